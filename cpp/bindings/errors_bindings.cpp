@@ -30,6 +30,10 @@ void translate(std::exception_ptr p) {
         PyErr_SetString(PyExc_ValueError, e.what());
     } catch (const AttributeError& e) {
         PyErr_SetString(PyExc_AttributeError, e.what());
+    } catch (const IndexError& e) {
+        PyErr_SetString(PyExc_IndexError, e.what());
+    } catch (const ZeroDivisionError& e) {
+        PyErr_SetString(PyExc_ZeroDivisionError, e.what());
     }
 }
 

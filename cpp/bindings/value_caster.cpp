@@ -40,40 +40,68 @@ Value to_value(py::handle h) {
 
 namespace {
 
+Value text_of(PyObject* o) {
+    Py_ssize_t size = 0;
+    const char* data = PyUnicode_AsUTF8AndSize(o, &size);
+    if (!data) throw py::error_already_set();
+    return Value(std::string(data, static_cast<size_t>(size)));
+}
+
+Value int_of(py::handle h) {
+    int overflow = 0;
+    long long v = PyLong_AsLongLongAndOverflow(h.ptr(), &overflow);
+    if (!overflow) return Value(v);
+    return Value(std::make_shared<PyObjectValue>(py::reinterpret_borrow<py::object>(h)));
+}
+
 Value to_value_memo(py::handle h, Memo& memo) {
-    if (h.is_none()) return Value();
-    if (PyBool_Check(h.ptr())) return Value(h.ptr() == Py_True);
-    auto it = enum_by_class().find(reinterpret_cast<PyObject*>(Py_TYPE(h.ptr())));
+    PyObject* o = h.ptr();
+    PyTypeObject* type = Py_TYPE(o);
+    // Exact built-in kinds first: they are the common case and never
+    // enumeration members.
+    if (o == Py_None) return Value();
+    if (type == &PyUnicode_Type) return text_of(o);
+    if (type == &PyLong_Type) return int_of(h);
+    if (type == &PyFloat_Type) return Value(PyFloat_AS_DOUBLE(o));
+    if (PyBool_Check(o)) return Value(o == Py_True);
+    auto it = enum_by_class().find(reinterpret_cast<PyObject*>(type));
     if (it != enum_by_class().end()) {
         int idx = it->second->index_of(py::str(h.attr("name")).cast<std::string>());
         if (idx >= 0) return Value(EnumMember{it->second, idx});
     }
-    if (PyLong_Check(h.ptr())) {
-        int overflow = 0;
-        long long v = PyLong_AsLongLongAndOverflow(h.ptr(), &overflow);
-        if (!overflow) return Value(v);
+    if (PyLong_Check(o)) return int_of(h);
+    if (PyFloat_Check(o)) return Value(PyFloat_AsDouble(o));
+    if (PyUnicode_Check(o)) return text_of(o);
+    const bool is_list = PyList_Check(o), is_tuple = PyTuple_Check(o), is_dict = PyDict_Check(o);
+    if (!is_list && !is_tuple && !is_dict) {
+        if (py::isinstance<Object>(h)) return Value(h.cast<std::shared_ptr<Object>>());
         return Value(std::make_shared<PyObjectValue>(py::reinterpret_borrow<py::object>(h)));
     }
-    if (PyFloat_Check(h.ptr())) return Value(PyFloat_AsDouble(h.ptr()));
-    if (PyUnicode_Check(h.ptr())) return Value(h.cast<std::string>());
-    if (PyList_Check(h.ptr()) || PyTuple_Check(h.ptr()) || PyDict_Check(h.ptr())) {
-        auto seen = memo.find(h.ptr());
+    // Only a container with more than one reference can be reached twice.
+    const bool shared = Py_REFCNT(o) > 1;
+    if (shared) {
+        auto seen = memo.find(o);
         if (seen != memo.end()) return seen->second;
     }
-    if (PyList_Check(h.ptr()) || PyTuple_Check(h.ptr())) {
-        Value out = PyTuple_Check(h.ptr()) ? Value::tuple() : Value::list();
-        memo.emplace(h.ptr(), out);
-        for (auto item : h) out.items().push_back(to_value_memo(item, memo));
-        return out;
-    }
-    if (PyDict_Check(h.ptr())) {
+    if (is_dict) {
         Value d = Value::dict();
-        memo.emplace(h.ptr(), d);
-        for (auto [k, v] : h.cast<py::dict>()) d.as_dict().set(to_value_memo(k, memo), to_value_memo(v, memo));
+        if (shared) memo.emplace(o, d);
+        Py_ssize_t pos = 0;
+        PyObject *key, *value;
+        while (PyDict_Next(o, &pos, &key, &value)) d.as_dict().set(to_value_memo(key, memo), to_value_memo(value, memo));
         return d;
     }
-    if (py::isinstance<Object>(h)) return Value(h.cast<std::shared_ptr<Object>>());
-    return Value(std::make_shared<PyObjectValue>(py::reinterpret_borrow<py::object>(h)));
+    Value out = is_tuple ? Value::tuple() : Value::list();
+    if (shared) memo.emplace(o, out);
+    const Py_ssize_t n = is_tuple ? PyTuple_GET_SIZE(o) : PyList_GET_SIZE(o);
+    ValueList& items = out.items();
+    items.reserve(static_cast<size_t>(n));
+    for (Py_ssize_t i = 0; i < n; ++i) {
+        // A key's hash may run host code; never read past a list that shrank.
+        if (!is_tuple && i >= PyList_GET_SIZE(o)) break;
+        items.push_back(to_value_memo(is_tuple ? PyTuple_GET_ITEM(o, i) : PyList_GET_ITEM(o, i), memo));
+    }
+    return out;
 }
 
 }  // namespace
@@ -149,14 +177,47 @@ bool PyObjectValue::get_attr(std::string_view name, Value& out) const {
     return true;
 }
 
-Value PyObjectValue::call_method(std::string_view name, const ValueList& args, const Dict& kwargs) {
-    py::gil_scoped_acquire gil;
-    std::string n(name);
+namespace {
+Value call_with_values(const py::object& fn, const ValueList& args, const Dict& kwargs) {
     py::tuple pargs(args.size());
     for (size_t i = 0; i < args.size(); ++i) pargs[i] = from_value(args[i]);
     py::dict pkw;
     for (const auto& [k, v] : kwargs.items()) pkw[py::str(k.as_str())] = from_value(v);
-    return to_value(obj_.attr(n.c_str())(*pargs, **pkw));
+    return to_value(fn(*pargs, **pkw));
+}
+}  // namespace
+
+Value PyObjectValue::call_method(std::string_view name, const ValueList& args, const Dict& kwargs) {
+    py::gil_scoped_acquire gil;
+    std::string n(name);
+    return call_with_values(obj_.attr(n.c_str()), args, kwargs);
+}
+
+Value PyObjectValue::call(const ValueList& args, const Dict& kwargs) const {
+    py::gil_scoped_acquire gil;
+    if (!PyCallable_Check(obj_.ptr())) return Object::call(args, kwargs);
+    return call_with_values(obj_, args, kwargs);
+}
+
+bool PyObjectValue::iterate(ValueList& out) const {
+    py::gil_scoped_acquire gil;
+    if (!py::isinstance<py::iterable>(obj_)) return false;
+    for (auto item : obj_) out.push_back(to_value(item));
+    return true;
+}
+
+bool PyObjectValue::get_item(const Value& key, Value& out) const {
+    py::gil_scoped_acquire gil;
+    if (!py::hasattr(obj_, "__getitem__")) return false;
+    try {
+        out = to_value(obj_[from_value(key)]);
+        return true;
+    } catch (py::error_already_set& e) {
+        // A missing item is an absent value, as the template engine expects.
+        if (e.matches(PyExc_LookupError) || e.matches(PyExc_TypeError) || e.matches(PyExc_AttributeError))
+            return false;
+        throw;
+    }
 }
 
 bool PyObjectValue::truthy() const {

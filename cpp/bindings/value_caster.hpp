@@ -29,6 +29,9 @@ public:
     std::string str() const override;
     bool get_attr(std::string_view name, Value& out) const override;
     Value call_method(std::string_view name, const ValueList& args, const Dict& kwargs) override;
+    Value call(const ValueList& args, const Dict& kwargs) const override;
+    bool iterate(ValueList& out) const override;
+    bool get_item(const Value& key, Value& out) const override;
     bool truthy() const override;
     bool equals(const Object& other) const override;
     size_t hash() const override;

@@ -20,5 +20,11 @@ struct ValueError : std::runtime_error {
 struct AttributeError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+struct IndexError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+struct ZeroDivisionError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 }  // namespace velmora

@@ -246,6 +246,14 @@ Value Object::call_method(std::string_view name, const ValueList&, const Dict&) 
     throw AttributeError("'" + type_name() + "' object has no attribute '" + std::string(name) + "'");
 }
 
+Value Object::call(const ValueList&, const Dict&) const {
+    throw TypeError("'" + type_name() + "' object is not callable");
+}
+
+bool Object::iterate(ValueList&) const { return false; }
+
+bool Object::get_item(const Value&, Value&) const { return false; }
+
 Value make_dict(std::initializer_list<std::pair<std::string, Value>> items) {
     auto d = std::make_shared<Dict>();
     for (const auto& [k, v] : items) d->set(Value(k), v);

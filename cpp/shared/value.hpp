@@ -161,6 +161,12 @@ public:
     virtual bool get_attr(std::string_view name, Value& out) const;
     // Calls a method by name. Throws when the method does not exist.
     virtual Value call_method(std::string_view name, const ValueList& args, const Dict& kwargs);
+    // Calls the object itself. Throws a TypeError when it is not callable.
+    virtual Value call(const ValueList& args, const Dict& kwargs) const;
+    // The items of an iterable object, in order; false when it is not iterable.
+    virtual bool iterate(ValueList& out) const;
+    // Subscript (obj[key]); false when the object has no such item.
+    virtual bool get_item(const Value& key, Value& out) const;
     virtual bool truthy() const { return true; }
     virtual bool equals(const Object& other) const { return this == &other; }
     virtual size_t hash() const { return std::hash<const void*>{}(this); }
@@ -173,7 +179,7 @@ public:
     Callable(std::string name, Fn fn) : name_(std::move(name)), fn_(std::move(fn)) {}
     std::string type_name() const override { return "function"; }
     std::string repr() const override { return "<function " + name_ + ">"; }
-    Value call(const ValueList& args, const Dict& kwargs) const { return fn_(args, kwargs); }
+    Value call(const ValueList& args, const Dict& kwargs) const override { return fn_(args, kwargs); }
     const std::string& name() const { return name_; }
 
 private:
