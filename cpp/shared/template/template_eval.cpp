@@ -1,0 +1,438 @@
+// Rendering: evaluation of the compiled tree against one rendering's state.
+#include "shared/errors.hpp"
+#include "shared/printed.hpp"
+#include "shared/template/compiled_template.hpp"
+#include "shared/template/template_errors.hpp"
+#include "shared/template/template_runtime.hpp"
+
+namespace velmora::tmpl {
+
+namespace {
+const Value kTrue(true);
+const Value kFalse(false);
+const Dict kNoKwargs;
+}  // namespace
+
+// ---------------------------------------------------------------- state
+
+RenderState::RenderState(const Program& p, const Dict* params_, const ParamLookup* lookup_,
+                         const TemplateGlobals& globals_)
+    : program(p),
+      params(params_),
+      lookup(lookup_),
+      globals(globals_),
+      context_(p.names.size(), nullptr),
+      resolved_(p.names.size(), 0),
+      owned_values_(p.names.size()) {}
+
+void RenderState::resolve(int id) {
+    const size_t i = static_cast<size_t>(id);
+    resolved_[i] = 1;
+    if (params && !params->empty()) {
+        if (const Value* v = params->get(program.name_keys[i])) {
+            context_[i] = v;
+            return;
+        }
+    }
+    if (lookup && (*lookup)(program.names[i], owned_values_[i])) {
+        context_[i] = &owned_values_[i];
+        return;
+    }
+    if (globals.find(program.names[i], owned_values_[i])) context_[i] = &owned_values_[i];
+}
+
+const Value* lookup(Ctx& c, int id) {
+    for (Frame* f = c.frame; f; f = f->parent)
+        if (Value* v = f->find(id)) return v;
+    return c.state.context(id);
+}
+
+void exec_body(Ctx& c, const Body& body, std::string& out) {
+    for (const StmtPtr& stmt : body) stmt->exec(c, out);
+}
+
+// ---------------------------------------------------------------- expressions
+
+const Value& ConstExpr::eval(Ctx&, Value&) const { return constant; }
+
+const Value& NameExpr::eval(Ctx& c, Value&) const {
+    const Value* v = lookup(c, id);
+    return v ? *v : undefined;
+}
+
+const Value& ListExpr::eval(Ctx& c, Value& tmp) const {
+    ValueList values;
+    values.reserve(items.size());
+    for (const ExprPtr& item : items) values.push_back(item->value(c));
+    tmp = tuple ? Value::tuple(std::move(values)) : Value::list(std::move(values));
+    return tmp;
+}
+
+const Value& DictExpr::eval(Ctx& c, Value& tmp) const {
+    Value d = Value::dict();
+    Dict& dict = d.as_dict();
+    for (const auto& [k, v] : items) {
+        Value key = k->value(c);
+        dict.set(key, v->value(c));
+    }
+    tmp = std::move(d);
+    return tmp;
+}
+
+const Value& GetattrExpr::eval(Ctx& c, Value& tmp) const {
+    Value otmp;
+    const Value& obj = object->eval(c, otmp);
+    if (loop_attr != LoopAttr::None && obj.is_object() && typeid(*obj.as_object()) == typeid(LoopContext)) {
+        tmp = static_cast<const LoopContext&>(*obj.as_object()).attribute(loop_attr);
+        return tmp;
+    }
+    tmp = get_attribute(obj, name);
+    return tmp;
+}
+
+const Value& SliceExpr::eval(Ctx&, Value&) const { throw TemplateRuntimeError("a slice is only valid as a subscript"); }
+
+const Value& GetitemExpr::eval(Ctx& c, Value& tmp) const {
+    Value otmp;
+    const Value& obj = object->eval(c, otmp);
+    if (slice) {
+        Value start = slice->start ? slice->start->value(c) : Value();
+        Value stop = slice->stop ? slice->stop->value(c) : Value();
+        Value step = slice->step ? slice->step->value(c) : Value();
+        tmp = get_slice(obj, start, stop, step);
+        return tmp;
+    }
+    Value ktmp;
+    const Value& k = key->eval(c, ktmp);
+    tmp = get_subscript(obj, k);
+    return tmp;
+}
+
+void CallArgs::seal() {
+    if (!kwargs.empty() || dyn_args || dyn_kwargs) return;
+    for (const ExprPtr& a : args)
+        if (!dynamic_cast<const ConstExpr*>(a.get())) return;
+    for (const ExprPtr& a : args) constant_args.push_back(static_cast<const ConstExpr&>(*a).constant);
+    constant = true;
+}
+
+const ValueList& CallArgs::evaluate(Ctx& c, ValueList& out_args, Dict& out_kwargs) const {
+    if (constant) return constant_args;
+    out_args.reserve(args.size());
+    for (const ExprPtr& a : args) out_args.push_back(a->value(c));
+    if (dyn_args) {
+        Value extra = dyn_args->value(c);
+        iterate_value(extra, out_args);
+    }
+    for (const auto& [key, e] : kwargs) out_kwargs.set(key, e->value(c));
+    if (dyn_kwargs) {
+        Value extra = dyn_kwargs->value(c);
+        if (!extra.is_dict()) throw TypeError("argument after ** must be a mapping, not " + extra.type_name());
+        for (const auto& [k, v] : extra.as_dict().items()) out_kwargs.set(k, v);
+    }
+    return out_args;
+}
+
+const Value& CallExpr::eval(Ctx& c, Value& tmp) const {
+    Value ctmp;
+    const Value& fn = callee->eval(c, ctmp);
+    ValueList storage;
+    Dict kw;
+    tmp = call_value(fn, args.evaluate(c, storage, kw), kw);
+    return tmp;
+}
+
+const Value& MethodCallExpr::eval(Ctx& c, Value& tmp) const {
+    Value otmp;
+    const Value& obj = object->eval(c, otmp);
+    ValueList storage;
+    Dict kw;
+    tmp = call_method_of(obj, name, args.evaluate(c, storage, kw), kw);
+    return tmp;
+}
+
+const Value& FilterExpr::eval(Ctx& c, Value& tmp) const {
+    Value stmp;
+    const Value& s = subject->eval(c, stmp);
+    ValueList storage;
+    Dict kw;
+    tmp = fn(s, args.evaluate(c, storage, kw), kw);
+    return tmp;
+}
+
+const Value& TestExpr::eval(Ctx& c, Value&) const {
+    Value stmp;
+    const Value& s = subject->eval(c, stmp);
+    ValueList storage;
+    Dict kw;
+    return fn(s, args.evaluate(c, storage, kw), kw) ? kTrue : kFalse;
+}
+
+const Value& UnaryExpr::eval(Ctx& c, Value& tmp) const {
+    Value otmp;
+    const Value& v = operand->eval(c, otmp);
+    switch (op) {
+        case UnaryOp::Not: return v.truthy() ? kFalse : kTrue;
+        case UnaryOp::Neg: tmp = unary_minus(v); return tmp;
+        case UnaryOp::Pos: tmp = unary_plus(v); return tmp;
+    }
+    return tmp;
+}
+
+const Value& BinaryExpr::eval(Ctx& c, Value& tmp) const {
+    Value ltmp, rtmp;
+    const Value& l = left->eval(c, ltmp);
+    const Value& r = right->eval(c, rtmp);
+    tmp = binary_op(op, l, r);
+    return tmp;
+}
+
+const Value& ConcatExpr::eval(Ctx& c, Value& tmp) const {
+    std::string out;
+    for (const ExprPtr& item : items) {
+        Value itmp;
+        write_value(out, item->eval(c, itmp));
+    }
+    tmp = Value(std::move(out));
+    return tmp;
+}
+
+const Value& LogicalExpr::eval(Ctx& c, Value& tmp) const {
+    const Value& l = left->eval(c, tmp);
+    if (l.truthy() != is_and) return l;
+    return right->eval(c, tmp);
+}
+
+const Value& CompareExpr::eval(Ctx& c, Value&) const {
+    Value ltmp;
+    const Value* l = &first->eval(c, ltmp);
+    Value held;
+    for (size_t i = 0; i < rest.size(); ++i) {
+        Value rtmp;
+        const Value& r = rest[i].second->eval(c, rtmp);
+        if (!compare(rest[i].first, *l, r)) return kFalse;
+        if (i + 1 < rest.size()) {
+            held = &r == &rtmp ? std::move(rtmp) : r;
+            l = &held;
+        }
+    }
+    return kTrue;
+}
+
+const Value& CondExpr::eval(Ctx& c, Value& tmp) const {
+    Value ttmp;
+    if (test->eval(c, ttmp).truthy()) return then->eval(c, tmp);
+    if (otherwise) return otherwise->eval(c, tmp);
+    return undefined;
+}
+
+// ---------------------------------------------------------------- statements
+
+namespace {
+
+void assign(Ctx& c, const Target& target, Value value) {
+    switch (target.kind) {
+        case Target::Kind::Name: c.frame->set(target.id, std::move(value)); return;
+        case Target::Kind::Tuple: {
+            ValueList parts;
+            unpack(value, target.items.size(), parts);
+            for (size_t i = 0; i < parts.size(); ++i) assign(c, target.items[i], std::move(parts[i]));
+            return;
+        }
+        case Target::Kind::NamespaceAttr: {
+            const Value* ns = lookup(c, target.id);
+            Namespace* n = ns && ns->is_object() ? dynamic_cast<Namespace*>(ns->as_object().get()) : nullptr;
+            if (!n) throw TemplateRuntimeError("cannot assign attribute on non-namespace object");
+            n->set_attr(target.attr, std::move(value));
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+void OutputStmt::exec(Ctx& c, std::string& out) const {
+    for (const Part& part : parts) {
+        if (!part.expr) {
+            out += part.text;
+            continue;
+        }
+        Value tmp;
+        write_value(out, part.expr->eval(c, tmp));
+    }
+}
+
+void ForStmt::exec(Ctx& c, std::string& out) const {
+    Value itmp;
+    const Value& iterable = iter->eval(c, itmp);
+    Frame frame(c.frame);
+    Ctx inner{c.state, &frame};
+    Value seq;
+    if (iterable.is_sequence() && !filter) {
+        seq = iterable.is_list() ? iterable : Value::list(iterable.items());
+    } else {
+        if (is_undefined(iterable)) {
+            seq = Value::list();
+        } else {
+            ValueList items;
+            iterate_value(iterable, items);
+            if (filter) {
+                ValueList kept;
+                for (Value& item : items) {
+                    frame.vars.clear();
+                    assign(inner, target, item);
+                    Value ftmp;
+                    if (filter->eval(inner, ftmp).truthy()) kept.push_back(std::move(item));
+                }
+                items = std::move(kept);
+            }
+            seq = Value::list(std::move(items));
+        }
+    }
+    std::shared_ptr<LoopContext> loop;
+    Value loop_value;
+    if (loop_id >= 0) {
+        loop = std::make_shared<LoopContext>(seq);
+        loop_value = Value(loop);
+    }
+    const ValueList& items = seq.items();
+    size_t i = 0;
+    for (; i < items.size(); ++i) {
+        frame.vars.clear();
+        if (loop) {
+            loop->index0 = i;
+            frame.vars.emplace_back(loop_id, loop_value);
+        }
+        assign(inner, target, items[i]);
+        exec_body(inner, body, out);
+    }
+    if (i == 0 && !else_body.empty()) {
+        frame.vars.clear();
+        exec_body(inner, else_body, out);
+    }
+}
+
+void IfStmt::exec(Ctx& c, std::string& out) const {
+    for (const auto& [test, body] : branches) {
+        Value tmp;
+        if (test->eval(c, tmp).truthy()) {
+            exec_body(c, body, out);
+            return;
+        }
+    }
+    exec_body(c, else_body, out);
+}
+
+void AssignStmt::exec(Ctx& c, std::string&) const { assign(c, target, value->value(c)); }
+
+void AssignBlockStmt::exec(Ctx& c, std::string&) const {
+    std::string captured;
+    exec_body(c, body, captured);
+    Value v(std::move(captured));
+    for (const AppliedFilter& f : filters) {
+        ValueList storage;
+        Dict kw;
+        v = f.fn(v, f.args.evaluate(c, storage, kw), kw);
+    }
+    assign(c, target, std::move(v));
+}
+
+void MacroStmt::exec(Ctx& c, std::string&) const {
+    std::shared_ptr<Frame> captured;
+    Frame* parent = &c.state.root;
+    if (c.frame != &c.state.root) {
+        // Defined inside a loop or another macro: keep what it sees there.
+        captured = std::make_shared<Frame>(&c.state.root);
+        for (Frame* f = c.frame; f && f != &c.state.root; f = f->parent)
+            for (const auto& [id, v] : f->vars)
+                if (!captured->find(id)) captured->vars.emplace_back(id, v);
+        parent = captured.get();
+    }
+    c.frame->set(id, Value(std::make_shared<Macro>(def, c.state.weak_from_this(), parent, std::move(captured))));
+}
+
+void LoadTemplateStmt::exec(Ctx& c, std::string&) const {
+    if (ignore_missing) return;
+    Value tmp;
+    throw TemplateNotFound(to_text(name->eval(c, tmp)));
+}
+
+Value Macro::call(const ValueList& args, const Dict& kwargs) const {
+    std::shared_ptr<RenderState> state = state_.lock();
+    if (!state) throw TemplateRuntimeError("macro " + py_repr_string(def_->name) + " outlived its rendering");
+    const MacroDef& d = *def_;
+    const size_t n = d.param_ids.size();
+    if (args.size() > n && d.varargs_id < 0)
+        throw TypeError("macro " + py_repr_string(d.name) + " takes not more than " + std::to_string(n) +
+                        " argument(s)");
+    Frame frame(parent_);
+    Ctx c{*state, &frame};
+    size_t used_kwargs = 0;
+    const size_t first_default = n - d.defaults.size();
+    for (size_t i = 0; i < n; ++i) {
+        const Value* kw = kwargs.empty() ? nullptr : kwargs.get(d.param_keys[i]);
+        if (i < args.size()) {
+            if (kw)
+                throw TypeError("macro " + py_repr_string(d.name) + " got multiple values for argument " +
+                                py_repr_string(d.param_names[i]));
+            frame.set(d.param_ids[i], args[i]);
+        } else if (kw) {
+            ++used_kwargs;
+            frame.set(d.param_ids[i], *kw);
+        } else if (i >= first_default) {
+            frame.set(d.param_ids[i], d.defaults[i - first_default]->value(c));
+        } else {
+            frame.set(d.param_ids[i], make_undefined("parameter " + py_repr_string(d.param_names[i]) +
+                                                     " was not provided"));
+        }
+    }
+    if (used_kwargs < kwargs.size()) {
+        Value extra = Value::dict();
+        for (const auto& [k, v] : kwargs.items()) {
+            bool is_param = false;
+            for (const Value& key : d.param_keys) is_param = is_param || key == k;
+            if (!is_param) extra.as_dict().set(k, v);
+        }
+        if (d.kwargs_id < 0)
+            throw TypeError("macro " + py_repr_string(d.name) + " takes no keyword argument " +
+                            py_repr(extra.as_dict().items().front().first));
+        frame.set(d.kwargs_id, std::move(extra));
+    } else if (d.kwargs_id >= 0) {
+        frame.set(d.kwargs_id, Value::dict());
+    }
+    if (d.varargs_id >= 0)
+        frame.set(d.varargs_id,
+                  Value::tuple(args.size() > n ? ValueList(args.begin() + static_cast<std::ptrdiff_t>(n), args.end())
+                                               : ValueList()));
+    std::string out;
+    exec_body(c, d.body, out);
+    return Value(std::move(out));
+}
+
+}  // namespace velmora::tmpl
+
+namespace velmora {
+
+CompiledTemplate::CompiledTemplate(std::unique_ptr<tmpl::Program> program) : program_(std::move(program)) {}
+CompiledTemplate::~CompiledTemplate() = default;
+
+std::string CompiledTemplate::render(const Dict& params, const TemplateGlobals& globals) const {
+    return render_with(&params, nullptr, globals);
+}
+
+std::string CompiledTemplate::render(const ParamLookup& params, const TemplateGlobals& globals) const {
+    return render_with(nullptr, &params, globals);
+}
+
+std::string CompiledTemplate::render_with(const Dict* params, const ParamLookup* lookup,
+                                          const TemplateGlobals& globals) const {
+    auto state = std::make_shared<tmpl::RenderState>(*program_, params, lookup, globals);
+    tmpl::Ctx c{*state, &state->root};
+    std::string out;
+    out.reserve(std::max(size_hint_.load(std::memory_order_relaxed), program_->text_size) + 16);
+    tmpl::exec_body(c, program_->body, out);
+    size_hint_.store(out.size(), std::memory_order_relaxed);
+    return out;
+}
+
+}  // namespace velmora

@@ -1,0 +1,263 @@
+// The compiled form of a template: a tree of statements and expressions that
+// is built once and rendered many times. Nodes are immutable after
+// compilation, so one tree may be rendered by several threads at once.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "shared/value.hpp"
+
+namespace velmora::tmpl {
+
+struct Ctx;
+
+struct Expr {
+    int line = 0;
+    virtual ~Expr() = default;
+    // The expression's value: a reference either to storage that outlives
+    // the call (a constant, a variable) or to `tmp`, which receives a
+    // computed result.
+    virtual const Value& eval(Ctx& c, Value& tmp) const = 0;
+    // The value as an owned copy, moved out of the temporary when possible.
+    Value value(Ctx& c) const {
+        Value tmp;
+        const Value& r = eval(c, tmp);
+        if (&r == &tmp) return tmp;
+        return r;
+    }
+};
+using ExprPtr = std::unique_ptr<Expr>;
+
+struct Stmt {
+    int line = 0;
+    virtual ~Stmt() = default;
+    virtual void exec(Ctx& c, std::string& out) const = 0;
+};
+using StmtPtr = std::unique_ptr<Stmt>;
+using Body = std::vector<StmtPtr>;
+
+// ----------------------------------------------------------------- expressions
+
+struct ConstExpr : Expr {
+    Value constant;
+    const Value& eval(Ctx& c, Value& tmp) const override;
+};
+
+struct NameExpr : Expr {
+    int id = 0;
+    std::string name;
+    Value undefined;  // what an unbound name evaluates to
+    const Value& eval(Ctx& c, Value& tmp) const override;
+};
+
+struct ListExpr : Expr {
+    std::vector<ExprPtr> items;
+    bool tuple = false;
+    const Value& eval(Ctx& c, Value& tmp) const override;
+};
+
+struct DictExpr : Expr {
+    std::vector<std::pair<ExprPtr, ExprPtr>> items;
+    const Value& eval(Ctx& c, Value& tmp) const override;
+};
+
+enum class LoopAttr { None, Index, Index0, Revindex, Revindex0, First, Last, Length, Depth, Depth0, Previtem, Nextitem };
+
+struct GetattrExpr : Expr {
+    ExprPtr object;
+    std::string name;
+    LoopAttr loop_attr = LoopAttr::None;
+    const Value& eval(Ctx& c, Value& tmp) const override;
+};
+
+// Only ever the key of a subscript.
+struct SliceExpr : Expr {
+    ExprPtr start, stop, step;
+    const Value& eval(Ctx& c, Value& tmp) const override;
+};
+
+struct GetitemExpr : Expr {
+    ExprPtr object;
+    ExprPtr key;
+    const SliceExpr* slice = nullptr;  // set when the key is a slice
+    const Value& eval(Ctx& c, Value& tmp) const override;
+};
+
+struct CallArgs {
+    std::vector<ExprPtr> args;
+    std::vector<std::pair<Value, ExprPtr>> kwargs;  // keys are texts
+    ExprPtr dyn_args;
+    ExprPtr dyn_kwargs;
+    // Set at compile time when every argument is a positional constant,
+    // as in join(', ') or p('expr'): the call then needs no evaluation.
+    bool constant = false;
+    ValueList constant_args;
+
+    // The positional arguments: `constant_args`, or `storage` filled in.
+    const ValueList& evaluate(Ctx& c, ValueList& storage, Dict& out_kwargs) const;
+    void seal();
+};
+
+struct CallExpr : Expr {
+    ExprPtr callee;
+    CallArgs args;
+    const Value& eval(Ctx& c, Value& tmp) const override;
+};
+
+// obj.name(...): calls the method without materialising a bound method.
+struct MethodCallExpr : Expr {
+    ExprPtr object;
+    std::string name;
+    CallArgs args;
+    const Value& eval(Ctx& c, Value& tmp) const override;
+};
+
+using FilterFn = Value (*)(const Value& subject, const ValueList& args, const Dict& kwargs);
+using TestFn = bool (*)(const Value& subject, const ValueList& args, const Dict& kwargs);
+
+struct FilterExpr : Expr {
+    ExprPtr subject;
+    FilterFn fn = nullptr;
+    CallArgs args;
+    const Value& eval(Ctx& c, Value& tmp) const override;
+};
+
+struct TestExpr : Expr {
+    ExprPtr subject;
+    TestFn fn = nullptr;
+    CallArgs args;
+    const Value& eval(Ctx& c, Value& tmp) const override;
+};
+
+enum class UnaryOp { Not, Neg, Pos };
+
+struct UnaryExpr : Expr {
+    UnaryOp op = UnaryOp::Not;
+    ExprPtr operand;
+    const Value& eval(Ctx& c, Value& tmp) const override;
+};
+
+enum class BinOp { Add, Sub, Mul, Div, FloorDiv, Mod, Pow };
+
+struct BinaryExpr : Expr {
+    BinOp op = BinOp::Add;
+    ExprPtr left, right;
+    const Value& eval(Ctx& c, Value& tmp) const override;
+};
+
+struct ConcatExpr : Expr {
+    std::vector<ExprPtr> items;
+    const Value& eval(Ctx& c, Value& tmp) const override;
+};
+
+struct LogicalExpr : Expr {
+    bool is_and = true;
+    ExprPtr left, right;
+    const Value& eval(Ctx& c, Value& tmp) const override;
+};
+
+enum class CmpOp { Eq, Ne, Lt, Le, Gt, Ge, In, NotIn };
+
+struct CompareExpr : Expr {
+    ExprPtr first;
+    std::vector<std::pair<CmpOp, ExprPtr>> rest;
+    const Value& eval(Ctx& c, Value& tmp) const override;
+};
+
+// `a if test else b`; without else, a false test gives an undefined value.
+struct CondExpr : Expr {
+    ExprPtr test, then, otherwise;
+    Value undefined;
+    const Value& eval(Ctx& c, Value& tmp) const override;
+};
+
+// ------------------------------------------------------------------ statements
+
+struct OutputStmt : Stmt {
+    struct Part {
+        std::string text;
+        ExprPtr expr;  // null for a piece of template text
+    };
+    std::vector<Part> parts;
+    void exec(Ctx& c, std::string& out) const override;
+};
+
+struct Target {
+    enum class Kind { Name, Tuple, NamespaceAttr } kind = Kind::Name;
+    int id = 0;
+    std::string name;
+    std::string attr;
+    std::vector<Target> items;
+};
+
+struct ForStmt : Stmt {
+    Target target;
+    ExprPtr iter;
+    ExprPtr filter;
+    Body body;
+    Body else_body;
+    int loop_id = -1;  // the symbol `loop` when the body uses it
+    void exec(Ctx& c, std::string& out) const override;
+};
+
+struct IfStmt : Stmt {
+    std::vector<std::pair<ExprPtr, Body>> branches;
+    Body else_body;
+    void exec(Ctx& c, std::string& out) const override;
+};
+
+struct AssignStmt : Stmt {
+    Target target;
+    ExprPtr value;
+    void exec(Ctx& c, std::string& out) const override;
+};
+
+struct AppliedFilter {
+    FilterFn fn = nullptr;
+    CallArgs args;
+};
+
+// {% set x %}...{% endset %}, optionally through filters.
+struct AssignBlockStmt : Stmt {
+    Target target;
+    std::vector<AppliedFilter> filters;
+    Body body;
+    void exec(Ctx& c, std::string& out) const override;
+};
+
+struct MacroDef {
+    std::string name;
+    std::vector<int> param_ids;
+    std::vector<std::string> param_names;
+    std::vector<Value> param_keys;
+    std::vector<ExprPtr> defaults;  // for the last defaults.size() parameters
+    Body body;
+    int varargs_id = -1;  // set when the body reads `varargs`
+    int kwargs_id = -1;   // set when the body reads `kwargs`
+};
+
+struct MacroStmt : Stmt {
+    int id = 0;
+    std::shared_ptr<const MacroDef> def;
+    void exec(Ctx& c, std::string& out) const override;
+};
+
+// include / import / from-import / extends: no template can be loaded by name.
+struct LoadTemplateStmt : Stmt {
+    ExprPtr name;
+    bool ignore_missing = false;
+    void exec(Ctx& c, std::string& out) const override;
+};
+
+// A whole compiled template.
+struct Program {
+    Body body;
+    std::vector<std::string> names;  // symbol table: id -> name
+    std::vector<Value> name_keys;    // the same names as values, for lookups
+    size_t text_size = 0;            // bytes of template data, a lower bound for the output
+};
+
+}  // namespace velmora::tmpl

@@ -1,0 +1,196 @@
+// What one rendering works with: its frames of variables, the lazily
+// resolved parameters and globals, and the values the template language
+// creates (undefined values, loop contexts, namespaces, macros, ranges).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
+#include "shared/template/compiled_template.hpp"
+#include "shared/template/template_globals.hpp"
+#include "shared/template/template_nodes.hpp"
+#include "shared/value.hpp"
+
+namespace velmora::tmpl {
+
+// One scope of variables: the template's top level, one for-loop iteration
+// or one macro call. Lookups fall through to the parent.
+struct Frame {
+    Frame* parent = nullptr;
+    std::vector<std::pair<int, Value>> vars;
+
+    explicit Frame(Frame* p = nullptr) : parent(p) {}
+    Value* find(int id) {
+        for (auto& entry : vars)
+            if (entry.first == id) return &entry.second;
+        return nullptr;
+    }
+    void set(int id, Value v) {
+        if (Value* slot = find(id))
+            *slot = std::move(v);
+        else
+            vars.emplace_back(id, std::move(v));
+    }
+};
+
+struct RenderState : std::enable_shared_from_this<RenderState> {
+    RenderState(const Program& p, const Dict* params, const ParamLookup* lookup, const TemplateGlobals& globals);
+
+    const Program& program;
+    const Dict* params;           // the parameters, or
+    const ParamLookup* lookup;    // where to find them
+    const TemplateGlobals& globals;
+    Frame root;
+
+    // The parameter or global of a symbol, or null.
+    const Value* context(int id) {
+        if (!resolved_[static_cast<size_t>(id)]) resolve(id);
+        return context_[static_cast<size_t>(id)];
+    }
+
+private:
+    void resolve(int id);
+    std::vector<const Value*> context_;
+    std::vector<char> resolved_;
+    std::vector<Value> owned_values_;  // sized once, so pointers stay valid
+};
+
+struct Ctx {
+    RenderState& state;
+    Frame* frame;
+};
+
+const Value* lookup(Ctx& c, int id);
+void exec_body(Ctx& c, const Body& body, std::string& out);
+
+// ---------------------------------------------------------------- values
+
+class Undefined : public Object {
+public:
+    explicit Undefined(std::string message) : message_(std::move(message)) {}
+    std::string type_name() const override { return "Undefined"; }
+    std::string repr() const override { return "Undefined"; }
+    std::string str() const override { return {}; }
+    bool truthy() const override { return false; }
+    bool equals(const Object& other) const override;
+    size_t hash() const override { return 0x5eed; }
+    bool iterate(ValueList&) const override { return true; }
+    bool get_attr(std::string_view, Value&) const override;
+    Value call_method(std::string_view, const ValueList&, const Dict&) override;
+    Value call(const ValueList&, const Dict&) const override;
+    bool get_item(const Value&, Value&) const override;
+    [[noreturn]] void fail() const;
+    const std::string& message() const { return message_; }
+
+private:
+    std::string message_;
+};
+
+Value make_undefined(std::string message);
+inline bool is_undefined(const Value& v) {
+    return v.is_object() && typeid(*v.as_object()) == typeid(Undefined);
+}
+[[noreturn]] void fail_undefined(const Value& v);
+
+class LoopContext : public Object {
+public:
+    explicit LoopContext(Value items) : items_(std::move(items)) {}
+    std::string type_name() const override { return "LoopContext"; }
+    std::string repr() const override;
+    bool get_attr(std::string_view name, Value& out) const override;
+    Value call_method(std::string_view name, const ValueList& args, const Dict& kwargs) override;
+    Value attribute(LoopAttr attr) const;
+    size_t index0 = 0;
+
+private:
+    Value items_;  // a list
+};
+
+class Namespace : public Object {
+public:
+    std::string type_name() const override { return "Namespace"; }
+    std::string repr() const override;
+    bool get_attr(std::string_view name, Value& out) const override;
+    Value call_method(std::string_view name, const ValueList& args, const Dict& kwargs) override;
+    void set_attr(const std::string& name, Value value) { attrs_.set(Value(name), std::move(value)); }
+    Dict& attrs() { return attrs_; }
+
+private:
+    Dict attrs_;
+};
+
+class Range : public Object {
+public:
+    Range(int64_t start, int64_t stop, int64_t step) : start_(start), stop_(stop), step_(step) {}
+    std::string type_name() const override { return "range"; }
+    std::string repr() const override;
+    bool iterate(ValueList& out) const override;
+    bool get_item(const Value& key, Value& out) const override;
+    bool equals(const Object& other) const override;
+    size_t length() const;
+
+private:
+    int64_t start_, stop_, step_;
+};
+
+class Macro : public Object {
+public:
+    Macro(std::shared_ptr<const MacroDef> def, std::weak_ptr<RenderState> state, Frame* parent,
+          std::shared_ptr<Frame> captured)
+        : def_(std::move(def)), state_(std::move(state)), parent_(parent), captured_(std::move(captured)) {}
+    std::string type_name() const override { return "Macro"; }
+    std::string repr() const override;
+    Value call(const ValueList& args, const Dict& kwargs) const override;
+
+private:
+    std::shared_ptr<const MacroDef> def_;
+    std::weak_ptr<RenderState> state_;
+    Frame* parent_;                    // the frame the macro was defined in (the top level)
+    std::shared_ptr<Frame> captured_;  // or a copy of the variables it saw there
+};
+
+// A method of a str, list or dict value, taken without calling it.
+class BoundMethod : public Object {
+public:
+    BoundMethod(Value self, std::string name) : self_(std::move(self)), name_(std::move(name)) {}
+    std::string type_name() const override { return "builtin_function_or_method"; }
+    std::string repr() const override;
+    Value call(const ValueList& args, const Dict& kwargs) const override;
+
+private:
+    Value self_;
+    std::string name_;
+};
+
+// ---------------------------------------------------------------- operations
+
+// Appends the value as the host's str() writes it; undefined writes nothing.
+void write_value(std::string& out, const Value& v);
+std::string to_text(const Value& v);
+
+Value binary_op(BinOp op, const Value& a, const Value& b);
+Value unary_minus(const Value& v);
+Value unary_plus(const Value& v);
+bool compare(CmpOp op, const Value& a, const Value& b);
+bool contains(const Value& container, const Value& item);
+
+// obj.name with the template language's fallbacks (attribute, then item);
+// an undefined value when neither exists.
+Value get_attribute(const Value& obj, const std::string& name);
+// obj[key] with the same fallbacks the other way round.
+Value get_subscript(const Value& obj, const Value& key);
+Value get_slice(const Value& obj, const Value& start, const Value& stop, const Value& step);
+// obj.name(args...)
+Value call_method_of(const Value& obj, const std::string& name, const ValueList& args, const Dict& kwargs);
+Value call_value(const Value& callee, const ValueList& args, const Dict& kwargs);
+
+// The items a for loop or filter visits.
+void iterate_value(const Value& v, ValueList& out);
+size_t value_length(const Value& v);
+void unpack(const Value& v, size_t expected, ValueList& out);
+
+}  // namespace velmora::tmpl

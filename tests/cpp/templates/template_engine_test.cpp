@@ -1,0 +1,189 @@
+// The template engine seen from native callers: engine objects, callables
+// and enumeration members as template values, lazily read parameters,
+// errors, and concurrent renderings of one compiled template. The language
+// itself is compared with Jinja2 by the interpreter-side tests.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "shared/enums.hpp"
+#include "shared/errors.hpp"
+#include "shared/exceptions.hpp"
+#include "shared/printed.hpp"
+#include "shared/template/compiled_template.hpp"
+
+namespace velmora {
+namespace {
+
+// An engine object as templates see one: attributes, methods with keyword
+// arguments, iteration and subscripts.
+class Column : public Object {
+public:
+    Column(std::string name, std::vector<std::string> tags) : name_(std::move(name)), tags_(std::move(tags)) {}
+    std::string type_name() const override { return "Column"; }
+    std::string repr() const override { return "Column(" + name_ + ")"; }
+    std::string str() const override { return name_; }
+    bool get_attr(std::string_view name, Value& out) const override {
+        if (name != "name") return false;
+        out = Value(name_);
+        return true;
+    }
+    Value call_method(std::string_view name, const ValueList& args, const Dict& kwargs) override {
+        if (name == "quoted") {
+            std::string q = kwargs.get_or(Value("quote"), Value("\"")).as_str();
+            std::string prefix = args.empty() ? "" : args[0].as_str() + ".";
+            return Value(prefix + q + name_ + q);
+        }
+        return Object::call_method(name, args, kwargs);
+    }
+    bool iterate(ValueList& out) const override {
+        for (const auto& t : tags_) out.emplace_back(t);
+        return true;
+    }
+    bool get_item(const Value& key, Value& out) const override {
+        if (!key.is_int() || key.as_int() < 0 || static_cast<size_t>(key.as_int()) >= tags_.size()) return false;
+        out = Value(tags_[static_cast<size_t>(key.as_int())]);
+        return true;
+    }
+
+private:
+    std::string name_;
+    std::vector<std::string> tags_;
+};
+
+std::string render(std::string_view text, const Dict& params = Dict()) {
+    static TemplateGlobals* globals = [] {
+        auto* g = new TemplateGlobals();
+        add_builtin_template_globals(*g);
+        return g;
+    }();
+    return CompiledTemplate::compile(text)->render(params, *globals);
+}
+
+Dict params(std::initializer_list<std::pair<std::string, Value>> items) {
+    Value d = make_dict(items);
+    return d.as_dict();
+}
+
+TEST(TemplateEngine, EngineObjectsAnswerAttributesMethodsIterationAndItems) {
+    Dict p = params({{"col", Value(std::make_shared<Column>("amount", std::vector<std::string>{"a", "b"}))}});
+    EXPECT_EQ(render("{{ col }}|{{ col.name }}|{{ col['name'] }}|{{ col.missing }}|{{ col[1] }}|{{ col[9] }}", p),
+              "amount|amount|amount||b|");
+    EXPECT_EQ(render("{{ col.quoted() }} {{ col.quoted('t', quote='`') }} {{ col|join('+') }} {{ col|length }}", p),
+              "\"amount\" t.`amount` a+b 2");
+    EXPECT_EQ(render("{% for t in col %}{{ loop.index }}{{ t }}{% endfor %} {{ 'b' in col }} {{ [col] }}", p),
+              "1a2b True [Column(amount)]");
+    EXPECT_THROW(render("{{ col.nothing() }}", p), AttributeError);
+}
+
+TEST(TemplateEngine, CallablesReceivePositionalAndKeywordArguments) {
+    auto fn = std::make_shared<Callable>("describe", [](const ValueList& args, const Dict& kwargs) {
+        std::string out = std::to_string(args.size());
+        for (const auto& [k, v] : kwargs.items()) out += "," + k.as_str() + "=" + py_repr(v);
+        return Value(out);
+    });
+    Dict p = params({{"describe", Value(fn)}, {"xs", Value::list({Value(1), Value(2)})}});
+    EXPECT_EQ(render("{{ describe() }}|{{ describe(1, b=[2], a=none) }}|{{ describe(*xs, **{'k': 'v'}) }}", p),
+              "0|1,b=[2],a=None|2,k='v'");
+}
+
+TEST(TemplateEngine, EnumerationMembersPrintQualifiedAndCompareAsTheirText) {
+    Dict p = params({{"language", enum_value(LanguageEnum::BIGQUERY)}});
+    EXPECT_EQ(render("{{ language }}|{{ language == 'BIGQUERY' }}|{{ language.name }}|{{ language ~ '' }}|{{ [language] }}",
+                     p),
+              "LanguageEnum.BIGQUERY|True|BIGQUERY|LanguageEnum.BIGQUERY|[<LanguageEnum.BIGQUERY: 'BIGQUERY'>]");
+}
+
+TEST(TemplateEngine, ParametersAreReadOnlyWhenUsedAndOncePerRendering) {
+    auto compiled = CompiledTemplate::compile("{{ a }}{{ a }}{% if false %}{{ b }}{% endif %}{{ abs }}");
+    std::vector<std::string> asked;
+    ParamLookup lookup = [&](const std::string& name, Value& out) {
+        asked.push_back(name);
+        if (name != "a") return false;
+        out = Value("x");
+        return true;
+    };
+    TemplateGlobals globals;
+    globals.set("abs", Value("global"));
+    EXPECT_EQ(compiled->render(lookup, globals), "xxglobal");
+    EXPECT_EQ(asked, (std::vector<std::string>{"a", "abs"}));
+}
+
+TEST(TemplateEngine, ErrorsKeepTheirKinds) {
+    EXPECT_THROW(render("{{ missing.attr }}"), UndefinedError);
+    EXPECT_THROW(render("{{ missing() }}"), UndefinedError);
+    EXPECT_THROW(render("{{ 'a' - 1 }}"), TypeError);
+    EXPECT_THROW(render("{{ 1 // 0 }}"), ZeroDivisionError);
+    EXPECT_THROW(render("{% include 'x' %}"), TemplateNotFound);
+    auto fail = std::make_shared<Callable>("fail", [](const ValueList&, const Dict&) -> Value {
+        throw UserException("SOME-CODE", "failed inside");
+    });
+    try {
+        render("{{ fail() }}", params({{"fail", Value(fail)}}));
+        FAIL() << "expected the callable's error";
+    } catch (const UserException& e) {
+        EXPECT_EQ(e.code(), "SOME-CODE");
+    }
+}
+
+TEST(TemplateEngine, SyntaxErrorsNameTheLine) {
+    struct Case {
+        const char* text;
+        const char* message;
+        int line;
+    };
+    const Case cases[] = {
+        {"a\nb\n{% for x in %}", "Expected an expression, got 'end of statement block'", 3},
+        {"{% if x %}\n", "Unexpected end of template.", 1},
+        {"\n{{ x | nosuch }}", "No filter named 'nosuch'.", 2},
+        {"{{ x is nosuch }}", "No test named 'nosuch'.", 1},
+        {"{% frobnicate %}", "Encountered unknown tag 'frobnicate'.", 1},
+        {"{{ 'open }}", "unexpected char \"'\" at 3", 1},
+        {"{# never closed", "Missing end of comment tag", 1},
+        {"{% macro m(a=1, b) %}{% endmacro %}", "non-default argument follows default argument", 1},
+        {"{% for x in xs recursive %}{% endfor %}", "recursive loops are not supported", 1},
+    };
+    for (const Case& c : cases) {
+        try {
+            CompiledTemplate::compile(c.text);
+            ADD_FAILURE() << "compiled: " << c.text;
+        } catch (const TemplateSyntaxError& e) {
+            EXPECT_NE(e.message().find(c.message), std::string::npos) << e.message();
+            EXPECT_EQ(e.lineno(), c.line) << c.text;
+            EXPECT_NE(std::string(e.what()).find("(line " + std::to_string(c.line) + ")"), std::string::npos);
+        }
+    }
+}
+
+TEST(TemplateEngine, OneCompiledTemplateRendersOnManyThreads) {
+    auto compiled = CompiledTemplate::compile(
+        "{% set ns = namespace(total=0) %}{% for x in xs %}{% set ns.total = ns.total + x %}{% endfor %}"
+        "{{ who }}:{{ ns.total }}");
+    TemplateGlobals globals;
+    add_builtin_template_globals(globals);
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            ValueList xs;
+            for (int i = 0; i <= t; ++i) xs.emplace_back(i);
+            Dict p = params({{"who", Value(std::to_string(t))}, {"xs", Value::list(xs)}});
+            const std::string expected = std::to_string(t) + ":" + std::to_string(t * (t + 1) / 2);
+            for (int i = 0; i < 500; ++i)
+                if (compiled->render(p, globals) != expected) ++wrong;
+        });
+    }
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(wrong.load(), 0);
+}
+
+TEST(TemplateEngine, MacrosDoNotOutliveTheirRendering) {
+    Value sink = Value::list();
+    render("{% macro m() %}x{% endmacro %}{{ sink.append(m) or '' }}", params({{"sink", sink}}));
+    ASSERT_EQ(sink.items().size(), 1u);
+    EXPECT_THROW(sink.items()[0].as_object()->call({}, Dict()), TemplateRuntimeError);
+}
+
+}  // namespace
+}  // namespace velmora
