@@ -1,0 +1,165 @@
+// The shared template environment as the interpreter-side jinja module uses
+// it: compiled templates, template caches, globals and template errors.
+#include <pybind11/stl.h>
+
+#include <chrono>
+
+#include "bindings/binding_registry.hpp"
+#include "bindings/value_caster.hpp"
+#include "shared/errors.hpp"
+#include "shared/jinja.hpp"
+#include "shared/text.hpp"
+
+namespace velmora::bindings {
+namespace {
+
+using CompiledPtr = std::shared_ptr<CompiledTemplate>;
+
+CompiledPtr mutable_ptr(std::shared_ptr<const CompiledTemplate> p) { return std::const_pointer_cast<CompiledTemplate>(p); }
+
+// Parameters are converted when the template first reads them, so a large
+// parameter map costs only what the template uses.
+ParamLookup params_of(const py::dict& kwargs) {
+    return [kwargs](const std::string& name, Value& out) {
+        py::gil_scoped_acquire gil;
+        PyObject* found = PyDict_GetItemWithError(kwargs.ptr(), py::str(name).ptr());
+        if (!found) {
+            if (PyErr_Occurred()) throw py::error_already_set();
+            return false;
+        }
+        out = to_value(found);
+        return true;
+    };
+}
+
+py::object jinja_module() { return py::module_::import("velmora._engine.shared.jinja"); }
+
+void translate(std::exception_ptr p) {
+    try {
+        if (p) std::rethrow_exception(p);
+    } catch (const TemplateSyntaxError& e) {
+        py::object exc = jinja_module().attr("TemplateSyntaxError")(e.message(), e.lineno());
+        PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(exc.ptr())), exc.ptr());
+    } catch (const UndefinedError& e) {
+        PyErr_SetObject(jinja_module().attr("UndefinedError").ptr(), py::str(e.what()).ptr());
+    } catch (const TemplateNotFound& e) {
+        PyErr_SetObject(jinja_module().attr("TemplateNotFound").ptr(), py::str(e.what()).ptr());
+    } catch (const TemplateRuntimeError& e) {
+        PyErr_SetObject(jinja_module().attr("TemplateRuntimeError").ptr(), py::str(e.what()).ptr());
+    }
+}
+
+// RAII scope as an interpreter context manager.
+struct CacheScope {
+    std::shared_ptr<TemplateCache> cache;
+    std::unique_ptr<TemplateCacheScope> scope;
+};
+
+void bind(py::module_& core) {
+    py::register_exception_translator(&translate);
+    py::module_ m = submodule(core, "jinja");
+
+    py::class_<CompiledTemplate, CompiledPtr>(m, "CompiledTemplate")
+        .def("render", [](const CompiledTemplate& t, const py::kwargs& kwargs) {
+            ParamLookup params = params_of(kwargs);
+            std::string out;
+            {
+                py::gil_scoped_release release;
+                out = t.render(params, jinja_globals());
+            }
+            return out;
+        });
+
+    py::class_<TemplateCache, std::shared_ptr<TemplateCache>>(m, "TemplateCache")
+        .def(py::init<>())
+        .def("__len__", &TemplateCache::size)
+        .def("__contains__", [](const TemplateCache& c, const std::string& key) { return c.find(key) != nullptr; })
+        .def("__getitem__",
+             [](const TemplateCache& c, const std::string& key) {
+                 auto hit = c.find(key);
+                 if (!hit) throw KeyError(key);
+                 return mutable_ptr(hit);
+             })
+        .def("__setitem__", [](TemplateCache& c, const std::string& key, CompiledPtr t) { c.store(key, std::move(t)); })
+        .def("get",
+             [](const TemplateCache& c, const std::string& key, py::object fallback) -> py::object {
+                 auto hit = c.find(key);
+                 return hit ? py::cast(mutable_ptr(hit)) : fallback;
+             },
+             py::arg("key"), py::arg("default") = py::none())
+        .def("keys", &TemplateCache::keys)
+        .def("__iter__", [](const TemplateCache& c) { return py::iter(py::cast(c.keys())); });
+
+    py::class_<CacheScope>(m, "TemplateCacheScope")
+        .def(py::init([](std::shared_ptr<TemplateCache> cache) { return CacheScope{std::move(cache), nullptr}; }))
+        .def("__enter__",
+             [](CacheScope& s) {
+                 s.scope = std::make_unique<TemplateCacheScope>(s.cache);
+                 return s.cache;
+             })
+        .def("__exit__", [](CacheScope& s, py::args) {
+            s.scope.reset();
+            return false;
+        });
+
+    m.def("default_template_cache", [] { return default_template_cache(); });
+    m.def("compile", [](const std::string& source) { return mutable_ptr(CompiledTemplate::compile(source)); },
+          py::arg("source"));
+    m.def(
+        "compiled_for",
+        [](const std::string& source, py::object cache) -> py::object {
+            if (py::isinstance<TemplateCache>(cache))
+                return py::cast(mutable_ptr(cache.cast<TemplateCache&>().get_or_compile(source)));
+            // A plain mapping that a host set for its context.
+            py::str key(sha256_hex(source));
+            if (!cache.contains(key)) cache[key] = py::cast(mutable_ptr(CompiledTemplate::compile(source)));
+            return cache[key];
+        },
+        py::arg("source"), py::arg("cache"));
+    m.def(
+        "render_logged",
+        [](const CompiledTemplate& t, const std::string& source, const py::dict& kwargs) {
+            ParamLookup params = params_of(kwargs);
+            std::string out;
+            {
+                py::gil_scoped_release release;
+                out = render_template_logged(t, source, params);
+            }
+            return out;
+        },
+        py::arg("compiled"), py::arg("source"), py::arg("params"));
+    m.def(
+        "get_data_type_string",
+        [](const Value& type_, const Value& language) { return get_data_type_string(type_, language); },
+        py::arg("type_"), py::arg("language"));
+    // Seconds per rendering with the parameters already engine values: the
+    // cost a native caller pays. For the benchmark script.
+    m.def(
+        "_time_renders",
+        [](const CompiledTemplate& t, const py::dict& params, int count) {
+            Value values = to_value(params);
+            const Dict& dict = values.as_dict();
+            py::gil_scoped_release release;
+            auto start = std::chrono::steady_clock::now();
+            for (int i = 0; i < count; ++i) t.render(dict, jinja_globals());
+            std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+            return elapsed.count() / count;
+        },
+        py::arg("compiled"), py::arg("params"), py::arg("count"));
+    m.def("global_names", [] {
+        std::vector<std::string> names;
+        for (const auto& item : jinja_globals().items()) names.push_back(item.first);
+        return names;
+    });
+    m.def("get_global", [](const std::string& name) -> py::object {
+        Value v;
+        if (!jinja_globals().find(name, v)) throw KeyError(name);
+        return from_value(v);
+    });
+    m.def("set_global", [](const std::string& name, const Value& value) { jinja_globals().set(name, value); });
+}
+
+const BindingRegistrar registrar(20, "jinja", &bind);
+
+}  // namespace
+}  // namespace velmora::bindings

@@ -1,0 +1,213 @@
+#include "shared/jinja.hpp"
+
+#include <cmath>
+
+#include "datamodel/type_mappings.hpp"
+#include "parser/query_text.hpp"
+#include "shared/errors.hpp"
+#include "shared/exceptions.hpp"
+#include "shared/log.hpp"
+#include "shared/printed.hpp"
+#include "shared/text.hpp"
+
+namespace velmora {
+
+namespace {
+
+const Value& argument(const ValueList& args, const Dict& kwargs, size_t index, const char* name, const char* fn) {
+    if (index < args.size()) return args[index];
+    if (const Value* v = kwargs.empty() ? nullptr : kwargs.get(Value(name))) return *v;
+    throw TypeError(std::string(fn) + "() missing required argument: '" + name + "'");
+}
+
+void at_most(const ValueList& args, const Dict& kwargs, size_t n, const char* fn) {
+    if (args.size() + kwargs.size() > n)
+        throw TypeError(std::string(fn) + "() takes " + std::to_string(n) + " argument(s) but " +
+                        std::to_string(args.size() + kwargs.size()) + " were given");
+}
+
+Value abs_global(const ValueList& args, const Dict& kwargs) {
+    if (!kwargs.empty()) throw TypeError("abs() takes no keyword arguments");
+    if (args.size() != 1) throw TypeError("abs() takes exactly one argument (" + std::to_string(args.size()) + " given)");
+    const Value& v = args[0];
+    if (v.is_float()) return Value(std::fabs(v.as_double()));
+    if (v.is_int() || v.is_bool()) {
+        int64_t i = v.as_int();
+        if (i == INT64_MIN) throw TemplateRuntimeError("integer overflow in abs()");
+        return Value(i < 0 ? -i : i);
+    }
+    throw TypeError("bad operand type for abs(): '" + v.type_name() + "'");
+}
+
+Value get_data_type_string_global(const ValueList& args, const Dict& kwargs) {
+    at_most(args, kwargs, 2, "get_data_type_string");
+    return get_data_type_string(argument(args, kwargs, 0, "type_", "get_data_type_string"),
+                                argument(args, kwargs, 1, "language", "get_data_type_string"));
+}
+
+Value remove_quotes_global(const ValueList& args, const Dict& kwargs) {
+    at_most(args, kwargs, 1, "remove_quotes");
+    const Value& input = argument(args, kwargs, 0, "input_string", "remove_quotes");
+    if (!input.is_text())
+        throw ApplicationException("IDENTIFIER-TYPE-NOT-VALID",
+                                   "Input must be a string, not <class '" + input.type_name() + "'>");
+    return Value(remove_quotes(input.as_str()));
+}
+
+thread_local TemplateCache* current_cache = nullptr;
+
+// The error as the host would print it in a log record.
+Value describe_error(std::exception_ptr error) {
+    auto shown = [](const char* kind, const char* message) {
+        return Value(std::string(kind) + "(" + py_repr_string(message) + ")");
+    };
+    try {
+        std::rethrow_exception(error);
+    } catch (const EngineException& e) {
+        return Value(std::string(e.kind()) + "(code=" + py_repr_string(e.code()) +
+                     ", message=" + py_repr_string(e.message()) + ")");
+    } catch (const TemplateSyntaxError& e) {
+        return shown("TemplateSyntaxError", e.what());
+    } catch (const UndefinedError& e) {
+        return shown("UndefinedError", e.what());
+    } catch (const TemplateNotFound& e) {
+        return shown("TemplateNotFound", e.what());
+    } catch (const TemplateError& e) {
+        return shown("TemplateRuntimeError", e.what());
+    } catch (const TypeError& e) {
+        return shown("TypeError", e.what());
+    } catch (const ValueError& e) {
+        return shown("ValueError", e.what());
+    } catch (const KeyError& e) {
+        return shown("KeyError", e.what());
+    } catch (const IndexError& e) {
+        return shown("IndexError", e.what());
+    } catch (const AttributeError& e) {
+        return shown("AttributeError", e.what());
+    } catch (const ZeroDivisionError& e) {
+        return shown("ZeroDivisionError", e.what());
+    } catch (const std::exception& e) {
+        return Value(std::string(e.what()));
+    } catch (...) {
+        return Value("unknown error");
+    }
+}
+
+}  // namespace
+
+TemplateGlobals& jinja_globals() {
+    static TemplateGlobals* globals = [] {
+        auto* g = new TemplateGlobals();
+        add_builtin_template_globals(*g);
+        g->set("abs", Value(std::make_shared<Callable>("abs", &abs_global)));
+        g->set("get_data_type_string",
+               Value(std::make_shared<Callable>("get_data_type_string", &get_data_type_string_global)));
+        g->set("remove_quotes", Value(std::make_shared<Callable>("remove_quotes", &remove_quotes_global)));
+        return g;
+    }();
+    return *globals;
+}
+
+std::string get_data_type_string(std::string_view type_name, LanguageEnum language) {
+    const TypeNameMap* table = type_mapping(language);
+    if (table) {
+        auto it = table->find(std::string(type_name));
+        if (it != table->end()) return it->second;
+    }
+    return std::string(type_name);
+}
+
+Value get_data_type_string(const Value& type_name, const Value& language) {
+    if (!type_name.is_text()) throw TypeError("type_ must be a str, not " + type_name.type_name());
+    if (!language.is_text()) throw TypeError("language must be a LanguageEnum member, not " + language.type_name());
+    std::optional<LanguageEnum> member = enum_from_name<LanguageEnum>(language.as_str());
+    if (!member) throw ValueError(py_repr_string(language.as_str()) + " is not a valid LanguageEnum");
+    return Value(get_data_type_string(type_name.as_str(), *member));
+}
+
+// ---------------------------------------------------------------- cache
+
+std::shared_ptr<const CompiledTemplate> TemplateCache::get_or_compile(std::string_view text) {
+    std::string key = sha256_hex(text);
+    if (auto hit = find(key)) return hit;
+    // Compiled outside the lock; when two threads race, the later store wins
+    // and both hold equivalent templates.
+    auto compiled = CompiledTemplate::compile(text);
+    std::lock_guard lock(mutex_);
+    auto& slot = entries_[key];
+    slot = std::move(compiled);
+    return slot;
+}
+
+std::shared_ptr<const CompiledTemplate> TemplateCache::find(const std::string& key) const {
+    std::lock_guard lock(mutex_);
+    auto it = entries_.find(key);
+    return it == entries_.end() ? nullptr : it->second;
+}
+
+void TemplateCache::store(const std::string& key, std::shared_ptr<const CompiledTemplate> compiled) {
+    std::lock_guard lock(mutex_);
+    entries_[key] = std::move(compiled);
+}
+
+std::vector<std::string> TemplateCache::keys() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> out;
+    out.reserve(entries_.size());
+    for (const auto& entry : entries_) out.push_back(entry.first);
+    return out;
+}
+
+size_t TemplateCache::size() const {
+    std::lock_guard lock(mutex_);
+    return entries_.size();
+}
+
+const std::shared_ptr<TemplateCache>& default_template_cache() {
+    static const auto* cache = new std::shared_ptr<TemplateCache>(std::make_shared<TemplateCache>());
+    return *cache;
+}
+
+TemplateCache& current_template_cache() { return current_cache ? *current_cache : *default_template_cache(); }
+
+TemplateCacheScope::TemplateCacheScope(std::shared_ptr<TemplateCache> cache)
+    : cache_(std::move(cache)), previous_(current_cache) {
+    current_cache = cache_.get();
+}
+
+TemplateCacheScope::~TemplateCacheScope() { current_cache = previous_; }
+
+// ---------------------------------------------------------------- TemplateCompiled
+
+TemplateCompiled::TemplateCompiled(std::string source) : TemplateCompiled(std::move(source), current_template_cache()) {}
+
+TemplateCompiled::TemplateCompiled(std::string source, TemplateCache& cache)
+    : source_(std::move(source)), compiled_(cache.get_or_compile(source_)) {}
+
+std::string TemplateCompiled::render(const Dict& params) const {
+    return render_template_logged(*compiled_, source_, params);
+}
+
+namespace {
+template <class Params>
+std::string render_logged(const CompiledTemplate& compiled, const std::string& source, const Params& params) {
+    try {
+        return compiled.render(params, jinja_globals());
+    } catch (...) {
+        log("velmora._engine.shared.exceptions", LogLevel::ERROR, "Error rendering template",
+            make_dict({{"template", Value(source)}, {"error", describe_error(std::current_exception())}}), true);
+        throw;
+    }
+}
+}  // namespace
+
+std::string render_template_logged(const CompiledTemplate& compiled, const std::string& source, const Dict& params) {
+    return render_logged(compiled, source, params);
+}
+
+std::string render_template_logged(const CompiledTemplate& compiled, const std::string& source,
+                                   const ParamLookup& params) {
+    return render_logged(compiled, source, params);
+}
+
+}  // namespace velmora

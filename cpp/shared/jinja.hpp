@@ -1,0 +1,87 @@
+// The template environment that every SQL and Olvex template of the engine
+// shares: its global names, the per-context cache of compiled templates, and
+// TemplateCompiled, through which the engine compiles and renders templates.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "shared/enums.hpp"
+#include "shared/template/compiled_template.hpp"
+#include "shared/value.hpp"
+
+namespace velmora {
+
+// The environment's globals: range, dict and namespace, then abs,
+// get_data_type_string and remove_quotes. Modules that need more add them
+// when they initialise.
+TemplateGlobals& jinja_globals();
+
+// The name a dialect uses for a type name (exact, case-sensitive lookup).
+std::string get_data_type_string(std::string_view type_name, LanguageEnum language);
+// The same with `language` given as a member or its name. A name that is no
+// member's is a ValueError; arguments of other kinds are TypeErrors.
+Value get_data_type_string(const Value& type_name, const Value& language);
+
+// Compiled templates keyed by the SHA-256 (lower-case hex) of their text.
+class TemplateCache {
+public:
+    // The entry for the text, compiling and storing it when missing. Texts
+    // are not compared: equal keys are taken to mean equal texts.
+    std::shared_ptr<const CompiledTemplate> get_or_compile(std::string_view text);
+    std::shared_ptr<const CompiledTemplate> find(const std::string& key) const;
+    void store(const std::string& key, std::shared_ptr<const CompiledTemplate> compiled);
+    std::vector<std::string> keys() const;
+    size_t size() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::unordered_map<std::string, std::shared_ptr<const CompiledTemplate>> entries_;
+};
+
+// The process-wide cache that every context uses unless it set its own.
+const std::shared_ptr<TemplateCache>& default_template_cache();
+// The calling thread's cache: the innermost TemplateCacheScope's, else the default.
+TemplateCache& current_template_cache();
+
+// Makes `cache` the calling thread's cache until the scope ends.
+class TemplateCacheScope {
+public:
+    explicit TemplateCacheScope(std::shared_ptr<TemplateCache> cache);
+    ~TemplateCacheScope();
+    TemplateCacheScope(const TemplateCacheScope&) = delete;
+    TemplateCacheScope& operator=(const TemplateCacheScope&) = delete;
+
+private:
+    std::shared_ptr<TemplateCache> cache_;
+    TemplateCache* previous_;
+};
+
+class TemplateCompiled {
+public:
+    // Compiles through the calling thread's current cache.
+    explicit TemplateCompiled(std::string source);
+    TemplateCompiled(std::string source, TemplateCache& cache);
+
+    const std::string& source() const { return source_; }
+    const std::shared_ptr<const CompiledTemplate>& compiled() const { return compiled_; }
+
+    // Renders with the environment's globals. A failure is logged as
+    // "Error rendering template" and rethrown unchanged.
+    std::string render(const Dict& params = Dict()) const;
+
+private:
+    std::string source_;
+    std::shared_ptr<const CompiledTemplate> compiled_;
+};
+
+// What TemplateCompiled::render does, for callers that hold the parts.
+std::string render_template_logged(const CompiledTemplate& compiled, const std::string& source, const Dict& params);
+std::string render_template_logged(const CompiledTemplate& compiled, const std::string& source,
+                                   const ParamLookup& params);
+
+}  // namespace velmora

@@ -1,0 +1,142 @@
+"""The shared template environment as host code uses it."""
+
+import contextvars
+import hashlib
+from enum import Enum
+
+import pytest
+import structlog
+
+from velmora._engine.shared import jinja
+from velmora._engine.shared.jinja import (
+    TemplateCache,
+    TemplateCompiled,
+    TemplateSyntaxError,
+    get_data_type_string,
+    jinja_env,
+    template_cache,
+)
+
+
+def test_failure_inside_a_global_is_logged_once_and_reraised_unchanged():
+    raised = ValueError("global failed")
+
+    def failing_global(value):
+        raise raised
+
+    jinja_env.globals["test_only_failing_global"] = failing_global
+    text = "SELECT {{ test_only_failing_global(1) }}"
+    compiled = TemplateCompiled(text)
+    with structlog.testing.capture_logs() as logs:
+        with pytest.raises(ValueError) as info:
+            compiled.render()
+    assert info.value is raised
+    assert len(logs) == 1
+    record = logs[0]
+    assert record["event"] == "Error rendering template"
+    assert record["log_level"] == "error"
+    assert record["template"] == text
+    assert "global failed" in record["error"]
+    assert list(record)[:3] == ["template", "error", "exc_info"]
+    # The compiled template stays usable.
+    assert compiled.render(test_only_failing_global=lambda v: "ok") == "SELECT ok"
+
+
+def test_engine_errors_keep_their_fields_through_a_rendering():
+    from velmora._engine.shared.exceptions import UserException
+
+    def failing(code):
+        raise UserException(code, "bad input", extensions={"k": 1})
+
+    with structlog.testing.capture_logs() as logs:
+        with pytest.raises(UserException) as info:
+            TemplateCompiled("{{ f('SOME-CODE') }}").render(f=failing)
+    assert (info.value.code, info.value.message, info.value.extensions) == ("SOME-CODE", "bad input", {"k": 1})
+    assert len(logs) == 1
+
+
+def test_same_text_shares_one_compiled_template():
+    a = TemplateCompiled("SELECT {{ column }} FROM t")
+    b = TemplateCompiled("SELECT {{ column }} FROM t")
+    c = TemplateCompiled("SELECT  {{ column }} FROM t")
+    assert a._template is b._template
+    assert a._template is not c._template
+    assert a.source == "SELECT {{ column }} FROM t"
+    key = hashlib.sha256(a.source.encode("utf-8")).hexdigest()
+    assert template_cache.get()[key] is a._template
+
+
+def test_a_context_with_its_own_map_compiles_into_it():
+    text = "{{ 'own map for this context' }}"
+    key = hashlib.sha256(text.encode()).hexdigest()
+
+    def in_context(cache):
+        template_cache.set(cache)
+        return TemplateCompiled(text)
+
+    for own in (TemplateCache(), {}):
+        compiled = contextvars.copy_context().run(in_context, own)
+        assert compiled.render() == "own map for this context"
+        assert own[key] is compiled._template
+        assert key not in template_cache.get()
+
+
+def test_final_newline_and_undefined_names():
+    assert TemplateCompiled("line\n").render() == "line"
+    assert TemplateCompiled("line\n\n").render() == "line\n"
+    assert TemplateCompiled("[{{ not_given }}]").render() == "[]"
+    assert TemplateCompiled("{{ abs(-3) }}").render() == "3"
+    assert TemplateCompiled("{{ abs }}").render(abs="hidden") == "hidden"
+    assert TemplateCompiled("{{ abs(-4) }}").render() == "4"
+
+
+def test_globals_registered_from_the_host_reach_templates():
+    jinja_env.globals["TEST_ONLY_MAX_DAYS"] = 56
+    assert jinja_env.globals["TEST_ONLY_MAX_DAYS"] == 56
+    assert "TEST_ONLY_MAX_DAYS" in jinja_env.globals
+    assert TemplateCompiled("{{ TEST_ONLY_MAX_DAYS }}-1").render() == "56-1"
+    assert list(jinja_env.globals)[:6] == ["range", "dict", "namespace", "abs", "get_data_type_string", "remove_quotes"]
+    assert jinja_env.globals["abs"](-2) == 2
+    assert jinja_env.auto_reload is False
+
+
+def test_syntax_errors_name_the_line_and_do_not_touch_the_cache():
+    before = len(template_cache.get())
+    with pytest.raises(TemplateSyntaxError) as info:
+        TemplateCompiled("ok\n{% for x in %}")
+    assert info.value.lineno == 2
+    assert len(template_cache.get()) == before
+
+
+def test_templates_named_by_other_templates_are_not_found():
+    with structlog.testing.capture_logs() as logs, pytest.raises(jinja.TemplateNotFound):
+        TemplateCompiled("{% include 'base.sql' %}").render()
+    assert len(logs) == 1
+
+
+class Dialect(str, Enum):
+    BIGQUERY = "BIGQUERY"
+    DUCKDB = "DUCKDB"
+
+
+@pytest.mark.parametrize(
+    "type_, language, expected",
+    [
+        ("DOUBLE", "BIGQUERY", "FLOAT64"),
+        ("INT", "DUCKDB", "INTEGER"),
+        ("DOUBLE", "DUCKDB", "DOUBLE"),
+        ("BIGINT", "DATAFUSION", "BIGINT"),
+        ("BIGINT", "DATAFUSION_ARROW", "Int64"),
+        ("int", "BIGQUERY", "int"),
+        ("DOUBLE", Dialect.BIGQUERY, "FLOAT64"),
+    ],
+)
+def test_get_data_type_string(type_, language, expected):
+    assert get_data_type_string(type_, language) == expected
+
+
+def test_get_data_type_string_refuses_unknown_dialects():
+    with pytest.raises(ValueError):
+        get_data_type_string("INT", "duckdb")
+    with pytest.raises(TypeError):
+        get_data_type_string(1, "DUCKDB")
