@@ -34,6 +34,10 @@ void translate(std::exception_ptr p) {
         PyErr_SetString(PyExc_IndexError, e.what());
     } catch (const ZeroDivisionError& e) {
         PyErr_SetString(PyExc_ZeroDivisionError, e.what());
+    } catch (const OverflowError& e) {
+        PyErr_SetString(PyExc_OverflowError, e.what());
+    } catch (const RecursionError& e) {
+        PyErr_SetString(PyExc_RecursionError, e.what());
     }
 }
 

@@ -26,5 +26,12 @@ struct IndexError : std::runtime_error {
 struct ZeroDivisionError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+struct OverflowError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+// Nesting deeper than the engine allows (recursive macros, deeply nested text).
+struct RecursionError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 }  // namespace velmora

@@ -86,6 +86,10 @@ Value describe_error(std::exception_ptr error) {
         return shown("AttributeError", e.what());
     } catch (const ZeroDivisionError& e) {
         return shown("ZeroDivisionError", e.what());
+    } catch (const OverflowError& e) {
+        return shown("OverflowError", e.what());
+    } catch (const RecursionError& e) {
+        return shown("RecursionError", e.what());
     } catch (const std::exception& e) {
         return Value(std::string(e.what()));
     } catch (...) {

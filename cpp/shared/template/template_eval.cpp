@@ -8,6 +8,8 @@
 namespace velmora::tmpl {
 
 namespace {
+// Macro calls nest at most this deep, well within a thread's stack.
+constexpr int kMaxMacroDepth = 200;
 const Value kTrue(true);
 const Value kFalse(false);
 const Dict kNoKwargs;
@@ -344,8 +346,8 @@ void MacroStmt::exec(Ctx& c, std::string&) const {
         // Defined inside a loop or another macro: keep what it sees there.
         captured = std::make_shared<Frame>(&c.state.root);
         for (Frame* f = c.frame; f && f != &c.state.root; f = f->parent)
-            for (const auto& [id, v] : f->vars)
-                if (!captured->find(id)) captured->vars.emplace_back(id, v);
+            for (const auto& [name, v] : f->vars)
+                if (!captured->find(name)) captured->vars.emplace_back(name, v);
         parent = captured.get();
     }
     c.frame->set(id, Value(std::make_shared<Macro>(def, c.state.weak_from_this(), parent, std::move(captured))));
@@ -360,6 +362,12 @@ void LoadTemplateStmt::exec(Ctx& c, std::string&) const {
 Value Macro::call(const ValueList& args, const Dict& kwargs) const {
     std::shared_ptr<RenderState> state = state_.lock();
     if (!state) throw TemplateRuntimeError("macro " + py_repr_string(def_->name) + " outlived its rendering");
+    if (state->macro_depth >= kMaxMacroDepth) throw RecursionError("maximum recursion depth exceeded");
+    struct DepthGuard {
+        int& depth;
+        explicit DepthGuard(int& d) : depth(d) { ++depth; }
+        ~DepthGuard() { --depth; }
+    } guard(state->macro_depth);
     const MacroDef& d = *def_;
     const size_t n = d.param_ids.size();
     if (args.size() > n && d.varargs_id < 0)
@@ -367,6 +375,10 @@ Value Macro::call(const ValueList& args, const Dict& kwargs) const {
                         " argument(s)");
     Frame frame(parent_);
     Ctx c{*state, &frame};
+    // A macro defined inside a loop or another macro sees a copy of its
+    // surroundings taken before it existed: give it its own name so that it
+    // can call itself (a parameter of the same name still hides it).
+    if (captured_) frame.set(d.id, Value(std::const_pointer_cast<Object>(shared_from_this())));
     size_t used_kwargs = 0;
     const size_t first_default = n - d.defaults.size();
     for (size_t i = 0; i < n; ++i) {

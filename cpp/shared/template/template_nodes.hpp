@@ -230,6 +230,7 @@ struct AssignBlockStmt : Stmt {
 
 struct MacroDef {
     std::string name;
+    int id = 0;  // the symbol of the macro's name
     std::vector<int> param_ids;
     std::vector<std::string> param_names;
     std::vector<Value> param_keys;

@@ -538,7 +538,13 @@ Value binary_op(BinOp op, const Value& a, const Value& b) {
             if (!floats && b.as_int() >= 0) return Value(int_pow(a.as_int(), b.as_int()));
             if (a.as_double() == 0.0 && b.as_double() < 0)
                 throw ZeroDivisionError("0.0 cannot be raised to a negative power");
-            return Value(std::pow(a.as_double(), b.as_double()));
+            {
+                const double x = a.as_double(), y = b.as_double();
+                const double r = std::pow(x, y);
+                if (std::isinf(r) && std::isfinite(x) && std::isfinite(y))
+                    throw OverflowError("(34, 'Numerical result out of range')");
+                return Value(r);
+            }
     }
     throw TemplateRuntimeError("unknown operator");
 }

@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "shared/errors.hpp"
 #include "shared/printed.hpp"
 #include "shared/template/compiled_template.hpp"
 #include "shared/template/template_errors.hpp"
@@ -108,7 +109,19 @@ private:
 
     // ------------------------------------------------------------ statements
 
+    // Counts nested blocks and expressions, so that a pathological text fails
+    // cleanly instead of exhausting the stack.
+    struct Nesting {
+        Parser& parser;
+        explicit Nesting(Parser& p) : parser(p) {
+            if (++parser.depth_ > kMaxNesting) throw RecursionError("maximum recursion depth exceeded");
+        }
+        ~Nesting() { --parser.depth_; }
+    };
+    static constexpr int kMaxNesting = 100;
+
     Body subparse(const EndTokens* end_tokens) {
+        Nesting nesting(*this);
         Body body;
         std::unique_ptr<OutputStmt> output;
         auto output_part = [&](int line) -> OutputStmt& {
@@ -237,6 +250,7 @@ private:
         def->name = expect_name().text;
         auto node = make_node<MacroStmt>(line);
         node->id = intern(def->name);
+        def->id = node->id;
         expect_op("(");
         while (!at_op(")")) {
             if (!def->param_names.empty()) expect_op(",");
@@ -535,6 +549,7 @@ private:
     }
 
     ExprPtr parse_unary(bool with_filter) {
+        Nesting nesting(*this);
         int line = cur().line;
         ExprPtr node;
         if (skip_op("-"))
@@ -813,6 +828,7 @@ private:
     std::unique_ptr<Program> program_;
     std::unordered_map<std::string, int> ids_;
     std::vector<Scope*> scopes_;
+    int depth_ = 0;
 };
 
 }  // namespace

@@ -45,6 +45,7 @@ struct RenderState : std::enable_shared_from_this<RenderState> {
     const ParamLookup* lookup;    // where to find them
     const TemplateGlobals& globals;
     Frame root;
+    int macro_depth = 0;  // macro calls in progress
 
     // The parameter or global of a symbol, or null.
     const Value* context(int id) {

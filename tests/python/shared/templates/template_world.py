@@ -267,7 +267,7 @@ class World:
             "gie": w.gie, "wi": w.wi, "ks": lambda *a, **k: "KEYS(" + ", ".join(map(str, a)) + ")",
             "qvlh": lambda a, b, **k: "SELECT item FROM t\nLIMIT 10",
             "indent": lambda text, n=1: "\n".join("    " * n + line for line in str(text).split("\n")),
-            "zip": lambda *seqs: list(zip(*seqs)),
+            "zip": zip,
             "is_list": lambda v: isinstance(v, list),
             "sanitize": lambda v, language=None: str(v).replace("'", "''"),
             "generate_new_feature_name": lambda f: f"{f}__new",
