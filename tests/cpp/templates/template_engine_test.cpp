@@ -116,6 +116,9 @@ TEST(TemplateEngine, ErrorsKeepTheirKinds) {
     EXPECT_THROW(render("{{ 'a' - 1 }}"), TypeError);
     EXPECT_THROW(render("{{ 1 // 0 }}"), ZeroDivisionError);
     EXPECT_THROW(render("{% include 'x' %}"), TemplateNotFound);
+    EXPECT_THROW(render("{% macro m() %}{{ m() }}{% endmacro %}{{ m() }}"), RecursionError);
+    EXPECT_THROW(CompiledTemplate::compile("{{ " + std::string(500, '(') + "1" + std::string(500, ')') + " }}"),
+                 RecursionError);
     auto fail = std::make_shared<Callable>("fail", [](const ValueList&, const Dict&) -> Value {
         throw UserException("SOME-CODE", "failed inside");
     });
