@@ -40,15 +40,15 @@ public:
     }
 };
 
+std::string type_name_of(py::handle h) { return py::type::handle_of(h).attr("__name__").cast<std::string>(); }
+
 std::string text_arg(py::handle h, const char* name) {
-    if (!PyUnicode_Check(h.ptr()))
-        throw TypeError(std::string(name) + " must be a str, not " + py::type::handle_of(h).attr("__name__").cast<std::string>());
+    if (!PyUnicode_Check(h.ptr())) throw TypeError(std::string(name) + " must be a str, not " + type_name_of(h));
     return h.cast<std::string>();
 }
 
 std::vector<std::string> texts_arg(py::handle h, const char* name) {
-    if (!PyList_Check(h.ptr()))
-        throw TypeError(std::string(name) + " must be a list, not " + py::type::handle_of(h).attr("__name__").cast<std::string>());
+    if (!PyList_Check(h.ptr())) throw TypeError(std::string(name) + " must be a list, not " + type_name_of(h));
     std::vector<std::string> out;
     for (auto item : h) out.push_back(text_arg(item, "items of the list"));
     return out;
@@ -122,8 +122,7 @@ void bind(py::module_& core) {
     m.def(
         "custom_base_encode",
         [](py::object num, py::object alphabet) {
-            if (!PyLong_Check(num.ptr()))
-                throw TypeError("num must be an int, not " + py::type::handle_of(num).attr("__name__").cast<std::string>());
+            if (!PyLong_Check(num.ptr())) throw TypeError("num must be an int, not " + type_name_of(num));
             std::string symbols = text_arg(alphabet, "alphabet");
             if (num < py::int_(0)) throw ValueError("num must not be negative");
             size_t bits = num.attr("bit_length")().cast<size_t>();
@@ -186,11 +185,14 @@ void bind(py::module_& core) {
 
     // Lists and maps.
     m.def(
-        "empty_dict_if_none", [](py::object key, py::object value) { return empty_dict_if_none(element(key), element(value)); },
+        "empty_dict_if_none",
+        [](py::object key, py::object value) { return empty_dict_if_none(element(key), element(value)); },
         py::arg("key"), py::arg("value"));
     m.def(
         "get_item_at_idx",
-        [](py::object arr, int64_t idx, py::object fallback) { return get_item_at_idx(list_arg(arr), idx, element(fallback)); },
+        [](py::object arr, int64_t idx, py::object fallback) {
+            return get_item_at_idx(list_arg(arr), idx, element(fallback));
+        },
         py::arg("arr"), py::arg("idx"), py::arg("default") = py::none());
     m.def(
         "deduplicate_preserve_order", [](py::object arr) { return deduplicate_preserve_order(list_arg(arr)); },
@@ -214,11 +216,15 @@ void bind(py::module_& core) {
         py::arg("lst"), py::arg("item_to_replace"), py::arg("replacements"));
     m.def(
         "subtract_arrays_ordered",
-        [](py::object main, py::object to_remove) { return subtract_arrays_ordered(list_arg(main), list_arg(to_remove)); },
+        [](py::object main, py::object to_remove) {
+            return subtract_arrays_ordered(list_arg(main), list_arg(to_remove));
+        },
         py::arg("main"), py::arg("to_remove"));
     m.def(
         "subtract_arrays_all",
-        [](py::object main, py::object to_remove) { return subtract_arrays_all(list_arg(main), list_arg(to_remove)); },
+        [](py::object main, py::object to_remove) {
+            return subtract_arrays_all(list_arg(main), list_arg(to_remove));
+        },
         py::arg("main"), py::arg("to_remove"));
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "shared/errors.hpp"
 #include "shared/string_utils.hpp"
 
@@ -48,7 +50,9 @@ TEST(StringUtils, GetNamespaceSplitsAtTheLastDot) {
 }
 
 TEST(StringUtils, TransformOutsideQuotes) {
-    auto upper = [](std::string_view ch) { return ch == "é" ? std::string("É") : std::string(1, static_cast<char>(std::toupper(ch[0]))); };
+    auto upper = [](std::string_view ch) {
+        return ch == "é" ? std::string("É") : std::string(1, static_cast<char>(std::toupper(ch[0])));
+    };
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"select 'abc' from t", "SELECT 'abc' FROM T"},
         {"a `it's` b", "A `it's` B"},
