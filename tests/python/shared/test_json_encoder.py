@@ -13,6 +13,7 @@ import numpy as np
 import pandas as pd
 import pytest
 
+from velmora._engine.shared.enums import DataTypeEnum, LanguageEnum
 from velmora._engine.shared.exceptions import ApplicationException
 from velmora._engine.shared.identity_scope import IdentityScope
 from velmora._engine.shared.utils import (
@@ -64,6 +65,7 @@ WRITTEN = [
     {math.nan: 1}, {None: "only"}, {True: 1, 2: 2}, {0.5: 1, 2**64: 2},
     collections.OrderedDict([("z", 1), ("a", 2)]), MyDict(k=[1]),
     Color.RED, {Color.RED: Color.RED, "A": 1}, Level.HIGH,
+    {LanguageEnum.DUCKDB: [DataTypeEnum.INT, LanguageEnum.TRINO], "A": (LanguageEnum.OLVEX,)},
     np.float64(0.1), np.float64(1e16),
     {3, 1, 2}, frozenset({1}), uuid.UUID(int=255),
     datetime.datetime(2024, 1, 2, 3, 4, 5, 999999), datetime.date(2024, 2, 29),
