@@ -3,6 +3,8 @@
 #include "bindings/binding_registry.hpp"
 #include "bindings/context_backend.hpp"
 #include "bindings/value_caster.hpp"
+#include "shared/errors.hpp"
+#include "shared/output_data.hpp"
 #include "shared/request_context.hpp"
 
 namespace velmora::bindings {
@@ -19,6 +21,18 @@ std::function<void()> resolve_syntax_policy_reset() {
         py::gil_scoped_acquire inner;
         (*held)();
     };
+}
+
+std::string text_arg(const Value& v, const char* name) {
+    if (!v.is_text()) throw TypeError(std::string(name) + " must be a str, not " + v.type_name());
+    return v.as_str();
+}
+
+// Only a member of AddOutputMode: a text naming one is refused.
+AddOutputMode mode_arg(const Value& v) {
+    if (!v.is_enum() || v.as_enum().info != &enum_info<AddOutputMode>())
+        throw TypeError("mode must be an AddOutputMode, not " + v.type_name());
+    return static_cast<AddOutputMode>(v.as_enum().index);
 }
 
 void bind(py::module_& core) {
@@ -54,6 +68,27 @@ void bind(py::module_& core) {
 
     m.def("reset_context_state", &reset_context_state);
     m.def("_close_duckdb_connection", &close_duckdb_connection);
+
+    m.def(
+        "add_output_data",
+        [](const Value& output_name, const Value& output_value, const Value& mode) {
+            add_output_data(text_arg(output_name, "output_name"), output_value, mode_arg(mode));
+        },
+        py::arg("output_name"), py::arg("output_value"), py::arg("mode"));
+    m.def("add_output_warning", &add_output_warning, py::arg("warning"));
+    m.def("get_output_data", &get_output_data);
+    m.def("get_computations_tokens", &get_computations_tokens);
+    m.def("_is_local_features_output",
+          [](const Value& name) { return is_local_features_output(text_arg(name, "output_name")); },
+          py::arg("output_name"));
+    m.def(
+        "_append_output_numbering_entry",
+        [](const Value& output_dict, const Value& current_namespace, const Value& output_name) {
+            if (!output_dict.is_dict()) throw TypeError("output_dict must be a dict, not " + output_dict.type_name());
+            append_output_numbering_entry(output_dict.as_dict(), text_arg(current_namespace, "current_namespace"),
+                                          text_arg(output_name, "output_name"));
+        },
+        py::arg("output_dict"), py::arg("current_namespace"), py::arg("output_name"));
 
     set_syntax_policy_reset_resolver(&resolve_syntax_policy_reset);
 }
