@@ -6,6 +6,7 @@
 #include "shared/errors.hpp"
 #include "shared/output_data.hpp"
 #include "shared/request_context.hpp"
+#include "shared/rewrite_summary.hpp"
 
 namespace velmora::bindings {
 namespace {
@@ -21,6 +22,24 @@ std::function<void()> resolve_syntax_policy_reset() {
         py::gil_scoped_acquire inner;
         (*held)();
     };
+}
+
+// The function registry is asked at each call, so that its module can come
+// and go; any failure means the declaration cannot be had.
+Value function_positions(const std::string& function_name) {
+    py::gil_scoped_acquire gil;
+    py::object registry = py::module_::import("velmora._engine.components.registry.functions");
+    return to_value(registry.attr("get_function_positions")(function_name));
+}
+
+std::vector<std::string> texts_arg(const Value& v, const char* name) {
+    if (!v.is_list()) throw TypeError(std::string(name) + " must be a list, not " + v.type_name());
+    std::vector<std::string> out;
+    for (const Value& item : v.items()) {
+        if (!item.is_text()) throw TypeError(std::string(name) + " must hold str, not " + item.type_name());
+        out.push_back(item.as_str());
+    }
+    return out;
 }
 
 std::string text_arg(const Value& v, const char* name) {
@@ -89,6 +108,43 @@ void bind(py::module_& core) {
                                           text_arg(output_name, "output_name"));
         },
         py::arg("output_dict"), py::arg("current_namespace"), py::arg("output_name"));
+
+    m.def(
+        "_process_local_features_for_summary",
+        [](const Value& outputs, const Value& index_mapping, const Value& ns) {
+            auto [steps, position] = process_local_features_for_summary(outputs, index_mapping, text_arg(ns, "namespace"));
+            return py::make_tuple(from_value(steps), position ? py::object(py::int_(*position)) : py::none());
+        },
+        py::arg("outputs"), py::arg("index_mapping"), py::arg("namespace"));
+    m.def("_generate_rewrite_summary_txt", &generate_rewrite_summary_txt, py::arg("steps"));
+    m.def("_generate_rewrite_summary_json", &generate_rewrite_summary_json, py::arg("steps"));
+    m.def(
+        "_format_feature_for_txt",
+        [](const Value& feature_name, const Value& feature_info, const Value& prefix) {
+            py::list lines;
+            for (const std::string& line : format_feature_for_txt(feature_name, feature_info, text_arg(prefix, "prefix")))
+                lines.append(py::str(line));
+            return lines;
+        },
+        py::arg("feature_name"), py::arg("feature_info"), py::arg("prefix") = "");
+    m.def(
+        "_format_expr_for_txt",
+        [](const Value& expr, const Value& indent) {
+            if (!indent.is_int()) throw TypeError("indent must be an int, not " + indent.type_name());
+            return format_expr_for_txt(expr, indent.as_int());
+        },
+        py::arg("expr_readable"), py::arg("indent") = 0);
+    m.def(
+        "_get_param_order_for_function",
+        [](const Value& function_name, const Value& param_names) {
+            py::list order;
+            for (const std::string& name :
+                 get_param_order_for_function(text_arg(function_name, "function_name"), texts_arg(param_names, "param_names")))
+                order.append(py::str(name));
+            return order;
+        },
+        py::arg("function_name"), py::arg("param_names"));
+    set_function_positions_provider(&function_positions);
 
     set_syntax_policy_reset_resolver(&resolve_syntax_policy_reset);
 }

@@ -58,3 +58,10 @@ get_output_data = _m.get_output_data
 get_computations_tokens = _m.get_computations_tokens
 _is_local_features_output = _m._is_local_features_output
 _append_output_numbering_entry = _m._append_output_numbering_entry
+
+_process_local_features_for_summary = _m._process_local_features_for_summary
+_generate_rewrite_summary_txt = _m._generate_rewrite_summary_txt
+_generate_rewrite_summary_json = _m._generate_rewrite_summary_json
+_format_feature_for_txt = _m._format_feature_for_txt
+_format_expr_for_txt = _m._format_expr_for_txt
+_get_param_order_for_function = _m._get_param_order_for_function
