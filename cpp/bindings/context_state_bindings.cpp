@@ -5,6 +5,7 @@
 #include "bindings/value_caster.hpp"
 #include "shared/errors.hpp"
 #include "shared/output_data.hpp"
+#include "shared/output_dump.hpp"
 #include "shared/request_context.hpp"
 #include "shared/rewrite_summary.hpp"
 
@@ -30,6 +31,13 @@ Value function_positions(const std::string& function_name) {
     py::gil_scoped_acquire gil;
     py::object registry = py::module_::import("velmora._engine.components.registry.functions");
     return to_value(registry.attr("get_function_positions")(function_name));
+}
+
+// Dump files show host objects as the host's own serializer lays them out.
+Value serialize_with_host(const Value& value) {
+    py::gil_scoped_acquire gil;
+    py::object serialize = py::module_::import("velmora._engine.shared.utils").attr("serialize_object_for_logging");
+    return to_value(serialize(from_value(value)));
 }
 
 std::vector<std::string> texts_arg(const Value& v, const char* name) {
@@ -145,6 +153,15 @@ void bind(py::module_& core) {
         },
         py::arg("function_name"), py::arg("param_names"));
     set_function_positions_provider(&function_positions);
+
+    m.def(
+        "write_output_to_files_if_local",
+        [](const Value& debug_mode) {
+            if (!debug_mode.is_bool()) throw TypeError("debug_mode must be a bool, not " + debug_mode.type_name());
+            write_output_to_files_if_local(debug_mode.as_bool());
+        },
+        py::arg("debug_mode") = false);
+    set_logging_serializer(&serialize_with_host);
 
     set_syntax_policy_reset_resolver(&resolve_syntax_policy_reset);
 }

@@ -95,3 +95,16 @@ def test_fresh_map_is_not_stored_and_debug_mode_copies_host_objects(run):
 def test_local_features_output_names():
     assert cs._is_local_features_output("Local_Features create_query")
     assert not cs._is_local_features_output("query_sql")
+
+
+def test_dump_needs_a_boolean_and_is_quiet_outside_local_runs(run, monkeypatch):
+    monkeypatch.delenv("ENV", raising=False)
+
+    def body():
+        cs.add_output_data("a", "x")
+        assert cs.write_output_to_files_if_local() is None
+        assert cs.write_output_to_files_if_local(debug_mode=True) is None
+        with pytest.raises(TypeError):
+            cs.write_output_to_files_if_local(1)
+
+    run(body)

@@ -65,3 +65,5 @@ _generate_rewrite_summary_json = _m._generate_rewrite_summary_json
 _format_feature_for_txt = _m._format_feature_for_txt
 _format_expr_for_txt = _m._format_expr_for_txt
 _get_param_order_for_function = _m._get_param_order_for_function
+
+write_output_to_files_if_local = _m.write_output_to_files_if_local
