@@ -1,0 +1,27 @@
+VENV ?= .venv
+BUILD_DIR ?= build
+PY := $(VENV)/bin/python
+export PYTHONPATH := $(CURDIR)/python
+
+.PHONY: setup build test test-cpp test-python clean
+
+setup:
+	bash scripts/setup.sh
+
+build: setup
+
+test: setup
+	@status=0; \
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $$(nproc) || status=1; \
+	$(PY) -m pytest -q tests/python || status=1; \
+	exit $$status
+
+test-cpp: setup
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $$(nproc)
+
+test-python: setup
+	$(PY) -m pytest -q tests/python
+
+clean:
+	rm -rf $(BUILD_DIR)
+	find python -name '*.so' -delete

@@ -1,0 +1,47 @@
+// Engine exceptions surface in the interpreter as the exception classes of
+// velmora._engine.shared.exceptions; code-less failures as the built-in kinds.
+#include "bindings/errors_bindings.hpp"
+
+#include "bindings/binding_registry.hpp"
+#include "bindings/value_caster.hpp"
+#include "shared/errors.hpp"
+
+namespace velmora::bindings {
+
+py::object to_py_exception(const EngineException& e) {
+    py::module_ mod = py::module_::import("velmora._engine.shared.exceptions");
+    py::object cls = mod.attr(e.kind());
+    return cls(e.code(), e.message(), from_value(e.location()), from_value(e.extensions()));
+}
+
+namespace {
+
+void translate(std::exception_ptr p) {
+    try {
+        if (p) std::rethrow_exception(p);
+    } catch (const EngineException& e) {
+        py::object exc = to_py_exception(e);
+        PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(exc.ptr())), exc.ptr());
+    } catch (const TypeError& e) {
+        PyErr_SetString(PyExc_TypeError, e.what());
+    } catch (const KeyError& e) {
+        PyErr_SetObject(PyExc_KeyError, py::str(e.what()).ptr());
+    } catch (const ValueError& e) {
+        PyErr_SetString(PyExc_ValueError, e.what());
+    } catch (const AttributeError& e) {
+        PyErr_SetString(PyExc_AttributeError, e.what());
+    }
+}
+
+void bind(py::module_& core) {
+    py::register_exception_translator(&translate);
+    // Base of every engine object that crosses into the interpreter.
+    py::class_<Object, std::shared_ptr<Object>>(core, "EngineObject")
+        .def("__repr__", &Object::repr)
+        .def("__str__", &Object::str);
+}
+
+const BindingRegistrar registrar(0, "errors", &bind);
+
+}  // namespace
+}  // namespace velmora::bindings

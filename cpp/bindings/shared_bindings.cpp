@@ -1,0 +1,33 @@
+#include <pybind11/stl.h>
+
+#include "bindings/binding_registry.hpp"
+#include "bindings/errors_bindings.hpp"
+#include "bindings/value_caster.hpp"
+#include "shared/printed.hpp"
+
+namespace velmora::bindings {
+namespace {
+
+void bind(py::module_& core) {
+    py::module_ m = submodule(core, "shared");
+    m.def("printed_form", [](const Value& v) { return py_repr(v); }, py::arg("value"),
+          "The value's printed form, as embedded in messages.");
+    m.def(
+        "invalid_argument_count",
+        [](const std::string& function_name, int64_t expected, int64_t actual, const Value& location,
+           const std::optional<std::string>& feature_name) {
+            return to_py_exception(invalid_argument_count(function_name, expected, actual, location, feature_name));
+        },
+        py::arg("function_name"), py::arg("expected"), py::arg("actual"), py::arg("location") = py::none(),
+        py::arg("feature_name") = py::none());
+    // Raises the engine error described, so callers can see a C++ raise.
+    m.def("_raise_user_exception", [](const std::string& code, const std::string& message, const Value& location,
+                                       const Value& extensions) {
+        throw UserException(code, message, location, extensions);
+    });
+}
+
+const BindingRegistrar registrar(10, "shared", &bind);
+
+}  // namespace
+}  // namespace velmora::bindings

@@ -1,0 +1,35 @@
+// Structured log records leave the core through one sink. The host installs a
+// sink that hands them to its structured logger; without one, records are
+// dropped (C++ tests install their own sink to observe them).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "shared/value.hpp"
+
+namespace velmora {
+
+enum class LogLevel { DEBUG, INFO, WARNING, ERROR };
+
+struct LogRecord {
+    // The module whose logger writes the record, e.g. "velmora._engine.shared.events".
+    std::string logger;
+    LogLevel level = LogLevel::INFO;
+    std::string event;
+    // Key/value fields in the order they were given (a Dict value).
+    Value fields = Value::dict();
+    // Set when the record carries the trace of an error being handled.
+    bool exc_info = false;
+};
+
+using LogSink = std::function<void(const LogRecord&)>;
+
+// Replaces the sink; returns the previous one.
+LogSink set_log_sink(LogSink sink);
+void emit_log(const LogRecord& record);
+void log(std::string_view logger, LogLevel level, std::string_view event, Value fields = Value::dict(),
+         bool exc_info = false);
+
+}  // namespace velmora

@@ -1,0 +1,187 @@
+// The engine's dynamic value: what messages embed, what templates render,
+// what error extensions and JSON texts hold. Its semantics follow the host
+// language's plain data (None, bool, int, float, str, list, tuple, dict,
+// enumeration members) so that printed forms and equality match the host.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace velmora {
+
+class Value;
+class Dict;
+class Object;
+
+using ValueList = std::vector<Value>;
+
+// A sequence with reference semantics: two Values holding the same list see
+// each other's appends, as host lists do.
+struct Sequence {
+    ValueList items;
+    bool is_tuple = false;
+};
+
+// One member of a text-valued enumeration. Its value text equals its name.
+struct EnumInfo {
+    std::string name;                  // e.g. "LanguageEnum"
+    std::vector<std::string> members;  // in declaration order
+    int index_of(std::string_view member) const;  // -1 when absent
+};
+
+struct EnumMember {
+    const EnumInfo* info = nullptr;
+    int index = 0;
+    const std::string& name() const { return info->members[static_cast<size_t>(index)]; }
+    const std::string& value() const { return name(); }
+    std::string qualified() const { return info->name + "." + name(); }
+    bool operator==(const EnumMember& o) const { return info == o.info && index == o.index; }
+};
+
+class Value {
+public:
+    enum class Kind { None, Bool, Int, Float, Str, List, Tuple, Dict, Enum, Object };
+
+    Value() = default;
+    Value(std::nullptr_t) {}
+    Value(bool b) : v_(b) {}
+    Value(int i) : v_(static_cast<int64_t>(i)) {}
+    Value(long i) : v_(static_cast<int64_t>(i)) {}
+    Value(long long i) : v_(static_cast<int64_t>(i)) {}
+    Value(unsigned i) : v_(static_cast<int64_t>(i)) {}
+    Value(unsigned long i) : v_(static_cast<int64_t>(i)) {}
+    Value(double d) : v_(d) {}
+    Value(const char* s) : v_(std::string(s)) {}
+    Value(std::string s) : v_(std::move(s)) {}
+    Value(std::string_view s) : v_(std::string(s)) {}
+    Value(EnumMember m) : v_(m) {}
+    Value(std::shared_ptr<Dict> d);
+    Value(std::shared_ptr<Object> o);
+    template <class T, class = std::enable_if_t<std::is_base_of_v<Object, T>>>
+    Value(std::shared_ptr<T> o) : Value(std::static_pointer_cast<Object>(std::move(o))) {}
+
+    static Value list(ValueList items = {});
+    static Value tuple(ValueList items = {});
+    static Value dict();
+
+    Kind kind() const;
+    bool is_none() const { return std::holds_alternative<std::monostate>(v_); }
+    bool is_bool() const { return std::holds_alternative<bool>(v_); }
+    bool is_int() const { return std::holds_alternative<int64_t>(v_); }
+    bool is_float() const { return std::holds_alternative<double>(v_); }
+    bool is_number() const { return is_int() || is_float() || is_bool(); }
+    bool is_str() const { return std::holds_alternative<std::string>(v_); }
+    bool is_enum() const { return std::holds_alternative<EnumMember>(v_); }
+    // Text or enumeration member: both behave as their text.
+    bool is_text() const { return is_str() || is_enum(); }
+    bool is_list() const;
+    bool is_tuple() const;
+    bool is_sequence() const { return std::holds_alternative<std::shared_ptr<Sequence>>(v_); }
+    bool is_dict() const { return std::holds_alternative<std::shared_ptr<Dict>>(v_); }
+    bool is_object() const { return std::holds_alternative<std::shared_ptr<Object>>(v_); }
+
+    bool as_bool() const { return std::get<bool>(v_); }
+    int64_t as_int() const;  // bool counts as int, as in the host
+    double as_double() const;
+    // The text of a string, or the value text of an enumeration member.
+    const std::string& as_str() const;
+    const EnumMember& as_enum() const { return std::get<EnumMember>(v_); }
+    ValueList& items() const;  // list or tuple elements
+    const std::shared_ptr<Sequence>& sequence() const { return std::get<std::shared_ptr<Sequence>>(v_); }
+    Dict& as_dict() const;
+    const std::shared_ptr<Dict>& dict_ptr() const { return std::get<std::shared_ptr<Dict>>(v_); }
+    const std::shared_ptr<Object>& as_object() const { return std::get<std::shared_ptr<Object>>(v_); }
+
+    // Truth value as the host tests it.
+    bool truthy() const;
+    // Name of the value's type as the host names it ("str", "NoneType", ...).
+    std::string type_name() const;
+
+    // Equality as the host compares: 1 == 1.0 == True, a member equals its text.
+    friend bool operator==(const Value& a, const Value& b);
+    friend bool operator!=(const Value& a, const Value& b) { return !(a == b); }
+    size_t hash() const;  // consistent with ==; fails for lists and dicts
+    bool hashable() const;
+
+    // Identity of shared containers, for cycle detection.
+    const void* identity() const;
+
+private:
+    std::variant<std::monostate, bool, int64_t, double, std::string, std::shared_ptr<Sequence>,
+                 std::shared_ptr<Dict>, EnumMember, std::shared_ptr<Object>>
+        v_;
+};
+
+struct ValueHash {
+    size_t operator()(const Value& v) const { return v.hash(); }
+};
+
+// Insertion-ordered map with host-equality keys.
+class Dict {
+public:
+    using Item = std::pair<Value, Value>;
+
+    size_t size() const { return items_.size(); }
+    bool empty() const { return items_.empty(); }
+    bool contains(const Value& key) const { return find(key) != npos; }
+    // Pointer to the value, or null.
+    Value* get(const Value& key);
+    const Value* get(const Value& key) const;
+    Value get_or(const Value& key, Value fallback = Value()) const;
+    // Inserts or replaces; a replaced key keeps its position.
+    void set(const Value& key, Value value);
+    bool erase(const Value& key);
+    const std::vector<Item>& items() const { return items_; }
+    std::vector<Item>& items() { return items_; }
+
+private:
+    static constexpr size_t npos = static_cast<size_t>(-1);
+    size_t find(const Value& key) const;
+    void reindex();
+    std::vector<Item> items_;
+    std::unordered_map<Value, size_t, ValueHash> index_;
+};
+
+// Engine objects (types, expressions, features, host objects) seen as values.
+// Templates read their attributes and call their methods through this face.
+class Object : public std::enable_shared_from_this<Object> {
+public:
+    virtual ~Object() = default;
+    virtual std::string type_name() const = 0;
+    virtual std::string repr() const;
+    virtual std::string str() const { return repr(); }
+    // Attribute or method lookup. Returns false when the object has none.
+    virtual bool get_attr(std::string_view name, Value& out) const;
+    // Calls a method by name. Throws when the method does not exist.
+    virtual Value call_method(std::string_view name, const ValueList& args, const Dict& kwargs);
+    virtual bool truthy() const { return true; }
+    virtual bool equals(const Object& other) const { return this == &other; }
+    virtual size_t hash() const { return std::hash<const void*>{}(this); }
+};
+
+// A callable value (template globals, bound methods).
+class Callable : public Object {
+public:
+    using Fn = std::function<Value(const ValueList&, const Dict&)>;
+    Callable(std::string name, Fn fn) : name_(std::move(name)), fn_(std::move(fn)) {}
+    std::string type_name() const override { return "function"; }
+    std::string repr() const override { return "<function " + name_ + ">"; }
+    Value call(const ValueList& args, const Dict& kwargs) const { return fn_(args, kwargs); }
+    const std::string& name() const { return name_; }
+
+private:
+    std::string name_;
+    Fn fn_;
+};
+
+// Builds a dict from key/value pairs, keeping their order.
+Value make_dict(std::initializer_list<std::pair<std::string, Value>> items);
+
+}  // namespace velmora

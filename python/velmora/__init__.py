@@ -1,0 +1,1 @@
+"""Velmora: the Olvex feature-language engine."""

@@ -1,0 +1,1 @@
+"""The engine: native core plus the host modules that expose it."""

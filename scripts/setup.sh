@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Installs everything the engine needs on a fresh machine, creates the virtual
+# environment and builds the native modules. Safe to run again: each step is
+# skipped when what it produces is already there and up to date.
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$ROOT"
+VENV="${VELMORA_VENV:-$ROOT/.venv}"
+BUILD_DIR="${VELMORA_BUILD_DIR:-$ROOT/build}"
+BUILD_TYPE="${VELMORA_BUILD_TYPE:-RelWithDebInfo}"
+
+log() { printf '[setup] %s\n' "$*"; }
+
+# --- Debian packages -------------------------------------------------------
+DEBIAN_PACKAGES=(
+  g++ cmake ninja-build ccache make
+  antlr4 libantlr4-runtime-dev
+  nlohmann-json3-dev libgtest-dev libssl-dev libpcre2-dev libicu-dev libfmt-dev
+)
+missing=()
+for p in "${DEBIAN_PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ "${#missing[@]}" -gt 0 ]; then
+  log "installing Debian packages: ${missing[*]}"
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# --- Python interpreter ----------------------------------------------------
+pick_python() {
+  if [ -n "${VELMORA_PYTHON:-}" ]; then echo "$VELMORA_PYTHON"; return; fi
+  local roots=()
+  command -v pyenv >/dev/null 2>&1 && roots+=("$(pyenv root)/versions")
+  roots+=("$HOME/.pyenv/versions")
+  for r in "${roots[@]}"; do
+    for cand in "$r"/3.13*/bin/python3; do
+      [ -x "$cand" ] && { echo "$cand"; return; }
+    done
+  done
+  for v in 3.13 3.14 3.12 3.11; do
+    command -v "python$v" >/dev/null 2>&1 && { command -v "python$v"; return; }
+  done
+  echo "no Python 3.11+ found" >&2
+  exit 1
+}
+
+if [ ! -x "$VENV/bin/python" ]; then
+  PY="$(pick_python)"
+  log "creating virtual environment from $PY"
+  "$PY" -m venv "$VENV"
+fi
+
+REQ="$ROOT/requirements/dev.txt"
+STAMP="$VENV/.requirements.sha256"
+want="$(sha256sum "$REQ" | cut -d' ' -f1)"
+if [ ! -f "$STAMP" ] || [ "$(cat "$STAMP")" != "$want" ]; then
+  log "installing Python packages"
+  "$VENV/bin/python" -m pip install -q --upgrade pip
+  "$VENV/bin/python" -m pip install -q -r "$REQ"
+  echo "$want" > "$STAMP"
+fi
+
+# --- Native build ----------------------------------------------------------
+if [ ! -f "$BUILD_DIR/build.ninja" ]; then
+  log "configuring the native build in $BUILD_DIR"
+  cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja \
+    -DCMAKE_BUILD_TYPE="$BUILD_TYPE" \
+    -DPython_EXECUTABLE="$VENV/bin/python" \
+    -Dpybind11_DIR="$("$VENV/bin/python" -m pybind11 --cmakedir)" >/dev/null
+fi
+log "building"
+cmake --build "$BUILD_DIR" -j "$(nproc)"

@@ -1,0 +1,45 @@
+#include <gtest/gtest.h>
+
+#include "shared/errors.hpp"
+#include "shared/regex.hpp"
+#include "shared/text.hpp"
+
+namespace velmora {
+namespace {
+
+TEST(Regex, DollarMatchesBeforeOneFinalNewline) {
+    Regex name("^[a-z]+$");
+    EXPECT_TRUE(name.match("abc\n"));
+    EXPECT_FALSE(name.match("abc\n\n"));
+    EXPECT_FALSE(name.match("ab c"));
+}
+
+TEST(Regex, WordClassIsUnicode) {
+    Regex word("^\\w+$");
+    EXPECT_TRUE(word.match("été_1"));
+    EXPECT_FALSE(word.match("a-b"));
+}
+
+TEST(Regex, GroupsSearchAndReplace) {
+    Regex dur("^(\\d+(?:\\.\\d+)?)(ms|s|m)$");
+    auto m = dur.match("1.5ms");
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->group(1), "1.5");
+    EXPECT_EQ(m->group(2), "ms");
+    EXPECT_EQ(Regex("x*").replace_all("abc", "-"), "-a-b-c-");
+    EXPECT_EQ(Regex("--.*?(\\n|$)").replace_all("a -- c\nb", "\n"), "a \nb");
+    auto found = Regex("select", Regex::IGNORECASE).search("x SELECT y");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->start(), 2u);
+    EXPECT_THROW(Regex("(unclosed"), ValueError);
+}
+
+TEST(Text, CaseMappingAndDigest) {
+    EXPECT_EQ(to_upper("straße"), "STRASSE");
+    EXPECT_EQ(to_lower("ÉCOLE"), "école");
+    EXPECT_EQ(to_upper("abc_1"), "ABC_1");
+    EXPECT_EQ(sha256_hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+}
+
+}  // namespace
+}  // namespace velmora

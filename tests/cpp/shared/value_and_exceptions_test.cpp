@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include "shared/errors.hpp"
+#include "shared/exceptions.hpp"
+#include "shared/printed.hpp"
+
+namespace velmora {
+namespace {
+
+TEST(Value, EqualityFollowsHostRules) {
+    EXPECT_EQ(Value(1), Value(1.0));
+    EXPECT_EQ(Value(true), Value(1));
+    EXPECT_NE(Value("1"), Value(1));
+    EXPECT_NE(Value::list({Value(1)}), Value::tuple({Value(1)}));
+    EXPECT_EQ(Value::list({Value(1), Value("a")}), Value::list({Value(1.0), Value("a")}));
+    static const EnumInfo lang{"LanguageEnum", {"OLVEX", "DUCKDB"}};
+    EXPECT_EQ(Value(EnumMember{&lang, 1}), Value("DUCKDB"));
+    EXPECT_EQ(Value(EnumMember{&lang, 1}).hash(), Value("DUCKDB").hash());
+    EXPECT_EQ(Value(2).hash(), Value(2.0).hash());
+}
+
+TEST(Value, ListsShareAppendsAndDictsKeepOrder) {
+    Value a = Value::list();
+    Value b = a;
+    b.items().push_back(Value("x"));
+    EXPECT_EQ(a.items().size(), 1u);
+
+    Value d = Value::dict();
+    d.as_dict().set(Value("b"), Value(1));
+    d.as_dict().set(Value("a"), Value(2));
+    d.as_dict().set(Value(1.0), Value(3));
+    d.as_dict().set(Value("b"), Value(4));
+    EXPECT_EQ(py_repr(d), "{'b': 4, 'a': 2, 1.0: 3}");
+    EXPECT_EQ(d.as_dict().get_or(Value(1)), Value(3));
+    d.as_dict().erase(Value("b"));
+    EXPECT_EQ(py_repr(d), "{'a': 2, 1.0: 3}");
+    EXPECT_THROW(d.as_dict().set(Value::list(), Value()), TypeError);
+}
+
+TEST(Printed, EnumForms) {
+    static const EnumInfo lang{"LanguageEnum", {"OLVEX", "DUCKDB"}};
+    Value m(EnumMember{&lang, 1});
+    EXPECT_EQ(py_repr(m), "<LanguageEnum.DUCKDB: 'DUCKDB'>");
+    EXPECT_EQ(py_str(m), "LanguageEnum.DUCKDB");
+    EXPECT_EQ(m.as_str(), "DUCKDB");
+}
+
+TEST(Exceptions, UserExceptionAddsContextToSharedExtensions) {
+    Value ext = make_dict({{"feature_name", Value(7)}});
+    UserException e("CODE", "msg", Value(), ext);
+    EXPECT_EQ(ext.as_dict().get_or(Value("context")), Value("This error occurred while defining feature '7'"));
+    ApplicationException a("CODE", "msg", Value(), make_dict({{"feature_name", Value("f")}}));
+    EXPECT_FALSE(a.extensions().as_dict().contains(Value("context")));
+    EXPECT_THROW(UserException("C", "m", Value("no list")), TypeError);
+}
+
+TEST(Exceptions, InvalidArgumentCount) {
+    UserException e = invalid_argument_count("ADD", 2, 1, Value(), std::string("VL.f"));
+    EXPECT_EQ(e.code(), "INVALID-ARGUMENT-COUNT");
+    EXPECT_EQ(e.message(), "Function ADD() expects 2 arguments but 1 was provided");
+    EXPECT_EQ(e.extensions().as_dict().get_or(Value("context")),
+              Value("This error occurred while defining feature 'VL.f'"));
+    EXPECT_TRUE(invalid_argument_count("F", 1, 0, Value(), std::string()).extensions().as_dict().empty());
+}
+
+}  // namespace
+}  // namespace velmora
