@@ -130,15 +130,31 @@ TEST(OlvexParser, WalkCallsTheTypedOperationsOfEachContext) {
   EXPECT_EQ(listener.every[1], "Select");  // the replaced StatementContext is not in the tree
 }
 
+// A parse-tree listener that is not an OlvexParserListener, like the
+// runtime's trace listener.
+class PlainListener : public antlr4::tree::ParseTreeListener {
+ public:
+  void visitTerminal(antlr4::tree::TerminalNode*) override { ++calls; }
+  void visitErrorNode(antlr4::tree::ErrorNode*) override { ++calls; }
+  void enterEveryRule(antlr4::ParserRuleContext*) override { ++calls; }
+  void exitEveryRule(antlr4::ParserRuleContext*) override { ++calls; }
+  int calls = 0;
+};
+
 TEST(OlvexParser, ContextsIgnoreListenersOfAnotherKind) {
   Parse parse("SELECT A", "singleStatement");
   auto* select = olvex_test::find_first<OlvexParser::SelectContext>(parse.tree());
   ASSERT_NE(select, nullptr);
-  select->enterRule(nullptr);
-  select->exitRule(nullptr);
-  antlr4::Parser::TraceListener trace(&parse.parser());  // a ParseTreeListener, not an OlvexParserListener
-  select->enterRule(&trace);
-  select->exitRule(&trace);
+  EXPECT_NO_THROW(select->enterRule(nullptr));
+  EXPECT_NO_THROW(select->exitRule(nullptr));
+  PlainListener plain;
+  select->enterRule(&plain);
+  select->exitRule(&plain);
+  EXPECT_EQ(plain.calls, 0);
+  RecordingListener typed;
+  select->enterRule(&typed);
+  select->exitRule(&typed);
+  EXPECT_EQ(typed.typed, (std::vector<std::string>{"Select", "/Select"}));
 }
 
 TEST(OlvexParser, LabelledRuleThatFailsBeforeChoosingKeepsItsBaseContext) {
