@@ -64,6 +64,12 @@ py::class_<T, Object, std::shared_ptr<T>> bind_record(py::module_& m, const char
         cls.def_property_readonly(fields[i].c_str(), [i](const T& self) { return from_value(self.field(i)); });
     }
     cls.attr("__match_args__") = match_args;
+    // Copies and pickles rebuild the record from its fields by position.
+    cls.def("__reduce__", [fields](const py::object& self) {
+        py::tuple values(fields.size());
+        for (size_t i = 0; i < fields.size(); ++i) values[i] = self.attr(fields[i].c_str());
+        return py::make_tuple(py::type::of(self), values);
+    });
     return cls;
 }
 
