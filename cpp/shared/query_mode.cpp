@@ -1,6 +1,7 @@
 #include "shared/query_mode.hpp"
 
 #include <cctype>
+#include <unordered_map>
 
 #include "parser/query_text.hpp"
 #include "shared/printed.hpp"
@@ -38,11 +39,24 @@ std::string strip_quote_marks(std::string_view s) {
 }  // namespace
 
 bool check_keyword_in_comments(std::string_view query, std::string_view keyword) {
-    const std::string kw = escape_literal(keyword);
-    const Regex line_form("^\\s*--\\s*" + kw, Regex::IGNORECASE);
-    const Regex block_form("/\\*\\s*" + kw + "\\s*\\*/", Regex::IGNORECASE);
-    const bool in_line = line_form.match(query).has_value();
-    const bool in_block = block_form.search(query).has_value();
+    // Callers ask for a handful of fixed keywords; each thread compiles a
+    // keyword's two patterns once.
+    struct Forms {
+        Regex line_form, block_form;
+    };
+    thread_local std::unordered_map<std::string, Forms> compiled;
+    auto it = compiled.find(std::string(keyword));
+    if (it == compiled.end()) {
+        if (compiled.size() >= 64) compiled.clear();
+        const std::string kw = escape_literal(keyword);
+        it = compiled
+                 .emplace(std::string(keyword),
+                          Forms{Regex("^\\s*--\\s*" + kw, Regex::IGNORECASE),
+                                Regex("/\\*\\s*" + kw + "\\s*\\*/", Regex::IGNORECASE)})
+                 .first;
+    }
+    const bool in_line = it->second.line_form.match(query).has_value();
+    const bool in_block = it->second.block_form.search(query).has_value();
     return in_line || in_block;
 }
 
