@@ -11,6 +11,7 @@ import structlog
 
 from velmora._engine import _core
 from velmora._engine.shared.enums import AddOutputMode
+from velmora._engine.shared.identity_scope import IdentityScope  # noqa: F401  (the type cv_user_context holds)
 from velmora._engine.shared.user_context_state import cv_user_context
 
 logger = structlog.get_logger()
