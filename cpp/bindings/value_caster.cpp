@@ -25,6 +25,11 @@ void register_enum_class(py::handle cls, const EnumInfo* info) {
     class_by_enum()[info] = py::reinterpret_borrow<py::object>(cls);
 }
 
+const EnumInfo* registered_enum_info(py::handle cls) {
+    auto it = enum_by_class().find(cls.ptr());
+    return it == enum_by_class().end() ? nullptr : it->second;
+}
+
 namespace {
 
 // Containers already converted during one call, so that a container reached

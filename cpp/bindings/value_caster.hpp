@@ -17,6 +17,8 @@ py::object from_value(const Value& v);
 // Links an interpreter enumeration class to the engine's member table, so
 // members convert both ways.
 void register_enum_class(py::handle cls, const EnumInfo* info);
+// The member table linked to `cls`, or null.
+const EnumInfo* registered_enum_info(py::handle cls);
 
 // An interpreter object held by the engine.
 class PyObjectValue : public Object {

@@ -167,6 +167,8 @@ public:
     const std::optional<int64_t>& scale() const { return scale_; }
     const std::optional<int64_t>& precision() const { return precision_; }
     bool with_time_zone() const { return with_time_zone_; }
+    // The family of the name, read once at construction.
+    const std::optional<DataTypeEnum>& name_family() const { return family_; }
 
     std::string type_name() const override { return "ScalarType"; }
     std::string repr() const override;
@@ -179,6 +181,7 @@ private:
     std::optional<int64_t> scale_;
     std::optional<int64_t> precision_;
     bool with_time_zone_ = false;
+    std::optional<DataTypeEnum> family_;
 };
 
 // The type of a feature or expression not yet inferred: the scalar UNKNOWN.
