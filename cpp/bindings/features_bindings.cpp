@@ -131,6 +131,7 @@ void bind_expressions(py::module_& m) {
             })
         .def("set_type", [](Expr& e, py::handle t) { e.set_type(type_arg(t, "type")); }, py::arg("type"))
         .def("to_dict", [](const Expr& e) { return from_value(e.to_dict()); })
+        .def("to_json", &Expr::to_json)
         .def("__eq__", &same_object_kind_equal<Expr>)
         .def("__ne__", [](const Expr& e, py::handle o) { return !same_object_kind_equal(e, o); })
         .def("__hash__", &Expr::hash)
@@ -328,13 +329,13 @@ void bind_local_features(py::module_& m) {
         [](py::handle h) {
             auto lf = container_arg(h);
             if (!lf) throw TypeError("local_features_to_readable_format needs a LocalFeatures");
-            return from_value(local_features_to_readable_format(*lf));
+            return from_value(readable_snapshot(*lf));
         },
         py::arg("local_features"));
     m.def(
         "compare_local_features_readable",
         [](py::handle previous, py::handle current) {
-            return from_value(compare_local_features_readable(to_value(previous), to_value(current)));
+            return from_value(compare_readable_snapshots(to_value(previous), to_value(current)));
         },
         py::arg("previous"), py::arg("current"));
 }

@@ -8,6 +8,7 @@
 #include "datamodel/expr_and_features/local_features.hpp"
 #include "shared/errors.hpp"
 #include "shared/exceptions.hpp"
+#include "shared/json_writer.hpp"
 #include "shared/printed.hpp"
 #include "shared/text.hpp"
 
@@ -146,6 +147,8 @@ Value Expr::to_dict() const {
                       {"type", type_ ? Value(type_->serialize(LanguageEnum::OLVEX)) : Value()}});
 }
 
+std::string Expr::to_json() const { return sorted_pretty_json(to_dict()); }
+
 std::string Expr::repr() const {
     std::string out = type_name() + "(";
     if (!is_empty()) out += "value=" + py_repr(value_) + ", ";
@@ -178,6 +181,7 @@ Value Expr::call_method(std::string_view name, const ValueList& args, const Dict
     if (name == "get_value_type") return no_args(), type_value(get_value_type());
     if (name == "get_value_feature_name") return no_args(), Value(get_value_feature_name());
     if (name == "to_dict") return no_args(), to_dict();
+    if (name == "to_json") return no_args(), Value(to_json());
     if (name == "get_value_feature" || name == "get_inner_exprs" || name == "get_inner_values" || name == "get_type") {
         CallArgs a(name, args, kwargs, {"local_features"});
         const LocalFeatures* lf = container_arg(a);

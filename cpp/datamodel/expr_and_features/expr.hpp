@@ -76,6 +76,8 @@ public:
     // {"kind", "value", "type"} as plain data: types as their Olvex text,
     // elements and features as their own dicts.
     Value to_dict() const;
+    // to_dict as the engine's JSON text (sorted keys, so deterministic).
+    std::string to_json() const;
 
     std::string repr() const override;
     bool get_attr(std::string_view name, Value& out) const override;

@@ -1,6 +1,8 @@
 #include "datamodel/expr_and_features/local_features.hpp"
 
 #include "datamodel/call_args.hpp"
+#include "datamodel/expr_and_features/readable_format.hpp"
+#include "shared/local_features_services.hpp"
 #include "shared/errors.hpp"
 #include "shared/exceptions.hpp"
 #include "shared/printed.hpp"
@@ -42,6 +44,21 @@ Value strings_value(const std::vector<std::string>& names) {
     for (const auto& n : names) out.items().push_back(Value(n));
     return out;
 }
+
+// The request context holds containers without knowing the class; it makes
+// and reads them through these services, installed as soon as the class is
+// part of the program.
+const bool services_installed = [] {
+    install_local_features_services(
+        {[] { return Value(std::make_shared<LocalFeatures>()); },
+         [](const Value& container) {
+             auto lf = local_features_of_value(container);
+             if (!lf) throw TypeError("expected a LocalFeatures, not " + container.type_name());
+             return readable_snapshot(*lf);
+         },
+         [](const Value& previous, const Value& current) { return compare_readable_snapshots(previous, current); }});
+    return true;
+}();
 
 [[noreturn]] void not_held(std::string_view name, const LocalFeatures& lf) {
     throw ApplicationException("FEATURE-NOT-IN-LOCAL-FEATURES", "Feature " + py_repr_string(name) +

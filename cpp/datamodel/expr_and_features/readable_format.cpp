@@ -62,7 +62,7 @@ Value readable_expr(const Value& expr) {
     return out;
 }
 
-Value local_features_to_readable_format(const LocalFeatures& local_features) {
+Value readable_snapshot(const LocalFeatures& local_features) {
     Value out = Value::dict();
     for (const auto& [name, f] : local_features.all_items()) {
         if (!f) continue;
@@ -77,7 +77,7 @@ Value local_features_to_readable_format(const LocalFeatures& local_features) {
     return out;
 }
 
-Value compare_local_features_readable(const Value& previous, const Value& current) {
+Value compare_readable_snapshots(const Value& previous, const Value& current) {
     if (!previous.is_dict() || !current.is_dict())
         throw TypeError("readable snapshots must be dicts, not " + previous.type_name() + " and " + current.type_name());
     const Dict &prev = previous.as_dict(), &cur = current.as_dict();

@@ -1,5 +1,6 @@
 // Readable snapshots of a container, for the rewrite summaries of debug
-// dumps: plain maps, lists, texts, numbers, booleans and None only.
+// dumps (the request context reaches them as its LocalFeatures services):
+// plain maps, lists, texts, numbers, booleans and None only.
 //   feature    {"function": text, "feature_type": Olvex text (when typed),
 //               "params": {name: expression}}
 //   expression {"kind": text, "value": ..., "type": Olvex text (when typed)};
@@ -12,11 +13,11 @@
 namespace velmora {
 
 Value readable_expr(const Value& expr);
-Value local_features_to_readable_format(const LocalFeatures& local_features);
+Value readable_snapshot(const LocalFeatures& local_features);
 
 // {"has_changes", "added", "removed", "modified"}: names only in `current`,
 // only in `previous`, and in both with different readable features, each
 // list in ascending order. Either argument not a map is a TypeError.
-Value compare_local_features_readable(const Value& previous, const Value& current);
+Value compare_readable_snapshots(const Value& previous, const Value& current);
 
 }  // namespace velmora
