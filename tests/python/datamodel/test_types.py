@@ -24,6 +24,7 @@ from velmora._engine.datamodel.types.unification import (
     unify_types,
     widen_type,
 )
+from velmora._engine.shared.enums import DataTypeEnum, LanguageEnum
 from velmora._engine.shared.exceptions import ApplicationException
 
 
@@ -89,7 +90,7 @@ def test_query_language_text_reads_back_as_an_equal_type(text):
     t = deserialize_type(text)
     back = deserialize_type(t.serialize("OLVEX"))
     assert back == t and type(back) is type(t)
-    assert t.serialize(language="OLVEX") == text
+    assert t.serialize(language=LanguageEnum.OLVEX) == text
 
 
 def test_unreadable_texts_and_wrong_arguments():
@@ -113,7 +114,8 @@ def test_unreadable_texts_and_wrong_arguments():
 
 
 def test_families():
-    assert deserialize_type("ARRAY<BIGINT>").get_family() == "ARRAYBIGINT"
+    assert deserialize_type("ARRAY<BIGINT>").get_family() is DataTypeEnum.ARRAYBIGINT
+    assert type_family_to_type(DataTypeEnum.ARRAYROW) == ArrayType(element_type=RowType(fields=[]))
     assert ScalarType(name="INTEGER").get_family() == "INT"
     assert ScalarType(name="HUGEINT").get_family() == "HUGEINT"
     assert type_family_to_type("ARRAYDATE") == ArrayType(element_type=ScalarType(name="DATE"))
