@@ -120,7 +120,9 @@ void bind_list_view(py::module_& m) {
                  return n;
              })
         .def("clear", [](ListView& v) { v.list.items().clear(); })
-        .def("copy", [](const ListView& v) { return as_list(v); });
+        .def("copy", [](const ListView& v) { return as_list(v); })
+        // Plain data for the engine's JSON encoder.
+        .def("model_dump", [](const ListView& v) { return from_value(v.list); });
 }
 
 void bind_dict_view(py::module_& m) {
@@ -199,7 +201,8 @@ void bind_dict_view(py::module_& m) {
                  for (auto [k, val] : kwargs) v.dict.as_dict().set(key_value(k), to_value(val));
              })
         .def("clear", [](DictView& v) { v.dict.as_dict() = Dict(); })
-        .def("copy", [](const DictView& v) { return as_dict(v); });
+        .def("copy", [](const DictView& v) { return as_dict(v); })
+        .def("model_dump", [](const DictView& v) { return from_value(v.dict); });
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 // copy; an engine object hands out these views of its own containers
 // instead. Views behave as the interpreter's list and dict (they register as
 // MutableSequence / MutableMapping and compare equal to plain lists and
-// dicts), and turn back into the viewed container when passed to the engine.
+// dicts), turn back into the viewed container when passed to the engine,
+// and give their plain data through model_dump (what the JSON encoder asks).
 #pragma once
 
 #include <pybind11/pybind11.h>

@@ -33,6 +33,7 @@ from velmora._engine.shared.enums import (
     RestrictionEnum,
 )
 from velmora._engine.shared.exceptions import ApplicationException, UserException
+from velmora._engine.shared.utils import MyJSONEncoder
 
 
 def feature(name, function="INPUT", **params):
@@ -81,6 +82,12 @@ def test_lists_and_dicts_of_engine_objects_are_live():
     assert lf.final_nodes == ["VL.F"]
     lf.set_final_nodes(["X", "Y"])
     assert lf.final_nodes == ["X", "Y"]
+
+    # The engine's JSON encoder writes views as the data they show.
+    assert json.loads(json.dumps({"p": f.params, "l": inner}, cls=MyJSONEncoder)) == {
+        "p": {"a": f.params["a"].to_dict(), "b": f.params["b"].to_dict()},
+        "l": [{"kind": "IDENTIFIER", "value": "A", "type": None}, {"kind": "IDENTIFIER", "value": "B", "type": None}],
+    }
 
     # A view handed back to the engine is the container it views.
     g = Feature(name="VL.G", function="ADD", params=f.params)

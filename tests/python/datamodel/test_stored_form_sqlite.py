@@ -116,6 +116,9 @@ def test_a_feature_persists_and_reads_back_equal(engine):
         back = SQLMFeature_to_Feature(stored, computed)
     assert back == f
     assert back.unnamed_dependencies["UNNAMED_1"] == f.unnamed_dependencies["UNNAMED_1"]
+    # Rows whose JSON columns arrive as text read the same.
+    stored.params, computed.dependencies = json.dumps(stored.params), json.dumps(computed.dependencies)
+    assert SQLMFeature_to_Feature(stored, computed) == f
     # The JSON columns hold standard JSON that other readers can parse.
     with engine.connect() as conn:
         raw = conn.exec_driver_sql("SELECT params, unnamed_dependencies FROM features").one()

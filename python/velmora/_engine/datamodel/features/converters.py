@@ -5,6 +5,7 @@ the table models and takes the project from the identity bound to the
 request at each call.
 """
 
+import json
 import uuid
 
 import structlog
@@ -25,6 +26,8 @@ _is_input_feature = _stored._is_input_feature
 
 _FEATURE_COLUMNS = ("id", "name", "function", "params", "status", "description", "unnamed_dependencies")
 _COMPUTED_COLUMNS = ("datatype", "properties", "dependencies")
+# Columns whose JSON some readers hand over undecoded.
+_JSON_COLUMNS = frozenset({"params", "unnamed_dependencies", "properties", "dependencies"})
 
 
 def _project_id():
@@ -41,6 +44,9 @@ def _columns(record, names):
     values = {name: getattr(record, name) for name in names}
     if "id" in values and isinstance(values["id"], uuid.UUID):
         values["id"] = str(values["id"])
+    for name in _JSON_COLUMNS.intersection(values):
+        if isinstance(values[name], str):
+            values[name] = json.loads(values[name])
     return values
 
 
