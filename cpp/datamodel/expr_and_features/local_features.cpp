@@ -265,9 +265,10 @@ Value LocalFeatures::call_method(std::string_view method, const ValueList& args,
         else throw TypeError("language must be a LanguageEnum member or None, not " + py_repr(v));
         return Value();
     }
-    if (method == "set_final_nodes") return set_final_nodes(CallArgs(method, args, kwargs, {"final_nodes"}).required("final_nodes")), Value();
-    if (method == "set_options") return set_options(CallArgs(method, args, kwargs, {"options"}).required("options")), Value();
-    if (method == "set_const_values") return set_const_values(CallArgs(method, args, kwargs, {"const_values"}).required("const_values")), Value();
+    auto single = [&](const char* param) { return CallArgs(method, args, kwargs, {param}).required(param); };
+    if (method == "set_final_nodes") return set_final_nodes(single("final_nodes")), Value();
+    if (method == "set_options") return set_options(single("options")), Value();
+    if (method == "set_const_values") return set_const_values(single("const_values")), Value();
     if (method == "get_const_values") return none(), const_values;
     if (method == "_is_refresh_suppressed") return none(), Value(suppress_refresh);
     if (method == "to_dict") return none(), to_dict();

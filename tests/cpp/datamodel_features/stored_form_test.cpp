@@ -177,8 +177,11 @@ TEST(StoredFeatureRows, ReadingGivesDefaultsForWhatTheRowsDoNotCarry) {
 
 TEST(StoredFeatureRows, TheInputListHoldsDirectInputFeaturesInOrder) {
     LocalFeatures lf;
-    for (const char* name : {"Z_IN", "A_IN", "DEEP_IN", "SELF"}) lf.set(name, create_feature_or_raise(fields({{"name", Value(name)}, {"function", Value("INPUT")}})));
-    lf.set("CALC", create_feature_or_raise(fields({{"name", Value("CALC")}, {"function", Value("ADD")}})));
+    auto define = [&](const char* name, const char* function) {
+        lf.set(name, create_feature_or_raise(fields({{"name", Value(name)}, {"function", Value(function)}})));
+    };
+    for (const char* name : {"Z_IN", "A_IN", "DEEP_IN", "SELF"}) define(name, "INPUT");
+    define("CALC", "ADD");
     auto f = full_feature();
     f->name = "SELF";
     f->dependencies = make_dict({{"Z_IN", Value(1)}, {"SELF", Value(1)}, {"DEEP_IN", Value(2)}, {"CALC", Value(1)},
