@@ -184,4 +184,11 @@ size_t PyObjectValue::hash() const {
     return static_cast<size_t>(py::hash(obj_));
 }
 
+Value PyObjectValue::deep_copy(DeepCopyMemo& memo) const {
+    py::gil_scoped_acquire gil;
+    Value copy(std::make_shared<PyObjectValue>(py::module_::import("copy").attr("deepcopy")(obj_)));
+    memo.copies.emplace(memo_identity(), copy);
+    return copy;
+}
+
 }  // namespace velmora::bindings

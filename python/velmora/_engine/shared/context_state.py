@@ -10,6 +10,7 @@ are context managers.
 import structlog
 
 from velmora._engine import _core
+from velmora._engine.shared.enums import AddOutputMode
 from velmora._engine.shared.user_context_state import cv_user_context
 
 logger = structlog.get_logger()
@@ -45,3 +46,24 @@ set_local_features_base = _m.set_local_features_base
 
 reset_context_state = _m.reset_context_state
 _close_duckdb_connection = _m._close_duckdb_connection
+
+
+def add_output_data(output_name, output_value, mode=AddOutputMode.CREATE):
+    """Stores a result of the request under `output_name` in the current namespace."""
+    _m.add_output_data(output_name, output_value, mode)
+
+
+add_output_warning = _m.add_output_warning
+get_output_data = _m.get_output_data
+get_computations_tokens = _m.get_computations_tokens
+_is_local_features_output = _m._is_local_features_output
+_append_output_numbering_entry = _m._append_output_numbering_entry
+
+_process_local_features_for_summary = _m._process_local_features_for_summary
+_generate_rewrite_summary_txt = _m._generate_rewrite_summary_txt
+_generate_rewrite_summary_json = _m._generate_rewrite_summary_json
+_format_feature_for_txt = _m._format_feature_for_txt
+_format_expr_for_txt = _m._format_expr_for_txt
+_get_param_order_for_function = _m._get_param_order_for_function
+
+write_output_to_files_if_local = _m.write_output_to_files_if_local
