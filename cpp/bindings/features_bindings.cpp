@@ -103,7 +103,7 @@ void forward(C& cls, const char* method) {
 
 template <class T>
 py::object deep_copy_of(const T& self) {
-    CopyMemo memo;
+    DeepCopyMemo memo;
     return from_value(self.deep_copy(memo));
 }
 

@@ -215,22 +215,22 @@ size_t Expr::hash() const {
     return h;
 }
 
-void Expr::copy_common_into(Expr& target, CopyMemo& memo) const {
-    target.value_ = deep_copy_value(value_, memo);
+void Expr::copy_common_into(Expr& target, DeepCopyMemo& memo) const {
+    target.value_ = velmora::deep_copy(value_, memo);
     target.type_ = type_;
-    target.stylistic_details = deep_copy_value(stylistic_details, memo);
+    target.stylistic_details = velmora::deep_copy(stylistic_details, memo);
 }
 
-Value IdentifierExpr::deep_copy(CopyMemo& memo) const {
+Value IdentifierExpr::deep_copy(DeepCopyMemo& memo) const {
     auto out = std::make_shared<IdentifierExpr>(name());
-    memo.copies.emplace(static_cast<const Object*>(this), Value(out));
+    memo.copies.emplace(memo_identity(), Value(out));
     copy_common_into(*out, memo);
     return Value(out);
 }
 
-Value LiteralExpr::deep_copy(CopyMemo& memo) const {
+Value LiteralExpr::deep_copy(DeepCopyMemo& memo) const {
     auto out = std::make_shared<LiteralExpr>(Value(), nullptr);
-    memo.copies.emplace(static_cast<const Object*>(this), Value(out));
+    memo.copies.emplace(memo_identity(), Value(out));
     copy_common_into(*out, memo);
     return Value(out);
 }
@@ -242,16 +242,16 @@ ArrayExpr::ArrayExpr(Value elements, TypePtr type) : Expr(Value(), std::move(typ
     value_ = elements.is_tuple() ? Value::list(elements.items()) : elements;
 }
 
-Value ArrayExpr::deep_copy(CopyMemo& memo) const {
+Value ArrayExpr::deep_copy(DeepCopyMemo& memo) const {
     auto out = std::make_shared<ArrayExpr>();
-    memo.copies.emplace(static_cast<const Object*>(this), Value(out));
+    memo.copies.emplace(memo_identity(), Value(out));
     copy_common_into(*out, memo);
     return Value(out);
 }
 
-Value EmptyExpr::deep_copy(CopyMemo& memo) const {
+Value EmptyExpr::deep_copy(DeepCopyMemo& memo) const {
     auto out = std::make_shared<EmptyExpr>();
-    memo.copies.emplace(static_cast<const Object*>(this), Value(out));
+    memo.copies.emplace(memo_identity(), Value(out));
     copy_common_into(*out, memo);
     return Value(out);
 }

@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "datamodel/expr_and_features/deep_copy.hpp"
+#include "shared/deep_copy.hpp"
 #include "datamodel/types.hpp"
 #include "shared/enums.hpp"
 #include "shared/value.hpp"
@@ -88,7 +88,7 @@ public:
 protected:
     Expr(Value value, TypePtr type) : value_(std::move(value)), type_(std::move(type)) {}
     // Copies the common fields into a fresh node of the same class.
-    void copy_common_into(Expr& target, CopyMemo& memo) const;
+    void copy_common_into(Expr& target, DeepCopyMemo& memo) const;
     Value value_;
     TypePtr type_;
 };
@@ -99,7 +99,7 @@ public:
     ExpressionTypeEnum kind() const override { return ExpressionTypeEnum::IDENTIFIER; }
     const std::string& name() const { return value_.as_str(); }
     std::string type_name() const override { return "IdentifierExpr"; }
-    Value deep_copy(CopyMemo& memo) const override;
+    Value deep_copy(DeepCopyMemo& memo) const override;
 };
 
 class LiteralExpr : public Expr {
@@ -107,7 +107,7 @@ public:
     LiteralExpr(Value value, TypePtr type) : Expr(std::move(value), std::move(type)) {}
     ExpressionTypeEnum kind() const override { return ExpressionTypeEnum::LITERAL; }
     std::string type_name() const override { return "LiteralExpr"; }
-    Value deep_copy(CopyMemo& memo) const override;
+    Value deep_copy(DeepCopyMemo& memo) const override;
 };
 
 class ArrayExpr : public Expr {
@@ -118,7 +118,7 @@ public:
     ExpressionTypeEnum kind() const override { return ExpressionTypeEnum::ARRAY; }
     ValueList& elements() const { return value_.items(); }
     std::string type_name() const override { return "ArrayExpr"; }
-    Value deep_copy(CopyMemo& memo) const override;
+    Value deep_copy(DeepCopyMemo& memo) const override;
 };
 
 class EmptyExpr : public Expr {
@@ -126,7 +126,7 @@ public:
     explicit EmptyExpr(TypePtr type = nullptr) : Expr(Value(), std::move(type)) {}
     ExpressionTypeEnum kind() const override { return ExpressionTypeEnum::EMPTY; }
     std::string type_name() const override { return "EmptyExpr"; }
-    Value deep_copy(CopyMemo& memo) const override;
+    Value deep_copy(DeepCopyMemo& memo) const override;
 };
 
 // Both null, or equal types.

@@ -232,24 +232,24 @@ bool Feature::equals(const Object& other) const {
 
 size_t Feature::hash() const { return std::hash<std::string>{}(name); }
 
-Value Feature::deep_copy(CopyMemo& memo) const {
+Value Feature::deep_copy(DeepCopyMemo& memo) const {
     auto out = std::make_shared<Feature>(name, function);
-    memo.copies.emplace(static_cast<const Object*>(this), Value(out));
-    out->params = deep_copy_value(params, memo);
+    memo.copies.emplace(memo_identity(), Value(out));
+    out->params = velmora::deep_copy(params, memo);
     out->feature_type = feature_type;
     out->signature = signature;
-    out->restrictions = deep_copy_value(restrictions, memo);
+    out->restrictions = velmora::deep_copy(restrictions, memo);
     out->status = status;
     out->description = description;
     out->id = id;
-    out->meta = deep_copy_value(meta, memo);
-    out->properties = deep_copy_value(properties, memo);
-    out->computed_properties = deep_copy_value(computed_properties, memo);
-    out->unnamed_dependencies = deep_copy_value(unnamed_dependencies, memo);
-    out->dependencies = deep_copy_value(dependencies, memo);
+    out->meta = velmora::deep_copy(meta, memo);
+    out->properties = velmora::deep_copy(properties, memo);
+    out->computed_properties = velmora::deep_copy(computed_properties, memo);
+    out->unnamed_dependencies = velmora::deep_copy(unnamed_dependencies, memo);
+    out->dependencies = velmora::deep_copy(dependencies, memo);
     out->formula = formula;
     out->stylistic_form = stylistic_form;
-    out->stylistic_details = deep_copy_value(stylistic_details, memo);
+    out->stylistic_details = velmora::deep_copy(stylistic_details, memo);
     out->chaining_operator = chaining_operator;
     out->query_clause = query_clause;
     out->declaration_order = declaration_order;

@@ -68,7 +68,7 @@ public:
     Value call_method(std::string_view name, const ValueList& args, const Dict& kwargs) override;
     bool equals(const Object& other) const override;
     size_t hash() const override;
-    Value deep_copy(CopyMemo& memo) const override;
+    Value deep_copy(DeepCopyMemo& memo) const override;
 };
 
 // The feature a value holds, or null.

@@ -134,7 +134,7 @@ LocalFeaturesPtr LocalFeatures::subset(const std::vector<std::string>& names) co
     out->language_ = language_;
     out->final_nodes = Value::list(final_nodes.items());
     out->options = Value::list(options.items());
-    out->const_values = deep_copy_value(const_values);
+    out->const_values = velmora::deep_copy(const_values);
     return out;
 }
 
@@ -145,7 +145,7 @@ LocalFeaturesPtr LocalFeatures::union_with(const LocalFeatures& other) const {
     out->language_ = language_;
     out->final_nodes = Value::list(final_nodes.items());
     out->options = Value::list(options.items());
-    out->const_values = deep_copy_value(const_values);
+    out->const_values = velmora::deep_copy(const_values);
     out->intermediary_nodes = Value::list(intermediary_nodes.items());
     out->isolated_features = Value::list(isolated_features.items());
     out->suppress_refresh = suppress_refresh;
@@ -153,20 +153,20 @@ LocalFeaturesPtr LocalFeatures::union_with(const LocalFeatures& other) const {
 }
 
 LocalFeaturesPtr LocalFeatures::clone() const {
-    CopyMemo memo;
+    DeepCopyMemo memo;
     return local_features_of_value(deep_copy(memo));
 }
 
-Value LocalFeatures::deep_copy(CopyMemo& memo) const {
+Value LocalFeatures::deep_copy(DeepCopyMemo& memo) const {
     auto out = std::make_shared<LocalFeatures>();
-    memo.copies.emplace(static_cast<const Object*>(this), Value(out));
-    for (const auto& [k, v] : features_->items()) out->features_->set(k, deep_copy_value(v, memo));
+    memo.copies.emplace(memo_identity(), Value(out));
+    for (const auto& [k, v] : features_->items()) out->features_->set(k, velmora::deep_copy(v, memo));
     out->language_ = language_;
-    out->final_nodes = deep_copy_value(final_nodes, memo);
-    out->options = deep_copy_value(options, memo);
-    out->const_values = deep_copy_value(const_values, memo);
-    out->intermediary_nodes = deep_copy_value(intermediary_nodes, memo);
-    out->isolated_features = deep_copy_value(isolated_features, memo);
+    out->final_nodes = velmora::deep_copy(final_nodes, memo);
+    out->options = velmora::deep_copy(options, memo);
+    out->const_values = velmora::deep_copy(const_values, memo);
+    out->intermediary_nodes = velmora::deep_copy(intermediary_nodes, memo);
+    out->isolated_features = velmora::deep_copy(isolated_features, memo);
     out->suppress_refresh = suppress_refresh;
     return Value(out);
 }

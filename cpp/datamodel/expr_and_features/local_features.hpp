@@ -88,7 +88,7 @@ public:
     bool get_attr(std::string_view name, Value& out) const override;
     Value call_method(std::string_view name, const ValueList& args, const Dict& kwargs) override;
     bool truthy() const override { return size() > 0; }
-    Value deep_copy(CopyMemo& memo) const override;
+    Value deep_copy(DeepCopyMemo& memo) const override;
 
 private:
     std::shared_ptr<Dict> features_ = std::make_shared<Dict>();

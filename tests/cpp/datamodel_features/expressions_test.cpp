@@ -117,7 +117,7 @@ TEST(Expressions, EqualityIsStructuralAndCopiesAreIndependent) {
     EXPECT_FALSE(Expression::LiteralVarchar("1")->equals(*Expression::LiteralBigint(1)));
     EXPECT_FALSE(Expression::Identifier("A")->equals(*Expression::LiteralField("A")));
 
-    Value copy = deep_copy_value(Value(a));
+    Value copy = deep_copy(Value(a));
     auto c = expr_of_value(copy);
     ASSERT_NE(c, a);
     EXPECT_TRUE(c->equals(*a));
