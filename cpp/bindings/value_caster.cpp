@@ -4,6 +4,8 @@
 
 #include <unordered_map>
 
+#include "bindings/container_views.hpp"
+
 namespace velmora::bindings {
 
 namespace {
@@ -77,6 +79,7 @@ Value to_value_memo(py::handle h, Memo& memo) {
         for (auto [k, v] : h.cast<py::dict>()) d.as_dict().set(to_value_memo(k, memo), to_value_memo(v, memo));
         return d;
     }
+    if (auto viewed = viewed_container(h)) return *viewed;
     if (py::isinstance<Object>(h)) return Value(h.cast<std::shared_ptr<Object>>());
     return Value(std::make_shared<PyObjectValue>(py::reinterpret_borrow<py::object>(h)));
 }
