@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "shared/errors.hpp"
+#include "shared/log.hpp"
 
 namespace velmora {
 
@@ -82,5 +83,17 @@ void ContextVar::reset(const ContextToken& token) const {
 }
 
 const std::vector<const ContextVar*>& all_context_vars() { return registry(); }
+
+ContextBinding::~ContextBinding() {
+    try {
+        var_.reset(token_);
+    } catch (const std::exception& e) {
+        log("velmora._engine.shared.context_state", LogLevel::WARNING, "Context variable not restored",
+            make_dict({{"variable", Value(var_.name())}, {"error", Value(std::string(e.what()))}}));
+    } catch (...) {
+        log("velmora._engine.shared.context_state", LogLevel::WARNING, "Context variable not restored",
+            make_dict({{"variable", Value(var_.name())}}));
+    }
+}
 
 }  // namespace velmora

@@ -86,7 +86,9 @@ const std::vector<const ContextVar*>& all_context_vars();
 class ContextBinding {
 public:
     ContextBinding(const ContextVar& var, Value value) : var_(var), token_(var.set(std::move(value))) {}
-    ~ContextBinding() { var_.reset(token_); }
+    // A failed restore must not escape a destructor (that would end the
+    // process while an error unwinds); it is logged instead.
+    ~ContextBinding();
     ContextBinding(const ContextBinding&) = delete;
     ContextBinding& operator=(const ContextBinding&) = delete;
 
