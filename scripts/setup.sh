@@ -65,12 +65,12 @@ if [ ! -f "$STAMP" ] || [ "$(cat "$STAMP")" != "$want" ]; then
 fi
 
 # --- Native build ----------------------------------------------------------
-if [ ! -f "$BUILD_DIR/build.ninja" ]; then
-  log "configuring the native build in $BUILD_DIR"
-  cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja \
-    -DCMAKE_BUILD_TYPE="$BUILD_TYPE" \
-    -DPython_EXECUTABLE="$VENV/bin/python" \
-    -Dpybind11_DIR="$("$VENV/bin/python" -m pybind11 --cmakedir)" >/dev/null
-fi
+# Configure every time: it is quick on a configured tree, and it picks up
+# areas whose build files appeared since the last run.
+log "configuring the native build in $BUILD_DIR"
+cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja \
+  -DCMAKE_BUILD_TYPE="$BUILD_TYPE" \
+  -DPython_EXECUTABLE="$VENV/bin/python" \
+  -Dpybind11_DIR="$("$VENV/bin/python" -m pybind11 --cmakedir)" >/dev/null
 log "building"
 cmake --build "$BUILD_DIR" -j "$(nproc)"

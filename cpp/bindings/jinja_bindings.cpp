@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "bindings/binding_registry.hpp"
+#include "bindings/context_backend.hpp"
 #include "bindings/value_caster.hpp"
 #include "shared/errors.hpp"
 #include "shared/jinja.hpp"
@@ -49,17 +50,11 @@ void translate(std::exception_ptr p) {
     }
 }
 
-// RAII scope as an interpreter context manager.
-struct CacheScope {
-    std::shared_ptr<TemplateCache> cache;
-    std::unique_ptr<TemplateCacheScope> scope;
-};
-
 void bind(py::module_& core) {
     py::register_exception_translator(&translate);
     py::module_ m = submodule(core, "jinja");
 
-    py::class_<CompiledTemplate, CompiledPtr>(m, "CompiledTemplate")
+    py::class_<CompiledTemplate, Object, CompiledPtr>(m, "CompiledTemplate")
         .def("render", [](const CompiledTemplate& t, const py::kwargs& kwargs) {
             ParamLookup params = params_of(kwargs);
             std::string out;
@@ -70,7 +65,7 @@ void bind(py::module_& core) {
             return out;
         });
 
-    py::class_<TemplateCache, std::shared_ptr<TemplateCache>>(m, "TemplateCache")
+    py::class_<TemplateCache, Object, std::shared_ptr<TemplateCache>>(m, "TemplateCache")
         .def(py::init<>())
         .def("__len__", &TemplateCache::size)
         .def("__contains__", [](const TemplateCache& c, const std::string& key) { return c.find(key) != nullptr; })
@@ -90,32 +85,11 @@ void bind(py::module_& core) {
         .def("keys", &TemplateCache::keys)
         .def("__iter__", [](const TemplateCache& c) { return py::iter(py::cast(c.keys())); });
 
-    py::class_<CacheScope>(m, "TemplateCacheScope")
-        .def(py::init([](std::shared_ptr<TemplateCache> cache) { return CacheScope{std::move(cache), nullptr}; }))
-        .def("__enter__",
-             [](CacheScope& s) {
-                 s.scope = std::make_unique<TemplateCacheScope>(s.cache);
-                 return s.cache;
-             })
-        .def("__exit__", [](CacheScope& s, py::args) {
-            s.scope.reset();
-            return false;
-        });
-
-    m.def("default_template_cache", [] { return default_template_cache(); });
+    m.attr("template_cache") = context_variable(template_cache_var());
     m.def("compile", [](const std::string& source) { return mutable_ptr(CompiledTemplate::compile(source)); },
           py::arg("source"));
-    m.def(
-        "compiled_for",
-        [](const std::string& source, py::object cache) -> py::object {
-            if (py::isinstance<TemplateCache>(cache))
-                return py::cast(mutable_ptr(cache.cast<TemplateCache&>().get_or_compile(source)));
-            // A plain mapping that a host set for its context.
-            py::str key(sha256_hex(source));
-            if (!cache.contains(key)) cache[key] = py::cast(mutable_ptr(CompiledTemplate::compile(source)));
-            return cache[key];
-        },
-        py::arg("source"), py::arg("cache"));
+    m.def("compiled_for", [](const std::string& source) { return mutable_ptr(compiled_for(source)); },
+          py::arg("source"));
     m.def(
         "render_logged",
         [](const CompiledTemplate& t, const std::string& source, const py::dict& kwargs) {

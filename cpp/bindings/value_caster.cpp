@@ -4,6 +4,8 @@
 
 #include <unordered_map>
 
+#include "bindings/container_views.hpp"
+
 namespace velmora::bindings {
 
 namespace {
@@ -21,6 +23,11 @@ std::unordered_map<const EnumInfo*, py::object>& class_by_enum() {
 void register_enum_class(py::handle cls, const EnumInfo* info) {
     enum_by_class()[cls.ptr()] = info;
     class_by_enum()[info] = py::reinterpret_borrow<py::object>(cls);
+}
+
+const EnumInfo* registered_enum_info(py::handle cls) {
+    auto it = enum_by_class().find(cls.ptr());
+    return it == enum_by_class().end() ? nullptr : it->second;
 }
 
 namespace {
@@ -74,6 +81,7 @@ Value to_value_memo(py::handle h, Memo& memo) {
     if (PyUnicode_Check(o)) return text_of(o);
     const bool is_list = PyList_Check(o), is_tuple = PyTuple_Check(o), is_dict = PyDict_Check(o);
     if (!is_list && !is_tuple && !is_dict) {
+        if (auto viewed = viewed_container(h)) return *viewed;
         if (py::isinstance<Object>(h)) return Value(h.cast<std::shared_ptr<Object>>());
         return Value(std::make_shared<PyObjectValue>(py::reinterpret_borrow<py::object>(h)));
     }
@@ -235,6 +243,13 @@ bool PyObjectValue::equals(const Object& other) const {
 size_t PyObjectValue::hash() const {
     py::gil_scoped_acquire gil;
     return static_cast<size_t>(py::hash(obj_));
+}
+
+Value PyObjectValue::deep_copy(DeepCopyMemo& memo) const {
+    py::gil_scoped_acquire gil;
+    Value copy(std::make_shared<PyObjectValue>(py::module_::import("copy").attr("deepcopy")(obj_)));
+    memo.copies.emplace(memo_identity(), copy);
+    return copy;
 }
 
 }  // namespace velmora::bindings

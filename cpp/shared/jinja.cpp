@@ -54,8 +54,6 @@ Value remove_quotes_global(const ValueList& args, const Dict& kwargs) {
     return Value(remove_quotes(input.as_str()));
 }
 
-thread_local TemplateCache* current_cache = nullptr;
-
 // The error as the host would print it in a log record.
 Value describe_error(std::exception_ptr error) {
     auto shown = [](const char* kind, const char* message) {
@@ -113,7 +111,7 @@ TemplateGlobals& jinja_globals() {
 }
 
 std::string get_data_type_string(std::string_view type_name, LanguageEnum language) {
-    const TypeNameMap* table = type_mapping(language);
+    const auto* table = type_mapping(language);
     if (table) {
         auto it = table->find(std::string(type_name));
         if (it != table->end()) return it->second;
@@ -167,26 +165,66 @@ size_t TemplateCache::size() const {
     return entries_.size();
 }
 
-const std::shared_ptr<TemplateCache>& default_template_cache() {
-    static const auto* cache = new std::shared_ptr<TemplateCache>(std::make_shared<TemplateCache>());
-    return *cache;
+const ContextVar& template_cache_var() {
+    // Made on first use, so that templates built while other modules
+    // initialise find it.
+    static const ContextVar* var =
+        new ContextVar("template_cache", ContextOwner::HOST, Value(std::make_shared<TemplateCache>()));
+    return *var;
 }
 
-TemplateCache& current_template_cache() { return current_cache ? *current_cache : *default_template_cache(); }
-
-TemplateCacheScope::TemplateCacheScope(std::shared_ptr<TemplateCache> cache)
-    : cache_(std::move(cache)), previous_(current_cache) {
-    current_cache = cache_.get();
+TemplateCache& default_template_cache() {
+    return static_cast<TemplateCache&>(*template_cache_var().default_value().as_object());
 }
 
-TemplateCacheScope::~TemplateCacheScope() { current_cache = previous_; }
+namespace {
+
+std::shared_ptr<const CompiledTemplate> as_compiled(const Value& entry, const std::string& key) {
+    std::shared_ptr<const CompiledTemplate> compiled;
+    if (entry.is_object()) compiled = std::dynamic_pointer_cast<const CompiledTemplate>(entry.as_object());
+    if (!compiled) throw TypeError("the template cache holds a " + entry.type_name() + " under " + key);
+    return compiled;
+}
+
+// A cache map that is not a TemplateCache: an engine dict, or a host mapping.
+std::shared_ptr<const CompiledTemplate> compiled_in_map(const Value& map, std::string_view text) {
+    const std::string key_text = sha256_hex(text);
+    const Value key(key_text);
+    auto lookup = [&](Value& out) {
+        if (map.is_dict()) {
+            const Value* found = map.as_dict().get(key);
+            if (found) out = *found;
+            return found != nullptr;
+        }
+        return map.as_object()->get_item(key, out);
+    };
+    Value entry;
+    if (!lookup(entry)) {
+        Value compiled(std::const_pointer_cast<CompiledTemplate>(CompiledTemplate::compile(text)));
+        if (map.is_dict())
+            map.as_dict().set(key, compiled);
+        else
+            map.as_object()->call_method("__setitem__", ValueList{key, compiled}, Dict());
+        if (!lookup(entry)) entry = compiled;
+    }
+    return as_compiled(entry, key_text);
+}
+
+}  // namespace
+
+std::shared_ptr<const CompiledTemplate> compiled_for(std::string_view text) {
+    Value cache = template_cache_var().get();
+    if (cache.is_object())
+        if (auto* own = dynamic_cast<TemplateCache*>(cache.as_object().get())) return own->get_or_compile(text);
+    if (!cache.is_dict() && !cache.is_object())
+        throw TypeError("template_cache must hold a mapping, not " + cache.type_name());
+    return compiled_in_map(cache, text);
+}
 
 // ---------------------------------------------------------------- TemplateCompiled
 
-TemplateCompiled::TemplateCompiled(std::string source) : TemplateCompiled(std::move(source), current_template_cache()) {}
-
-TemplateCompiled::TemplateCompiled(std::string source, TemplateCache& cache)
-    : source_(std::move(source)), compiled_(cache.get_or_compile(source_)) {}
+TemplateCompiled::TemplateCompiled(std::string source)
+    : source_(std::move(source)), compiled_(compiled_for(source_)) {}
 
 std::string TemplateCompiled::render(const Dict& params) const {
     return render_template_logged(*compiled_, source_, params);

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "shared/context_var.hpp"
 #include "shared/enums.hpp"
 #include "shared/template/compiled_template.hpp"
 #include "shared/value.hpp"
@@ -28,8 +29,9 @@ std::string get_data_type_string(std::string_view type_name, LanguageEnum langua
 Value get_data_type_string(const Value& type_name, const Value& language);
 
 // Compiled templates keyed by the SHA-256 (lower-case hex) of their text.
-class TemplateCache {
+class TemplateCache : public Object {
 public:
+    std::string type_name() const override { return "TemplateCache"; }
     // The entry for the text, compiling and storing it when missing. Texts
     // are not compared: equal keys are taken to mean equal texts.
     std::shared_ptr<const CompiledTemplate> get_or_compile(std::string_view text);
@@ -43,29 +45,22 @@ private:
     std::unordered_map<std::string, std::shared_ptr<const CompiledTemplate>> entries_;
 };
 
-// The process-wide cache that every context uses unless it set its own.
-const std::shared_ptr<TemplateCache>& default_template_cache();
-// The calling thread's cache: the innermost TemplateCacheScope's, else the default.
-TemplateCache& current_template_cache();
+// The context variable `template_cache`: the calling context's map of
+// compiled templates. Its default is one process-wide TemplateCache shared by
+// every context that set none; a host may bind a map of its own (a
+// TemplateCache, or any mapping of its own) for a context.
+const ContextVar& template_cache_var();
+// The process-wide default cache.
+TemplateCache& default_template_cache();
 
-// Makes `cache` the calling thread's cache until the scope ends.
-class TemplateCacheScope {
-public:
-    explicit TemplateCacheScope(std::shared_ptr<TemplateCache> cache);
-    ~TemplateCacheScope();
-    TemplateCacheScope(const TemplateCacheScope&) = delete;
-    TemplateCacheScope& operator=(const TemplateCacheScope&) = delete;
-
-private:
-    std::shared_ptr<TemplateCache> cache_;
-    TemplateCache* previous_;
-};
+// The compiled template of a text from the calling context's cache, compiled
+// and stored there when missing.
+std::shared_ptr<const CompiledTemplate> compiled_for(std::string_view text);
 
 class TemplateCompiled {
 public:
-    // Compiles through the calling thread's current cache.
+    // Compiles through the calling context's cache.
     explicit TemplateCompiled(std::string source);
-    TemplateCompiled(std::string source, TemplateCache& cache);
 
     const std::string& source() const { return source_; }
     const std::shared_ptr<const CompiledTemplate>& compiled() const { return compiled_; }

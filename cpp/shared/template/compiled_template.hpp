@@ -25,7 +25,8 @@ struct Program;
 // returns false when there is none. Asked at most once per name and rendering.
 using ParamLookup = std::function<bool(const std::string& name, Value& out)>;
 
-class CompiledTemplate {
+// An engine object, so that template caches (engine or host maps) can hold it.
+class CompiledTemplate : public Object {
 public:
     // Throws TemplateSyntaxError when the text does not compile.
     static std::shared_ptr<const CompiledTemplate> compile(std::string_view source);
@@ -37,7 +38,8 @@ public:
     std::string render(const ParamLookup& params, const TemplateGlobals& globals) const;
 
     explicit CompiledTemplate(std::unique_ptr<tmpl::Program> program);
-    ~CompiledTemplate();
+    ~CompiledTemplate() override;
+    std::string type_name() const override { return "CompiledTemplate"; }
     CompiledTemplate(const CompiledTemplate&) = delete;
     CompiledTemplate& operator=(const CompiledTemplate&) = delete;
 

@@ -47,32 +47,38 @@ TEST(JinjaEnvironment, AGlobalAddedAtInitialisationReachesTemplates) {
 
 TEST(JinjaEnvironment, SameTextSharesOneCompiledTemplatePerCache) {
     auto own = std::make_shared<TemplateCache>();
-    TemplateCompiled a("SELECT {{ x }}", *own);
-    TemplateCompiled b("SELECT {{ x }}", *own);
-    TemplateCompiled c("SELECT  {{ x }}", *own);
+    ContextBinding binding(template_cache_var(), Value(own));
+    TemplateCompiled a("SELECT {{ x }}");
+    TemplateCompiled b("SELECT {{ x }}");
+    TemplateCompiled c("SELECT  {{ x }}");
     EXPECT_EQ(a.compiled(), b.compiled());
     EXPECT_NE(a.compiled(), c.compiled());
     EXPECT_EQ(own->size(), 2u);
-    EXPECT_NE(own->find(sha256_hex("SELECT {{ x }}")), nullptr);
+    EXPECT_EQ(own->find(sha256_hex("SELECT {{ x }}")), a.compiled());
+    EXPECT_EQ(default_template_cache().find(sha256_hex("SELECT {{ x }}")), nullptr);
 }
 
-TEST(JinjaEnvironment, ACacheScopeGivesTheThreadItsOwnCache) {
-    auto own = std::make_shared<TemplateCache>();
-    const std::string text = "{{ 'scoped cache only' }}";
+TEST(JinjaEnvironment, AContextMayBindAPlainMapAsItsCache) {
+    Value map = Value::dict();
+    const std::string text = "{{ 'map cache only' }}";
     {
-        TemplateCacheScope scope(own);
-        EXPECT_EQ(&current_template_cache(), own.get());
-        TemplateCompiled t(text);
-        EXPECT_EQ(t.render(), "scoped cache only");
+        ContextBinding binding(template_cache_var(), map);
+        TemplateCompiled a(text);
+        TemplateCompiled b(text);
+        EXPECT_EQ(a.compiled(), b.compiled());
+        EXPECT_EQ(a.render(), "map cache only");
     }
-    EXPECT_EQ(&current_template_cache(), default_template_cache().get());
-    EXPECT_EQ(own->size(), 1u);
-    EXPECT_EQ(default_template_cache()->find(sha256_hex(text)), nullptr);
+    EXPECT_EQ(map.as_dict().size(), 1u);
+    EXPECT_NE(map.as_dict().get(Value(sha256_hex(text))), nullptr);
+    EXPECT_EQ(default_template_cache().find(sha256_hex(text)), nullptr);
+    ContextBinding wrong(template_cache_var(), Value(3));
+    EXPECT_THROW(TemplateCompiled("x"), TypeError);
 }
 
 TEST(JinjaEnvironment, SyntaxErrorsLeaveTheCacheUnchanged) {
     auto own = std::make_shared<TemplateCache>();
-    EXPECT_THROW(TemplateCompiled("{% if %}", *own), TemplateSyntaxError);
+    ContextBinding binding(template_cache_var(), Value(own));
+    EXPECT_THROW(TemplateCompiled("{% if %}"), TemplateSyntaxError);
     EXPECT_EQ(own->size(), 0u);
 }
 

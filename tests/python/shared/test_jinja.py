@@ -79,6 +79,7 @@ def test_a_context_with_its_own_map_compiles_into_it():
         assert compiled.render() == "own map for this context"
         assert own[key] is compiled._template
         assert key not in template_cache.get()
+    assert template_cache.get() is template_cache.get()
 
 
 def test_final_newline_and_undefined_names():

@@ -6,7 +6,6 @@ compiled templates (keyed by the SHA-256 of their text), and
 The template engine itself lives in the native core.
 """
 
-import contextvars
 from collections.abc import Mapping
 
 from velmora._engine._core import jinja as _impl
@@ -79,9 +78,9 @@ class TemplateEnvironment:
 jinja_env = TemplateEnvironment()
 
 TemplateCache = _impl.TemplateCache
-# Makes a cache the calling thread's cache for the native side too.
-TemplateCacheScope = _impl.TemplateCacheScope
-template_cache = contextvars.ContextVar("template_cache", default=_impl.default_template_cache())
+# The context variable holding the map of compiled templates; a host may set
+# a map of its own (a TemplateCache or any mapping) for a context.
+template_cache = _impl.template_cache
 
 
 class TemplateCompiled:
@@ -89,7 +88,7 @@ class TemplateCompiled:
         if not isinstance(template, str):
             raise TypeError(f"template must be a str, not {type(template).__name__}")
         self.source = template
-        self._template = _impl.compiled_for(template, template_cache.get())
+        self._template = _impl.compiled_for(template)
 
     def render(self, **kwargs):
         return _impl.render_logged(self._template, self.source, kwargs)

@@ -1,0 +1,35 @@
+// Names of the fields that the engine adds to rows.
+#include "datamodel/types.hpp"
+#include "shared/errors.hpp"
+
+namespace velmora {
+
+namespace {
+
+// Feature names are absolute ("VL.SALES.AMOUNT"); a field takes the last part.
+std::string without_namespace(const std::string& name) {
+    auto dot = name.rfind('.');
+    if (dot == std::string::npos || dot + 1 == name.size()) return name;
+    return name.substr(dot + 1);
+}
+
+std::string identifier_name_of(const Value& expr_source) {
+    if (!expr_source.is_object()) return {};
+    auto& source = *expr_source.as_object();
+    if (!source.call_method("is_identifier", {}, Dict()).truthy()) return {};
+    Value name = source.call_method("get_value_identifier", {}, Dict());
+    return name.is_str() ? name.as_str() : std::string();
+}
+
+}  // namespace
+
+std::string create_field_name(const Value& name, int64_t position, const Value& expr_source) {
+    if (!name.is_none() && !name.is_text())
+        throw TypeError("create_field_name name must be a str or None, not " + name.type_name());
+    if (name.is_text() && !name.as_str().empty()) return without_namespace(name.as_str());
+    std::string from_source = identifier_name_of(expr_source);
+    if (!from_source.empty()) return without_namespace(from_source);
+    return "FIELD_" + std::to_string(position);
+}
+
+}  // namespace velmora

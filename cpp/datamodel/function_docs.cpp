@@ -1,0 +1,247 @@
+#include "datamodel/function_docs.hpp"
+
+#include <algorithm>
+
+#include "shared/printed.hpp"
+
+namespace velmora {
+
+template <>
+const EnumInfo& enum_info<Tag>() {
+    static const EnumInfo info{"Tag", {"SKIP_SLT_GENERATION", "SKIP_DOC_GENERATION", "SKIP_HOMEPAGE"}};
+    return info;
+}
+
+std::string tag_value(Tag tag) { return std::to_string(static_cast<int>(tag) + 1); }
+
+std::string tag_repr(const Value& tag) {
+    if (!kinds::is_member<Tag>(tag)) return py_repr(tag);
+    return "<Tag." + tag.as_enum().name() + ": " + py_repr_string(tag_value(static_cast<Tag>(tag.as_enum().index))) +
+           ">";
+}
+
+namespace {
+
+Value text_or_none(const std::optional<std::string>& s) { return s ? Value(*s) : Value(); }
+
+template <class T>
+Value list_of(const std::vector<std::shared_ptr<T>>& records) {
+    Value out = Value::list();
+    for (const auto& r : records) out.items().push_back(Value(r));
+    return out;
+}
+
+Value texts_of(const std::vector<std::string>& texts, bool as_tuple) {
+    Value out = as_tuple ? Value::tuple() : Value::list();
+    for (const auto& t : texts) out.items().push_back(Value(t));
+    return out;
+}
+
+// The items of a set in one order for every equal set: tags by declaration,
+// then anything else in the order given; duplicates dropped.
+Value canonical_set(const ValueList& items) {
+    ValueList out;
+    for (const auto& item : items)
+        if (std::find(out.begin(), out.end(), item) == out.end()) out.push_back(item);
+    std::stable_sort(out.begin(), out.end(), [](const Value& a, const Value& b) {
+        int ka = kinds::is_member<Tag>(a) ? a.as_enum().index : 1 << 20;
+        int kb = kinds::is_member<Tag>(b) ? b.as_enum().index : 1 << 20;
+        return ka < kb;
+    });
+    return Value::tuple(std::move(out));
+}
+
+// None or an empty list gives an empty tuple; a list gives the tuple of its items.
+Value tuple_of_list(const Value& v) {
+    if (v.is_none()) return Value::tuple();
+    return Value::tuple(v.items());
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- DocParam
+
+DocParamPtr DocParam::make(Value name, Value type, Value description, Value optional, Value default_value) {
+    kinds::text("DocParam", "name", name);
+    kinds::text("DocParam", "type", type);
+    kinds::text("DocParam", "description", description);
+    kinds::boolean("DocParam", "optional", optional);
+    kinds::optional_text("DocParam", "default", default_value);
+    return DocParamPtr(new DocParam({std::move(name), std::move(type), std::move(description), std::move(optional),
+                                     std::move(default_value)}));
+}
+
+DocParamPtr DocParam::of(std::string name, std::string type, std::string description, bool optional) {
+    return make(Value(std::move(name)), Value(std::move(type)), Value(std::move(description)), Value(optional));
+}
+
+const std::vector<std::string>& DocParam::field_names() const {
+    static const std::vector<std::string> names{"name", "type", "description", "optional", "default"};
+    return names;
+}
+
+// ---------------------------------------------------------------- DocReturn
+
+DocReturnPtr DocReturn::make(Value type, Value description) {
+    kinds::text("DocReturn", "type", type);
+    kinds::text("DocReturn", "description", description);
+    return DocReturnPtr(new DocReturn({std::move(type), std::move(description)}));
+}
+
+DocReturnPtr DocReturn::of(std::string type, std::string description) {
+    return make(Value(std::move(type)), Value(std::move(description)));
+}
+
+const std::vector<std::string>& DocReturn::field_names() const {
+    static const std::vector<std::string> names{"type", "description"};
+    return names;
+}
+
+// ---------------------------------------------------------------- DocSignature
+
+DocSignaturePtr DocSignature::make(Value label, Value parameters, Value return_type, Value generics_types,
+                                   Value sig_notes, Value category, Value description, Value display_order,
+                                   Value notes, Value see_also, Value examples) {
+    constexpr std::string_view owner = "DocSignature";
+    if (is_missing(parameters)) parameters = Value::list();
+    if (is_missing(generics_types)) generics_types = Value::list();
+    kinds::optional_text(owner, "label", label);
+    kinds::list(owner, "parameters", parameters);
+    kinds::optional_record<DocReturn>(owner, "return_type", return_type, "DocReturn");
+    kinds::list(owner, "generics_types", generics_types);
+    kinds::optional_text(owner, "sig_notes", sig_notes);
+    kinds::optional_member<FunctionCategoryEnum>(owner, "category", category);
+    kinds::optional_text(owner, "description", description);
+    kinds::optional_integer(owner, "display_order", display_order);
+    kinds::optional_text(owner, "notes", notes);
+    kinds::optional_tuple(owner, "see_also", see_also);
+    kinds::optional_list(owner, "examples", examples);
+    return DocSignaturePtr(new DocSignature({std::move(label), std::move(parameters), std::move(return_type),
+                                             std::move(generics_types), std::move(sig_notes), std::move(category),
+                                             std::move(description), std::move(display_order), std::move(notes),
+                                             std::move(see_also), std::move(examples)}));
+}
+
+DocSignaturePtr DocSignature::make(DocSignatureSpec spec) {
+    return make(text_or_none(spec.label), list_of(spec.parameters),
+                spec.return_type ? Value(spec.return_type) : Value(),
+                list_of(spec.generics_types), text_or_none(spec.sig_notes),
+                spec.category ? enum_value(*spec.category) : Value(), text_or_none(spec.description),
+                spec.display_order ? Value(*spec.display_order) : Value(), text_or_none(spec.notes),
+                spec.see_also ? texts_of(*spec.see_also, true) : Value(),
+                spec.examples ? Value::list(*spec.examples) : Value());
+}
+
+const std::vector<std::string>& DocSignature::field_names() const {
+    static const std::vector<std::string> names{"label",       "parameters",    "return_type", "generics_types",
+                                                "sig_notes",   "category",      "description", "display_order",
+                                                "notes",       "see_also",      "examples"};
+    return names;
+}
+
+// ---------------------------------------------------------------- FunctionDoc
+
+FunctionDocPtr FunctionDoc::make(Value description, Value display_order, Value tags, Value signatures, Value notes,
+                                 Value see_also) {
+    constexpr std::string_view owner = "FunctionDoc";
+    kinds::optional_text(owner, "description", description);
+    kinds::integer(owner, "display_order", display_order);
+    if (!tags.is_tuple()) kinds::refuse(owner, "tags", "frozenset", tags);
+    kinds::tuple(owner, "signatures", signatures);
+    kinds::optional_text(owner, "notes", notes);
+    kinds::tuple(owner, "see_also", see_also);
+    return FunctionDocPtr(new FunctionDoc({std::move(description), std::move(display_order),
+                                           canonical_set(tags.items()), std::move(signatures), std::move(notes),
+                                           std::move(see_also)}));
+}
+
+FunctionDocPtr FunctionDoc::create(const Value& description, const Value& display_order, const Value& tags,
+                                   const Value& signatures, const Value& notes, const Value& see_also) {
+    constexpr std::string_view owner = "FunctionDoc.create()";
+    kinds::optional_text(owner, "description", description);
+    kinds::integer(owner, "display_order", display_order);
+    if (!tags.is_none() && !tags.is_tuple()) kinds::refuse(owner, "tags", "set, frozenset or None", tags);
+    kinds::optional_list(owner, "signatures", signatures);
+    kinds::optional_text(owner, "notes", notes);
+    kinds::optional_list(owner, "see_also", see_also);
+    return make(description, display_order, tags.is_none() ? Value::tuple() : tags, tuple_of_list(signatures), notes,
+                tuple_of_list(see_also));
+}
+
+FunctionDocPtr FunctionDoc::create(FunctionDocSpec spec) {
+    Value tags = Value::tuple();
+    for (Tag t : spec.tags) tags.items().push_back(enum_value(t));
+    return make(text_or_none(spec.description), Value(spec.display_order), tags,
+                tuple_of_list(list_of(spec.signatures)), text_or_none(spec.notes), texts_of(spec.see_also, true));
+}
+
+const std::vector<std::string>& FunctionDoc::field_names() const {
+    static const std::vector<std::string> names{"description", "display_order", "tags",
+                                                "signatures",  "notes",         "see_also"};
+    return names;
+}
+
+bool FunctionDoc::has_tag(Tag tag) const {
+    for (const auto& item : tags().items())
+        if (kinds::is_member<Tag>(item) && item.as_enum().index == static_cast<int>(tag)) return true;
+    return false;
+}
+
+std::vector<std::string> FunctionDoc::tag_names() const {
+    std::vector<std::string> names;
+    for (const auto& item : tags().items()) names.push_back(item.is_enum() ? item.as_enum().name() : py_str(item));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string FunctionDoc::field_repr(size_t index) const {
+    if (index != 2) return DocRecord::field_repr(index);
+    const auto& items = tags().items();
+    if (items.empty()) return "frozenset()";
+    std::string out = "frozenset({";
+    for (size_t i = 0; i < items.size(); ++i) out += (i ? ", " : "") + tag_repr(items[i]);
+    return out + "})";
+}
+
+// ---------------------------------------------------------------- OperatorDoc
+
+OperatorDocPtr OperatorDoc::make(Value description, Value display_order, Value railroad_diagram, Value signatures,
+                                 Value notes, Value see_also) {
+    constexpr std::string_view owner = "OperatorDoc";
+    kinds::optional_text(owner, "description", description);
+    kinds::integer(owner, "display_order", display_order);
+    kinds::optional_text(owner, "railroad_diagram", railroad_diagram);
+    kinds::tuple(owner, "signatures", signatures);
+    kinds::optional_text(owner, "notes", notes);
+    kinds::tuple(owner, "see_also", see_also);
+    return OperatorDocPtr(new OperatorDoc({std::move(description), std::move(display_order),
+                                           std::move(railroad_diagram), std::move(signatures), std::move(notes),
+                                           std::move(see_also)}));
+}
+
+OperatorDocPtr OperatorDoc::create(const Value& description, const Value& display_order,
+                                   const Value& railroad_diagram, const Value& signatures, const Value& notes,
+                                   const Value& see_also) {
+    constexpr std::string_view owner = "OperatorDoc.create()";
+    kinds::optional_text(owner, "description", description);
+    kinds::integer(owner, "display_order", display_order);
+    kinds::optional_text(owner, "railroad_diagram", railroad_diagram);
+    kinds::optional_list(owner, "signatures", signatures);
+    kinds::optional_text(owner, "notes", notes);
+    kinds::optional_list(owner, "see_also", see_also);
+    return make(description, display_order, railroad_diagram, tuple_of_list(signatures), notes,
+                tuple_of_list(see_also));
+}
+
+OperatorDocPtr OperatorDoc::create(OperatorDocSpec spec) {
+    return make(text_or_none(spec.description), Value(spec.display_order), text_or_none(spec.railroad_diagram),
+                tuple_of_list(list_of(spec.signatures)), text_or_none(spec.notes), texts_of(spec.see_also, true));
+}
+
+const std::vector<std::string>& OperatorDoc::field_names() const {
+    static const std::vector<std::string> names{"description", "display_order", "railroad_diagram",
+                                                "signatures",  "notes",         "see_also"};
+    return names;
+}
+
+}  // namespace velmora

@@ -1,0 +1,220 @@
+// A type's text in each dialect. The output is what the type templates
+// (type_templates.hpp) render, written directly because types are serialised
+// on every comparison key and every generated cast. Where those texts cannot
+// be read back or would let a name break out of the SQL, the writer differs:
+// - in the query language, a DECIMAL or TIMESTAMP keeps its entity
+//   ("DECIMAL(12,2)#PRICE") and an index names its element type
+//   ("INDEX(BIGINT, ARRAY<BIGINT>)"), so the text reads back as the same type;
+// - a field name or entity that is not a plain identifier is quoted in the
+//   dialect's way, with quotes inside it escaped.
+#include <limits>
+#include <string>
+
+#include "datamodel/type_mappings.hpp"
+#include "datamodel/types.hpp"
+#include "shared/text.hpp"
+
+namespace velmora {
+
+namespace {
+
+constexpr int kWhole = std::numeric_limits<int>::max();
+
+bool is_lower_identifier(std::string_view s) {
+    if (s.empty()) return false;
+    for (size_t i = 0; i < s.size(); ++i) {
+        char c = s[i];
+        bool ok = (c >= 'a' && c <= 'z') || c == '_' || (i > 0 && c >= '0' && c <= '9');
+        if (!ok) return false;
+    }
+    return true;
+}
+
+bool is_entity_name(std::string_view s) {
+    for (char c : s) {
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.';
+        if (!ok) return false;
+    }
+    return !s.empty();
+}
+
+std::string quoted(std::string_view s, char quote) {
+    std::string out(1, quote);
+    for (char c : s) {
+        if (c == quote) out += quote;
+        out += c;
+    }
+    out += quote;
+    return out;
+}
+
+std::string backquoted(std::string_view s) {
+    std::string out = "`";
+    for (char c : s) {
+        if (c == '`' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "`";
+}
+
+class Writer {
+public:
+    Writer(LanguageEnum language, bool include_parameters)
+        : language_(language), include_parameters_(include_parameters), mapping_(type_mapping(language)) {}
+
+    // `depth` counts the levels still written in full.
+    void write(const Type& t, int depth, std::string& out) const {
+        if (depth <= 0) {
+            write_family(t, out);
+            return;
+        }
+        int inner = depth == kWhole ? kWhole : depth - 1;
+        switch (t.kind()) {
+            case TypeKind::Scalar: write_scalar(static_cast<const ScalarType&>(t), out); break;
+            case TypeKind::Array: write_array(static_cast<const ArrayType&>(t), inner, out); break;
+            case TypeKind::Row: write_row(static_cast<const RowType&>(t), inner, out); break;
+            case TypeKind::Index: write_index(static_cast<const IndexType&>(t), inner, out); break;
+        }
+    }
+
+private:
+    bool olvex() const { return language_ == LanguageEnum::OLVEX; }
+
+    std::string dialect_name(const std::string& name) const {
+        if (mapping_) {
+            auto it = mapping_->find(name);
+            if (it != mapping_->end()) return it->second;
+        }
+        return name;
+    }
+
+    void write_family(const Type& t, std::string& out) const {
+        switch (t.kind()) {
+            case TypeKind::Scalar: out += dialect_name(static_cast<const ScalarType&>(t).name()); break;
+            case TypeKind::Array: out += "ARRAY"; break;
+            case TypeKind::Row: out += "ROW"; break;
+            case TypeKind::Index: out += "INDEX"; break;
+        }
+    }
+
+    void write_entity(const ScalarType& t, std::string& out) const {
+        if (!t.entity()) return;
+        out += '#';
+        out += is_entity_name(*t.entity()) ? *t.entity() : quoted(*t.entity(), '"');
+    }
+
+    void write_scalar(const ScalarType& t, std::string& out) const {
+        const auto& family = t.name_family();
+        if (family == DataTypeEnum::DECIMAL) {
+            out += dialect_name("DECIMAL");
+            if (include_parameters_) {
+                out += '(';
+                if (t.width()) out += std::to_string(*t.width());
+                out += ',';
+                if (t.scale()) out += std::to_string(*t.scale());
+                out += ')';
+            }
+            if (olvex()) write_entity(t, out);
+        } else if (family == DataTypeEnum::TIMESTAMP) {
+            out += dialect_name("TIMESTAMP");
+            if (t.precision()) out += "(" + std::to_string(*t.precision()) + ")";
+            if (t.with_time_zone()) out += " WITH TIME ZONE";
+            if (olvex()) write_entity(t, out);
+        } else if (olvex()) {
+            out += t.name();
+            write_entity(t, out);
+        } else {
+            out += dialect_name(t.name());
+        }
+    }
+
+    void write_array(const ArrayType& t, int depth, std::string& out) const {
+        switch (language_) {
+            case LanguageEnum::DUCKDB:
+                write(*t.element_type(), depth, out);
+                out += "[]";
+                return;
+            case LanguageEnum::TRINO:
+                out += "ARRAY(";
+                write(*t.element_type(), depth, out);
+                out += ')';
+                return;
+            case LanguageEnum::DATAFUSION_ARROW:
+                out += "List(";
+                write(*t.element_type(), depth, out);
+                out += ')';
+                return;
+            default:
+                out += "ARRAY<";
+                write(*t.element_type(), depth, out);
+                out += '>';
+                return;
+        }
+    }
+
+    void write_field_name(const std::string& name, std::string& out) const {
+        std::string lower = to_lower(name);
+        if (language_ == LanguageEnum::DUCKDB) {
+            out += quoted(lower, '"');
+        } else if (lower.empty() || is_lower_identifier(lower)) {
+            out += lower;
+        } else if (language_ == LanguageEnum::BIGQUERY) {
+            out += backquoted(lower);
+        } else {
+            out += quoted(lower, '"');
+        }
+    }
+
+    void write_row(const RowType& t, int depth, std::string& out) const {
+        const char* open = "ROW<";
+        char close = '>';
+        switch (language_) {
+            case LanguageEnum::DUCKDB:
+            case LanguageEnum::TRINO:
+                open = "ROW(";
+                close = ')';
+                break;
+            case LanguageEnum::BIGQUERY:
+            case LanguageEnum::DATAFUSION: open = "STRUCT<"; break;
+            case LanguageEnum::DATAFUSION_ARROW:
+                open = "Struct(";
+                close = ')';
+                break;
+            default: break;
+        }
+        out += open;
+        bool first = true;
+        for (const auto& field : t.fields()) {
+            if (!first) out += ", ";
+            first = false;
+            write_field_name(field->name(), out);
+            out += ' ';
+            write(*field->field_type(), depth, out);
+        }
+        out += close;
+    }
+
+    void write_index(const IndexType& t, int depth, std::string& out) const {
+        out += "INDEX(";
+        write(*t.key_type(), depth, out);
+        if (olvex()) {
+            out += ", ";
+            write(*t.element_type(), depth, out);
+        }
+        out += ')';
+    }
+
+    LanguageEnum language_;
+    bool include_parameters_;
+    const std::unordered_map<std::string, std::string>* mapping_;
+};
+
+}  // namespace
+
+std::string Type::serialize(LanguageEnum language, bool include_parameters, std::optional<int> depth) const {
+    std::string out;
+    Writer(language, include_parameters).write(*this, depth ? *depth : kWhole, out);
+    return out;
+}
+
+}  // namespace velmora

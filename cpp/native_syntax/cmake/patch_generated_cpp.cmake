@@ -1,0 +1,42 @@
+# Brings the C++ code that Debian's ANTLR tool (4.7/4.9) generates in line with
+# what current tools emit, so that the grammar's names hold in C++:
+#  - the token NULL becomes the identifier NULL_ (enum member and accessor);
+#    as NULL it collides with the C macro. Its symbolic name stays "NULL".
+#  - the literal name of QUESTION_MARK is the grammar's text '\u003F' with
+#    its backslash; the old tool writes it unescaped, which C++ reads as '?'.
+# Usage: cmake -DGENERATED_DIR=<dir> -P patch_generated_cpp.cmake
+
+if(NOT GENERATED_DIR)
+  message(FATAL_ERROR "GENERATED_DIR is not set")
+endif()
+
+file(GLOB _files "${GENERATED_DIR}/*.h" "${GENERATED_DIR}/*.cpp")
+set(_escaped_question_mark [["'\\u003F'"]])
+set(_raw_question_mark [["'\u003F'"]])
+
+foreach(_file IN LISTS _files)
+  file(READ "${_file}" _text)
+  set(_before "${_text}")
+
+  # Twice: a match consumes the character after NULL, which may be the one
+  # before the next NULL.
+  foreach(_pass 1 2)
+    string(REGEX REPLACE "([^A-Za-z0-9_\"'])NULL([^A-Za-z0-9_\"'])" "\\1NULL_\\2" _text "${_text}")
+  endforeach()
+
+  get_filename_component(_name "${_file}" NAME)
+  if(_name STREQUAL "OlvexLexer.cpp" OR _name STREQUAL "OlvexParser.cpp")
+    string(FIND "${_text}" "${_escaped_question_mark}" _has_escaped)
+    if(_has_escaped EQUAL -1)
+      string(FIND "${_text}" "${_raw_question_mark}" _has_raw)
+      if(_has_raw EQUAL -1)
+        message(FATAL_ERROR "${_name}: literal name of QUESTION_MARK not found; has the ANTLR tool changed its output?")
+      endif()
+      string(REPLACE "${_raw_question_mark}" "${_escaped_question_mark}" _text "${_text}")
+    endif()
+  endif()
+
+  if(NOT _text STREQUAL _before)
+    file(WRITE "${_file}" "${_text}")
+  endif()
+endforeach()

@@ -1,0 +1,338 @@
+#include "shared/json_writer.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <unordered_set>
+#include <vector>
+
+#include "shared/errors.hpp"
+#include "shared/printed.hpp"
+
+namespace velmora {
+
+// ---------------------------------------------------------------- hook
+
+std::optional<std::string> JsonObjectHook::integer_text(const Object&) const { return std::nullopt; }
+
+const void* JsonObjectHook::identity(const Object& obj) const { return &obj; }
+
+Value JsonObjectHook::convert(const Value& obj) const {
+    Object& o = *obj.as_object();
+    try {
+        Value method;
+        for (const char* name : {"to_dict", "model_dump"})
+            if (o.get_attr(name, method)) return o.call_method(name, {}, Dict());
+    } catch (const TypeError&) {
+        // A conversion that cannot be done falls back to the type's name.
+    }
+    return Value(o.type_name());
+}
+
+namespace {
+
+std::unique_ptr<JsonObjectHook>& installed_hook() {
+    static std::unique_ptr<JsonObjectHook> hook;
+    return hook;
+}
+
+}  // namespace
+
+const JsonObjectHook& json_object_hook() {
+    static const JsonObjectHook engine_default;
+    const auto& hook = installed_hook();
+    return hook ? *hook : engine_default;
+}
+
+void install_json_object_hook(std::unique_ptr<JsonObjectHook> hook) { installed_hook() = std::move(hook); }
+
+// ---------------------------------------------------------------- scalars
+
+namespace {
+
+std::string float_text(double d) {
+    if (std::isnan(d)) return "NaN";
+    if (std::isinf(d)) return d > 0 ? "Infinity" : "-Infinity";
+    return py_repr_float(d);
+}
+
+void append_u_escape(std::string& out, unsigned unit) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "\\u%04x", unit);
+    out += buf;
+}
+
+void append_quoted(std::string& out, std::string_view text) {
+    out += '"';
+    for (size_t i = 0; i < text.size();) {
+        char32_t cp = next_code_point(text, i);
+        switch (cp) {
+            case '"': out += "\\\""; continue;
+            case '\\': out += "\\\\"; continue;
+            case '\n': out += "\\n"; continue;
+            case '\r': out += "\\r"; continue;
+            case '\t': out += "\\t"; continue;
+            case '\b': out += "\\b"; continue;
+            case '\f': out += "\\f"; continue;
+            default: break;
+        }
+        if (cp >= 0x20 && cp <= 0x7e) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x10000) {
+            append_u_escape(out, static_cast<unsigned>(cp));
+        } else {
+            char32_t v = cp - 0x10000;
+            append_u_escape(out, 0xd800 | static_cast<unsigned>(v >> 10));
+            append_u_escape(out, 0xdc00 | static_cast<unsigned>(v & 0x3ff));
+        }
+    }
+    out += '"';
+}
+
+// ---------------------------------------------------------------- key order
+
+// Map keys are ordered as the host orders them before they are written: texts
+// among texts (by code point), numbers among numbers; any other mix is refused.
+enum class KeyClass { Text, Number, None, Other };
+
+struct Key {
+    KeyClass cls = KeyClass::Other;
+    // Numbers: exactly one of these describes the value.
+    enum { Int, Float, BigInt } num = Int;
+    int64_t i = 0;
+    double d = 0;
+    std::string digits;  // BigInt: decimal text with optional sign
+    const Value* value = nullptr;
+    size_t position = 0;  // of the entry in its map
+};
+
+// Compares two decimal integer texts (optional leading "-", no leading zeros).
+int compare_integer_texts(const std::string& a, const std::string& b) {
+    bool na = !a.empty() && a[0] == '-', nb = !b.empty() && b[0] == '-';
+    if (na != nb) return na ? -1 : 1;
+    std::string_view ma = std::string_view(a).substr(na ? 1 : 0), mb = std::string_view(b).substr(nb ? 1 : 0);
+    int mag = ma.size() != mb.size() ? (ma.size() < mb.size() ? -1 : 1) : ma.compare(mb) < 0 ? -1 : ma.compare(mb) > 0;
+    return na ? -mag : mag;
+}
+
+// Exact comparison of an integer (as decimal text) with a finite double.
+int compare_integer_with_double(const std::string& digits, double d) {
+    double whole = std::floor(d);
+    char buf[400];
+    std::snprintf(buf, sizeof buf, "%.0f", whole);
+    std::string w = buf;
+    if (w == "-0") w = "0";
+    int c = compare_integer_texts(digits, w);
+    if (c != 0) return c;
+    return d > whole ? -1 : 0;
+}
+
+std::string integer_digits(const Key& k) { return k.num == Key::BigInt ? k.digits : std::to_string(k.i); }
+
+// Strict weak order on numbers; NaN sorts after every other number.
+bool number_less(const Key& a, const Key& b) {
+    bool a_float = a.num == Key::Float, b_float = b.num == Key::Float;
+    if (a_float && b_float) {
+        if (std::isnan(a.d) || std::isnan(b.d)) return !std::isnan(a.d) && std::isnan(b.d);
+        return a.d < b.d;
+    }
+    if (!a_float && !b_float) {
+        if (a.num == Key::Int && b.num == Key::Int) return a.i < b.i;
+        return compare_integer_texts(integer_digits(a), integer_digits(b)) < 0;
+    }
+    const Key& f = a_float ? a : b;
+    const Key& n = a_float ? b : a;
+    int c;  // sign of (n - f)
+    if (std::isnan(f.d)) c = -1;
+    else if (std::isinf(f.d)) c = f.d > 0 ? -1 : 1;
+    else c = compare_integer_with_double(integer_digits(n), f.d);
+    return a_float ? c > 0 : c < 0;
+}
+
+// ---------------------------------------------------------------- writer
+
+class Writer {
+public:
+    Writer(const JsonObjectHook& hook, bool sort_keys) : hook_(hook), sort_keys_(sort_keys) {}
+
+    void write(const Value& v, int level) {
+        using K = Value::Kind;
+        switch (v.kind()) {
+            case K::None: out_ += "null"; return;
+            case K::Bool: out_ += v.as_bool() ? "true" : "false"; return;
+            case K::Int: out_ += std::to_string(v.as_int()); return;
+            case K::Float: out_ += float_text(v.as_double()); return;
+            case K::Str:
+            case K::Enum: append_quoted(out_, v.as_str()); return;
+            case K::List:
+            case K::Tuple: write_sequence(v, level); return;
+            case K::Dict: write_dict(v, level); return;
+            case K::Object: write_object(v, level); return;
+        }
+    }
+
+    std::string take() { return std::move(out_); }
+
+private:
+    void newline(int level) {
+        out_ += '\n';
+        out_.append(static_cast<size_t>(level) * 4, ' ');
+    }
+
+    void enter(const void* id) {
+        if (!active_.insert(id).second) throw ValueError("Circular reference detected");
+    }
+
+    void write_sequence(const Value& v, int level) {
+        const ValueList& items = v.items();
+        if (items.empty()) {
+            out_ += "[]";
+            return;
+        }
+        enter(v.identity());
+        out_ += '[';
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (i) out_ += ',';
+            newline(level + 1);
+            write(items[i], level + 1);
+        }
+        newline(level);
+        out_ += ']';
+        active_.erase(v.identity());
+    }
+
+    Key classify(const Value& k) const {
+        Key key;
+        key.value = &k;
+        switch (k.kind()) {
+            case Value::Kind::Str:
+            case Value::Kind::Enum: key.cls = KeyClass::Text; break;
+            case Value::Kind::None: key.cls = KeyClass::None; break;
+            case Value::Kind::Bool:
+            case Value::Kind::Int:
+                key.cls = KeyClass::Number;
+                key.num = Key::Int;
+                key.i = k.as_int();
+                break;
+            case Value::Kind::Float:
+                key.cls = KeyClass::Number;
+                key.num = Key::Float;
+                key.d = k.as_double();
+                break;
+            case Value::Kind::Object:
+                if (auto digits = hook_.integer_text(*k.as_object())) {
+                    key.cls = KeyClass::Number;
+                    key.num = Key::BigInt;
+                    key.digits = *digits;
+                }
+                break;
+            default: break;
+        }
+        return key;
+    }
+
+    std::string key_text(const Key& k) const {
+        const Value& v = *k.value;
+        switch (k.cls) {
+            case KeyClass::Text: return v.as_str();
+            case KeyClass::None: return "null";
+            case KeyClass::Number:
+                if (v.is_bool()) return v.as_bool() ? "true" : "false";
+                if (k.num == Key::Float) return float_text(k.d);
+                return integer_digits(k);
+            case KeyClass::Other: break;
+        }
+        throw TypeError("keys must be str, int, float, bool or None, not " + v.type_name());
+    }
+
+    void sort_keys(std::vector<Key>& keys) const {
+        if (keys.size() < 2) return;
+        for (size_t i = 1; i < keys.size(); ++i) {
+            const Key &a = keys[0], &b = keys[i];
+            if (a.cls != b.cls || a.cls == KeyClass::None)
+                throw TypeError("'<' not supported between instances of '" + b.value->type_name() + "' and '" +
+                                a.value->type_name() + "'");
+        }
+        switch (keys[0].cls) {
+            case KeyClass::Text:
+                std::stable_sort(keys.begin(), keys.end(),
+                                 [](const Key& a, const Key& b) { return a.value->as_str() < b.value->as_str(); });
+                break;
+            case KeyClass::Number: std::stable_sort(keys.begin(), keys.end(), number_less); break;
+            default: break;  // refused when the keys are written
+        }
+    }
+
+    void write_dict(const Value& v, int level) {
+        const Dict& dict = v.as_dict();
+        if (dict.empty()) {
+            out_ += "{}";
+            return;
+        }
+        enter(v.identity());
+        std::vector<Key> keys;
+        keys.reserve(dict.size());
+        for (const auto& item : dict.items()) {
+            keys.push_back(classify(item.first));
+            keys.back().position = keys.size() - 1;
+        }
+        if (sort_keys_) sort_keys(keys);
+        out_ += '{';
+        bool first = true;
+        for (const Key& k : keys) {
+            std::string text = key_text(k);
+            if (!first) out_ += ',';
+            first = false;
+            newline(level + 1);
+            append_quoted(out_, text);
+            out_ += ": ";
+            write(dict.items()[k.position].second, level + 1);
+        }
+        newline(level);
+        out_ += '}';
+        active_.erase(v.identity());
+    }
+
+    void write_object(const Value& v, int level) {
+        const Object& obj = *v.as_object();
+        if (auto digits = hook_.integer_text(obj)) {
+            out_ += *digits;
+            return;
+        }
+        const void* id = hook_.identity(obj);
+        enter(id);
+        write(hook_.convert(v), level);
+        active_.erase(id);
+    }
+
+    const JsonObjectHook& hook_;
+    const bool sort_keys_;
+    std::string out_;
+    std::unordered_set<const void*> active_;
+};
+
+}  // namespace
+
+std::string sorted_pretty_json(const Value& value, const JsonObjectHook& hook) {
+    Writer w(hook, true);
+    w.write(value, 0);
+    return w.take();
+}
+
+std::string sorted_pretty_json(const Value& value) { return sorted_pretty_json(value, json_object_hook()); }
+
+std::string pretty_json(const Value& value) {
+    Writer w(json_object_hook(), false);
+    w.write(value, 0);
+    return w.take();
+}
+
+std::optional<std::string> pprint(const Value& stuff, bool as_string) {
+    std::string text = sorted_pretty_json(stuff);
+    if (as_string) return text;
+    std::cout << text << '\n' << std::flush;
+    return std::nullopt;
+}
+
+}  // namespace velmora

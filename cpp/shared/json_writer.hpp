@@ -1,0 +1,50 @@
+// The engine's one JSON layout: keys sorted, four-space indentation, ASCII-only
+// output. Generated names hash this text, so it must match the host's
+// json.dumps(x, sort_keys=True, indent=4) byte for byte.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "shared/value.hpp"
+
+namespace velmora {
+
+// Decides what the writer puts in the place of an object (a Value of kind
+// Object), the only kind it cannot write by itself.
+class JsonObjectHook {
+public:
+    virtual ~JsonObjectHook() = default;
+    // Decimal text of an integer wider than the engine's 64 bits that travels
+    // as an object; such an object is written as a number, never converted.
+    virtual std::optional<std::string> integer_text(const Object& obj) const;
+    // Identity of the object for cycle detection; wrappers of one host object
+    // must answer the same.
+    virtual const void* identity(const Object& obj) const;
+    // The value written in the object's place; written again by the same rules.
+    // Without a host, an object is written through its `to_dict` or
+    // `model_dump` method, else as the name of its type.
+    virtual Value convert(const Value& obj) const;
+};
+
+// The hook in force: the host's once installed, the engine's own before.
+const JsonObjectHook& json_object_hook();
+// Called once by the host layer when it loads.
+void install_json_object_hook(std::unique_ptr<JsonObjectHook> hook);
+
+// Throws TypeError for a map key that is not a text, number, bool or None, or
+// for keys that cannot be ordered against each other; ValueError for a
+// container that contains itself.
+std::string sorted_pretty_json(const Value& value);
+std::string sorted_pretty_json(const Value& value, const JsonObjectHook& hook);
+
+// The same layout with map members in their stored order, as the request
+// dumps write their files.
+std::string pretty_json(const Value& value);
+
+// The text with `as_string`; otherwise prints it and a line feed to standard
+// output and returns nothing.
+std::optional<std::string> pprint(const Value& stuff, bool as_string = false);
+
+}  // namespace velmora

@@ -1,0 +1,80 @@
+#include "shared/name_hash.hpp"
+
+#include <vector>
+
+#include "shared/errors.hpp"
+#include "shared/exceptions.hpp"
+#include "shared/json_writer.hpp"
+#include "shared/printed.hpp"
+#include "shared/text.hpp"
+
+namespace velmora {
+
+namespace {
+
+std::vector<std::string> symbols_of(std::string_view alphabet) {
+    std::vector<std::string> symbols;
+    for (size_t i = 0; i < alphabet.size();) {
+        size_t start = i;
+        next_code_point(alphabet, i);
+        symbols.emplace_back(alphabet.substr(start, i - start));
+    }
+    return symbols;
+}
+
+}  // namespace
+
+std::string custom_base_encode(std::string_view big_endian, std::string_view alphabet) {
+    const std::vector<std::string> symbols = symbols_of(alphabet);
+    if (symbols.size() < 2) throw ValueError("alphabet must have at least two symbols");
+    const uint64_t base = symbols.size();
+
+    // Long division of the byte string by the base, one remainder per pass.
+    std::vector<uint8_t> num(big_endian.begin(), big_endian.end());
+    size_t first = 0;
+    auto skip_zeros = [&] {
+        while (first < num.size() && num[first] == 0) ++first;
+    };
+    skip_zeros();
+    if (first == num.size()) return symbols[0];
+    std::vector<size_t> digits;
+    while (first < num.size()) {
+        uint64_t rem = 0;
+        for (size_t i = first; i < num.size(); ++i) {
+            uint64_t cur = (rem << 8) | num[i];
+            num[i] = static_cast<uint8_t>(cur / base);
+            rem = cur % base;
+        }
+        digits.push_back(static_cast<size_t>(rem));
+        skip_zeros();
+    }
+    std::string out;
+    for (auto it = digits.rbegin(); it != digits.rend(); ++it) out += symbols[*it];
+    return out;
+}
+
+std::string custom_base_encode(uint64_t num, std::string_view alphabet) {
+    std::string bytes(8, '\0');
+    for (int i = 7; i >= 0; --i, num >>= 8) bytes[static_cast<size_t>(i)] = static_cast<char>(num & 0xff);
+    return custom_base_encode(bytes, alphabet);
+}
+
+std::string alphanum_hash(const Value& input, int64_t length, bool case_sensitive) {
+    if (input.is_none())
+        throw ApplicationException("ALPHANUMHASH-ON-NONE", "Input string cannot be None using alphanum_hash()");
+    std::string text;
+    if (input.is_tuple()) text = sorted_pretty_json(input);
+    else if (input.is_text()) text = input.as_str();
+    else throw TypeError("alphanum_hash() input must be a str, a tuple or None, not " + input.type_name());
+    if (length < 0) throw ValueError("alphanum_hash() length must not be negative, got " + std::to_string(length));
+
+    const std::string encoded =
+        custom_base_encode(sha256_bytes(text), case_sensitive ? kCaseSensitiveAlphabet : kCaseInsensitiveAlphabet);
+    std::string out;
+    out.reserve(static_cast<size_t>(length));
+    while (out.size() < static_cast<size_t>(length)) out += encoded;
+    out.resize(static_cast<size_t>(length));
+    return out;
+}
+
+}  // namespace velmora

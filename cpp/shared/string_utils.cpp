@@ -1,0 +1,130 @@
+#include "shared/string_utils.hpp"
+
+#include <charconv>
+#include <cstdlib>
+
+#include "shared/errors.hpp"
+#include "shared/printed.hpp"
+#include "shared/regex.hpp"
+
+namespace velmora {
+
+bool is_valid_name(std::string_view value) {
+    static const Regex valid_name(kValidNamePattern);
+    return valid_name.match(value).has_value();
+}
+
+bool is_like(std::string_view pattern, std::string_view content) {
+    std::string expr = "^";
+    for (char c : pattern) {
+        if (c == '%') expr += "(.*)";
+        else expr += c;
+    }
+    expr += '$';
+    return Regex(expr).match(content).has_value();
+}
+
+std::string replace_at_start(std::string_view original_str, std::string_view string_to_replace,
+                             std::string_view replacement) {
+    if (!original_str.starts_with(string_to_replace)) return std::string(original_str);
+    return std::string(replacement) + std::string(original_str.substr(string_to_replace.size()));
+}
+
+namespace {
+
+std::string replace_all(std::string_view text, std::string_view old, std::string_view with) {
+    std::string out;
+    if (old.empty()) {
+        // Between every two characters, not bytes.
+        out += with;
+        for (size_t i = 0; i < text.size();) {
+            size_t start = i;
+            next_code_point(text, i);
+            out.append(text.substr(start, i - start));
+            out += with;
+        }
+        return out;
+    }
+    size_t pos = 0;
+    for (size_t hit; (hit = text.find(old, pos)) != std::string_view::npos; pos = hit + old.size()) {
+        out.append(text.substr(pos, hit - pos));
+        out += with;
+    }
+    out.append(text.substr(pos));
+    return out;
+}
+
+}  // namespace
+
+std::string replace_multiple(std::string_view original_str, const std::vector<std::string>& strings_to_replace,
+                             std::string_view replace_by) {
+    std::string out(original_str);
+    for (const std::string& old : strings_to_replace) out = replace_all(out, old, replace_by);
+    return out;
+}
+
+std::string replace_multiple_at_start(std::string_view original_str,
+                                      const std::vector<std::string>& strings_to_replace,
+                                      std::string_view replace_by) {
+    std::string out(original_str);
+    for (const std::string& prefix : strings_to_replace) out = replace_at_start(out, prefix, replace_by);
+    return out;
+}
+
+std::pair<std::optional<std::string>, std::string> get_namespace(std::string_view feature_name) {
+    size_t dot = feature_name.rfind('.');
+    if (dot == std::string_view::npos) return {std::nullopt, std::string(feature_name)};
+    return {std::string(feature_name.substr(0, dot)), std::string(feature_name.substr(dot + 1))};
+}
+
+std::string transform_outside_quotes(std::string_view text,
+                                     const std::function<std::string(std::string_view)>& transform) {
+    std::string out;
+    bool in_single = false, in_backtick = false;
+    for (size_t i = 0; i < text.size();) {
+        size_t start = i;
+        char32_t cp = next_code_point(text, i);
+        std::string_view ch = text.substr(start, i - start);
+        if (cp == '\'' && !in_backtick) {
+            in_single = !in_single;
+            out += ch;
+        } else if (cp == '`' && !in_single) {
+            in_backtick = !in_backtick;
+            out += ch;
+        } else if (in_single || in_backtick) {
+            out += ch;
+        } else {
+            out += transform(ch);
+        }
+    }
+    return out;
+}
+
+std::string transform_outside_quotes(std::string_view text, const Value& transform_function) {
+    if (!transform_function.is_object())
+        throw TypeError("'" + transform_function.type_name() + "' object is not callable");
+    Object& fn = *transform_function.as_object();
+    auto* callable = dynamic_cast<Callable*>(&fn);
+    return transform_outside_quotes(text, [&](std::string_view ch) {
+        ValueList args{Value(ch)};
+        Value result = callable ? callable->call(args, Dict()) : fn.call_method("__call__", args, Dict());
+        if (!result.is_text())
+            throw TypeError("transform_function must return a str, not " + result.type_name());
+        return result.as_str();
+    });
+}
+
+std::optional<double> parse_duration(std::string_view s) {
+    // ASCII digits only: a number in another script is not a duration.
+    static const Regex duration("^([0-9]+(?:\\.[0-9]+)?)(ms|s|m|h|d)$");
+    auto m = duration.match(s);
+    if (!m) return std::nullopt;
+    const std::string number = m->group(1), unit = m->group(2);
+    double value = 0;
+    auto res = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (res.ec == std::errc::result_out_of_range) value = std::strtod(number.c_str(), nullptr);
+    double factor = unit == "ms" ? 0.001 : unit == "s" ? 1 : unit == "m" ? 60 : unit == "h" ? 3600 : 86400;
+    return value * factor;
+}
+
+}  // namespace velmora

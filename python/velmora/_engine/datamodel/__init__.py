@@ -1,0 +1,1 @@
+"""The engine's data model: types, features, expressions and their records."""

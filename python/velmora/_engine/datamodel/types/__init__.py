@@ -1,0 +1,1 @@
+"""The type model: type classes, their text per dialect and unification."""

@@ -1,0 +1,1 @@
+"""Host modules that extend the engine from outside its core."""

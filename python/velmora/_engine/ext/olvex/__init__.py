@@ -1,0 +1,1 @@
+"""The Olvex language on the interpreter side."""

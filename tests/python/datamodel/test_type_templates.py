@@ -1,0 +1,99 @@
+"""The type texts of every dialect against the type templates rendered by
+Jinja2: the serializer must write exactly what the templates say."""
+
+import jinja2
+import pytest
+
+from velmora._engine.datamodel.types.definitions import type_mappings, type_templates
+from velmora._engine.datamodel.types.Type import deserialize_type
+
+LANGUAGES = ["OLVEX", "SQL", "DUCKDB", "TRINO", "BIGQUERY", "SNOWFLAKE", "DATAFUSION", "DATAFUSION_ARROW", "QUERYPLAN"]
+
+TYPE_TEXTS = [
+    "TINYINT",
+    "SMALLINT",
+    "INT",
+    "BIGINT",
+    "FLOAT",
+    "DOUBLE",
+    "VARCHAR",
+    "BOOLEAN",
+    "DATE",
+    "INTERVAL",
+    "JSON",
+    "BIGINT#USER",
+    "DECIMAL(10,2)",
+    "DECIMAL",
+    "TIMESTAMP",
+    "TIMESTAMP(3)",
+    "TIMESTAMP WITH TIME ZONE",
+    "TIMESTAMP(6) WITH TIME ZONE",
+    "ARRAY<INT>",
+    "ARRAY<ARRAY<BIGINT>>",
+    'ROW<"Amount" BIGINT, label VARCHAR>',
+    "ROW<a INT, b DECIMAL(5,2), c ARRAY<ROW<d TIMESTAMP(3), e VARCHAR#CUSTOMER>>>",
+    "ROW<INT, VARCHAR>",
+    "ARRAY<ROW<k DOUBLE, v FLOAT>>",
+    "UNKNOWN",
+    "EMPTY",
+]
+
+_env = jinja2.Environment()
+_compiled = {key: _env.from_string(text) for key, text in type_templates.items()}
+
+
+def _template(form, language):
+    return _compiled.get(form + language) or _compiled[form]
+
+
+def _dialect_name(name, language):
+    return type_mappings.get(language, {}).get(name, name)
+
+
+def render(t, language, include_parameters=True):
+    """The type's text as the templates write it."""
+    if t.is_row():
+        fields = [{"name": f.name, "field_type": render(f.field_type, language, include_parameters)} for f in t.fields]
+        return _template("RowType", language).render(fields=fields)
+    if t.is_array():
+        return _template("ArrayType", language).render(element_type=render(t.element_type, language, include_parameters))
+    if t.is_timestamp():
+        return _template("TimestampType", language).render(
+            base=_dialect_name("TIMESTAMP", language), precision=t.precision, with_time_zone=t.with_time_zone
+        )
+    if t.is_decimal():
+        if not include_parameters:
+            return _dialect_name("DECIMAL", language)
+        return _template("DecimalType", language).render(
+            base=_dialect_name("DECIMAL", language), width=t.width, scale=t.scale
+        )
+    if language == "OLVEX":
+        return _template("ScalarType", language).render(name=t.name, entity=t.entity)
+    return _template("ScalarType", language).render(name=_dialect_name(t.name, language))
+
+
+@pytest.mark.parametrize("language", LANGUAGES)
+def test_serialize_writes_what_the_templates_render(language):
+    for text in TYPE_TEXTS:
+        t = deserialize_type(text)
+        assert t.serialize(language) == render(t, language), text
+        assert t.serialize(language, include_parameters=False) == render(t, language, False), text
+
+
+def test_index_types_outside_the_query_language_follow_their_template():
+    t = deserialize_type("INDEX(VARCHAR, ARRAY<BIGINT>)")
+    for language in LANGUAGES[1:]:
+        expected = _template("IndexType", language).render(key_type=t.key_type.serialize(language))
+        assert t.serialize(language) == expected
+
+
+def test_tables_hold_the_dialects_entries_in_order():
+    assert list(type_mappings) == ["DUCKDB", "BIGQUERY", "DATAFUSION_ARROW"]
+    assert type_mappings["DUCKDB"] == {"INT": "INTEGER"}
+    assert list(type_mappings["BIGQUERY"].items())[-2:] == [("DECIMAL", "NUMERIC"), ("VARCHAR", "STRING")]
+    assert "DECIMAL" not in type_mappings["DATAFUSION_ARROW"]
+    assert len(type_templates) == 17
+    assert list(type_templates)[:2] == ["RowType", "RowTypeDUCKDB"]
+    assert type_templates["RowTypeDATAFUSION"] == type_templates["RowTypeBIGQUERY"]
+    assert type_templates["ArrayTypeBIGQUERY"] == type_templates["ArrayType"]
+    assert type_templates["IndexType"] == "INDEX({{key_type}})"
