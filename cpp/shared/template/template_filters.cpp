@@ -85,14 +85,19 @@ const ValueList& items_of(const Value& iterable, const Value* attribute, ValueLi
     return storage;
 }
 
+// A text as the string filters read it: texts (enumeration members
+// included) by their own characters, anything else by its printed form.
+std::string soft_text(const Value& v) { return v.is_text() ? v.as_str() : to_text(v); }
+
 Value filter_lower(const Value& s, const ValueList& args, const Dict& kwargs) {
     Args a("lower", args, kwargs, {});
-    return Value(to_lower(to_text(s)));
+    return Value(to_lower(soft_text(s)));
 }
 
+// A text, an enumeration member included, stays itself.
 Value filter_string(const Value& s, const ValueList& args, const Dict& kwargs) {
     Args a("string", args, kwargs, {});
-    return Value(to_text(s));
+    return s.is_text() ? s : Value(to_text(s));
 }
 
 Value filter_length(const Value& v, const ValueList& args, const Dict& kwargs) {
@@ -117,7 +122,7 @@ Value filter_join(const Value& v, const ValueList& args, const Dict& kwargs) {
 
 Value filter_trim(const Value& v, const ValueList& args, const Dict& kwargs) {
     Args a("trim", args, kwargs, {"chars"});
-    std::string text = to_text(v);
+    std::string text = soft_text(v);
     const Value* chars = a.get(0);
     if (!chars || chars->is_none()) return Value(std::string(strip_unicode_space(text)));
     return call_method_of(Value(std::move(text)), "strip", ValueList{*chars}, Dict());

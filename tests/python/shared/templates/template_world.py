@@ -10,13 +10,15 @@ the types, so that each template is rendered through its different branches.
 import json
 from types import SimpleNamespace
 
+from velmora._engine.shared.enums import LanguageEnum
+
 PROFILES = ("duckdb_full", "trino_sparse", "bigquery_rows", "datafusion_scalars")
 
 LANGUAGES = {
-    "duckdb_full": "DUCKDB",
-    "trino_sparse": "TRINO",
-    "bigquery_rows": "BIGQUERY",
-    "datafusion_scalars": "DATAFUSION",
+    "duckdb_full": LanguageEnum.DUCKDB,
+    "trino_sparse": LanguageEnum.TRINO,
+    "bigquery_rows": LanguageEnum.BIGQUERY,
+    "datafusion_scalars": LanguageEnum.DATAFUSION,
 }
 
 # Optional arguments that a profile leaves out (they read as empty expressions).
@@ -30,11 +32,6 @@ ABSENT = {
     "bigquery_rows": frozenset({"digits", "bound1", "query_params", "method"}),
     "datafusion_scalars": frozenset({"step", "where", "fields", "else"}),
 }
-
-LanguageEnum = SimpleNamespace(
-    **{name: name for name in ("OLVEX", "SQL", "DUCKDB", "TRINO", "BIGQUERY", "SNOWFLAKE", "DATAFUSION",
-                               "DATAFUSION_ARROW", "QUERYPLAN")}
-)
 
 
 class FakeField:

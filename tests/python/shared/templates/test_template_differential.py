@@ -15,6 +15,7 @@ import pytest
 import template_world
 from velmora._engine.components.parser.utils import remove_quotes
 from velmora._engine.shared import jinja as engine
+from velmora._engine.shared.enums import LanguageEnum
 
 HERE = Path(__file__).parent
 SYSTEM_TEMPLATES = json.loads((HERE / "system_templates.json").read_text(encoding="utf-8"))
@@ -116,6 +117,8 @@ CONSTRUCT_PARAMS = {
     "obj": Described("main", ["i1", "i2"], Described("kid")),
     "fn": lambda *args, **kwargs: f"{args}|{sorted(kwargs.items())}",
     "boom": boom,
+    "language": LanguageEnum.BIGQUERY,
+    "LanguageEnum": LanguageEnum,
 }
 
 
