@@ -24,9 +24,9 @@ from velmora._engine.components.parser.utils import remove_quotes  # noqa: E402
 from velmora._engine.shared import jinja as engine  # noqa: E402
 
 TEMPLATES_DIR = ROOT / "tests" / "python" / "shared" / "templates"
-spec = importlib.util.spec_from_file_location("template_world", TEMPLATES_DIR / "template_world.py")
-template_world = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(template_world)
+world_spec = importlib.util.spec_from_file_location("template_world", TEMPLATES_DIR / "template_world.py")
+template_world = importlib.util.module_from_spec(world_spec)
+world_spec.loader.exec_module(template_world)
 CORPUS = {c["id"]: c["template"] for c in json.loads((TEMPLATES_DIR / "system_templates.json").read_text())}
 
 VALUES_CLAUSE = (

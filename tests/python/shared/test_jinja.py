@@ -93,6 +93,8 @@ def test_final_newline_and_undefined_names():
 
 def test_globals_registered_from_the_host_reach_templates():
     jinja_env.globals["TEST_ONLY_MAX_DAYS"] = 56
+    jinja_env.globals.update(TEST_ONLY_HASH=lambda key: f"HASH({key})")
+    assert TemplateCompiled("{{ TEST_ONLY_HASH('k') }}").render() == "HASH(k)"
     assert jinja_env.globals["TEST_ONLY_MAX_DAYS"] == 56
     assert "TEST_ONLY_MAX_DAYS" in jinja_env.globals
     assert TemplateCompiled("{{ TEST_ONLY_MAX_DAYS }}-1").render() == "56-1"

@@ -6,7 +6,7 @@ compiled templates (keyed by the SHA-256 of their text), and
 The template engine itself lives in the native core.
 """
 
-from collections.abc import Mapping
+from collections.abc import MutableMapping
 
 from velmora._engine._core import jinja as _impl
 
@@ -36,8 +36,9 @@ class TemplateNotFound(TemplateError, LookupError):
     """A template named by include, import or extends: none can be loaded by name."""
 
 
-class _Globals(Mapping):
-    """The environment's global names. Entries added here reach every template."""
+class _Globals(MutableMapping):
+    """The environment's global names. Entries added here reach every template;
+    none is ever removed."""
 
     def __getitem__(self, name):
         return _impl.get_global(name)
@@ -46,6 +47,9 @@ class _Globals(Mapping):
         if not isinstance(name, str):
             raise TypeError(f"global names must be str, not {type(name).__name__}")
         _impl.set_global(name, value)
+
+    def __delitem__(self, name):
+        raise TypeError("template globals cannot be removed")
 
     def __iter__(self):
         return iter(_impl.global_names())
