@@ -8,6 +8,16 @@
 #include "native_syntax/ast_builder/ast_builder.hpp"
 #include "native_syntax/ast_builder/context_name_tables.hpp"
 
+// The interpreter-version check has to run, and refuse the module, under an
+// older interpreter too. The binding library refers to a few functions that
+// only 3.13 exports; as weak references they leave the module file loadable
+// there, and the check runs before any of them could be called.
+#if PY_VERSION_HEX >= 0x030D0000
+#pragma weak PyThreadState_GetUnchecked
+#pragma weak PyObject_ClearManagedDict
+#pragma weak PyObject_VisitManagedDict
+#endif
+
 namespace py = pybind11;
 using namespace velmora::native_syntax;
 
