@@ -4,6 +4,8 @@
 
 #include <unordered_map>
 
+#include "bindings/container_views.hpp"
+
 namespace velmora::bindings {
 
 namespace {
@@ -77,6 +79,7 @@ Value to_value_memo(py::handle h, Memo& memo) {
         for (auto [k, v] : h.cast<py::dict>()) d.as_dict().set(to_value_memo(k, memo), to_value_memo(v, memo));
         return d;
     }
+    if (auto viewed = viewed_container(h)) return *viewed;
     if (py::isinstance<Object>(h)) return Value(h.cast<std::shared_ptr<Object>>());
     return Value(std::make_shared<PyObjectValue>(py::reinterpret_borrow<py::object>(h)));
 }
@@ -179,6 +182,13 @@ bool PyObjectValue::equals(const Object& other) const {
 size_t PyObjectValue::hash() const {
     py::gil_scoped_acquire gil;
     return static_cast<size_t>(py::hash(obj_));
+}
+
+Value PyObjectValue::deep_copy(DeepCopyMemo& memo) const {
+    py::gil_scoped_acquire gil;
+    Value copy(std::make_shared<PyObjectValue>(py::module_::import("copy").attr("deepcopy")(obj_)));
+    memo.copies.emplace(memo_identity(), copy);
+    return copy;
 }
 
 }  // namespace velmora::bindings

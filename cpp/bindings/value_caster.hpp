@@ -5,6 +5,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include "shared/deep_copy.hpp"
 #include "shared/value.hpp"
 
 namespace velmora::bindings {
@@ -21,7 +22,7 @@ void register_enum_class(py::handle cls, const EnumInfo* info);
 const EnumInfo* registered_enum_info(py::handle cls);
 
 // An interpreter object held by the engine.
-class PyObjectValue : public Object {
+class PyObjectValue : public Object, public DeepCopyable {
 public:
     explicit PyObjectValue(py::object obj) : obj_(std::move(obj)) {}
     ~PyObjectValue() override;
@@ -34,6 +35,9 @@ public:
     bool truthy() const override;
     bool equals(const Object& other) const override;
     size_t hash() const override;
+    // The host's own deep copy of the object.
+    Value deep_copy(DeepCopyMemo& memo) const override;
+    const void* memo_identity() const override { return obj_.ptr(); }
 
 private:
     py::object obj_;

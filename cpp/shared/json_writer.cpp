@@ -154,7 +154,7 @@ bool number_less(const Key& a, const Key& b) {
 
 class Writer {
 public:
-    explicit Writer(const JsonObjectHook& hook) : hook_(hook) {}
+    Writer(const JsonObjectHook& hook, bool sort_keys) : hook_(hook), sort_keys_(sort_keys) {}
 
     void write(const Value& v, int level) {
         using K = Value::Kind;
@@ -277,7 +277,7 @@ private:
             keys.push_back(classify(item.first));
             keys.back().position = keys.size() - 1;
         }
-        sort_keys(keys);
+        if (sort_keys_) sort_keys(keys);
         out_ += '{';
         bool first = true;
         for (const Key& k : keys) {
@@ -307,6 +307,7 @@ private:
     }
 
     const JsonObjectHook& hook_;
+    const bool sort_keys_;
     std::string out_;
     std::unordered_set<const void*> active_;
 };
@@ -314,12 +315,18 @@ private:
 }  // namespace
 
 std::string sorted_pretty_json(const Value& value, const JsonObjectHook& hook) {
-    Writer w(hook);
+    Writer w(hook, true);
     w.write(value, 0);
     return w.take();
 }
 
 std::string sorted_pretty_json(const Value& value) { return sorted_pretty_json(value, json_object_hook()); }
+
+std::string pretty_json(const Value& value) {
+    Writer w(json_object_hook(), false);
+    w.write(value, 0);
+    return w.take();
+}
 
 std::optional<std::string> pprint(const Value& stuff, bool as_string) {
     std::string text = sorted_pretty_json(stuff);

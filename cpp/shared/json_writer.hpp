@@ -39,6 +39,10 @@ void install_json_object_hook(std::unique_ptr<JsonObjectHook> hook);
 std::string sorted_pretty_json(const Value& value);
 std::string sorted_pretty_json(const Value& value, const JsonObjectHook& hook);
 
+// The same layout with map members in their stored order, as the request
+// dumps write their files.
+std::string pretty_json(const Value& value);
+
 // The text with `as_string`; otherwise prints it and a line feed to standard
 // output and returns nothing.
 std::optional<std::string> pprint(const Value& stuff, bool as_string = false);

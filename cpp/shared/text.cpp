@@ -5,6 +5,7 @@
 #include <unicode/unistr.h>
 
 #include "shared/errors.hpp"
+#include "shared/printed.hpp"
 
 namespace velmora {
 
@@ -53,5 +54,32 @@ std::string map_case(std::string_view s, bool upper) {
 
 std::string to_upper(std::string_view utf8) { return map_case(utf8, true); }
 std::string to_lower(std::string_view utf8) { return map_case(utf8, false); }
+
+bool is_unicode_space(char32_t cp) {
+    if (cp < 0x80) return (cp >= 0x09 && cp <= 0x0D) || (cp >= 0x1C && cp <= 0x20);
+    return cp == 0x85 || cp == 0xA0 || cp == 0x1680 || (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 ||
+           cp == 0x2029 || cp == 0x202F || cp == 0x205F || cp == 0x3000;
+}
+
+std::string_view strip_unicode_space(std::string_view s, bool leading, bool trailing) {
+    size_t begin = 0, end = s.size();
+    if (leading) {
+        while (begin < end) {
+            size_t next = begin;
+            if (!is_unicode_space(next_code_point(s, next))) break;
+            begin = next;
+        }
+    }
+    if (trailing) {
+        while (end > begin) {
+            size_t start = end - 1;
+            while (start > begin && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
+            size_t probe = start;
+            if (!is_unicode_space(next_code_point(s, probe))) break;
+            end = start;
+        }
+    }
+    return s.substr(begin, end - begin);
+}
 
 }  // namespace velmora

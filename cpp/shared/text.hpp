@@ -1,4 +1,5 @@
-// Text helpers shared across the engine: hashing and Unicode case mapping.
+// Text helpers shared across the engine: hashing, Unicode case mapping and
+// the host's notion of white space.
 #pragma once
 
 #include <string>
@@ -14,5 +15,10 @@ std::string sha256_bytes(std::string_view data);
 // Full Unicode case mapping, as the host's str.upper()/str.lower() ("ß" -> "SS").
 std::string to_upper(std::string_view utf8);
 std::string to_lower(std::string_view utf8);
+
+// White space as the host's str.isspace() knows it (line breaks included).
+bool is_unicode_space(char32_t cp);
+// The text without leading and/or trailing white space (the host's strip()).
+std::string_view strip_unicode_space(std::string_view utf8, bool leading = true, bool trailing = true);
 
 }  // namespace velmora

@@ -1,0 +1,177 @@
+#include "bindings/context_backend.hpp"
+
+#include <vector>
+
+#include "bindings/binding_registry.hpp"
+#include "bindings/value_caster.hpp"
+
+namespace velmora::bindings {
+
+namespace {
+
+// Engine-owned bindings are stored as capsules around the engine value, so
+// that contexts which share a binding share the very same engine object.
+constexpr const char* kCapsuleName = "velmora.context_value";
+
+void destroy_capsule(PyObject* capsule) { delete static_cast<Value*>(PyCapsule_GetPointer(capsule, kCapsuleName)); }
+
+py::object engine_capsule(Value value) {
+    auto* held = new Value(std::move(value));
+    PyObject* capsule = PyCapsule_New(held, kCapsuleName, &destroy_capsule);
+    if (!capsule) {
+        delete held;
+        throw py::error_already_set();
+    }
+    return py::reinterpret_steal<py::object>(capsule);
+}
+
+const Value* capsule_value(PyObject* obj) {
+    if (!PyCapsule_CheckExact(obj) || !PyCapsule_IsValid(obj, kCapsuleName)) return nullptr;
+    return static_cast<const Value*>(PyCapsule_GetPointer(obj, kCapsuleName));
+}
+
+// A host-owned binding as the engine reads it: containers stay the host's own
+// objects (the engine holds them without looking inside), everything else is
+// read as engine data.
+Value host_binding(py::handle obj) {
+    if (PyList_Check(obj.ptr()) || PyTuple_Check(obj.ptr()) || PyDict_Check(obj.ptr())) return host_object(obj);
+    return to_value(obj);
+}
+
+py::object stored_form(const ContextVar& var, const Value& value) {
+    if (var.owner() == ContextOwner::HOST) return from_value(value);
+    return engine_capsule(value);
+}
+
+struct PyTokenState final : ContextToken::State {
+    explicit PyTokenState(PyObject* t) : token(t) {}
+    ~PyTokenState() override {
+        if (!Py_IsInitialized()) return;
+        py::gil_scoped_acquire gil;
+        Py_XDECREF(token);
+    }
+    PyObject* token;
+};
+
+class PyContextBackend final : public ContextBackend {
+public:
+    // The interpreter variable of `var`, made on first use. Needs the GIL.
+    PyObject* py_var(const ContextVar& var) {
+        if (vars_.size() <= var.index()) vars_.resize(var.index() + 1, nullptr);
+        PyObject*& slot = vars_[var.index()];
+        if (!slot) {
+            py::object default_value = stored_form(var, var.default_value());
+            // Kept for the life of the process, like the engine variable.
+            slot = PyContextVar_New(var.name().c_str(), default_value.ptr());
+            if (!slot) throw py::error_already_set();
+        }
+        return slot;
+    }
+
+    Value load(const ContextVar& var) override {
+        py::gil_scoped_acquire gil;
+        PyObject* out = nullptr;
+        if (PyContextVar_Get(py_var(var), nullptr, &out) < 0) throw py::error_already_set();
+        py::object held = py::reinterpret_steal<py::object>(out);
+        if (const Value* v = capsule_value(out)) return *v;
+        return var.owner() == ContextOwner::HOST ? host_binding(held) : to_value(held);
+    }
+
+    ContextToken store(const ContextVar& var, Value value) override {
+        py::gil_scoped_acquire gil;
+        py::object stored = stored_form(var, value);
+        PyObject* token = PyContextVar_Set(py_var(var), stored.ptr());
+        if (!token) throw py::error_already_set();
+        return ContextToken(&var, std::make_shared<PyTokenState>(token));
+    }
+
+    void restore(const ContextVar& var, const ContextToken& token) override {
+        auto* state = dynamic_cast<PyTokenState*>(token.state().get());
+        if (!state) throw py::value_error("the token was not made by this storage");
+        py::gil_scoped_acquire gil;
+        if (PyContextVar_Reset(py_var(var), state->token) < 0) throw py::error_already_set();
+    }
+
+private:
+    std::vector<PyObject*> vars_;
+};
+
+PyContextBackend& backend() {
+    // Never destroyed: its interpreter variables must outlive every context.
+    static auto* b = new PyContextBackend();
+    return *b;
+}
+
+class ContextVariable {
+public:
+    explicit ContextVariable(const ContextVar& var) : var_(&var) {}
+    const std::string& name() const { return var_->name(); }
+
+    py::object get(const py::args& args) const {
+        if (args.size() > 1)
+            throw py::type_error("get expected at most 1 argument, got " + std::to_string(args.size()));
+        PyObject* fallback = args.empty() ? nullptr : args[0].ptr();
+        PyObject* out = nullptr;
+        if (PyContextVar_Get(backend().py_var(*var_), fallback, &out) < 0) throw py::error_already_set();
+        py::object held = py::reinterpret_steal<py::object>(out);
+        if (out == nullptr) throw py::key_error(var_->name());
+        if (const Value* v = capsule_value(out)) return from_value(*v);
+        return held;
+    }
+
+    py::object set(py::object value) const {
+        py::object stored = var_->owner() == ContextOwner::HOST ? value : engine_capsule(to_value(value));
+        PyObject* token = PyContextVar_Set(backend().py_var(*var_), stored.ptr());
+        if (!token) throw py::error_already_set();
+        return py::reinterpret_steal<py::object>(token);
+    }
+
+    void reset(py::handle token) const {
+        if (PyContextVar_Reset(backend().py_var(*var_), token.ptr()) < 0) throw py::error_already_set();
+    }
+
+private:
+    const ContextVar* var_;
+};
+
+void bind(py::module_& core) {
+    set_context_backend(&backend());
+    py::module_ shared = submodule(core, "shared");
+    py::class_<ContextVariable>(shared, "ContextVariable")
+        .def_property_readonly("name", &ContextVariable::name)
+        .def("get", &ContextVariable::get)
+        .def("set", &ContextVariable::set, py::arg("value"))
+        .def("reset", &ContextVariable::reset, py::arg("token"))
+        .def("__repr__",
+             [](const ContextVariable& v) { return "<ContextVariable name=" + py::repr(py::str(v.name())).cast<std::string>() + ">"; });
+    py::class_<ContextScope>(shared, "ContextScope")
+        .def("__enter__", [](ContextScope& s) { s.enter(); })
+        .def("__exit__", [](ContextScope& s, const py::args&) {
+            s.exit();
+            return false;
+        });
+}
+
+const BindingRegistrar registrar(2, "context_backend", &bind);
+
+}  // namespace
+
+Value host_object(py::handle obj) {
+    if (obj.is_none()) return Value();
+    return Value(std::make_shared<PyObjectValue>(py::reinterpret_borrow<py::object>(obj)));
+}
+
+py::object context_variable(const ContextVar& var) { return py::cast(ContextVariable(var)); }
+
+void ContextScope::enter() {
+    if (entered_) throw std::runtime_error("a scope is entered once");
+    entered_ = true;
+    token_ = var_->set(value_);
+}
+
+void ContextScope::exit() {
+    if (!token_) throw std::runtime_error("the scope was not entered");
+    var_->reset(*token_);
+}
+
+}  // namespace velmora::bindings

@@ -1,0 +1,80 @@
+// velmora._engine.shared.events: the event records and `emit_event`.
+#include "bindings/binding_registry.hpp"
+#include "bindings/value_caster.hpp"
+#include "shared/errors.hpp"
+#include "shared/events.hpp"
+
+namespace velmora::bindings {
+namespace {
+
+using EventClass = py::class_<QueryEvent, Object, std::shared_ptr<QueryEvent>>;
+
+void common_members(EventClass& cls) {
+    cls.def_property_readonly("user_id", &QueryEvent::user_id)
+        .def_property_readonly("project_id", &QueryEvent::project_id)
+        .def_property_readonly("query", &QueryEvent::query)
+        .def_property_readonly("language", &QueryEvent::language)
+        .def("__repr__", &QueryEvent::repr)
+        .def("__eq__",
+             [](const QueryEvent& a, py::object b) -> py::object {
+                 if (!py::isinstance<QueryEvent>(b)) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+                 return py::bool_(a.equals(*b.cast<std::shared_ptr<QueryEvent>>()));
+             })
+        .def("__hash__", &QueryEvent::hash);
+}
+
+template <QueryEventKind K>
+void bind_kind(py::module_& m) {
+    using Kind = QueryEventOf<K>;
+    py::class_<Kind, QueryEvent, std::shared_ptr<Kind>> cls(m, query_event_class_name(K), py::is_final());
+    const char* own = query_event_own_field(K);
+    if (!own) {
+        cls.def(py::init<Value, Value, Value, Value>(), py::arg("user_id"), py::arg("project_id"), py::arg("query"),
+                py::arg("language"));
+        return;
+    }
+    cls.def(py::init<Value, Value, Value, Value, Value>(), py::arg("user_id"), py::arg("project_id"),
+            py::arg("query"), py::arg("language"), py::arg(own));
+    cls.def_property_readonly(own, &QueryEvent::own);
+}
+
+void bind(py::module_& core) {
+    py::module_ shared = submodule(core, "shared");
+    py::module_ m = submodule(shared, "events");
+    EventClass base(m, "QueryEvent");
+    base.def(py::init([](Value user_id, Value project_id, Value query, Value language) {
+                 return std::make_shared<QueryEvent>(QueryEventKind::QueryEvent, std::move(user_id),
+                                                     std::move(project_id), std::move(query), std::move(language));
+             }),
+             py::arg("user_id"), py::arg("project_id"), py::arg("query"), py::arg("language"));
+    common_members(base);
+    bind_kind<QueryEventKind::QueryReceived>(m);
+    bind_kind<QueryEventKind::QueryParsed>(m);
+    bind_kind<QueryEventKind::EchoQueryDetected>(m);
+    bind_kind<QueryEventKind::FeaturesPersisted>(m);
+    bind_kind<QueryEventKind::QueryTranspiled>(m);
+    bind_kind<QueryEventKind::HybridQueryTranspiled>(m);
+    bind_kind<QueryEventKind::JDBCQueryTranspiled>(m);
+    bind_kind<QueryEventKind::SQLPassedThrough>(m);
+
+    m.def(
+        "sanitize_sql_for_logging",
+        [](const Value& sql) {
+            if (!sql.is_text()) throw TypeError("sql must be a str, not " + sql.type_name());
+            return sanitize_sql_for_logging(sql.as_str());
+        },
+        py::arg("sql"));
+    m.def(
+        "emit_event",
+        [](const Value& event) {
+            auto* record = event.is_object() ? dynamic_cast<QueryEvent*>(event.as_object().get()) : nullptr;
+            if (!record) throw TypeError("event must be a QueryEvent, not " + event.type_name());
+            emit_event(*record);
+        },
+        py::arg("event"));
+}
+
+const BindingRegistrar registrar(20, "events", &bind);
+
+}  // namespace
+}  // namespace velmora::bindings

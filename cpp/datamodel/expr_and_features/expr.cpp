@@ -1,0 +1,259 @@
+#include "datamodel/expr_and_features/expr.hpp"
+
+#include <charconv>
+#include <functional>
+
+#include "datamodel/call_args.hpp"
+#include "datamodel/expr_and_features/feature.hpp"
+#include "datamodel/expr_and_features/local_features.hpp"
+#include "shared/errors.hpp"
+#include "shared/exceptions.hpp"
+#include "shared/json_writer.hpp"
+#include "shared/printed.hpp"
+#include "shared/text.hpp"
+
+namespace velmora {
+
+namespace {
+
+[[noreturn]] void refuse(const Expr& e, const char* code, const std::string& getter, const std::string& what) {
+    throw ApplicationException(code, getter + ": expr=" + e.repr() + " " + what);
+}
+
+const LocalFeatures* container_arg(const CallArgs& a) {
+    Value v = a.get("local_features");
+    if (v.is_none()) return nullptr;
+    auto lf = local_features_of_value(v);
+    if (!lf) throw TypeError("local_features must be a LocalFeatures or None, not " + v.type_name());
+    return lf.get();
+}
+
+// Plain data for to_dict: types as their text, nested nodes and features as
+// their own dicts, containers element by element.
+Value plain(const Value& v) {
+    if (auto e = expr_of_value(v)) return e->to_dict();
+    if (auto f = feature_of_value(v)) return f->to_dict();
+    if (auto t = type_from_value(v)) return Value(t->serialize(LanguageEnum::OLVEX));
+    if (v.is_sequence()) {
+        Value out = v.is_tuple() ? Value::tuple() : Value::list();
+        for (const auto& item : v.items()) out.items().push_back(plain(item));
+        return out;
+    }
+    if (v.is_dict()) {
+        Value out = Value::dict();
+        for (const auto& [k, val] : v.as_dict().items()) out.as_dict().set(k, plain(val));
+        return out;
+    }
+    return v;
+}
+
+bool empty_details(const Value& v) { return v.is_none() || (v.is_dict() && v.as_dict().empty()); }
+
+}  // namespace
+
+ExprPtr expr_of_value(const Value& v) {
+    if (!v.is_object()) return nullptr;
+    return std::dynamic_pointer_cast<Expr>(v.as_object());
+}
+
+ExprPtr require_expr(const Value& v, std::string_view what) {
+    auto e = expr_of_value(v);
+    if (!e) throw TypeError(std::string(what) + " must be an Expr, not " + v.type_name());
+    return e;
+}
+
+Value Expr::get_value() const { return value_; }
+
+std::string Expr::get_value_identifier() const {
+    if (!is_identifier()) refuse(*this, "EXPR-IS-NOT-AN-IDENTIFIER", "get_value_identifier", "is not an identifier.");
+    return value_.as_str();
+}
+
+std::string Expr::get_value_str() const {
+    if (value_.is_text()) return value_.as_str();
+    if (value_.is_number()) return py_str(value_);
+    refuse(*this, "EXPR-VALUE-IS-NOT-STR", "get_value_str", "does not hold a text.");
+}
+
+int64_t Expr::get_value_int() const {
+    if (value_.is_int()) return value_.as_int();
+    if (value_.is_str()) {
+        const std::string& s = value_.as_str();
+        int64_t out = 0;
+        const char* first = s.data() + (!s.empty() && s[0] == '+' ? 1 : 0);
+        auto [ptr, ec] = std::from_chars(first, s.data() + s.size(), out);
+        if (ec == std::errc() && ptr == s.data() + s.size() && first != ptr) return out;
+    }
+    refuse(*this, "EXPR-VALUE-IS-NOT-INT", "get_value_int", "does not hold an integer.");
+}
+
+bool Expr::get_value_bool() const {
+    if (value_.is_bool()) return value_.as_bool();
+    if (value_.is_str()) {
+        std::string lower = to_lower(value_.as_str());
+        if (lower == "true") return true;
+        if (lower == "false") return false;
+    }
+    refuse(*this, "EXPR-VALUE-IS-NOT-BOOL", "get_value_bool", "does not hold a boolean.");
+}
+
+TypePtr Expr::get_value_type() const {
+    if (TypePtr t = type_from_value(value_)) return t;
+    refuse(*this, "EXPR-VALUE-IS-NOT-TYPE", "get_value_type", "does not hold a type.");
+}
+
+FeaturePtr Expr::get_value_feature(const LocalFeatures* local_features) const {
+    if (auto f = feature_of_value(value_)) return f;
+    if (local_features && (is_identifier() || (is_literal() && value_.is_text()))) {
+        if (auto f = local_features->get(value_.as_str())) return f;
+    }
+    refuse(*this, "EXPR-VALUE-IS-NOT-FEATURE", "get_value_feature", "does not hold a feature.");
+}
+
+std::string Expr::get_value_feature_name() const {
+    if (auto f = feature_of_value(value_)) return f->name;
+    if ((is_identifier() || is_literal()) && value_.is_text()) return value_.as_str();
+    refuse(*this, "EXPR-VALUE-IS-NOT-FEATURE-NAME", "get_value_feature_name", "does not name a feature.");
+}
+
+Value Expr::get_inner_exprs(const LocalFeatures*) const {
+    if (is_array()) return value_;
+    if (is_empty()) return Value::list();
+    refuse(*this, "EXPR-HAS-NO-INNER-EXPRS", "get_inner_exprs", "is not an array.");
+}
+
+Value Expr::get_inner_values(const LocalFeatures* local_features) const {
+    Value out = Value::list();
+    for (const auto& item : get_inner_exprs(local_features).items()) {
+        auto e = require_expr(item, "an array element");
+        if (e->is_array()) out.items().push_back(e->get_inner_values(local_features));
+        else if (e->is_identifier() || feature_of_value(e->value_)) out.items().push_back(Value(e->get_value_feature_name()));
+        else out.items().push_back(e->value_);
+    }
+    return out;
+}
+
+TypePtr Expr::get_type(const LocalFeatures* local_features) const {
+    if (is_identifier() && local_features) {
+        if (auto f = local_features->get(value_.as_str()); f && f->feature_type) return f->feature_type;
+    }
+    if (type_) return type_;
+    return is_empty() ? empty_type() : unknown_type();
+}
+
+Value Expr::to_dict() const {
+    return make_dict({{"kind", enum_value(kind())},
+                      {"value", plain(value_)},
+                      {"type", type_ ? Value(type_->serialize(LanguageEnum::OLVEX)) : Value()}});
+}
+
+std::string Expr::to_json() const { return sorted_pretty_json(to_dict()); }
+
+std::string Expr::repr() const {
+    std::string out = type_name() + "(";
+    if (!is_empty()) out += "value=" + py_repr(value_) + ", ";
+    out += "type=" + (type_ ? type_->repr() : std::string("None")) + ")";
+    return out;
+}
+
+bool Expr::get_attr(std::string_view name, Value& out) const {
+    if (name == "kind") out = enum_value(kind());
+    else if (name == "value") out = value_;
+    else if (name == "type") out = type_value(type_);
+    else if (name == "stylistic_details") out = stylistic_details;
+    else return false;
+    return true;
+}
+
+Value Expr::call_method(std::string_view name, const ValueList& args, const Dict& kwargs) {
+    auto no_args = [&] { CallArgs(name, args, kwargs, {}); };
+    if (name == "is_identifier") return no_args(), Value(is_identifier());
+    if (name == "is_literal") return no_args(), Value(is_literal());
+    if (name == "is_array") return no_args(), Value(is_array());
+    if (name == "is_row") return no_args(), Value(is_row());
+    if (name == "is_empty") return no_args(), Value(is_empty());
+    if (name == "is_not_empty") return no_args(), Value(is_not_empty());
+    if (name == "get_value") return no_args(), get_value();
+    if (name == "get_value_identifier") return no_args(), Value(get_value_identifier());
+    if (name == "get_value_str") return no_args(), Value(get_value_str());
+    if (name == "get_value_int") return no_args(), Value(get_value_int());
+    if (name == "get_value_bool") return no_args(), Value(get_value_bool());
+    if (name == "get_value_type") return no_args(), type_value(get_value_type());
+    if (name == "get_value_feature_name") return no_args(), Value(get_value_feature_name());
+    if (name == "to_dict") return no_args(), to_dict();
+    if (name == "to_json") return no_args(), Value(to_json());
+    if (name == "get_value_feature" || name == "get_inner_exprs" || name == "get_inner_values" || name == "get_type") {
+        CallArgs a(name, args, kwargs, {"local_features"});
+        const LocalFeatures* lf = container_arg(a);
+        if (name == "get_value_feature") return Value(get_value_feature(lf));
+        if (name == "get_inner_exprs") return get_inner_exprs(lf);
+        if (name == "get_inner_values") return get_inner_values(lf);
+        return type_value(get_type(lf));
+    }
+    if (name == "set_type") {
+        CallArgs a(name, args, kwargs, {"type"});
+        Value t = a.required("type");
+        TypePtr type = type_from_value(t);
+        if (!type && !t.is_none()) throw TypeError("type must be a Type or None, not " + t.type_name());
+        set_type(type);
+        return Value();
+    }
+    return Object::call_method(name, args, kwargs);
+}
+
+bool Expr::equals(const Object& other) const {
+    auto* o = dynamic_cast<const Expr*>(&other);
+    if (!o || o->kind() != kind() || o->type_name() != type_name()) return false;
+    if (!(o->value_ == value_) || !types_equal(o->type_, type_)) return false;
+    if (empty_details(stylistic_details) && empty_details(o->stylistic_details)) return true;
+    return stylistic_details == o->stylistic_details;
+}
+
+size_t Expr::hash() const {
+    size_t h = std::hash<int>{}(static_cast<int>(kind()));
+    if (value_.hashable()) h = h * 1000003u ^ value_.hash();
+    return h;
+}
+
+void Expr::copy_common_into(Expr& target, DeepCopyMemo& memo) const {
+    target.value_ = velmora::deep_copy(value_, memo);
+    target.type_ = type_;
+    target.stylistic_details = velmora::deep_copy(stylistic_details, memo);
+}
+
+Value IdentifierExpr::deep_copy(DeepCopyMemo& memo) const {
+    auto out = std::make_shared<IdentifierExpr>(name());
+    memo.copies.emplace(memo_identity(), Value(out));
+    copy_common_into(*out, memo);
+    return Value(out);
+}
+
+Value LiteralExpr::deep_copy(DeepCopyMemo& memo) const {
+    auto out = std::make_shared<LiteralExpr>(Value(), nullptr);
+    memo.copies.emplace(memo_identity(), Value(out));
+    copy_common_into(*out, memo);
+    return Value(out);
+}
+
+ArrayExpr::ArrayExpr(Value elements, TypePtr type) : Expr(Value(), std::move(type)) {
+    if (!elements.is_sequence())
+        throw TypeError("ArrayExpr value must be a list of Expr, not " + elements.type_name());
+    for (const auto& item : elements.items()) require_expr(item, "ArrayExpr element");
+    value_ = elements.is_tuple() ? Value::list(elements.items()) : elements;
+}
+
+Value ArrayExpr::deep_copy(DeepCopyMemo& memo) const {
+    auto out = std::make_shared<ArrayExpr>();
+    memo.copies.emplace(memo_identity(), Value(out));
+    copy_common_into(*out, memo);
+    return Value(out);
+}
+
+Value EmptyExpr::deep_copy(DeepCopyMemo& memo) const {
+    auto out = std::make_shared<EmptyExpr>();
+    memo.copies.emplace(memo_identity(), Value(out));
+    copy_common_into(*out, memo);
+    return Value(out);
+}
+
+}  // namespace velmora

@@ -1,0 +1,101 @@
+// The features of one request or query: a mapping from feature name to
+// Feature in insertion order, with the settings the engine steps read (target
+// language, final nodes, options, constant values, intermediary nodes and
+// isolated features). Lookups give the held Feature itself; clone gives a
+// container that shares nothing mutable with its source.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "datamodel/expr_and_features/feature.hpp"
+
+namespace velmora {
+
+class LocalFeatures;
+using LocalFeaturesPtr = std::shared_ptr<LocalFeatures>;
+
+class LocalFeatures : public Object, public DeepCopyable {
+public:
+    LocalFeatures() = default;
+    // Holds the features of `features` (name -> Feature), in its order.
+    explicit LocalFeatures(const Dict& features);
+
+    // --- the mapping
+    size_t size() const { return features_->size(); }
+    bool contains(std::string_view name) const;
+    // The held feature, or null.
+    FeaturePtr get(std::string_view name) const;
+    // The held feature; KeyError when absent.
+    FeaturePtr at(std::string_view name) const;
+    // Adds, or replaces in place keeping the name's position.
+    void set(const std::string& name, FeaturePtr feature);
+    // Removes and returns the feature, or null when absent.
+    FeaturePtr pop(std::string_view name);
+    std::vector<std::string> keys() const;
+    // (name, feature) pairs taken now: changing the container while walking
+    // them is safe.
+    std::vector<std::pair<std::string, FeaturePtr>> all_items() const;
+    // The name -> Feature mapping itself.
+    const std::shared_ptr<Dict>& features() const { return features_; }
+    // Adds or replaces every feature of the other container or mapping.
+    void update(const LocalFeatures& other);
+    void update(const Dict& features);
+    // Sets one field of a held feature; ApplicationException
+    // "FEATURE-NOT-IN-LOCAL-FEATURES" when the name is not held.
+    void update_feature_property(std::string_view name, std::string_view field, const Value& value);
+    // The names held, in order.
+    std::vector<std::string> available_features_named() const { return keys(); }
+    // A container of the named features (the same objects) with this one's
+    // settings; ApplicationException "FEATURE-NOT-IN-LOCAL-FEATURES" for a
+    // name not held.
+    LocalFeaturesPtr subset(const std::vector<std::string>& names) const;
+    // a | b: the features of both (the same objects), b's replacing a's of
+    // the same name; the settings are a's.
+    LocalFeaturesPtr union_with(const LocalFeatures& other) const;
+    // An independent copy: features, their expressions and types, and every
+    // setting are copied.
+    LocalFeaturesPtr clone() const;
+
+    // --- settings
+    std::optional<LanguageEnum> language() const { return language_; }
+    void set_language(std::optional<LanguageEnum> language) { language_ = language; }
+    // Lists of names (final_nodes, intermediary_nodes, isolated_features),
+    // the options list and the constant values dict, held by reference.
+    Value final_nodes = Value::list();
+    Value options = Value::list();
+    Value const_values = Value::dict();
+    Value intermediary_nodes = Value::list();
+    Value isolated_features = Value::list();
+    // While true the container does not refresh itself after loads.
+    bool suppress_refresh = false;
+
+    // Each takes a list (or tuple) of names / options, or a dict of constants;
+    // the container keeps a list (dict) of its own.
+    void set_final_nodes(const Value& names);
+    void set_options(const Value& options);
+    void set_const_values(const Value& values);
+
+    // name -> the feature's to_dict.
+    Value to_dict() const;
+
+    std::string type_name() const override { return "LocalFeatures"; }
+    std::string repr() const override;
+    bool get_attr(std::string_view name, Value& out) const override;
+    Value call_method(std::string_view name, const ValueList& args, const Dict& kwargs) override;
+    bool truthy() const override { return size() > 0; }
+    Value deep_copy(DeepCopyMemo& memo) const override;
+
+private:
+    std::shared_ptr<Dict> features_ = std::make_shared<Dict>();
+    std::optional<LanguageEnum> language_;
+};
+
+// The container a value holds, or null.
+LocalFeaturesPtr local_features_of_value(const Value& v);
+
+}  // namespace velmora

@@ -1,0 +1,60 @@
+#include "datamodel/misc/location.hpp"
+
+#include <functional>
+
+#include "shared/errors.hpp"
+
+namespace velmora {
+
+std::string Location::repr() const {
+    return "Location(line=" + std::to_string(line_) + ", column=" + std::to_string(column_) + ")";
+}
+
+bool Location::get_attr(std::string_view name, Value& out) const {
+    if (name == "line") {
+        out = Value(line_);
+        return true;
+    }
+    if (name == "column") {
+        out = Value(column_);
+        return true;
+    }
+    return false;
+}
+
+Value Location::call_method(std::string_view name, const ValueList& args, const Dict& kwargs) {
+    if ((name == "model_dump" || name == "to_dict") && args.empty() && kwargs.empty()) return model_dump();
+    return Object::call_method(name, args, kwargs);
+}
+
+bool Location::equals(const Object& other) const {
+    auto* o = dynamic_cast<const Location*>(&other);
+    return o && o->line_ == line_ && o->column_ == column_;
+}
+
+size_t Location::hash() const { return std::hash<int64_t>{}(line_) * 31u ^ std::hash<int64_t>{}(column_); }
+
+Value Location::model_dump() const { return make_dict({{"line", Value(line_)}, {"column", Value(column_)}}); }
+
+Value position_info_to_locations(const std::optional<int64_t>& start_line, const std::optional<int64_t>& start_column,
+                                 const std::optional<int64_t>& stop_line, const std::optional<int64_t>& stop_column) {
+    Value out = Value::list();
+    if (!start_line || !stop_line) return out;
+    int64_t sc = start_column.value_or(0), ec = stop_column.value_or(0);
+    out.items().push_back(Value(std::make_shared<Location>(*start_line, sc)));
+    if (*start_line != *stop_line || sc != ec) out.items().push_back(Value(std::make_shared<Location>(*stop_line, ec)));
+    return out;
+}
+
+Value position_info_to_locations(const Value& position_info) {
+    if (!position_info.is_sequence() || position_info.items().size() != 4) return Value::list();
+    std::optional<int64_t> parts[4];
+    for (size_t i = 0; i < 4; ++i) {
+        const Value& v = position_info.items()[i];
+        if (v.is_int()) parts[i] = v.as_int();
+        else if (!v.is_none()) throw TypeError("position_info entries must be integers or None, not " + v.type_name());
+    }
+    return position_info_to_locations(parts[0], parts[1], parts[2], parts[3]);
+}
+
+}  // namespace velmora

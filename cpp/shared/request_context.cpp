@@ -1,0 +1,186 @@
+#include "shared/request_context.hpp"
+
+#include <memory>
+#include <mutex>
+
+#include "parser/syntax_policy.hpp"
+#include "shared/errors.hpp"
+#include "shared/exceptions.hpp"
+#include "shared/host_interrupt.hpp"
+#include "shared/local_features_services.hpp"
+#include "shared/log.hpp"
+
+namespace velmora {
+
+const ContextVar cv_user_context("cv_user_context", ContextOwner::HOST);
+const ContextVar cv_call_stack("cv_call_stack", ContextOwner::HOST, Value::list());
+const ContextVar cv_output_data_stack("cv_output_data_stack", ContextOwner::ENGINE);
+const ContextVar cv_local_function_registry("cv_local_function_registry", ContextOwner::HOST);
+const ContextVar cv_output_data("cv_output_data", ContextOwner::ENGINE);
+const ContextVar cv_local_features_bases("cv_local_features_bases", ContextOwner::ENGINE);
+const ContextVar cv_debug_mode("cv_debug_mode", ContextOwner::HOST, Value(false));
+const ContextVar cv_duckdb_connection("cv_duckdb_connection", ContextOwner::HOST);
+const ContextVar cv_registry_sql_session("cv_registry_sql_session", ContextOwner::HOST);
+const ContextVar cv_registry_store("cv_registry_store", ContextOwner::HOST);
+
+// ------------------------------------------------------------ registry bindings
+
+Value get_registry_sql_session() { return cv_registry_sql_session.get(); }
+ContextBinding registry_sql_session_scope(Value session) { return ContextBinding(cv_registry_sql_session, std::move(session)); }
+Value get_registry_store() { return cv_registry_store.get(); }
+ContextBinding registry_store_scope(Value store) { return ContextBinding(cv_registry_store, std::move(store)); }
+
+// ---------------------------------------------------------------------- identity
+
+Value get_current_identity_from_context() { return cv_user_context.get(); }
+Value get_user_context() { return get_current_identity_from_context(); }
+
+Value get_current_identity_required() {
+    Value identity = cv_user_context.get();
+    if (identity.is_none()) throw ApplicationException("UNAUTHORIZED", "User context is required but not set");
+    return identity;
+}
+
+// ----------------------------------------------------------------- output levels
+
+namespace {
+
+// The bound level stack; None when unset.
+Value bound_stack() {
+    Value stack = cv_output_data_stack.get();
+    if (!stack.is_none() && !stack.is_list())
+        throw TypeError("the output level stack must be a list, not " + stack.type_name());
+    return stack;
+}
+
+}  // namespace
+
+std::vector<std::string> output_level_names() {
+    Value stack = bound_stack();
+    std::vector<std::string> names;
+    if (stack.is_none()) return names;
+    for (const Value& name : stack.items()) {
+        if (!name.is_text()) throw TypeError("an output level name must be a str, not " + name.type_name());
+        names.push_back(name.as_str());
+    }
+    return names;
+}
+
+void set_output_data_stack(const Value& level_name) {
+    if (!level_name.is_text()) throw TypeError("namespace must be a str, not " + level_name.type_name());
+    Value stack = bound_stack();
+    ValueList names = stack.is_none() ? ValueList{} : stack.items();
+    names.push_back(level_name);
+    cv_output_data_stack.set(Value::list(std::move(names)));
+}
+
+Value get_output_data_stack() { return bound_stack(); }
+
+void pop_output_data_stack() {
+    Value stack = bound_stack();
+    if (stack.is_none() || stack.items().empty()) return;
+    ValueList names(stack.items().begin(), stack.items().end() - 1);
+    cv_output_data_stack.set(Value::list(std::move(names)));
+}
+
+std::string get_current_reference(const Value& reference_to_append) {
+    if (!reference_to_append.is_none() && !reference_to_append.is_text())
+        throw TypeError("reference_to_append must be a str or None, not " + reference_to_append.type_name());
+    std::vector<std::string> names = output_level_names();
+    if (!reference_to_append.is_none()) names.push_back(reference_to_append.as_str());
+    std::string joined;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i) joined += '.';
+        joined += names[i];
+    }
+    return joined;
+}
+
+// --------------------------------------------------------------- base containers
+
+namespace {
+
+Value bound_bases() {
+    Value bases = cv_local_features_bases.get();
+    if (!bases.is_none() && !bases.is_dict())
+        throw TypeError("the base container map must be a dict, not " + bases.type_name());
+    return bases;
+}
+
+}  // namespace
+
+Value get_local_features_base() {
+    std::string reference = get_current_reference();
+    Value bases = bound_bases();
+    if (!bases.is_none()) {
+        if (const Value* stored = bases.as_dict().get(Value(reference))) return *stored;
+    }
+    return new_local_features();
+}
+
+void set_local_features_base(const Value& local_features_base) {
+    std::string reference = get_current_reference();
+    Value bases = bound_bases();
+    // An empty map may still be shared with the context it came from; the
+    // first entry goes into a map of this context's own.
+    if (bases.is_none() || bases.as_dict().empty()) bases = Value::dict();
+    bases.as_dict().set(Value(reference), local_features_base);
+    cv_local_features_bases.set(bases);
+}
+
+// ------------------------------------------------------------------------ reset
+
+namespace {
+
+std::mutex resolver_mutex;
+SyntaxPolicyResetResolver& resolver() {
+    static SyntaxPolicyResetResolver r;
+    return r;
+}
+
+std::function<void()> resolve_syntax_policy_reset() {
+    SyntaxPolicyResetResolver r;
+    {
+        std::lock_guard<std::mutex> lock(resolver_mutex);
+        r = resolver();
+    }
+    if (!r) return &reset_syntax_policy_collector;
+    return r();
+}
+
+}  // namespace
+
+void set_syntax_policy_reset_resolver(SyntaxPolicyResetResolver r) {
+    std::lock_guard<std::mutex> lock(resolver_mutex);
+    resolver() = std::move(r);
+}
+
+void reset_context_state() {
+    std::function<void()> reset_syntax_policy = resolve_syntax_policy_reset();
+    cv_local_function_registry.set(Value());
+    cv_user_context.set(Value());
+    cv_call_stack.set(Value::list());
+    cv_output_data.set(Value::dict());
+    cv_output_data_stack.set(Value::list());
+    cv_local_features_bases.set(Value::dict());
+    cv_debug_mode.set(Value(false));
+    reset_syntax_policy();
+    close_duckdb_connection();
+}
+
+void close_duckdb_connection() {
+    Value connection = cv_duckdb_connection.get();
+    if (!connection.is_none()) {
+        try {
+            if (!connection.is_object())
+                throw AttributeError("'" + connection.type_name() + "' object has no attribute 'close'");
+            connection.as_object()->call_method("close", {}, Dict());
+        } catch (...) {
+            if (is_host_interrupt(std::current_exception())) throw;
+            log(CONTEXT_STATE_LOGGER, LogLevel::DEBUG, "Failed to close DuckDB connection during context reset");
+        }
+    }
+    cv_duckdb_connection.set(Value());
+}
+
+}  // namespace velmora

@@ -1,0 +1,74 @@
+// The state of the running request: who calls, what the host lends for the
+// request (registry store and session, DuckDB connection), the open output
+// levels, the output data, the base feature containers and the debug flag.
+// Every piece is a context variable, so concurrent requests never see each
+// other's state.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shared/context_var.hpp"
+
+namespace velmora {
+
+// The caller's identity (a host object).
+extern const ContextVar cv_user_context;
+// The host's call stack; one shared empty list until a context binds its own.
+extern const ContextVar cv_call_stack;
+// Names of the open output levels, outermost first. Never changed in place.
+extern const ContextVar cv_output_data_stack;
+extern const ContextVar cv_local_function_registry;
+extern const ContextVar cv_output_data;
+// Reference -> base feature container.
+extern const ContextVar cv_local_features_bases;
+extern const ContextVar cv_debug_mode;
+extern const ContextVar cv_duckdb_connection;
+extern const ContextVar cv_registry_sql_session;
+extern const ContextVar cv_registry_store;
+
+// The name of the module whose logger writes this state's records.
+inline constexpr const char* CONTEXT_STATE_LOGGER = "velmora._engine.shared.context_state";
+
+// Registry bindings lent by the host for the duration of a scope.
+Value get_registry_sql_session();
+ContextBinding registry_sql_session_scope(Value session);
+Value get_registry_store();
+ContextBinding registry_store_scope(Value store);
+
+// Identity.
+Value get_current_identity_from_context();
+Value get_user_context();
+// Throws ApplicationException "UNAUTHORIZED" when no identity is bound.
+Value get_current_identity_required();
+
+// Output levels and the current reference.
+void set_output_data_stack(const Value& level_name);
+// The bound list of level names, or None when unset.
+Value get_output_data_stack();
+void pop_output_data_stack();
+// The level names, plus `reference_to_append` when it is a text, joined with ".".
+std::string get_current_reference(const Value& reference_to_append = Value());
+// The open level names (an unset stack counts as empty).
+std::vector<std::string> output_level_names();
+
+// Base feature containers, kept per reference.
+Value get_local_features_base();
+void set_local_features_base(const Value& local_features_base);
+
+// Resolves, at each reset, the operation that drops the strict-syntax
+// collector. The host installs one that looks it up in its module; by
+// default the engine's own is used.
+using SyntaxPolicyResetResolver = std::function<std::function<void()>()>;
+void set_syntax_policy_reset_resolver(SyntaxPolicyResetResolver resolver);
+
+// Returns the calling context to its starting state. The registry bindings
+// stay: the scopes that made them restore them.
+void reset_context_state();
+// Closes and unbinds the context's DuckDB connection; a failing close is
+// logged and absorbed.
+void close_duckdb_connection();
+
+}  // namespace velmora

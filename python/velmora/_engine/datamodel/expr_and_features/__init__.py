@@ -1,0 +1,1 @@
+"""Expressions, features and the request's feature container."""

@@ -1,0 +1,1 @@
+"""The registry's records of features and the conversions to and from them."""

@@ -1,0 +1,78 @@
+"""Conversions between a `Feature` and its two registry records.
+
+The core builds and reads the rows as plain maps; this module puts them into
+the table models and takes the project from the identity bound to the
+request at each call.
+"""
+
+import json
+import uuid
+
+import structlog
+
+from velmora._engine._core.datamodel import features as _stored
+from velmora._engine.datamodel.features.models import SQLMFeature, SQLMFeatureComputed
+from velmora._engine.shared.context_state import get_current_identity_from_context
+
+logger = structlog.get_logger()
+
+ParamName = str
+
+expr_to_dict = _stored.expr_to_dict
+dict_to_expr = _stored.dict_to_expr
+params_expr_to_params_dict = _stored.params_expr_to_params_dict
+params_dict_to_params_expr = _stored.params_dict_to_params_expr
+_is_input_feature = _stored._is_input_feature
+
+_FEATURE_COLUMNS = ("id", "name", "function", "params", "status", "description", "unnamed_dependencies")
+_COMPUTED_COLUMNS = ("datatype", "properties", "dependencies")
+# Columns whose JSON some readers hand over undecoded.
+_JSON_COLUMNS = frozenset({"params", "unnamed_dependencies", "properties", "dependencies"})
+
+
+def _project_id():
+    identity = get_current_identity_from_context()
+    return "" if identity is None else identity.project_id
+
+
+def _with_uuid(row):
+    row["id"] = uuid.UUID(row["id"])
+    return row
+
+
+def _columns(record, names):
+    values = {name: getattr(record, name) for name in names}
+    if "id" in values and isinstance(values["id"], uuid.UUID):
+        values["id"] = str(values["id"])
+    for name in _JSON_COLUMNS.intersection(values):
+        if isinstance(values[name], str):
+            values[name] = json.loads(values[name])
+    return values
+
+
+def Feature_to_SQLMFeature(feature):
+    return SQLMFeature(**_with_uuid(_stored.feature_to_features_row(feature, _project_id())))
+
+
+def Feature_to_SQLMFeatureComputed(feature, local_features):
+    row = _stored.feature_to_features_computed_row(feature, local_features, _project_id())
+    return SQLMFeatureComputed(**_with_uuid(row))
+
+
+def SQLMFeature_to_Feature(sqlm_feature, sqlm_feature_computed):
+    return _stored.feature_from_rows(
+        _columns(sqlm_feature, _FEATURE_COLUMNS), _columns(sqlm_feature_computed, _COMPUTED_COLUMNS)
+    )
+
+
+__all__ = [
+    "Feature_to_SQLMFeature",
+    "Feature_to_SQLMFeatureComputed",
+    "ParamName",
+    "SQLMFeature_to_Feature",
+    "dict_to_expr",
+    "expr_to_dict",
+    "logger",
+    "params_dict_to_params_expr",
+    "params_expr_to_params_dict",
+]

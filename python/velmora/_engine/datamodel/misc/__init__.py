@@ -1,0 +1,1 @@
+"""Positions in the query text and the clauses of a SELECT."""

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include "parser/query_text.hpp"
+
+namespace velmora {
+namespace {
+
+struct TextCase {
+    std::string input;
+    std::string expected;
+};
+
+TEST(QueryText, RemoveQuotes) {
+    const std::vector<TextCase> cases = {
+        {"'abc'", "abc"},         {"\"abc\"", "abc"},       {"`abc`", "abc"},
+        {"\"it's\"", "it''s"},    {"`it's`", "it''s"},      {"'it''s'", "it''s"},
+        {"'", ""},                {"\"", ""},               {"abc", "abc"},
+        {"", ""},                 {"'abc\"", "'abc\""},     {"\"a\"\"b\"", "a\"\"b"},
+        {"\"é'ü\"", "é''ü"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(remove_quotes(c.input), c.expected) << c.input;
+}
+
+TEST(QueryText, FindMatchingParenCountsCodePoints) {
+    EXPECT_EQ(find_matching_paren("f(a(b)c)d", 1), 8);
+    EXPECT_EQ(find_matching_paren("f(a", 1), -1);
+    EXPECT_EQ(find_matching_paren("()", 0), 2);
+    EXPECT_EQ(find_matching_paren("()", 1), -1);
+    EXPECT_EQ(find_matching_paren("()", 5), -1);
+    EXPECT_EQ(find_matching_paren("(')')", 0), 3);
+    EXPECT_EQ(find_matching_paren("é(ü(ß))x", 1), 7);
+}
+
+TEST(QueryText, StripSqlComments) {
+    EXPECT_EQ(strip_sql_comments("SELECT 1 -- one\n\n\n/* a\nb */ FROM t -- end"), "SELECT 1 \n FROM t");
+    EXPECT_EQ(strip_sql_comments("SELECT '--x' AS a\nFROM t"), "SELECT '\nFROM t");
+    // The line comment goes first and takes the block comment's end with it.
+    EXPECT_EQ(strip_sql_comments("/* -- */ x */ y"), "/*");
+    EXPECT_EQ(strip_sql_comments("  \u00a0a\n \t\n b\u3000"), "a\n b");
+}
+
+TEST(QueryText, XmlEncode) {
+    EXPECT_EQ(xml_encode(std::string_view("<a & \"b\">'")), "&lt;a &amp; &quot;b&quot;&gt;'");
+    Value list = Value::list({Value("<"), Value("x")});
+    Value encoded = xml_encode(list);
+    ASSERT_TRUE(encoded.is_list());
+    EXPECT_NE(encoded.identity(), list.identity());
+    EXPECT_EQ(encoded, Value::list({Value("&lt;"), Value("x")}));
+    EXPECT_TRUE(xml_encode(Value()).is_none());
+}
+
+TEST(QueryText, RemoveUnnecessaryParentheses) {
+    const std::vector<TextCase> cases = {
+        {"(((x)))", "(x)"},
+        {"f(((x)))", "f((x))"},
+        {"OVER ((x))", "OVER ((x))"},
+        {"over ((x))", "over ((x))"},
+        {"HOVER ((x))", "HOVER (x)"},
+        {"OVER\n((x))", "OVER\n(x)"},
+        {"((a) + (b))", "((a) + (b))"},
+        {"((a)) + ((b))", "(a) + (b)"},
+        {"(())", ""},
+        {"x = (()) + ()", "x =  + "},
+        {"'()'", "''"},
+        {"f() x[1]() (a)() f ()", "f() x[1]() (a)() f "},
+        {"\"q\"((x))", "\"q\"((x))"},
+        {"é((x))", "é((x))"},
+        {"-((x))", "-(x)"},
+        {"((x)", "((x)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(remove_unnecessary_parentheses(c.input), c.expected) << c.input;
+}
+
+TEST(QueryText, RemoveEnclosingParentheses) {
+    const std::vector<TextCase> cases = {
+        {"((a + b))", "a + b"}, {"((a) + (b))", "(a) + (b)"}, {"(a) + (b)", "(a) + (b)"},
+        {"()", ""},             {" (a)", " (a)"},              {"((x)", "((x)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(remove_enclosing_parentheses(c.input), c.expected) << c.input;
+}
+
+TEST(QueryText, PrecededByKeyword) {
+    const std::vector<std::string> over{"OVER"};
+    EXPECT_TRUE(preceded_by_keyword("x over  (", 8, over));
+    EXPECT_FALSE(preceded_by_keyword("x hover (", 8, over));
+    EXPECT_FALSE(preceded_by_keyword("over\t(", 5, over));
+    EXPECT_TRUE(preceded_by_keyword("OVER(", 4, over));
+    EXPECT_FALSE(preceded_by_keyword("   (", 3, over));
+    EXPECT_FALSE(preceded_by_keyword("(", 0, over));
+    EXPECT_TRUE(preceded_by_keyword("éé over (", 8, over));
+    EXPECT_FALSE(preceded_by_keyword("éover (", 6, over));
+}
+
+TEST(QueryText, PreserveFunctionContent) {
+    std::vector<std::string> preserved{"earlier"};
+    std::string out = preserve_function_content("to_json(MyCol) + csv ('a', (b)) + CSV(open", "JSON", preserved);
+    EXPECT_EQ(out, "to___PRESERVED__1__ + csv ('a', (b)) + CSV(open");
+    out = preserve_function_content(out, "CSV", preserved);
+    EXPECT_EQ(out, "to___PRESERVED__1__ + __PRESERVED__2__ + CSV(open");
+    EXPECT_EQ(preserved, (std::vector<std::string>{"earlier", "json(MyCol)", "csv ('a', (b))"}));
+}
+
+TEST(QueryText, PreserveFunctionContentSkipsCallsSwallowedByEarlierOnes) {
+    std::vector<std::string> preserved;
+    EXPECT_EQ(preserve_function_content("CSV('é', CSV(x)) y", "CSV", preserved), "__PRESERVED__0__ y");
+    EXPECT_EQ(preserved.size(), 1u);
+}
+
+TEST(QueryText, CleanQuery) {
+    const std::vector<TextCase> cases = {
+        {"  select ns/amount, 'Abc''s' as label, ((a + b)) from t where f((y)) over ((w)) -- note",
+         "SELECT \"NS/AMOUNT\", 'Abc''s' AS LABEL, (A + B) FROM T WHERE F((Y)) OVER ((W)) -- NOTE"},
+        {"a/b", "\"A/B\""},
+        {"a / b", "A / B"},
+        {"10/x", "\"10/X\""},
+        {"x_a/b + _a/b", "X_A/B + _A/B"},
+        {"\"a/b\"", "\"A/B\""},
+        {"A/B/C", "\"A/B\"/C"},
+        {"ns/f1_x.y", "\"NS/F1_X\".Y"},
+        {"'ns/f' || x", "'ns/f' || X"},
+        {"to_json(MyCol)", "TO_json(MyCol)"},
+        {"csv('a,b\n1,2', `MyName`)", "csv('a,b\n1,2', `MyName`)"},
+        {"'say `Hi`'", "'say `Hi`'"},
+        {"\n\n  select 1", "SELECT 1"},
+        {"CSV('x' ", "CSV('x'"},
+        {"csv(a)", "csv(a)"},
+        {"straße/x", "\"STRASSE/X\""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(clean_query(c.input), c.expected) << c.input;
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,110 @@
+import contextvars
+
+import pytest
+import structlog
+
+from velmora._engine.shared import context_state as cs
+from velmora._engine.shared.enums import AddOutputMode
+from velmora._engine.shared.exceptions import ApplicationException
+
+
+@pytest.fixture
+def run():
+    """Runs a test body in a context of its own."""
+    return lambda fn: contextvars.Context().run(fn)
+
+
+def test_modes_numbering_and_warnings(run):
+    def body():
+        cs.set_output_data_stack("default")
+        cs.add_output_data("query_sql", "a")
+        cs.add_output_data("query_sql", "b", mode=AddOutputMode.CREATE)
+        with structlog.testing.capture_logs() as logs:
+            cs.add_output_data("query_sql", "c", AddOutputMode.OVERWRITE)
+        assert logs == [
+            {
+                "output_name": "query_sql",
+                "namespace": "default",
+                "event": "duplicate_output_name overwrites",
+                "log_level": "debug",
+            }
+        ]
+        cs.add_output_warning({"message": "w"})
+        data = cs.get_output_data()
+        names = list(data["default"])
+        assert names[0] == "query_sql" and data["default"]["query_sql"] == "c"
+        assert names[1].startswith("query_sql_") and len(names[1]) == len("query_sql_") + 8
+        assert data["default"]["warnings"] == [{"message": "w"}]
+        assert list(data) == ["default", "metadata"]
+        assert data["metadata"]["numbering"] == [
+            "default.query_sql",
+            "default." + names[1],
+            "default.query_sql",
+            "default.warnings",
+        ]
+        assert cs.get_computations_tokens() == 3
+
+        with pytest.raises(ApplicationException) as err:
+            cs.add_output_data("query_sql", 1, AddOutputMode.APPEND)
+        assert err.value.code == "OUTPUT-NOT-A-LIST"
+        assert cs.get_output_data() == data
+
+    run(body)
+
+
+@pytest.mark.parametrize(
+    "call",
+    [
+        lambda: cs.add_output_data("x", 1, "APPEND"),
+        lambda: cs.add_output_data("x", 1, None),
+        lambda: cs.add_output_data(1, 1),
+        lambda: cs.add_output_warning(["not", "a", "map"]),
+    ],
+)
+def test_wrong_kinds_are_refused_before_anything_is_stored(run, call):
+    def body():
+        with pytest.raises(TypeError):
+            call()
+        assert cs.get_output_data() == {}
+
+    run(body)
+
+
+def test_fresh_map_is_not_stored_and_debug_mode_copies_host_objects(run):
+    class Snapshot:
+        def __init__(self):
+            self.items = [1]
+
+    def body():
+        fresh = cs.get_output_data()
+        fresh["stray"] = {}
+        assert cs.get_output_data() == {} and cs.get_computations_tokens() == 0
+
+        live = Snapshot()
+        cs.add_output_data("live", live)
+        cs.cv_debug_mode.set(True)
+        cs.add_output_data("copied", live)
+        live.items.append(2)
+        outputs = cs.get_output_data()["unknown"]
+        assert outputs["live"] is live
+        assert outputs["copied"] is not live and outputs["copied"].items == [1]
+
+    run(body)
+
+
+def test_local_features_output_names():
+    assert cs._is_local_features_output("Local_Features create_query")
+    assert not cs._is_local_features_output("query_sql")
+
+
+def test_dump_needs_a_boolean_and_is_quiet_outside_local_runs(run, monkeypatch):
+    monkeypatch.delenv("ENV", raising=False)
+
+    def body():
+        cs.add_output_data("a", "x")
+        assert cs.write_output_to_files_if_local() is None
+        assert cs.write_output_to_files_if_local(debug_mode=True) is None
+        with pytest.raises(TypeError):
+            cs.write_output_to_files_if_local(1)
+
+    run(body)
