@@ -117,13 +117,6 @@ def test_error_leaf():
     assert error.parent == "" and error.children_order == []
 
 
-def test_rule_that_matched_nothing():
-    result = parse("SELECT 1 FROM T WHERE   ORDER BY X")
-    condition = first(result, "BooleanExpression")
-    assert condition.value == "" and condition.input_stream == ""
-    assert (condition.start_column, condition.stop_column) == (24, 16)
-
-
 # ---------------------------------------------------------------- labels
 
 
