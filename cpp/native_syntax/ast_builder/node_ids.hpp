@@ -1,0 +1,18 @@
+// Node ids: the text that names one parse-tree node within one parse result.
+#pragma once
+
+#include <string>
+
+#include "native_syntax/ast_builder/context_classes.hpp"
+
+namespace velmora::native_syntax {
+
+// The node's address as a standard stream writes a pointer: "0x" and
+// lower-case hexadecimal digits without leading zeros. Unique while the tree
+// lives; it carries no meaning beyond identity.
+std::string nodeIdText(const antlr4::tree::ParseTree* node);
+
+// The ids of the nodes, in order, as a compact JSON array of strings.
+std::string node_id_array(const NodeList& nodes);
+
+}  // namespace velmora::native_syntax
