@@ -7,6 +7,7 @@
 #include "shared/printed.hpp"
 #include "shared/regex.hpp"
 #include "shared/text.hpp"
+#include "shared/trace.hpp"
 
 namespace velmora {
 
@@ -276,6 +277,7 @@ std::string feature_name_enclose(std::string_view name) {
 }
 
 std::string clean_query(std::string_view query) {
+    Span span("velmora._engine.components.parser.utils", "clean_query");
     static const Regex backquoted("`([^`]*(?:``[^`]*)*)`");
     static const Regex single_quoted("'([^']*(?:''[^']*)*)'");
     static const Regex feature_name("(?<!\")\\b([0-9A-Z]+/[A-Z]+[0-9A-Z_]*)\\b(?!\")");
