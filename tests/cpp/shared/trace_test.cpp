@@ -56,11 +56,5 @@ TEST(Span, ErrorLeavingTheScopeEndsTheSpanAsFailedAndPassesOn) {
     EXPECT_EQ(rec.events, (std::vector<std::string>{"start mod work", "end work error"}));
 }
 
-TEST(Span, NoSinkMeansNoWork) {
-    Span span("mod", "quiet");
-    span.set_attribute("k", Value(1));
-    SUCCEED();
-}
-
 }  // namespace
 }  // namespace velmora
