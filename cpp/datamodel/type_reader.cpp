@@ -26,6 +26,11 @@ namespace velmora {
 
 namespace {
 
+// Types are walked recursively wherever they are used (written, compared,
+// hashed, released), so a text nested without bound would exhaust the stack
+// long after it was read; deeper texts are refused here.
+constexpr int kMaxNesting = 1000;
+
 struct ReadError {
     size_t offset;
     std::string what;
@@ -136,7 +141,20 @@ private:
         fail("unterminated quoted name");
     }
 
+    // One more level of nesting, refused past kMaxNesting.
+    void deeper() {
+        if (++depth_ > kMaxNesting) fail("type nested too deeply");
+    }
+
     TypePtr read_type() {
+        // The levels of this type end with it, also when reading it fails
+        // and a field is read again another way.
+        struct RestoreDepth {
+            int& depth;
+            int saved;
+            ~RestoreDepth() { depth = saved; }
+        } restore{depth_, depth_};
+        deeper();
         TypePtr t = read_base();
         while (true) {
             size_t save = pos_;
@@ -146,6 +164,7 @@ private:
                 ++pos_;
                 fail("expected ']'");
             }
+            deeper();
             t = array_type(std::move(t));
         }
         return t;
@@ -280,6 +299,7 @@ private:
 
     std::string_view s_;
     size_t pos_ = 0;
+    int depth_ = 0;
 };
 
 }  // namespace

@@ -188,5 +188,42 @@ TEST(TypeText, RefusesUnreadableTextsWithTheirPlace) {
     }
 }
 
+std::string repeated(std::string_view piece, size_t times) {
+    std::string out;
+    out.reserve(piece.size() * times);
+    for (size_t i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
+// Nesting deep enough to exhaust the stack is refused as unreadable text,
+// whether written with brackets or with array suffixes; nesting well within
+// the bound still reads.
+TEST(TypeText, RefusesTextsNestedTooDeeply) {
+    const size_t deep = 200000;
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {repeated("ARRAY<", deep) + "INT" + repeated(">", deep), "type nested too deeply at offset 6000"},
+        {"INT" + repeated("[]", deep), "type nested too deeply at offset 2003"},
+        {repeated("ROW<a ", deep) + "INT" + repeated(">", deep), "type nested too deeply at offset 5999"},
+    };
+    for (const auto& [text, ending] : cases) {
+        try {
+            deserialize_type(text);
+            ADD_FAILURE() << "read a text nested " << deep << " deep";
+        } catch (const ApplicationException& e) {
+            EXPECT_EQ(e.code(), "INVALID-TYPE-TEXT");
+            EXPECT_TRUE(e.message().ends_with(ending)) << e.message().substr(e.message().size() - 60);
+        }
+    }
+
+    TypePtr t = T(repeated("ARRAY<", 500) + "INT" + repeated(">", 500) + repeated("[]", 400));
+    size_t levels = 0;
+    while (t->is_array()) {
+        t = t->get_array_inner_type();
+        ++levels;
+    }
+    EXPECT_EQ(levels, 900u);
+    EXPECT_TRUE(t->is_int());
+}
+
 }  // namespace
 }  // namespace velmora
