@@ -28,28 +28,26 @@ const LocalFeatures* container_arg(const CallArgs& a) {
     return lf.get();
 }
 
-// Plain data for to_dict: types as their text, nested nodes and features as
-// their own dicts, containers element by element.
-Value plain(const Value& v) {
+bool empty_details(const Value& v) { return v.is_none() || (v.is_dict() && v.as_dict().empty()); }
+
+}  // namespace
+
+Value plain_model_value(const Value& v) {
     if (auto e = expr_of_value(v)) return e->to_dict();
     if (auto f = feature_of_value(v)) return f->to_dict();
     if (auto t = type_from_value(v)) return Value(t->serialize(LanguageEnum::OLVEX));
     if (v.is_sequence()) {
         Value out = v.is_tuple() ? Value::tuple() : Value::list();
-        for (const auto& item : v.items()) out.items().push_back(plain(item));
+        for (const auto& item : v.items()) out.items().push_back(plain_model_value(item));
         return out;
     }
     if (v.is_dict()) {
         Value out = Value::dict();
-        for (const auto& [k, val] : v.as_dict().items()) out.as_dict().set(k, plain(val));
+        for (const auto& [k, val] : v.as_dict().items()) out.as_dict().set(k, plain_model_value(val));
         return out;
     }
     return v;
 }
-
-bool empty_details(const Value& v) { return v.is_none() || (v.is_dict() && v.as_dict().empty()); }
-
-}  // namespace
 
 ExprPtr expr_of_value(const Value& v) {
     if (!v.is_object()) return nullptr;
@@ -143,7 +141,7 @@ TypePtr Expr::get_type(const LocalFeatures* local_features) const {
 
 Value Expr::to_dict() const {
     return make_dict({{"kind", enum_value(kind())},
-                      {"value", plain(value_)},
+                      {"value", plain_model_value(value_)},
                       {"type", type_ ? Value(type_->serialize(LanguageEnum::OLVEX)) : Value()}});
 }
 

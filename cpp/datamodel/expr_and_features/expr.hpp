@@ -132,6 +132,10 @@ public:
 // Both null, or equal types.
 inline bool types_equal(const TypePtr& a, const TypePtr& b) { return a == b || (a && b && *a == *b); }
 
+// A value as plain data for to_dict: expressions and features as their own
+// dicts, types as their Olvex text, lists, tuples and dicts element by element.
+Value plain_model_value(const Value& v);
+
 // The expression a value holds, or null.
 ExprPtr expr_of_value(const Value& v);
 // The expression a value holds; a TypeError naming `what` otherwise.

@@ -74,23 +74,6 @@ Value restrictions_field(const Value& v) {
     return out;
 }
 
-Value plain_feature_value(const Value& v) {
-    if (auto f = feature_of_value(v)) return f->to_dict();
-    if (auto e = expr_of_value(v)) return e->to_dict();
-    if (auto t = type_from_value(v)) return Value(t->serialize(LanguageEnum::OLVEX));
-    if (v.is_dict()) {
-        Value out = Value::dict();
-        for (const auto& [k, val] : v.as_dict().items()) out.as_dict().set(k, plain_feature_value(val));
-        return out;
-    }
-    if (v.is_sequence()) {
-        Value out = v.is_tuple() ? Value::tuple() : Value::list();
-        for (const auto& item : v.items()) out.items().push_back(plain_feature_value(item));
-        return out;
-    }
-    return v;
-}
-
 }  // namespace
 
 const std::vector<std::string>& Feature::field_names() {
@@ -186,7 +169,7 @@ ExprPtr Feature::param(std::string_view param_name) const {
 
 Value Feature::to_dict() const {
     Value out = Value::dict();
-    for (const auto& field : field_names()) out.as_dict().set(Value(field), plain_feature_value(get_field(field)));
+    for (const auto& field : field_names()) out.as_dict().set(Value(field), plain_model_value(get_field(field)));
     return out;
 }
 
