@@ -103,40 +103,7 @@ void bind_type_base(py::module_& m) {
         .def("__copy__", [](const Type& t) { return to_py(t.clone()); })
         .def("__deepcopy__", [](const Type& t, const py::object&) { return to_py(t.clone()); }, py::arg("memo"));
 
-#define VELMORA_TYPE_PREDICATE(name) cls.def(#name, &Type::name);
-    VELMORA_TYPE_PREDICATE(is_array)
-    VELMORA_TYPE_PREDICATE(is_array_of_rows)
-    VELMORA_TYPE_PREDICATE(is_bigint)
-    VELMORA_TYPE_PREDICATE(is_boolean)
-    VELMORA_TYPE_PREDICATE(is_date)
-    VELMORA_TYPE_PREDICATE(is_decimal)
-    VELMORA_TYPE_PREDICATE(is_double)
-    VELMORA_TYPE_PREDICATE(is_empty)
-    VELMORA_TYPE_PREDICATE(is_feature)
-    VELMORA_TYPE_PREDICATE(is_field)
-    VELMORA_TYPE_PREDICATE(is_float)
-    VELMORA_TYPE_PREDICATE(is_index_multi)
-    VELMORA_TYPE_PREDICATE(is_index_unique)
-    VELMORA_TYPE_PREDICATE(is_int)
-    VELMORA_TYPE_PREDICATE(is_interval)
-    VELMORA_TYPE_PREDICATE(is_json)
-    VELMORA_TYPE_PREDICATE(is_keyword)
-    VELMORA_TYPE_PREDICATE(is_numeric)
-    VELMORA_TYPE_PREDICATE(is_query)
-    VELMORA_TYPE_PREDICATE(is_row)
-    VELMORA_TYPE_PREDICATE(is_scalar)
-    VELMORA_TYPE_PREDICATE(is_scalar_extended)
-    VELMORA_TYPE_PREDICATE(is_scd)
-    VELMORA_TYPE_PREDICATE(is_smallint)
-    VELMORA_TYPE_PREDICATE(is_timestamp)
-    VELMORA_TYPE_PREDICATE(is_tinyint)
-    VELMORA_TYPE_PREDICATE(is_type)
-    VELMORA_TYPE_PREDICATE(is_unknown)
-    VELMORA_TYPE_PREDICATE(is_unspecified)
-    VELMORA_TYPE_PREDICATE(is_varchar)
-    VELMORA_TYPE_PREDICATE(is_xxxfloat)
-    VELMORA_TYPE_PREDICATE(is_xxxint)
-#undef VELMORA_TYPE_PREDICATE
+    for (const auto& [name, predicate] : type_predicates()) cls.def(std::string(name).c_str(), predicate);
 }
 
 void bind_type_classes(py::module_& m) {

@@ -1,19 +1,13 @@
 // Types as engine values: the fields templates read (`t.scale`, `t.fields`)
 // and the methods they call (`t.is_row()`, `t.serialize(LanguageEnum.TRINO)`),
 // with the host's argument conventions.
-#include <unordered_map>
-
 #include "datamodel/types.hpp"
 #include "shared/errors.hpp"
 
 namespace velmora {
 
-namespace {
-
-using Predicate = bool (Type::*)() const;
-
-const std::unordered_map<std::string_view, Predicate>& predicates() {
-    static const std::unordered_map<std::string_view, Predicate> table{
+const std::unordered_map<std::string_view, TypePredicate>& type_predicates() {
+    static const std::unordered_map<std::string_view, TypePredicate> table{
         {"is_array", &Type::is_array},
         {"is_array_of_rows", &Type::is_array_of_rows},
         {"is_bigint", &Type::is_bigint},
@@ -49,6 +43,8 @@ const std::unordered_map<std::string_view, Predicate>& predicates() {
     };
     return table;
 }
+
+namespace {
 
 bool is_other_method(std::string_view name) {
     return name == "serialize" || name == "get_family" || name == "get_array_inner_type" ||
@@ -148,7 +144,7 @@ bool Type::get_attr(std::string_view name, Value& out) const {
             else break;
             return true;
     }
-    if (predicates().count(name) || is_other_method(name)) {
+    if (type_predicates().count(name) || is_other_method(name)) {
         auto self = std::const_pointer_cast<Type>(ptr());
         std::string method(name);
         out = Value(std::make_shared<Callable>(method, [self, method](const ValueList& args, const Dict& kwargs) {
@@ -160,7 +156,7 @@ bool Type::get_attr(std::string_view name, Value& out) const {
 }
 
 Value Type::call_method(std::string_view name, const ValueList& args, const Dict& kwargs) {
-    if (auto it = predicates().find(name); it != predicates().end()) {
+    if (auto it = type_predicates().find(name); it != type_predicates().end()) {
         Arguments(name, {}, args, kwargs);
         return Value((this->*(it->second))());
     }

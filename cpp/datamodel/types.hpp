@@ -24,6 +24,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -310,6 +311,11 @@ std::string create_field_name(const Value& name, int64_t position, const Value& 
 // The canonical type name of a type alias (INT64 -> BIGINT, INTEGER -> INT,
 // STRING -> VARCHAR, ...), exact and case-sensitive; other names unchanged.
 std::string canonical_type_name(std::string_view name);
+
+// The type's predicates by name (is_row, is_xxxint, ...): what templates and
+// the interpreter call without arguments.
+using TypePredicate = bool (Type::*)() const;
+const std::unordered_map<std::string_view, TypePredicate>& type_predicates();
 
 // A type as an engine value, and back (null when the value holds no type).
 Value type_value(const TypePtr& type);
