@@ -1,6 +1,7 @@
 // Types as engine values: the fields templates read (`t.scale`, `t.fields`)
 // and the methods they call (`t.is_row()`, `t.serialize(LanguageEnum.TRINO)`),
 // with the host's argument conventions.
+#include "datamodel/call_args.hpp"
 #include "datamodel/types.hpp"
 #include "shared/errors.hpp"
 
@@ -52,42 +53,6 @@ bool is_other_method(std::string_view name) {
            name == "equals_ignoring_entity";
 }
 
-// Positional or keyword argument `index`/`name` of a call taking `names`.
-class Arguments {
-public:
-    Arguments(std::string_view method, std::initializer_list<std::string_view> names, const ValueList& args,
-              const Dict& kwargs)
-        : method_(method), names_(names), args_(args), kwargs_(kwargs) {
-        if (args.size() > names_.size())
-            throw TypeError(std::string(method) + "() takes " + std::to_string(names_.size()) +
-                            " positional arguments but " + std::to_string(args.size()) + " were given");
-        for (const auto& [key, value] : kwargs.items()) {
-            size_t i = 0;
-            while (i < names_.size() && !(key.is_str() && key.as_str() == names_[i])) ++i;
-            if (i == names_.size())
-                throw TypeError(std::string(method) + "() got an unexpected keyword argument '" + key.as_str() + "'");
-            if (i < args.size())
-                throw TypeError(std::string(method) + "() got multiple values for argument '" + key.as_str() + "'");
-        }
-    }
-
-    const Value* get(size_t index) const {
-        if (index < args_.size()) return &args_[index];
-        return kwargs_.get(Value(std::string(names_[index])));
-    }
-
-    const Value& required(size_t index) const {
-        if (const Value* v = get(index)) return *v;
-        throw TypeError(std::string(method_) + "() missing required argument: '" + std::string(names_[index]) + "'");
-    }
-
-private:
-    std::string_view method_;
-    std::vector<std::string_view> names_;
-    const ValueList& args_;
-    const Dict& kwargs_;
-};
-
 Value optional_int(const std::optional<int64_t>& v) { return v ? Value(*v) : Value(); }
 Value optional_text(const std::optional<std::string>& v) { return v ? Value(*v) : Value(); }
 
@@ -98,15 +63,15 @@ Value field_list(const RowFields& fields) {
 }
 
 Value serialize_call(const Type& t, const ValueList& args, const Dict& kwargs) {
-    Arguments a("serialize", {"language", "include_parameters", "depth"}, args, kwargs);
-    auto language = enum_from_value<LanguageEnum>(a.required(0));
-    if (!language) throw TypeError("serialize() language must be a LanguageEnum member, not " + a.required(0).type_name());
-    bool include_parameters = true;
-    if (const Value* v = a.get(1)) include_parameters = v->truthy();
+    CallArgs a("serialize", args, kwargs, {"language", "include_parameters", "depth"});
+    Value language_arg = a.required("language");
+    auto language = enum_from_value<LanguageEnum>(language_arg);
+    if (!language) throw TypeError("serialize() language must be a LanguageEnum member, not " + language_arg.type_name());
+    bool include_parameters = a.get("include_parameters", Value(true)).truthy();
     std::optional<int> depth;
-    if (const Value* v = a.get(2); v && !v->is_none()) {
-        if (!v->is_int()) throw TypeError("serialize() depth must be an int or None, not " + v->type_name());
-        depth = static_cast<int>(v->as_int());
+    if (Value v = a.get("depth"); !v.is_none()) {
+        if (!v.is_int()) throw TypeError("serialize() depth must be an int or None, not " + v.type_name());
+        depth = static_cast<int>(v.as_int());
     }
     return Value(t.serialize(*language, include_parameters, depth));
 }
@@ -157,17 +122,17 @@ bool Type::get_attr(std::string_view name, Value& out) const {
 
 Value Type::call_method(std::string_view name, const ValueList& args, const Dict& kwargs) {
     if (auto it = type_predicates().find(name); it != type_predicates().end()) {
-        Arguments(name, {}, args, kwargs);
+        CallArgs(name, args, kwargs, {});
         return Value((this->*(it->second))());
     }
     if (name == "serialize") return serialize_call(*this, args, kwargs);
     if (name == "equals_ignoring_entity") {
-        Arguments a(name, {"other"}, args, kwargs);
-        TypePtr other = type_from_value(a.required(0));
+        CallArgs a(name, args, kwargs, {"other"});
+        TypePtr other = type_from_value(a.required("other"));
         return Value(other != nullptr && equals_ignoring_entity(*other));
     }
     if (is_other_method(name)) {
-        Arguments(name, {}, args, kwargs);
+        CallArgs(name, args, kwargs, {});
         if (name == "get_family") return get_family_value();
         if (name == "get_array_inner_type") return type_value(get_array_inner_type());
         if (name == "get_array_inner_type_scalar") return type_value(get_array_inner_type_scalar());
