@@ -76,7 +76,8 @@ py::object feature_field_object(const Feature& f, const std::string& field) {
     return view_of(f.get_field(field));
 }
 
-Dict feature_fields(const py::kwargs& kwargs) {
+// Keyword arguments (or any map of field names) as the engine's fields.
+Dict feature_fields(const py::dict& kwargs) {
     Dict fields;
     for (auto [k, v] : kwargs) {
         std::string field = k.cast<std::string>();
@@ -85,13 +86,17 @@ Dict feature_fields(const py::kwargs& kwargs) {
     return fields;
 }
 
+Dict keyword_values(const py::kwargs& kwargs) {
+    Dict kw;
+    for (auto [k, v] : kwargs) kw.set(Value(k.cast<std::string>()), to_value(v));
+    return kw;
+}
+
 // Calls a method through the Object face, arguments and result converted.
 py::object invoke(Object& self, const char* method, const py::args& args, const py::kwargs& kwargs) {
     ValueList a;
     for (auto arg : args) a.push_back(to_value(arg));
-    Dict kw;
-    for (auto [k, v] : kwargs) kw.set(Value(k.cast<std::string>()), to_value(v));
-    return view_of(self.call_method(method, a, kw));
+    return view_of(self.call_method(method, a, keyword_values(kwargs)));
 }
 
 template <class C>
@@ -220,13 +225,7 @@ void bind_feature(py::module_& m) {
         .def(
             "model_copy",
             [](const Feature& f, py::handle update) {
-                Dict fields;
-                if (!update.is_none())
-                    for (auto [k, v] : py::dict(update.cast<py::object>())) {
-                        std::string field = k.cast<std::string>();
-                        fields.set(Value(field), feature_field_value(field, v));
-                    }
-                return f.model_copy(fields);
+                return f.model_copy(update.is_none() ? Dict() : feature_fields(py::dict(update.cast<py::object>())));
             },
             py::kw_only(), py::arg("update") = py::none())
         .def("__eq__", &same_object_kind_equal<Feature>)
@@ -372,11 +371,7 @@ void bind_misc(py::module_& m) {
         py::arg("feature_name"), py::arg("param_name"), py::arg("local_features"));
 
     py::class_<QueryAttributes, Object, std::shared_ptr<QueryAttributes>> qa(m, "QueryAttributes");
-    qa.def(py::init([](const py::kwargs& kwargs) {
-          Dict kw;
-          for (auto [k, v] : kwargs) kw.set(Value(k.cast<std::string>()), to_value(v));
-          return QueryAttributes::from_keywords(kw);
-      }))
+    qa.def(py::init([](const py::kwargs& kwargs) { return QueryAttributes::from_keywords(keyword_values(kwargs)); }))
         .def("model_dump", [](const QueryAttributes& q) { return from_value(q.model_dump()); });
     for (const auto& clause : QueryAttributes::clause_names()) {
         qa.def_property(
