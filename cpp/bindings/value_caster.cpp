@@ -204,8 +204,14 @@ std::string PyObjectValue::str() const {
 bool PyObjectValue::get_attr(std::string_view name, Value& out) const {
     py::gil_scoped_acquire gil;
     std::string n(name);
-    if (!py::hasattr(obj_, n.c_str())) return false;
-    out = to_value(obj_.attr(n.c_str()));
+    // One lookup: a property runs once, and any failure reads as absent, as
+    // the host's hasattr() reads it.
+    PyObject* found = PyObject_GetAttrString(obj_.ptr(), n.c_str());
+    if (!found) {
+        PyErr_Clear();
+        return false;
+    }
+    out = to_value(py::reinterpret_steal<py::object>(found));
     return true;
 }
 
