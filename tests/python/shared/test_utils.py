@@ -184,6 +184,7 @@ WRONG_KINDS = [
     ("subtract_arrays_all", ([1], [1])),
     ("replace_item_by_items", (["a"], 1, [])),
     ("transform_outside_quotes", ("a", None)),
+    ("transform_outside_quotes", ("a", object())),
 ]
 
 
