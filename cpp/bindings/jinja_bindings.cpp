@@ -88,11 +88,13 @@ void bind(py::module_& core) {
     m.attr("template_cache") = context_variable(template_cache_var());
     m.def("compile", [](const std::string& source) { return mutable_ptr(CompiledTemplate::compile(source)); },
           py::arg("source"));
-    m.def("compiled_for", [](const std::string& source) { return mutable_ptr(compiled_for(source)); },
+    m.def("compiled_for", [](std::string_view source) { return mutable_ptr(compiled_for(source)); },
           py::arg("source"));
     m.def(
         "render_logged",
-        [](const CompiledTemplate& t, const std::string& source, const py::dict& kwargs) {
+        // The source arrives as a view of the host's text: it is read only
+        // when the rendering fails, and copying it would cost every render.
+        [](const CompiledTemplate& t, std::string_view source, const py::dict& kwargs) {
             ParamLookup params = params_of(kwargs);
             std::string out;
             {

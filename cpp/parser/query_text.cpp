@@ -93,16 +93,6 @@ bool preceded_by_keyword_at(std::string_view s, size_t paren, const std::vector<
     return false;
 }
 
-std::string regex_escape(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        unsigned char u = static_cast<unsigned char>(c);
-        if (u < 0x80 && !std::isalnum(u) && c != '_') out += '\\';
-        out += c;
-    }
-    return out;
-}
-
 std::u32string to_u32(std::string_view s) {
     std::u32string out;
     out.reserve(s.size());
@@ -118,6 +108,16 @@ std::string to_utf8(std::u32string_view s) {
 }
 
 }  // namespace
+
+std::string regex_escape(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x80 && !std::isalnum(u) && c != '_') out += '\\';
+        out += c;
+    }
+    return out;
+}
 
 std::string remove_quotes(std::string_view s) {
     if (s.empty()) return std::string(s);

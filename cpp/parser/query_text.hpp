@@ -15,6 +15,10 @@
 
 namespace velmora {
 
+// A pattern that matches the text literally: every ASCII character other
+// than a letter, digit or underscore is escaped.
+std::string regex_escape(std::string_view text);
+
 // The text without one enclosing pair of quotes (single, double or back
 // quotes). After double or back quotes every remaining single quote is doubled.
 std::string remove_quotes(std::string_view input_string);

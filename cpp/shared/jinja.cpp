@@ -232,7 +232,7 @@ std::string TemplateCompiled::render(const Dict& params) const {
 
 namespace {
 template <class Params>
-std::string render_logged(const CompiledTemplate& compiled, const std::string& source, const Params& params) {
+std::string render_logged(const CompiledTemplate& compiled, std::string_view source, const Params& params) {
     try {
         return compiled.render(params, jinja_globals());
     } catch (...) {
@@ -243,11 +243,11 @@ std::string render_logged(const CompiledTemplate& compiled, const std::string& s
 }
 }  // namespace
 
-std::string render_template_logged(const CompiledTemplate& compiled, const std::string& source, const Dict& params) {
+std::string render_template_logged(const CompiledTemplate& compiled, std::string_view source, const Dict& params) {
     return render_logged(compiled, source, params);
 }
 
-std::string render_template_logged(const CompiledTemplate& compiled, const std::string& source,
+std::string render_template_logged(const CompiledTemplate& compiled, std::string_view source,
                                    const ParamLookup& params) {
     return render_logged(compiled, source, params);
 }

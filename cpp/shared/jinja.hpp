@@ -74,9 +74,10 @@ private:
     std::shared_ptr<const CompiledTemplate> compiled_;
 };
 
-// What TemplateCompiled::render does, for callers that hold the parts.
-std::string render_template_logged(const CompiledTemplate& compiled, const std::string& source, const Dict& params);
-std::string render_template_logged(const CompiledTemplate& compiled, const std::string& source,
+// What TemplateCompiled::render does, for callers that hold the parts. The
+// source is only read when the rendering fails, so it is a view.
+std::string render_template_logged(const CompiledTemplate& compiled, std::string_view source, const Dict& params);
+std::string render_template_logged(const CompiledTemplate& compiled, std::string_view source,
                                    const ParamLookup& params);
 
 }  // namespace velmora

@@ -1,6 +1,5 @@
 #include "shared/query_mode.hpp"
 
-#include <cctype>
 #include <unordered_map>
 
 #include "parser/query_text.hpp"
@@ -13,18 +12,6 @@ namespace velmora {
 namespace {
 
 bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
-
-// Every ASCII character other than a letter, digit or underscore is taken
-// literally.
-std::string escape_literal(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (u < 0x80 && !std::isalnum(u) && c != '_') out += '\\';
-        out += c;
-    }
-    return out;
-}
 
 std::string strip(std::string_view s) { return std::string(strip_unicode_space(s)); }
 
@@ -48,7 +35,7 @@ bool check_keyword_in_comments(std::string_view query, std::string_view keyword)
     auto it = compiled.find(std::string(keyword));
     if (it == compiled.end()) {
         if (compiled.size() >= 64) compiled.clear();
-        const std::string kw = escape_literal(keyword);
+        const std::string kw = regex_escape(keyword);
         it = compiled
                  .emplace(std::string(keyword),
                           Forms{Regex("^\\s*--\\s*" + kw, Regex::IGNORECASE),

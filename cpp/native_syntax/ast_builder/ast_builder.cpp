@@ -1,6 +1,7 @@
 #include "native_syntax/ast_builder/ast_builder.hpp"
 
 #include <chrono>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -62,12 +63,7 @@ std::string timing_breakdown(const Clock::time_point (&t)[14]) {
 
 ASTBuilder::ParseResult ASTBuilder::parse(std::string_view input, std::string_view rule, bool trace,
                                           bool error_recovery) {
-    path_stack_.clear();
-    nodes_.clear();
-    warnings_.clear();
-    errors_.clear();
-    trace_.clear();
-
+    ParseResult result;
     Clock::time_point t[14];
     for (int i = 0; i < 4; ++i) t[i] = Clock::now();
 
@@ -88,6 +84,8 @@ ASTBuilder::ParseResult ASTBuilder::parse(std::string_view input, std::string_vi
     t[6] = Clock::now();
     t[7] = Clock::now();
 
+    // The exception that ends a parse is listed before the syntax errors.
+    std::vector<ParseError> errors;
     antlr4::ParserRuleContext* root = nullptr;
     try {
         root = run_start_rule(parser, rule);
@@ -95,39 +93,34 @@ ASTBuilder::ParseResult ASTBuilder::parse(std::string_view input, std::string_vi
         ParseError record;
         record.code = "PARSE_EXCEPTION";
         record.message = std::string("Exception during parsing: ") + e.what();
-        errors_.push_back(std::move(record));
+        errors.push_back(std::move(record));
     }
     if (trace) {
         parser.removeParseListener(&tracer);
-        trace_ = trace_text.str();
+        result.trace_output = trace_text.str();
     }
     t[8] = Clock::now();
     t[9] = Clock::now();
 
-    if (root != nullptr) buildNode(path_stack_, nodes_, root);
+    std::vector<ASTNode> nodes;
+    if (root != nullptr) {
+        std::vector<std::string> path_stack;
+        buildNode(path_stack, nodes, root);
+    }
     t[10] = Clock::now();
     t[11] = Clock::now();
 
-    std::vector<HiddenToken> hidden = hidden_tokens_of(tokens);
+    result.hidden_tokens = RecordList<HiddenToken>(hidden_tokens_of(tokens));
     t[12] = Clock::now();
     t[13] = Clock::now();
 
-    warnings_.insert(warnings_.end(), listener.warnings.begin(), listener.warnings.end());
-    errors_.insert(errors_.end(), listener.errors.begin(), listener.errors.end());
-    if (trace) trace_ += timing_breakdown(t);
+    errors.insert(errors.end(), std::make_move_iterator(listener.errors.begin()),
+                  std::make_move_iterator(listener.errors.end()));
+    if (trace) result.trace_output += timing_breakdown(t);
 
-    // The builder's lists are emptied at the start of every call, so the
-    // result may take them over instead of copying them.
-    ParseResult result;
-    result.nodes = RecordList<ASTNode>(std::move(nodes_));
-    result.warnings = RecordList<ParseError>(std::move(warnings_));
-    result.errors = RecordList<ParseError>(std::move(errors_));
-    result.hidden_tokens = RecordList<HiddenToken>(std::move(hidden));
-    result.trace_output = std::move(trace_);
-    nodes_.clear();
-    warnings_.clear();
-    errors_.clear();
-    trace_.clear();
+    result.nodes = RecordList<ASTNode>(std::move(nodes));
+    result.warnings = RecordList<ParseError>(std::move(listener.warnings));
+    result.errors = RecordList<ParseError>(std::move(errors));
     return result;
 }
 

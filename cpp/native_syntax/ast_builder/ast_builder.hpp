@@ -4,7 +4,6 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "native_syntax/ast_builder/parse_records.hpp"
 
@@ -29,13 +28,6 @@ public:
     // parser trace and a timing breakdown.
     ParseResult parse(std::string_view input, std::string_view rule = "singleStatement", bool trace = false,
                       bool error_recovery = true);
-
-private:
-    std::vector<std::string> path_stack_;
-    std::vector<ASTNode> nodes_;
-    std::vector<ParseError> warnings_;
-    std::vector<ParseError> errors_;
-    std::string trace_;
 };
 
 using ParseResult = ASTBuilder::ParseResult;

@@ -101,16 +101,26 @@ std::string Range::repr() const {
     return out + ")";
 }
 
+// Spans and steps are reckoned in unsigned arithmetic: the distance between
+// two 64-bit bounds, and a step of the most negative value, do not fit a
+// signed 64-bit integer.
 size_t Range::length() const {
-    if (step_ > 0 && start_ < stop_) return static_cast<size_t>((stop_ - start_ - 1) / step_ + 1);
-    if (step_ < 0 && start_ > stop_) return static_cast<size_t>((start_ - stop_ - 1) / (-step_) + 1);
+    const uint64_t start = static_cast<uint64_t>(start_), stop = static_cast<uint64_t>(stop_);
+    const uint64_t step = static_cast<uint64_t>(step_);
+    if (step_ > 0 && start_ < stop_) return static_cast<size_t>((stop - start - 1) / step + 1);
+    if (step_ < 0 && start_ > stop_) return static_cast<size_t>((start - stop - 1) / (0 - step) + 1);
     return 0;
+}
+
+int64_t Range::at(size_t i) const {
+    // The i-th item lies within the bounds; only the way there may wrap.
+    return static_cast<int64_t>(static_cast<uint64_t>(start_) + static_cast<uint64_t>(i) * static_cast<uint64_t>(step_));
 }
 
 bool Range::iterate(ValueList& out) const {
     size_t n = length();
     out.reserve(out.size() + n);
-    for (size_t i = 0; i < n; ++i) out.emplace_back(start_ + static_cast<int64_t>(i) * step_);
+    for (size_t i = 0; i < n; ++i) out.emplace_back(at(i));
     return true;
 }
 
@@ -120,7 +130,7 @@ bool Range::get_item(const Value& key, Value& out) const {
     int64_t n = static_cast<int64_t>(length());
     if (i < 0) i += n;
     if (i < 0 || i >= n) return false;
-    out = Value(start_ + i * step_);
+    out = Value(at(static_cast<size_t>(i)));
     return true;
 }
 

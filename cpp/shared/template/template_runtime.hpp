@@ -135,6 +135,8 @@ public:
     size_t length() const;
 
 private:
+    int64_t at(size_t i) const;
+
     int64_t start_, stop_, step_;
 };
 

@@ -188,5 +188,24 @@ TEST(TemplateEngine, MacrosDoNotOutliveTheirRendering) {
     EXPECT_THROW(sink.items()[0].as_object()->call({}, Dict()), TemplateRuntimeError);
 }
 
+// Bounds and steps at the ends of the 64-bit range, where the span between
+// them does not fit a signed integer (the Python range() results).
+TEST(TemplateEngine, RangesReachingTheEndsOfTheIntegerWidth) {
+    Dict p = params({{"lo", Value(INT64_MIN)}, {"hi", Value(INT64_MAX)}, {"quarter", Value(int64_t{1} << 62)}});
+    struct Case {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"{% for i in range(lo, hi, quarter) %}{{ i }},{% endfor %}",
+         "-9223372036854775808,-4611686018427387904,0,4611686018427387904,"},
+        {"{% for i in range(hi, lo, -quarter) %}{{ i }},{% endfor %}",
+         "9223372036854775807,4611686018427387903,-1,-4611686018427387905,"},
+        {"{{ range(1, 0, lo)|join(',') }} {{ range(lo, hi, quarter)|length }} {{ range(lo, hi, quarter)[3] }}",
+         "1 4 4611686018427387904"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(render(c.text, p), c.expected) << c.text;
+    EXPECT_THROW(render("{{ range(lo, hi)|length }}", p), TemplateRuntimeError);
+}
+
 }  // namespace
 }  // namespace velmora
