@@ -114,7 +114,14 @@ Value to_value_memo(py::handle h, Memo& memo) {
 
 }  // namespace
 
-py::object from_value(const Value& v) {
+namespace {
+
+// The containers being converted on the current path (borrowed), so that a
+// container that contains itself closes on its own interpreter object instead
+// of recursing without end.
+using Active = std::unordered_map<const void*, py::handle>;
+
+py::object from_value_active(const Value& v, Active& active) {
     using K = Value::Kind;
     switch (v.kind()) {
         case K::None: return py::none();
@@ -127,28 +134,45 @@ py::object from_value(const Value& v) {
             if (it != class_by_enum().end()) return it->second[py::str(v.as_enum().name())];
             return py::str(v.as_str());
         }
-        case K::List: {
-            py::list out;
-            for (const auto& item : v.items()) out.append(from_value(item));
-            return std::move(out);
-        }
-        case K::Tuple: {
-            const auto& items = v.items();
-            py::tuple out(items.size());
-            for (size_t i = 0; i < items.size(); ++i) out[i] = from_value(items[i]);
-            return std::move(out);
-        }
-        case K::Dict: {
-            py::dict out;
-            for (const auto& [k, val] : v.as_dict().items()) out[from_value(k)] = from_value(val);
-            return std::move(out);
-        }
         case K::Object: {
             if (auto* p = dynamic_cast<PyObjectValue*>(v.as_object().get())) return p->object();
             return py::cast(v.as_object());
         }
+        case K::List:
+        case K::Tuple:
+        case K::Dict: break;
     }
-    return py::none();
+    const void* id = v.identity();
+    if (auto open = active.find(id); open != active.end()) return py::reinterpret_borrow<py::object>(open->second);
+    py::object out;
+    if (v.is_dict()) {
+        py::dict d;
+        active.emplace(id, d);
+        for (const auto& [k, val] : v.as_dict().items()) d[from_value_active(k, active)] = from_value_active(val, active);
+        out = std::move(d);
+    } else if (v.is_tuple()) {
+        const auto& items = v.items();
+        py::tuple t(items.size());
+        active.emplace(id, t);
+        // Set in place: the tuple may already be referenced by its own items.
+        for (size_t i = 0; i < items.size(); ++i)
+            PyTuple_SET_ITEM(t.ptr(), static_cast<Py_ssize_t>(i), from_value_active(items[i], active).release().ptr());
+        out = std::move(t);
+    } else {
+        py::list l;
+        active.emplace(id, l);
+        for (const auto& item : v.items()) l.append(from_value_active(item, active));
+        out = std::move(l);
+    }
+    active.erase(id);
+    return out;
+}
+
+}  // namespace
+
+py::object from_value(const Value& v) {
+    Active active;
+    return from_value_active(v, active);
 }
 
 // ---------------------------------------------------------------- PyObjectValue
@@ -180,8 +204,14 @@ std::string PyObjectValue::str() const {
 bool PyObjectValue::get_attr(std::string_view name, Value& out) const {
     py::gil_scoped_acquire gil;
     std::string n(name);
-    if (!py::hasattr(obj_, n.c_str())) return false;
-    out = to_value(obj_.attr(n.c_str()));
+    // One lookup: a property runs once, and any failure reads as absent, as
+    // the host's hasattr() reads it.
+    PyObject* found = PyObject_GetAttrString(obj_.ptr(), n.c_str());
+    if (!found) {
+        PyErr_Clear();
+        return false;
+    }
+    out = to_value(py::reinterpret_steal<py::object>(found));
     return true;
 }
 

@@ -9,6 +9,7 @@ namespace velmora {
 
 struct Regex::Impl {
     pcre2_code* code = nullptr;
+    uint32_t groups = 0;  // capture groups, fixed once compiled
     ~Impl() {
         if (code) pcre2_code_free(code);
     }
@@ -29,6 +30,7 @@ Regex::Regex(std::string_view pattern, unsigned flags) : impl_(std::make_unique<
         throw ValueError(std::string(reinterpret_cast<char*>(buf)) + " at position " + std::to_string(offset));
     }
     pcre2_jit_compile(impl_->code, PCRE2_JIT_COMPLETE);
+    pcre2_pattern_info(impl_->code, PCRE2_INFO_CAPTURECOUNT, &impl_->groups);
 }
 
 Regex::~Regex() = default;
@@ -41,24 +43,20 @@ std::string Regex::Match::group(size_t i) const {
 }
 
 std::optional<Regex::Match> Regex::run(std::string_view subject, size_t pos, bool anchored) const {
-    pcre2_match_data* md = pcre2_match_data_create_from_pattern(impl_->code, nullptr);
+    std::unique_ptr<pcre2_match_data, decltype(&pcre2_match_data_free)> md(
+        pcre2_match_data_create_from_pattern(impl_->code, nullptr), &pcre2_match_data_free);
     int rc = pcre2_match(impl_->code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), pos,
-                         anchored ? PCRE2_ANCHORED : 0, md, nullptr);
-    if (rc < 0) {
-        pcre2_match_data_free(md);
-        if (rc == PCRE2_ERROR_NOMATCH) return std::nullopt;
-        throw ValueError("regular expression match failed with code " + std::to_string(rc));
-    }
-    uint32_t groups = 0;
-    pcre2_pattern_info(impl_->code, PCRE2_INFO_CAPTURECOUNT, &groups);
-    PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md);
+                         anchored ? PCRE2_ANCHORED : 0, md.get(), nullptr);
+    if (rc == PCRE2_ERROR_NOMATCH) return std::nullopt;
+    if (rc < 0) throw ValueError("regular expression match failed with code " + std::to_string(rc));
+    PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md.get());
     Match m;
     m.subject = subject;
-    for (uint32_t i = 0; i <= groups; ++i) {
+    m.spans.reserve(impl_->groups + 1);
+    for (uint32_t i = 0; i <= impl_->groups; ++i) {
         bool set = i < static_cast<uint32_t>(rc) && ov[2 * i] != PCRE2_UNSET;
         m.spans.emplace_back(set ? ov[2 * i] : std::string_view::npos, set ? ov[2 * i + 1] : std::string_view::npos);
     }
-    pcre2_match_data_free(md);
     return m;
 }
 

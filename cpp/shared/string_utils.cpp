@@ -103,11 +103,9 @@ std::string transform_outside_quotes(std::string_view text,
 std::string transform_outside_quotes(std::string_view text, const Value& transform_function) {
     if (!transform_function.is_object())
         throw TypeError("'" + transform_function.type_name() + "' object is not callable");
-    Object& fn = *transform_function.as_object();
-    auto* callable = dynamic_cast<Callable*>(&fn);
+    const Object& fn = *transform_function.as_object();
     return transform_outside_quotes(text, [&](std::string_view ch) {
-        ValueList args{Value(ch)};
-        Value result = callable ? callable->call(args, Dict()) : fn.call_method("__call__", args, Dict());
+        Value result = fn.call({Value(ch)}, Dict());
         if (!result.is_text())
             throw TypeError("transform_function must return a str, not " + result.type_name());
         return result.as_str();

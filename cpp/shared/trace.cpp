@@ -10,9 +10,14 @@ namespace velmora {
 namespace {
 std::atomic<TraceSink*> current_sink{nullptr};
 
-void report_sink_failure(std::string_view what) {
-    log("velmora._engine.shared.trace", LogLevel::DEBUG, "Tracing span failed",
-        make_dict({{"error", Value(std::string(what))}}));
+// Called from the span's destructor too: a log sink that fails in turn is
+// ignored, since nothing may leave a destructor and the traced work must go on.
+void report_sink_failure(std::string_view what) noexcept {
+    try {
+        log("velmora._engine.shared.trace", LogLevel::DEBUG, "Tracing span failed",
+            make_dict({{"error", Value(std::string(what))}}));
+    } catch (...) {
+    }
 }
 }  // namespace
 

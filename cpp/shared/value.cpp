@@ -1,6 +1,7 @@
 #include "shared/value.hpp"
 
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 
 #include "shared/errors.hpp"
@@ -108,11 +109,30 @@ std::string Value::type_name() const {
     return "object";
 }
 
+namespace {
+
+// The integer a float holds exactly, if any: an integral value in the 64-bit
+// range (-2^63 included, 2^63 not).
+std::optional<int64_t> exact_integer(double d) {
+    if (!(d >= -0x1p63 && d < 0x1p63) || std::trunc(d) != d) return std::nullopt;
+    return static_cast<int64_t>(d);
+}
+
+}  // namespace
+
 bool operator==(const Value& a, const Value& b) {
     using K = Value::Kind;
     const K ka = a.kind(), kb = b.kind();
     if (a.is_number() && b.is_number()) {
-        if (ka == K::Float || kb == K::Float) return a.as_double() == b.as_double();
+        if (ka == K::Float && kb == K::Float) return a.as_double() == b.as_double();
+        if (ka == K::Float || kb == K::Float) {
+            // Compared exactly, as the host does: no rounding of the integer
+            // to the nearest float (2**53 + 1 != 2.0**53).
+            const Value& f = ka == K::Float ? a : b;
+            const Value& i = ka == K::Float ? b : a;
+            auto whole = exact_integer(f.as_double());
+            return whole && *whole == i.as_int();
+        }
         return a.as_int() == b.as_int();
     }
     if (a.is_text() && b.is_text()) return a.as_str() == b.as_str();
@@ -164,10 +184,9 @@ size_t Value::hash() const {
         case Kind::Bool:
         case Kind::Int: return std::hash<int64_t>{}(as_int());
         case Kind::Float: {
-            double d = as_double();
-            double ip;
-            if (std::modf(d, &ip) == 0.0 && std::fabs(d) < 9.2e18) return std::hash<int64_t>{}(static_cast<int64_t>(d));
-            return std::hash<double>{}(d);
+            // A float equal to an integer hashes as that integer.
+            if (auto whole = exact_integer(as_double())) return std::hash<int64_t>{}(*whole);
+            return std::hash<double>{}(as_double());
         }
         case Kind::Str:
         case Kind::Enum: return std::hash<std::string>{}(as_str());

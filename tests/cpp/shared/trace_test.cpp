@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "shared/log.hpp"
 #include "shared/trace.hpp"
 
 namespace velmora {
@@ -54,6 +55,31 @@ TEST(Span, ErrorLeavingTheScopeEndsTheSpanAsFailedAndPassesOn) {
         },
         std::runtime_error);
     EXPECT_EQ(rec.events, (std::vector<std::string>{"start mod work", "end work error"}));
+}
+
+// A sink that fails at every step, with a log sink that fails as well: the
+// traced work neither fails nor ends the process.
+TEST(Span, FailingSinksNeverReachTheTracedWork) {
+    struct Failing : TraceSink {
+        bool open = false;
+        struct Handle : SpanHandle {
+            void set_attribute(std::string_view, const Value&) override { throw std::runtime_error("attr"); }
+            void end(const std::string*) override { throw std::runtime_error("end"); }
+        };
+        std::unique_ptr<SpanHandle> start(std::string_view, std::string_view) override {
+            if (open) throw std::runtime_error("start");
+            open = true;
+            return std::make_unique<Handle>();
+        }
+    } failing;
+    SinkGuard guard(&failing);
+    LogSink previous = set_log_sink([](const LogRecord&) { throw std::runtime_error("log"); });
+    EXPECT_NO_THROW({
+        Span span("mod", "work");
+        span.set_attribute("k", Value(1));
+        Span second("mod", "again");
+    });
+    set_log_sink(std::move(previous));
 }
 
 }  // namespace

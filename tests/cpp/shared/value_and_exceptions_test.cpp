@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+
 #include "shared/errors.hpp"
 #include "shared/exceptions.hpp"
 #include "shared/printed.hpp"
@@ -17,6 +20,23 @@ TEST(Value, EqualityFollowsHostRules) {
     EXPECT_EQ(Value(EnumMember{&lang, 1}), Value("DUCKDB"));
     EXPECT_EQ(Value(EnumMember{&lang, 1}).hash(), Value("DUCKDB").hash());
     EXPECT_EQ(Value(2).hash(), Value(2.0).hash());
+}
+
+// Integers beyond a float's precision compare exactly with floats, and every
+// float equal to an integer finds that integer's entry in a map.
+TEST(Value, IntegersAndFloatsCompareExactly) {
+    const int64_t two_53 = int64_t{1} << 53;
+    EXPECT_NE(Value(two_53 + 1), Value(0x1p53));
+    EXPECT_EQ(Value(two_53), Value(0x1p53));
+    EXPECT_NE(Value(INT64_MAX), Value(0x1p63));
+    EXPECT_EQ(Value(INT64_MIN), Value(-0x1p63));
+    EXPECT_NE(Value(3), Value(3.5));
+    EXPECT_NE(Value(0), Value(std::nan("")));
+    for (int64_t whole : {int64_t{9'200'000'000'000'000'000}, -two_53, INT64_MIN}) {
+        Value d = Value::dict();
+        d.as_dict().set(Value(whole), Value("int"));
+        EXPECT_EQ(d.as_dict().get_or(Value(static_cast<double>(whole))), Value("int")) << whole;
+    }
 }
 
 TEST(Value, ListsShareAppendsAndDictsKeepOrder) {

@@ -83,3 +83,15 @@ def test_user_exception_raised_in_core_arrives_with_all_fields():
         "n": [1],
         "context": "This error occurred while defining feature 'VL.f'",
     }
+
+
+def test_fields_that_contain_themselves_arrive_closed_on_themselves():
+    extensions = {}
+    extensions["self"] = extensions
+    location = []
+    location.append((location,))
+    with pytest.raises(UserException) as info:
+        _core.shared._raise_user_exception("LOOP", "m", location, extensions)
+    err = info.value
+    assert err.extensions["self"] is err.extensions
+    assert err.location[0][0] is err.location

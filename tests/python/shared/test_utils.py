@@ -132,6 +132,19 @@ def test_deduplicate_identifier_exprs():
     assert "ITEM-IS-NOT-AN-IDENTIFIER-EXPR" in caught.value.message
 
 
+def test_an_identifier_value_is_read_once_per_item():
+    reads = []
+
+    class IdentifierExpr:
+        @property
+        def value(self):
+            reads.append(1)
+            return "a"
+
+    deduplicate_identifier_expr_preserve_order([IdentifierExpr(), IdentifierExpr()])
+    assert len(reads) == 2
+
+
 def test_transform_outside_quotes_calls_back_and_checks_the_result():
     seen = []
 
@@ -171,6 +184,7 @@ WRONG_KINDS = [
     ("subtract_arrays_all", ([1], [1])),
     ("replace_item_by_items", (["a"], 1, [])),
     ("transform_outside_quotes", ("a", None)),
+    ("transform_outside_quotes", ("a", object())),
 ]
 
 
