@@ -49,13 +49,6 @@ size_t byte_offset(std::string_view s, int64_t index) {
     return pos;
 }
 
-int64_t count_code_points(std::string_view s) {
-    int64_t n = 0;
-    for (char c : s)
-        if (!is_continuation(c)) ++n;
-    return n;
-}
-
 // Scans from index `from` with depth 1; returns the index after the closing
 // parenthesis, or npos. Parentheses are ASCII, so bytes and code points
 // agree on where they are.
@@ -77,7 +70,7 @@ bool preceded_by_keyword_at(std::string_view s, size_t paren, const std::vector<
     while (end > 0 && s[end - 1] == ' ') --end;
     if (end == 0) return false;
     for (const std::string& keyword : keywords) {
-        int64_t n = count_code_points(keyword);
+        int64_t n = static_cast<int64_t>(count_code_points(keyword));
         size_t start = end;
         bool enough = true;
         for (int64_t k = 0; k < n; ++k) {
@@ -151,7 +144,7 @@ int64_t find_matching_paren(std::string_view s, int64_t open_pos) {
     if (from == npos || from >= s.size()) return -1;
     size_t end = paren_end(s, from);
     if (end == npos) return -1;
-    return start + count_code_points(s.substr(from, end - from));
+    return start + static_cast<int64_t>(count_code_points(s.substr(from, end - from)));
 }
 
 std::string xml_encode(std::string_view input) {
@@ -243,7 +236,7 @@ std::string preserve_function_content(std::string_view query, std::string_view f
     size_t scanned_bytes = 0;
     int64_t scanned_points = 0;
     auto points_at = [&](size_t byte) {
-        scanned_points += count_code_points(query.substr(scanned_bytes, byte - scanned_bytes));
+        scanned_points += static_cast<int64_t>(count_code_points(query.substr(scanned_bytes, byte - scanned_bytes)));
         scanned_bytes = byte;
         return scanned_points;
     };

@@ -48,6 +48,12 @@ void append_utf8(std::string& out, char32_t cp) {
     }
 }
 
+size_t count_code_points(std::string_view s) {
+    size_t n = 0;
+    for (char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+}
+
 namespace {
 
 // The host treats as printable every character outside the categories

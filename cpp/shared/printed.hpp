@@ -22,5 +22,7 @@ std::string enum_debug_form(const EnumMember& m);
 // decode as U+FFFD.
 char32_t next_code_point(std::string_view s, size_t& i);
 void append_utf8(std::string& out, char32_t cp);
+// Number of code points in UTF-8 text (the host's len() of a str).
+size_t count_code_points(std::string_view s);
 
 }  // namespace velmora

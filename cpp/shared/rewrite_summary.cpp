@@ -51,12 +51,6 @@ std::vector<std::string> sorted_keys(const Dict& map) {
 
 std::string strip(std::string_view s) { return std::string(strip_unicode_space(s)); }
 
-size_t code_points(std::string_view s) {
-    size_t n = 0;
-    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
-    return n;
-}
-
 // Cuts a text into slices of `width` code points, the last one shorter.
 std::vector<std::string> slices(std::string_view s, size_t width) {
     std::vector<std::string> out;
@@ -171,7 +165,7 @@ std::string format_expr_for_txt(const Value& expr, int64_t indent) {
     if (kind == "LITERAL") {
         const std::string text = py_str(value);
         const bool multiline = text.find('\n') != std::string::npos;
-        if (!multiline && code_points(text) <= 80) return pad + "LITERAL[" + text + ", " + type + "]";
+        if (!multiline && count_code_points(text) <= 80) return pad + "LITERAL[" + text + ", " + type + "]";
         std::vector<std::string> lines{pad + "LITERAL["};
         for (const std::string& piece : multiline ? split_lines(text) : slices(text, 80))
             lines.push_back(pad + "    " + piece);

@@ -155,12 +155,6 @@ void split_characters(std::string_view s, ValueList& out) {
     }
 }
 
-size_t code_point_count(std::string_view s) {
-    size_t n = 0;
-    for (char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    return n;
-}
-
 // Byte offset of code point `index` (clamped to the end).
 size_t code_point_offset(std::string_view s, size_t index) {
     size_t i = 0;
@@ -690,7 +684,7 @@ Value get_subscript(const Value& obj, const Value& key) {
             if (!is_integral(key)) return fallback();
             const std::string& s = obj.as_str();
             int64_t index = key.as_int();
-            if (!normalize_index(index, code_point_count(s))) return missing_element(obj, key);
+            if (!normalize_index(index, count_code_points(s))) return missing_element(obj, key);
             size_t start = code_point_offset(s, static_cast<size_t>(index));
             size_t end = start;
             next_code_point(s, end);
@@ -798,7 +792,7 @@ void iterate_value(const Value& v, ValueList& out) {
 size_t value_length(const Value& v) {
     switch (v.kind()) {
         case K::Str:
-        case K::Enum: return code_point_count(v.as_str());
+        case K::Enum: return count_code_points(v.as_str());
         case K::List:
         case K::Tuple: return v.items().size();
         case K::Dict: return v.as_dict().size();
