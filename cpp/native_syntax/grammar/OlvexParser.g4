@@ -144,10 +144,16 @@ constDefinition
     ;
 
 // A WITH list that reads both as named sub-queries and as feature
-// definitions is taken as named sub-queries (the first alternative).
+// definitions is taken as named sub-queries (the first alternative). Without
+// a WITH list the first alternative always wins, so the second requires one:
+// otherwise every plain query fits both, and telling them apart takes
+// full-context prediction over the whole statement. The code generator orders
+// an alternative's accessors by how deeply the grammar nests each element; the
+// doubled parentheses keep withFeatureDefinition last, where it was while
+// optional.
 query
     : constBlock? with? queryNoWith                                     #selectQuery
-    | constBlock? withFeatureDefinition? queryNoWith                    #selectQueryFeatureDefinition
+    | constBlock? ((withFeatureDefinition)) queryNoWith                 #selectQueryFeatureDefinition
     ;
 
 with
@@ -186,10 +192,13 @@ propertyValue
     | expression                                                        #nonDefaultPropertyValue
     ;
 
+// A lone LIMIT n fits all three forms and the first wins, so the other two
+// require their offset part: the forms never overlap and need no lookahead
+// past the limit.
 offsetLimit
     : (OFFSET offset=INTEGER_VALUE (ROWS | ROW)?)? LIMIT limit=INTEGER_VALUE
-    | LIMIT (offset=INTEGER_VALUE COMMA)? limit=INTEGER_VALUE
-    | LIMIT limit=INTEGER_VALUE (OFFSET offset=INTEGER_VALUE)?
+    | LIMIT offset=INTEGER_VALUE COMMA limit=INTEGER_VALUE
+    | LIMIT limit=INTEGER_VALUE OFFSET offset=INTEGER_VALUE
     ;
 
 queryNoWith
