@@ -192,13 +192,10 @@ propertyValue
     | expression                                                        #nonDefaultPropertyValue
     ;
 
-// A lone LIMIT n fits all three forms and the first wins, so the other two
-// require their offset part: the forms never overlap and need no lookahead
-// past the limit.
 offsetLimit
     : (OFFSET offset=INTEGER_VALUE (ROWS | ROW)?)? LIMIT limit=INTEGER_VALUE
-    | LIMIT offset=INTEGER_VALUE COMMA limit=INTEGER_VALUE
-    | LIMIT limit=INTEGER_VALUE OFFSET offset=INTEGER_VALUE
+    | LIMIT (offset=INTEGER_VALUE COMMA)? limit=INTEGER_VALUE
+    | LIMIT limit=INTEGER_VALUE (OFFSET offset=INTEGER_VALUE)?
     ;
 
 queryNoWith
