@@ -1,17 +1,19 @@
-// Node flattening: the parse tree becomes the pre-order list of node records,
-// each with its id, class name, path from the root, text, positions, rule
-// index or token type, parent and child ids, source slice, and the values of
-// its element labels and accessors.
+// Node flattening: the parse tree and its tokens become the compact data from
+// which node records are computed (ParseTreeData). The walk keeps its own
+// stack, so a tree of any depth is flattened without deep recursion.
 #pragma once
 
+#include <memory>
 #include <string>
-#include <vector>
 
-#include "native_syntax/ast_builder/parse_records.hpp"
+#include "native_syntax/ast_builder/parse_tree_data.hpp"
 
-namespace antlr4::tree {
+namespace antlr4 {
+class BufferedTokenStream;
+namespace tree {
 class ParseTree;
 }
+}  // namespace antlr4
 
 namespace velmora::native_syntax {
 
@@ -19,9 +21,9 @@ namespace velmora::native_syntax {
 // its context class's name without qualification and without "Context".
 std::string node_class_name(const antlr4::tree::ParseTree& node);
 
-// Appends the records of the node's whole subtree to `nodes`, the node first.
-// `path_stack` holds the ids from the root down to the node's parent; it is
-// left as it was found.
-void buildNode(std::vector<std::string>& path_stack, std::vector<ASTNode>& nodes, antlr4::tree::ParseTree* node);
+// The tree under `root` (null for none) with every token of `tokens`, which
+// has read the whole of `text`.
+std::shared_ptr<ParseTreeData> flatten_parse(antlr4::tree::ParseTree* root, antlr4::BufferedTokenStream& tokens,
+                                             std::string text);
 
 }  // namespace velmora::native_syntax

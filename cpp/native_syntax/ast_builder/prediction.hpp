@@ -1,0 +1,103 @@
+// Adaptive prediction for the two passes of the parse driver.
+//
+// The first pass predicts without the parser's context (SLL) and stops at the
+// first syntax error; a parse that succeeds that way has the tree that
+// full-context prediction gives. Only a text that fails it gets the second
+// pass, with full-context prediction as the runtime does it.
+//
+// Both passes avoid one cost that grows with the square of the nesting: a
+// parenthesis that opens an expression is either the expression's own or a
+// call without a name (the tuple form), and telling these apart makes the
+// runtime read ahead to the closing parenthesis, again at every level.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "antlr4-runtime.h"
+
+namespace velmora::native_syntax {
+
+// Where the parentheses of a token stream close, and what they hold: found
+// once per parse, over the tokens of the default channel.
+class ParenthesisMap {
+public:
+    // `tokens` holds every token of the text.
+    ParenthesisMap(antlr4::BufferedTokenStream& tokens, const antlr4::atn::ATN& atn);
+
+    // How an expression that begins with the "(" at this token index reads,
+    // when its tokens leave one reading as the parser would choose it:
+    enum class Reading {
+        Unknown,      // left to the runtime's prediction
+        Expression,   // a parenthesised expression
+        Subquery,     // a query in parentheses
+    };
+    Reading reading(size_t index) const;
+
+private:
+    struct Parenthesis {
+        int32_t close = -1;         // index of the matching ")"
+        int32_t first_inside = -1;  // index of the first token after the run of "(" that begins here
+        bool comma = false;         // a comma directly inside
+        bool closes_together = true;  // the run of "(" that begins here is closed by a run of ")"
+    };
+
+    std::vector<Parenthesis> by_index_;  // meaningful at "(" tokens
+    std::vector<size_t> types_;          // token type by index
+    bool balanced_ = true;
+    const antlr4::misc::IntervalSet* query_start_;  // the tokens that can begin a query
+};
+
+// First pass: SLL over a DFA cache of its own (the two modes mark conflicts
+// differently, and each must find in its cache only what it would compute
+// itself).
+class FastPrediction : public antlr4::atn::ParserATNSimulator {
+public:
+    FastPrediction(antlr4::Parser* parser, const ParenthesisMap& parentheses);
+
+    size_t adaptivePredict(antlr4::TokenStream* input, size_t decision, antlr4::ParserRuleContext* outer) override;
+
+private:
+    const ParenthesisMap& parentheses_;
+};
+
+// Second pass: full-context prediction over the generated parser's DFA cache,
+// as the runtime does it, except that a conflict which the full-context
+// simulation would only confirm is resolved without running it. That is a
+// conflict where every configuration still lies within the decision's rule or
+// left it at the last token, each state and stack holds the same set of
+// alternatives, and no predicate takes part: the configurations' futures do
+// not depend on the alternative, so the simulation would find the same
+// ambiguity and take its lowest alternative. The diagnostics it would report
+// are reported all the same, at the token where it would stop.
+class FullPrediction : public antlr4::atn::ParserATNSimulator {
+public:
+    FullPrediction(antlr4::Parser* parser, antlr4::atn::ParserATNSimulator& generated);
+
+    size_t adaptivePredict(antlr4::TokenStream* input, size_t decision, antlr4::ParserRuleContext* outer) override;
+
+protected:
+    antlr4::dfa::DFAState* getExistingTargetState(antlr4::dfa::DFAState* previous, size_t t) override;
+    antlr4::dfa::DFAState* computeTargetState(antlr4::dfa::DFA& dfa, antlr4::dfa::DFAState* previous,
+                                              size_t t) override;
+    std::unique_ptr<antlr4::atn::ATNConfigSet> computeStartState(antlr4::atn::ATNState* p, antlr4::RuleContext* ctx,
+                                                                 bool full_context) override;
+    size_t execATNWithFullContext(antlr4::dfa::DFA& dfa, antlr4::dfa::DFAState* D, antlr4::atn::ATNConfigSet* s0,
+                                  antlr4::TokenStream* input, size_t start_index,
+                                  antlr4::ParserRuleContext* outer) override;
+
+private:
+    struct Step {
+        antlr4::dfa::DFAState* state;
+        size_t token_index;  // the token that led to the state
+    };
+
+    void record(antlr4::dfa::DFAState* state);
+    bool confirmed_conflict() const;
+
+    std::vector<Step> path_;  // DFA states of the current prediction, in order
+    bool resolved_ = false;
+};
+
+}  // namespace velmora::native_syntax
