@@ -125,15 +125,20 @@ std::unique_ptr<Machinery> parse_text(std::string_view input, std::string_view r
         bool parsed = false;
         pass = std::make_unique<Pass>(tokens, trace);
         const ParenthesisMap parentheses(tokens, pass->parser.getATN());
-        pass->parser.use_fast_prediction(parentheses);
-        pass->parser.setErrorHandler(std::make_shared<antlr4::BailErrorStrategy>());
-        try {
-            pass->root = run_start_rule(pass->parser, *start);
-            parsed = true;
-        } catch (const NestingTooDeep& refusal) {
-            errors.push_back(nesting_error(refusal));
-            parsed = true;
-        } catch (const std::exception&) {
+        // A text whose parentheses do not match is left to the second pass
+        // at once: the first would fail on it, often only after reading far
+        // ahead.
+        if (parentheses.parentheses_match()) {
+            pass->parser.use_fast_prediction(parentheses);
+            pass->parser.setErrorHandler(std::make_shared<antlr4::BailErrorStrategy>());
+            try {
+                pass->root = run_start_rule(pass->parser, *start);
+                parsed = true;
+            } catch (const NestingTooDeep& refusal) {
+                errors.push_back(nesting_error(refusal));
+                parsed = true;
+            } catch (const std::exception&) {
+            }
         }
         if (!parsed) {
             pass.reset();

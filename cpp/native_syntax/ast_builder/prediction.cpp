@@ -90,10 +90,17 @@ ParenthesisMap::ParenthesisMap(antlr4::BufferedTokenStream& tokens, const ATN& a
     by_index_.resize(count);
     types_.resize(count);
     std::vector<size_t> open;  // indices of the "(" and "[" not closed yet
+    ptrdiff_t depth = 0;       // of parentheses alone
     for (size_t i = 0; i < count; ++i) {
         antlr4::Token* token = tokens.get(i);
         types_[i] = token->getType();
         if (token->getChannel() != antlr4::Token::DEFAULT_CHANNEL) continue;
+        if (types_[i] == OlvexParser::LEFT_PAREN) ++depth;
+        if (types_[i] == OlvexParser::RIGHT_PAREN && --depth < 0) parentheses_match_ = false;
+    }
+    if (depth != 0) parentheses_match_ = false;
+    for (size_t i = 0; i < count; ++i) {
+        if (tokens.get(i)->getChannel() != antlr4::Token::DEFAULT_CHANNEL) continue;
         switch (types_[i]) {
             case OlvexParser::LEFT_PAREN:
             case OlvexParser::LEFT_BRACKET:
@@ -230,11 +237,13 @@ bool plain_configurations(const antlr4::atn::ATNConfigSet& configs, bool may_lea
 }  // namespace
 
 // The conflict at the end of the path is one that the full-context simulation
-// would only confirm (see the class comment). The configurations that left
-// the decision's rule all did so from its end at the last token, so they
-// carry every alternative of the conflict alike, and some configuration has
-// not left it, so the simulation, seeing the parser's context, still finds
-// the same alternatives there.
+// would only confirm (see the class comment). Up to the last token it would
+// follow the same configurations, with the parser's context below their
+// stacks. At the last token, configurations that leave the decision's rule
+// all do so from its end with an empty stack, whatever their alternative:
+// where the simulation follows the parser's context instead of every rule's
+// context, it finds the same alternatives together, and so the same
+// ambiguity.
 bool FullPrediction::confirmed_conflict() const {
     if (_dfa == nullptr || _dfa->isPrecedenceDfa() || _dfa->s0 == nullptr || path_.empty()) return false;
     if (!plain_configurations(*_dfa->s0->configs, false)) return false;
@@ -244,9 +253,6 @@ bool FullPrediction::confirmed_conflict() const {
     const antlr4::dfa::DFAState* conflict = path_.back().state;
     if (!conflict->predicates.empty() || !plain_configurations(*conflict->configs, true)) return false;
     if (_input->get(path_.back().token_index)->getType() == antlr4::Token::EOF) return false;
-    bool inside = false;
-    for (const auto& config : conflict->configs->configs) inside = inside || config->getOuterContextDepth() == 0;
-    if (!inside) return false;
     const std::vector<antlrcpp::BitSet> subsets =
         antlr4::atn::PredictionModeClass::getConflictingAltSubsets(conflict->configs.get());
     return antlr4::atn::PredictionModeClass::allSubsetsConflict(subsets) &&

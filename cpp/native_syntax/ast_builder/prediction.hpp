@@ -35,6 +35,10 @@ public:
     };
     Reading reading(size_t index) const;
 
+    // Every "(" is closed, and by a ")" after it: the grammar admits no other
+    // text, so a text without this has a syntax error.
+    bool parentheses_match() const { return parentheses_match_; }
+
 private:
     struct Parenthesis {
         int32_t close = -1;         // index of the matching ")"
@@ -45,7 +49,8 @@ private:
 
     std::vector<Parenthesis> by_index_;  // meaningful at "(" tokens
     std::vector<size_t> types_;          // token type by index
-    bool balanced_ = true;
+    bool balanced_ = true;  // brackets of both kinds nest
+    bool parentheses_match_ = true;
     const antlr4::misc::IntervalSet* query_start_;  // the tokens that can begin a query
 };
 
@@ -65,11 +70,11 @@ private:
 // Second pass: full-context prediction over the generated parser's DFA cache,
 // as the runtime does it, except that a conflict which the full-context
 // simulation would only confirm is resolved without running it. That is a
-// conflict where every configuration still lies within the decision's rule or
-// left it at the last token, each state and stack holds the same set of
-// alternatives, and no predicate takes part: the configurations' futures do
-// not depend on the alternative, so the simulation would find the same
-// ambiguity and take its lowest alternative. The diagnostics it would report
+// conflict where no configuration left the decision's rule before the last
+// token, each state and stack holds the same set of alternatives, and no
+// predicate takes part: the configurations' futures do not depend on the
+// alternative, so the simulation would find the same ambiguity and take its
+// lowest alternative. The diagnostics it would report
 // are reported all the same, at the token where it would stop.
 class FullPrediction : public antlr4::atn::ParserATNSimulator {
 public:
