@@ -92,6 +92,39 @@ struct Machinery {
     std::unique_ptr<Pass> pass;
 };
 
+// The first pass over "multiStatement", one statement at a time: a statement's
+// tree is flattened and freed as soon as it is complete, so that a long text
+// never has all its trees at once. The steps are those of the generated rule
+// function, which the first pass's error strategy leaves without recovery.
+std::shared_ptr<ParseTreeData> parse_statement_by_statement(GuardedParser& parser, antlr4::CommonTokenStream& tokens,
+                                                            std::string_view input) {
+    TreeFlattener flattener(tokens, std::string(input));
+    OlvexParser::MultiStatementContext root(nullptr, antlr4::atn::ATNState::INVALID_STATE_NUMBER);
+    parser.enterRule(&root, 0, OlvexParser::RuleMultiStatement);
+    const uint32_t entry = flattener.open_node(&root, ParseTreeData::kNone);
+    auto flush = [&] {
+        for (antlr4::tree::ParseTree* child : root.children) flattener.add_tree(child, entry);
+        root.children.clear();
+        parser.getTreeTracker().reset();  // every node of the parser but the root, which is this function's
+    };
+    auto* prediction = parser.getInterpreter<antlr4::atn::ParserATNSimulator>();
+    parser.statement();
+    flush();
+    size_t alternative = prediction->adaptivePredict(&tokens, 0, &root);
+    while (alternative == 1) {
+        parser.match(OlvexParser::SEMICOLON);
+        parser.statement();
+        flush();
+        alternative = prediction->adaptivePredict(&tokens, 0, &root);
+    }
+    if (tokens.LA(1) == OlvexParser::SEMICOLON) parser.match(OlvexParser::SEMICOLON);
+    parser.match(antlr4::Token::EOF);
+    flush();
+    parser.exitRule();
+    flattener.close_node(entry, root.start, root.stop);
+    return flattener.finish();
+}
+
 // Parses into `result`; returns the runtime's objects, to be freed later.
 std::unique_ptr<Machinery> parse_text(std::string_view input, std::string_view rule, bool trace, bool error_recovery,
                                       ASTBuilder::ParseResult& result) {
@@ -113,6 +146,7 @@ std::unique_ptr<Machinery> parse_text(std::string_view input, std::string_view r
     // The exception that ends a parse is listed before the syntax errors.
     std::vector<ParseError> errors;
     CustomOlvexErrorListener listener;
+    std::shared_ptr<ParseTreeData> parsed_tree;  // when the first pass flattened as it went
     if (!start) {
         ParseError record;
         record.code = "PARSE_EXCEPTION";
@@ -132,7 +166,11 @@ std::unique_ptr<Machinery> parse_text(std::string_view input, std::string_view r
             pass->parser.use_fast_prediction(parentheses);
             pass->parser.setErrorHandler(std::make_shared<antlr4::BailErrorStrategy>());
             try {
-                pass->root = run_start_rule(pass->parser, *start);
+                if (*start == StartRule::MultiStatement && !trace) {
+                    parsed_tree = parse_statement_by_statement(pass->parser, tokens, input);
+                } else {
+                    pass->root = run_start_rule(pass->parser, *start);
+                }
                 parsed = true;
             } catch (const NestingTooDeep& refusal) {
                 errors.push_back(nesting_error(refusal));
@@ -164,7 +202,8 @@ std::unique_ptr<Machinery> parse_text(std::string_view input, std::string_view r
     t[9] = Clock::now();
 
     std::shared_ptr<ParseTreeData> parsed =
-        flatten_parse(pass != nullptr ? pass->root : nullptr, tokens, std::string(input));
+        parsed_tree != nullptr ? std::move(parsed_tree)
+                               : flatten_parse(pass != nullptr ? pass->root : nullptr, tokens, std::string(input));
     if (!parsed->nodes.empty()) result.nodes = NodeTable(parsed);
     if (pass != nullptr) pass->parser.removeErrorListeners();  // the listener goes before the parser
     t[10] = Clock::now();

@@ -43,14 +43,20 @@ size_t sequence_length(unsigned char lead) {
     return lead >= 0xC0 ? 2 : 1;
 }
 
-class Flattener {
+}  // namespace
+
+class TreeFlattener::State {
 public:
-    Flattener(antlr4::BufferedTokenStream& tokens, std::string text) {
+    State(antlr4::BufferedTokenStream& tokens, std::string text) {
         data_->text = std::move(text);
         read_tokens(tokens);
+        // Rule nodes and leaves together come to about three per token.
+        data_->nodes.reserve(3 * data_->tokens.size());
     }
 
-    void walk(antlr4::tree::ParseTree* root);
+    uint32_t add_tree(antlr4::tree::ParseTree* node, uint32_t parent);
+    uint32_t open_node(antlr4::ParserRuleContext* context, uint32_t parent);
+    void close_node(uint32_t entry, const antlr4::Token* start, const antlr4::Token* stop);
     std::shared_ptr<ParseTreeData> finish() { return std::move(data_); }
 
 private:
@@ -79,7 +85,7 @@ private:
     const Kind& kind_of(const antlr4::tree::ParseTree& node);
     void read_tokens(antlr4::BufferedTokenStream& tokens);
     int32_t token_entry(const antlr4::Token* token);
-    uint32_t add_node(antlr4::tree::ParseTree* node, uint32_t parent);
+    uint32_t add_node(antlr4::tree::ParseTree* node, uint32_t parent, bool open = true);
     void record_labels(const Frame& frame);
     uint32_t child_entry(const Frame& frame, const antlr4::tree::ParseTree* child, size_t& cursor) const;
 
@@ -91,7 +97,7 @@ private:
     std::unordered_map<const std::type_info*, Kind> kinds_;  // by the node's dynamic type
 };
 
-void Flattener::read_tokens(antlr4::BufferedTokenStream& tokens) {
+void TreeFlattener::State::read_tokens(antlr4::BufferedTokenStream& tokens) {
     const std::string& text = data_->text;
     const size_t count = tokens.size();
     data_->tokens.reserve(count);
@@ -128,7 +134,7 @@ void Flattener::read_tokens(antlr4::BufferedTokenStream& tokens) {
     }
 }
 
-int32_t Flattener::token_entry(const antlr4::Token* token) {
+int32_t TreeFlattener::State::token_entry(const antlr4::Token* token) {
     if (token == nullptr) return -1;
     const size_t index = token->getTokenIndex();
     if (index < stream_tokens_.size() && stream_tokens_[index] == token) return narrow(index);
@@ -149,7 +155,7 @@ int32_t Flattener::token_entry(const antlr4::Token* token) {
     return it->second;
 }
 
-const Flattener::Kind& Flattener::kind_of(const antlr4::tree::ParseTree& node) {
+const TreeFlattener::State::Kind& TreeFlattener::State::kind_of(const antlr4::tree::ParseTree& node) {
     const std::type_info* type = &typeid(node);
     auto it = kinds_.find(type);
     if (it != kinds_.end()) return it->second;
@@ -172,11 +178,10 @@ const Flattener::Kind& Flattener::kind_of(const antlr4::tree::ParseTree& node) {
     return kinds_.emplace(type, kind).first->second;
 }
 
-uint32_t Flattener::add_node(antlr4::tree::ParseTree* node, uint32_t parent) {
+uint32_t TreeFlattener::State::add_node(antlr4::tree::ParseTree* node, uint32_t parent, bool open) {
     const auto entry = static_cast<uint32_t>(data_->nodes.size());
     const Kind& kind = kind_of(*node);
     ParseTreeData::Node record;
-    record.address = reinterpret_cast<uintptr_t>(node);
     record.parent = parent;
     record.end = entry + 1;
     record.kind = kind.kind;
@@ -197,15 +202,12 @@ uint32_t Flattener::add_node(antlr4::tree::ParseTree* node, uint32_t parent) {
     record.class_index = kind.class_index;
     if (kind.class_index < 0) data_->foreign_class_names.emplace(entry, demangled_class_name(*node));
     data_->nodes.push_back(record);
-    stack_.push_back(Frame{context, entry, 0, visited_.size()});
+    if (open) stack_.push_back(Frame{context, entry, 0, visited_.size()});
     return entry;
 }
 
-void Flattener::walk(antlr4::tree::ParseTree* root) {
-    if (root == nullptr) return;
-    // Rule nodes and leaves together come to about three per token.
-    data_->nodes.reserve(3 * data_->tokens.size());
-    add_node(root, kNone);
+uint32_t TreeFlattener::State::add_tree(antlr4::tree::ParseTree* node, uint32_t parent) {
+    const uint32_t entry = add_node(node, parent);
     while (!stack_.empty()) {
         Frame& frame = stack_.back();
         const auto& children = frame.context->children;
@@ -223,25 +225,42 @@ void Flattener::walk(antlr4::tree::ParseTree* root) {
         visited_.resize(frame.first_visited);
         stack_.pop_back();
     }
+    return entry;
+}
+
+uint32_t TreeFlattener::State::open_node(antlr4::ParserRuleContext* context, uint32_t parent) {
+    return add_node(context, parent, false);
+}
+
+void TreeFlattener::State::close_node(uint32_t entry, const antlr4::Token* start, const antlr4::Token* stop) {
+    ParseTreeData::Node& node = data_->nodes[entry];
+    node.start_token = token_entry(start);
+    node.stop_token = token_entry(stop);
+    node.end = static_cast<uint32_t>(data_->nodes.size());
 }
 
 // The entry of a child of the frame's node, searched from `cursor` on and
 // then from the start: the members of a list label come in child order, so
 // a list costs one pass over the children.
-uint32_t Flattener::child_entry(const Frame& frame, const antlr4::tree::ParseTree* child, size_t& cursor) const {
-    const size_t count = visited_.size() - frame.first_visited;
+uint32_t TreeFlattener::State::child_entry(const Frame& frame, const antlr4::tree::ParseTree* child, size_t& cursor) const {
+    const auto& children = frame.context->children;
+    const size_t count = children.size();
     for (size_t step = 0; step < count; ++step) {
         const size_t at = (cursor + step) % count;
-        const uint32_t entry = visited_[frame.first_visited + at];
-        if (data_->nodes[entry].address == reinterpret_cast<uintptr_t>(child)) {
-            cursor = at + 1;
-            return entry;
+        if (children[at] != child) continue;
+        cursor = at + 1;
+        // Entries were given to the children that are set, in order.
+        size_t visited = at;
+        if (visited_.size() - frame.first_visited != count) {
+            visited = 0;
+            for (size_t k = 0; k < at; ++k) visited += children[k] != nullptr ? 1 : 0;
         }
+        return visited_[frame.first_visited + visited];
     }
     return kNone;
 }
 
-void Flattener::record_labels(const Frame& frame) {
+void TreeFlattener::State::record_labels(const Frame& frame) {
     const ParseTreeData::Node& node = data_->nodes[frame.entry];
     if (node.class_index < 0) return;
     const ContextClass& cls = context_classes()[static_cast<size_t>(node.class_index)];
@@ -290,8 +309,6 @@ void Flattener::record_labels(const Frame& frame) {
     }
 }
 
-}  // namespace
-
 std::string node_class_name(const antlr4::tree::ParseTree& node) {
     if (dynamic_cast<const antlr4::tree::ErrorNode*>(&node) != nullptr) return "Error";
     if (dynamic_cast<const antlr4::ParserRuleContext*>(&node) == nullptr) return "Terminal";
@@ -299,10 +316,29 @@ std::string node_class_name(const antlr4::tree::ParseTree& node) {
     return demangled_class_name(node);
 }
 
+TreeFlattener::TreeFlattener(antlr4::BufferedTokenStream& tokens, std::string text)
+    : state_(std::make_unique<State>(tokens, std::move(text))) {}
+
+TreeFlattener::~TreeFlattener() = default;
+
+uint32_t TreeFlattener::add_tree(antlr4::tree::ParseTree* node, uint32_t parent) {
+    return state_->add_tree(node, parent);
+}
+
+uint32_t TreeFlattener::open_node(antlr4::ParserRuleContext* context, uint32_t parent) {
+    return state_->open_node(context, parent);
+}
+
+void TreeFlattener::close_node(uint32_t entry, const antlr4::Token* start, const antlr4::Token* stop) {
+    state_->close_node(entry, start, stop);
+}
+
+std::shared_ptr<ParseTreeData> TreeFlattener::finish() { return state_->finish(); }
+
 std::shared_ptr<ParseTreeData> flatten_parse(antlr4::tree::ParseTree* root, antlr4::BufferedTokenStream& tokens,
                                              std::string text) {
-    Flattener flattener(tokens, std::move(text));
-    flattener.walk(root);
+    TreeFlattener flattener(tokens, std::move(text));
+    if (root != nullptr) flattener.add_tree(root, ParseTreeData::kNone);
     return flattener.finish();
 }
 

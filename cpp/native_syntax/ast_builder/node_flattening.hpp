@@ -3,6 +3,7 @@
 // stack, so a tree of any depth is flattened without deep recursion.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -10,6 +11,8 @@
 
 namespace antlr4 {
 class BufferedTokenStream;
+class ParserRuleContext;
+class Token;
 namespace tree {
 class ParseTree;
 }
@@ -20,6 +23,31 @@ namespace velmora::native_syntax {
 // "Error" for an error leaf, "Terminal" for a token leaf, and for a rule node
 // its context class's name without qualification and without "Context".
 std::string node_class_name(const antlr4::tree::ParseTree& node);
+
+// Flattens trees into one ParseTreeData, node by node in pre-order: a tree
+// may be added in parts (a rule node, then its children one by one), so that
+// the parts can be freed as they are added.
+class TreeFlattener {
+public:
+    // `tokens` holds every token of `text`.
+    TreeFlattener(antlr4::BufferedTokenStream& tokens, std::string text);
+    ~TreeFlattener();
+
+    // Adds the node and its whole subtree, as a child of the node at
+    // `parent` (ParseTreeData::kNone for a root), and returns its entry.
+    uint32_t add_tree(antlr4::tree::ParseTree* node, uint32_t parent);
+    // Adds a rule node without its children, which follow through add_tree;
+    // close_node then gives it its tokens and ends its subtree. The node's
+    // class must have no labels.
+    uint32_t open_node(antlr4::ParserRuleContext* context, uint32_t parent);
+    void close_node(uint32_t entry, const antlr4::Token* start, const antlr4::Token* stop);
+
+    std::shared_ptr<ParseTreeData> finish();
+
+private:
+    class State;
+    std::unique_ptr<State> state_;
+};
 
 // The tree under `root` (null for none) with every token of `tokens`, which
 // has read the whole of `text`.

@@ -19,7 +19,7 @@ const ContextClass* class_of(const ParseTreeData::Node& node) {
 
 }  // namespace
 
-std::string ParseTreeData::id(uint32_t node) const { return address_id(nodes[node].address); }
+std::string ParseTreeData::id(uint32_t node) const { return address_id(uintptr_t{node} + 1); }
 
 std::string_view ParseTreeData::class_name(uint32_t node) const {
     const Node& entry = nodes[node];
@@ -147,7 +147,7 @@ void ParseTreeData::append_ids(const uint32_t* entries, uint32_t count, std::str
     for (uint32_t i = 0; i < count; ++i) {
         if (i > 0) json += ',';
         json += '"';
-        append_address_id(nodes[entries[i]].address, json);
+        append_address_id(uintptr_t{entries[i]} + 1, json);
         json += '"';
     }
     json += ']';

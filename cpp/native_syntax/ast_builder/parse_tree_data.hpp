@@ -39,7 +39,6 @@ public:
     };
 
     struct Node {
-        uintptr_t address = 0;     // the tree node's address while it lived: the node's id
         uint32_t parent = kNone;   // the parent's entry; kNone for the root
         uint32_t end = 0;          // one past the last entry of the node's subtree
         int32_t start_token = -1;  // a rule node's start and stop tokens, a leaf's token; -1 for none
@@ -67,7 +66,9 @@ public:
 
     size_t size() const { return nodes.size(); }
 
-    // The fields of node records.
+    // The fields of node records. A node's id is "0x" and the hexadecimal
+    // digits of its entry plus one: unique within the parse, in the form of
+    // the address it might have had.
     std::string id(uint32_t node) const;
     std::string_view class_name(uint32_t node) const;
     std::string value(uint32_t node) const;
