@@ -96,9 +96,8 @@ struct Machinery {
 // tree is flattened and freed as soon as it is complete, so that a long text
 // never has all its trees at once. The steps are those of the generated rule
 // function, which the first pass's error strategy leaves without recovery.
-std::shared_ptr<ParseTreeData> parse_statement_by_statement(GuardedParser& parser, antlr4::CommonTokenStream& tokens,
-                                                            std::string_view input) {
-    TreeFlattener flattener(tokens, std::string(input));
+void parse_statement_by_statement(GuardedParser& parser, antlr4::CommonTokenStream& tokens,
+                                  TreeFlattener& flattener) {
     OlvexParser::MultiStatementContext root(nullptr, antlr4::atn::ATNState::INVALID_STATE_NUMBER);
     parser.enterRule(&root, 0, OlvexParser::RuleMultiStatement);
     const uint32_t entry = flattener.open_node(&root, ParseTreeData::kNone);
@@ -122,7 +121,6 @@ std::shared_ptr<ParseTreeData> parse_statement_by_statement(GuardedParser& parse
     flush();
     parser.exitRule();
     flattener.close_node(entry, root.start, root.stop);
-    return flattener.finish();
 }
 
 // Parses into `result`; returns the runtime's objects, to be freed later.
@@ -146,7 +144,8 @@ std::unique_ptr<Machinery> parse_text(std::string_view input, std::string_view r
     // The exception that ends a parse is listed before the syntax errors.
     std::vector<ParseError> errors;
     CustomOlvexErrorListener listener;
-    std::shared_ptr<ParseTreeData> parsed_tree;  // when the first pass flattened as it went
+    TreeFlattener flattener(tokens, std::string(input));
+    bool flattened = false;  // the first pass flattened as it went
     if (!start) {
         ParseError record;
         record.code = "PARSE_EXCEPTION";
@@ -158,7 +157,7 @@ std::unique_ptr<Machinery> parse_text(std::string_view input, std::string_view r
         // reports its syntax errors and prediction diagnostics.
         bool parsed = false;
         pass = std::make_unique<Pass>(tokens, trace);
-        const ParenthesisMap parentheses(tokens, pass->parser.getATN());
+        const ParenthesisMap parentheses(flattener.tokens(), pass->parser.getATN());
         // A text whose parentheses do not match is left to the second pass
         // at once: the first would fail on it, often only after reading far
         // ahead.
@@ -167,18 +166,21 @@ std::unique_ptr<Machinery> parse_text(std::string_view input, std::string_view r
             pass->parser.setErrorHandler(std::make_shared<antlr4::BailErrorStrategy>());
             try {
                 if (*start == StartRule::MultiStatement && !trace) {
-                    parsed_tree = parse_statement_by_statement(pass->parser, tokens, input);
+                    parse_statement_by_statement(pass->parser, tokens, flattener);
+                    flattened = true;
                 } else {
                     pass->root = run_start_rule(pass->parser, *start);
                 }
                 parsed = true;
             } catch (const NestingTooDeep& refusal) {
+                flattener.discard_nodes();  // a refused text has no tree
                 errors.push_back(nesting_error(refusal));
                 parsed = true;
             } catch (const std::exception&) {
             }
         }
         if (!parsed) {
+            flattener.discard_nodes();
             pass.reset();
             tokens.seek(0);
             pass = std::make_unique<Pass>(tokens, trace);
@@ -201,9 +203,8 @@ std::unique_ptr<Machinery> parse_text(std::string_view input, std::string_view r
     t[8] = Clock::now();
     t[9] = Clock::now();
 
-    std::shared_ptr<ParseTreeData> parsed =
-        parsed_tree != nullptr ? std::move(parsed_tree)
-                               : flatten_parse(pass != nullptr ? pass->root : nullptr, tokens, std::string(input));
+    if (!flattened && pass != nullptr && pass->root != nullptr) flattener.add_tree(pass->root, ParseTreeData::kNone);
+    std::shared_ptr<ParseTreeData> parsed = flattener.finish();
     if (!parsed->nodes.empty()) result.nodes = NodeTable(parsed);
     if (pass != nullptr) pass->parser.removeErrorListeners();  // the listener goes before the parser
     t[10] = Clock::now();

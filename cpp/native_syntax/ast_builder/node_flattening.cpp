@@ -56,6 +56,8 @@ public:
 
     uint32_t add_tree(antlr4::tree::ParseTree* node, uint32_t parent);
     uint32_t open_node(antlr4::ParserRuleContext* context, uint32_t parent);
+    const std::vector<ParseTreeData::Token>& tokens() const { return data_->tokens; }
+    void discard_nodes();
     void close_node(uint32_t entry, const antlr4::Token* start, const antlr4::Token* stop);
     std::shared_ptr<ParseTreeData> finish() { return std::move(data_); }
 
@@ -91,10 +93,13 @@ private:
 
     std::shared_ptr<ParseTreeData> data_ = std::make_shared<ParseTreeData>();
     std::vector<const antlr4::Token*> stream_tokens_;
+    size_t stream_texts_ = 0;  // entries of token_texts that belong to stream tokens
     std::unordered_map<const antlr4::Token*, int32_t> made_up_tokens_;
     std::vector<Frame> stack_;
     std::vector<uint32_t> visited_;  // entries of the children of the open rule nodes, in order
     std::unordered_map<const std::type_info*, Kind> kinds_;  // by the node's dynamic type
+    const std::type_info* last_type_ = nullptr;
+    const Kind* last_kind_ = nullptr;
 };
 
 void TreeFlattener::State::read_tokens(antlr4::BufferedTokenStream& tokens) {
@@ -132,6 +137,7 @@ void TreeFlattener::State::read_tokens(antlr4::BufferedTokenStream& tokens) {
         }
         data_->tokens.push_back(entry);
     }
+    stream_texts_ = data_->token_texts.size();
 }
 
 int32_t TreeFlattener::State::token_entry(const antlr4::Token* token) {
@@ -157,8 +163,13 @@ int32_t TreeFlattener::State::token_entry(const antlr4::Token* token) {
 
 const TreeFlattener::State::Kind& TreeFlattener::State::kind_of(const antlr4::tree::ParseTree& node) {
     const std::type_info* type = &typeid(node);
+    if (type == last_type_) return *last_kind_;  // leaves come in runs of one type
     auto it = kinds_.find(type);
-    if (it != kinds_.end()) return it->second;
+    if (it != kinds_.end()) {
+        last_type_ = type;
+        last_kind_ = &it->second;
+        return it->second;
+    }
     // The first node of its class: told apart the slow way, once.
     Kind kind;
     if (const auto* leaf = dynamic_cast<const antlr4::tree::TerminalNode*>(&node)) {
@@ -230,6 +241,19 @@ uint32_t TreeFlattener::State::add_tree(antlr4::tree::ParseTree* node, uint32_t 
 
 uint32_t TreeFlattener::State::open_node(antlr4::ParserRuleContext* context, uint32_t parent) {
     return add_node(context, parent, false);
+}
+
+void TreeFlattener::State::discard_nodes() {
+    ParseTreeData& data = *data_;
+    data.nodes.clear();
+    data.label_slots.clear();
+    data.label_values.clear();
+    data.foreign_class_names.clear();
+    data.tokens.resize(stream_tokens_.size());  // without the tokens that error recovery made up
+    data.token_texts.resize(stream_texts_);
+    made_up_tokens_.clear();
+    stack_.clear();
+    visited_.clear();
 }
 
 void TreeFlattener::State::close_node(uint32_t entry, const antlr4::Token* start, const antlr4::Token* stop) {
@@ -332,6 +356,10 @@ uint32_t TreeFlattener::open_node(antlr4::ParserRuleContext* context, uint32_t p
 void TreeFlattener::close_node(uint32_t entry, const antlr4::Token* start, const antlr4::Token* stop) {
     state_->close_node(entry, start, stop);
 }
+
+const std::vector<ParseTreeData::Token>& TreeFlattener::tokens() const { return state_->tokens(); }
+
+void TreeFlattener::discard_nodes() { state_->discard_nodes(); }
 
 std::shared_ptr<ParseTreeData> TreeFlattener::finish() { return state_->finish(); }
 

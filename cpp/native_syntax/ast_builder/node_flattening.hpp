@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "native_syntax/ast_builder/parse_tree_data.hpp"
 
@@ -41,6 +42,11 @@ public:
     // class must have no labels.
     uint32_t open_node(antlr4::ParserRuleContext* context, uint32_t parent);
     void close_node(uint32_t entry, const antlr4::Token* start, const antlr4::Token* stop);
+
+    // The tokens read so far: those of the stream first, by token index.
+    const std::vector<ParseTreeData::Token>& tokens() const;
+    // Forgets the nodes added so far, to start again.
+    void discard_nodes();
 
     std::shared_ptr<ParseTreeData> finish();
 

@@ -84,23 +84,20 @@ FastPredictionCache& fast_prediction_cache(const ATN& atn) {
 
 }  // namespace
 
-ParenthesisMap::ParenthesisMap(antlr4::BufferedTokenStream& tokens, const ATN& atn)
+ParenthesisMap::ParenthesisMap(const std::vector<ParseTreeData::Token>& tokens, const ATN& atn)
     : query_start_(&parenthesis_decision(atn).query_start) {
     const size_t count = tokens.size();
     by_index_.resize(count);
     types_.resize(count);
-    std::vector<size_t> open;  // indices of the "(" and "[" not closed yet
-    ptrdiff_t depth = 0;       // of parentheses alone
+    ptrdiff_t depth = 0;  // of parentheses alone
     for (size_t i = 0; i < count; ++i) {
-        antlr4::Token* token = tokens.get(i);
-        types_[i] = token->getType();
-        if (token->getChannel() != antlr4::Token::DEFAULT_CHANNEL) continue;
+        types_[i] = tokens[i].channel == antlr4::Token::DEFAULT_CHANNEL ? tokens[i].type : -1;
         if (types_[i] == OlvexParser::LEFT_PAREN) ++depth;
         if (types_[i] == OlvexParser::RIGHT_PAREN && --depth < 0) parentheses_match_ = false;
     }
     if (depth != 0) parentheses_match_ = false;
-    for (size_t i = 0; i < count; ++i) {
-        if (tokens.get(i)->getChannel() != antlr4::Token::DEFAULT_CHANNEL) continue;
+    std::vector<size_t> open;  // indices of the "(" and "[" not closed yet
+    for (size_t i = 0; i < count && balanced_; ++i) {
         switch (types_[i]) {
             case OlvexParser::LEFT_PAREN:
             case OlvexParser::LEFT_BRACKET:
@@ -108,11 +105,11 @@ ParenthesisMap::ParenthesisMap(antlr4::BufferedTokenStream& tokens, const ATN& a
                 break;
             case OlvexParser::RIGHT_PAREN:
             case OlvexParser::RIGHT_BRACKET: {
-                const size_t opener = types_[i] == OlvexParser::RIGHT_PAREN ? OlvexParser::LEFT_PAREN
-                                                                             : OlvexParser::LEFT_BRACKET;
+                const int32_t opener = types_[i] == OlvexParser::RIGHT_PAREN ? OlvexParser::LEFT_PAREN
+                                                                              : OlvexParser::LEFT_BRACKET;
                 if (open.empty() || types_[open.back()] != opener) {
                     balanced_ = false;  // no map for a text whose brackets do not nest
-                    return;
+                    break;
                 }
                 by_index_[open.back()].close = static_cast<int32_t>(i);
                 open.pop_back();
@@ -125,19 +122,17 @@ ParenthesisMap::ParenthesisMap(antlr4::BufferedTokenStream& tokens, const ATN& a
                 break;
         }
     }
-    if (!open.empty()) {
+    if (!balanced_ || !open.empty()) {
         balanced_ = false;
         return;
     }
     std::vector<int32_t> next(count, -1);  // the next token of the default channel
     for (size_t i = count, following = SIZE_MAX; i-- > 0;) {
         if (following != SIZE_MAX) next[i] = static_cast<int32_t>(following);
-        if (tokens.get(i)->getChannel() == antlr4::Token::DEFAULT_CHANNEL) following = i;
+        if (tokens[i].channel == antlr4::Token::DEFAULT_CHANNEL) following = i;  // the end of input too
     }
     for (size_t i = count; i-- > 0;) {
-        if (types_[i] != OlvexParser::LEFT_PAREN || tokens.get(i)->getChannel() != antlr4::Token::DEFAULT_CHANNEL) {
-            continue;
-        }
+        if (types_[i] != OlvexParser::LEFT_PAREN) continue;
         Parenthesis& parenthesis = by_index_[i];
         const int32_t after = next[i];
         if (after >= 0 && types_[static_cast<size_t>(after)] == OlvexParser::LEFT_PAREN) {
@@ -161,11 +156,11 @@ ParenthesisMap::Reading ParenthesisMap::reading(size_t index) const {
     if (!balanced_ || index >= by_index_.size()) return Reading::Unknown;
     const Parenthesis& parenthesis = by_index_[index];
     if (parenthesis.close < 0 || parenthesis.first_inside < 0) return Reading::Unknown;
-    const size_t first = types_[static_cast<size_t>(parenthesis.first_inside)];
+    const int32_t first = types_[static_cast<size_t>(parenthesis.first_inside)];
     if (first == OlvexParser::SELECT || first == OlvexParser::RETURN) {
         return parenthesis.closes_together ? Reading::Subquery : Reading::Unknown;
     }
-    if (parenthesis.comma || first == OlvexParser::RIGHT_PAREN || first == antlr4::Token::EOF ||
+    if (parenthesis.comma || first < 0 || first == OlvexParser::RIGHT_PAREN ||
         query_start_->contains(static_cast<ssize_t>(first))) {
         return Reading::Unknown;
     }

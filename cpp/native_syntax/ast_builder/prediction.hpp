@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "antlr4-runtime.h"
+#include "native_syntax/ast_builder/parse_tree_data.hpp"
 
 namespace velmora::native_syntax {
 
@@ -23,8 +24,8 @@ namespace velmora::native_syntax {
 // once per parse, over the tokens of the default channel.
 class ParenthesisMap {
 public:
-    // `tokens` holds every token of the text.
-    ParenthesisMap(antlr4::BufferedTokenStream& tokens, const antlr4::atn::ATN& atn);
+    // `tokens` holds every token of the text, by token index.
+    ParenthesisMap(const std::vector<ParseTreeData::Token>& tokens, const antlr4::atn::ATN& atn);
 
     // How an expression that begins with the "(" at this token index reads,
     // when its tokens leave one reading as the parser would choose it:
@@ -48,7 +49,7 @@ private:
     };
 
     std::vector<Parenthesis> by_index_;  // meaningful at "(" tokens
-    std::vector<size_t> types_;          // token type by index
+    std::vector<int32_t> types_;         // token type by index (-1 for tokens off the default channel)
     bool balanced_ = true;  // brackets of both kinds nest
     bool parentheses_match_ = true;
     const antlr4::misc::IntervalSet* query_start_;  // the tokens that can begin a query
