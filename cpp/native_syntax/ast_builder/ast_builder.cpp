@@ -22,6 +22,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Configurations that the prediction caches may hold before they are dropped
+// (see PredictionCaches), some 200 MB: the test texts of the whole grammar,
+// errors included, need less than a fifth of it; deeply nested faulty text
+// can fill it.
+constexpr size_t kPredictionCacheLimit = 1'000'000;
+
 enum class StartRule { MultiStatement, SingleStatement, Expression };
 
 std::optional<StartRule> start_rule(std::string_view rule) {
@@ -157,12 +163,14 @@ std::unique_ptr<Machinery> parse_text(std::string_view input, std::string_view r
         // reports its syntax errors and prediction diagnostics.
         bool parsed = false;
         pass = std::make_unique<Pass>(tokens, trace);
-        const ParenthesisMap parentheses(flattener.tokens(), pass->parser.getATN());
+        const antlr4::atn::ATN& atn = pass->parser.getATN();
+        PredictionCaches::Lease caches = PredictionCaches::instance().lease(atn);
+        const ParenthesisMap parentheses(flattener.tokens(), atn);
         // A text whose parentheses do not match is left to the second pass
         // at once: the first would fail on it, often only after reading far
         // ahead.
         if (parentheses.parentheses_match()) {
-            pass->parser.use_fast_prediction(parentheses);
+            pass->parser.use_fast_prediction(*caches.fast, parentheses);
             pass->parser.setErrorHandler(std::make_shared<antlr4::BailErrorStrategy>());
             try {
                 if (*start == StartRule::MultiStatement && !trace) {
@@ -184,7 +192,7 @@ std::unique_ptr<Machinery> parse_text(std::string_view input, std::string_view r
             pass.reset();
             tokens.seek(0);
             pass = std::make_unique<Pass>(tokens, trace);
-            pass->parser.use_full_prediction();
+            pass->parser.use_full_prediction(*caches.full);
             pass->parser.addErrorListener(&listener);
             if (!error_recovery) pass->parser.setErrorHandler(std::make_shared<antlr4::BailErrorStrategy>());
             try {
@@ -199,6 +207,8 @@ std::unique_ptr<Machinery> parse_text(std::string_view input, std::string_view r
             }
         }
         if (trace) result.trace_output = pass->trace_text.str();
+        caches.lock.unlock();
+        PredictionCaches::instance().trim(atn, kPredictionCacheLimit);
     }
     t[8] = Clock::now();
     t[9] = Clock::now();

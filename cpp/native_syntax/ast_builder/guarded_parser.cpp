@@ -27,16 +27,15 @@ GuardedParser::GuardedParser(antlr4::TokenStream* input, size_t max_rule_depth)
     addParseListener(&silent_);
 }
 
-void GuardedParser::use_fast_prediction(const ParenthesisMap& parentheses) {
-    auto* fast = new FastPrediction(this, parentheses);
+void GuardedParser::use_fast_prediction(DecisionCache& cache, const ParenthesisMap& parentheses) {
+    auto* fast = new FastPrediction(this, cache, parentheses);
     delete _interpreter;  // the generated destructor deletes whatever is set
     _interpreter = fast;
 }
 
-void GuardedParser::use_full_prediction() {
-    auto* generated = getInterpreter<antlr4::atn::ParserATNSimulator>();
-    auto* full = new FullPrediction(this, *generated);
-    delete generated;
+void GuardedParser::use_full_prediction(DecisionCache& cache) {
+    auto* full = new FullPrediction(this, cache);
+    delete _interpreter;
     _interpreter = full;
 }
 

@@ -37,8 +37,8 @@ public:
     explicit GuardedParser(antlr4::TokenStream* input, size_t max_rule_depth = kMaxRuleDepth);
 
     // The prediction of the parse driver's first or second pass (prediction.hpp).
-    void use_fast_prediction(const ParenthesisMap& parentheses);
-    void use_full_prediction();
+    void use_fast_prediction(DecisionCache& cache, const ParenthesisMap& parentheses);
+    void use_full_prediction(DecisionCache& cache);
 
     // Listeners that follow the parse (the trace) are added here.
     void add_rule_listener(antlr4::tree::ParseTreeListener* listener);

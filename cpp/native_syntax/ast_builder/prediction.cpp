@@ -66,20 +66,12 @@ const ParenthesisDecision& parenthesis_decision(const ATN& atn) {
     return decision;
 }
 
-struct FastPredictionCache {
-    std::vector<antlr4::dfa::DFA> dfas;
-    antlr4::atn::PredictionContextCache contexts;
-};
-
-// Built once, filled by every first pass, like the parser's own.
-FastPredictionCache& fast_prediction_cache(const ATN& atn) {
-    static FastPredictionCache* cache = [&atn] {
-        auto* made = new FastPredictionCache();
-        made->dfas.reserve(atn.getNumberOfDecisions());
-        for (size_t i = 0; i < atn.getNumberOfDecisions(); ++i) made->dfas.emplace_back(atn.getDecisionState(i), i);
-        return made;
-    }();
-    return *cache;
+// What a new DFA state adds to the caches.
+antlr4::dfa::DFAState* counted(antlr4::dfa::DFAState* added, antlr4::dfa::DFAState* offered) {
+    if (added == offered && added != antlr4::atn::ATNSimulator::ERROR.get() && added->configs != nullptr) {
+        PredictionCaches::instance().grew(added->configs->size());
+    }
+    return added;
 }
 
 }  // namespace
@@ -167,11 +159,44 @@ ParenthesisMap::Reading ParenthesisMap::reading(size_t index) const {
     return Reading::Expression;
 }
 
-FastPrediction::FastPrediction(antlr4::Parser* parser, const ParenthesisMap& parentheses)
-    : ParserATNSimulator(parser, parser->getATN(), fast_prediction_cache(parser->getATN()).dfas,
-                         fast_prediction_cache(parser->getATN()).contexts),
-      parentheses_(parentheses) {
+DecisionCache::DecisionCache(const ATN& atn) {
+    dfas.reserve(atn.getNumberOfDecisions());
+    for (size_t i = 0; i < atn.getNumberOfDecisions(); ++i) dfas.emplace_back(atn.getDecisionState(i), i);
+}
+
+PredictionCaches& PredictionCaches::instance() {
+    static PredictionCaches* caches = new PredictionCaches();  // outlives every parse thread
+    return *caches;
+}
+
+PredictionCaches::Lease PredictionCaches::lease(const ATN& atn) {
+    std::shared_lock lock(mutex_);
+    while (caches_ == nullptr) {
+        lock.unlock();
+        {
+            std::unique_lock exclusive(mutex_);
+            if (caches_ == nullptr) caches_ = std::make_unique<Pair>(atn);
+        }
+        lock.lock();
+    }
+    return Lease{std::move(lock), &caches_->fast, &caches_->full};
+}
+
+void PredictionCaches::trim(const ATN& atn, size_t limit) {
+    if (configurations_ <= limit) return;
+    std::unique_lock exclusive(mutex_);  // waits for the parses that use them
+    if (configurations_ <= limit) return;
+    caches_ = std::make_unique<Pair>(atn);
+    configurations_ = 0;
+}
+
+FastPrediction::FastPrediction(antlr4::Parser* parser, DecisionCache& cache, const ParenthesisMap& parentheses)
+    : ParserATNSimulator(parser, parser->getATN(), cache.dfas, cache.contexts), parentheses_(parentheses) {
     setPredictionMode(antlr4::atn::PredictionMode::SLL);
+}
+
+antlr4::dfa::DFAState* FastPrediction::addDFAState(antlr4::dfa::DFA& dfa, antlr4::dfa::DFAState* D) {
+    return counted(ParserATNSimulator::addDFAState(dfa, D), D);
 }
 
 // Where the map knows the reading, the prediction that would read ahead to
@@ -190,8 +215,12 @@ size_t FastPrediction::adaptivePredict(antlr4::TokenStream* input, size_t decisi
     return ParserATNSimulator::adaptivePredict(input, decision, outer);
 }
 
-FullPrediction::FullPrediction(antlr4::Parser* parser, antlr4::atn::ParserATNSimulator& generated)
-    : ParserATNSimulator(parser, parser->getATN(), generated.decisionToDFA, generated.getSharedContextCache()) {}
+FullPrediction::FullPrediction(antlr4::Parser* parser, DecisionCache& cache)
+    : ParserATNSimulator(parser, parser->getATN(), cache.dfas, cache.contexts) {}
+
+antlr4::dfa::DFAState* FullPrediction::addDFAState(antlr4::dfa::DFA& dfa, antlr4::dfa::DFAState* D) {
+    return counted(ParserATNSimulator::addDFAState(dfa, D), D);
+}
 
 size_t FullPrediction::adaptivePredict(antlr4::TokenStream* input, size_t decision,
                                        antlr4::ParserRuleContext* outer) {

@@ -12,7 +12,11 @@
 #pragma once
 
 #include <cstddef>
+#include <atomic>
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
 #include <vector>
 
 #include "antlr4-runtime.h"
@@ -55,14 +59,59 @@ private:
     const antlr4::misc::IntervalSet* query_start_;  // the tokens that can begin a query
 };
 
-// First pass: SLL over a DFA cache of its own (the two modes mark conflicts
-// differently, and each must find in its cache only what it would compute
-// itself).
+// The decision DFAs of one pass, shared by all parses and filled as they run.
+struct DecisionCache {
+    explicit DecisionCache(const antlr4::atn::ATN& atn);
+
+    std::vector<antlr4::dfa::DFA> dfas;
+    antlr4::atn::PredictionContextCache contexts;
+};
+
+// The caches of both passes, one each: the two prediction modes mark
+// conflicts differently, and each must find in its cache only what it would
+// compute itself. A cache keeps what any parse taught it, and every new shape
+// of lookahead (deeply nested text above all) adds to it; so once they hold
+// more than a bound, both are dropped between parses and start afresh.
+class PredictionCaches {
+public:
+    // The caches for the passes of one parse: valid, and not dropped, while
+    // the returned lock is held.
+    struct Lease {
+        std::shared_lock<std::shared_mutex> lock;
+        DecisionCache* fast;
+        DecisionCache* full;
+    };
+
+    static PredictionCaches& instance();
+
+    Lease lease(const antlr4::atn::ATN& atn);
+    // Counts what the caches hold, in configurations of DFA states.
+    void grew(size_t configurations) { configurations_ += configurations; }
+    // Drops both caches when they hold more than `limit` configurations.
+    // Called without a lease.
+    void trim(const antlr4::atn::ATN& atn, size_t limit);
+
+private:
+    struct Pair {
+        explicit Pair(const antlr4::atn::ATN& atn) : fast(atn), full(atn) {}
+        DecisionCache fast;
+        DecisionCache full;
+    };
+
+    std::shared_mutex mutex_;
+    std::unique_ptr<Pair> caches_;
+    std::atomic<size_t> configurations_{0};
+};
+
+// First pass: SLL.
 class FastPrediction : public antlr4::atn::ParserATNSimulator {
 public:
-    FastPrediction(antlr4::Parser* parser, const ParenthesisMap& parentheses);
+    FastPrediction(antlr4::Parser* parser, DecisionCache& cache, const ParenthesisMap& parentheses);
 
     size_t adaptivePredict(antlr4::TokenStream* input, size_t decision, antlr4::ParserRuleContext* outer) override;
+
+protected:
+    antlr4::dfa::DFAState* addDFAState(antlr4::dfa::DFA& dfa, antlr4::dfa::DFAState* D) override;
 
 private:
     const ParenthesisMap& parentheses_;
@@ -79,7 +128,7 @@ private:
 // are reported all the same, at the token where it would stop.
 class FullPrediction : public antlr4::atn::ParserATNSimulator {
 public:
-    FullPrediction(antlr4::Parser* parser, antlr4::atn::ParserATNSimulator& generated);
+    FullPrediction(antlr4::Parser* parser, DecisionCache& cache);
 
     size_t adaptivePredict(antlr4::TokenStream* input, size_t decision, antlr4::ParserRuleContext* outer) override;
 
@@ -92,6 +141,7 @@ protected:
     size_t execATNWithFullContext(antlr4::dfa::DFA& dfa, antlr4::dfa::DFAState* D, antlr4::atn::ATNConfigSet* s0,
                                   antlr4::TokenStream* input, size_t start_index,
                                   antlr4::ParserRuleContext* outer) override;
+    antlr4::dfa::DFAState* addDFAState(antlr4::dfa::DFA& dfa, antlr4::dfa::DFAState* D) override;
 
 private:
     struct Step {
