@@ -166,10 +166,15 @@ std::unique_ptr<Machinery> parse_text(std::string_view input, std::string_view r
         const antlr4::atn::ATN& atn = pass->parser.getATN();
         PredictionCaches::Lease caches = PredictionCaches::instance().lease(atn);
         const ParenthesisMap parentheses(flattener.tokens(), atn);
-        // A text whose parentheses do not match is left to the second pass
-        // at once: the first would fail on it, often only after reading far
-        // ahead.
-        if (parentheses.parentheses_match()) {
+        if (const ptrdiff_t deep = parentheses.first_deeper_than(GuardedParser::kMaxBracketDepth); deep >= 0) {
+            errors.push_back(nesting_error(NestingTooDeep(tokens.get(static_cast<size_t>(deep)),
+                                                          GuardedParser::kMaxBracketDepth,
+                                                          "nested parentheses and brackets")));
+            parsed = true;
+        } else if (parentheses.parentheses_match()) {
+            // A text whose parentheses do not match goes to the second pass
+            // at once: the first would fail on it, often only after reading
+            // far ahead.
             pass->parser.use_fast_prediction(*caches.fast, parentheses);
             pass->parser.setErrorHandler(std::make_shared<antlr4::BailErrorStrategy>());
             try {

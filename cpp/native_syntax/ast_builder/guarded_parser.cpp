@@ -5,15 +5,15 @@ namespace velmora::native_syntax {
 
 namespace {
 
-std::string nesting_message(const antlr4::Token* token, size_t limit) {
+std::string nesting_message(const antlr4::Token* token, size_t limit, const char* what) {
     return "input nests too deeply at '" + (token != nullptr ? token->getText() : std::string("<unknown>")) +
-           "': more than " + std::to_string(limit) + " nested grammar rules";
+           "': more than " + std::to_string(limit) + " " + what;
 }
 
 }  // namespace
 
-NestingTooDeep::NestingTooDeep(const antlr4::Token* token, size_t limit)
-    : std::runtime_error(nesting_message(token, limit)) {
+NestingTooDeep::NestingTooDeep(const antlr4::Token* token, size_t limit, const char* what)
+    : std::runtime_error(nesting_message(token, limit, what)) {
     if (token == nullptr) return;
     token_text = token->getText();
     line = token->getLine();

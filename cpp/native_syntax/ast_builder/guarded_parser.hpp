@@ -15,10 +15,11 @@
 namespace velmora::native_syntax {
 
 // Raised when a rule is entered deeper than the parser allows; it ends the
-// parse. The position is that of the token where the rule would begin.
+// parse. The position is that of the token where the rule would begin. Also
+// made for a text that nests too many brackets, before it is parsed.
 class NestingTooDeep : public std::runtime_error {
 public:
-    NestingTooDeep(const antlr4::Token* token, size_t limit);
+    NestingTooDeep(const antlr4::Token* token, size_t limit, const char* what = "nested grammar rules");
 
     std::string token_text;
     size_t line = 0;
@@ -33,6 +34,10 @@ public:
     // brackets nests about five rules (a CASE about seven), so this admits
     // some 2,000 levels; the parse runs on a stack sized for it.
     static constexpr size_t kMaxRuleDepth = 10000;
+    // Parentheses and brackets open at once. Prediction reads ahead through
+    // them without entering rules, at a cost that grows with their depth,
+    // so a text is refused past this depth before it is parsed.
+    static constexpr size_t kMaxBracketDepth = 2000;
 
     explicit GuardedParser(antlr4::TokenStream* input, size_t max_rule_depth = kMaxRuleDepth);
 

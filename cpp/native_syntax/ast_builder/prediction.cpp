@@ -138,6 +138,18 @@ ParenthesisMap::ParenthesisMap(const std::vector<ParseTreeData::Token>& tokens, 
     }
 }
 
+ptrdiff_t ParenthesisMap::first_deeper_than(size_t limit) const {
+    size_t depth = 0;
+    for (size_t i = 0; i < types_.size(); ++i) {
+        if (types_[i] == OlvexParser::LEFT_PAREN || types_[i] == OlvexParser::LEFT_BRACKET) {
+            if (++depth > limit) return static_cast<ptrdiff_t>(i);
+        } else if ((types_[i] == OlvexParser::RIGHT_PAREN || types_[i] == OlvexParser::RIGHT_BRACKET) && depth > 0) {
+            --depth;
+        }
+    }
+    return -1;
+}
+
 // An expression: a comma directly inside would separate the arguments of a
 // call without a name, and "()" is such a call, while a run of "(" that ends
 // on a token beginning a query may also be a query. A query: the run ends on

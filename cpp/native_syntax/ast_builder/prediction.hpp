@@ -44,6 +44,10 @@ public:
     // text, so a text without this has a syntax error.
     bool parentheses_match() const { return parentheses_match_; }
 
+    // The index of the first "(" or "[" that opens more than `limit` of them
+    // at once, or -1.
+    ptrdiff_t first_deeper_than(size_t limit) const;
+
 private:
     struct Parenthesis {
         int32_t close = -1;         // index of the matching ")"
