@@ -35,6 +35,18 @@ std::string demangled_class_name(const antlr4::tree::ParseTree& node) {
     return name;
 }
 
+// A token's entry, without its place in the text.
+ParseTreeData::Token token_fields(const antlr4::Token& token) {
+    ParseTreeData::Token entry;
+    entry.type = narrow(token.getType());
+    entry.line = narrow(token.getLine());
+    entry.column = narrow(token.getCharPositionInLine());
+    entry.start_index = narrow(token.getStartIndex());
+    entry.stop_index = narrow(token.getStopIndex());
+    entry.channel = narrow(token.getChannel());
+    return entry;
+}
+
 // Bytes of the UTF-8 sequence that begins with `lead`.
 size_t sequence_length(unsigned char lead) {
     if (lead < 0x80) return 1;
@@ -120,13 +132,7 @@ void TreeFlattener::State::read_tokens(antlr4::BufferedTokenStream& tokens) {
     for (size_t i = 0; i < count; ++i) {
         antlr4::Token* token = tokens.get(i);
         stream_tokens_.push_back(token);
-        ParseTreeData::Token entry;
-        entry.type = narrow(token->getType());
-        entry.line = narrow(token->getLine());
-        entry.column = narrow(token->getCharPositionInLine());
-        entry.start_index = narrow(token->getStartIndex());
-        entry.stop_index = narrow(token->getStopIndex());
-        entry.channel = narrow(token->getChannel());
+        ParseTreeData::Token entry = token_fields(*token);
         if (token->getType() == antlr4::Token::EOF) {
             entry.byte_begin = entry.byte_end = static_cast<uint32_t>(text.size());
             entry.own_text = static_cast<uint32_t>(data_->token_texts.size());
@@ -147,13 +153,7 @@ int32_t TreeFlattener::State::token_entry(const antlr4::Token* token) {
     // A token that error recovery made up: it is in no stream and has a text of its own.
     auto [it, added] = made_up_tokens_.try_emplace(token, narrow(data_->tokens.size()));
     if (added) {
-        ParseTreeData::Token entry;
-        entry.type = narrow(token->getType());
-        entry.line = narrow(token->getLine());
-        entry.column = narrow(token->getCharPositionInLine());
-        entry.start_index = narrow(token->getStartIndex());
-        entry.stop_index = narrow(token->getStopIndex());
-        entry.channel = narrow(token->getChannel());
+        ParseTreeData::Token entry = token_fields(*token);
         entry.own_text = static_cast<uint32_t>(data_->token_texts.size());
         data_->token_texts.push_back(token->getText());
         data_->tokens.push_back(entry);

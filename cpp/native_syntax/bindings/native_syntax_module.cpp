@@ -61,25 +61,18 @@ using Flags = std::map<std::string, bool>;
 using Texts = std::map<std::string, std::string>;
 
 // One of the three maps that labels, or accessors, fill together.
-template <int Which>
-auto label_map(const ParseTreeData& tree, uint32_t node) {
+template <auto Fill, int Which>
+auto member_map(const ParseTreeData& tree, uint32_t node) {
     Texts values;
     Flags is_vector, is_terminal;
-    tree.label_values_of(node, values, is_vector, is_terminal);
+    (tree.*Fill)(node, values, is_vector, is_terminal);
     if constexpr (Which == 0) return values;
     else if constexpr (Which == 1) return is_vector;
     else return is_terminal;
 }
 
-template <int Which>
-auto accessor_map(const ParseTreeData& tree, uint32_t node) {
-    Texts values;
-    Flags is_vector, is_terminal;
-    tree.accessor_values_of(node, values, is_vector, is_terminal);
-    if constexpr (Which == 0) return values;
-    else if constexpr (Which == 1) return is_vector;
-    else return is_terminal;
-}
+constexpr auto kLabels = &ParseTreeData::label_values_of;
+constexpr auto kAccessors = &ParseTreeData::accessor_values_of;
 
 void define_ast_node(py::module_& m) {
     using Tree = ParseTreeData;
@@ -89,12 +82,12 @@ void define_ast_node(py::module_& m) {
     node_field<&ASTNode::class_name>(cls, "class_name", [](const Tree& t, uint32_t i) { return t.class_name(i); });
     node_field<&ASTNode::path>(cls, "path", [](const Tree& t, uint32_t i) { return t.path(i); });
     node_field<&ASTNode::value>(cls, "value", [](const Tree& t, uint32_t i) { return t.value(i); });
-    node_field<&ASTNode::method_values>(cls, "method_values", accessor_map<0>);
-    node_field<&ASTNode::attribute_values>(cls, "attribute_values", label_map<0>);
-    node_field<&ASTNode::method_is_vector>(cls, "method_is_vector", accessor_map<1>);
-    node_field<&ASTNode::method_is_terminal>(cls, "method_is_terminal", accessor_map<2>);
-    node_field<&ASTNode::attribute_is_vector>(cls, "attribute_is_vector", label_map<1>);
-    node_field<&ASTNode::attribute_is_terminal>(cls, "attribute_is_terminal", label_map<2>);
+    node_field<&ASTNode::method_values>(cls, "method_values", member_map<kAccessors, 0>);
+    node_field<&ASTNode::attribute_values>(cls, "attribute_values", member_map<kLabels, 0>);
+    node_field<&ASTNode::method_is_vector>(cls, "method_is_vector", member_map<kAccessors, 1>);
+    node_field<&ASTNode::method_is_terminal>(cls, "method_is_terminal", member_map<kAccessors, 2>);
+    node_field<&ASTNode::attribute_is_vector>(cls, "attribute_is_vector", member_map<kLabels, 1>);
+    node_field<&ASTNode::attribute_is_terminal>(cls, "attribute_is_terminal", member_map<kLabels, 2>);
     node_field<&ASTNode::parent>(cls, "parent", [](const Tree& t, uint32_t i) { return t.parent_id(i); });
     node_field<&ASTNode::children_order>(cls, "children_order",
                                          [](const Tree& t, uint32_t i) { return t.children_order(i); });
