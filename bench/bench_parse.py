@@ -140,17 +140,25 @@ def report_nesting(builder, depths, repeat):
         print(f"{depth:>6} | " + " | ".join(f"{cell:>28}" for cell in cells))
 
 
+# The peak is the process's own high-water mark (VmHWM): ru_maxrss would keep
+# the parent's from before the exec.
 MEMORY_CHILD = """
-import json, resource, sys, time
+import json, sys, time
 sys.path.insert(0, {library!r})
 import native_syntax
+
+def status(field):
+    for line in open("/proc/self/status"):
+        if line.startswith(field + ":"):
+            return int(line.split()[1]) // 1024
+
 text = open({path!r}, encoding="utf-8").read()
-before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+before = status("VmRSS")
 start = time.perf_counter()
 result = native_syntax.ASTBuilder().parse(text, "multiStatement")
 elapsed = time.perf_counter() - start
 print(json.dumps({{"mb": len(text.encode()) / 1e6, "seconds": elapsed, "errors": len(result.errors),
-                  "before": before // 1024, "peak": resource.getrusage(resource.RUSAGE_SELF).ru_maxrss // 1024}}))
+                  "before": before, "peak": status("VmHWM")}}))
 """
 
 

@@ -19,15 +19,21 @@ def nested(opening, closing, depth, inner="1"):
 
 
 def run_child(code):
-    """Runs `code` in a fresh interpreter, which prints one JSON line; its
-    peak memory is reported as "maxrss_mb"."""
+    """Runs `code` in a fresh interpreter, which prints one JSON line; `peak_mb()`
+    there is its peak memory so far (VmHWM: ru_maxrss would keep this
+    process's from before the exec), reported at the end as "maxrss_mb"."""
     script = textwrap.dedent(f"""
-        import json, resource, sys
+        import json, sys
         sys.path.insert(0, {str(LIBRARY_DIR)!r})
         import native_syntax
         out = {{}}
+
+        def peak_mb():
+            for line in open("/proc/self/status"):
+                if line.startswith("VmHWM:"):
+                    return int(line.split()[1]) // 1024
     """) + textwrap.dedent(code) + textwrap.dedent("""
-        out["maxrss_mb"] = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss // 1024
+        out["maxrss_mb"] = peak_mb()
         print(json.dumps(out))
     """)
     completed = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=600)
@@ -73,7 +79,7 @@ def test_nested_case_parses_in_little_memory():
     """)
     assert out["errors"] == []
     assert out["cases"] == out["inner"] == 1000
-    assert out["maxrss_mb"] < 250
+    assert out["maxrss_mb"] < 150
 
 
 def test_many_statements_parse_in_memory_linear_in_the_text():
@@ -82,14 +88,13 @@ def test_many_statements_parse_in_memory_linear_in_the_text():
         result = native_syntax.ASTBuilder().parse("SELECT 1;\\n" * 100000, "multiStatement")
         out["errors"] = len(result.errors)
         out["hidden"] = len(result.hidden_tokens)
-        out["maxrss_after_parse_mb"] = __import__("resource").getrusage(
-            __import__("resource").RUSAGE_SELF).ru_maxrss // 1024
+        out["maxrss_after_parse_mb"] = peak_mb()
         nodes = result.nodes
         out["statements"] = sum(node.class_name == "Select" for node in nodes)
         out["last_id"] = nodes[-1].hash
     """)
     assert (out["errors"], out["hidden"], out["statements"]) == (0, 200000, 100000)
-    assert out["maxrss_after_parse_mb"] < 600
+    assert out["maxrss_after_parse_mb"] < 400
     assert out["last_id"] == hex(1600002)
 
 
