@@ -152,9 +152,9 @@ void bind(py::module_& core) {
         });
 }
 
-const BindingRegistrar registrar(2, "context_backend", &bind);
-
 }  // namespace
+
+void bind_context_backend(py::module_& core) { bind(core); }
 
 Value host_object(py::handle obj) {
     if (obj.is_none()) return Value();

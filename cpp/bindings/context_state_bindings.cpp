@@ -166,7 +166,8 @@ void bind(py::module_& core) {
     set_syntax_policy_reset_resolver(&resolve_syntax_policy_reset);
 }
 
-const BindingRegistrar registrar(20, "context_state", &bind);
-
 }  // namespace
+
+void bind_context_state(py::module_& core) { bind(core); }
+
 }  // namespace velmora::bindings

@@ -271,7 +271,8 @@ void bind(py::module_& core) {
     m.def("build_member_order", [] { return from_value(Value(std::make_shared<Dict>(member_order()))); });
 }
 
-const BindingRegistrar registrar(30, "function_docs", &bind);
-
 }  // namespace
+
+void bind_function_docs(py::module_& core) { bind(core); }
+
 }  // namespace velmora::bindings

@@ -11,7 +11,7 @@
 #include "shared/errors.hpp"
 #include "shared/feature_status.hpp"
 #include "shared/function_category.hpp"
-#include "shared/sqlglot_dialects.hpp"
+#include "shared/dialect.hpp"
 
 namespace velmora::bindings {
 namespace {
@@ -109,7 +109,8 @@ void bind(py::module_& core) {
           py::arg("language"));
 }
 
-const BindingRegistrar registrar(10, "enums", &bind);
-
 }  // namespace
+
+void bind_enums(py::module_& core) { bind(core); }
+
 }  // namespace velmora::bindings

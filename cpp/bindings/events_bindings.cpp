@@ -74,7 +74,8 @@ void bind(py::module_& core) {
         py::arg("event"));
 }
 
-const BindingRegistrar registrar(20, "events", &bind);
-
 }  // namespace
+
+void bind_events(py::module_& core) { bind(core); }
+
 }  // namespace velmora::bindings

@@ -432,7 +432,8 @@ void bind(py::module_& core) {
     bind_stored_form(features);
 }
 
-const BindingRegistrar registrar(40, "features", &bind);
-
 }  // namespace
+
+void bind_features(py::module_& core) { bind(core); }
+
 }  // namespace velmora::bindings

@@ -135,7 +135,8 @@ void bind(py::module_& core) {
     m.def("set_global", [](const std::string& name, const Value& value) { jinja_globals().set(name, value); });
 }
 
-const BindingRegistrar registrar(20, "jinja", &bind);
-
 }  // namespace
+
+void bind_jinja(py::module_& core) { bind(core); }
+
 }  // namespace velmora::bindings

@@ -98,7 +98,8 @@ void bind(py::module_& core) {
         });
 }
 
-const BindingRegistrar registrar(20, "query_mode", &bind);
-
 }  // namespace
+
+void bind_query_mode(py::module_& core) { bind(core); }
+
 }  // namespace velmora::bindings

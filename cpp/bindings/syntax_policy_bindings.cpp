@@ -14,7 +14,8 @@ void bind(py::module_& core) {
     m.def("reset_syntax_policy_collector", &reset_syntax_policy_collector);
 }
 
-const BindingRegistrar registrar(20, "syntax_policy", &bind);
-
 }  // namespace
+
+void bind_syntax_policy(py::module_& core) { bind(core); }
+
 }  // namespace velmora::bindings

@@ -5,10 +5,10 @@
 
 #include "bindings/binding_registry.hpp"
 #include "bindings/value_caster.hpp"
-#include "datamodel/type_mappings.hpp"
 #include "datamodel/type_templates.hpp"
 #include "datamodel/type_unification.hpp"
 #include "datamodel/types.hpp"
+#include "shared/dialect.hpp"
 #include "shared/errors.hpp"
 #include "shared/printed.hpp"
 
@@ -224,10 +224,12 @@ void bind_functions(py::module_& m) {
 
     m.def("type_mappings", [] {
         py::dict out;
-        for (const auto& [language, entries] : type_mapping_tables()) {
+        for (size_t i = 0; i < enum_info<LanguageEnum>().members.size(); ++i) {
+            const DialectProfile& profile = dialect_profile(static_cast<LanguageEnum>(i));
+            if (!profile.renames_types()) continue;
             py::dict table;
-            for (const auto& [name, dialect_name] : entries) table[py::str(name)] = py::str(dialect_name);
-            out[from_value(enum_value(language))] = table;
+            for (const auto& [name, dialect_name] : profile.type_names) table[py::str(name)] = py::str(dialect_name);
+            out[from_value(enum_value(profile.language))] = table;
         }
         return out;
     });
@@ -246,7 +248,8 @@ void bind(py::module_& core) {
     bind_functions(m);
 }
 
-const BindingRegistrar registrar(20, "types", &bind);
-
 }  // namespace
+
+void bind_types(py::module_& core) { bind(core); }
+
 }  // namespace velmora::bindings

@@ -228,7 +228,8 @@ void bind(py::module_& core) {
         py::arg("main"), py::arg("to_remove"));
 }
 
-const BindingRegistrar registrar(20, "utils", &bind);
-
 }  // namespace
+
+void bind_utils(py::module_& core) { bind(core); }
+
 }  // namespace velmora::bindings

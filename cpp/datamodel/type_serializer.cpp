@@ -10,8 +10,8 @@
 #include <limits>
 #include <string>
 
-#include "datamodel/type_mappings.hpp"
 #include "datamodel/types.hpp"
+#include "shared/dialect.hpp"
 #include "shared/text.hpp"
 
 namespace velmora {
@@ -60,7 +60,7 @@ std::string backquoted(std::string_view s) {
 class Writer {
 public:
     Writer(LanguageEnum language, bool include_parameters)
-        : language_(language), include_parameters_(include_parameters), mapping_(type_mapping(language)) {}
+        : language_(language), include_parameters_(include_parameters), profile_(dialect_profile(language)) {}
 
     // `depth` counts the levels still written in full.
     void write(const Type& t, int depth, std::string& out) const {
@@ -80,13 +80,7 @@ public:
 private:
     bool olvex() const { return language_ == LanguageEnum::OLVEX; }
 
-    std::string dialect_name(const std::string& name) const {
-        if (mapping_) {
-            auto it = mapping_->find(name);
-            if (it != mapping_->end()) return it->second;
-        }
-        return name;
-    }
+    std::string_view dialect_name(std::string_view name) const { return profile_.type_name(name); }
 
     void write_family(const Type& t, std::string& out) const {
         switch (t.kind()) {
@@ -129,22 +123,22 @@ private:
     }
 
     void write_array(const ArrayType& t, int depth, std::string& out) const {
-        switch (language_) {
-            case LanguageEnum::DUCKDB:
+        switch (profile_.array_syntax) {
+            case ArraySyntax::Suffix:
                 write(*t.element_type(), depth, out);
                 out += "[]";
                 return;
-            case LanguageEnum::TRINO:
+            case ArraySyntax::Parenthesis:
                 out += "ARRAY(";
                 write(*t.element_type(), depth, out);
                 out += ')';
                 return;
-            case LanguageEnum::DATAFUSION_ARROW:
+            case ArraySyntax::List:
                 out += "List(";
                 write(*t.element_type(), depth, out);
                 out += ')';
                 return;
-            default:
+            case ArraySyntax::Angle:
                 out += "ARRAY<";
                 write(*t.element_type(), depth, out);
                 out += '>';
@@ -154,11 +148,11 @@ private:
 
     void write_field_name(const std::string& name, std::string& out) const {
         std::string lower = to_lower(name);
-        if (language_ == LanguageEnum::DUCKDB) {
+        if (profile_.field_name_quoting == FieldNameQuoting::Always) {
             out += quoted(lower, '"');
         } else if (lower.empty() || is_lower_identifier(lower)) {
             out += lower;
-        } else if (language_ == LanguageEnum::BIGQUERY) {
+        } else if (profile_.identifier_quote == '`') {
             out += backquoted(lower);
         } else {
             out += quoted(lower, '"');
@@ -166,23 +160,7 @@ private:
     }
 
     void write_row(const RowType& t, int depth, std::string& out) const {
-        const char* open = "ROW<";
-        char close = '>';
-        switch (language_) {
-            case LanguageEnum::DUCKDB:
-            case LanguageEnum::TRINO:
-                open = "ROW(";
-                close = ')';
-                break;
-            case LanguageEnum::BIGQUERY:
-            case LanguageEnum::DATAFUSION: open = "STRUCT<"; break;
-            case LanguageEnum::DATAFUSION_ARROW:
-                open = "Struct(";
-                close = ')';
-                break;
-            default: break;
-        }
-        out += open;
+        out += profile_.row_open;
         bool first = true;
         for (const auto& field : t.fields()) {
             if (!first) out += ", ";
@@ -191,7 +169,7 @@ private:
             out += ' ';
             write(*field->field_type(), depth, out);
         }
-        out += close;
+        out += profile_.row_close;
     }
 
     void write_index(const IndexType& t, int depth, std::string& out) const {
@@ -206,7 +184,7 @@ private:
 
     LanguageEnum language_;
     bool include_parameters_;
-    const std::unordered_map<std::string, std::string>* mapping_;
+    const DialectProfile& profile_;
 };
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <memory>
 #include <mutex>
 
-#include "parser/syntax_policy.hpp"
 #include "shared/errors.hpp"
 #include "shared/exceptions.hpp"
 #include "shared/host_interrupt.hpp"
@@ -144,15 +143,17 @@ std::function<void()> resolve_syntax_policy_reset() {
         std::lock_guard<std::mutex> lock(resolver_mutex);
         r = resolver();
     }
-    if (!r) return &reset_syntax_policy_collector;
+    // Without a strict-syntax layer there are no findings to drop.
+    if (!r) return [] {};
     return r();
 }
 
 }  // namespace
 
-void set_syntax_policy_reset_resolver(SyntaxPolicyResetResolver r) {
+SyntaxPolicyResetResolver set_syntax_policy_reset_resolver(SyntaxPolicyResetResolver r) {
     std::lock_guard<std::mutex> lock(resolver_mutex);
-    resolver() = std::move(r);
+    std::swap(resolver(), r);
+    return r;
 }
 
 void reset_context_state() {

@@ -1,6 +1,7 @@
 #include "datamodel/expr_and_features/local_features.hpp"
 
 #include "datamodel/call_args.hpp"
+#include "datamodel/datamodel_init.hpp"
 #include "datamodel/expr_and_features/readable_format.hpp"
 #include "shared/local_features_services.hpp"
 #include "shared/errors.hpp"
@@ -44,21 +45,6 @@ Value strings_value(const std::vector<std::string>& names) {
     for (const auto& n : names) out.items().push_back(Value(n));
     return out;
 }
-
-// The request context holds containers without knowing the class; it makes
-// and reads them through these services, installed as soon as the class is
-// part of the program.
-const bool services_installed = [] {
-    install_local_features_services(
-        {[] { return Value(std::make_shared<LocalFeatures>()); },
-         [](const Value& container) {
-             auto lf = local_features_of_value(container);
-             if (!lf) throw TypeError("expected a LocalFeatures, not " + container.type_name());
-             return readable_snapshot(*lf);
-         },
-         [](const Value& previous, const Value& current) { return compare_readable_snapshots(previous, current); }});
-    return true;
-}();
 
 [[noreturn]] void not_held(std::string_view name, const LocalFeatures& lf) {
     throw ApplicationException("FEATURE-NOT-IN-LOCAL-FEATURES", "Feature " + py_repr_string(name) +
@@ -278,6 +264,17 @@ Value LocalFeatures::call_method(std::string_view method, const ValueList& args,
 LocalFeaturesPtr local_features_of_value(const Value& v) {
     if (!v.is_object()) return nullptr;
     return std::dynamic_pointer_cast<LocalFeatures>(v.as_object());
+}
+
+void initialize_datamodel() {
+    install_local_features_services(
+        {[] { return Value(std::make_shared<LocalFeatures>()); },
+         [](const Value& container) {
+             auto lf = local_features_of_value(container);
+             if (!lf) throw TypeError("expected a LocalFeatures, not " + container.type_name());
+             return readable_snapshot(*lf);
+         },
+         [](const Value& previous, const Value& current) { return compare_readable_snapshots(previous, current); }});
 }
 
 }  // namespace velmora
