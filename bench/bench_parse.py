@@ -7,18 +7,16 @@ second and MB of Olvex text per second, for the parse call alone and with
 every node record read into the interpreter. One traced parse per size gives
 the split between lexing and parsing, node flattening and the hidden tokens.
 
-    PYTHONPATH=python .venv/bin/python bench/bench_parse.py [--sizes 10 100 1000] [--repeat 3]
+    .venv/bin/python bench/bench_parse.py [--sizes 10 100 1000] [--repeat 3]
 """
 import argparse
+import importlib.util
 import random
 import re
 import sys
 import time
-from pathlib import Path
 
-import velmora._engine
-
-sys.path.insert(0, str(Path(velmora._engine.__file__).resolve().parent / "libs" / "antlr"))
+sys.path.insert(0, importlib.util.find_spec("velmora._engine.libs.antlr").submodule_search_locations[0])
 import native_syntax  # noqa: E402
 
 TEMPLATES = [

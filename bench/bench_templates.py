@@ -5,7 +5,7 @@ catalogue template calling host functions, a SHOW statement template with
 rows) with both engines over the same values and prints the mean time per
 operation. No assertions: this shows speed, tests show correctness.
 
-    PYTHONPATH=python .venv/bin/python bench/bench_templates.py
+    .venv/bin/python bench/bench_templates.py
 """
 
 import copy
