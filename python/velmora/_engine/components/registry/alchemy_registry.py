@@ -252,13 +252,16 @@ class SQLAlchemyRegistryStore:
             )
         # A new definition keeps the feature's place among its namespace and
         # the record of its creation.
-        stored = self._db.get(SQLMFeature, (sqlm_feature.id, sqlm_feature.project_id))
-        if stored is not None:
-            sqlm_feature.position = stored.position
-            sqlm_feature.created_at = stored.created_at
-            sqlm_feature.created_by = stored.created_by
-        self._db.merge(sqlm_feature)
-        self._db.merge(sqlm_feature_computed)
+        # Both records are written by the guarded flush that follows, not by
+        # an autoflush while the second one is merged.
+        with self._db.no_autoflush:
+            stored = self._db.get(SQLMFeature, (sqlm_feature.id, sqlm_feature.project_id))
+            if stored is not None:
+                sqlm_feature.position = stored.position
+                sqlm_feature.created_at = stored.created_at
+                sqlm_feature.created_by = stored.created_by
+            self._db.merge(sqlm_feature)
+            self._db.merge(sqlm_feature_computed)
 
     def _flush_persisted(self, name, feature_results):
         try:
