@@ -24,6 +24,15 @@ _USER = "velmora"
 _PORT = 5432  # only names the socket file, which lives in the cluster's own folder
 
 
+def _cluster_parent(as_root):
+    """Where the cluster's folder goes: the usual temporary folder, unless the
+    server's user cannot reach it or a socket path inside would be too long."""
+    parent = Path(tempfile.gettempdir())
+    too_long = len(str(parent)) > 60
+    hidden = as_root and any(not (p.stat().st_mode & 0o001) for p in (parent, *parent.parents))
+    return Path("/tmp") if too_long or hidden else parent
+
+
 def _server_bindir():
     candidates = glob.glob("/usr/lib/postgresql/*/bin/initdb")
     if candidates:
@@ -41,7 +50,7 @@ class PostgresCluster:
         self._as_root = os.geteuid() == 0
         owner = pwd.getpwnam("nobody") if self._as_root else pwd.getpwuid(os.geteuid())
         self._uid, self._gid = owner.pw_uid, owner.pw_gid
-        self.base = Path(tempfile.mkdtemp(prefix="velmora-pg-"))
+        self.base = Path(tempfile.mkdtemp(prefix="velmora-pg-", dir=_cluster_parent(self._as_root)))
         self.data = self.base / "data"
         self.socket_dir = self.base / "socket"
         self.log = self.base / "server.log"

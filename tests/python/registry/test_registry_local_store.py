@@ -6,7 +6,7 @@ import sys
 import time
 from pathlib import Path
 
-from sqlalchemy import create_engine, inspect, text
+from sqlalchemy import inspect, text
 
 from registry_support import container, create, feature
 from velmora._engine.components.registry.local_registry import SQLiteRegistryStore
@@ -19,24 +19,17 @@ def journal_mode(store):
 
 
 def integrity(path):
-    engine = create_engine(f"sqlite:///{path}")
-    try:
-        with engine.connect() as conn:
-            return conn.execute(text("PRAGMA integrity_check")).scalar()
-    finally:
-        engine.dispose()
+    with contextlib.closing(sqlite3.connect(path)) as plain:
+        return plain.execute("PRAGMA integrity_check").fetchone()[0]
 
 
 def test_the_default_file_is_made_in_the_home_folder(tmp_path, monkeypatch):
     monkeypatch.setenv("HOME", str(tmp_path))
-    store = SQLiteRegistryStore()
-    try:
+    with contextlib.closing(SQLiteRegistryStore()) as store:
         assert store.db_path == str(tmp_path / ".velmora" / "registry.db")
         assert Path(store.db_path).is_file()
         assert journal_mode(store) == "wal"
         assert sorted(inspect(store._engine).get_table_names()) == ["features", "features_computed"]
-    finally:
-        store.close()
 
 
 def test_a_relative_path_is_made_absolute_and_an_existing_file_keeps_its_rows(tmp_path, monkeypatch):
@@ -46,11 +39,8 @@ def test_a_relative_path_is_made_absolute_and_an_existing_file_keeps_its_rows(tm
     create(store, feature("VL.S.A"))
     store.close()
 
-    again = SQLiteRegistryStore(tmp_path / "nested" / "reg.db")
-    try:
+    with contextlib.closing(SQLiteRegistryStore(tmp_path / "nested" / "reg.db")) as again:
         assert again.get_feature("VL.S.A").name == "VL.S.A"
-    finally:
-        again.close()
 
 
 def writer(*args):
@@ -68,20 +58,16 @@ def test_two_processes_writing_different_features_both_succeed(tmp_path):
     for proc in procs:
         proc.communicate(timeout=120)
         assert proc.returncode == 0
-    store = SQLiteRegistryStore(path)
-    try:
+    with contextlib.closing(SQLiteRegistryStore(path)) as store:
         for prefix in ("LEFT", "RIGHT"):
             assert all(store.get_feature(f"VL.{prefix}.F{n}") is not None for n in range(20))
         assert journal_mode(store) == "wal"
-    finally:
-        store.close()
     assert integrity(path) == "ok"
 
 
 def test_a_conflicting_write_fails_cleanly(tmp_path):
     path = tmp_path / "registry.db"
-    store = SQLiteRegistryStore(path)
-    try:
+    with contextlib.closing(SQLiteRegistryStore(path)) as store:
         # This process holds the file's write lock with VL.S.X written, not committed.
         store.persist_features(container(feature("VL.S.X")))
         other = writer(path, "VL.S.X")
@@ -92,18 +78,13 @@ def test_a_conflicting_write_fails_cleanly(tmp_path):
         assert out.splitlines()[-1] == "CREATE-FEATURES-ERRORS"  # after the writer's log lines
         rows = store._db.execute(text("SELECT name, project_id FROM features")).all()
         assert rows == [("VL.S.X", "")]
-    finally:
-        store.close()
     assert integrity(path) == "ok"
 
 
 def test_every_new_connection_puts_the_file_in_wal_mode(tmp_path):
     path = tmp_path / "registry.db"
-    store = SQLiteRegistryStore(path)
-    try:
+    with contextlib.closing(SQLiteRegistryStore(path)) as store:
         store._engine.dispose()  # no open connection left
         with contextlib.closing(sqlite3.connect(path)) as plain:
             assert plain.execute("PRAGMA journal_mode=DELETE").fetchone() == ("delete",)
         assert journal_mode(store) == "wal"
-    finally:
-        store.close()

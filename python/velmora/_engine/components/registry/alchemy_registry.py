@@ -411,6 +411,7 @@ class SQLAlchemyRegistryStore:
     # ------------------------------------------------------ position moves
 
     def _move(self, name, positions, project, feature_results):
+        # Imported here: it brings numpy and pandas, which only moves need.
         from velmora._engine.shared.utils import get_namespace
 
         namespace = get_namespace(name)[0]
