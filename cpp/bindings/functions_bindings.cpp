@@ -128,11 +128,21 @@ std::shared_ptr<LocalFeatures> container_of(const py::handle& h) {
     return lf;
 }
 
+// Printed form, equality within the class, and a hash that agrees with it.
+template <class T>
+void value_semantics(py::class_<T, Object, std::shared_ptr<T>>& cls) {
+    cls.def("__repr__", &T::repr)
+        .def("__eq__",
+             [](const T& a, const py::object& b) { return py::isinstance<T>(b) && a.equals(b.cast<const T&>()); })
+        .def("__hash__", &T::hash);
+}
+
 // ------------------------------------------------------------ classes
 
 void bind_template(py::module_& m) {
-    py::class_<FunctionTemplate, Object, FunctionTemplatePtr>(m, "FunctionTemplate")
-        .def_property_readonly("source", &FunctionTemplate::source)
+    py::class_<FunctionTemplate, Object, FunctionTemplatePtr> cls(m, "FunctionTemplate");
+    value_semantics(cls);
+    cls.def_property_readonly("source", &FunctionTemplate::source)
         .def_property_readonly("is_not_supported", &FunctionTemplate::is_not_supported)
         // Named values as keywords, or as one mapping (keywords win).
         .def("render",
@@ -147,19 +157,15 @@ void bind_template(py::module_& m) {
                  }
                  return out;
              },
-             py::arg("mapping") = py::none())
-        .def("__repr__", &FunctionTemplate::repr)
-        .def("__eq__", [](const FunctionTemplate& a, const py::object& b) {
-            return py::isinstance<FunctionTemplate>(b) && a.equals(b.cast<const FunctionTemplate&>());
-        })
-        .def("__hash__", &FunctionTemplate::hash);
+             py::arg("mapping") = py::none());
     m.attr("NOT_SUPPORTED") = FunctionTemplate::not_supported();
 }
 
 void bind_function_config(py::module_& m) {
     constexpr const char* owner = "FunctionConfig";
-    py::class_<FunctionConfig, Object, FunctionConfigPtr>(m, "FunctionConfig")
-        .def(py::init([](const Value& name, const Value& category, const Value& has_operator_form,
+    py::class_<FunctionConfig, Object, FunctionConfigPtr> cls(m, "FunctionConfig");
+    value_semantics(cls);
+    cls.def(py::init([](const Value& name, const Value& category, const Value& has_operator_form,
                          const py::object& formatting_function, const Value& templates, const Value& positions,
                          const Value& evaluation_mode, const Value& inference_mode, const Value& signatures,
                          const Value& doc, const Value& examples, const Value& aliases, const Value& restrictions) {
@@ -199,22 +205,19 @@ void bind_function_config(py::module_& m) {
                                [](const FunctionConfig& c) { return members_list(c.evaluation_mode); })
         .def_property_readonly("inference_mode",
                                [](const FunctionConfig& c) { return from_value(enum_value(c.inference_mode)); })
-        .def_property_readonly("signatures", [](const FunctionConfig& c) { return from_value(c.signatures.to_value()); })
+        .def_property_readonly("signatures",
+                               [](const FunctionConfig& c) { return from_value(c.signatures.to_value()); })
         .def_property_readonly("doc", [](const FunctionConfig& c) { return from_value(c.doc); })
         .def_property_readonly("examples", [](const FunctionConfig& c) { return from_value(Value::list(c.examples)); })
         .def_property_readonly("aliases", [](const FunctionConfig& c) { return py::cast(c.aliases); })
-        .def_property_readonly("restrictions", [](const FunctionConfig& c) { return members_list(c.restrictions); })
-        .def("__repr__", &FunctionConfig::repr)
-        .def("__eq__", [](const FunctionConfig& a, const py::object& b) {
-            return py::isinstance<FunctionConfig>(b) && a.equals(b.cast<const FunctionConfig&>());
-        })
-        .def("__hash__", &FunctionConfig::hash);
+        .def_property_readonly("restrictions", [](const FunctionConfig& c) { return members_list(c.restrictions); });
 }
 
 void bind_operator_config(py::module_& m) {
     constexpr const char* owner = "OperatorConfig";
-    py::class_<OperatorConfig, Object, OperatorConfigPtr>(m, "OperatorConfig")
-        .def(py::init([](const Value& name, const Value& display_name, const Value& category, const Value& doc,
+    py::class_<OperatorConfig, Object, OperatorConfigPtr> cls(m, "OperatorConfig");
+    value_semantics(cls);
+    cls.def(py::init([](const Value& name, const Value& display_name, const Value& category, const Value& doc,
                          const Value& examples, const Value& linked_functions) {
                  auto config = std::make_shared<OperatorConfig>();
                  config->name = text_of(owner, "name", name);
@@ -233,12 +236,8 @@ void bind_operator_config(py::module_& m) {
         .def_property_readonly("category", [](const OperatorConfig& c) { return optional_member(c.category); })
         .def_property_readonly("doc", [](const OperatorConfig& c) { return from_value(c.doc); })
         .def_property_readonly("examples", [](const OperatorConfig& c) { return from_value(Value::list(c.examples)); })
-        .def_property_readonly("linked_functions", [](const OperatorConfig& c) { return py::cast(c.linked_functions); })
-        .def("__repr__", &OperatorConfig::repr)
-        .def("__eq__", [](const OperatorConfig& a, const py::object& b) {
-            return py::isinstance<OperatorConfig>(b) && a.equals(b.cast<const OperatorConfig&>());
-        })
-        .def("__hash__", &OperatorConfig::hash);
+        .def_property_readonly("linked_functions",
+                               [](const OperatorConfig& c) { return py::cast(c.linked_functions); });
 }
 
 void bind_registries(py::module_& m) {
@@ -286,7 +285,8 @@ void bind_registries(py::module_& m) {
         .def(
             "add_function_as_json",
             [](LocalFunctionRegistry& r, const Value& name, const Value& definition) {
-                return mutable_config(r.add_function_as_json(text_of("add_function_as_json", "name", name), definition));
+                std::string udf_name = text_of("add_function_as_json", "name", name);
+                return mutable_config(r.add_function_as_json(udf_name, definition));
             },
             py::arg("name"), py::arg("definition"))
         .def("get_user_defined_functions",
@@ -316,7 +316,8 @@ void bind_accessors(py::module_& m) {
         [](const std::string& name) { return members_list(get_function_restrictions(name)); },
         py::arg("function_name"));
     m.def(
-        "get_function_signatures", [](const std::string& name) { return signature_keys(*get_function_signatures(name)); },
+        "get_function_signatures",
+        [](const std::string& name) { return signature_keys(*get_function_signatures(name)); },
         py::arg("function_name"));
     m.def("has_function_signatures", [](const std::string& name) { return has_function_signatures(name); },
           py::arg("function_name"));
@@ -324,9 +325,10 @@ void bind_accessors(py::module_& m) {
           py::arg("function_name"));
     m.def("is_window_function", [](const std::string& name) { return is_window_function(name); },
           py::arg("function_name"));
-    for (auto [suffix, language] : {std::pair{"olvex", LanguageEnum::OLVEX}, std::pair{"duckdb", LanguageEnum::DUCKDB},
-                                    std::pair{"trino", LanguageEnum::TRINO}, std::pair{"bigquery", LanguageEnum::BIGQUERY},
-                                    std::pair{"datafusion", LanguageEnum::DATAFUSION}}) {
+    using Getter = std::pair<const char*, LanguageEnum>;
+    for (auto [suffix, language] : {Getter{"olvex", LanguageEnum::OLVEX}, Getter{"duckdb", LanguageEnum::DUCKDB},
+                                    Getter{"trino", LanguageEnum::TRINO}, Getter{"bigquery", LanguageEnum::BIGQUERY},
+                                    Getter{"datafusion", LanguageEnum::DATAFUSION}}) {
         std::string fn = std::string("get_function_template_") + suffix;
         m.def(
             fn.c_str(),
@@ -347,7 +349,8 @@ void bind_signatures(py::module_& m) {
             }
             SignatureConstraint keep;
             if (!constraint.is_none()) {
-                if (!PyCallable_Check(constraint.ptr())) kinds::refuse(owner, "constraint", "callable", to_value(constraint));
+                if (!PyCallable_Check(constraint.ptr()))
+                    kinds::refuse(owner, "constraint", "callable", to_value(constraint));
                 keep = [&constraint](const std::vector<DataTypeEnum>& inputs, DataTypeEnum output) {
                     py::tuple args(inputs.size());
                     for (size_t i = 0; i < inputs.size(); ++i) args[i] = from_value(enum_value(inputs[i]));

@@ -113,7 +113,8 @@ TEST_F(LocalFunctionLoadingTest, WhatCannotBeCalledIsRefusedNamingIt) {
         {"VL.ADD",
          {"FUNCTION-NOT-CALLABLE",
           "Only features of type UDF or MACRO are callable. function='VL.ADD' is not a UDF or a MACRO."}},
-        {"VL.EMPTY_UDF", {"CAN-T-FIND-UDF-IN-REGISTRY", "Can't find function='VL.EMPTY_UDF' as a UDF in the registry."}},
+        {"VL.EMPTY_UDF",
+         {"CAN-T-FIND-UDF-IN-REGISTRY", "Can't find function='VL.EMPTY_UDF' as a UDF in the registry."}},
         {"VL.NO_CONFIG",
          {"PARAM-NOT-FOUND",
           "get_feature_param: param_name='config' of feature_name='VL.NO_CONFIG' not found in "
@@ -122,9 +123,8 @@ TEST_F(LocalFunctionLoadingTest, WhatCannotBeCalledIsRefusedNamingIt) {
     for (const auto& [name, expected] : cases) {
         // A function loaded before the failing name stays loaded.
         reset_context_state();
-        EXPECT_EQ(error_of([&] { load_functions_in_local_function_registry({Value("VL.OK"), Value(name)}, container); }),
-                  expected)
-            << name;
+        auto load = [&] { load_functions_in_local_function_registry({Value("VL.OK"), Value(name)}, container); };
+        EXPECT_EQ(error_of(load), expected) << name;
         EXPECT_TRUE(known("VL.OK"));
     }
     EXPECT_THROW(load_functions_in_local_function_registry({Value(3)}, container), TypeError);
