@@ -54,7 +54,8 @@ public:
     }
 
 private:
-    std::optional<Match> run(std::string_view subject, size_t pos, bool anchored) const;
+    // `checked`: the subject's UTF-8 was already validated.
+    std::optional<Match> run(std::string_view subject, size_t pos, bool anchored, bool checked = false) const;
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
