@@ -57,29 +57,33 @@ std::vector<Range> quoted_ranges(std::string_view s, char quote) {
 // taken: that call is set aside whole.
 std::vector<Range> call_ranges(std::string_view s, std::string_view func_name) {
     Regex call(regex_escape(func_name) + "\\s*\\(", Regex::IGNORECASE);
-    std::vector<Regex::Match> matches = call.find_all(s);
-    std::vector<size_t> opens;
-    opens.reserve(matches.size());
-    for (const Regex::Match& m : matches) opens.push_back(m.end() - 1);
+    std::vector<size_t> starts, opens;
+    call.for_each_match(s, [&](const Regex::Match& m) {
+        starts.push_back(m.start());
+        opens.push_back(m.end() - 1);
+    });
     std::vector<size_t> closes = closing_positions(s, opens);
     std::vector<Range> ranges;
     size_t covered = 0;
-    for (size_t k = 0; k < matches.size(); ++k) {
-        if (matches[k].start() < covered || closes[k] == npos) continue;
-        ranges.emplace_back(matches[k].start(), closes[k]);
+    for (size_t k = 0; k < starts.size(); ++k) {
+        if (starts[k] < covered || closes[k] == npos) continue;
+        ranges.emplace_back(starts[k], closes[k]);
         covered = closes[k];
     }
     return ranges;
 }
 
-// A text in which some characters stand for preserved pieces. Each such
-// character is an underscore, which is what the upper-casing and the
-// feature-name pattern see; which underscores stand for pieces is known only
-// from `marks`, so no text the user writes can pass for one.
+// The query being cleaned, in which some characters stand for pieces of the
+// query set aside. Each such character is an underscore, which is what the
+// upper-casing and the feature-name pattern see; which underscores stand for
+// pieces is known only from `marks`, so no text the user writes can pass
+// for one. Whatever a piece held (quoted texts within a call, a backquoted
+// name within a string literal) was set aside with it, so a piece is always
+// one stretch of the query as written, and comes back as that.
 struct MarkedText {
     struct Mark {
-        size_t pos;    // byte offset of the standing-in underscore
-        size_t piece;  // index of the piece it stands for
+        size_t pos;   // byte offset of the standing-in underscore
+        Range piece;  // the stretch of the query it stands for
     };
     std::string text;
     std::vector<Mark> marks;  // ascending positions
@@ -88,7 +92,7 @@ struct MarkedText {
 constexpr char kMarkChar = '_';
 
 // Appends in.text[from, to) and its marks to `out`. Ranges are copied in
-// ascending order; `next` is the first mark of `in` not yet copied.
+// ascending order; `next` is the first mark of `in` not yet passed.
 void append_range(MarkedText& out, const MarkedText& in, size_t from, size_t to, size_t& next) {
     size_t base = out.text.size();
     out.text.append(in.text, from, to - from);
@@ -96,24 +100,32 @@ void append_range(MarkedText& out, const MarkedText& in, size_t from, size_t to,
         out.marks.push_back({base + in.marks[next].pos - from, in.marks[next].piece});
 }
 
-void append_mark(MarkedText& out, size_t piece) {
+void append_mark(MarkedText& out, Range piece) {
     out.marks.push_back({out.text.size(), piece});
     out.text += kMarkChar;
 }
 
-// Sets the `ranges` of `in` (ascending, disjoint) aside as new pieces, each
-// replaced by one mark.
-MarkedText set_aside(const MarkedText& in, const std::vector<Range>& ranges, std::vector<MarkedText>& pieces) {
+// Where position `pos` of `in` lies in the query, given the last mark before
+// it (`before` marks precede it): text between marks is the query's own.
+size_t query_offset(const MarkedText& in, size_t pos, size_t before) {
+    if (before == 0) return pos;
+    const auto& mark = in.marks[before - 1];
+    return mark.piece.second + (pos - mark.pos - 1);
+}
+
+// Sets the `ranges` of `in` (ascending, disjoint) aside, each replaced by one
+// mark; the marks inside a range go with it.
+MarkedText set_aside(const MarkedText& in, const std::vector<Range>& ranges) {
     if (ranges.empty()) return in;
     MarkedText out;
     out.text.reserve(in.text.size());
+    out.marks.reserve(in.marks.size() + ranges.size());
     size_t last = 0, next = 0;
     for (const auto& [start, end] : ranges) {
         append_range(out, in, last, start, next);
-        MarkedText piece;
-        append_range(piece, in, start, end, next);
-        append_mark(out, pieces.size());
-        pieces.push_back(std::move(piece));
+        size_t from = query_offset(in, start, next);
+        while (next < in.marks.size() && in.marks[next].pos < end) ++next;
+        append_mark(out, {from, query_offset(in, end, next)});
         last = end;
     }
     append_range(out, in, last, in.text.size(), next);
@@ -123,6 +135,7 @@ MarkedText set_aside(const MarkedText& in, const std::vector<Range>& ranges, std
 MarkedText upper_cased(const MarkedText& in) {
     MarkedText out;
     out.text.reserve(in.text.size());
+    out.marks.reserve(in.marks.size());
     size_t last = 0;
     for (const auto& mark : in.marks) {
         out.text += to_upper(std::string_view(in.text).substr(last, mark.pos - last));
@@ -135,34 +148,33 @@ MarkedText upper_cased(const MarkedText& in) {
 
 MarkedText feature_names_quoted(const MarkedText& in) {
     static const Regex feature_name("(?<!\")\\b([0-9A-Z]+/[A-Z]+[0-9A-Z_]*)\\b(?!\")");
-    std::vector<Regex::Match> matches = feature_name.find_all(in.text);
-    if (matches.empty()) return in;
     MarkedText out;
-    out.text.reserve(in.text.size() + 2 * matches.size());
+    out.text.reserve(in.text.size());
+    out.marks.reserve(in.marks.size());
     size_t last = 0, next = 0;
-    for (const Regex::Match& m : matches) {
+    feature_name.for_each_match(in.text, [&](const Regex::Match& m) {
         append_range(out, in, last, m.start(1), next);
         out.text += '"';
         append_range(out, in, m.start(1), m.end(1), next);
         out.text += '"';
         last = m.end(1);
-    }
+    });
     append_range(out, in, last, in.text.size(), next);
     return out;
 }
 
-// Writes `t` with every mark replaced by its piece, itself restored. Pieces
-// nest at most four deep (a backquoted name in a string literal in a CSV
-// call in a JSON call), and each piece has exactly one mark, so each is
-// written once.
-void restore(const MarkedText& t, const std::vector<MarkedText>& pieces, std::string& out) {
+// The text with every mark replaced by the stretch of `query` it stands for.
+std::string restored(const MarkedText& t, std::string_view query) {
+    std::string out;
+    out.reserve(t.text.size() + query.size());
     size_t last = 0;
     for (const auto& mark : t.marks) {
         out.append(t.text, last, mark.pos - last);
-        restore(pieces[mark.piece], pieces, out);
+        out.append(query.substr(mark.piece.first, mark.piece.second - mark.piece.first));
         last = mark.pos + 1;
     }
     out.append(t.text, last, npos);
+    return out;
 }
 
 }  // namespace
@@ -189,17 +201,13 @@ std::string preserve_content(std::string_view matched, std::vector<std::string>&
 
 std::string clean_query(std::string_view query) {
     Span span("velmora._engine.components.parser.utils", "clean_query");
-    std::vector<MarkedText> pieces;
     MarkedText text{std::string(query), {}};
-    text = set_aside(text, quoted_ranges(text.text, '`'), pieces);
-    text = set_aside(text, quoted_ranges(text.text, '\''), pieces);
-    text = set_aside(text, call_ranges(text.text, "CSV"), pieces);
-    text = set_aside(text, call_ranges(text.text, "JSON"), pieces);
+    text = set_aside(text, quoted_ranges(text.text, '`'));
+    text = set_aside(text, quoted_ranges(text.text, '\''));
+    text = set_aside(text, call_ranges(text.text, "CSV"));
+    text = set_aside(text, call_ranges(text.text, "JSON"));
     text = feature_names_quoted(upper_cased(text));
-    std::string restored;
-    restored.reserve(query.size() + 64);
-    restore(text, pieces, restored);
-    return std::string(strip_unicode_space(remove_unnecessary_parentheses(restored)));
+    return std::string(strip_unicode_space(remove_unnecessary_parentheses(restored(text, query))));
 }
 
 }  // namespace velmora

@@ -72,16 +72,17 @@ std::optional<Regex::Match> Regex::search(std::string_view subject, size_t pos) 
     return run(subject, pos, false);
 }
 
-std::vector<Regex::Match> Regex::find_all(std::string_view subject) const {
-    std::vector<Match> out;
+void Regex::for_each_match(std::string_view subject, const std::function<void(const Match&)>& fn) const {
     size_t pos = 0;
+    bool checked = false;
     // The subject's UTF-8 is validated by the first search only: validating
     // it again for every match would make the scan quadratic.
     while (pos <= subject.size()) {
-        auto m = run(subject, pos, false, !out.empty());
+        auto m = run(subject, pos, false, checked);
         if (!m) break;
+        checked = true;
         size_t s = m->start(), e = m->end();
-        out.push_back(std::move(*m));
+        fn(*m);
         if (e == s) {
             // An empty match: step over one whole character.
             if (e >= subject.size()) break;
@@ -91,6 +92,11 @@ std::vector<Regex::Match> Regex::find_all(std::string_view subject) const {
             pos = e;
         }
     }
+}
+
+std::vector<Regex::Match> Regex::find_all(std::string_view subject) const {
+    std::vector<Match> out;
+    for_each_match(subject, [&](const Match& m) { out.push_back(m); });
     return out;
 }
 
