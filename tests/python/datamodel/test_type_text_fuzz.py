@@ -1,5 +1,5 @@
 """Random type texts, generated and damaged, with fixed seeds: each reads back as the type
-it stands for or is refused as unreadable (tests/fuzz/fuzz_type_texts.py runs more)."""
+it stands for or is refused as unreadable (tests/fuzz/fuzz.py runs more)."""
 
 import pytest
 

@@ -8,7 +8,7 @@ not leave it readable. `check_text` holds the reader to its contract: a text
 either reads as a type that writes itself back as a text reading as the same
 type, or fails with "INVALID-TYPE-TEXT"; nothing else, and never a crash.
 
-The suite runs a few thousand cases with fixed seeds; tests/fuzz/fuzz_type_texts.py
+The suite runs a few thousand cases with fixed seeds; `tests/fuzz/fuzz.py types`
 runs as many as asked for.
 """
 
