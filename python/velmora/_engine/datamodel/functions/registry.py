@@ -9,7 +9,7 @@ built-ins), else the global one.
 """
 
 from velmora._engine import _core
-from velmora._engine.datamodel.functions.function import (  # noqa: F401
+from velmora._engine.datamodel.functions.function import (
     NOT_SUPPORTED,
     FunctionConfig,
     OperatorConfig,
@@ -29,3 +29,19 @@ get_global_function_registry = _registry.get_global_function_registry
 get_local_function_registry = _registry.get_local_function_registry
 
 get_function_config = _registry.get_function_config
+
+__all__ = [
+    "NOT_SUPPORTED",
+    "FunctionConfig",
+    "FunctionRegistry",
+    "FunctionTemplate",
+    "GlobalFunctionRegistry",
+    "LocalFunctionRegistry",
+    "OperatorConfig",
+    "get_function_config",
+    "get_function_registry",
+    "get_global_function_registry",
+    "get_local_function_registry",
+    "register_function",
+    "register_operator",
+]
