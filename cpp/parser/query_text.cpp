@@ -79,6 +79,10 @@ std::string clean_query(std::string_view query) {
     text = preserve_function_content(text, "JSON", preserved);
     text = to_upper(text);
     text = feature_name.replace_each(text, [](const Regex::Match& m) { return feature_name_enclose(m.group(1)); });
+    // Doubled parentheses are reduced before the pieces come back, so string
+    // literals, backquoted names and raw-data calls keep every parenthesis
+    // the user wrote.
+    text = remove_unnecessary_parentheses(text);
     for (size_t i = preserved.size(); i-- > 0;) {
         const std::string placeholder = preserved_placeholder(i);
         std::string restored;
@@ -92,7 +96,6 @@ std::string clean_query(std::string_view query) {
         restored.append(text, last, npos);
         text = std::move(restored);
     }
-    text = remove_unnecessary_parentheses(text);
     return std::string(strip_unicode_space(text));
 }
 

@@ -125,6 +125,8 @@ TEST(QueryText, CleanQuery) {
         {"CSV('x' ", "CSV('x'"},
         {"csv(a)", "csv(a)"},
         {"straße/x", "\"STRASSE/X\""},
+        // Literals and raw-data calls keep the parentheses the user wrote.
+        {"select '((x))', ((a)), '()', csv('(( 1 ))')", "SELECT '((x))', (A), '()', csv('(( 1 ))')"},
     };
     for (const auto& c : cases) EXPECT_EQ(clean_query(c.input), c.expected) << c.input;
 }
