@@ -36,12 +36,23 @@ std::string class_key(const py::handle& node) {
 }
 
 // The host's generated names escape its reserved words with a trailing "_"
-// ("in_", "with_"); the native tables use the grammar's own names.
+// ("in_", "with_") and name the holder of a list label's last element "_x"
+// where the C++ contexts have "xContext"; the C++ side writes the token NULL
+// as NULL_. The native tables use the C++ names.
 py::object host_member(const py::handle& node, std::string_view name) {
     std::string plain(name);
     if (py::hasattr(node, plain.c_str())) return node.attr(plain.c_str());
     std::string escaped = plain + "_";
     if (py::hasattr(node, escaped.c_str())) return node.attr(escaped.c_str());
+    if (name.size() > 1 && name.ends_with('_')) {
+        std::string unescaped(name.substr(0, name.size() - 1));
+        if (py::hasattr(node, unescaped.c_str())) return node.attr(unescaped.c_str());
+    }
+    constexpr std::string_view kContext = "Context";
+    if (name.size() > kContext.size() && name.ends_with(kContext)) {
+        std::string holder = "_" + std::string(name.substr(0, name.size() - kContext.size()));
+        if (py::hasattr(node, holder.c_str())) return node.attr(holder.c_str());
+    }
     return py::none();
 }
 
