@@ -84,3 +84,10 @@ def test_the_error_listener_keeps_problems_as_records():
     assert ambiguity["extensions"] == {"ambigAlts": {1, 2}} and sensitivity["code"] == "CONTEXT-SENSITIVITY"
     with pytest.raises(TypeError):
         listener.syntaxError(None, None, "2", 0, "m", None)
+
+
+def test_nesting_beyond_the_interpreters_depth_is_a_coded_error():
+    with pytest.raises(ApplicationException) as failure:
+        parser_py.parse_query("SELECT " + "F(" * 400 + "A" + ")" * 400)
+    assert failure.value.code == "ERROR-WHILE-PARSING-OLVEX"
+    assert isinstance(failure.value.__cause__, RecursionError)
