@@ -163,6 +163,22 @@ MarkedText feature_names_quoted(const MarkedText& in) {
     return out;
 }
 
+// The text without its unnecessary parentheses. Marks are underscores, never
+// removed: they move with the text.
+MarkedText parentheses_reduced(const MarkedText& in) {
+    std::vector<size_t> kept = kept_after_parenthesis_cleanup(in.text);
+    if (kept.size() == in.text.size()) return in;
+    MarkedText out;
+    out.text.reserve(kept.size());
+    out.marks.reserve(in.marks.size());
+    size_t next = 0;
+    for (size_t i : kept) {
+        if (next < in.marks.size() && in.marks[next].pos == i) out.marks.push_back({out.text.size(), in.marks[next++].piece});
+        out.text += in.text[i];
+    }
+    return out;
+}
+
 // The text with every mark replaced by the stretch of `query` it stands for.
 std::string restored(const MarkedText& t, std::string_view query) {
     std::string out;
@@ -207,7 +223,10 @@ std::string clean_query(std::string_view query) {
     text = set_aside(text, call_ranges(text.text, "CSV"));
     text = set_aside(text, call_ranges(text.text, "JSON"));
     text = feature_names_quoted(upper_cased(text));
-    return std::string(strip_unicode_space(remove_unnecessary_parentheses(restored(text, query))));
+    // Doubled parentheses are reduced before the pieces come back, so string
+    // literals, backquoted names and raw-data calls keep every parenthesis
+    // the user wrote.
+    return std::string(strip_unicode_space(restored(parentheses_reduced(text), query)));
 }
 
 }  // namespace velmora

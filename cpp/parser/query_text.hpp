@@ -28,7 +28,7 @@ std::string preserve_content(std::string_view matched, std::vector<std::string>&
 
 // The text the parser reads: upper-cased outside quoted texts and raw-data
 // calls, NAMESPACE/NAME feature names double-quoted, doubled parentheses
-// reduced, trimmed.
+// reduced outside quoted texts and raw-data calls, trimmed.
 std::string clean_query(std::string_view query);
 
 }  // namespace velmora

@@ -139,11 +139,17 @@ bool is_word_char(char32_t cp) { return cp == '_' || is_alnum(cp); }
 // stops another from being removed, so every order of removal ends in the
 // same text; this one keeps the kept part on a stack and looks only at its
 // top, which the removal of nested pairs such as "((()))" needs.
-std::string drop_empty_pairs(std::string_view s) {
+// The positions of `s` left once every empty pair that is no call suffix
+// is gone; dropping one can empty the pair around it, which goes too.
+std::vector<size_t> without_empty_pairs(std::string_view s) {
     std::string out;
+    std::vector<size_t> kept;
     out.reserve(s.size());
-    for (char c : s) {
+    kept.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        char c = s[i];
         out += c;
+        kept.push_back(i);
         size_t n = out.size();
         if (c != ')' || n < 2 || out[n - 2] != '(') continue;
         size_t open = n - 2;
@@ -152,8 +158,9 @@ std::string drop_empty_pairs(std::string_view s) {
             if (is_word_char(before) || before == '"' || before == ')' || before == ']') continue;
         }
         out.resize(open);
+        kept.resize(open);
     }
-    return out;
+    return kept;
 }
 
 }  // namespace
@@ -262,7 +269,7 @@ std::string remove_enclosing_parentheses(std::string_view s) {
     return std::string(s.substr(k, s.size() - 2 * k));
 }
 
-std::string remove_unnecessary_parentheses(std::string_view s) {
+std::vector<size_t> kept_after_parenthesis_cleanup(std::string_view s) {
     // A pair is removable when it is the whole content of an outer pair that
     // belongs neither to a call (alphanumeric or double quote before it) nor
     // to OVER. Removing one such pair makes no other pair removable or not
@@ -271,7 +278,10 @@ std::string remove_unnecessary_parentheses(std::string_view s) {
     // first one and rescanning, again and again, removes exactly the pairs
     // that one scan of the text without empty pairs finds.
     static const std::vector<std::string> over_keyword{"OVER"};
-    std::string text = drop_empty_pairs(s);
+    std::vector<size_t> kept = without_empty_pairs(s);
+    std::string text;
+    text.reserve(kept.size());
+    for (size_t i : kept) text += s[i];
     std::vector<size_t> open_positions;
     std::vector<bool> removed(text.size(), false);
     bool any = false;
@@ -294,11 +304,19 @@ std::string remove_unnecessary_parentheses(std::string_view s) {
         removed[open] = removed[i] = true;
         any = true;
     }
-    if (!any) return text;
+    if (!any) return kept;
+    std::vector<size_t> out;
+    out.reserve(kept.size());
+    for (size_t i = 0; i < kept.size(); ++i)
+        if (!removed[i]) out.push_back(kept[i]);
+    return out;
+}
+
+std::string remove_unnecessary_parentheses(std::string_view s) {
     std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i)
-        if (!removed[i]) out += text[i];
+    std::vector<size_t> kept = kept_after_parenthesis_cleanup(s);
+    out.reserve(kept.size());
+    for (size_t i : kept) out += s[i];
     return out;
 }
 

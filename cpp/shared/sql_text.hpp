@@ -42,6 +42,10 @@ std::string remove_enclosing_parentheses(std::string_view s);
 // directly double another pair (unless the outer pair belongs to a call or
 // to OVER).
 std::string remove_unnecessary_parentheses(std::string_view s);
+// The byte positions of `s` that remove_unnecessary_parentheses keeps, in
+// order: callers that track positions in the text (the query cleanup)
+// carry them across the removal.
+std::vector<size_t> kept_after_parenthesis_cleanup(std::string_view s);
 
 // Whether the word just before position `paren_index` (blanks skipped) is
 // one of `keywords` (upper-case words).

@@ -149,6 +149,8 @@ TEST(QueryText, CleanQuery) {
         {"f(to_json(to_json(x)) + ns/a)", "F(TO_json(to_json(x)) + \"NS/A\")"},
         // A feature name may run into a piece, which then sits inside the quotes.
         {"ns/x'y' + 1", "\"NS/X'y'\" + 1"},
+        // Literals and raw-data calls keep the parentheses the user wrote.
+        {"select '((x))', ((a)), '()', csv('(( 1 ))')", "SELECT '((x))', (A), '()', csv('(( 1 ))')"},
     };
     for (const auto& c : cases) EXPECT_EQ(clean_query(c.input), c.expected) << c.input;
 }

@@ -106,9 +106,12 @@ def clean_query(query):
     q = preserve_function_content(q, "JSON", preserved)
     q = q.upper()
     q = re.sub(r'(?<!")\b([0-9A-Z]+/[A-Z]+[0-9A-Z_]*)\b(?!")', lambda m: '"' + m.group(1) + '"', q)
+    # Parentheses are reduced while the pieces are set aside, so what was
+    # quoted keeps the parentheses it was written with.
+    q = remove_unnecessary_parentheses(q)
     for i in reversed(range(len(preserved))):
         q = q.replace(placeholder(i), preserved[i])
-    return remove_unnecessary_parentheses(q).strip()
+    return q.strip()
 
 
 # Pieces that exercise every step: quotes of the three kinds, doubled and
