@@ -30,6 +30,9 @@ void bind_all(py::module_& core) {
     bind_parser_utils(core);
     bind_query_mode(core);
     bind_syntax_policy(core);
+    bind_parser_model(core);
+    bind_parser_tree(core);
+    bind_parser_bridge(core);
     bind_types(core);
     bind_utils(core);
     bind_function_docs(core);

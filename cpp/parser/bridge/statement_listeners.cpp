@@ -20,14 +20,15 @@ void set_statement_listener_factory(ListenerFactory factory) { statement_factory
 
 void set_debug_listener_factory(ListenerFactory factory) { debug_factory() = std::move(factory); }
 
-WalkedActions build_actions(bool debug_mode, const ParseNode& root, std::shared_ptr<const ParseScopes> scopes) {
+WalkedActions build_actions(bool debug_mode, const ParseNode& root, std::shared_ptr<const ParseScopes> scopes,
+                            bool debug_listener) {
     std::unique_ptr<DebugSink> sink = get_antlr_debugger(debug_mode ? std::optional<std::string>("VAR") : std::nullopt);
     GlobalListenerState state(scopes);
     Value trace = Value::list();
-    if (debug_mode && debug_factory()) {
-        std::unique_ptr<ParseTreeListener> debug_listener =
+    if (debug_mode && debug_listener && debug_factory()) {
+        std::unique_ptr<ParseTreeListener> tracer =
             debug_factory()(ListenerContext{state, *sink, Value::list(), scopes, debug_mode});
-        if (debug_listener) walk_tree(*debug_listener, root);
+        if (tracer) walk_tree(*tracer, root);
     }
     if (statement_factory()) {
         std::unique_ptr<ParseTreeListener> listener =

@@ -40,9 +40,11 @@ struct WalkedActions {
     std::string debug_log;
 };
 
-// Walks `root` with the debug listener (debug mode only) and then the
-// statement listener, sharing one state, one sink and `scopes`.
+// Walks `root` with the debug listener (debug mode only, unless
+// `debug_listener` is false) and then the statement listener, sharing one
+// state, one sink and `scopes`.
 WalkedActions build_actions(bool debug_mode, const ParseNode& root,
-                            std::shared_ptr<const ParseScopes> scopes = std::make_shared<CppContexts>());
+                            std::shared_ptr<const ParseScopes> scopes = std::make_shared<CppContexts>(),
+                            bool debug_listener = true);
 
 }  // namespace velmora

@@ -14,6 +14,8 @@ namespace ns = native_syntax;
 
 namespace {
 
+constexpr int32_t kEndOfInput = -1;  // the token type of the end of input
+
 // ---------------------------------------------------------------- records
 
 ParseProblem problem_of(const ns::ParseError& e) {
@@ -39,13 +41,28 @@ public:
 
 using IdIndex = std::unordered_map<std::string_view, uint32_t>;
 
-void add_if_known(const IdIndex& ids, std::string_view id, std::vector<uint32_t>& out) {
-    if (auto it = ids.find(id); it != ids.end()) out.push_back(it->second);
+// The node index of an id, or kNoNode: over the ids of records being built,
+// or over a built tree's node map.
+struct IdLookup {
+    const IdIndex* ids = nullptr;
+    const ParseTree* tree = nullptr;
+    uint32_t operator()(std::string_view id) const {
+        if (ids != nullptr) {
+            auto it = ids->find(id);
+            return it == ids->end() ? kNoNode : it->second;
+        }
+        ParseNode found = tree->find(id);
+        return found ? found.index() : kNoNode;
+    }
+};
+
+void add_if_known(const IdLookup& ids, std::string_view id, std::vector<uint32_t>& out) {
+    if (uint32_t i = ids(id); i != kNoNode) out.push_back(i);
 }
 
 // The common text: an array of ids without escapes, as the native parser
 // writes it. False when the text needs the full decoder.
-bool decode_plain_id_array(std::string_view text, const IdIndex& ids, std::vector<uint32_t>& out) {
+bool decode_plain_id_array(std::string_view text, const IdLookup& ids, std::vector<uint32_t>& out) {
     if (text.size() < 2 || text.front() != '[' || text.back() != ']') return false;
     size_t i = 1;
     auto skip_blanks = [&] {
@@ -84,13 +101,11 @@ bool json_truthy(const nlohmann::json& v) {
 
 // Decodes a stored value as the host reads it: an array of ids, the keys of
 // an object, the characters of a text; anything else is no node.
-void decode_member(const std::string& text, const IdIndex& ids, ParseTreeBuilder::MemberSpec& spec) {
+void decode_member(const std::string& text, const IdLookup& ids, ParseTreeBuilder::MemberSpec& spec) {
     if (decode_plain_id_array(text, ids, spec.targets)) return;
     spec.targets.clear();
     nlohmann::json decoded = nlohmann::json::parse(text, nullptr, false);
-    auto bare = [&] {
-        if (auto it = ids.find(text); it != ids.end()) spec.bare_target = it->second;
-    };
+    auto bare = [&] { spec.bare_target = ids(text); };
     if (decoded.is_discarded()) {
         spec.shape = MemberShape::NotJson;
         bare();
@@ -139,7 +154,7 @@ void add_members(ParseTreeBuilder& builder, uint32_t index, const IdIndex& ids, 
         spec.source = source;
         if (auto it = is_vector.find(name); it != is_vector.end()) spec.is_vector = it->second;
         if (auto it = is_terminal.find(name); it != is_terminal.end()) spec.is_terminal = it->second;
-        decode_member(text, ids, spec);
+        decode_member(text, IdLookup{&ids, nullptr}, spec);
         builder.add_member(index, std::move(spec));
     }
 }
@@ -234,6 +249,26 @@ std::shared_ptr<ParseTree> build_native_tree(std::vector<NativeRecord> records) 
         ids[r->hash] = i;  // a repeated id: the later record wins
         if (root == kNoNode && r->parent.empty()) root = i;
     }
+    // A rule that matched the end of input has the end-of-input token as its
+    // stop in the C++ runtime and the last token before it in the
+    // interpreter's; both roads take the latter, so their node hashes agree.
+    TokenPosition last_token;
+    bool have_last = false;
+    for (const NativeRecord& r : records) {
+        if (r->class_name != "Terminal" && r->class_name != "Error") continue;
+        if (r->rule_index != kEndOfInput) {
+            last_token = TokenPosition{r->start_line, r->start_column};
+            have_last = true;
+            continue;
+        }
+        if (!have_last) continue;
+        const TokenPosition end{r->start_line, r->start_column};
+        for (uint32_t i = 0; i < records.size(); ++i) {
+            const ns::ASTNode& rule = *records[i];
+            if (kind_of(rule.class_name) == NodeKind::Rule && TokenPosition{rule.stop_line, rule.stop_column} == end)
+                builder.set_positions(i, TokenPosition{rule.start_line, rule.start_column}, last_token);
+        }
+    }
     for (uint32_t i = 0; i < records.size(); ++i) {
         const ns::ASTNode& r = *records[i];
         if (!r.parent.empty()) {
@@ -284,6 +319,17 @@ std::span<const GrammarMember> grammar_members(std::string_view class_key) {
     auto it = table.find(class_key);
     if (it == table.end()) return {};
     return it->second;
+}
+
+MemberValue decode_reference(const ParseTree& tree, const std::string& text) {
+    ParseTreeBuilder::MemberSpec spec;
+    decode_member(text, IdLookup{nullptr, &tree}, spec);
+    MemberValue out;
+    out.found = true;
+    out.shape = spec.shape;
+    for (uint32_t i : spec.targets) out.nodes.push_back(tree.node(i));
+    if (spec.bare_target != kNoNode) out.bare = tree.node(spec.bare_target);
+    return out;
 }
 
 int32_t terminal_stop_column(int32_t column, std::string_view text) {

@@ -99,6 +99,10 @@ struct GrammarMember {
 // `class_key` (the class name without "Context"); empty for an unknown class.
 std::span<const GrammarMember> grammar_members(std::string_view class_key);
 
+// How a stored value text reads against the tree's node map: its shape, the
+// nodes it names and, for a text that is no JSON, the node with that id.
+MemberValue decode_reference(const ParseTree& tree, const std::string& text);
+
 // A token leaf's stop column as the native records give it: its column plus
 // the length of its text in bytes.
 int32_t terminal_stop_column(int32_t column, std::string_view text);

@@ -42,7 +42,8 @@ std::optional<TokenPosition> ParseNode::stop() const {
 }
 
 ParseNode ParseNode::parent() const {
-    uint32_t p = tree_->data(index_).parent;
+    const auto& d = tree_->data(index_);
+    uint32_t p = view_ == NodeView::Child && d.kind != NodeKind::Rule ? d.listed_by : d.parent;
     return p == kNoNode ? ParseNode() : tree_->node(p);
 }
 
@@ -67,29 +68,46 @@ NodeList ParseNode::children() const {
     return out;
 }
 
-MemberValue ParseNode::member(std::string_view name) const {
+namespace {
+
+MemberValue member_value(const ParseTree& tree, const ParseTree::Member& found) {
     MemberValue out;
+    out.found = true;
+    out.source = found.source;
+    out.shape = found.shape;
+    out.is_vector = found.is_vector;
+    out.is_terminal = found.is_terminal;
+    const uint32_t* targets = tree.targets(found);
+    out.nodes.reserve(found.targets_count);
+    for (uint32_t i = 0; i < found.targets_count; ++i) out.nodes.push_back(tree.node(targets[i]));
+    if (found.bare_target != kNoNode) out.bare = tree.node(found.bare_target);
+    return out;
+}
+
+}  // namespace
+
+MemberValue ParseNode::member(std::string_view name, MemberSource source) const {
     name = without_call_suffix(name);
     const auto& d = tree_->data(index_);
     const ParseTree::Member* members = tree_->members_begin(index_);
-    const ParseTree::Member* found = nullptr;
-    // Accessors answer before labels of the same name.
-    for (MemberSource source : {MemberSource::Accessor, MemberSource::Label}) {
-        for (uint32_t i = 0; i < d.members_count && found == nullptr; ++i) {
-            if (members[i].source == source && tree_->name(members[i].name) == name) found = &members[i];
-        }
-        if (found != nullptr) break;
+    for (uint32_t i = 0; i < d.members_count; ++i) {
+        if (members[i].source == source && tree_->name(members[i].name) == name) return member_value(*tree_, members[i]);
     }
-    if (found == nullptr) return out;
-    out.found = true;
-    out.source = found->source;
-    out.shape = found->shape;
-    out.is_vector = found->is_vector;
-    out.is_terminal = found->is_terminal;
-    const uint32_t* targets = tree_->targets(*found);
-    out.nodes.reserve(found->targets_count);
-    for (uint32_t i = 0; i < found->targets_count; ++i) out.nodes.push_back(tree_->node(targets[i]));
-    if (found->bare_target != kNoNode) out.bare = tree_->node(found->bare_target);
+    return MemberValue{};
+}
+
+MemberValue ParseNode::member(std::string_view name) const {
+    // Accessors answer before labels of the same name.
+    MemberValue found = member(name, MemberSource::Accessor);
+    return found.found ? found : member(name, MemberSource::Label);
+}
+
+std::vector<std::string_view> ParseNode::member_names(MemberSource source) const {
+    std::vector<std::string_view> out;
+    const auto& d = tree_->data(index_);
+    const ParseTree::Member* members = tree_->members_begin(index_);
+    for (uint32_t i = 0; i < d.members_count; ++i)
+        if (members[i].source == source) out.push_back(tree_->name(members[i].name));
     return out;
 }
 
@@ -199,6 +217,13 @@ std::shared_ptr<ParseTree> ParseTreeBuilder::build(std::unique_ptr<const TreeTex
         }
         tree->nodes_.push_back(node);
         tree->ids_.push_back(std::move(p.id));
+    }
+    for (uint32_t i = 0; i < n; ++i) {
+        const auto& node = tree->nodes_[i];
+        for (uint32_t k = 0; k < node.children_count; ++k) {
+            uint32_t child = tree->child_links_[node.children_begin + k];
+            if (tree->nodes_[child].listed_by == kNoNode) tree->nodes_[child].listed_by = i;
+        }
     }
     // Filled once ids_ no longer grows, so the keys stay valid.
     tree->by_id_.reserve(n);

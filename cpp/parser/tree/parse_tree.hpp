@@ -107,6 +107,9 @@ public:
     std::optional<TokenPosition> start() const;
     std::optional<TokenPosition> stop() const;
 
+    // Record view and rule nodes: the record's parent link. A token or error
+    // leaf in the Child view: the node that listed it (its records have no
+    // parent link).
     ParseNode parent() const;
     size_t child_count() const;
     ParseNode child(size_t i) const;  // absent outside [0, count)
@@ -114,6 +117,10 @@ public:
 
     // The accessor (first) or label of that name; a trailing "()" is ignored.
     MemberValue member(std::string_view name) const;
+    // Only among the accessors, or only among the labels.
+    MemberValue member(std::string_view name, MemberSource source) const;
+    // The names the node recorded values under, in stored order.
+    std::vector<std::string_view> member_names(MemberSource source) const;
     bool has(std::string_view name) const;
     ParseNode get(std::string_view name) const;
     NodeList get_list(std::string_view name) const;
@@ -170,7 +177,8 @@ public:
         bool has_start = true;
         bool has_stop = true;
         uint32_t class_name = 0;  // index into the name table
-        uint32_t parent = kNoNode;
+        uint32_t parent = kNoNode;     // the record's own parent link
+        uint32_t listed_by = kNoNode;  // the first node that lists it as a child
         uint32_t children_begin = 0;
         uint32_t children_count = 0;
         uint32_t members_begin = 0;
