@@ -34,14 +34,14 @@ namespace velmora {
 
 // What one feature registration is made of besides its node.
 struct FeatureRegistration {
-    std::string function;
-    Value params = Value::list();  // positional, stored unchanged
-    std::optional<std::string> token_hash;  // empty or absent: the node's hash
-    Value additional_params;                // a dict of extra top-level keys, or None
-    std::optional<StylisticFormEnum> stylistic_form;
-    std::optional<ChainingOperatorEnum> chaining_operator;
-    Value stylistic_details;  // a dict, or None
-    NodeList param_contexts;  // one per leading parameter, for "param_positions"
+    std::string function{};
+    Value params = Value::list();              // positional, stored unchanged
+    std::optional<std::string> token_hash{};   // empty or absent: the node's hash
+    Value additional_params{};                 // a dict of extra top-level keys, or None
+    std::optional<StylisticFormEnum> stylistic_form{};
+    std::optional<ChainingOperatorEnum> chaining_operator{};
+    Value stylistic_details{};                 // a dict, or None
+    NodeList param_contexts{};                 // one per leading parameter, for "param_positions"
 };
 
 // The children of a node grouped by class name, in the order of each name's

@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 
+#include "datamodel/types.hpp"
 #include "shared/errors.hpp"
 #include "shared/printed.hpp"
 
@@ -49,22 +50,7 @@ int64_t int_of_text(std::string_view text) {
     return out;
 }
 
-std::string get_canonical_type(std::string_view type_str) {
-    static constexpr std::array<std::pair<std::string_view, std::string_view>, 9> kAliases{{
-        {"INT8", "TINYINT"},
-        {"INT16", "SMALLINT"},
-        {"INT32", "INT"},
-        {"INT64", "BIGINT"},
-        {"INTEGER", "INT"},
-        {"FLOAT32", "FLOAT"},
-        {"FLOAT64", "DOUBLE"},
-        {"STRING", "VARCHAR"},
-        {"BOOL", "BOOLEAN"},
-    }};
-    for (const auto& [alias, canonical] : kAliases)
-        if (alias == type_str) return std::string(canonical);
-    return std::string(type_str);
-}
+std::string get_canonical_type(std::string_view type_str) { return canonical_type_name(type_str); }
 
 std::vector<std::string> get_operators_that_look_like_functions() {
     return {"ALL",      "ANY",     "ARRAY_CONCAT", "ARRAY_MERGE", "ARRAY_MERGE_JOIN", "COALESCE", "CONCAT",

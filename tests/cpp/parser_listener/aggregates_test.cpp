@@ -9,14 +9,8 @@
 namespace velmora {
 namespace {
 
-using testing_listener::params_of;
-using testing_listener::strs;
-using testing_listener::table_with_stand_ins;
-using testing_listener::Walk;
+using namespace testing_listener;
 
-Value lit(const Walk& w, std::string_view text) { return w.key("IntegerLiteral", text); }
-Value str(const Walk& w, std::string_view text) { return w.key("StringLiteral", text); }
-Value id(const Walk& w, std::string_view text) { return w.key("FeatureIdentifierDefault", text); }
 Value text_key(std::string_view text) { return Walk::text_key(text); }
 
 std::unique_ptr<Walk> walk(const std::string& expression) {
@@ -75,17 +69,13 @@ TEST(AggregateRecords, WrongNamesAndArgumentCountsAreUserErrors) {
     };
     for (const auto& [expression, code, message] : cases) {
         SCOPED_TRACE(expression);
-        try {
-            Walk w("SELECT\n  " + expression + " AS F", table_with_stand_ins());
-            ADD_FAILURE() << "must be refused";
-        } catch (const UserException& e) {
-            EXPECT_EQ(e.code(), code);
-            EXPECT_EQ(e.message(), message);
-            EXPECT_EQ(py_repr(e.extensions()),
-                      "{'feature_name': 'F', 'context': \"This error occurred while defining feature 'F'\"}");
-            ASSERT_FALSE(e.location().items().empty());
-            EXPECT_EQ(py_repr(e.location().items()[0]), "Location(line=2, column=2)");
-        }
+        UserException e = refusal("SELECT\n  " + expression + " AS F");
+        EXPECT_EQ(e.code(), code);
+        EXPECT_EQ(e.message(), message);
+        EXPECT_EQ(py_repr(e.extensions()),
+                  "{'feature_name': 'F', 'context': \"This error occurred while defining feature 'F'\"}");
+        ASSERT_FALSE(e.location().items().empty());
+        EXPECT_EQ(py_repr(e.location().items()[0]), "Location(line=2, column=2)");
     }
 }
 
@@ -142,12 +132,7 @@ TEST(TransformRecords, ClausesGivenTwiceAreUserErrorsAndChecksInsideTheQueryStil
     };
     for (const auto& [expression, code] : cases) {
         SCOPED_TRACE(expression);
-        try {
-            Walk w("SELECT " + expression + " AS T", table_with_stand_ins());
-            ADD_FAILURE() << "must be refused";
-        } catch (const UserException& e) {
-            EXPECT_EQ(e.code(), code);
-        }
+        EXPECT_EQ(refusal("SELECT " + expression + " AS T").code(), code);
     }
 }
 
@@ -192,12 +177,7 @@ TEST(ExternalRecords, DeprecatedCallsAreFindingsAndWrongSourcesErrors) {
     };
     for (const auto& [expression, code] : cases) {
         SCOPED_TRACE(expression);
-        try {
-            walk(expression);
-            ADD_FAILURE() << "must be refused";
-        } catch (const UserException& e) {
-            EXPECT_EQ(e.code(), code);
-        }
+        EXPECT_EQ(refusal("SELECT " + expression + " AS F").code(), code);
     }
 }
 

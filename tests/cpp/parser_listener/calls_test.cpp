@@ -9,10 +9,7 @@
 namespace velmora {
 namespace {
 
-using testing_listener::params_of;
-using testing_listener::strs;
-using testing_listener::table_with_stand_ins;
-using testing_listener::Walk;
+using namespace testing_listener;
 
 struct Case {
     std::string expression;
@@ -21,10 +18,6 @@ struct Case {
     std::string form;  // "" when the record has none
 };
 
-Value lit(const Walk& w, std::string_view text) { return w.key("IntegerLiteral", text); }
-Value str(const Walk& w, std::string_view text) { return w.key("StringLiteral", text); }
-Value id(const Walk& w, std::string_view text) { return w.key("FeatureIdentifierDefault", text); }
-Value field(const Walk& w, std::string_view text) { return w.key("FieldIdentifierDefault", text); }
 Value feature_token(std::string_view name) { return Walk::text_key(name); }
 
 void check(const std::vector<Case>& cases) {
@@ -74,14 +67,10 @@ TEST(CallRecords, NamesWithAConstructOfTheirOwnAreRefused) {
     };
     for (const auto& [expression, code, message] : cases) {
         SCOPED_TRACE(expression);
-        try {
-            Walk w("SELECT " + expression + " AS F");
-            ADD_FAILURE() << "must be refused";
-        } catch (const UserException& e) {
-            EXPECT_EQ(e.code(), code);
-            EXPECT_EQ(e.message(), message);
-            EXPECT_EQ(e.extensions().as_dict().get_or(Value("feature_name")), Value("F"));
-        }
+        UserException e = refusal("SELECT " + expression + " AS F");
+        EXPECT_EQ(e.code(), code);
+        EXPECT_EQ(e.message(), message);
+        EXPECT_EQ(e.extensions().as_dict().get_or(Value("feature_name")), Value("F"));
     }
     Walk accepted("SELECT COALESCE_FN(1, 2)");
     EXPECT_EQ(params_of(accepted.feature("COALESCE_FN")).items().size(), 2u);
@@ -213,14 +202,10 @@ TEST(ConstructRecords, RefusedConstructs) {
     };
     for (const auto& [expression, code, message] : cases) {
         SCOPED_TRACE(expression);
-        try {
-            Walk w("SELECT " + expression + " AS F", table_with_stand_ins());
-            ADD_FAILURE() << "must be refused";
-        } catch (const UserException& e) {
-            EXPECT_EQ(e.code(), code);
-            EXPECT_EQ(e.message(), message);
-            EXPECT_EQ(e.extensions().as_dict().get_or(Value("feature_name")), Value("F"));
-        }
+        UserException e = refusal("SELECT " + expression + " AS F");
+        EXPECT_EQ(e.code(), code);
+        EXPECT_EQ(e.message(), message);
+        EXPECT_EQ(e.extensions().as_dict().get_or(Value("feature_name")), Value("F"));
     }
 }
 

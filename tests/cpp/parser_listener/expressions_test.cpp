@@ -9,10 +9,7 @@
 namespace velmora {
 namespace {
 
-using testing_listener::params_of;
-using testing_listener::strs;
-using testing_listener::table_with_stand_ins;
-using testing_listener::Walk;
+using namespace testing_listener;
 
 struct Case {
     std::string expression;
@@ -21,8 +18,6 @@ struct Case {
     std::string form;
 };
 
-Value lit(const Walk& w, std::string_view text) { return w.key("IntegerLiteral", text); }
-Value id(const Walk& w, std::string_view text) { return w.key("FeatureIdentifierDefault", text); }
 
 TEST(OperatorRecords, EachOperatorCallsItsFunctionOverItsOperandsInOrder) {
     const std::vector<Case> cases = {
@@ -62,28 +57,20 @@ TEST(OperatorRecords, NestedBracketsAreRecordsOfTheirOwn) {
 }
 
 TEST(OperatorRecords, UnaryMinusAndBrokenBitwiseFormsAreUserErrors) {
-    try {
-        Walk w("SELECT -(1) AS neg");
-        FAIL() << "unary minus must be refused";
-    } catch (const UserException& e) {
-        EXPECT_EQ(e.code(), "UNARY-OPERATOR-NOT-SUPPORTED");
-        EXPECT_EQ(e.message(), "Unary operator not supported for \"-(1)\" ");
-        EXPECT_EQ(e.extensions().as_dict().get_or(Value("feature_name")), Value("NEG"));
-        EXPECT_EQ(e.extensions().as_dict().get_or(Value("context")),
-                  Value("This error occurred while defining feature 'NEG'"));
-    }
+    UserException minus = refusal("SELECT -(1) AS neg");
+    EXPECT_EQ(minus.code(), "UNARY-OPERATOR-NOT-SUPPORTED");
+    EXPECT_EQ(minus.message(), "Unary operator not supported for \"-(1)\" ");
+    EXPECT_EQ(minus.extensions().as_dict().get_or(Value("feature_name")), Value("NEG"));
+    EXPECT_EQ(minus.extensions().as_dict().get_or(Value("context")),
+              Value("This error occurred while defining feature 'NEG'"));
     // A bitwise node whose operator token is missing (not reachable from
     // clean text): the exit of BitwiseBinary run on another binary node.
     ListenerHandlerTable table = listener_handlers();
     table.replace_exit("ArithmeticBinary", table.exit("BitwiseBinary"));
-    try {
-        Walk w("SELECT 1 + 2 AS s", table);
-        FAIL() << "a bitwise node without its operator must be refused";
-    } catch (const UserException& e) {
-        EXPECT_EQ(e.code(), "UNKNOWN-BITWISE-OPERATOR");
-        EXPECT_EQ(e.message(), "Unknown bitwise operator in: 1+2");
-        EXPECT_EQ(e.extensions().as_dict().get_or(Value("feature_name")), Value("S"));
-    }
+    UserException bitwise = refusal("SELECT 1 + 2 AS s", table);
+    EXPECT_EQ(bitwise.code(), "UNKNOWN-BITWISE-OPERATOR");
+    EXPECT_EQ(bitwise.message(), "Unknown bitwise operator in: 1+2");
+    EXPECT_EQ(bitwise.extensions().as_dict().get_or(Value("feature_name")), Value("S"));
 }
 
 TEST(PredicateRecords, EachPredicateCallsItsFunctionWithThePartsParameters) {

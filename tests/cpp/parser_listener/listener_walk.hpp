@@ -11,6 +11,7 @@
 #include "parser/contexts/context_functions.hpp"
 #include "parser/listener/custom_listener.hpp"
 #include "parser/query_text.hpp"
+#include "shared/exceptions.hpp"
 #include "shared/printed.hpp"
 
 namespace velmora {
@@ -100,6 +101,24 @@ inline const ListenerHandlerTable& table_with_stand_ins() {
     }();
     return table;
 }
+
+// The user error the walk of `query` stops with; a test failure (and an
+// empty error) when the walk goes through.
+inline UserException refusal(const std::string& query, const ListenerHandlerTable& table = table_with_stand_ins()) {
+    try {
+        Walk w(query, table);
+    } catch (const UserException& e) {
+        return e;
+    }
+    ADD_FAILURE() << "the walk of " << query << " must stop with a user error";
+    return UserException("", "");
+}
+
+// The keys of the nodes of a class and text, as the records name them.
+inline Value lit(const Walk& w, std::string_view text) { return w.key("IntegerLiteral", text); }
+inline Value str(const Walk& w, std::string_view text) { return w.key("StringLiteral", text); }
+inline Value id(const Walk& w, std::string_view text) { return w.key("FeatureIdentifierDefault", text); }
+inline Value field(const Walk& w, std::string_view text) { return w.key("FieldIdentifierDefault", text); }
 
 inline Value params_of(const Value& record) { return record.as_dict().get_or(Value("params")); }
 
