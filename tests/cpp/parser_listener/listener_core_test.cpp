@@ -182,3 +182,25 @@ TEST(DebugTrace, TheSameTokenTextGivesTheSameTerminalHash) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+using testing_listener::Walk;
+
+TEST(Names, FullNamesAndAlterPositions) {
+    Walk w("ALTER FEATURE NS.F SET POSITION AFTER G, POSITION FIRST, POSITION 3, POSITION HIDE");
+    ParseNode name = w.find("FeatureIdentifierDefault", "NS.F");
+    EXPECT_EQ(w.listener->get_feature_full_name(name), "NS.F");
+    EXPECT_EQ(w.listener->get_feature_full_name(name, "_HIDDEN"), "NS.F");
+    EXPECT_EQ(w.listener->get_feature_full_name(name, "SALES"), "SALES.NS.F");
+    std::vector<std::string> positions;
+    for (uint32_t i = 0; i < w.tree->size(); ++i) {
+        ParseNode n = w.tree->node(i);
+        if (n.is_rule() && n.class_name() == "Property_") positions.push_back(py_repr(extract_position(*w.listener, n)));
+    }
+    EXPECT_EQ(positions, (std::vector<std::string>{"('AFTER', 'G')", "('FIRST',)", "('ABSOLUTE', '3')", "('HIDE',)"}));
+}
+
+}  // namespace
+}  // namespace velmora

@@ -19,24 +19,6 @@ std::string raw_query(const ParseNode& ctx) {
     return query.input_stream();
 }
 
-// The identifiers of the import clause. Trees whose records leave the
-// clause's label out still hold the identifiers as children after IMPORT.
-NodeList imported_features(const CustomOlvexListener& l, const ParseNode& ctx) {
-    if (NodeList listed = ctx.get_list("imports"); !listed.empty()) return listed;
-    NodeList out;
-    bool in_imports = false;
-    for (const ParseNode& child : ctx.children()) {
-        if (child.is_terminal_child()) {
-            const std::optional<std::string> text = l.get_text(child);
-            if (text == "IMPORT") in_imports = true;
-            else if (text != ",") in_imports = false;
-            continue;
-        }
-        if (in_imports && l.is_class(child, "FeatureIdentifierDefault")) out.push_back(child.as_record());
-    }
-    return out;
-}
-
 void exit_transform(CustomOlvexListener& l, const ParseNode& ctx) {
     const std::string query = raw_query(ctx);
     std::optional<std::string> method;
@@ -60,7 +42,7 @@ void exit_transform(CustomOlvexListener& l, const ParseNode& ctx) {
     Value query_key(l.log_text(query, "QueryLiteral"));
     Value by_key = by ? Value(l.log_text(*by, "FeatureLiteral")) : Value();
     Value imports = Value::list();
-    for (const ParseNode& f : imported_features(l, ctx)) imports.items().push_back(Value(l.log_text(l.text_of(f), "FeatureLiteral")));
+    for (const ParseNode& f : ctx.get_list("imports")) imports.items().push_back(Value(l.log_text(l.text_of(f), "FeatureLiteral")));
     Value method_key = method ? Value(l.log_text(*method, "CustomStringLiteral")) : Value();
     l.register_feature(ctx, {.function = "TRANSFORM",
                              .params = Value::list({from, query_key, by_key, imports, method_key}),
