@@ -11,12 +11,18 @@ namespace {
 
 using namespace testing_listener;
 
-struct Case {
-    std::string expression;
-    std::string function;
-    std::function<Value(const Walk&)> params;
-    std::string form;  // "" when the record has none
-};
+// (expression, code, message): each, as the item F of a SELECT, is refused.
+using Refusals = std::vector<std::tuple<std::string, std::string, std::string>>;
+
+void expect_refusals(const Refusals& cases) {
+    for (const auto& [expression, code, message] : cases) {
+        SCOPED_TRACE(expression);
+        UserException e = refusal("SELECT " + expression + " AS F");
+        EXPECT_EQ(e.code(), code);
+        EXPECT_EQ(e.message(), message);
+        EXPECT_EQ(e.extensions().as_dict().get_or(Value("feature_name")), Value("F"));
+    }
+}
 
 Value feature_token(std::string_view name) { return Walk::text_key(name); }
 
@@ -54,7 +60,7 @@ TEST(CallRecords, GenericAndChainedCallsNameTheSameParameters) {
 }
 
 TEST(CallRecords, NamesWithAConstructOfTheirOwnAreRefused) {
-    const std::vector<std::tuple<std::string, std::string, std::string>> cases = {
+    const Refusals cases = {
         {"\"COALESCE\"(1, 2)", "FUNCTION-NOT-SUPPORTED-AS-GENERIC",
          "Function COALESCE is not supported as a generic function. Try the COALESCE_FN function instead."},
         {"X.ZIP(2)", "FUNCTION-NOT-SUPPORTED-AS-GENERIC-CHAINABLE",
@@ -65,13 +71,7 @@ TEST(CallRecords, NamesWithAConstructOfTheirOwnAreRefused) {
          "Bind functions like BIND_VALUES are not supported as regular function. Follow their syntax as operators "
          "and use them in the FOR block."},
     };
-    for (const auto& [expression, code, message] : cases) {
-        SCOPED_TRACE(expression);
-        UserException e = refusal("SELECT " + expression + " AS F");
-        EXPECT_EQ(e.code(), code);
-        EXPECT_EQ(e.message(), message);
-        EXPECT_EQ(e.extensions().as_dict().get_or(Value("feature_name")), Value("F"));
-    }
+    expect_refusals(cases);
     Walk accepted("SELECT COALESCE_FN(1, 2)");
     EXPECT_EQ(params_of(accepted.feature("COALESCE_FN")).items().size(), 2u);
 }
@@ -194,19 +194,13 @@ TEST(ConstructRecords, EveryDateUnitAliasSharesOneUnitToken) {
 }
 
 TEST(ConstructRecords, RefusedConstructs) {
-    const std::vector<std::tuple<std::string, std::string, std::string>> cases = {
+    const Refusals cases = {
         {"CAST_JSON(A AS INT)", "CAST-INVALID-FUNCTION", "CAST: CAST_JSON is not a valid cast function"},
         {"CONCAT_WS()", "CONCAT_WS-SEPARATOR-MISSING", "CONCAT_WS needs a separator as its first argument"},
         {"PREPARED_STATEMENT(F USING INPUT A WITH (LEVEL = 1))", "SOURCE-FUNCTION-INVALID-PROPERTIES",
          "Invalid property LEVEL. Valid properties are: ['LOGGING_LEVEL']"},
     };
-    for (const auto& [expression, code, message] : cases) {
-        SCOPED_TRACE(expression);
-        UserException e = refusal("SELECT " + expression + " AS F");
-        EXPECT_EQ(e.code(), code);
-        EXPECT_EQ(e.message(), message);
-        EXPECT_EQ(e.extensions().as_dict().get_or(Value("feature_name")), Value("F"));
-    }
+    expect_refusals(cases);
 }
 
 }  // namespace

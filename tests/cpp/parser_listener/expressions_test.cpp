@@ -11,12 +11,6 @@ namespace {
 
 using namespace testing_listener;
 
-struct Case {
-    std::string expression;
-    std::string function;
-    std::function<Value(const Walk&)> params;
-    std::string form;
-};
 
 
 TEST(OperatorRecords, EachOperatorCallsItsFunctionOverItsOperandsInOrder) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -119,6 +120,15 @@ inline Value lit(const Walk& w, std::string_view text) { return w.key("IntegerLi
 inline Value str(const Walk& w, std::string_view text) { return w.key("StringLiteral", text); }
 inline Value id(const Walk& w, std::string_view text) { return w.key("FeatureIdentifierDefault", text); }
 inline Value field(const Walk& w, std::string_view text) { return w.key("FieldIdentifierDefault", text); }
+
+// One row of a record table: an expression, the function its record calls,
+// its parameters (from the walk's keys) and its stylistic form ("" for none).
+struct Case {
+    std::string expression;
+    std::string function;
+    std::function<Value(const Walk&)> params;
+    std::string form;
+};
 
 inline Value params_of(const Value& record) { return record.as_dict().get_or(Value("params")); }
 
