@@ -33,6 +33,7 @@ void bind_syntax_policy(py::module_& core);
 void bind_parser_model(py::module_& core);
 void bind_parser_tree(py::module_& core);
 void bind_parser_bridge(py::module_& core);
+void bind_listener(py::module_& core);
 void bind_types(py::module_& core);
 void bind_utils(py::module_& core);
 void bind_function_docs(py::module_& core);

@@ -33,6 +33,7 @@ void bind_all(py::module_& core) {
     bind_parser_model(core);
     bind_parser_tree(core);
     bind_parser_bridge(core);
+    bind_listener(core);
     bind_types(core);
     bind_utils(core);
     bind_function_docs(core);

@@ -13,6 +13,7 @@
 #include "datamodel/misc/location.hpp"
 #include "parser/bridge/native_parse.hpp"
 #include "parser/bridge/parse_records.hpp"
+#include "parser/listener/listener_init.hpp"
 #include "parser/tree/node_objects.hpp"
 #include "shared/errors.hpp"
 
@@ -64,7 +65,7 @@ py::list extract_comments(const py::iterable& hidden_tokens) {
 // host side. None restores the engine's own registration.
 void set_host_statement_listener(const py::object& listener_class) {
     if (listener_class.is_none()) {
-        set_statement_listener_factory(nullptr);
+        initialize_listener();
         return;
     }
     auto held = std::make_shared<py::object>(listener_class);

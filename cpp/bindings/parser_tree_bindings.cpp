@@ -121,14 +121,19 @@ py::dict node_map(const ParseTree& tree) {
     return out;
 }
 
+// The engine's own listeners are walked directly, without a host call per node.
 void walk_node(const py::object& listener, const py::object& node) {
     if (py::isinstance<ErrorNodeObject>(node)) return;
+    const bool native = py::isinstance<ParseTreeListener>(listener);
     if (py::str(py::type::of(node).attr("__name__")).cast<std::string>() == "TerminalNode") {
-        listener.attr("visitTerminal")(node);
+        ParseNode leaf = py::isinstance<TerminalNodeObject>(node) ? node.cast<const TerminalNodeObject&>().node() : ParseNode();
+        if (native && leaf) listener.cast<ParseTreeListener&>().visitTerminal(leaf);
+        else listener.attr("visitTerminal")(node);
         return;
     }
     ParseNode start = node_of(to_value(node));
     if (!start) throw TypeError("ParseTreeWalkerCpp walks the bridge's tree nodes");
+    if (native) return walk_tree(listener.cast<ParseTreeListener&>(), start);
     HostListener host(listener);
     walk_tree(host, start);
 }

@@ -54,7 +54,9 @@ def test_statements_and_comments_outside_debug_mode(in_request, statement_listen
 def test_debug_mode_writes_the_parse(in_request):
     result, outputs = in_request(lambda: sb.parse_actions("SELECT 1 -- c", ParserOpts(debug=True)))
     assert list(outputs) == ["cpp_nodes", "cpp_warnings", "cpp_trace", "cpp_hidden_tokens"]
-    assert result.unwrap().debug_logs == ""
+    # The debug trace listener's trace of the tree.
+    logs = result.unwrap().debug_logs
+    assert logs.startswith("\n<Rule\nhash=") and logs.endswith("</Rule>\n")
     root = outputs["cpp_nodes"][0]
     assert root["class_name"] == "MultiStatement" and list(root) == sorted(root)
     assert outputs["cpp_hidden_tokens"][-1]["text"] == "-- C"
