@@ -31,11 +31,11 @@ const Value* capsule_value(PyObject* obj) {
 }
 
 // A host-owned binding as the engine reads it: containers stay the host's own
-// objects (the engine holds them without looking inside), everything else is
-// read as engine data.
-Value host_binding(py::handle obj) {
-    if (PyList_Check(obj.ptr()) || PyTuple_Check(obj.ptr()) || PyDict_Check(obj.ptr())) return host_object(obj);
-    return to_value(obj);
+// objects (lists and maps are changed in place), everything else is read as
+// engine data.
+Value host_owned(py::handle obj) {
+    if (PyTuple_Check(obj.ptr())) return host_object(obj);
+    return host_binding(obj);
 }
 
 py::object stored_form(const ContextVar& var, const Value& value) {
@@ -74,7 +74,7 @@ public:
         if (PyContextVar_Get(py_var(var), nullptr, &out) < 0) throw py::error_already_set();
         py::object held = py::reinterpret_steal<py::object>(out);
         if (const Value* v = capsule_value(out)) return *v;
-        return var.owner() == ContextOwner::HOST ? host_binding(held) : to_value(held);
+        return var.owner() == ContextOwner::HOST ? host_owned(held) : to_value(held);
     }
 
     ContextToken store(const ContextVar& var, Value value) override {

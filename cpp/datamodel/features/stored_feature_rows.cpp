@@ -18,7 +18,7 @@ constexpr const char* kLogger = "velmora._engine.datamodel.features.converters";
 std::string class_text(const Value& v) { return "<class '" + v.type_name() + "'>"; }
 
 void require_id(const Feature& f) {
-    if (f.id.is_none()) throw ApplicationException("FEATURE-ID-REQUIRED", "Feature ID is required");
+    if (!f.id) throw ApplicationException("FEATURE-ID-REQUIRED", "Feature ID is required");
 }
 
 const Dict* unnamed_dependencies_of(const Value& v) {
@@ -100,14 +100,14 @@ bool is_input_feature(const std::string& dep_name, const LocalFeatures* local_fe
 Value feature_to_features_row(const Feature& feature, const std::string& project_id) {
     require_id(feature);
     Value unnamed = stored_unnamed_dependencies(feature.unnamed_dependencies);
-    return make_dict({{"id", feature.id},
+    return make_dict({{"id", as_value(feature.id)},
                       {"project_id", Value(project_id)},
                       {"name", Value(feature.name)},
                       {"function", Value(feature.function)},
-                      {"params", params_expr_to_params_dict(feature.params)},
-                      {"meta", feature.meta},
+                      {"params", params_expr_to_params_dict(Value(feature.params))},
+                      {"meta", as_value(feature.meta)},
                       {"status", Value(enum_name(feature.status))},
-                      {"description", feature.description},
+                      {"description", as_value(feature.description)},
                       {"unnamed_dependencies", unnamed}});
 }
 
@@ -115,13 +115,11 @@ Value feature_to_features_computed_row(const Feature& feature, const LocalFeatur
                                        const std::string& project_id) {
     require_id(feature);
     if (!feature.feature_type) throw ApplicationException("FEATURE-TYPE-REQUIRED", "Feature type is required");
-    if (feature.dependencies.is_none())
+    if (!feature.dependencies)
         throw ApplicationException("FEATURE-DEPENDENCIES-REQUIRED", "Feature dependencies is required");
-    if (!feature.dependencies.is_dict())
-        throw TypeError("Feature.dependencies must be a dict, not " + feature.dependencies.type_name());
 
     std::vector<std::string> inputs;
-    for (const auto& [name, depth] : feature.dependencies.as_dict().items()) {
+    for (const auto& [name, depth] : feature.dependencies->items()) {
         if (!name.is_text()) throw TypeError("dependency names must be str, not " + name.type_name());
         if (!depth.is_int() || depth.is_bool()) throw TypeError("dependency depths must be int, not " + depth.type_name());
         if (depth.as_int() == 1 && name.as_str() != feature.name && is_input_feature(name.as_str(), local_features))
@@ -139,15 +137,15 @@ Value feature_to_features_computed_row(const Feature& feature, const LocalFeatur
                 " different from feature_type=" + feature.feature_type->repr() + ". feature_type_serialized='" +
                 datatype + "'");
     }
-    return make_dict({{"id", feature.id},
+    return make_dict({{"id", as_value(feature.id)},
                       {"project_id", Value(project_id)},
                       {"datatype", Value(datatype)},
-                      {"signature", feature.signature},
-                      {"dependencies", feature.dependencies},
-                      {"restrictions", feature.restrictions},
-                      {"properties", feature.computed_properties},
+                      {"signature", as_value(feature.signature)},
+                      {"dependencies", as_value(feature.dependencies)},
+                      {"restrictions", as_value(feature.restrictions)},
+                      {"properties", as_value(feature.computed_properties)},
                       {"inputs", inputs_value},
-                      {"formula", feature.formula}});
+                      {"formula", as_value(feature.formula)}});
 }
 
 FeaturePtr feature_from_rows(const Value& features_row, const Value& features_computed_row) {
