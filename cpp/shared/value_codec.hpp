@@ -80,7 +80,7 @@ template <>
 struct Codec<bool> {
     static std::string expected() { return "a bool"; }
     static bool from(const Value& v, const ArgSite& site) {
-        if (!v.is_bool()) refuse_value(site, expected(), v.type_name());
+        if (!v.is_bool()) refuse_value(site, expected(), described(v));
         return v.as_bool();
     }
     static Value to(bool b) { return Value(b); }
@@ -91,7 +91,7 @@ template <>
 struct Codec<int64_t> {
     static std::string expected() { return "an int"; }
     static int64_t from(const Value& v, const ArgSite& site) {
-        if (!v.is_int()) refuse_value(site, expected(), v.type_name());
+        if (!v.is_int()) refuse_value(site, expected(), described(v));
         return v.as_int();
     }
     static Value to(int64_t i) { return Value(i); }
@@ -113,7 +113,7 @@ template <>
 struct Codec<std::string> {
     static std::string expected() { return "a str"; }
     static std::string from(const Value& v, const ArgSite& site) {
-        if (!v.is_text()) refuse_value(site, expected(), v.type_name());
+        if (!v.is_text()) refuse_value(site, expected(), described(v));
         return v.as_str();
     }
     static Value to(const std::string& s) { return Value(s); }
@@ -124,7 +124,7 @@ template <>
 struct Codec<std::string_view> {
     static std::string expected() { return "a str"; }
     static std::string_view from(const Value& v, const ArgSite& site) {
-        if (!v.is_text()) refuse_value(site, expected(), v.type_name());
+        if (!v.is_text()) refuse_value(site, expected(), described(v));
         return v.as_str();
     }
     static Value to(std::string_view s) { return Value(s); }
@@ -162,7 +162,7 @@ template <class E>
 struct Codec<ExactMember<E>> {
     static std::string expected() { return "a member of " + enum_info<E>().name; }
     static ExactMember<E> from(const Value& v, const ArgSite& site) {
-        if (!v.is_enum() || v.as_enum().info != &enum_info<E>()) refuse_value(site, expected(), v.type_name());
+        if (!v.is_enum() || v.as_enum().info != &enum_info<E>()) refuse_value(site, expected(), described(v));
         return {static_cast<E>(v.as_enum().index)};
     }
     static Value to(ExactMember<E> e) { return enum_value(e.value); }
@@ -173,7 +173,7 @@ template <class T>
 struct Codec<std::vector<T>> {
     static std::string expected() { return "a list"; }
     static std::vector<T> from(const Value& v, const ArgSite& site) {
-        if (!v.is_sequence()) refuse_value(site, expected(), v.type_name());
+        if (!v.is_sequence()) refuse_value(site, expected(), described(v));
         const std::string items_label = std::string(site.label) + " items";
         std::vector<T> out;
         out.reserve(v.items().size());
@@ -199,7 +199,7 @@ template <class T>
 struct Codec<ListOf<T>> {
     static std::string expected() { return "a list"; }
     static ListOf<T> from(const Value& v, const ArgSite& site) {
-        if (!v.is_list()) refuse_value(site, expected(), v.type_name());
+        if (!v.is_list()) refuse_value(site, expected(), described(v));
         return {Codec<std::vector<T>>::from(v, site)};
     }
     static Value to(const ListOf<T>& l) { return Codec<std::vector<T>>::to(l.items); }
@@ -210,7 +210,7 @@ template <class A, class B>
 struct Codec<std::pair<A, B>> {
     static std::string expected() { return "a tuple of two items"; }
     static std::pair<A, B> from(const Value& v, const ArgSite& site) {
-        if (!v.is_sequence() || v.items().size() != 2) refuse_value(site, expected(), v.type_name());
+        if (!v.is_sequence() || v.items().size() != 2) refuse_value(site, expected(), described(v));
         return {Codec<A>::from(v.items()[0], site), Codec<B>::from(v.items()[1], site)};
     }
     static Value to(const std::pair<A, B>& p) { return Value::tuple({Codec<A>::to(p.first), Codec<B>::to(p.second)}); }
@@ -221,7 +221,7 @@ template <>
 struct Codec<ValueList> {
     static std::string expected() { return "a list"; }
     static ValueList from(const Value& v, const ArgSite& site) {
-        if (!v.is_sequence()) refuse_value(site, expected(), v.type_name());
+        if (!v.is_sequence()) refuse_value(site, expected(), described(v));
         return v.items();
     }
     static Value to(const ValueList& items) { return Value::list(items); }
@@ -233,7 +233,7 @@ struct Codec<std::shared_ptr<Dict>> {
     static std::string expected() { return "a dict or None"; }
     static std::shared_ptr<Dict> from(const Value& v, const ArgSite& site) {
         if (v.is_none()) return nullptr;
-        if (!v.is_dict()) refuse_value(ArgSite{site.label, true}, "a dict", v.type_name());
+        if (!v.is_dict()) refuse_value(ArgSite{site.label, true}, "a dict", described(v));
         return v.dict_ptr();
     }
     static Value to(const std::shared_ptr<Dict>& d) { return d ? Value(d) : Value(); }

@@ -38,13 +38,15 @@ Value stored_dependency(const Value& dep) {
     FeaturePtr f = feature_of_value(dep);
     if (!f) throw TypeError("an unnamed dependency must be a Feature, not " + dep.type_name());
     Value out = Value::dict();
-    for (const auto& field : Feature::field_names()) {
-        Value v = f->get_field(field);
-        if (field == "params") v = params_expr_to_params_dict(v);
-        else if (field == "feature_type") v = f->feature_type ? Value(f->feature_type->serialize(LanguageEnum::OLVEX)) : Value();
-        else if (field == "unnamed_dependencies" && v.is_dict() && !v.as_dict().empty()) v = stored_unnamed_dependencies(v);
-        out.as_dict().set(Value(field), v);
-    }
+    Dict& fields = out.as_dict();
+    for (const Member* m : Feature::member_table().fields()) fields.set(Value(m->name()), m->get(*f));
+    // The fields whose stored form differs replace theirs, in place.
+    fields.set(Value("params"), params_expr_to_params_dict(Value(f->params)));
+    fields.set(Value("feature_type"),
+               f->feature_type ? Value(f->feature_type->serialize(LanguageEnum::OLVEX)) : Value());
+    const Value& unnamed = f->unnamed_dependencies;
+    if (unnamed.is_dict() && !unnamed.as_dict().empty())
+        fields.set(Value("unnamed_dependencies"), stored_unnamed_dependencies(unnamed));
     return out;
 }
 
@@ -59,21 +61,19 @@ Value read_unnamed_dependencies(const Value& stored);
 
 FeaturePtr read_dependency(const Value& stored) {
     if (!stored.is_dict()) throw TypeError("a stored unnamed dependency must be a dict, not " + stored.type_name());
-    Dict fields;
-    for (const auto& [k, v] : stored.as_dict().items()) {
-        Value field = v;
-        if (k == Value("params")) {
-            if (!v.is_dict()) throw TypeError("a stored dependency's params must be a dict, not " + v.type_name());
-            field = params_dict_to_params_expr(v);
-        } else if (k == Value("feature_type")) {
-            if (v.is_text()) field = type_value(deserialize_type(v.as_str()));
-        } else if (k == Value("id")) {
-            if (!v.is_none()) field = Value(canonical_uuid(v.is_object() ? v.as_object()->str() : v.as_str()));
-        } else if (k == Value("unnamed_dependencies") && v.is_dict() && !v.as_dict().empty()) {
-            field = read_unnamed_dependencies(v);
-        }
-        fields.set(k, field);
+    Dict fields = stored.as_dict();
+    if (Value* params = fields.get(Value("params"))) {
+        if (!params->is_dict())
+            throw TypeError("a stored dependency's params must be a dict, not " + params->type_name());
+        *params = params_dict_to_params_expr(*params);
     }
+    if (Value* type = fields.get(Value("feature_type")); type && type->is_text())
+        *type = type_value(deserialize_type(type->as_str()));
+    if (Value* id = fields.get(Value("id")); id && !id->is_none())
+        *id = Value(canonical_uuid(id->is_object() ? id->as_object()->str() : id->as_str()));
+    if (Value* unnamed = fields.get(Value("unnamed_dependencies"));
+        unnamed && unnamed->is_dict() && !unnamed->as_dict().empty())
+        *unnamed = read_unnamed_dependencies(*unnamed);
     return create_feature_or_raise(fields);
 }
 
