@@ -125,8 +125,7 @@ void bind(py::module_& core) {
     m.def(
         "_format_expr_for_txt",
         [](const Value& expr, const Value& indent) {
-            if (!indent.is_int()) throw TypeError("indent must be an int, not " + indent.type_name());
-            return format_expr_for_txt(expr, indent.as_int());
+            return format_expr_for_txt(expr, arg<int64_t>(indent, "indent"));
         },
         py::arg("expr_readable"), py::arg("indent") = 0);
     m.def(
@@ -144,8 +143,7 @@ void bind(py::module_& core) {
     m.def(
         "write_output_to_files_if_local",
         [](const Value& debug_mode) {
-            if (!debug_mode.is_bool()) throw TypeError("debug_mode must be a bool, not " + debug_mode.type_name());
-            write_output_to_files_if_local(debug_mode.as_bool());
+            write_output_to_files_if_local(arg<bool>(debug_mode, "debug_mode"));
         },
         py::arg("debug_mode") = false);
     set_logging_serializer(&serialize_with_host);

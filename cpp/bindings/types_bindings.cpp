@@ -155,16 +155,13 @@ void bind_functions(py::module_& m) {
         py::arg("a"), py::arg("b"));
     m.def(
         "unify_types",
-        [](const py::object& types, const py::object& error_code, const py::object& error_message,
-           const py::function& raise_fn) {
-            if (!py::isinstance<py::list>(types))
-                throw py::type_error("types must be a list, not " + std::string(py::str(py::type::handle_of(types).attr("__name__"))));
-            if (!py::isinstance<py::str>(error_code)) throw py::type_error("error_code must be a str");
-            if (!py::isinstance<py::str>(error_message)) throw py::type_error("error_message must be a str");
+        [](const Value& types, const Value& error_code, const Value& error_message, const py::function& raise_fn) {
             std::vector<TypePtr> list;
-            for (auto item : types) list.push_back(required_type(to_value(item), "unify_types element"));
-            auto fn = [&raise_fn](const std::string& code, const std::string& message) { raise_fn(code, message); };
-            return to_py(unify_types(list, error_code.cast<std::string>(), error_message.cast<std::string>(), fn));
+            for (const auto& t : arg<ListOf<Required<const Type>>>(types, "types").items) list.push_back(t);
+            const std::string code = arg<std::string>(error_code, "error_code");
+            const std::string message = arg<std::string>(error_message, "error_message");
+            auto fn = [&raise_fn](const std::string& c, const std::string& m) { raise_fn(c, m); };
+            return to_py(unify_types(list, code, message, fn));
         },
         py::arg("types"), py::kw_only(), py::arg("error_code"), py::arg("error_message"), py::arg("raise_fn"));
 
