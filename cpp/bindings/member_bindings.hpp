@@ -41,6 +41,9 @@ inline py::object host_value(const Member& member, const Value& v) {
     return member.shares_state() ? view_of(v) : from_value(v);
 }
 
+// "name(a, b=1, *, c=None)": how a method's parameters read, for its doc.
+std::string signature_text(const Member& method);
+
 // Positional and keyword arguments of a host call as engine values.
 ValueList argument_values(const py::args& args);
 Dict keyword_values(const py::kwargs& kwargs);
@@ -59,9 +62,12 @@ void bind_members(Cls& cls, const MemberTable& table, std::initializer_list<std:
         if (skipped) continue;
         const Member* member = &m;
         if (m.is_method()) {
-            cls.def(m.name().c_str(), [member](C& self, const py::args& args, const py::kwargs& kwargs) {
-                return host_value(*member, member->call(self, argument_values(args), keyword_values(kwargs)));
-            });
+            cls.def(
+                m.name().c_str(),
+                [member](C& self, const py::args& args, const py::kwargs& kwargs) {
+                    return host_value(*member, member->call(self, argument_values(args), keyword_values(kwargs)));
+                },
+                py::doc(signature_text(m).c_str()));
             continue;
         }
         auto getter = [member](const C& self) { return host_value(*member, member->get(self)); };
