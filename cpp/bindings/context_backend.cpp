@@ -30,14 +30,6 @@ const Value* capsule_value(PyObject* obj) {
     return static_cast<const Value*>(PyCapsule_GetPointer(obj, kCapsuleName));
 }
 
-// A host-owned binding as the engine reads it: containers stay the host's own
-// objects (lists and maps are changed in place), everything else is read as
-// engine data.
-Value host_owned(py::handle obj) {
-    if (PyTuple_Check(obj.ptr())) return host_object(obj);
-    return host_binding(obj);
-}
-
 py::object stored_form(const ContextVar& var, const Value& value) {
     if (var.owner() == ContextOwner::HOST) return from_value(value);
     return engine_capsule(value);
@@ -74,7 +66,9 @@ public:
         if (PyContextVar_Get(py_var(var), nullptr, &out) < 0) throw py::error_already_set();
         py::object held = py::reinterpret_steal<py::object>(out);
         if (const Value* v = capsule_value(out)) return *v;
-        return var.owner() == ContextOwner::HOST ? host_owned(held) : to_value(held);
+        // A host-owned binding stays the host's own object where it is a
+        // container (lists and maps are changed in place).
+        return var.owner() == ContextOwner::HOST ? host_binding(held) : to_value(held);
     }
 
     ContextToken store(const ContextVar& var, Value value) override {

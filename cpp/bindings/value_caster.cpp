@@ -286,7 +286,7 @@ py::object held_form(const Value& v) { return v.is_list() || v.is_dict() ? view_
 }  // namespace
 
 Value host_binding(py::handle h) {
-    if (PyList_Check(h.ptr()) || PyDict_Check(h.ptr()))
+    if (PyList_Check(h.ptr()) || PyDict_Check(h.ptr()) || PyTuple_Check(h.ptr()))
         return Value(std::make_shared<PyObjectValue>(py::reinterpret_borrow<py::object>(h)));
     return to_value(h);
 }

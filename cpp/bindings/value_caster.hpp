@@ -15,9 +15,9 @@ namespace py = pybind11;
 
 Value to_value(py::handle h);
 py::object from_value(const Value& v);
-// An interpreter value as the engine holds it when identity matters: a list
-// or dict stays the host's own object (a host container), anything else
-// converts as to_value does.
+// An interpreter value as the engine holds it when identity matters: a list,
+// dict or tuple stays the host's own object (lists and dicts are host
+// containers), anything else converts as to_value does.
 Value host_binding(py::handle h);
 
 // Links an interpreter enumeration class to the engine's member table, so

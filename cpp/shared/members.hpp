@@ -201,7 +201,7 @@ inline constexpr bool is_member_function_v = std::is_member_function_pointer_v<F
 
 // The parameters after the object, and the object's type: a member function
 // takes the object implicitly, a lambda or function as its first parameter.
-template <class F, bool Member = is_member_function_v<F>>
+template <class F, bool IsMemberFunction = is_member_function_v<F>>
 struct Shape {
     using Params = typename Signature<F>::Args;
     using Self = std::remove_reference_t<typename Signature<F>::Self>;
