@@ -8,6 +8,7 @@
 #include <pybind11/stl.h>
 
 #include "bindings/binding_registry.hpp"
+#include "bindings/member_bindings.hpp"
 #include "bindings/template_params.hpp"
 #include "bindings/value_caster.hpp"
 #include "datamodel/doc_record.hpp"
@@ -122,10 +123,7 @@ py::dict by_name(const std::vector<Ptr>& entries) {
 py::object template_or_none(const FunctionTemplatePtr& held) { return held ? py::cast(held) : py::none(); }
 
 std::shared_ptr<LocalFeatures> container_of(const py::handle& h) {
-    Value v = to_value(h);
-    auto lf = local_features_of_value(v);
-    if (!lf) throw TypeError("local_features must be a LocalFeatures, not " + v.type_name());
-    return lf;
+    return arg<Required<LocalFeatures>>(h, "local_features");
 }
 
 // Printed form, equality within the class, and a hash that agrees with it.

@@ -5,6 +5,7 @@
 #include <pybind11/stl.h>
 
 #include "bindings/binding_registry.hpp"
+#include "bindings/member_bindings.hpp"
 #include "bindings/value_caster.hpp"
 #include "registry/store.hpp"
 #include "shared/errors.hpp"
@@ -33,10 +34,7 @@ void bind(py::module_& core) {
         .def("is_feature", &RegistryStore::is_feature, py::arg("name"))
         .def("persist_features",
              [](RegistryStore& s, py::handle features) {
-                 auto container = local_features_of_value(to_value(features));
-                 if (!container)
-                     throw TypeError("features must be a LocalFeatures, not " + to_value(features).type_name());
-                 return outcomes_object(s.persist_features(container));
+                 return outcomes_object(s.persist_features(arg<Required<LocalFeatures>>(features, "features")));
              },
              py::arg("features"))
         .def("drop_features",

@@ -308,18 +308,6 @@ bool RowField::equals(const Object& other) const {
 
 size_t RowField::hash() const { return combine(std::hash<std::string>{}(folded_name(name_)), field_type_->hash()); }
 
-bool RowField::get_attr(std::string_view name, Value& out) const {
-    if (name == "name") {
-        out = Value(name_);
-        return true;
-    }
-    if (name == "field_type") {
-        out = type_value(field_type_);
-        return true;
-    }
-    return false;
-}
-
 // ---------------------------------------------------------------- RowType
 
 RowType::RowType(RowFields fields, Value stylistic_details)

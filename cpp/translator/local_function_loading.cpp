@@ -36,7 +36,7 @@ Value udf_definition(const Feature& udf) {
     ExprPtr config = udf.param("config");
     if (!config) {
         ValueList keys;
-        for (const auto& item : udf.params.as_dict().items()) keys.push_back(item.first);
+        for (const auto& item : udf.params->items()) keys.push_back(item.first);
         throw ApplicationException("PARAM-NOT-FOUND", "get_feature_param: param_name='config' of feature_name=" +
                                                           py_repr_string(udf.name) +
                                                           " not found in feature.params.keys()=dict_keys(" +

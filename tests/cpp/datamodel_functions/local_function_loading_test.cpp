@@ -32,7 +32,7 @@ public:
 
 FeaturePtr feature(const std::string& name, const std::string& function, ExprPtr config = nullptr) {
     auto f = std::make_shared<Feature>(name, function);
-    if (config) f->params.as_dict().set(Value("config"), Value(config));
+    if (config) f->params->set(Value("config"), Value(config));
     return f;
 }
 

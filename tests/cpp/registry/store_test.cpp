@@ -47,7 +47,7 @@ public:
         FeatureOutcomes out;
         for (const auto& [name, details] : features.items()) {
             FeaturePtr copy = working_.at(name.as_str())->model_copy(Dict());
-            copy->description = details.as_dict().get_or(Value("alterations")).as_dict().get_or(Value("description"));
+            copy->set_field("description", details.as_dict().get_or(Value("alterations")).as_dict().get_or(Value("description")));
             working_[name.as_str()] = copy;
             out.emplace_back(name.as_str(), FeatureOutcome{"ALTERED", "Feature successfully altered"});
         }
@@ -57,7 +57,7 @@ public:
     std::vector<std::string> get_downstream_of(const std::string& name, int64_t) override {
         std::vector<std::string> out;
         for (const auto& [other, feature] : working_)
-            if (feature->dependencies.is_dict() && feature->dependencies.as_dict().contains(Value(name)))
+            if (feature->dependencies && feature->dependencies->contains(Value(name)))
                 out.push_back(other);
         return out;
     }
@@ -87,7 +87,7 @@ public:
 
 FeaturePtr feature(const std::string& name, Value dependencies = Value()) {
     auto f = std::make_shared<Feature>(name, "ADD");
-    f->dependencies = std::move(dependencies);
+    f->set_field("dependencies", dependencies);
     return f;
 }
 
@@ -135,12 +135,12 @@ TEST_F(RegistryStoreTest, StatementsDriveAnEngineStoreThroughTheInterface) {
     Dict drop;
     drop.set(Value("VL.S.B"), make_dict({{"if_exists", Value(false)}}));
     EXPECT_EQ(store->drop_features(drop)[0].second.status, "DELETED");
-    EXPECT_EQ(store->get_feature("VL.S.A")->description, Value("it's"));
+    EXPECT_EQ(store->get_feature("VL.S.A")->description, "it's");
     EXPECT_FALSE(store->is_feature("VL.S.B"));
 
     store->rollback();
     EXPECT_TRUE(store->is_feature("VL.S.B"));
-    EXPECT_TRUE(store->get_feature("VL.S.A")->description.is_none());
+    EXPECT_FALSE(store->get_feature("VL.S.A")->description.has_value());
 }
 
 TEST_F(RegistryStoreTest, AnyOtherBoundObjectIsCalledByMethodName) {
