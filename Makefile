@@ -1,7 +1,6 @@
 VENV ?= .venv
 BUILD_DIR ?= build
 PY := $(VENV)/bin/python
-export PYTHONPATH := $(CURDIR)/python
 
 .PHONY: setup build test test-cpp test-python clean
 
@@ -24,4 +23,3 @@ test-python: setup
 
 clean:
 	rm -rf $(BUILD_DIR)
-	find python -name '*.so' -delete

@@ -16,10 +16,11 @@ Four reports:
 - split: one traced parse's shares of lexing and parsing, flattening and
   listing the hidden tokens.
 
-    PYTHONPATH=python .venv/bin/python bench/bench_parse.py [--sizes 10 100 1000] [--repeat 3]
+    .venv/bin/python bench/bench_parse.py [--sizes 10 100 1000] [--repeat 3]
 """
 import argparse
 import importlib
+import importlib.util
 import json
 import random
 import re
@@ -29,9 +30,7 @@ import tempfile
 import time
 from pathlib import Path
 
-import velmora._engine
-
-LIBRARY_DIR = Path(velmora._engine.__file__).resolve().parent / "libs" / "antlr"
+LIBRARY_DIR = Path(importlib.util.find_spec("velmora._engine.libs.antlr").submodule_search_locations[0])
 sys.path.insert(0, str(LIBRARY_DIR))
 import native_syntax  # noqa: E402
 

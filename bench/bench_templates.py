@@ -5,7 +5,7 @@ catalogue template calling host functions, a SHOW statement template with
 rows) with both engines over the same values and prints the mean time per
 operation. No assertions: this shows speed, tests show correctness.
 
-    PYTHONPATH=python .venv/bin/python bench/bench_templates.py
+    .venv/bin/python bench/bench_templates.py
 """
 
 import copy
@@ -21,7 +21,14 @@ ROOT = Path(__file__).resolve().parents[1]
 sys.path.insert(0, str(ROOT / "python"))
 
 from velmora._engine.components.parser.utils import remove_quotes  # noqa: E402
+from velmora._engine.datamodel.expr_and_features.classes import (  # noqa: E402
+    Expression,
+    LocalFeatures,
+    create_feature_or_raise,
+)
+from velmora._engine.datamodel.types.Type import deserialize_type  # noqa: E402
 from velmora._engine.shared import jinja as engine  # noqa: E402
+from velmora._engine.shared.enums import LanguageEnum  # noqa: E402
 
 TEMPLATES_DIR = ROOT / "tests" / "python" / "shared" / "templates"
 world_spec = importlib.util.spec_from_file_location("template_world", TEMPLATES_DIR / "template_world.py")
@@ -55,6 +62,33 @@ SELECT_FRAME = """
     """
 
 
+# Reads the attributes and calls the methods of the engine's own objects
+# (features, expressions, types, the feature container), as the SQL writers do.
+ENGINE_OBJECTS = """
+        {%- for name, f in local_features.items() %}
+        {{ name }} = {{ f.function }}(
+            {%- for param, e in f.params.items() -%}
+            {{ param }}: {{ e.get_value_str() if e.is_identifier() else e.value }}
+            {{- ' ' ~ e.get_type(local_features=local_features).serialize(language) }}{{ ', ' if not loop.last }}
+            {%- endfor -%}
+        ) AS {{ f.feature_type.serialize(language, include_parameters=False) }}
+        {%- if f.feature_type.is_row() %} ({% for field in f.feature_type.fields %}{{ field.name }}{{ ',' if not loop.last }}{% endfor %}){% endif %}
+        {%- if f.feature_type.is_array() %} OF {{ f.feature_type.element_type }}{% endif %}
+        {%- endfor %}
+    """
+
+
+def engine_object_params():
+    types = [deserialize_type(t) for t in ("BIGINT", "DECIMAL(10,2)", "ROW<a INT, b VARCHAR>", "ARRAY<DATE>")]
+    features = {}
+    for i in range(30):
+        params = {"a": Expression.Identifier(f"F{i - 1}" if i else "INPUT_A"), "b": Expression.LiteralBigint(i)}
+        f = create_feature_or_raise(name=f"F{i}", function="ADD", params=params)
+        f.feature_type = types[i % len(types)]
+        features[f.name] = f
+    return {"local_features": LocalFeatures(features), "language": LanguageEnum.TRINO}
+
+
 def largest(prefix):
     return max((t for k, t in CORPUS.items() if k.startswith(prefix)), key=len)
 
@@ -80,6 +114,7 @@ CASES = [
     ("catalogue function (largest)", largest("functions-"), lambda: template_world.params_for("duckdb_full")),
     ("catalogue one-liner", "CAST({{ jexpr(p('expr1')) }} + {{ jexpr(p('expr2')) }} AS {{ get_data_type_string(gt(identifier), language) }})",
      lambda: template_world.params_for("duckdb_full")),
+    ("engine objects, 30 features", ENGINE_OBJECTS, engine_object_params),
 ]
 
 

@@ -15,12 +15,14 @@ log() { printf '[setup] %s\n' "$*"; }
 # --- Debian packages -------------------------------------------------------
 # pkg-config finds PCRE2; python3-dev and python3-venv give the interpreter,
 # its headers and ensurepip where no newer Python is installed (Debian's
-# python3 ships neither headers nor venv support by itself).
+# python3 ships neither headers nor venv support by itself). postgresql gives
+# the server binaries from which the tests start a throwaway cluster.
 DEBIAN_PACKAGES=(
   g++ cmake ninja-build ccache make pkg-config
   python3-dev python3-venv
   antlr4 libantlr4-runtime-dev
   nlohmann-json3-dev libgtest-dev libssl-dev libpcre2-dev libicu-dev libfmt-dev
+  postgresql
 )
 missing=()
 for p in "${DEBIAN_PACKAGES[@]}"; do
@@ -68,13 +70,30 @@ if [ ! -f "$STAMP" ] || [ "$(cat "$STAMP")" != "$want" ]; then
   echo "$want" > "$STAMP"
 fi
 
-# --- Native build ----------------------------------------------------------
+# --- Native build and the package ------------------------------------------
 # Configure every time: it is quick on a configured tree, and it picks up
 # areas whose build files appeared since the last run.
 log "configuring the native build in $BUILD_DIR"
 cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja \
   -DCMAKE_BUILD_TYPE="$BUILD_TYPE" \
+  -DVELMORA_BUILD_TESTS=ON \
   -DPython_EXECUTABLE="$VENV/bin/python" \
   -Dpybind11_DIR="$("$VENV/bin/python" -m pybind11 --cmakedir)" >/dev/null
 log "building"
 cmake --build "$BUILD_DIR" -j "$(nproc)"
+
+# The package is installed in editable mode: its Python sources are read from
+# python/ in place, the built modules from the environment. pip installs it
+# once (again when the project file changes), reusing this build tree; after
+# that, copying what the build changed is enough.
+SITE="$("$VENV/bin/python" -c 'import sysconfig; print(sysconfig.get_paths()["platlib"])')"
+PKG_STAMP="$VENV/.velmora-editable.sha256"
+pkg_want="$(cat "$ROOT/pyproject.toml" "$ROOT/CMakeLists.txt" | sha256sum | cut -d' ' -f1)"
+if [ ! -f "$PKG_STAMP" ] || [ "$(cat "$PKG_STAMP")" != "$pkg_want" ]; then
+  log "installing the package (editable)"
+  "$VENV/bin/python" -m pip install -q --no-build-isolation --no-deps -e "$ROOT" \
+    -Cbuild-dir="$BUILD_DIR" -Ccmake.build-type="$BUILD_TYPE" -Ccmake.define.VELMORA_BUILD_TESTS=ON
+  echo "$pkg_want" > "$PKG_STAMP"
+else
+  cmake --install "$BUILD_DIR" --prefix "$SITE" >/dev/null
+fi

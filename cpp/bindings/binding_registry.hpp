@@ -1,5 +1,5 @@
 // Each area contributes its bindings to the one extension module `_core`
-// by defining a registrar; the module runs them in order at import.
+// through a bind function; module.cpp calls them in one fixed order.
 #pragma once
 
 #include <pybind11/pybind11.h>
@@ -7,16 +7,38 @@
 namespace velmora::bindings {
 
 namespace py = pybind11;
-using BindFn = void (*)(py::module_& core);
-
-struct BindingRegistrar {
-    // Lower `order` binds first; areas whose classes others refer to go early.
-    BindingRegistrar(int order, const char* name, BindFn fn);
-};
-
-void run_registered_bindings(py::module_& core);
 
 // The submodule `name` of `parent`, created on first use.
 py::module_ submodule(py::module_& parent, const char* name);
+
+// In the order module.cpp runs them: what installs the host's services
+// (errors, interrupts, logging, tracing, context storage) comes before any
+// class, and a class's module before the modules that refer to it.
+void bind_errors(py::module_& core);
+void bind_host_interrupt(py::module_& core);
+void bind_log(py::module_& core);
+void bind_trace(py::module_& core);
+void bind_callable(py::module_& core);
+void bind_context_backend(py::module_& core);
+void bind_enums(py::module_& core);
+void bind_shared(py::module_& core);
+void bind_cache(py::module_& core);
+void bind_context_state(py::module_& core);
+void bind_events(py::module_& core);
+void bind_jinja(py::module_& core);
+void bind_layout_settings(py::module_& core);
+void bind_parser_utils(py::module_& core);
+void bind_query_mode(py::module_& core);
+void bind_syntax_policy(py::module_& core);
+void bind_parser_model(py::module_& core);
+void bind_parser_tree(py::module_& core);
+void bind_parser_bridge(py::module_& core);
+void bind_listener(py::module_& core);
+void bind_types(py::module_& core);
+void bind_utils(py::module_& core);
+void bind_function_docs(py::module_& core);
+void bind_features(py::module_& core);
+void bind_registry_store(py::module_& core);
+void bind_function_registry(py::module_& core);
 
 }  // namespace velmora::bindings

@@ -25,7 +25,8 @@ void bind(py::module_& core) {
     m.def("_cached_function_wrapper_impl", &wrapper_impl, py::arg("func"), py::arg("ttl_seconds"));
 }
 
-const BindingRegistrar registrar(20, "cache", &bind);
-
 }  // namespace
+
+void bind_cache(py::module_& core) { bind(core); }
+
 }  // namespace velmora::bindings

@@ -17,7 +17,8 @@ void bind(py::module_& core) {
         });
 }
 
-const BindingRegistrar registrar(2, "callable", &bind);
-
 }  // namespace
+
+void bind_callable(py::module_& core) { bind(core); }
+
 }  // namespace velmora::bindings

@@ -30,14 +30,6 @@ const Value* capsule_value(PyObject* obj) {
     return static_cast<const Value*>(PyCapsule_GetPointer(obj, kCapsuleName));
 }
 
-// A host-owned binding as the engine reads it: containers stay the host's own
-// objects (the engine holds them without looking inside), everything else is
-// read as engine data.
-Value host_binding(py::handle obj) {
-    if (PyList_Check(obj.ptr()) || PyTuple_Check(obj.ptr()) || PyDict_Check(obj.ptr())) return host_object(obj);
-    return to_value(obj);
-}
-
 py::object stored_form(const ContextVar& var, const Value& value) {
     if (var.owner() == ContextOwner::HOST) return from_value(value);
     return engine_capsule(value);
@@ -74,6 +66,8 @@ public:
         if (PyContextVar_Get(py_var(var), nullptr, &out) < 0) throw py::error_already_set();
         py::object held = py::reinterpret_steal<py::object>(out);
         if (const Value* v = capsule_value(out)) return *v;
+        // A host-owned binding stays the host's own object where it is a
+        // container (lists and maps are changed in place).
         return var.owner() == ContextOwner::HOST ? host_binding(held) : to_value(held);
     }
 
@@ -152,9 +146,9 @@ void bind(py::module_& core) {
         });
 }
 
-const BindingRegistrar registrar(2, "context_backend", &bind);
-
 }  // namespace
+
+void bind_context_backend(py::module_& core) { bind(core); }
 
 Value host_object(py::handle obj) {
     if (obj.is_none()) return Value();

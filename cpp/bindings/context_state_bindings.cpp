@@ -1,6 +1,7 @@
 // The request context as the host reaches it: velmora._engine.shared.context_state
 // and velmora._engine.shared.user_context_state.
 #include "bindings/binding_registry.hpp"
+#include "bindings/member_bindings.hpp"
 #include "bindings/context_backend.hpp"
 #include "bindings/value_caster.hpp"
 #include "shared/errors.hpp"
@@ -40,28 +41,6 @@ Value serialize_with_host(const Value& value) {
     return to_value(serialize(from_value(value)));
 }
 
-std::vector<std::string> texts_arg(const Value& v, const char* name) {
-    if (!v.is_list()) throw TypeError(std::string(name) + " must be a list, not " + v.type_name());
-    std::vector<std::string> out;
-    for (const Value& item : v.items()) {
-        if (!item.is_text()) throw TypeError(std::string(name) + " must hold str, not " + item.type_name());
-        out.push_back(item.as_str());
-    }
-    return out;
-}
-
-std::string text_arg(const Value& v, const char* name) {
-    if (!v.is_text()) throw TypeError(std::string(name) + " must be a str, not " + v.type_name());
-    return v.as_str();
-}
-
-// Only a member of AddOutputMode: a text naming one is refused.
-AddOutputMode mode_arg(const Value& v) {
-    if (!v.is_enum() || v.as_enum().info != &enum_info<AddOutputMode>())
-        throw TypeError("mode must be an AddOutputMode, not " + v.type_name());
-    return static_cast<AddOutputMode>(v.as_enum().index);
-}
-
 void bind(py::module_& core) {
     py::module_ shared = submodule(core, "shared");
     py::module_ user = submodule(shared, "user_context_state");
@@ -91,36 +70,44 @@ void bind(py::module_& core) {
     m.def("get_current_reference", &get_current_reference, py::arg("reference_to_append") = py::none());
 
     m.def("get_local_features_base", &get_local_features_base);
-    m.def("set_local_features_base", &set_local_features_base, py::arg("local_features_base"));
+    // Containers handed to the channels below are stored as the caller's own
+    // objects, not as copies.
+    m.def(
+        "set_local_features_base", [](py::handle base) { set_local_features_base(host_binding(base)); },
+        py::arg("local_features_base"));
 
     m.def("reset_context_state", &reset_context_state);
     m.def("_close_duckdb_connection", &close_duckdb_connection);
 
     m.def(
         "add_output_data",
-        [](const Value& output_name, const Value& output_value, const Value& mode) {
-            add_output_data(text_arg(output_name, "output_name"), output_value, mode_arg(mode));
+        [](const Value& output_name, py::handle output_value, const Value& mode) {
+            // A text naming a mode is refused: only a member will do.
+            add_output_data(arg<std::string>(output_name, "output_name"), host_binding(output_value),
+                            arg<ExactMember<AddOutputMode>>(mode, "mode"));
         },
         py::arg("output_name"), py::arg("output_value"), py::arg("mode"));
-    m.def("add_output_warning", &add_output_warning, py::arg("warning"));
+    m.def(
+        "add_output_warning", [](py::handle warning) { add_output_warning(host_binding(warning)); },
+        py::arg("warning"));
     m.def("get_output_data", &get_output_data);
     m.def("get_computations_tokens", &get_computations_tokens);
     m.def("_is_local_features_output",
-          [](const Value& name) { return is_local_features_output(text_arg(name, "output_name")); },
+          [](const Value& name) { return is_local_features_output(arg<std::string>(name, "output_name")); },
           py::arg("output_name"));
     m.def(
         "_append_output_numbering_entry",
-        [](const Value& output_dict, const Value& current_namespace, const Value& output_name) {
-            if (!output_dict.is_dict()) throw TypeError("output_dict must be a dict, not " + output_dict.type_name());
-            append_output_numbering_entry(output_dict.as_dict(), text_arg(current_namespace, "current_namespace"),
-                                          text_arg(output_name, "output_name"));
+        [](py::handle output_dict, const Value& current_namespace, const Value& output_name) {
+            append_output_numbering_entry(host_binding(output_dict),
+                                          arg<std::string>(current_namespace, "current_namespace"),
+                                          arg<std::string>(output_name, "output_name"));
         },
         py::arg("output_dict"), py::arg("current_namespace"), py::arg("output_name"));
 
     m.def(
         "_process_local_features_for_summary",
         [](const Value& outputs, const Value& index_mapping, const Value& ns) {
-            auto [steps, position] = process_local_features_for_summary(outputs, index_mapping, text_arg(ns, "namespace"));
+            auto [steps, position] = process_local_features_for_summary(outputs, index_mapping, arg<std::string>(ns, "namespace"));
             return py::make_tuple(from_value(steps), position ? py::object(py::int_(*position)) : py::none());
         },
         py::arg("outputs"), py::arg("index_mapping"), py::arg("namespace"));
@@ -130,7 +117,7 @@ void bind(py::module_& core) {
         "_format_feature_for_txt",
         [](const Value& feature_name, const Value& feature_info, const Value& prefix) {
             py::list lines;
-            for (const std::string& line : format_feature_for_txt(feature_name, feature_info, text_arg(prefix, "prefix")))
+            for (const std::string& line : format_feature_for_txt(feature_name, feature_info, arg<std::string>(prefix, "prefix")))
                 lines.append(py::str(line));
             return lines;
         },
@@ -138,8 +125,7 @@ void bind(py::module_& core) {
     m.def(
         "_format_expr_for_txt",
         [](const Value& expr, const Value& indent) {
-            if (!indent.is_int()) throw TypeError("indent must be an int, not " + indent.type_name());
-            return format_expr_for_txt(expr, indent.as_int());
+            return format_expr_for_txt(expr, arg<int64_t>(indent, "indent"));
         },
         py::arg("expr_readable"), py::arg("indent") = 0);
     m.def(
@@ -147,7 +133,7 @@ void bind(py::module_& core) {
         [](const Value& function_name, const Value& param_names) {
             py::list order;
             for (const std::string& name :
-                 get_param_order_for_function(text_arg(function_name, "function_name"), texts_arg(param_names, "param_names")))
+                 get_param_order_for_function(arg<std::string>(function_name, "function_name"), arg<ListOf<std::string>>(param_names, "param_names")))
                 order.append(py::str(name));
             return order;
         },
@@ -157,8 +143,7 @@ void bind(py::module_& core) {
     m.def(
         "write_output_to_files_if_local",
         [](const Value& debug_mode) {
-            if (!debug_mode.is_bool()) throw TypeError("debug_mode must be a bool, not " + debug_mode.type_name());
-            write_output_to_files_if_local(debug_mode.as_bool());
+            write_output_to_files_if_local(arg<bool>(debug_mode, "debug_mode"));
         },
         py::arg("debug_mode") = false);
     set_logging_serializer(&serialize_with_host);
@@ -166,7 +151,8 @@ void bind(py::module_& core) {
     set_syntax_policy_reset_resolver(&resolve_syntax_policy_reset);
 }
 
-const BindingRegistrar registrar(20, "context_state", &bind);
-
 }  // namespace
+
+void bind_context_state(py::module_& core) { bind(core); }
+
 }  // namespace velmora::bindings

@@ -4,6 +4,7 @@
 #include <pybind11/stl.h>
 
 #include "bindings/binding_registry.hpp"
+#include "bindings/member_bindings.hpp"
 #include "bindings/value_caster.hpp"
 #include "datamodel/display_order.hpp"
 #include "datamodel/doc_array_type.hpp"
@@ -35,8 +36,11 @@ py::object make_text_enum(const EnumInfo& info, const std::vector<std::string>& 
 // assignment, as the host's frozen data records behave.
 template <class T>
 py::class_<T, Object, std::shared_ptr<T>> bind_record(py::module_& m, const char* name, const char* module,
-                                                       const std::vector<std::string>& fields) {
+                                                       std::initializer_list<std::string_view> bound_elsewhere = {}) {
     py::class_<T, Object, std::shared_ptr<T>> cls(m, name);
+    bind_members(cls, T::member_table(), bound_elsewhere);
+    std::vector<std::string> fields;
+    for (const Member* field : T::member_table().fields()) fields.push_back(field->name());
     cls.attr("__module__") = module;
     // Records of different classes are never equal; the record compares its class itself.
     cls.def("__eq__", [](const T& self, const py::object& other) -> py::object {
@@ -59,10 +63,7 @@ py::class_<T, Object, std::shared_ptr<T>> bind_record(py::module_& m, const char
         throw py::error_already_set();
     });
     py::tuple match_args(fields.size());
-    for (size_t i = 0; i < fields.size(); ++i) {
-        match_args[i] = py::str(fields[i]);
-        cls.def_property_readonly(fields[i].c_str(), [i](const T& self) { return from_value(self.field(i)); });
-    }
+    for (size_t i = 0; i < fields.size(); ++i) match_args[i] = py::str(fields[i]);
     cls.attr("__match_args__") = match_args;
     // Copies and pickles rebuild the record from its fields by position.
     cls.def("__reduce__", [fields](const py::object& self) {
@@ -107,17 +108,15 @@ void bind(py::module_& core) {
     const py::object factory = from_value(missing_argument());
 
     // -- records
-    bind_record<DocGenericType>(m, "DocGenericType", kMetadataModule,
-                                {"name", "family", "custom_types", "description"})
+    bind_record<DocGenericType>(m, "DocGenericType", kMetadataModule)
         .def(py::init([](Value name, Value family, Value custom_types, Value description) {
                  return DocGenericType::make(
                      std::move(name), std::move(family), std::move(custom_types), std::move(description));
              }),
              py::arg("name"), py::arg("family"), py::arg("custom_types") = py::tuple(),
-             py::arg("description") = py::none())
-        .def("display", &DocGenericType::display);
+             py::arg("description") = py::none());
 
-    bind_record<DocArrayType>(m, "ArrayType", kMetadataModule, {"element"})
+    bind_record<DocArrayType>(m, "ArrayType", kMetadataModule)
         .def(py::init([](Value element) {
                  return DocArrayType::make(std::move(element));
              }),
@@ -126,7 +125,7 @@ void bind(py::module_& core) {
         "array", [](const Value& element) { return doc_array(element); },
         py::arg("element"));
 
-    bind_record<DocParam>(m, "DocParam", kMetadataModule, {"name", "type", "description", "optional", "default"})
+    bind_record<DocParam>(m, "DocParam", kMetadataModule)
         .def(py::init([](Value name, Value type, Value description, Value optional, Value default_value) {
                  return DocParam::make(std::move(name), std::move(type),
                                                                          std::move(description), std::move(optional),
@@ -135,15 +134,13 @@ void bind(py::module_& core) {
              py::arg("name"), py::arg("type"), py::arg("description"), py::arg("optional") = false,
              py::arg("default") = py::none());
 
-    bind_record<DocReturn>(m, "DocReturn", kMetadataModule, {"type", "description"})
+    bind_record<DocReturn>(m, "DocReturn", kMetadataModule)
         .def(py::init([](Value type, Value description) {
                  return DocReturn::make(std::move(type), std::move(description));
              }),
              py::arg("type"), py::arg("description"));
 
-    bind_record<DocSignature>(m, "DocSignature", kMetadataModule,
-                              {"label", "parameters", "return_type", "generics_types", "sig_notes", "category",
-                               "description", "display_order", "notes", "see_also", "examples"})
+    bind_record<DocSignature>(m, "DocSignature", kMetadataModule)
         .def(py::init([](Value label, Value parameters, Value return_type, Value generics_types, Value sig_notes,
                          Value category, Value description, Value display_order, Value notes, Value see_also,
                          Value examples) {
@@ -158,9 +155,8 @@ void bind(py::module_& core) {
              py::arg("display_order") = py::none(), py::arg("notes") = py::none(), py::arg("see_also") = py::none(),
              py::arg("examples") = py::none());
 
-    auto function_doc = bind_record<FunctionDoc>(m, "FunctionDoc", kMetadataModule,
-                                                 {"description", "display_order", "tags", "signatures", "notes",
-                                                  "see_also"});
+    // The tags are a frozen set for the host.
+    auto function_doc = bind_record<FunctionDoc>(m, "FunctionDoc", kMetadataModule, {"tags"});
     function_doc
         .def(py::init([](Value description, Value display_order, const py::object& tags, Value signatures,
                          Value notes, Value see_also) {
@@ -192,9 +188,7 @@ void bind(py::module_& core) {
             py::arg("tags") = py::none(), py::arg("signatures") = py::none(), py::arg("notes") = py::none(),
             py::arg("see_also") = py::none());
 
-    bind_record<OperatorDoc>(m, "OperatorDoc", kMetadataModule,
-                             {"description", "display_order", "railroad_diagram", "signatures", "notes",
-                              "see_also"})
+    bind_record<OperatorDoc>(m, "OperatorDoc", kMetadataModule)
         .def(py::init([](Value description, Value display_order, Value railroad_diagram, Value signatures,
                          Value notes, Value see_also) {
                  return 
@@ -215,8 +209,7 @@ void bind(py::module_& core) {
             py::arg("railroad_diagram") = py::none(), py::arg("signatures") = py::none(),
             py::arg("notes") = py::none(), py::arg("see_also") = py::none());
 
-    bind_record<FunctionArgument>(m, "FunctionArgument", kMetadataModule,
-                                  {"name", "description", "optional", "default", "type"})
+    bind_record<FunctionArgument>(m, "FunctionArgument", kMetadataModule)
         .def(py::init([](Value name, Value description, Value optional, Value default_value, Value type) {
                  return 
                      FunctionArgument::make(std::move(name), std::move(description), std::move(optional),
@@ -230,13 +223,13 @@ void bind(py::module_& core) {
         py::arg("arg_tuple"));
 
     // -- examples
-    bind_record<Example>(m, "Example", kExampleModule, {"call", "olx", "out", "note", "restrictions"})
+    bind_record<Example>(m, "Example", kExampleModule)
         .def(py::init([](Value call, Value olx, Value out, Value note, Value restrictions) {
                  return Example::make(std::move(call), std::move(olx), std::move(out),
                                                                        std::move(note), std::move(restrictions));
              }),
              py::arg("call"), py::arg("olx"), py::arg("out"), py::arg("note"), py::arg("restrictions"));
-    bind_record<ExamplesLabel>(m, "ExamplesLabel", kExampleModule, {"name"})
+    bind_record<ExamplesLabel>(m, "ExamplesLabel", kExampleModule)
         .def(py::init([](Value name) {
                  return ExamplesLabel::make(std::move(name));
              }),
@@ -271,7 +264,8 @@ void bind(py::module_& core) {
     m.def("build_member_order", [] { return from_value(Value(std::make_shared<Dict>(member_order()))); });
 }
 
-const BindingRegistrar registrar(30, "function_docs", &bind);
-
 }  // namespace
+
+void bind_function_docs(py::module_& core) { bind(core); }
+
 }  // namespace velmora::bindings

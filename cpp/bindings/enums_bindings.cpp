@@ -4,6 +4,7 @@
 #include <pybind11/stl.h>
 
 #include "bindings/binding_registry.hpp"
+#include "bindings/member_bindings.hpp"
 #include "bindings/value_caster.hpp"
 #include "shared/data_types.hpp"
 #include "shared/enum_from_string.hpp"
@@ -11,7 +12,7 @@
 #include "shared/errors.hpp"
 #include "shared/feature_status.hpp"
 #include "shared/function_category.hpp"
-#include "shared/sqlglot_dialects.hpp"
+#include "shared/dialect.hpp"
 
 namespace velmora::bindings {
 namespace {
@@ -22,19 +23,6 @@ const EnumInfo& table_named(const std::string& name) {
     return *info;
 }
 
-// Arguments are checked before any work: a text or a member of another
-// enumeration is no member of E.
-template <class E>
-E member_arg(const Value& v, const char* param) {
-    if (v.is_enum() && v.as_enum().info == &enum_info<E>()) return static_cast<E>(v.as_enum().index);
-    throw TypeError(std::string(param) + " must be a member of " + enum_info<E>().name + ", not " + v.type_name());
-}
-
-std::string text_arg(const Value& v, const char* param) {
-    if (!v.is_text()) throw TypeError(std::string(param) + " must be a str, not " + v.type_name());
-    return v.as_str();
-}
-
 template <class E>
 Value member_list(const std::vector<E>& members) {
     Value out = Value::list();
@@ -43,7 +31,7 @@ Value member_list(const std::vector<E>& members) {
 }
 
 py::object from_string(py::handle cls, const Value& enum_str) {
-    std::string text = text_arg(enum_str, "enum_str");
+    std::string text = arg<std::string>(enum_str, "enum_str");
     if (const EnumInfo* info = registered_enum_info(cls)) return from_value(Value(enum_from_string(*info, text)));
     // An enumeration without an engine table: the form is read here, the
     // member is looked up by the class itself.
@@ -67,9 +55,9 @@ void bind(py::module_& core) {
     }, py::arg("cls"), "Links an enumeration class to the engine table of the same name.");
     m.def("enum_from_string", &from_string, py::arg("cls"), py::arg("enum_str"));
 
-    m.def("display_name", [](const Value& type_) { return display_name(member_arg<DataTypeEnum>(type_, "type_")); },
+    m.def("display_name", [](const Value& type_) { return display_name(arg<ExactMember<DataTypeEnum>>(type_, "type_")); },
           py::arg("type_"));
-    m.def("subset", [](const Value& name) { return member_list(data_type_subset(text_arg(name, "name"))); },
+    m.def("subset", [](const Value& name) { return member_list(data_type_subset(arg<std::string>(name, "name"))); },
           py::arg("name"));
     m.def("all_types_to_typelists", [] {
         Value out = Value::dict();
@@ -77,39 +65,40 @@ void bind(py::module_& core) {
         return out;
     });
     m.def("type_to_typelist",
-          [](const Value& type_) { return enum_value(type_to_typelist(member_arg<DataTypeEnum>(type_, "type_"))); },
+          [](const Value& type_) { return enum_value(type_to_typelist(arg<ExactMember<DataTypeEnum>>(type_, "type_"))); },
           py::arg("type_"));
     m.def("typelist_to_type",
-          [](const Value& type_) { return enum_value(typelist_to_type(member_arg<DataTypeEnum>(type_, "type_"))); },
+          [](const Value& type_) { return enum_value(typelist_to_type(arg<ExactMember<DataTypeEnum>>(type_, "type_"))); },
           py::arg("type_"));
 
     m.def("is_greater_than", [](const Value& status, const Value& other_status) {
-        return is_greater_than(member_arg<FeatureStatusEnum>(status, "self"),
-                               member_arg<FeatureStatusEnum>(other_status, "other_status"));
+        return is_greater_than(arg<ExactMember<FeatureStatusEnum>>(status, "self"),
+                               arg<ExactMember<FeatureStatusEnum>>(other_status, "other_status"));
     }, py::arg("status"), py::arg("other_status"));
-    m.def("is_mutable", [](const Value& status) { return is_mutable(member_arg<FeatureStatusEnum>(status, "self")); },
+    m.def("is_mutable", [](const Value& status) { return is_mutable(arg<ExactMember<FeatureStatusEnum>>(status, "self")); },
           py::arg("status"));
     m.def("is_transition_allowed", [](const Value& status, const Value& new_status) {
-        return is_transition_allowed(member_arg<FeatureStatusEnum>(status, "self"),
-                                     member_arg<FeatureStatusEnum>(new_status, "new_status"));
+        return is_transition_allowed(arg<ExactMember<FeatureStatusEnum>>(status, "self"),
+                                     arg<ExactMember<FeatureStatusEnum>>(new_status, "new_status"));
     }, py::arg("status"), py::arg("new_status"));
     m.def("required_fields",
-          [](const Value& status) { return required_fields(member_arg<FeatureStatusEnum>(status, "self")); },
+          [](const Value& status) { return required_fields(arg<ExactMember<FeatureStatusEnum>>(status, "self")); },
           py::arg("status"));
 
     m.def("category_name",
-          [](const Value& category) { return category_name(member_arg<FunctionCategoryEnum>(category, "self")); },
+          [](const Value& category) { return category_name(arg<ExactMember<FunctionCategoryEnum>>(category, "self")); },
           py::arg("category"));
     m.def("subcategory_name",
-          [](const Value& category) { return subcategory_name(member_arg<FunctionCategoryEnum>(category, "self")); },
+          [](const Value& category) { return subcategory_name(arg<ExactMember<FunctionCategoryEnum>>(category, "self")); },
           py::arg("category"));
 
     m.def("get_sqlglot_name",
-          [](const Value& language) { return get_sqlglot_name(member_arg<LanguageEnum>(language, "self")); },
+          [](const Value& language) { return get_sqlglot_name(arg<ExactMember<LanguageEnum>>(language, "self")); },
           py::arg("language"));
 }
 
-const BindingRegistrar registrar(10, "enums", &bind);
-
 }  // namespace
+
+void bind_enums(py::module_& core) { bind(core); }
+
 }  // namespace velmora::bindings

@@ -49,7 +49,8 @@ void bind(py::module_& core) {
         .def("__str__", &Object::str);
 }
 
-const BindingRegistrar registrar(0, "errors", &bind);
-
 }  // namespace
+
+void bind_errors(py::module_& core) { bind(core); }
+
 }  // namespace velmora::bindings

@@ -1,5 +1,6 @@
 // velmora._engine.shared.events: the event records and `emit_event`.
 #include "bindings/binding_registry.hpp"
+#include "bindings/member_bindings.hpp"
 #include "bindings/value_caster.hpp"
 #include "shared/errors.hpp"
 #include "shared/events.hpp"
@@ -10,11 +11,8 @@ namespace {
 using EventClass = py::class_<QueryEvent, Object, std::shared_ptr<QueryEvent>>;
 
 void common_members(EventClass& cls) {
-    cls.def_property_readonly("user_id", &QueryEvent::user_id)
-        .def_property_readonly("project_id", &QueryEvent::project_id)
-        .def_property_readonly("query", &QueryEvent::query)
-        .def_property_readonly("language", &QueryEvent::language)
-        .def("__repr__", &QueryEvent::repr)
+    bind_members(cls, QueryEvent::member_table(QueryEventKind::QueryEvent));
+    cls.def("__repr__", &QueryEvent::repr)
         .def("__eq__",
              [](const QueryEvent& a, py::object b) -> py::object {
                  if (!py::isinstance<QueryEvent>(b)) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
@@ -27,6 +25,7 @@ template <QueryEventKind K>
 void bind_kind(py::module_& m) {
     using Kind = QueryEventOf<K>;
     py::class_<Kind, QueryEvent, std::shared_ptr<Kind>> cls(m, query_event_class_name(K), py::is_final());
+    bind_members(cls, QueryEvent::member_table(K));
     const char* own = query_event_own_field(K);
     if (!own) {
         cls.def(py::init<Value, Value, Value, Value>(), py::arg("user_id"), py::arg("project_id"), py::arg("query"),
@@ -35,7 +34,6 @@ void bind_kind(py::module_& m) {
     }
     cls.def(py::init<Value, Value, Value, Value, Value>(), py::arg("user_id"), py::arg("project_id"),
             py::arg("query"), py::arg("language"), py::arg(own));
-    cls.def_property_readonly(own, &QueryEvent::own);
 }
 
 void bind(py::module_& core) {
@@ -59,22 +57,16 @@ void bind(py::module_& core) {
 
     m.def(
         "sanitize_sql_for_logging",
-        [](const Value& sql) {
-            if (!sql.is_text()) throw TypeError("sql must be a str, not " + sql.type_name());
-            return sanitize_sql_for_logging(sql.as_str());
-        },
+        [](const Value& sql) { return sanitize_sql_for_logging(arg<std::string>(sql, "sql")); },
         py::arg("sql"));
     m.def(
         "emit_event",
-        [](const Value& event) {
-            auto* record = event.is_object() ? dynamic_cast<QueryEvent*>(event.as_object().get()) : nullptr;
-            if (!record) throw TypeError("event must be a QueryEvent, not " + event.type_name());
-            emit_event(*record);
-        },
+        [](const Value& event) { emit_event(*arg<Required<QueryEvent>>(event, "event")); },
         py::arg("event"));
 }
 
-const BindingRegistrar registrar(20, "events", &bind);
-
 }  // namespace
+
+void bind_events(py::module_& core) { bind(core); }
+
 }  // namespace velmora::bindings

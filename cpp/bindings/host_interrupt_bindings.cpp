@@ -19,7 +19,8 @@ bool is_interrupt(std::exception_ptr error) {
 
 void bind(py::module_&) { set_host_interrupt_test(&is_interrupt); }
 
-const BindingRegistrar registrar(1, "host_interrupt", &bind);
-
 }  // namespace
+
+void bind_host_interrupt(py::module_& core) { bind(core); }
+
 }  // namespace velmora::bindings

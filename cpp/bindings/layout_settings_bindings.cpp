@@ -64,7 +64,8 @@ void bind(py::module_& core) {
     m.attr("FORMAT_BEFORE_EXEC") = format_before_exec();
 }
 
-const BindingRegistrar registrar(20, "layout_settings", &bind);
-
 }  // namespace
+
+void bind_layout_settings(py::module_& core) { bind(core); }
+
 }  // namespace velmora::bindings

@@ -36,7 +36,8 @@ void forward(const LogRecord& record) {
 
 void bind(py::module_&) { set_log_sink(&forward); }
 
-const BindingRegistrar registrar(1, "log", &bind);
-
 }  // namespace
+
+void bind_log(py::module_& core) { bind(core); }
+
 }  // namespace velmora::bindings

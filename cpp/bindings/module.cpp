@@ -1,43 +1,51 @@
-#include <algorithm>
-#include <string>
-#include <vector>
-
 #include "bindings/binding_registry.hpp"
+#include "engine/engine.hpp"
 
 namespace velmora::bindings {
-
-namespace {
-struct Entry {
-    int order;
-    std::string name;
-    BindFn fn;
-};
-std::vector<Entry>& entries() {
-    static std::vector<Entry> all;
-    return all;
-}
-}  // namespace
-
-BindingRegistrar::BindingRegistrar(int order, const char* name, BindFn fn) {
-    entries().push_back({order, name, fn});
-}
-
-void run_registered_bindings(py::module_& core) {
-    auto all = entries();
-    std::stable_sort(all.begin(), all.end(), [](const Entry& a, const Entry& b) {
-        return a.order != b.order ? a.order < b.order : a.name < b.name;
-    });
-    for (const auto& e : all) e.fn(core);
-}
 
 py::module_ submodule(py::module_& parent, const char* name) {
     if (py::hasattr(parent, name)) return parent.attr(name).cast<py::module_>();
     return parent.def_submodule(name);
 }
 
+namespace {
+
+void bind_all(py::module_& core) {
+    // The engine's own wiring first; the host's services below replace the
+    // defaults it installs where the interpreter has its own.
+    initialize_engine();
+    bind_errors(core);
+    bind_host_interrupt(core);
+    bind_log(core);
+    bind_trace(core);
+    bind_callable(core);
+    bind_context_backend(core);
+    bind_enums(core);
+    bind_shared(core);
+    bind_cache(core);
+    bind_context_state(core);
+    bind_events(core);
+    bind_jinja(core);
+    bind_layout_settings(core);
+    bind_parser_utils(core);
+    bind_query_mode(core);
+    bind_syntax_policy(core);
+    bind_parser_model(core);
+    bind_parser_tree(core);
+    bind_parser_bridge(core);
+    bind_listener(core);
+    bind_types(core);
+    bind_utils(core);
+    bind_function_docs(core);
+    bind_features(core);
+    bind_registry_store(core);
+    bind_function_registry(core);
+}
+
+}  // namespace
 }  // namespace velmora::bindings
 
 PYBIND11_MODULE(_core, m) {
     m.doc() = "Velmora engine core";
-    velmora::bindings::run_registered_bindings(m);
+    velmora::bindings::bind_all(m);
 }

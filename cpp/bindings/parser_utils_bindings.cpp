@@ -74,7 +74,8 @@ void bind(py::module_& core) {
         py::arg("match"));
 }
 
-const BindingRegistrar registrar(20, "parser_utils", &bind);
-
 }  // namespace
+
+void bind_parser_utils(py::module_& core) { bind(core); }
+
 }  // namespace velmora::bindings

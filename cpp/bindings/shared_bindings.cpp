@@ -27,7 +27,8 @@ void bind(py::module_& core) {
     });
 }
 
-const BindingRegistrar registrar(10, "shared", &bind);
-
 }  // namespace
+
+void bind_shared(py::module_& core) { bind(core); }
+
 }  // namespace velmora::bindings

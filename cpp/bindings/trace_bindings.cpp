@@ -52,7 +52,8 @@ void bind(py::module_&) {
     set_trace_sink(&sink);
 }
 
-const BindingRegistrar registrar(1, "trace", &bind);
-
 }  // namespace
+
+void bind_trace(py::module_& core) { bind(core); }
+
 }  // namespace velmora::bindings

@@ -4,11 +4,12 @@
 #include <pybind11/stl.h>
 
 #include "bindings/binding_registry.hpp"
+#include "bindings/member_bindings.hpp"
 #include "bindings/value_caster.hpp"
-#include "datamodel/type_mappings.hpp"
 #include "datamodel/type_templates.hpp"
 #include "datamodel/type_unification.hpp"
 #include "datamodel/types.hpp"
+#include "shared/dialect.hpp"
 #include "shared/errors.hpp"
 #include "shared/printed.hpp"
 
@@ -18,41 +19,6 @@ namespace {
 py::object to_py(const TypePtr& t) {
     if (!t) return py::none();
     return py::cast(std::const_pointer_cast<Type>(t));
-}
-
-TypePtr as_type(const Value& v, const std::string& what) {
-    if (TypePtr t = type_from_value(v)) return t;
-    std::string shown = v.is_str() ? ": " + py_repr(v) : std::string();
-    throw TypeError(what + " must be a Type, not " + v.type_name() + shown);
-}
-
-std::optional<int64_t> as_optional_int(const Value& v, const char* what) {
-    if (v.is_none()) return std::nullopt;
-    if (!v.is_int()) throw TypeError(std::string(what) + " must be an int or None, not " + v.type_name());
-    return v.as_int();
-}
-
-std::optional<std::string> as_optional_text(const Value& v, const char* what) {
-    if (v.is_none()) return std::nullopt;
-    if (!v.is_text()) throw TypeError(std::string(what) + " must be a str or None, not " + v.type_name());
-    return v.as_str();
-}
-
-std::string as_text(const Value& v, const char* what) {
-    if (!v.is_text()) throw TypeError(std::string(what) + " must be a str, not " + v.type_name());
-    return v.as_str();
-}
-
-LanguageEnum as_language(const Value& v) {
-    auto language = enum_from_value<LanguageEnum>(v);
-    if (!language) throw TypeError("language must be a LanguageEnum member, not " + py_repr(v));
-    return *language;
-}
-
-py::list field_list(const RowFields& fields) {
-    py::list out;
-    for (const auto& f : fields) out.append(py::cast(std::const_pointer_cast<RowField>(f)));
-    return out;
 }
 
 RowFields as_fields(const Value& v) {
@@ -66,33 +32,17 @@ RowFields as_fields(const Value& v) {
     return fields;
 }
 
+TypePtr required_type(const Value& v, std::string_view label) { return arg<Required<const Type>>(v, label); }
+
 void bind_type_base(py::module_& m) {
     auto cls = py::class_<Type, Object, std::shared_ptr<Type>>(m, "Type");
-    cls.def(
-           "serialize",
-           [](const Type& t, const Value& language, bool include_parameters, std::optional<int> depth) {
-               return t.serialize(as_language(language), include_parameters, depth);
-           },
-           py::arg("language"), py::arg("include_parameters") = true, py::arg("depth") = py::none())
-        .def("get_family", [](const Type& t) { return t.get_family_value(); })
-        .def("get_array_inner_type", [](const Type& t) { return to_py(t.get_array_inner_type()); })
-        .def("get_array_inner_type_scalar", [](const Type& t) { return to_py(t.get_array_inner_type_scalar()); })
-        .def("get_row_inner_type", [](const Type& t) { return field_list(t.get_row_inner_type()); })
-        .def("get_entity", &Type::get_entity)
-        .def(
-            "equals_ignoring_entity",
-            [](const Type& t, const Value& other) {
+    bind_members(cls, Type::member_table());
+    cls.def("__eq__",
+            [](const Type& t, const Value& other) -> py::object {
                 TypePtr o = type_from_value(other);
-                return o != nullptr && t.equals_ignoring_entity(*o);
-            },
-            py::arg("other"))
-        .def_property_readonly("stylistic_details", [](const Type& t) { return t.stylistic_details(); })
-        .def("__eq__",
-             [](const Type& t, const Value& other) -> py::object {
-                 TypePtr o = type_from_value(other);
-                 if (!o) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
-                 return py::bool_(t == *o);
-             })
+                if (!o) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+                return py::bool_(t == *o);
+            })
         .def("__ne__",
              [](const Type& t, const Value& other) -> py::object {
                  TypePtr o = type_from_value(other);
@@ -102,52 +52,46 @@ void bind_type_base(py::module_& m) {
         .def("__hash__", [](const Type& t) { return static_cast<py::ssize_t>(t.hash()); })
         .def("__copy__", [](const Type& t) { return to_py(t.clone()); })
         .def("__deepcopy__", [](const Type& t, const py::object&) { return to_py(t.clone()); }, py::arg("memo"));
-
-    for (const auto& [name, predicate] : type_predicates()) cls.def(std::string(name).c_str(), predicate);
 }
 
 void bind_type_classes(py::module_& m) {
-    py::class_<ScalarType, Type, std::shared_ptr<ScalarType>>(m, "ScalarType")
-        .def(py::init([](const Value& name, const Value& entity, const Value& width, const Value& scale,
-                         const Value& precision, const Value& with_time_zone, const Value& stylistic_details) {
-                 ScalarParams p;
-                 p.entity = as_optional_text(entity, "ScalarType entity");
-                 p.width = as_optional_int(width, "ScalarType width");
-                 p.scale = as_optional_int(scale, "ScalarType scale");
-                 p.precision = as_optional_int(precision, "ScalarType precision");
-                 p.with_time_zone = with_time_zone.truthy();
-                 p.stylistic_details = stylistic_details;
-                 return std::const_pointer_cast<ScalarType>(ScalarType::make(as_text(name, "ScalarType name"), p));
-             }),
-             py::arg("name"), py::arg("entity") = py::none(), py::arg("width") = py::none(),
-             py::arg("scale") = py::none(), py::arg("precision") = py::none(), py::arg("with_time_zone") = false,
-             py::arg("stylistic_details") = py::none())
-        .def_property_readonly("name", &ScalarType::name)
-        .def_property_readonly("entity", &ScalarType::entity)
-        .def_property_readonly("width", &ScalarType::width)
-        .def_property_readonly("scale", &ScalarType::scale)
-        .def_property_readonly("precision", &ScalarType::precision)
-        .def_property_readonly("with_time_zone", &ScalarType::with_time_zone);
+    py::class_<ScalarType, Type, std::shared_ptr<ScalarType>> scalar(m, "ScalarType");
+    bind_members(scalar, ScalarType::member_table());
+    scalar.def(py::init([](const Value& name, const Value& entity, const Value& width, const Value& scale,
+                           const Value& precision, const Value& with_time_zone, const Value& stylistic_details) {
+                   ScalarParams p;
+                   p.entity = arg<std::optional<std::string>>(entity, "ScalarType entity");
+                   p.width = arg<std::optional<int64_t>>(width, "ScalarType width");
+                   p.scale = arg<std::optional<int64_t>>(scale, "ScalarType scale");
+                   p.precision = arg<std::optional<int64_t>>(precision, "ScalarType precision");
+                   p.with_time_zone = with_time_zone.truthy();
+                   p.stylistic_details = stylistic_details;
+                   return std::const_pointer_cast<ScalarType>(
+                       ScalarType::make(arg<std::string>(name, "ScalarType name"), p));
+               }),
+               py::arg("name"), py::arg("entity") = py::none(), py::arg("width") = py::none(),
+               py::arg("scale") = py::none(), py::arg("precision") = py::none(), py::arg("with_time_zone") = false,
+               py::arg("stylistic_details") = py::none());
 
     py::class_<UnknownType, ScalarType, std::shared_ptr<UnknownType>>(m, "UnknownType").def(py::init<>());
     py::class_<EmptyType, ScalarType, std::shared_ptr<EmptyType>>(m, "EmptyType").def(py::init<>());
 
-    py::class_<ArrayType, Type, std::shared_ptr<ArrayType>>(m, "ArrayType")
-        .def(py::init([](const Value& element_type, const Value& stylistic_details) {
-                 return std::const_pointer_cast<ArrayType>(
-                     ArrayType::make(as_type(element_type, "ArrayType element_type"), stylistic_details));
-             }),
-             py::arg("element_type"), py::arg("stylistic_details") = py::none())
-        .def_property_readonly("element_type", [](const ArrayType& t) { return to_py(t.element_type()); });
+    py::class_<ArrayType, Type, std::shared_ptr<ArrayType>> array(m, "ArrayType");
+    bind_members(array, ArrayType::member_table());
+    array.def(py::init([](const Value& element_type, const Value& stylistic_details) {
+                  return std::const_pointer_cast<ArrayType>(
+                      ArrayType::make(required_type(element_type, "ArrayType element_type"), stylistic_details));
+              }),
+              py::arg("element_type"), py::arg("stylistic_details") = py::none());
 
-    py::class_<RowField, Object, std::shared_ptr<RowField>>(m, "RowField")
+    py::class_<RowField, Object, std::shared_ptr<RowField>> field(m, "RowField");
+    bind_members(field, RowField::member_table());
+    field
         .def(py::init([](const Value& name, const Value& field_type) {
-                 return std::const_pointer_cast<RowField>(
-                     RowField::make(as_text(name, "RowField name"), as_type(field_type, "RowField field_type")));
+                 return std::const_pointer_cast<RowField>(RowField::make(
+                     arg<std::string>(name, "RowField name"), required_type(field_type, "RowField field_type")));
              }),
              py::arg("name"), py::arg("field_type"))
-        .def_property_readonly("name", &RowField::name)
-        .def_property_readonly("field_type", [](const RowField& f) { return to_py(f.field_type()); })
         .def("__eq__",
              [](const RowField& f, const Value& other) -> py::object {
                  auto o = other.is_object() ? std::dynamic_pointer_cast<const RowField>(other.as_object()) : nullptr;
@@ -156,32 +100,33 @@ void bind_type_classes(py::module_& m) {
              })
         .def("__hash__", [](const RowField& f) { return static_cast<py::ssize_t>(f.hash()); });
 
-    py::class_<RowType, Type, std::shared_ptr<RowType>>(m, "RowType")
-        .def(py::init([](const Value& fields, const Value& stylistic_details) {
-                 return std::const_pointer_cast<RowType>(RowType::make(as_fields(fields), stylistic_details));
-             }),
-             py::arg("fields"), py::arg("stylistic_details") = py::none())
-        .def_property_readonly("fields", [](const RowType& t) { return field_list(t.fields()); });
+    py::class_<RowType, Type, std::shared_ptr<RowType>> row(m, "RowType");
+    bind_members(row, RowType::member_table());
+    row.def(py::init([](const Value& fields, const Value& stylistic_details) {
+                return std::const_pointer_cast<RowType>(RowType::make(as_fields(fields), stylistic_details));
+            }),
+            py::arg("fields"), py::arg("stylistic_details") = py::none());
 
-    py::class_<IndexType, Type, std::shared_ptr<IndexType>>(m, "IndexType")
-        .def(py::init([](const Value& key_type, const Value& element_type) {
-                 return std::const_pointer_cast<IndexType>(IndexType::make(
-                     as_type(key_type, "IndexType key_type"), as_type(element_type, "IndexType element_type")));
-             }),
-             py::arg("key_type"), py::arg("element_type"))
-        .def_property_readonly("key_type", [](const IndexType& t) { return to_py(t.key_type()); })
-        .def_property_readonly("element_type", [](const IndexType& t) { return to_py(t.element_type()); });
+    py::class_<IndexType, Type, std::shared_ptr<IndexType>> index(m, "IndexType");
+    bind_members(index, IndexType::member_table());
+    index.def(py::init([](const Value& key_type, const Value& element_type) {
+                  return std::const_pointer_cast<IndexType>(
+                      IndexType::make(required_type(key_type, "IndexType key_type"),
+                                      required_type(element_type, "IndexType element_type")));
+              }),
+              py::arg("key_type"), py::arg("element_type"));
 }
 
 void bind_functions(py::module_& m) {
     m.def(
-        "deserialize_type", [](const Value& text) { return to_py(deserialize_type(as_text(text, "type text"))); },
+        "deserialize_type",
+        [](const Value& text) { return to_py(deserialize_type(arg<std::string>(text, "type text"))); },
         py::arg("text"));
     m.def(
         "type_family_to_type",
         [](const Value& family) {
             if (auto member = enum_from_value<DataTypeEnum>(family)) return to_py(type_family_to_type(*member));
-            return to_py(type_family_to_type(as_text(family, "type family")));
+            return to_py(type_family_to_type(arg<std::string>(family, "type family")));
         },
         py::arg("family"));
     m.def("get_decimal_default_width_and_scale", [] {
@@ -203,31 +148,31 @@ void bind_functions(py::module_& m) {
         py::arg("expr1_type"), py::arg("expr2_type"));
     m.def(
         "normalize_type_for_comparison",
-        [](const Value& t) { return normalize_type_for_comparison(*as_type(t, "t")); }, py::arg("t"));
+        [](const Value& t) { return normalize_type_for_comparison(*required_type(t, "t")); }, py::arg("t"));
     m.def(
-        "widen_type", [](const Value& a, const Value& b) { return to_py(widen_type(as_type(a, "a"), as_type(b, "b"))); },
+        "widen_type",
+        [](const Value& a, const Value& b) { return to_py(widen_type(required_type(a, "a"), required_type(b, "b"))); },
         py::arg("a"), py::arg("b"));
     m.def(
         "unify_types",
-        [](const py::object& types, const py::object& error_code, const py::object& error_message,
-           const py::function& raise_fn) {
-            if (!py::isinstance<py::list>(types))
-                throw py::type_error("types must be a list, not " + std::string(py::str(py::type::handle_of(types).attr("__name__"))));
-            if (!py::isinstance<py::str>(error_code)) throw py::type_error("error_code must be a str");
-            if (!py::isinstance<py::str>(error_message)) throw py::type_error("error_message must be a str");
+        [](const Value& types, const Value& error_code, const Value& error_message, const py::function& raise_fn) {
             std::vector<TypePtr> list;
-            for (auto item : types) list.push_back(as_type(to_value(item), "unify_types element"));
-            auto fn = [&raise_fn](const std::string& code, const std::string& message) { raise_fn(code, message); };
-            return to_py(unify_types(list, error_code.cast<std::string>(), error_message.cast<std::string>(), fn));
+            for (const auto& t : arg<ListOf<Required<const Type>>>(types, "types").items) list.push_back(t);
+            const std::string code = arg<std::string>(error_code, "error_code");
+            const std::string message = arg<std::string>(error_message, "error_message");
+            auto fn = [&raise_fn](const std::string& c, const std::string& m) { raise_fn(c, m); };
+            return to_py(unify_types(list, code, message, fn));
         },
         py::arg("types"), py::kw_only(), py::arg("error_code"), py::arg("error_message"), py::arg("raise_fn"));
 
     m.def("type_mappings", [] {
         py::dict out;
-        for (const auto& [language, entries] : type_mapping_tables()) {
+        for (size_t i = 0; i < enum_info<LanguageEnum>().members.size(); ++i) {
+            const DialectProfile& profile = dialect_profile(static_cast<LanguageEnum>(i));
+            if (!profile.renames_types()) continue;
             py::dict table;
-            for (const auto& [name, dialect_name] : entries) table[py::str(name)] = py::str(dialect_name);
-            out[from_value(enum_value(language))] = table;
+            for (const auto& [name, dialect_name] : profile.type_names) table[py::str(name)] = py::str(dialect_name);
+            out[from_value(enum_value(profile.language))] = table;
         }
         return out;
     });
@@ -246,7 +191,8 @@ void bind(py::module_& core) {
     bind_functions(m);
 }
 
-const BindingRegistrar registrar(20, "types", &bind);
-
 }  // namespace
+
+void bind_types(py::module_& core) { bind(core); }
+
 }  // namespace velmora::bindings

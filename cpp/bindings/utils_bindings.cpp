@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "bindings/binding_registry.hpp"
+#include "bindings/member_bindings.hpp"
 #include "bindings/value_caster.hpp"
 #include "shared/errors.hpp"
 #include "shared/json_writer.hpp"
@@ -41,18 +42,6 @@ public:
 };
 
 std::string type_name_of(py::handle h) { return py::type::handle_of(h).attr("__name__").cast<std::string>(); }
-
-std::string text_arg(py::handle h, const char* name) {
-    if (!PyUnicode_Check(h.ptr())) throw TypeError(std::string(name) + " must be a str, not " + type_name_of(h));
-    return h.cast<std::string>();
-}
-
-std::vector<std::string> texts_arg(py::handle h, const char* name) {
-    if (!PyList_Check(h.ptr())) throw TypeError(std::string(name) + " must be a list, not " + type_name_of(h));
-    std::vector<std::string> out;
-    for (auto item : h) out.push_back(text_arg(item, "items of the list"));
-    return out;
-}
 
 // Lists cross by reference to their elements: everything but immutable
 // scalars travels as the caller's own object, so what comes back is the same
@@ -123,7 +112,7 @@ void bind(py::module_& core) {
         "custom_base_encode",
         [](py::object num, py::object alphabet) {
             if (!PyLong_Check(num.ptr())) throw TypeError("num must be an int, not " + type_name_of(num));
-            std::string symbols = text_arg(alphabet, "alphabet");
+            std::string symbols = arg<std::string>(alphabet, "alphabet");
             if (num < py::int_(0)) throw ValueError("num must not be negative");
             size_t bits = num.attr("bit_length")().cast<size_t>();
             std::string bytes = num.attr("to_bytes")(bits / 8 + 1, "big").cast<std::string>();
@@ -135,53 +124,53 @@ void bind(py::module_& core) {
 
     // Names and texts.
     m.attr("VALID_NAME_PATTERN") = std::string(kValidNamePattern);
-    m.def("is_valid_name", [](py::object value) { return is_valid_name(text_arg(value, "value")); },
+    m.def("is_valid_name", [](py::object value) { return is_valid_name(arg<std::string>(value, "value")); },
           py::arg("value"));
     m.def(
         "is_like",
         [](py::object pattern, py::object content) {
-            return is_like(text_arg(pattern, "pattern"), text_arg(content, "content"));
+            return is_like(arg<std::string>(pattern, "pattern"), arg<std::string>(content, "content"));
         },
         py::arg("pattern"), py::arg("content"));
     m.def(
         "replace_at_start",
         [](py::object original_str, py::object string_to_replace, py::object replacement) {
-            return replace_at_start(text_arg(original_str, "original_str"),
-                                    text_arg(string_to_replace, "string_to_replace"),
-                                    text_arg(replacement, "replacement"));
+            return replace_at_start(arg<std::string>(original_str, "original_str"),
+                                    arg<std::string>(string_to_replace, "string_to_replace"),
+                                    arg<std::string>(replacement, "replacement"));
         },
         py::arg("original_str"), py::arg("string_to_replace"), py::arg("replacement"));
     m.def(
         "replace_multiple",
         [](py::object original_str, py::object strings_to_replace, py::object replace_by) {
-            return replace_multiple(text_arg(original_str, "original_str"),
-                                    texts_arg(strings_to_replace, "strings_to_replace"),
-                                    text_arg(replace_by, "replace_by"));
+            return replace_multiple(arg<std::string>(original_str, "original_str"),
+                                    arg<ListOf<std::string>>(strings_to_replace, "strings_to_replace"),
+                                    arg<std::string>(replace_by, "replace_by"));
         },
         py::arg("original_str"), py::arg("strings_to_replace"), py::arg("replace_by"));
     m.def(
         "replace_multiple_at_start",
         [](py::object original_str, py::object strings_to_replace, py::object replace_by) {
-            return replace_multiple_at_start(text_arg(original_str, "original_str"),
-                                             texts_arg(strings_to_replace, "strings_to_replace"),
-                                             text_arg(replace_by, "replace_by"));
+            return replace_multiple_at_start(arg<std::string>(original_str, "original_str"),
+                                             arg<ListOf<std::string>>(strings_to_replace, "strings_to_replace"),
+                                             arg<std::string>(replace_by, "replace_by"));
         },
         py::arg("original_str"), py::arg("strings_to_replace"), py::arg("replace_by"));
     m.def(
         "get_namespace",
         [](py::object feature_name) {
-            auto [ns, name] = get_namespace(text_arg(feature_name, "feature_name"));
+            auto [ns, name] = get_namespace(arg<std::string>(feature_name, "feature_name"));
             return py::make_tuple(optional_text(ns), py::str(name));
         },
         py::arg("feature_name"));
     m.def(
         "transform_outside_quotes",
         [](py::object text, const Value& transform_function) {
-            return transform_outside_quotes(text_arg(text, "text"), transform_function);
+            return transform_outside_quotes(arg<std::string>(text, "text"), transform_function);
         },
         py::arg("text"), py::arg("transform_function"));
     m.def(
-        "parse_duration", [](py::object s) { return parse_duration(text_arg(s, "s")); }, py::arg("s"));
+        "parse_duration", [](py::object s) { return parse_duration(arg<std::string>(s, "s")); }, py::arg("s"));
 
     // Lists and maps.
     m.def(
@@ -228,7 +217,8 @@ void bind(py::module_& core) {
         py::arg("main"), py::arg("to_remove"));
 }
 
-const BindingRegistrar registrar(20, "utils", &bind);
-
 }  // namespace
+
+void bind_utils(py::module_& core) { bind(core); }
+
 }  // namespace velmora::bindings

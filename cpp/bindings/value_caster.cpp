@@ -275,6 +275,74 @@ size_t PyObjectValue::hash() const {
     return static_cast<size_t>(py::hash(obj_));
 }
 
+// ---------------------------------------------------------------- host containers
+
+namespace {
+
+// The host form of a value stored into a host container: the object itself
+// where it has one, and an engine container as a live view of itself.
+py::object held_form(const Value& v) { return v.is_list() || v.is_dict() ? view_of(v) : from_value(v); }
+
+}  // namespace
+
+Value host_binding(py::handle h) {
+    if (PyList_Check(h.ptr()) || PyDict_Check(h.ptr()) || PyTuple_Check(h.ptr()))
+        return Value(std::make_shared<PyObjectValue>(py::reinterpret_borrow<py::object>(h)));
+    return to_value(h);
+}
+
+HostContainer::Shape PyObjectValue::shape() const {
+    if (PyDict_Check(obj_.ptr())) return Shape::Map;
+    if (PyList_Check(obj_.ptr())) return Shape::List;
+    return Shape::Other;
+}
+
+size_t PyObjectValue::size() const {
+    py::gil_scoped_acquire gil;
+    return py::len(obj_);
+}
+
+ValueList PyObjectValue::keys() const {
+    py::gil_scoped_acquire gil;
+    ValueList out;
+    for (auto key : obj_) out.push_back(to_value(key));
+    return out;
+}
+
+bool PyObjectValue::lookup(const Value& key, Value& out) const {
+    py::gil_scoped_acquire gil;
+    py::object k = from_value(key);
+    PyObject* found = PyDict_GetItemWithError(obj_.ptr(), k.ptr());
+    if (!found) {
+        if (PyErr_Occurred()) throw py::error_already_set();
+        return false;
+    }
+    out = host_binding(found);
+    return true;
+}
+
+void PyObjectValue::store(const Value& key, const Value& value) {
+    py::gil_scoped_acquire gil;
+    obj_[from_value(key)] = held_form(value);
+}
+
+Value PyObjectValue::store_new(const Value& key, Shape shape) {
+    py::gil_scoped_acquire gil;
+    py::object fresh = shape == Shape::List ? py::object(py::list()) : py::object(py::dict());
+    obj_[from_value(key)] = fresh;
+    return Value(std::make_shared<PyObjectValue>(std::move(fresh)));
+}
+
+void PyObjectValue::append(const Value& value) {
+    py::gil_scoped_acquire gil;
+    if (PyList_Append(obj_.ptr(), held_form(value).ptr()) < 0) throw py::error_already_set();
+}
+
+Value PyObjectValue::snapshot() const {
+    py::gil_scoped_acquire gil;
+    return to_value(obj_);
+}
+
 Value PyObjectValue::deep_copy(DeepCopyMemo& memo) const {
     py::gil_scoped_acquire gil;
     Value copy(std::make_shared<PyObjectValue>(py::module_::import("copy").attr("deepcopy")(obj_)));

@@ -6,6 +6,7 @@
 #include <pybind11/pybind11.h>
 
 #include "shared/deep_copy.hpp"
+#include "shared/host_container.hpp"
 #include "shared/value.hpp"
 
 namespace velmora::bindings {
@@ -14,6 +15,10 @@ namespace py = pybind11;
 
 Value to_value(py::handle h);
 py::object from_value(const Value& v);
+// An interpreter value as the engine holds it when identity matters: a list,
+// dict or tuple stays the host's own object (lists and dicts are host
+// containers), anything else converts as to_value does.
+Value host_binding(py::handle h);
 
 // Links an interpreter enumeration class to the engine's member table, so
 // members convert both ways.
@@ -21,8 +26,9 @@ void register_enum_class(py::handle cls, const EnumInfo* info);
 // The member table linked to `cls`, or null.
 const EnumInfo* registered_enum_info(py::handle cls);
 
-// An interpreter object held by the engine.
-class PyObjectValue : public Object, public DeepCopyable {
+// An interpreter object held by the engine. A list or dict is a host
+// container the engine may change in place.
+class PyObjectValue : public Object, public DeepCopyable, public HostContainer {
 public:
     explicit PyObjectValue(py::object obj) : obj_(std::move(obj)) {}
     ~PyObjectValue() override;
@@ -41,6 +47,16 @@ public:
     // The host's own deep copy of the object.
     Value deep_copy(DeepCopyMemo& memo) const override;
     const void* memo_identity() const override { return obj_.ptr(); }
+
+    // Host container face.
+    Shape shape() const override;
+    size_t size() const override;
+    ValueList keys() const override;
+    bool lookup(const Value& key, Value& out) const override;
+    void store(const Value& key, const Value& value) override;
+    Value store_new(const Value& key, Shape shape) override;
+    void append(const Value& value) override;
+    Value snapshot() const override;
 
 private:
     py::object obj_;

@@ -14,12 +14,15 @@ constexpr std::string_view kTypeExprKind = "DataTypeEnum, str or ArrayType";
 
 DocArrayTypePtr DocArrayType::make(Value element) {
     if (!element.is_text() && !is_doc_array(element)) kinds::refuse("ArrayType", "element", kTypeExprKind, element);
-    return DocArrayTypePtr(new DocArrayType({std::move(element)}));
+    DocArrayTypePtr array(new DocArrayType());
+    array->element_ = std::move(element);
+    return array;
 }
 
-const std::vector<std::string>& DocArrayType::field_names() const {
-    static const std::vector<std::string> names{"element"};
-    return names;
+const MemberTable& DocArrayType::member_table() {
+    static const MemberTable table(
+        MemberTableBuilder<DocArrayType>("ArrayType").attribute("element", &DocArrayType::element));
+    return table;
 }
 
 std::string DocArrayType::str() const {

@@ -18,15 +18,17 @@ public:
     // `element` must be a text (a member or a plain text) or a DocArrayType.
     static DocArrayTypePtr make(Value element);
 
+    static const MemberTable& member_table();
+    const MemberTable* members() const override { return &member_table(); }
     std::string type_name() const override { return "ArrayType"; }
-    const std::vector<std::string>& field_names() const override;
-    const Value& element() const { return field(0); }
+    const Value& element() const { return element_; }
 
     // "ARRAY<BIGINT>", "ARRAY<T>", "ARRAY<ARRAY<BIGINT>>".
     std::string str() const override;
 
 private:
-    using DocRecord::DocRecord;
+    DocArrayType() = default;
+    Value element_;
 };
 
 // A documented array of a DataTypeEnum member or of another documented array.

@@ -36,8 +36,12 @@ DocGenericTypePtr DocGenericType::make(Value name, Value family, Value custom_ty
     kinds::member<DocGenericTypeFamily>("DocGenericType", "family", family);
     kinds::tuple("DocGenericType", "custom_types", custom_types);
     kinds::optional_text("DocGenericType", "description", description);
-    return DocGenericTypePtr(new DocGenericType(
-        {std::move(name), std::move(family), std::move(custom_types), std::move(description)}));
+    DocGenericTypePtr g(new DocGenericType());
+    g->name_ = name.as_str();
+    g->family_ = static_cast<DocGenericTypeFamily>(family.as_enum().index);
+    g->custom_types_ = std::move(custom_types);
+    if (!description.is_none()) g->description_ = description.as_str();
+    return g;
 }
 
 DocGenericTypePtr DocGenericType::of(std::string name, DocGenericTypeFamily family,
@@ -49,13 +53,19 @@ DocGenericTypePtr DocGenericType::of(std::string name, DocGenericTypeFamily fami
                 description ? Value(*description) : Value());
 }
 
-const std::vector<std::string>& DocGenericType::field_names() const {
-    static const std::vector<std::string> names{"name", "family", "custom_types", "description"};
-    return names;
+const MemberTable& DocGenericType::member_table() {
+    using G = DocGenericType;
+    static const MemberTable table(MemberTableBuilder<G>("DocGenericType")
+                                       .attribute("name", &G::name)
+                                       .attribute("family", &G::family)
+                                       .attribute("custom_types", &G::custom_types)
+                                       .attribute("description", &G::description)
+                                       .method("display", &G::display));
+    return table;
 }
 
 std::string DocGenericType::display() const {
-    if (description().is_text() && !description().as_str().empty()) return description().as_str();
+    if (description_ && !description_->empty()) return *description_;
     if (family() != DocGenericTypeFamily::CUSTOM) return *family_description(family());
     std::string out = "Custom types: ";
     bool first = true;
@@ -69,26 +79,10 @@ std::string DocGenericType::display() const {
     return out;
 }
 
-bool DocGenericType::get_attr(std::string_view name, Value& out) const {
-    if (name == "display") {
-        auto self = std::static_pointer_cast<const DocGenericType>(shared_from_this());
-        out = Value(std::make_shared<Callable>("display", [self](const ValueList&, const Dict&) {
-            return Value(self->display());
-        }));
-        return true;
-    }
-    return DocRecord::get_attr(name, out);
-}
-
-Value DocGenericType::call_method(std::string_view name, const ValueList& args, const Dict& kwargs) {
-    if (name == "display" && args.empty() && kwargs.empty()) return Value(display());
-    return DocRecord::call_method(name, args, kwargs);
-}
-
-std::string DocGenericType::field_repr(size_t index) const {
-    if (index == 1) return "<DocGenericTypeFamily." + field(1).as_enum().name() + ": " +
-                           py_repr_string(family_value(family())) + ">";
-    return DocRecord::field_repr(index);
+// The family prints as the host prints the member, whose value is not its name.
+std::string DocGenericType::field_repr(const Member& field, const Value& value) const {
+    if (&field != member_table().find("family")) return DocRecord::field_repr(field, value);
+    return "<DocGenericTypeFamily." + value.as_enum().name() + ": " + py_repr_string(family_value(family_)) + ">";
 }
 
 }  // namespace velmora

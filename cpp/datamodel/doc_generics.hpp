@@ -38,25 +38,29 @@ public:
                                 std::vector<DataTypeEnum> custom_types = {},
                                 std::optional<std::string> description = std::nullopt);
 
+    static const MemberTable& member_table();
+    const MemberTable* members() const override { return &member_table(); }
     std::string type_name() const override { return "DocGenericType"; }
-    const std::vector<std::string>& field_names() const override;
-    bool get_attr(std::string_view name, Value& out) const override;
-    Value call_method(std::string_view name, const ValueList& args, const Dict& kwargs) override;
 
-    const std::string& name() const { return field(0).as_str(); }
-    DocGenericTypeFamily family() const { return static_cast<DocGenericTypeFamily>(field(1).as_enum().index); }
-    const Value& custom_types() const { return field(2); }
-    const Value& description() const { return field(3); }
+    const std::string& name() const { return name_; }
+    DocGenericTypeFamily family() const { return family_; }
+    // The tuple given; its items are checked when displayed.
+    const Value& custom_types() const { return custom_types_; }
+    const std::optional<std::string>& description() const { return description_; }
 
     // The variable's description: its own when non-empty, else the family's,
     // and for CUSTOM the admitted type names ("Custom types: A | B").
     std::string display() const;
 
 protected:
-    std::string field_repr(size_t index) const override;
+    std::string field_repr(const Member& field, const Value& value) const override;
 
 private:
-    using DocRecord::DocRecord;
+    DocGenericType() = default;
+    std::string name_;
+    DocGenericTypeFamily family_ = DocGenericTypeFamily::ANY;
+    Value custom_types_;
+    std::optional<std::string> description_;
 };
 
 }  // namespace velmora

@@ -7,37 +7,33 @@
 
 namespace velmora {
 
+ValueList DocRecord::fields() const {
+    ValueList out;
+    for (const Member* m : members()->fields()) out.push_back(m->get(*this));
+    return out;
+}
+
 std::string DocRecord::repr() const {
-    const auto& names = field_names();
     std::string out = type_name() + "(";
-    for (size_t i = 0; i < names.size(); ++i) {
-        if (i) out += ", ";
-        out += names[i] + "=" + field_repr(i);
+    bool first = true;
+    for (const Member* m : members()->fields()) {
+        if (!first) out += ", ";
+        first = false;
+        out += m->name() + "=" + field_repr(*m, m->get(*this));
     }
     return out + ")";
 }
 
-std::string DocRecord::field_repr(size_t index) const { return py_repr(fields_[index]); }
-
-bool DocRecord::get_attr(std::string_view name, Value& out) const {
-    const auto& names = field_names();
-    for (size_t i = 0; i < names.size(); ++i)
-        if (names[i] == name) {
-            out = fields_[i];
-            return true;
-        }
-    return false;
-}
+std::string DocRecord::field_repr(const Member&, const Value& value) const { return py_repr(value); }
 
 bool DocRecord::equals(const Object& other) const {
     if (typeid(*this) != typeid(other)) return false;
-    const auto& theirs = static_cast<const DocRecord&>(other).fields_;
-    for (size_t i = 0; i < fields_.size(); ++i)
-        if (fields_[i] != theirs[i]) return false;
+    for (const Member* m : members()->fields())
+        if (m->get(*this) != m->get(other)) return false;
     return true;
 }
 
-size_t DocRecord::hash() const { return Value::tuple(fields_).hash(); }
+size_t DocRecord::hash() const { return Value::tuple(fields()).hash(); }
 
 namespace {
 class MissingArgument : public Object {

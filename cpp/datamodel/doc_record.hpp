@@ -1,8 +1,10 @@
 // Frozen documentation records. A record's fields are fixed when it is built;
 // two records are equal when they are of the same class and their fields are
-// equal in field order, and they hash like the tuple of their fields. Fields
-// are kept as engine values so that the records print, compare and read the
-// way the host's frozen data records do.
+// equal in field order, and they hash like the tuple of their fields, so that
+// the records print, compare and read the way the host's frozen data records
+// do. Each record class keeps its fields as typed members and declares them,
+// in order, as the attributes of its member table; lists and tuples whose
+// items are not checked stay engine values, held and not copied.
 #pragma once
 
 #include <memory>
@@ -11,33 +13,28 @@
 #include <vector>
 
 #include "shared/enums.hpp"
+#include "shared/members.hpp"
 #include "shared/value.hpp"
 
 namespace velmora {
 
 class DocRecord : public Object {
 public:
-    // The record's field names, in declaration order.
-    virtual const std::vector<std::string>& field_names() const = 0;
-    const ValueList& fields() const { return fields_; }
-    const Value& field(size_t index) const { return fields_[index]; }
+    // The field values, in declaration order.
+    ValueList fields() const;
 
     // ClassName(field=repr, ...), as a frozen data record prints.
     std::string repr() const override;
-    bool get_attr(std::string_view name, Value& out) const override;
     bool equals(const Object& other) const override;
     size_t hash() const override;
 
     friend bool operator==(const DocRecord& a, const DocRecord& b) { return a.equals(b); }
 
 protected:
-    explicit DocRecord(ValueList fields) : fields_(std::move(fields)) {}
-    // The printed form of one field; records whose fields are not plain
-    // engine values override it.
-    virtual std::string field_repr(size_t index) const;
-
-private:
-    ValueList fields_;
+    DocRecord() = default;
+    // The printed form of one field; records whose fields print otherwise
+    // than their engine values override it.
+    virtual std::string field_repr(const Member& field, const Value& value) const;
 };
 
 // Stands for an argument the caller left out, so that a field whose default

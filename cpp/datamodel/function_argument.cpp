@@ -13,13 +13,24 @@ FunctionArgumentPtr FunctionArgument::make(Value name, Value description, Value 
     kinds::boolean(owner, "optional", optional);
     kinds::optional_text(owner, "default", default_value);
     kinds::optional_text(owner, "type", type);
-    return FunctionArgumentPtr(new FunctionArgument(
-        {std::move(name), std::move(description), std::move(optional), std::move(default_value), std::move(type)}));
+    FunctionArgumentPtr a(new FunctionArgument());
+    a->name_ = name.as_str();
+    a->description_ = description.as_str();
+    a->optional_ = optional.as_bool();
+    if (!default_value.is_none()) a->default_ = default_value.as_str();
+    a->type_ = std::move(type);
+    return a;
 }
 
-const std::vector<std::string>& FunctionArgument::field_names() const {
-    static const std::vector<std::string> names{"name", "description", "optional", "default", "type"};
-    return names;
+const MemberTable& FunctionArgument::member_table() {
+    using A = FunctionArgument;
+    static const MemberTable table(MemberTableBuilder<A>("FunctionArgument")
+                                       .attribute("name", &A::name)
+                                       .attribute("description", &A::description)
+                                       .attribute("optional", &A::optional)
+                                       .attribute("default", &A::default_value)
+                                       .attribute("type", &A::type));
+    return table;
 }
 
 FunctionArgumentPtr parse_argument(const Value& arg_tuple) {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "datamodel/doc_record.hpp"
 
@@ -16,16 +18,23 @@ public:
     static FunctionArgumentPtr make(Value name, Value description, Value optional = Value(false),
                                     Value default_value = Value(), Value type = Value());
 
+    static const MemberTable& member_table();
+    const MemberTable* members() const override { return &member_table(); }
     std::string type_name() const override { return "FunctionArgument"; }
-    const std::vector<std::string>& field_names() const override;
-    const std::string& name() const { return field(0).as_str(); }
-    const std::string& description() const { return field(1).as_str(); }
-    bool optional() const { return field(2).truthy(); }
-    const Value& default_value() const { return field(3); }
-    const Value& type() const { return field(4); }
+    const std::string& name() const { return name_; }
+    const std::string& description() const { return description_; }
+    bool optional() const { return optional_; }
+    const std::optional<std::string>& default_value() const { return default_; }
+    // A type name (or DataTypeEnum member) as given, or None.
+    const Value& type() const { return type_; }
 
 private:
-    using DocRecord::DocRecord;
+    FunctionArgument() = default;
+    std::string name_;
+    std::string description_;
+    bool optional_ = false;
+    std::optional<std::string> default_;
+    Value type_;
 };
 
 // A tuple of two to five elements; another length raises ApplicationException

@@ -57,6 +57,16 @@ Value tuple_of_list(const Value& v) {
     return Value::tuple(v.items());
 }
 
+std::optional<std::string> optional_text(const Value& v) {
+    if (v.is_none()) return std::nullopt;
+    return v.as_str();
+}
+
+std::optional<int64_t> optional_integer(const Value& v) {
+    if (v.is_none()) return std::nullopt;
+    return v.as_int();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- DocParam
@@ -67,17 +77,27 @@ DocParamPtr DocParam::make(Value name, Value type, Value description, Value opti
     kinds::text("DocParam", "description", description);
     kinds::boolean("DocParam", "optional", optional);
     kinds::optional_text("DocParam", "default", default_value);
-    return DocParamPtr(new DocParam({std::move(name), std::move(type), std::move(description), std::move(optional),
-                                     std::move(default_value)}));
+    DocParamPtr p(new DocParam());
+    p->name_ = name.as_str();
+    p->type_ = std::move(type);
+    p->description_ = description.as_str();
+    p->optional_ = optional.as_bool();
+    p->default_ = optional_text(default_value);
+    return p;
 }
 
 DocParamPtr DocParam::of(std::string name, std::string type, std::string description, bool optional) {
     return make(Value(std::move(name)), Value(std::move(type)), Value(std::move(description)), Value(optional));
 }
 
-const std::vector<std::string>& DocParam::field_names() const {
-    static const std::vector<std::string> names{"name", "type", "description", "optional", "default"};
-    return names;
+const MemberTable& DocParam::member_table() {
+    static const MemberTable table(MemberTableBuilder<DocParam>("DocParam")
+                                       .attribute("name", &DocParam::name)
+                                       .attribute("type", &DocParam::type)
+                                       .attribute("description", &DocParam::description)
+                                       .attribute("optional", &DocParam::optional)
+                                       .attribute("default", &DocParam::default_value));
+    return table;
 }
 
 // ---------------------------------------------------------------- DocReturn
@@ -85,16 +105,21 @@ const std::vector<std::string>& DocParam::field_names() const {
 DocReturnPtr DocReturn::make(Value type, Value description) {
     kinds::text("DocReturn", "type", type);
     kinds::text("DocReturn", "description", description);
-    return DocReturnPtr(new DocReturn({std::move(type), std::move(description)}));
+    DocReturnPtr r(new DocReturn());
+    r->type_ = std::move(type);
+    r->description_ = description.as_str();
+    return r;
 }
 
 DocReturnPtr DocReturn::of(std::string type, std::string description) {
     return make(Value(std::move(type)), Value(std::move(description)));
 }
 
-const std::vector<std::string>& DocReturn::field_names() const {
-    static const std::vector<std::string> names{"type", "description"};
-    return names;
+const MemberTable& DocReturn::member_table() {
+    static const MemberTable table(MemberTableBuilder<DocReturn>("DocReturn")
+                                       .attribute("type", &DocReturn::type)
+                                       .attribute("description", &DocReturn::description));
+    return table;
 }
 
 // ---------------------------------------------------------------- DocSignature
@@ -116,10 +141,19 @@ DocSignaturePtr DocSignature::make(Value label, Value parameters, Value return_t
     kinds::optional_text(owner, "notes", notes);
     kinds::optional_tuple(owner, "see_also", see_also);
     kinds::optional_list(owner, "examples", examples);
-    return DocSignaturePtr(new DocSignature({std::move(label), std::move(parameters), std::move(return_type),
-                                             std::move(generics_types), std::move(sig_notes), std::move(category),
-                                             std::move(description), std::move(display_order), std::move(notes),
-                                             std::move(see_also), std::move(examples)}));
+    DocSignaturePtr sig(new DocSignature());
+    sig->label_ = optional_text(label);
+    sig->parameters_ = std::move(parameters);
+    sig->return_type_ = object_as<DocReturn>(return_type);
+    sig->generics_types_ = std::move(generics_types);
+    sig->sig_notes_ = optional_text(sig_notes);
+    if (!category.is_none()) sig->category_ = enum_from_value<FunctionCategoryEnum>(category);
+    sig->description_ = optional_text(description);
+    sig->display_order_ = optional_integer(display_order);
+    sig->notes_ = optional_text(notes);
+    sig->see_also_ = std::move(see_also);
+    sig->examples_ = std::move(examples);
+    return sig;
 }
 
 DocSignaturePtr DocSignature::make(DocSignatureSpec spec) {
@@ -132,11 +166,21 @@ DocSignaturePtr DocSignature::make(DocSignatureSpec spec) {
                 spec.examples ? Value::list(*spec.examples) : Value());
 }
 
-const std::vector<std::string>& DocSignature::field_names() const {
-    static const std::vector<std::string> names{"label",       "parameters",    "return_type", "generics_types",
-                                                "sig_notes",   "category",      "description", "display_order",
-                                                "notes",       "see_also",      "examples"};
-    return names;
+const MemberTable& DocSignature::member_table() {
+    using S = DocSignature;
+    static const MemberTable table(MemberTableBuilder<S>("DocSignature")
+                                       .attribute("label", &S::label)
+                                       .attribute("parameters", &S::parameters)
+                                       .attribute("return_type", &S::return_type)
+                                       .attribute("generics_types", &S::generics_types)
+                                       .attribute("sig_notes", &S::sig_notes)
+                                       .attribute("category", &S::category)
+                                       .attribute("description", &S::description)
+                                       .attribute("display_order", &S::display_order)
+                                       .attribute("notes", &S::notes)
+                                       .attribute("see_also", &S::see_also)
+                                       .attribute("examples", &S::examples));
+    return table;
 }
 
 // ---------------------------------------------------------------- FunctionDoc
@@ -150,9 +194,14 @@ FunctionDocPtr FunctionDoc::make(Value description, Value display_order, Value t
     kinds::tuple(owner, "signatures", signatures);
     kinds::optional_text(owner, "notes", notes);
     kinds::tuple(owner, "see_also", see_also);
-    return FunctionDocPtr(new FunctionDoc({std::move(description), std::move(display_order),
-                                           canonical_set(tags.items()), std::move(signatures), std::move(notes),
-                                           std::move(see_also)}));
+    FunctionDocPtr doc(new FunctionDoc());
+    doc->description_ = optional_text(description);
+    doc->display_order_ = display_order.as_int();
+    doc->tags_ = canonical_set(tags.items());
+    doc->signatures_ = std::move(signatures);
+    doc->notes_ = optional_text(notes);
+    doc->see_also_ = std::move(see_also);
+    return doc;
 }
 
 FunctionDocPtr FunctionDoc::create(const Value& description, const Value& display_order, const Value& tags,
@@ -175,28 +224,35 @@ FunctionDocPtr FunctionDoc::create(FunctionDocSpec spec) {
                 tuple_of_list(list_of(spec.signatures)), text_or_none(spec.notes), texts_of(spec.see_also, true));
 }
 
-const std::vector<std::string>& FunctionDoc::field_names() const {
-    static const std::vector<std::string> names{"description", "display_order", "tags",
-                                                "signatures",  "notes",         "see_also"};
-    return names;
+const MemberTable& FunctionDoc::member_table() {
+    using F = FunctionDoc;
+    static const MemberTable table(MemberTableBuilder<F>("FunctionDoc")
+                                       .attribute("description", &F::description)
+                                       .attribute("display_order", &F::display_order)
+                                       .attribute("tags", &F::tags)
+                                       .attribute("signatures", &F::signatures)
+                                       .attribute("notes", &F::notes)
+                                       .attribute("see_also", &F::see_also));
+    return table;
 }
 
 bool FunctionDoc::has_tag(Tag tag) const {
-    for (const auto& item : tags().items())
+    for (const auto& item : tags_.items())
         if (kinds::is_member<Tag>(item) && item.as_enum().index == static_cast<int>(tag)) return true;
     return false;
 }
 
 std::vector<std::string> FunctionDoc::tag_names() const {
     std::vector<std::string> names;
-    for (const auto& item : tags().items()) names.push_back(item.is_enum() ? item.as_enum().name() : py_str(item));
+    for (const auto& item : tags_.items()) names.push_back(item.is_enum() ? item.as_enum().name() : py_str(item));
     std::sort(names.begin(), names.end());
     return names;
 }
 
-std::string FunctionDoc::field_repr(size_t index) const {
-    if (index != 2) return DocRecord::field_repr(index);
-    const auto& items = tags().items();
+// The tags print as the frozen set they stand for.
+std::string FunctionDoc::field_repr(const Member& field, const Value& value) const {
+    if (&field != member_table().find("tags")) return DocRecord::field_repr(field, value);
+    const auto& items = value.items();
     if (items.empty()) return "frozenset()";
     std::string out = "frozenset({";
     for (size_t i = 0; i < items.size(); ++i) out += (i ? ", " : "") + tag_repr(items[i]);
@@ -214,9 +270,14 @@ OperatorDocPtr OperatorDoc::make(Value description, Value display_order, Value r
     kinds::tuple(owner, "signatures", signatures);
     kinds::optional_text(owner, "notes", notes);
     kinds::tuple(owner, "see_also", see_also);
-    return OperatorDocPtr(new OperatorDoc({std::move(description), std::move(display_order),
-                                           std::move(railroad_diagram), std::move(signatures), std::move(notes),
-                                           std::move(see_also)}));
+    OperatorDocPtr doc(new OperatorDoc());
+    doc->description_ = optional_text(description);
+    doc->display_order_ = display_order.as_int();
+    doc->railroad_diagram_ = optional_text(railroad_diagram);
+    doc->signatures_ = std::move(signatures);
+    doc->notes_ = optional_text(notes);
+    doc->see_also_ = std::move(see_also);
+    return doc;
 }
 
 OperatorDocPtr OperatorDoc::create(const Value& description, const Value& display_order,
@@ -238,10 +299,16 @@ OperatorDocPtr OperatorDoc::create(OperatorDocSpec spec) {
                 tuple_of_list(list_of(spec.signatures)), text_or_none(spec.notes), texts_of(spec.see_also, true));
 }
 
-const std::vector<std::string>& OperatorDoc::field_names() const {
-    static const std::vector<std::string> names{"description", "display_order", "railroad_diagram",
-                                                "signatures",  "notes",         "see_also"};
-    return names;
+const MemberTable& OperatorDoc::member_table() {
+    using O = OperatorDoc;
+    static const MemberTable table(MemberTableBuilder<O>("OperatorDoc")
+                                       .attribute("description", &O::description)
+                                       .attribute("display_order", &O::display_order)
+                                       .attribute("railroad_diagram", &O::railroad_diagram)
+                                       .attribute("signatures", &O::signatures)
+                                       .attribute("notes", &O::notes)
+                                       .attribute("see_also", &O::see_also));
+    return table;
 }
 
 }  // namespace velmora

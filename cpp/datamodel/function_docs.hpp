@@ -34,7 +34,8 @@ using FunctionDocPtr = std::shared_ptr<FunctionDoc>;
 using OperatorDocPtr = std::shared_ptr<OperatorDoc>;
 
 // One documented parameter. `type` is written as the reference shows it: a
-// type name (TIMESTAMP), a type variable (T) or a composed form (ARRAY<T>).
+// type name (TIMESTAMP), a type variable (T) or a composed form (ARRAY<T>);
+// it is kept as given (a text, or a DataTypeEnum member).
 class DocParam : public DocRecord {
 public:
     static DocParamPtr make(Value name, Value type, Value description, Value optional = Value(false),
@@ -42,16 +43,23 @@ public:
     // The typed form for C++ callers.
     static DocParamPtr of(std::string name, std::string type, std::string description, bool optional = false);
 
+    static constexpr std::string_view arg_label = "a DocParam";
+    static const MemberTable& member_table();
+    const MemberTable* members() const override { return &member_table(); }
     std::string type_name() const override { return "DocParam"; }
-    const std::vector<std::string>& field_names() const override;
-    const std::string& name() const { return field(0).as_str(); }
-    const std::string& type() const { return field(1).as_str(); }
-    const std::string& description() const { return field(2).as_str(); }
-    bool optional() const { return field(3).truthy(); }
-    const Value& default_value() const { return field(4); }
+    const std::string& name() const { return name_; }
+    const Value& type() const { return type_; }
+    const std::string& description() const { return description_; }
+    bool optional() const { return optional_; }
+    const std::optional<std::string>& default_value() const { return default_; }
 
 private:
-    using DocRecord::DocRecord;
+    DocParam() = default;
+    std::string name_;
+    Value type_;
+    std::string description_;
+    bool optional_ = false;
+    std::optional<std::string> default_;
 };
 
 // The documented result of a signature.
@@ -60,13 +68,18 @@ public:
     static DocReturnPtr make(Value type, Value description);
     static DocReturnPtr of(std::string type, std::string description);
 
+    static constexpr std::string_view arg_label = "a DocReturn";
+    static const MemberTable& member_table();
+    const MemberTable* members() const override { return &member_table(); }
     std::string type_name() const override { return "DocReturn"; }
-    const std::vector<std::string>& field_names() const override;
-    const std::string& type() const { return field(0).as_str(); }
-    const std::string& description() const { return field(1).as_str(); }
+    // A text, or a DataTypeEnum member, as given.
+    const Value& type() const { return type_; }
+    const std::string& description() const { return description_; }
 
 private:
-    using DocRecord::DocRecord;
+    DocReturn() = default;
+    Value type_;
+    std::string description_;
 };
 
 // The fields of a signature as C++ code writes them, by name.
@@ -95,22 +108,38 @@ public:
                                 Value notes, Value see_also, Value examples);
     static DocSignaturePtr make(DocSignatureSpec spec);
 
+    static const MemberTable& member_table();
+    const MemberTable* members() const override { return &member_table(); }
     std::string type_name() const override { return "DocSignature"; }
-    const std::vector<std::string>& field_names() const override;
-    const Value& label() const { return field(0); }
-    const Value& parameters() const { return field(1); }
-    const Value& return_type() const { return field(2); }
-    const Value& generics_types() const { return field(3); }
-    const Value& sig_notes() const { return field(4); }
-    const Value& category() const { return field(5); }
-    const Value& description() const { return field(6); }
-    const Value& display_order() const { return field(7); }
-    const Value& notes() const { return field(8); }
-    const Value& see_also() const { return field(9); }
-    const Value& examples() const { return field(10); }
+    const std::optional<std::string>& label() const { return label_; }
+    // A list, of DocParam records as a rule (its items are not checked).
+    const Value& parameters() const { return parameters_; }
+    const DocReturnPtr& return_type() const { return return_type_; }
+    // A list, of DocGenericType records as a rule.
+    const Value& generics_types() const { return generics_types_; }
+    const std::optional<std::string>& sig_notes() const { return sig_notes_; }
+    const std::optional<FunctionCategoryEnum>& category() const { return category_; }
+    const std::optional<std::string>& description() const { return description_; }
+    const std::optional<int64_t>& display_order() const { return display_order_; }
+    const std::optional<std::string>& notes() const { return notes_; }
+    // A tuple of texts as a rule, or None.
+    const Value& see_also() const { return see_also_; }
+    // A list of Example and ExamplesLabel records as a rule, or None.
+    const Value& examples() const { return examples_; }
 
 private:
-    using DocRecord::DocRecord;
+    DocSignature() = default;
+    std::optional<std::string> label_;
+    Value parameters_;
+    DocReturnPtr return_type_;
+    Value generics_types_;
+    std::optional<std::string> sig_notes_;
+    std::optional<FunctionCategoryEnum> category_;
+    std::optional<std::string> description_;
+    std::optional<int64_t> display_order_;
+    std::optional<std::string> notes_;
+    Value see_also_;
+    Value examples_;
 };
 
 // The factory arguments of a function's documentation as C++ code writes them.
@@ -137,23 +166,33 @@ public:
                                  const Value& signatures, const Value& notes, const Value& see_also);
     static FunctionDocPtr create(FunctionDocSpec spec);
 
+    static const MemberTable& member_table();
+    const MemberTable* members() const override { return &member_table(); }
     std::string type_name() const override { return "FunctionDoc"; }
-    const std::vector<std::string>& field_names() const override;
-    const Value& description() const { return field(0); }
-    int64_t display_order() const { return field(1).as_int(); }
-    const Value& tags() const { return field(2); }
+    const std::optional<std::string>& description() const { return description_; }
+    int64_t display_order() const { return display_order_; }
+    // The tuple of the set's items.
+    const Value& tags() const { return tags_; }
     bool has_tag(Tag tag) const;
     // The member names of the tags, sorted.
     std::vector<std::string> tag_names() const;
-    const Value& signatures() const { return field(3); }
-    const Value& notes() const { return field(4); }
-    const Value& see_also() const { return field(5); }
+    // A tuple of DocSignature records as a rule.
+    const Value& signatures() const { return signatures_; }
+    const std::optional<std::string>& notes() const { return notes_; }
+    // A tuple of texts as a rule.
+    const Value& see_also() const { return see_also_; }
 
 protected:
-    std::string field_repr(size_t index) const override;
+    std::string field_repr(const Member& field, const Value& value) const override;
 
 private:
-    using DocRecord::DocRecord;
+    FunctionDoc() = default;
+    std::optional<std::string> description_;
+    int64_t display_order_ = 0;
+    Value tags_;
+    Value signatures_;
+    std::optional<std::string> notes_;
+    Value see_also_;
 };
 
 struct OperatorDocSpec {
@@ -175,17 +214,24 @@ public:
                                  const Value& signatures, const Value& notes, const Value& see_also);
     static OperatorDocPtr create(OperatorDocSpec spec);
 
+    static const MemberTable& member_table();
+    const MemberTable* members() const override { return &member_table(); }
     std::string type_name() const override { return "OperatorDoc"; }
-    const std::vector<std::string>& field_names() const override;
-    const Value& description() const { return field(0); }
-    int64_t display_order() const { return field(1).as_int(); }
-    const Value& railroad_diagram() const { return field(2); }
-    const Value& signatures() const { return field(3); }
-    const Value& notes() const { return field(4); }
-    const Value& see_also() const { return field(5); }
+    const std::optional<std::string>& description() const { return description_; }
+    int64_t display_order() const { return display_order_; }
+    const std::optional<std::string>& railroad_diagram() const { return railroad_diagram_; }
+    const Value& signatures() const { return signatures_; }
+    const std::optional<std::string>& notes() const { return notes_; }
+    const Value& see_also() const { return see_also_; }
 
 private:
-    using DocRecord::DocRecord;
+    OperatorDoc() = default;
+    std::optional<std::string> description_;
+    int64_t display_order_ = 0;
+    std::optional<std::string> railroad_diagram_;
+    Value signatures_;
+    std::optional<std::string> notes_;
+    Value see_also_;
 };
 
 // The printed form of a tag as the host prints the member: <Tag.NAME: '1'>.

@@ -19,29 +19,42 @@ ExamplePtr Example::make(Value call, Value olx, Value out, Value note, Value res
         kinds::refuse("Example", "out", kOutKind, out);
     kinds::text("Example", "note", note);
     kinds::list("Example", "restrictions", restrictions);
-    return ExamplePtr(new Example(
-        {std::move(call), std::move(olx), std::move(out), std::move(note), std::move(restrictions)}));
+    ExamplePtr e(new Example());
+    e->call_ = call.as_str();
+    e->olx_ = olx.as_str();
+    e->output_text_ = parts[0].as_str();
+    if (!parts[1].is_none()) e->output_type_ = static_cast<DataTypeEnum>(parts[1].as_enum().index);
+    e->output_extra_ = parts[2];
+    e->note_ = note.as_str();
+    e->restrictions_ = std::move(restrictions);
+    return e;
 }
 
-const std::vector<std::string>& Example::field_names() const {
-    static const std::vector<std::string> names{"call", "olx", "out", "note", "restrictions"};
-    return names;
+Value Example::out() const {
+    return Value::tuple({Value(output_text_), as_value(output_type_), output_extra_});
 }
 
-std::optional<DataTypeEnum> Example::output_type() const {
-    const Value& type = out().items()[1];
-    if (type.is_none()) return std::nullopt;
-    return static_cast<DataTypeEnum>(type.as_enum().index);
+const MemberTable& Example::member_table() {
+    static const MemberTable table(MemberTableBuilder<Example>("Example")
+                                       .attribute("call", &Example::call)
+                                       .attribute("olx", &Example::olx)
+                                       .attribute("out", &Example::out)
+                                       .attribute("note", &Example::note)
+                                       .attribute("restrictions", &Example::restrictions));
+    return table;
 }
 
 ExamplesLabelPtr ExamplesLabel::make(Value name) {
     kinds::text("ExamplesLabel", "name", name);
-    return ExamplesLabelPtr(new ExamplesLabel({std::move(name)}));
+    ExamplesLabelPtr label(new ExamplesLabel());
+    label->name_ = name.as_str();
+    return label;
 }
 
-const std::vector<std::string>& ExamplesLabel::field_names() const {
-    static const std::vector<std::string> names{"name"};
-    return names;
+const MemberTable& ExamplesLabel::member_table() {
+    static const MemberTable table(
+        MemberTableBuilder<ExamplesLabel>("ExamplesLabel").attribute("name", &ExamplesLabel::name));
+    return table;
 }
 
 ExamplePtr example(const Value& call, const Value& olx, const Value& out, const Value& note,

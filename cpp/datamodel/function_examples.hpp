@@ -24,19 +24,29 @@ public:
     // Checks every field's kind; `out` must be a three-element tuple.
     static ExamplePtr make(Value call, Value olx, Value out, Value note, Value restrictions);
 
+    static const MemberTable& member_table();
+    const MemberTable* members() const override { return &member_table(); }
     std::string type_name() const override { return "Example"; }
-    const std::vector<std::string>& field_names() const override;
 
-    const Value& call() const { return field(0); }
-    const Value& olx() const { return field(1); }
-    const Value& out() const { return field(2); }
-    const Value& note() const { return field(3); }
-    const Value& restrictions() const { return field(4); }
-    const std::string& output_text() const { return out().items()[0].as_str(); }
-    std::optional<DataTypeEnum> output_type() const;
+    const std::string& call() const { return call_; }
+    const std::string& olx() const { return olx_; }
+    // (text, DataTypeEnum member or None, int or None)
+    Value out() const;
+    const std::string& note() const { return note_; }
+    // The list given (held, not copied).
+    const Value& restrictions() const { return restrictions_; }
+    const std::string& output_text() const { return output_text_; }
+    const std::optional<DataTypeEnum>& output_type() const { return output_type_; }
 
 private:
-    using DocRecord::DocRecord;
+    Example() = default;
+    std::string call_;
+    std::string olx_;
+    std::string output_text_;
+    std::optional<DataTypeEnum> output_type_;
+    Value output_extra_;  // an int (a bool counts) or None
+    std::string note_;
+    Value restrictions_;
 };
 
 // A heading over the examples that follow it.
@@ -44,12 +54,14 @@ class ExamplesLabel : public DocRecord {
 public:
     static ExamplesLabelPtr make(Value name);
 
+    static const MemberTable& member_table();
+    const MemberTable* members() const override { return &member_table(); }
     std::string type_name() const override { return "ExamplesLabel"; }
-    const std::vector<std::string>& field_names() const override;
-    const std::string& name() const { return field(0).as_str(); }
+    const std::string& name() const { return name_; }
 
 private:
-    using DocRecord::DocRecord;
+    ExamplesLabel() = default;
+    std::string name_;
 };
 
 // The catalogue's way to write an example. `out` is the output text alone, or

@@ -6,12 +6,17 @@
 //   ("DECIMAL(12,2)#PRICE") and an index names its element type
 //   ("INDEX(BIGINT, ARRAY<BIGINT>)"), so the text reads back as the same type;
 // - a field name or entity that is not a plain identifier is quoted in the
-//   dialect's way, with quotes inside it escaped.
+//   dialect's way, with quotes inside it escaped; in the query language, so
+//   is a field name that the type syntax reads as a word of its own (a type
+//   name or alias, ROW, ARRAY, INDEX, WITH, ...): ROW<"int" INT> leaves no
+//   reader to guess whether a word is a field's name or its type.
+#include <algorithm>
+#include <array>
 #include <limits>
 #include <string>
 
-#include "datamodel/type_mappings.hpp"
 #include "datamodel/types.hpp"
+#include "shared/dialect.hpp"
 #include "shared/text.hpp"
 
 namespace velmora {
@@ -38,6 +43,21 @@ bool is_entity_name(std::string_view s) {
     return !s.empty();
 }
 
+// Words the type syntax (the reader's and the query language's) gives a
+// meaning of its own, beyond the type families and their aliases.
+constexpr std::array<std::string_view, 8> kTypeSyntaxWords{"STRUCT", "LIST", "HUGEINT", "INT128",
+                                                           "WITH",   "WITHOUT", "TIME", "ZONE"};
+
+// Whether a lower-case identifier, written bare, would read as a word of the
+// type syntax.
+bool is_type_syntax_word(std::string_view lower) {
+    std::string upper(lower);
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (enum_from_name<DataTypeEnum>(canonical_type_name(upper))) return true;
+    return std::find(kTypeSyntaxWords.begin(), kTypeSyntaxWords.end(), upper) != kTypeSyntaxWords.end();
+}
+
 std::string quoted(std::string_view s, char quote) {
     std::string out(1, quote);
     for (char c : s) {
@@ -60,7 +80,7 @@ std::string backquoted(std::string_view s) {
 class Writer {
 public:
     Writer(LanguageEnum language, bool include_parameters)
-        : language_(language), include_parameters_(include_parameters), mapping_(type_mapping(language)) {}
+        : language_(language), include_parameters_(include_parameters), profile_(dialect_profile(language)) {}
 
     // `depth` counts the levels still written in full.
     void write(const Type& t, int depth, std::string& out) const {
@@ -80,13 +100,7 @@ public:
 private:
     bool olvex() const { return language_ == LanguageEnum::OLVEX; }
 
-    std::string dialect_name(const std::string& name) const {
-        if (mapping_) {
-            auto it = mapping_->find(name);
-            if (it != mapping_->end()) return it->second;
-        }
-        return name;
-    }
+    std::string_view dialect_name(std::string_view name) const { return profile_.type_name(name); }
 
     void write_family(const Type& t, std::string& out) const {
         switch (t.kind()) {
@@ -129,22 +143,22 @@ private:
     }
 
     void write_array(const ArrayType& t, int depth, std::string& out) const {
-        switch (language_) {
-            case LanguageEnum::DUCKDB:
+        switch (profile_.array_syntax) {
+            case ArraySyntax::Suffix:
                 write(*t.element_type(), depth, out);
                 out += "[]";
                 return;
-            case LanguageEnum::TRINO:
+            case ArraySyntax::Parenthesis:
                 out += "ARRAY(";
                 write(*t.element_type(), depth, out);
                 out += ')';
                 return;
-            case LanguageEnum::DATAFUSION_ARROW:
+            case ArraySyntax::List:
                 out += "List(";
                 write(*t.element_type(), depth, out);
                 out += ')';
                 return;
-            default:
+            case ArraySyntax::Angle:
                 out += "ARRAY<";
                 write(*t.element_type(), depth, out);
                 out += '>';
@@ -154,11 +168,11 @@ private:
 
     void write_field_name(const std::string& name, std::string& out) const {
         std::string lower = to_lower(name);
-        if (language_ == LanguageEnum::DUCKDB) {
+        if (profile_.field_name_quoting == FieldNameQuoting::Always) {
             out += quoted(lower, '"');
-        } else if (lower.empty() || is_lower_identifier(lower)) {
+        } else if (lower.empty() || (is_lower_identifier(lower) && !(olvex() && is_type_syntax_word(lower)))) {
             out += lower;
-        } else if (language_ == LanguageEnum::BIGQUERY) {
+        } else if (profile_.identifier_quote == '`') {
             out += backquoted(lower);
         } else {
             out += quoted(lower, '"');
@@ -166,23 +180,7 @@ private:
     }
 
     void write_row(const RowType& t, int depth, std::string& out) const {
-        const char* open = "ROW<";
-        char close = '>';
-        switch (language_) {
-            case LanguageEnum::DUCKDB:
-            case LanguageEnum::TRINO:
-                open = "ROW(";
-                close = ')';
-                break;
-            case LanguageEnum::BIGQUERY:
-            case LanguageEnum::DATAFUSION: open = "STRUCT<"; break;
-            case LanguageEnum::DATAFUSION_ARROW:
-                open = "Struct(";
-                close = ')';
-                break;
-            default: break;
-        }
-        out += open;
+        out += profile_.row_open;
         bool first = true;
         for (const auto& field : t.fields()) {
             if (!first) out += ", ";
@@ -191,7 +189,7 @@ private:
             out += ' ';
             write(*field->field_type(), depth, out);
         }
-        out += close;
+        out += profile_.row_close;
     }
 
     void write_index(const IndexType& t, int depth, std::string& out) const {
@@ -206,7 +204,7 @@ private:
 
     LanguageEnum language_;
     bool include_parameters_;
-    const std::unordered_map<std::string, std::string>* mapping_;
+    const DialectProfile& profile_;
 };
 
 }  // namespace

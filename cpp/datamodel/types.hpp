@@ -12,9 +12,10 @@
 // are the scalar types named UNKNOWN and EMPTY: a ScalarType built with one of
 // those names equals them, and reading their text gives these classes back.
 //
-// Types are engine objects: templates read their fields (`name`, `scale`,
-// `fields`, ...) through `get_attr` and call their methods (`is_row()`,
-// `serialize(LanguageEnum.TRINO)`, ...) through `call_method`. Their `str()`
+// Types are engine objects: templates and the host read their fields
+// (`name`, `scale`, `fields`, ...) and call their methods (`is_row()`,
+// `serialize(LanguageEnum.TRINO)`, ...) through the member table of each type
+// class (type_object_access.cpp). Their `str()`
 // is the query-language text (what the host prints for a type); `repr()` is a
 // constructor-like debugging text such as ScalarType(name='DECIMAL', width=10, scale=2).
 #pragma once
@@ -29,6 +30,7 @@
 #include <vector>
 
 #include "shared/enums.hpp"
+#include "shared/members.hpp"
 #include "shared/value.hpp"
 
 namespace velmora {
@@ -42,6 +44,14 @@ using RowFieldPtr = std::shared_ptr<const RowField>;
 using RowFields = std::vector<RowFieldPtr>;
 
 enum class TypeKind { Scalar, Array, Row, Index };
+
+// How many levels a type may nest: a scalar type is one level, and an array,
+// a row or an index is one more than its deepest inner type. Every walk over
+// a type (writing, comparing, hashing, copying, releasing) recurses once per
+// level, so deeper types are refused where they are built, with
+// ApplicationException "TYPE-NESTED-TOO-DEEPLY", and the type-text reader
+// refuses deeper texts.
+constexpr int kMaxTypeNesting = 1000;
 
 class Type : public Object {
 public:
@@ -124,6 +134,9 @@ public:
     // How the user wrote the type (a dict), or None.
     const Value& stylistic_details() const { return stylistic_details_; }
 
+    // The levels of the type: 1 for a scalar type (see kMaxTypeNesting).
+    int nesting() const { return nesting_; }
+
     // A deep copy made of new objects.
     virtual TypePtr clone() const = 0;
     // This object as a shared pointer.
@@ -133,15 +146,20 @@ public:
     bool operator!=(const Type& other) const { return !(*this == other); }
 
     // Object face.
+    static constexpr std::string_view arg_label = "a Type";
+    static const MemberTable& member_table();
+    const MemberTable* members() const override { return &member_table(); }
     std::string str() const override;
     bool equals(const Object& other) const override;
     size_t hash() const override;
-    bool get_attr(std::string_view name, Value& out) const override;
-    Value call_method(std::string_view name, const ValueList& args, const Dict& kwargs) override;
 
 protected:
     explicit Type(Value stylistic_details);
+    // Records the levels of a composite type whose deepest inner type has
+    // `inner_levels`; refuses it past kMaxTypeNesting.
+    void nest_over(int inner_levels);
     Value stylistic_details_;
+    int nesting_ = 1;
 };
 
 // Fields of a scalar type beyond its name. Width and scale belong to DECIMAL
@@ -171,6 +189,8 @@ public:
     // The family of the name, read once at construction.
     const std::optional<DataTypeEnum>& name_family() const { return family_; }
 
+    static const MemberTable& member_table();
+    const MemberTable* members() const override { return &member_table(); }
     std::string type_name() const override { return "ScalarType"; }
     std::string repr() const override;
     TypePtr clone() const override;
@@ -212,6 +232,8 @@ public:
     TypeKind kind() const override { return TypeKind::Array; }
     const TypePtr& element_type() const { return element_type_; }
 
+    static const MemberTable& member_table();
+    const MemberTable* members() const override { return &member_table(); }
     std::string type_name() const override { return "ArrayType"; }
     std::string repr() const override;
     TypePtr clone() const override;
@@ -232,13 +254,15 @@ public:
     // Same name (ignoring letter case) and equal field types.
     bool operator==(const RowField& other) const;
 
+    static constexpr std::string_view arg_label = "a RowField";
+    static const MemberTable& member_table();
+    const MemberTable* members() const override { return &member_table(); }
     std::string type_name() const override { return "RowField"; }
     std::string repr() const override;
     // The field as the query language writes it: "name TYPE".
     std::string str() const override;
     bool equals(const Object& other) const override;
     size_t hash() const override;
-    bool get_attr(std::string_view name, Value& out) const override;
 
 private:
     std::string name_;
@@ -254,6 +278,8 @@ public:
     TypeKind kind() const override { return TypeKind::Row; }
     const RowFields& fields() const { return fields_; }
 
+    static const MemberTable& member_table();
+    const MemberTable* members() const override { return &member_table(); }
     std::string type_name() const override { return "RowType"; }
     std::string repr() const override;
     TypePtr clone() const override;
@@ -273,6 +299,8 @@ public:
     const TypePtr& key_type() const { return key_type_; }
     const TypePtr& element_type() const { return element_type_; }
 
+    static const MemberTable& member_table();
+    const MemberTable* members() const override { return &member_table(); }
     std::string type_name() const override { return "IndexType"; }
     std::string repr() const override;
     TypePtr clone() const override;
@@ -311,11 +339,6 @@ std::string create_field_name(const Value& name, int64_t position, const Value& 
 // The canonical type name of a type alias (INT64 -> BIGINT, INTEGER -> INT,
 // STRING -> VARCHAR, ...), exact and case-sensitive; other names unchanged.
 std::string canonical_type_name(std::string_view name);
-
-// The type's predicates by name (is_row, is_xxxint, ...): what templates and
-// the interpreter call without arguments.
-using TypePredicate = bool (Type::*)() const;
-const std::unordered_map<std::string_view, TypePredicate>& type_predicates();
 
 // A type as an engine value, and back (null when the value holds no type).
 Value type_value(const TypePtr& type);

@@ -18,7 +18,9 @@ class ContextVar;
 
 // Who fills a variable. A storage that can hold host objects natively keeps
 // host-owned bindings in the host's own form, so the host gets back exactly
-// the object it bound.
+// the object it bound. The maps the engine writes in place but the host may
+// bind and read as its own (the output data, the base containers) are
+// host-owned too.
 enum class ContextOwner { ENGINE, HOST };
 
 // Restores the binding a variable had before one `set`. Valid once, and

@@ -4,6 +4,7 @@
 #include "shared/errors.hpp"
 #include "shared/log.hpp"
 #include "shared/printed.hpp"
+#include "shared/value_codec.hpp"
 
 namespace velmora {
 
@@ -30,9 +31,7 @@ const KindInfo& info(QueryEventKind kind) {
     return table[static_cast<int>(kind)];
 }
 
-void require_text(const char* field, const Value& v) {
-    if (!v.is_text()) throw TypeError(std::string(field) + " must be a str, not " + v.type_name());
-}
+std::string require_text(const char* field, const Value& v) { return Codec<std::string>::from(v, ArgSite{field}); }
 
 // The number of parsed statements an AntlrActions holds.
 int64_t action_count(const Value& actions) {
@@ -50,16 +49,11 @@ const char* query_event_own_field(QueryEventKind kind) { return info(kind).own_f
 
 QueryEvent::QueryEvent(QueryEventKind kind, Value user_id, Value project_id, Value query, Value language, Value own)
     : kind_(kind),
-      user_id_(std::move(user_id)),
-      project_id_(std::move(project_id)),
-      query_(std::move(query)),
-      language_(std::move(language)),
+      user_id_(require_text("user_id", user_id)),
+      project_id_(require_text("project_id", project_id)),
+      query_(require_text("query", query)),
+      language_(Codec<ExactMember<LanguageEnum>>::from(language, ArgSite{"language"})),
       own_(std::move(own)) {
-    require_text("user_id", user_id_);
-    require_text("project_id", project_id_);
-    require_text("query", query_);
-    if (!language_.is_enum() || language_.as_enum().info != &enum_info<LanguageEnum>())
-        throw TypeError("language must be a LanguageEnum, not " + language_.type_name());
     switch (kind_) {
         case QueryEventKind::QueryParsed:
             if (!own_.is_object() || own_.type_name() != "AntlrActions")
@@ -73,25 +67,40 @@ QueryEvent::QueryEvent(QueryEventKind kind, Value user_id, Value project_id, Val
             own_ = Value();
             break;
         default:
-            require_text(info(kind_).own_field, own_);
+            own_ = Value(require_text(info(kind_).own_field, own_));
     }
 }
 
-std::string QueryEvent::repr() const {
-    std::string out = std::string(type_name()) + "(user_id=" + py_repr(user_id_) + ", project_id=" +
-                      py_repr(project_id_) + ", query=" + py_repr(query_) + ", language=" + py_repr(language_);
-    if (const char* field = info(kind_).own_field) out += std::string(", ") + field + "=" + py_repr(own_);
-    return out + ")";
+const MemberTable& QueryEvent::member_table(QueryEventKind kind) {
+    static const auto tables = [] {
+        std::vector<std::unique_ptr<MemberTable>> out;
+        const auto common = [](const char* class_name) {
+            return MemberTableBuilder<QueryEvent>(class_name)
+                .attribute("user_id", &QueryEvent::user_id)
+                .attribute("project_id", &QueryEvent::project_id)
+                .attribute("query", &QueryEvent::query)
+                .attribute("language", &QueryEvent::language);
+        };
+        for (int k = 0; k <= static_cast<int>(QueryEventKind::SQLPassedThrough); ++k) {
+            const KindInfo& kind_info = info(static_cast<QueryEventKind>(k));
+            auto builder = common(kind_info.class_name);
+            if (kind_info.own_field) builder.attribute(kind_info.own_field, &QueryEvent::own);
+            out.push_back(std::make_unique<MemberTable>(builder));
+        }
+        return out;
+    }();
+    return *tables[static_cast<size_t>(kind)];
 }
 
-bool QueryEvent::get_attr(std::string_view name, Value& out) const {
-    if (name == "user_id") out = user_id_;
-    else if (name == "project_id") out = project_id_;
-    else if (name == "query") out = query_;
-    else if (name == "language") out = language_;
-    else if (info(kind_).own_field && name == info(kind_).own_field) out = own_;
-    else return false;
-    return true;
+std::string QueryEvent::repr() const {
+    std::string out = std::string(type_name()) + "(";
+    bool first = true;
+    for (const Member* m : members()->fields()) {
+        if (!first) out += ", ";
+        first = false;
+        out += m->name() + "=" + py_repr(m->get(*this));
+    }
+    return out + ")";
 }
 
 bool QueryEvent::equals(const Object& other) const {
@@ -101,7 +110,9 @@ bool QueryEvent::equals(const Object& other) const {
 }
 
 size_t QueryEvent::hash() const {
-    return Value::tuple({Value(static_cast<int>(kind_)), user_id_, project_id_, query_, language_, own_}).hash();
+    return Value::tuple({Value(static_cast<int>(kind_)), Value(user_id_), Value(project_id_), Value(query_),
+                         enum_value(language_), own_})
+        .hash();
 }
 
 std::string sanitize_sql_for_logging(std::string_view sql) {
@@ -117,10 +128,10 @@ std::string sanitize_sql_for_logging(std::string_view sql) {
 }
 
 void emit_event(const QueryEvent& event) {
-    Value fields = make_dict({{"user_id", event.user_id()},
-                              {"project_id", event.project_id()},
-                              {"query", event.query()},
-                              {"language", Value(event.language().as_str())}});
+    Value fields = make_dict({{"user_id", Value(event.user_id())},
+                              {"project_id", Value(event.project_id())},
+                              {"query", Value(event.query())},
+                              {"language", Value(enum_name(event.language()))}});
     Dict& f = fields.as_dict();
     LogLevel level = LogLevel::INFO;
     switch (event.kind()) {

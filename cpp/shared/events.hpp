@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "shared/enums.hpp"
+#include "shared/members.hpp"
 #include "shared/value.hpp"
 
 namespace velmora {
@@ -40,21 +42,28 @@ public:
     QueryEvent(QueryEventKind kind, Value user_id, Value project_id, Value query, Value language, Value own = Value());
 
     QueryEventKind kind() const { return kind_; }
-    const Value& user_id() const { return user_id_; }
-    const Value& project_id() const { return project_id_; }
-    const Value& query() const { return query_; }
-    const Value& language() const { return language_; }
+    const std::string& user_id() const { return user_id_; }
+    const std::string& project_id() const { return project_id_; }
+    const std::string& query() const { return query_; }
+    LanguageEnum language() const { return language_; }
+    // The kind's own field: a text, the AntlrActions of QueryParsed, the
+    // list of FeaturesPersisted; None for kinds without one.
     const Value& own() const { return own_; }
 
+    static constexpr std::string_view arg_label = "a QueryEvent";
+    // The table of a kind: the common fields, then the kind's own.
+    static const MemberTable& member_table(QueryEventKind kind);
+    const MemberTable* members() const override { return &member_table(kind_); }
     std::string type_name() const override { return query_event_class_name(kind_); }
     std::string repr() const override;
-    bool get_attr(std::string_view name, Value& out) const override;
     bool equals(const Object& other) const override;
     size_t hash() const override;
 
 private:
     QueryEventKind kind_;
-    Value user_id_, project_id_, query_, language_, own_;
+    std::string user_id_, project_id_, query_;
+    LanguageEnum language_;
+    Value own_;
 };
 
 // One kind of the family as its own type, so that a record keeps its class

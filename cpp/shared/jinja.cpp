@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "datamodel/type_mappings.hpp"
-#include "parser/query_text.hpp"
+#include "shared/dialect.hpp"
 #include "shared/errors.hpp"
 #include "shared/exceptions.hpp"
 #include "shared/log.hpp"
 #include "shared/printed.hpp"
+#include "shared/sql_text.hpp"
 #include "shared/text.hpp"
 
 namespace velmora {
@@ -108,15 +108,6 @@ TemplateGlobals& jinja_globals() {
         return g;
     }();
     return *globals;
-}
-
-std::string get_data_type_string(std::string_view type_name, LanguageEnum language) {
-    const auto* table = type_mapping(language);
-    if (table) {
-        auto it = table->find(std::string(type_name));
-        if (it != table->end()) return it->second;
-    }
-    return std::string(type_name);
 }
 
 Value get_data_type_string(const Value& type_name, const Value& language) {

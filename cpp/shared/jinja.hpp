@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "shared/context_var.hpp"
+#include "shared/dialect.hpp"
 #include "shared/enums.hpp"
 #include "shared/template/compiled_template.hpp"
 #include "shared/value.hpp"
@@ -22,8 +23,6 @@ namespace velmora {
 // when they initialise.
 TemplateGlobals& jinja_globals();
 
-// The name a dialect uses for a type name (exact, case-sensitive lookup).
-std::string get_data_type_string(std::string_view type_name, LanguageEnum language);
 // The same with `language` given as a member or its name. A name that is no
 // member's is a ValueError; arguments of other kinds are TypeErrors.
 Value get_data_type_string(const Value& type_name, const Value& language);

@@ -2,6 +2,11 @@
 // an output stored under a name in the namespace of the open output levels.
 // The map also records, under "metadata" -> "numbering", when each output
 // came into being.
+//
+// Outputs are stored as the caller's own objects (a list stored and then
+// appended to shows the append), and a bound map that already holds entries
+// is changed in place; that map may be the host's own (HostContainer), which
+// then sees every write. Only debug mode stores copies.
 #pragma once
 
 #include <cstdint>
@@ -14,22 +19,28 @@
 
 namespace velmora {
 
-// Stores `output_value` under `output_name` in the current namespace.
+// Stores `output_value` itself under `output_name` in the current namespace.
 // CREATE never replaces: a clashing name gets a fresh "_" + 8-symbol suffix.
 // OVERWRITE replaces. APPEND adds to the list the name holds (made on first
 // use); anything else there is "OUTPUT-NOT-A-LIST". In debug mode a deep copy
-// is stored.
+// is stored instead.
 void add_output_data(const std::string& output_name, const Value& output_value,
                      AddOutputMode mode = AddOutputMode::CREATE);
 // Appends a warning (a map) to the namespace's "warnings".
 void add_output_warning(const Value& warning);
-// The bound output map itself, or a new empty map that is not stored.
+// The bound output map itself (the host's own object when the host bound
+// it), or a new empty map that is not stored.
 Value get_output_data();
+// The output map as engine data, for readers inside the engine: the
+// engine's own map, or a copy of what a host map holds.
+Value read_output_data();
 // The number of stored outputs over all namespaces.
 int64_t get_computations_tokens();
 // Whether an output holds a feature-container snapshot, by its name.
 bool is_local_features_output(std::string_view output_name);
-void append_output_numbering_entry(Dict& output_dict, const std::string& current_namespace,
+// Appends current_namespace + "." + output_name to the numbering list of
+// `output_map` (an engine map or a host map, changed in place).
+void append_output_numbering_entry(const Value& output_map, const std::string& current_namespace,
                                    const std::string& output_name);
 
 // Where CREATE draws its clash suffixes from: a whole number from 1 to

@@ -10,6 +10,7 @@
 #include "shared/host_interrupt.hpp"
 #include "shared/json_writer.hpp"
 #include "shared/log.hpp"
+#include "shared/output_data.hpp"
 #include "shared/printed.hpp"
 #include "shared/request_context.hpp"
 #include "shared/rewrite_summary.hpp"
@@ -118,7 +119,7 @@ void write_output_to_files_if_local(bool debug_mode) {
 void write_output_to_files_if_local(bool debug_mode, const std::filesystem::path& root,
                                     std::chrono::system_clock::time_point now) {
     if (!debug_mode || !local_environment()) return;
-    Value data = cv_output_data.get();
+    Value data = read_output_data();
     if (!data.is_dict() || data.as_dict().empty()) return;
     const Dict& by_namespace = data.as_dict();
 

@@ -2,7 +2,7 @@
 
 #include <unordered_map>
 
-#include "parser/query_text.hpp"
+#include "shared/sql_text.hpp"
 #include "shared/printed.hpp"
 #include "shared/regex.hpp"
 #include "shared/text.hpp"

@@ -3,9 +3,9 @@
 #include <memory>
 #include <mutex>
 
-#include "parser/syntax_policy.hpp"
 #include "shared/errors.hpp"
 #include "shared/exceptions.hpp"
+#include "shared/host_container.hpp"
 #include "shared/host_interrupt.hpp"
 #include "shared/local_features_services.hpp"
 #include "shared/log.hpp"
@@ -16,8 +16,10 @@ const ContextVar cv_user_context("cv_user_context", ContextOwner::HOST);
 const ContextVar cv_call_stack("cv_call_stack", ContextOwner::HOST, Value::list());
 const ContextVar cv_output_data_stack("cv_output_data_stack", ContextOwner::ENGINE);
 const ContextVar cv_local_function_registry("cv_local_function_registry", ContextOwner::HOST);
-const ContextVar cv_output_data("cv_output_data", ContextOwner::ENGINE);
-const ContextVar cv_local_features_bases("cv_local_features_bases", ContextOwner::ENGINE);
+// The engine fills both maps, but a map the host binds stays the host's own
+// object and the engine writes into it.
+const ContextVar cv_output_data("cv_output_data", ContextOwner::HOST);
+const ContextVar cv_local_features_bases("cv_local_features_bases", ContextOwner::HOST);
 const ContextVar cv_debug_mode("cv_debug_mode", ContextOwner::HOST, Value(false));
 const ContextVar cv_duckdb_connection("cv_duckdb_connection", ContextOwner::HOST);
 const ContextVar cv_registry_sql_session("cv_registry_sql_session", ContextOwner::HOST);
@@ -100,11 +102,21 @@ std::string get_current_reference(const Value& reference_to_append) {
 
 namespace {
 
+// The bound map of base containers: the engine's own dict or a host map,
+// null when unset.
+HostContainer* host_bases(const Value& bases) { return host_container_of(bases, HostContainer::Shape::Map); }
+
 Value bound_bases() {
     Value bases = cv_local_features_bases.get();
-    if (!bases.is_none() && !bases.is_dict())
+    if (!bases.is_none() && !bases.is_dict() && !host_bases(bases))
         throw TypeError("the base container map must be a dict, not " + bases.type_name());
     return bases;
+}
+
+bool bases_empty(const Value& bases) {
+    if (bases.is_none()) return true;
+    if (HostContainer* host = host_bases(bases)) return host->size() == 0;
+    return bases.as_dict().empty();
 }
 
 }  // namespace
@@ -112,7 +124,10 @@ Value bound_bases() {
 Value get_local_features_base() {
     std::string reference = get_current_reference();
     Value bases = bound_bases();
-    if (!bases.is_none()) {
+    if (HostContainer* host = host_bases(bases)) {
+        Value stored;
+        if (host->lookup(Value(reference), stored)) return stored;
+    } else if (!bases.is_none()) {
         if (const Value* stored = bases.as_dict().get(Value(reference))) return *stored;
     }
     return new_local_features();
@@ -122,10 +137,15 @@ void set_local_features_base(const Value& local_features_base) {
     std::string reference = get_current_reference();
     Value bases = bound_bases();
     // An empty map may still be shared with the context it came from; the
-    // first entry goes into a map of this context's own.
-    if (bases.is_none() || bases.as_dict().empty()) bases = Value::dict();
-    bases.as_dict().set(Value(reference), local_features_base);
-    cv_local_features_bases.set(bases);
+    // first entry goes into a map of this context's own, bound first so
+    // that a storage which keeps the map in the host's form holds it so.
+    if (bases_empty(bases)) {
+        cv_local_features_bases.set(Value::dict());
+        bases = bound_bases();
+    }
+    // The map is changed in place: whoever holds it sees the new base.
+    if (HostContainer* host = host_bases(bases)) host->store(Value(reference), local_features_base);
+    else bases.as_dict().set(Value(reference), local_features_base);
 }
 
 // ------------------------------------------------------------------------ reset
@@ -144,15 +164,17 @@ std::function<void()> resolve_syntax_policy_reset() {
         std::lock_guard<std::mutex> lock(resolver_mutex);
         r = resolver();
     }
-    if (!r) return &reset_syntax_policy_collector;
+    // Without a strict-syntax layer there are no findings to drop.
+    if (!r) return [] {};
     return r();
 }
 
 }  // namespace
 
-void set_syntax_policy_reset_resolver(SyntaxPolicyResetResolver r) {
+SyntaxPolicyResetResolver set_syntax_policy_reset_resolver(SyntaxPolicyResetResolver r) {
     std::lock_guard<std::mutex> lock(resolver_mutex);
-    resolver() = std::move(r);
+    std::swap(resolver(), r);
+    return r;
 }
 
 void reset_context_state() {

@@ -59,10 +59,11 @@ Value get_local_features_base();
 void set_local_features_base(const Value& local_features_base);
 
 // Resolves, at each reset, the operation that drops the strict-syntax
-// collector. The host installs one that looks it up in its module; by
-// default the engine's own is used.
+// collector. The parser layer installs its own at start-up and the host one
+// that looks it up in its module; with none, a reset drops nothing there.
+// Returns the resolver it replaces.
 using SyntaxPolicyResetResolver = std::function<std::function<void()>()>;
-void set_syntax_policy_reset_resolver(SyntaxPolicyResetResolver resolver);
+SyntaxPolicyResetResolver set_syntax_policy_reset_resolver(SyntaxPolicyResetResolver resolver);
 
 // Returns the calling context to its starting state. The registry bindings
 // stay: the scopes that made them restore them.

@@ -5,6 +5,8 @@
 #include <stdexcept>
 
 #include "shared/errors.hpp"
+#include "shared/host_container.hpp"
+#include "shared/members.hpp"
 #include "shared/printed.hpp"
 
 namespace velmora {
@@ -259,9 +261,11 @@ void Dict::reindex() {
 
 std::string Object::repr() const { return "<" + type_name() + " object>"; }
 
-bool Object::get_attr(std::string_view, Value&) const { return false; }
+bool Object::get_attr(std::string_view name, Value& out) const { return read_member(*this, name, out); }
 
-Value Object::call_method(std::string_view name, const ValueList&, const Dict&) {
+Value Object::call_method(std::string_view name, const ValueList& args, const Dict& kwargs) {
+    if (const MemberTable* table = members())
+        if (const Member* m = table->find(name)) return m->call(*this, args, kwargs);
     throw AttributeError("'" + type_name() + "' object has no attribute '" + std::string(name) + "'");
 }
 
@@ -277,6 +281,16 @@ Value make_dict(std::initializer_list<std::pair<std::string, Value>> items) {
     auto d = std::make_shared<Dict>();
     for (const auto& [k, v] : items) d->set(Value(k), v);
     return Value(d);
+}
+
+HostContainer* host_container_of(const Value& v) {
+    if (!v.is_object()) return nullptr;
+    return dynamic_cast<HostContainer*>(v.as_object().get());
+}
+
+HostContainer* host_container_of(const Value& v, HostContainer::Shape shape) {
+    HostContainer* c = host_container_of(v);
+    return c && c->shape() == shape ? c : nullptr;
 }
 
 }  // namespace velmora

@@ -19,6 +19,7 @@ namespace velmora {
 class Value;
 class Dict;
 class Object;
+class MemberTable;
 
 using ValueList = std::vector<Value>;
 
@@ -151,15 +152,22 @@ private:
 
 // Engine objects (types, expressions, features, host objects) seen as values.
 // Templates read their attributes and call their methods through this face.
+// An engine class declares them in its member table (shared/members.hpp);
+// only objects whose members are not known in advance (host objects, the
+// template language's own values) override get_attr and call_method.
 class Object : public std::enable_shared_from_this<Object> {
 public:
     virtual ~Object() = default;
     virtual std::string type_name() const = 0;
     virtual std::string repr() const;
     virtual std::string str() const { return repr(); }
+    // The class's member table, or null for an object without one.
+    virtual const MemberTable* members() const { return nullptr; }
     // Attribute or method lookup. Returns false when the object has none.
+    // Reads the member table.
     virtual bool get_attr(std::string_view name, Value& out) const;
-    // Calls a method by name. Throws when the method does not exist.
+    // Calls a method by name. Throws when the method does not exist. Reads
+    // the member table.
     virtual Value call_method(std::string_view name, const ValueList& args, const Dict& kwargs);
     // Calls the object itself. Throws a TypeError when it is not callable.
     virtual Value call(const ValueList& args, const Dict& kwargs) const;

@@ -3,7 +3,6 @@
 #include <charconv>
 #include <functional>
 
-#include "datamodel/call_args.hpp"
 #include "datamodel/expr_and_features/feature.hpp"
 #include "datamodel/expr_and_features/local_features.hpp"
 #include "shared/errors.hpp"
@@ -18,14 +17,6 @@ namespace {
 
 [[noreturn]] void refuse(const Expr& e, const char* code, const std::string& getter, const std::string& what) {
     throw ApplicationException(code, getter + ": expr=" + e.repr() + " " + what);
-}
-
-const LocalFeatures* container_arg(const CallArgs& a) {
-    Value v = a.get("local_features");
-    if (v.is_none()) return nullptr;
-    auto lf = local_features_of_value(v);
-    if (!lf) throw TypeError("local_features must be a LocalFeatures or None, not " + v.type_name());
-    return lf.get();
 }
 
 bool empty_details(const Value& v) { return v.is_none() || (v.is_dict() && v.as_dict().empty()); }
@@ -154,49 +145,37 @@ std::string Expr::repr() const {
     return out;
 }
 
-bool Expr::get_attr(std::string_view name, Value& out) const {
-    if (name == "kind") out = enum_value(kind());
-    else if (name == "value") out = value_;
-    else if (name == "type") out = type_value(type_);
-    else if (name == "stylistic_details") out = stylistic_details;
-    else return false;
-    return true;
-}
-
-Value Expr::call_method(std::string_view name, const ValueList& args, const Dict& kwargs) {
-    auto no_args = [&] { CallArgs(name, args, kwargs, {}); };
-    if (name == "is_identifier") return no_args(), Value(is_identifier());
-    if (name == "is_literal") return no_args(), Value(is_literal());
-    if (name == "is_array") return no_args(), Value(is_array());
-    if (name == "is_row") return no_args(), Value(is_row());
-    if (name == "is_empty") return no_args(), Value(is_empty());
-    if (name == "is_not_empty") return no_args(), Value(is_not_empty());
-    if (name == "get_value") return no_args(), get_value();
-    if (name == "get_value_identifier") return no_args(), Value(get_value_identifier());
-    if (name == "get_value_str") return no_args(), Value(get_value_str());
-    if (name == "get_value_int") return no_args(), Value(get_value_int());
-    if (name == "get_value_bool") return no_args(), Value(get_value_bool());
-    if (name == "get_value_type") return no_args(), type_value(get_value_type());
-    if (name == "get_value_feature_name") return no_args(), Value(get_value_feature_name());
-    if (name == "to_dict") return no_args(), to_dict();
-    if (name == "to_json") return no_args(), Value(to_json());
-    if (name == "get_value_feature" || name == "get_inner_exprs" || name == "get_inner_values" || name == "get_type") {
-        CallArgs a(name, args, kwargs, {"local_features"});
-        const LocalFeatures* lf = container_arg(a);
-        if (name == "get_value_feature") return Value(get_value_feature(lf));
-        if (name == "get_inner_exprs") return get_inner_exprs(lf);
-        if (name == "get_inner_values") return get_inner_values(lf);
-        return type_value(get_type(lf));
-    }
-    if (name == "set_type") {
-        CallArgs a(name, args, kwargs, {"type"});
-        Value t = a.required("type");
-        TypePtr type = type_from_value(t);
-        if (!type && !t.is_none()) throw TypeError("type must be a Type or None, not " + t.type_name());
-        set_type(type);
-        return Value();
-    }
-    return Object::call_method(name, args, kwargs);
+const MemberTable& Expr::member_table() {
+    const Param local_features = param("local_features", Value());
+    static const MemberTable table(
+        MemberTableBuilder<Expr>("Expr")
+            .attribute("kind", &Expr::kind)
+            .attribute("value", &Expr::value).shares_state()
+            .attribute("type", &Expr::type, &Expr::set_type)
+            .attribute("stylistic_details", &Expr::stylistic_details,
+                       [](Expr& e, std::shared_ptr<Dict> details) { e.stylistic_details = Codec<std::shared_ptr<Dict>>::to(details); })
+            .shares_state()
+            .method("is_identifier", &Expr::is_identifier)
+            .method("is_literal", &Expr::is_literal)
+            .method("is_array", &Expr::is_array)
+            .method("is_row", &Expr::is_row)
+            .method("is_empty", &Expr::is_empty)
+            .method("is_not_empty", &Expr::is_not_empty)
+            .method("get_value", &Expr::get_value).shares_state()
+            .method("get_value_identifier", &Expr::get_value_identifier)
+            .method("get_value_str", &Expr::get_value_str)
+            .method("get_value_int", &Expr::get_value_int)
+            .method("get_value_bool", &Expr::get_value_bool)
+            .method("get_value_type", &Expr::get_value_type)
+            .method("get_value_feature", &Expr::get_value_feature, {local_features})
+            .method("get_value_feature_name", &Expr::get_value_feature_name)
+            .method("get_inner_exprs", &Expr::get_inner_exprs, {local_features}).shares_state()
+            .method("get_inner_values", &Expr::get_inner_values, {local_features})
+            .method("get_type", &Expr::get_type, {local_features})
+            .method("set_type", &Expr::set_type, {param("type")})
+            .method("to_dict", &Expr::to_dict)
+            .method("to_json", &Expr::to_json));
+    return table;
 }
 
 bool Expr::equals(const Object& other) const {

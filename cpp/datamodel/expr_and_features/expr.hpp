@@ -17,6 +17,7 @@
 #include "shared/deep_copy.hpp"
 #include "datamodel/types.hpp"
 #include "shared/enums.hpp"
+#include "shared/members.hpp"
 #include "shared/value.hpp"
 
 namespace velmora {
@@ -79,9 +80,10 @@ public:
     // to_dict as the engine's JSON text (sorted keys, so deterministic).
     std::string to_json() const;
 
+    static constexpr std::string_view arg_label = "an Expr";
+    static const MemberTable& member_table();
+    const MemberTable* members() const override { return &member_table(); }
     std::string repr() const override;
-    bool get_attr(std::string_view name, Value& out) const override;
-    Value call_method(std::string_view name, const ValueList& args, const Dict& kwargs) override;
     bool equals(const Object& other) const override;
     size_t hash() const override;
 

@@ -5,7 +5,9 @@
 // set_field is checked as the constructor checks it.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,27 +29,29 @@ public:
     // is a TypeError.
     static FeaturePtr from_fields(const Dict& fields);
 
+    // The fields. A map that may be None is null when it is None.
     std::string name;
     std::string function;
-    Value params = Value::dict();  // parameter name -> Expr, in order
-    TypePtr feature_type;          // null until inferred
-    Value signature;               // text or None
-    Value restrictions = Value::list();  // RestrictionEnum members
+    std::shared_ptr<Dict> params = std::make_shared<Dict>();  // parameter name -> Expr, in order; never null
+    TypePtr feature_type;                                     // null until inferred
+    std::optional<std::string> signature;
+    std::vector<RestrictionEnum> restrictions;
     FeatureStatusEnum status = FeatureStatusEnum::DEV;
-    Value description;                       // text or None
-    Value id;                                // canonical UUID text or None
-    Value meta = Value::dict();              // dict or None: positions of the definition
-    Value properties = Value::dict();        // dict or None
-    Value computed_properties = Value::dict();  // dict or None
-    Value unnamed_dependencies = Value::dict();  // name -> Feature; not checked here
-    Value dependencies;                      // name -> depth (1 = direct), or None
-    Value formula;                           // text or None
-    Value stylistic_form;                    // StylisticFormEnum member or None
-    Value stylistic_details = Value::dict();  // dict or None
-    Value chaining_operator;                 // ChainingOperatorEnum member or None
-    Value query_clause;                      // QueryClauseEnum member or None
-    Value declaration_order;                 // integer or None
+    std::optional<std::string> description;
+    std::optional<std::string> id;                              // canonical UUID text
+    std::shared_ptr<Dict> meta = std::make_shared<Dict>();      // positions of the definition
+    std::shared_ptr<Dict> properties = std::make_shared<Dict>();
+    std::shared_ptr<Dict> computed_properties = std::make_shared<Dict>();
+    Value unnamed_dependencies = Value::dict();                 // name -> Feature; not checked here
+    std::shared_ptr<Dict> dependencies;                         // name -> depth (1 = direct)
+    std::optional<std::string> formula;
+    std::optional<StylisticFormEnum> stylistic_form;
+    std::shared_ptr<Dict> stylistic_details = std::make_shared<Dict>();
+    std::optional<ChainingOperatorEnum> chaining_operator;
+    std::optional<QueryClauseEnum> query_clause;
+    std::optional<int64_t> declaration_order;
 
+    // A field as an engine value.
     Value get_field(std::string_view field) const;
     // Checks and converts the value as the constructor does.
     void set_field(std::string_view field, const Value& value);
@@ -62,10 +66,12 @@ public:
     // of `update` replaced.
     FeaturePtr model_copy(const Dict& update) const;
 
+    static constexpr std::string_view arg_label = "a Feature";
+    // The fields are the table's attributes, in declaration order.
+    static const MemberTable& member_table();
+    const MemberTable* members() const override { return &member_table(); }
     std::string type_name() const override { return "Feature"; }
     std::string repr() const override;
-    bool get_attr(std::string_view name, Value& out) const override;
-    Value call_method(std::string_view name, const ValueList& args, const Dict& kwargs) override;
     bool equals(const Object& other) const override;
     size_t hash() const override;
     Value deep_copy(DeepCopyMemo& memo) const override;

@@ -1,6 +1,6 @@
 #include "datamodel/expr_and_features/local_features.hpp"
 
-#include "datamodel/call_args.hpp"
+#include "datamodel/datamodel_init.hpp"
 #include "datamodel/expr_and_features/readable_format.hpp"
 #include "shared/local_features_services.hpp"
 #include "shared/errors.hpp"
@@ -27,38 +27,11 @@ Value names_list(const Value& names, std::string_view what) {
     return Value::list(names.items());
 }
 
-std::vector<std::string> names_of(const Value& names) {
-    std::vector<std::string> out;
-    for (const auto& n : names_list(names, "names").items()) out.push_back(require_name(n));
-    return out;
-}
-
-Value pairs_value(const std::vector<std::pair<std::string, FeaturePtr>>& pairs) {
-    Value out = Value::list();
-    for (const auto& [n, f] : pairs) out.items().push_back(Value::tuple({Value(n), Value(f)}));
-    return out;
-}
-
 Value strings_value(const std::vector<std::string>& names) {
     Value out = Value::list();
     for (const auto& n : names) out.items().push_back(Value(n));
     return out;
 }
-
-// The request context holds containers without knowing the class; it makes
-// and reads them through these services, installed as soon as the class is
-// part of the program.
-const bool services_installed = [] {
-    install_local_features_services(
-        {[] { return Value(std::make_shared<LocalFeatures>()); },
-         [](const Value& container) {
-             auto lf = local_features_of_value(container);
-             if (!lf) throw TypeError("expected a LocalFeatures, not " + container.type_name());
-             return readable_snapshot(*lf);
-         },
-         [](const Value& previous, const Value& current) { return compare_readable_snapshots(previous, current); }});
-    return true;
-}();
 
 [[noreturn]] void not_held(std::string_view name, const LocalFeatures& lf) {
     throw ApplicationException("FEATURE-NOT-IN-LOCAL-FEATURES", "Feature " + py_repr_string(name) +
@@ -201,83 +174,92 @@ std::string LocalFeatures::repr() const {
     return out;
 }
 
-bool LocalFeatures::get_attr(std::string_view name, Value& out) const {
-    if (name == "features") out = Value(features_);
-    else if (name == "final_nodes") out = final_nodes;
-    else if (name == "options") out = options;
-    else if (name == "intermediary_nodes") out = intermediary_nodes;
-    else if (name == "isolated_features") out = isolated_features;
-    else if (name == "const_values") out = const_values;
-    else if (name == "_suppress_refresh") out = Value(suppress_refresh);
-    else return false;
-    return true;
+namespace {
+
+Value values_of(const LocalFeatures& lf) {
+    Value out = Value::list();
+    for (const auto& [k, v] : lf.features()->items()) out.items().push_back(v);
+    return out;
 }
 
-Value LocalFeatures::call_method(std::string_view method, const ValueList& args, const Dict& kwargs) {
-    auto none = [&] { CallArgs(method, args, kwargs, {}); };
-    if (method == "keys" || method == "available_features_named") return none(), strings_value(keys());
-    if (method == "items" || method == "all_items") return none(), pairs_value(all_items());
-    if (method == "values") {
-        none();
-        Value out = Value::list();
-        for (const auto& [k, v] : features_->items()) out.items().push_back(v);
-        return out;
-    }
-    if (method == "get") {
-        CallArgs a(method, args, kwargs, {"name", "default"});
-        const Value* v = features_->get(Value(require_name(a.required("name"))));
-        return v ? *v : a.get("default");
-    }
-    if (method == "pop") {
-        CallArgs a(method, args, kwargs, {"name", "default"});
-        std::string n = require_name(a.required("name"));
-        const Value* v = features_->get(Value(n));
-        if (!v) return a.get("default");
-        Value out = *v;
-        features_->erase(Value(n));
-        return out;
-    }
-    if (method == "update") {
-        CallArgs a(method, args, kwargs, {"other"});
-        Value other = a.required("other");
-        if (auto lf = local_features_of_value(other)) update(*lf);
-        else if (other.is_dict()) update(other.as_dict());
-        else throw TypeError("update takes a LocalFeatures or a dict, not " + other.type_name());
-        return Value();
-    }
-    if (method == "update_feature_property") {
-        CallArgs a(method, args, kwargs, {"feature_name", "property_name", "value"});
-        Value field = a.required("property_name");
-        update_feature_property(require_name(a.required("feature_name")), require_name(field), a.required("value"));
-        return Value();
-    }
-    if (method == "subset") {
-        CallArgs a(method, args, kwargs, {"feature_names"});
-        return Value(subset(names_of(a.required("feature_names"))));
-    }
-    if (method == "clone") return none(), Value(clone());
-    if (method == "get_language") return none(), language_ ? enum_value(*language_) : Value();
-    if (method == "set_language") {
-        CallArgs a(method, args, kwargs, {"language"});
-        Value v = a.required("language");
-        if (v.is_none()) set_language(std::nullopt);
-        else if (auto lang = enum_from_value<LanguageEnum>(v)) set_language(*lang);
-        else throw TypeError("language must be a LanguageEnum member or None, not " + py_repr(v));
-        return Value();
-    }
-    auto single = [&](const char* param) { return CallArgs(method, args, kwargs, {param}).required(param); };
-    if (method == "set_final_nodes") return set_final_nodes(single("final_nodes")), Value();
-    if (method == "set_options") return set_options(single("options")), Value();
-    if (method == "set_const_values") return set_const_values(single("const_values")), Value();
-    if (method == "get_const_values") return none(), const_values;
-    if (method == "_is_refresh_suppressed") return none(), Value(suppress_refresh);
-    if (method == "to_dict") return none(), to_dict();
-    return Object::call_method(method, args, kwargs);
+Value get_of(const LocalFeatures& lf, const std::string& name, const Value& fallback) {
+    const Value* v = lf.features()->get(Value(name));
+    return v ? *v : fallback;
+}
+
+Value pop_of(LocalFeatures& lf, const std::string& name, const Value& fallback) {
+    const Value* v = lf.features()->get(Value(name));
+    if (!v) return fallback;
+    Value out = *v;
+    lf.features()->erase(Value(name));
+    return out;
+}
+
+void update_of(LocalFeatures& lf, const Value& other) {
+    if (auto source = local_features_of_value(other)) lf.update(*source);
+    else if (other.is_dict()) lf.update(other.as_dict());
+    else throw TypeError("update takes a LocalFeatures or a dict, not " + other.type_name());
+}
+
+// A list setting given a list (or tuple) of its own.
+template <Value LocalFeatures::*Setting>
+void set_list(LocalFeatures& lf, const ValueList& items) {
+    lf.*Setting = Value::list(items);
+}
+
+}  // namespace
+
+const MemberTable& LocalFeatures::member_table() {
+    using LF = LocalFeatures;
+    const Value none;
+    static const MemberTable table(
+        MemberTableBuilder<LF>("LocalFeatures")
+            .attribute("features", [](const LF& lf) { return Value(lf.features()); }).shares_state()
+            .attribute("final_nodes", &LF::final_nodes, &set_list<&LF::final_nodes>).shares_state()
+            .attribute("options", &LF::options, &set_list<&LF::options>).shares_state()
+            .attribute("intermediary_nodes", &LF::intermediary_nodes, &set_list<&LF::intermediary_nodes>)
+            .shares_state()
+            .attribute("isolated_features", &LF::isolated_features, &set_list<&LF::isolated_features>)
+            .shares_state()
+            .attribute("const_values", &LF::const_values).shares_state()
+            .writable("_suppress_refresh", &LF::suppress_refresh)
+            .method("keys", &LF::keys)
+            .method("available_features_named", &LF::available_features_named)
+            .method("items", &LF::all_items)
+            .method("all_items", &LF::all_items)
+            .method("values", &values_of)
+            .method("get", &get_of, {param("name"), param("default", none)})
+            .method("pop", &pop_of, {param("name"), param("default", none)})
+            .method("update", &update_of, {param("other")})
+            .method("update_feature_property", &LF::update_feature_property,
+                    {param("feature_name"), param("property_name"), param("value")})
+            .method("subset", &LF::subset, {param("feature_names")})
+            .method("clone", &LF::clone)
+            .method("get_language", &LF::language)
+            .method("set_language", &LF::set_language, {param("language")})
+            .method("set_final_nodes", &LF::set_final_nodes, {param("final_nodes")})
+            .method("set_options", &LF::set_options, {param("options")})
+            .method("set_const_values", &LF::set_const_values, {param("const_values")})
+            .method("get_const_values", [](const LF& lf) { return lf.const_values; }).shares_state()
+            .method("_is_refresh_suppressed", [](const LF& lf) { return lf.suppress_refresh; })
+            .method("to_dict", &LF::to_dict));
+    return table;
 }
 
 LocalFeaturesPtr local_features_of_value(const Value& v) {
     if (!v.is_object()) return nullptr;
     return std::dynamic_pointer_cast<LocalFeatures>(v.as_object());
+}
+
+void initialize_datamodel() {
+    install_local_features_services(
+        {[] { return Value(std::make_shared<LocalFeatures>()); },
+         [](const Value& container) {
+             auto lf = local_features_of_value(container);
+             if (!lf) throw TypeError("expected a LocalFeatures, not " + container.type_name());
+             return readable_snapshot(*lf);
+         },
+         [](const Value& previous, const Value& current) { return compare_readable_snapshots(previous, current); }});
 }
 
 }  // namespace velmora

@@ -83,10 +83,11 @@ public:
     // name -> the feature's to_dict.
     Value to_dict() const;
 
+    static constexpr std::string_view arg_label = "a LocalFeatures";
+    static const MemberTable& member_table();
+    const MemberTable* members() const override { return &member_table(); }
     std::string type_name() const override { return "LocalFeatures"; }
     std::string repr() const override;
-    bool get_attr(std::string_view name, Value& out) const override;
-    Value call_method(std::string_view name, const ValueList& args, const Dict& kwargs) override;
     bool truthy() const override { return size() > 0; }
     Value deep_copy(DeepCopyMemo& memo) const override;
 

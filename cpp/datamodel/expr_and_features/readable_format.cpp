@@ -69,8 +69,7 @@ Value readable_snapshot(const LocalFeatures& local_features) {
         Value feature = make_dict({{"function", Value(f->function)}});
         if (f->feature_type) feature.as_dict().set(Value("feature_type"), Value(f->feature_type->serialize(LanguageEnum::OLVEX)));
         Value params = Value::dict();
-        if (f->params.is_dict())
-            for (const auto& [p, e] : f->params.as_dict().items()) params.as_dict().set(Value(py_str(p)), readable_expr(e));
+        for (const auto& [p, e] : f->params->items()) params.as_dict().set(Value(py_str(p)), readable_expr(e));
         feature.as_dict().set(Value("params"), params);
         out.as_dict().set(Value(name), feature);
     }

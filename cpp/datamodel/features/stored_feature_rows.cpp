@@ -18,7 +18,7 @@ constexpr const char* kLogger = "velmora._engine.datamodel.features.converters";
 std::string class_text(const Value& v) { return "<class '" + v.type_name() + "'>"; }
 
 void require_id(const Feature& f) {
-    if (f.id.is_none()) throw ApplicationException("FEATURE-ID-REQUIRED", "Feature ID is required");
+    if (!f.id) throw ApplicationException("FEATURE-ID-REQUIRED", "Feature ID is required");
 }
 
 const Dict* unnamed_dependencies_of(const Value& v) {
@@ -38,13 +38,15 @@ Value stored_dependency(const Value& dep) {
     FeaturePtr f = feature_of_value(dep);
     if (!f) throw TypeError("an unnamed dependency must be a Feature, not " + dep.type_name());
     Value out = Value::dict();
-    for (const auto& field : Feature::field_names()) {
-        Value v = f->get_field(field);
-        if (field == "params") v = params_expr_to_params_dict(v);
-        else if (field == "feature_type") v = f->feature_type ? Value(f->feature_type->serialize(LanguageEnum::OLVEX)) : Value();
-        else if (field == "unnamed_dependencies" && v.is_dict() && !v.as_dict().empty()) v = stored_unnamed_dependencies(v);
-        out.as_dict().set(Value(field), v);
-    }
+    Dict& fields = out.as_dict();
+    for (const Member* m : Feature::member_table().fields()) fields.set(Value(m->name()), m->get(*f));
+    // The fields whose stored form differs replace theirs, in place.
+    fields.set(Value("params"), params_expr_to_params_dict(Value(f->params)));
+    fields.set(Value("feature_type"),
+               f->feature_type ? Value(f->feature_type->serialize(LanguageEnum::OLVEX)) : Value());
+    const Value& unnamed = f->unnamed_dependencies;
+    if (unnamed.is_dict() && !unnamed.as_dict().empty())
+        fields.set(Value("unnamed_dependencies"), stored_unnamed_dependencies(unnamed));
     return out;
 }
 
@@ -59,21 +61,19 @@ Value read_unnamed_dependencies(const Value& stored);
 
 FeaturePtr read_dependency(const Value& stored) {
     if (!stored.is_dict()) throw TypeError("a stored unnamed dependency must be a dict, not " + stored.type_name());
-    Dict fields;
-    for (const auto& [k, v] : stored.as_dict().items()) {
-        Value field = v;
-        if (k == Value("params")) {
-            if (!v.is_dict()) throw TypeError("a stored dependency's params must be a dict, not " + v.type_name());
-            field = params_dict_to_params_expr(v);
-        } else if (k == Value("feature_type")) {
-            if (v.is_text()) field = type_value(deserialize_type(v.as_str()));
-        } else if (k == Value("id")) {
-            if (!v.is_none()) field = Value(canonical_uuid(v.is_object() ? v.as_object()->str() : v.as_str()));
-        } else if (k == Value("unnamed_dependencies") && v.is_dict() && !v.as_dict().empty()) {
-            field = read_unnamed_dependencies(v);
-        }
-        fields.set(k, field);
+    Dict fields = stored.as_dict();
+    if (Value* params = fields.get(Value("params"))) {
+        if (!params->is_dict())
+            throw TypeError("a stored dependency's params must be a dict, not " + params->type_name());
+        *params = params_dict_to_params_expr(*params);
     }
+    if (Value* type = fields.get(Value("feature_type")); type && type->is_text())
+        *type = type_value(deserialize_type(type->as_str()));
+    if (Value* id = fields.get(Value("id")); id && !id->is_none())
+        *id = Value(canonical_uuid(id->is_object() ? id->as_object()->str() : id->as_str()));
+    if (Value* unnamed = fields.get(Value("unnamed_dependencies"));
+        unnamed && unnamed->is_dict() && !unnamed->as_dict().empty())
+        *unnamed = read_unnamed_dependencies(*unnamed);
     return create_feature_or_raise(fields);
 }
 
@@ -100,14 +100,14 @@ bool is_input_feature(const std::string& dep_name, const LocalFeatures* local_fe
 Value feature_to_features_row(const Feature& feature, const std::string& project_id) {
     require_id(feature);
     Value unnamed = stored_unnamed_dependencies(feature.unnamed_dependencies);
-    return make_dict({{"id", feature.id},
+    return make_dict({{"id", as_value(feature.id)},
                       {"project_id", Value(project_id)},
                       {"name", Value(feature.name)},
                       {"function", Value(feature.function)},
-                      {"params", params_expr_to_params_dict(feature.params)},
-                      {"meta", feature.meta},
+                      {"params", params_expr_to_params_dict(Value(feature.params))},
+                      {"meta", as_value(feature.meta)},
                       {"status", Value(enum_name(feature.status))},
-                      {"description", feature.description},
+                      {"description", as_value(feature.description)},
                       {"unnamed_dependencies", unnamed}});
 }
 
@@ -115,13 +115,11 @@ Value feature_to_features_computed_row(const Feature& feature, const LocalFeatur
                                        const std::string& project_id) {
     require_id(feature);
     if (!feature.feature_type) throw ApplicationException("FEATURE-TYPE-REQUIRED", "Feature type is required");
-    if (feature.dependencies.is_none())
+    if (!feature.dependencies)
         throw ApplicationException("FEATURE-DEPENDENCIES-REQUIRED", "Feature dependencies is required");
-    if (!feature.dependencies.is_dict())
-        throw TypeError("Feature.dependencies must be a dict, not " + feature.dependencies.type_name());
 
     std::vector<std::string> inputs;
-    for (const auto& [name, depth] : feature.dependencies.as_dict().items()) {
+    for (const auto& [name, depth] : feature.dependencies->items()) {
         if (!name.is_text()) throw TypeError("dependency names must be str, not " + name.type_name());
         if (!depth.is_int() || depth.is_bool()) throw TypeError("dependency depths must be int, not " + depth.type_name());
         if (depth.as_int() == 1 && name.as_str() != feature.name && is_input_feature(name.as_str(), local_features))
@@ -139,15 +137,15 @@ Value feature_to_features_computed_row(const Feature& feature, const LocalFeatur
                 " different from feature_type=" + feature.feature_type->repr() + ". feature_type_serialized='" +
                 datatype + "'");
     }
-    return make_dict({{"id", feature.id},
+    return make_dict({{"id", as_value(feature.id)},
                       {"project_id", Value(project_id)},
                       {"datatype", Value(datatype)},
-                      {"signature", feature.signature},
-                      {"dependencies", feature.dependencies},
-                      {"restrictions", feature.restrictions},
-                      {"properties", feature.computed_properties},
+                      {"signature", as_value(feature.signature)},
+                      {"dependencies", as_value(feature.dependencies)},
+                      {"restrictions", as_value(feature.restrictions)},
+                      {"properties", as_value(feature.computed_properties)},
                       {"inputs", inputs_value},
-                      {"formula", feature.formula}});
+                      {"formula", as_value(feature.formula)}});
 }
 
 FeaturePtr feature_from_rows(const Value& features_row, const Value& features_computed_row) {

@@ -7,8 +7,8 @@ namespace velmora {
 namespace {
 
 const Value* meta_entry(const Feature& f, const char* key) {
-    if (!f.meta.is_dict()) return nullptr;
-    return f.meta.as_dict().get(Value(key));
+    if (!f.meta) return nullptr;
+    return f.meta->get(Value(key));
 }
 
 }  // namespace
@@ -25,9 +25,9 @@ Value param_name_to_location(std::string_view feature_name, std::string_view par
     FeaturePtr f = local_features ? local_features->get(feature_name) : nullptr;
     if (!f) return Value::list();
     const Value* positions = meta_entry(*f, "param_positions");
-    if (positions && positions->is_sequence() && f->params.is_dict()) {
+    if (positions && positions->is_sequence()) {
         size_t index = 0;
-        for (const auto& [k, v] : f->params.as_dict().items()) {
+        for (const auto& [k, v] : f->params->items()) {
             if (k.is_text() && k.as_str() == param_name) {
                 if (index < positions->items().size()) {
                     Value locations = position_info_to_locations(positions->items()[index]);

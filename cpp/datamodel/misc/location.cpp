@@ -10,21 +10,13 @@ std::string Location::repr() const {
     return "Location(line=" + std::to_string(line_) + ", column=" + std::to_string(column_) + ")";
 }
 
-bool Location::get_attr(std::string_view name, Value& out) const {
-    if (name == "line") {
-        out = Value(line_);
-        return true;
-    }
-    if (name == "column") {
-        out = Value(column_);
-        return true;
-    }
-    return false;
-}
-
-Value Location::call_method(std::string_view name, const ValueList& args, const Dict& kwargs) {
-    if ((name == "model_dump" || name == "to_dict") && args.empty() && kwargs.empty()) return model_dump();
-    return Object::call_method(name, args, kwargs);
+const MemberTable& Location::member_table() {
+    static const MemberTable table(MemberTableBuilder<Location>("Location")
+                                       .attribute("line", &Location::line)
+                                       .attribute("column", &Location::column)
+                                       .method("model_dump", &Location::model_dump)
+                                       .method("to_dict", &Location::model_dump));
+    return table;
 }
 
 bool Location::equals(const Object& other) const {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "shared/members.hpp"
 #include "shared/value.hpp"
 
 namespace velmora {
@@ -16,10 +17,12 @@ public:
     int64_t line() const { return line_; }
     int64_t column() const { return column_; }
 
+    static constexpr std::string_view arg_label = "a Location";
+    static const MemberTable& member_table();
+    const MemberTable* members() const override { return &member_table(); }
+
     std::string type_name() const override { return "Location"; }
     std::string repr() const override;
-    bool get_attr(std::string_view name, Value& out) const override;
-    Value call_method(std::string_view name, const ValueList& args, const Dict& kwargs) override;
     bool equals(const Object& other) const override;
     size_t hash() const override;
     // {"line": ..., "column": ...}

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "datamodel/call_args.hpp"
 #include "shared/errors.hpp"
 
 namespace velmora {
@@ -70,16 +69,19 @@ std::string QueryAttributes::repr() const {
     return out + ")";
 }
 
-bool QueryAttributes::get_attr(std::string_view name, Value& out) const {
-    size_t i = clause_index(name);
-    if (i >= clauses_.size()) return false;
-    out = Value(clauses_[i]);
-    return true;
-}
-
-Value QueryAttributes::call_method(std::string_view name, const ValueList& args, const Dict& kwargs) {
-    if (name == "model_dump" || name == "to_dict") return CallArgs(name, args, kwargs, {}), model_dump();
-    return Object::call_method(name, args, kwargs);
+const MemberTable& QueryAttributes::member_table() {
+    static const MemberTable table([] {
+        MemberTableBuilder<QueryAttributes> b("QueryAttributes");
+        for (size_t i = 0; i < clause_names().size(); ++i) {
+            const std::string& name = clause_names()[i];
+            b.attribute(
+                name, [i](const QueryAttributes& q) { return q.clauses_[i]; },
+                [i, name](QueryAttributes& q, const Value& v) { q.clauses_[i] = clause_expr(v, name); });
+        }
+        b.method("model_dump", &QueryAttributes::model_dump).method("to_dict", &QueryAttributes::model_dump);
+        return b;
+    }());
+    return table;
 }
 
 }  // namespace velmora

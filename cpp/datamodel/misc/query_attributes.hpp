@@ -26,10 +26,11 @@ public:
     // clause -> the expression's to_dict.
     Value model_dump() const;
 
+    // The clauses are the table's attributes.
+    static const MemberTable& member_table();
+    const MemberTable* members() const override { return &member_table(); }
     std::string type_name() const override { return "QueryAttributes"; }
     std::string repr() const override;
-    bool get_attr(std::string_view name, Value& out) const override;
-    Value call_method(std::string_view name, const ValueList& args, const Dict& kwargs) override;
 
 private:
     std::vector<ExprPtr> clauses_;

@@ -1,5 +1,6 @@
 // Rendering: evaluation of the compiled tree against one rendering's state.
 #include "shared/errors.hpp"
+#include "shared/members.hpp"
 #include "shared/printed.hpp"
 #include "shared/template/compiled_template.hpp"
 #include "shared/template/template_errors.hpp"
@@ -81,12 +82,42 @@ const Value& DictExpr::eval(Ctx& c, Value& tmp) const {
     return tmp;
 }
 
+namespace {
+
+// The entry `name` of the table, through the node's cache.
+const Member* cached_member(const MemberCache& cache, const MemberTable& table, const std::string& name) {
+    const Member* m = cache.member.load(std::memory_order_acquire);
+    if (m && &m->table() == &table) return m;
+    m = table.find(name);
+    if (m) cache.member.store(m, std::memory_order_release);
+    return m;
+}
+
+const BuiltinMethod* cached_builtin(const MemberCache& cache, const Value& self, const std::string& name) {
+    const BuiltinMethod* b = cache.builtin.load(std::memory_order_acquire);
+    if (b && builtin_method_fits(*b, self)) return b;
+    b = find_builtin_method(self, name);
+    if (b) cache.builtin.store(b, std::memory_order_release);
+    return b;
+}
+
+}  // namespace
+
 const Value& GetattrExpr::eval(Ctx& c, Value& tmp) const {
     Value otmp;
     const Value& obj = object->eval(c, otmp);
-    if (loop_attr != LoopAttr::None && obj.is_object() && typeid(*obj.as_object()) == typeid(LoopContext)) {
-        tmp = static_cast<const LoopContext&>(*obj.as_object()).attribute(loop_attr);
-        return tmp;
+    if (obj.is_object()) {
+        const Object& o = *obj.as_object();
+        if (loop_attr != LoopAttr::None && typeid(o) == typeid(LoopContext)) {
+            tmp = static_cast<const LoopContext&>(o).attribute(loop_attr);
+            return tmp;
+        }
+        if (const MemberTable* table = o.members()) {
+            if (const Member* m = cached_member(cache, *table, name)) {
+                tmp = m->get(o);
+                return tmp;
+            }
+        }
     }
     tmp = get_attribute(obj, name);
     return tmp;
@@ -149,6 +180,19 @@ const Value& MethodCallExpr::eval(Ctx& c, Value& tmp) const {
     const Value& obj = object->eval(c, otmp);
     ValueList storage;
     Dict kw;
+    if (obj.is_object()) {
+        Object& o = *obj.as_object();
+        if (const MemberTable* table = o.members()) {
+            if (const Member* m = cached_member(cache, *table, name)) {
+                tmp = m->call(o, args.evaluate(c, storage, kw), kw);
+                return tmp;
+            }
+        }
+    } else if (const BuiltinMethod* b = cached_builtin(cache, obj, name)) {
+        // On a dict, a supported method's name always finds the method, not the item.
+        tmp = b->call(obj, args.evaluate(c, storage, kw), kw);
+        return tmp;
+    }
     tmp = call_method_of(obj, name, args.evaluate(c, storage, kw), kw);
     return tmp;
 }

@@ -3,6 +3,7 @@
 // compilation, so one tree may be rendered by several threads at once.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <utility>
@@ -10,9 +11,24 @@
 
 #include "shared/value.hpp"
 
+namespace velmora {
+class Member;
+}
+
 namespace velmora::tmpl {
 
 struct Ctx;
+struct BuiltinMethod;
+
+// What a member name resolved to on the last object an expression node saw:
+// the entry of a member table, or a method of a plain data kind. The next
+// object of the same class (kind) uses it without a lookup by name; another
+// class looks the name up again. Safe to share between threads rendering
+// one tree.
+struct MemberCache {
+    mutable std::atomic<const velmora::Member*> member{nullptr};
+    mutable std::atomic<const BuiltinMethod*> builtin{nullptr};
+};
 
 struct Expr {
     int line = 0;
@@ -70,6 +86,7 @@ struct GetattrExpr : Expr {
     ExprPtr object;
     std::string name;
     LoopAttr loop_attr = LoopAttr::None;
+    MemberCache cache;
     const Value& eval(Ctx& c, Value& tmp) const override;
 };
 
@@ -112,6 +129,7 @@ struct MethodCallExpr : Expr {
     ExprPtr object;
     std::string name;
     CallArgs args;
+    MemberCache cache;
     const Value& eval(Ctx& c, Value& tmp) const override;
 };
 

@@ -50,26 +50,25 @@ Value LoopContext::attribute(LoopAttr attr) const {
     return Value();
 }
 
-bool LoopContext::get_attr(std::string_view name, Value& out) const {
-    static const std::pair<std::string_view, LoopAttr> table[] = {
-        {"index", LoopAttr::Index},       {"index0", LoopAttr::Index0}, {"revindex", LoopAttr::Revindex},
-        {"revindex0", LoopAttr::Revindex0}, {"first", LoopAttr::First}, {"last", LoopAttr::Last},
-        {"length", LoopAttr::Length},     {"depth", LoopAttr::Depth},   {"depth0", LoopAttr::Depth0},
-        {"previtem", LoopAttr::Previtem}, {"nextitem", LoopAttr::Nextitem}};
-    for (const auto& [n, attr] : table)
-        if (n == name) {
-            out = attribute(attr);
-            return true;
-        }
-    return false;
+Value LoopContext::cycle(const ValueList& values) const {
+    if (values.empty()) throw TypeError("no items for cycling given");
+    return values[index0 % values.size()];
 }
 
-Value LoopContext::call_method(std::string_view name, const ValueList& args, const Dict& kwargs) {
-    if (name == "cycle") {
-        if (args.empty()) throw TypeError("no items for cycling given");
-        return args[index0 % args.size()];
-    }
-    return Object::call_method(name, args, kwargs);
+const MemberTable& LoopContext::member_table() {
+    static const MemberTable table([] {
+        static const std::pair<const char*, LoopAttr> attributes[] = {
+            {"index", LoopAttr::Index},       {"index0", LoopAttr::Index0}, {"revindex", LoopAttr::Revindex},
+            {"revindex0", LoopAttr::Revindex0}, {"first", LoopAttr::First}, {"last", LoopAttr::Last},
+            {"length", LoopAttr::Length},     {"depth", LoopAttr::Depth},   {"depth0", LoopAttr::Depth0},
+            {"previtem", LoopAttr::Previtem}, {"nextitem", LoopAttr::Nextitem}};
+        MemberTableBuilder<LoopContext> b("LoopContext");
+        for (const auto& [name, attr] : attributes)
+            b.attribute(name, [attr = attr](const LoopContext& loop) { return loop.attribute(attr); });
+        b.method("cycle", &LoopContext::cycle, {rest("values")});
+        return b;
+    }());
+    return table;
 }
 
 // ---------------------------------------------------------------- Namespace

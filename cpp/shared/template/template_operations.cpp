@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "shared/errors.hpp"
@@ -303,129 +304,198 @@ bool affix_matches(std::string_view s, const Value& affix, bool prefix, std::str
     return one(affix);
 }
 
-bool str_method(const Value& self, std::string_view name, const ValueList& args, const Dict& kwargs, Value& out) {
+// ---- str
+
+Value str_upper(const Value& self, const ValueList& args, const Dict&) {
+    expect_args("upper", args, 0, 0);
+    return Value(to_upper(self.as_str()));
+}
+
+Value str_lower(const Value& self, const ValueList& args, const Dict&) {
+    expect_args("lower", args, 0, 0);
+    return Value(to_lower(self.as_str()));
+}
+
+Value str_replace(const Value& self, const ValueList& args, const Dict&) {
+    expect_args("replace", args, 2, 3);
+    int64_t count = args.size() > 2 ? args[2].as_int() : -1;
+    return Value(replace_text(self.as_str(), text_arg(args[0], "replace"), text_arg(args[1], "replace"), count));
+}
+
+template <bool Prefix>
+Value str_affix(const Value& self, const ValueList& args, const Dict&) {
+    const char* name = Prefix ? "startswith" : "endswith";
+    expect_args(name, args, 1, 1);
+    return Value(affix_matches(self.as_str(), args[0], Prefix, name));
+}
+
+template <bool Leading, bool Trailing>
+Value str_strip(const Value& self, const ValueList& args, const Dict& kwargs) {
+    expect_args(Leading && Trailing ? "strip" : Leading ? "lstrip" : "rstrip", args, 0, 1);
+    return Value(strip_text(self.as_str(), arg_at(args, kwargs, 0, nullptr), Leading, Trailing));
+}
+
+Value str_split(const Value& self, const ValueList& args, const Dict& kwargs) {
+    expect_args("split", args, 0, 2);
+    return split_text(self.as_str(), arg_at(args, kwargs, 0, "sep"), arg_at(args, kwargs, 1, "maxsplit"));
+}
+
+Value str_join(const Value& self, const ValueList& args, const Dict&) {
+    expect_args("join", args, 1, 1);
     const std::string& s = self.as_str();
-    if (name == "upper" || name == "lower") {
-        expect_args(name, args, 0, 0);
-        out = Value(name == "upper" ? to_upper(s) : to_lower(s));
-    } else if (name == "replace") {
-        expect_args(name, args, 2, 3);
-        int64_t count = args.size() > 2 ? args[2].as_int() : -1;
-        out = Value(replace_text(s, text_arg(args[0], name), text_arg(args[1], name), count));
-    } else if (name == "startswith" || name == "endswith") {
-        expect_args(name, args, 1, 1);
-        out = Value(affix_matches(s, args[0], name == "startswith", name));
-    } else if (name == "strip" || name == "lstrip" || name == "rstrip") {
-        expect_args(name, args, 0, 1);
-        const Value* chars = arg_at(args, kwargs, 0, nullptr);
-        out = Value(strip_text(s, chars, name != "rstrip", name != "lstrip"));
-    } else if (name == "split") {
-        expect_args(name, args, 0, 2);
-        out = split_text(s, arg_at(args, kwargs, 0, "sep"), arg_at(args, kwargs, 1, "maxsplit"));
-    } else if (name == "join") {
-        expect_args(name, args, 1, 1);
-        ValueList items;
-        iterate_value(args[0], items);
-        std::string joined;
-        for (size_t i = 0; i < items.size(); ++i) {
-            if (i) joined += s;
-            if (!items[i].is_text())
-                throw TypeError("sequence item " + std::to_string(i) + ": expected str instance, " +
-                                items[i].type_name() + " found");
-            joined += items[i].as_str();
-        }
-        out = Value(std::move(joined));
-    } else {
-        return false;
+    ValueList items;
+    iterate_value(args[0], items);
+    std::string joined;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i) joined += s;
+        if (!items[i].is_text())
+            throw TypeError("sequence item " + std::to_string(i) + ": expected str instance, " +
+                            items[i].type_name() + " found");
+        joined += items[i].as_str();
     }
-    return true;
+    return Value(std::move(joined));
 }
 
-bool list_method(const Value& self, std::string_view name, const ValueList& args, Value& out) {
+// ---- list
+
+Value list_append(const Value& self, const ValueList& args, const Dict&) {
+    expect_args("append", args, 1, 1);
+    self.items().push_back(args[0]);
+    return Value();
+}
+
+Value list_extend(const Value& self, const ValueList& args, const Dict&) {
+    expect_args("extend", args, 1, 1);
+    ValueList more;
+    iterate_value(args[0], more);
     ValueList& items = self.items();
-    if (name == "append") {
-        expect_args(name, args, 1, 1);
-        items.push_back(args[0]);
-        out = Value();
-    } else if (name == "extend") {
-        expect_args(name, args, 1, 1);
-        ValueList more;
-        iterate_value(args[0], more);
-        items.insert(items.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
-        out = Value();
-    } else if (name == "pop") {
-        expect_args(name, args, 0, 1);
-        if (items.empty()) throw IndexError("pop from empty list");
-        int64_t index = args.empty() ? -1 : args[0].as_int();
-        if (!normalize_index(index, items.size())) throw IndexError("pop index out of range");
-        out = std::move(items[static_cast<size_t>(index)]);
-        items.erase(items.begin() + index);
-    } else if (name == "insert") {
-        expect_args(name, args, 2, 2);
-        int64_t index = args[0].as_int();
-        int64_t size = static_cast<int64_t>(items.size());
-        if (index < 0) index = std::max<int64_t>(0, index + size);
-        index = std::min(index, size);
-        items.insert(items.begin() + index, args[1]);
-        out = Value();
-    } else {
-        return false;
-    }
-    return true;
+    items.insert(items.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+    return Value();
 }
 
-bool sequence_method(const Value& self, std::string_view name, const ValueList& args, Value& out) {
+Value list_pop(const Value& self, const ValueList& args, const Dict&) {
+    expect_args("pop", args, 0, 1);
+    ValueList& items = self.items();
+    if (items.empty()) throw IndexError("pop from empty list");
+    int64_t index = args.empty() ? -1 : args[0].as_int();
+    if (!normalize_index(index, items.size())) throw IndexError("pop index out of range");
+    Value out = std::move(items[static_cast<size_t>(index)]);
+    items.erase(items.begin() + index);
+    return out;
+}
+
+Value list_insert(const Value& self, const ValueList& args, const Dict&) {
+    expect_args("insert", args, 2, 2);
+    ValueList& items = self.items();
+    int64_t index = args[0].as_int();
+    int64_t size = static_cast<int64_t>(items.size());
+    if (index < 0) index = std::max<int64_t>(0, index + size);
+    index = std::min(index, size);
+    items.insert(items.begin() + index, args[1]);
+    return Value();
+}
+
+// ---- list and tuple
+
+Value sequence_index(const Value& self, const ValueList& args, const Dict&) {
+    expect_args("index", args, 1, 1);
     const ValueList& items = self.items();
-    if (name == "index") {
-        expect_args(name, args, 1, 1);
-        for (size_t i = 0; i < items.size(); ++i)
-            if (items[i] == args[0]) {
-                out = Value(static_cast<int64_t>(i));
-                return true;
-            }
-        throw ValueError(py_repr(args[0]) + " is not in " + (self.is_tuple() ? "tuple" : "list"));
-    }
-    if (name == "count") {
-        expect_args(name, args, 1, 1);
-        out = Value(static_cast<int64_t>(std::count(items.begin(), items.end(), args[0])));
-        return true;
-    }
-    return false;
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i] == args[0]) return Value(static_cast<int64_t>(i));
+    throw ValueError(py_repr(args[0]) + " is not in " + (self.is_tuple() ? "tuple" : "list"));
 }
 
-bool dict_method(const Value& self, std::string_view name, const ValueList& args, Value& out) {
-    Dict& d = self.as_dict();
-    if (name == "items") {
-        expect_args(name, args, 0, 0);
-        ValueList pairs;
-        pairs.reserve(d.size());
-        for (const auto& [k, v] : d.items()) pairs.push_back(Value::tuple({k, v}));
-        out = Value::list(std::move(pairs));
-    } else if (name == "keys" || name == "values") {
-        expect_args(name, args, 0, 0);
-        ValueList items;
-        items.reserve(d.size());
-        for (const auto& [k, v] : d.items()) items.push_back(name == "keys" ? k : v);
-        out = Value::list(std::move(items));
-    } else if (name == "get") {
-        expect_args(name, args, 1, 2);
-        const Value* found = d.get(args[0]);
-        out = found ? *found : args.size() > 1 ? args[1] : Value();
-    } else {
-        return false;
-    }
-    return true;
+Value sequence_count(const Value& self, const ValueList& args, const Dict&) {
+    expect_args("count", args, 1, 1);
+    const ValueList& items = self.items();
+    return Value(static_cast<int64_t>(std::count(items.begin(), items.end(), args[0])));
 }
 
-// Methods of the plain data kinds; false when `name` is none of them.
-bool builtin_method(const Value& self, std::string_view name, const ValueList& args, const Dict& kwargs, Value& out) {
-    switch (self.kind()) {
+// ---- dict
+
+Value dict_items(const Value& self, const ValueList& args, const Dict&) {
+    expect_args("items", args, 0, 0);
+    const Dict& d = self.as_dict();
+    ValueList pairs;
+    pairs.reserve(d.size());
+    for (const auto& [k, v] : d.items()) pairs.push_back(Value::tuple({k, v}));
+    return Value::list(std::move(pairs));
+}
+
+template <bool Keys>
+Value dict_keys_or_values(const Value& self, const ValueList& args, const Dict&) {
+    expect_args(Keys ? "keys" : "values", args, 0, 0);
+    const Dict& d = self.as_dict();
+    ValueList items;
+    items.reserve(d.size());
+    for (const auto& [k, v] : d.items()) items.push_back(Keys ? k : v);
+    return Value::list(std::move(items));
+}
+
+Value dict_get(const Value& self, const ValueList& args, const Dict&) {
+    expect_args("get", args, 1, 2);
+    const Value* found = self.as_dict().get(args[0]);
+    return found ? *found : args.size() > 1 ? args[1] : Value();
+}
+
+// The methods of one plain data kind, by name.
+class BuiltinMethods {
+public:
+    BuiltinMethods(std::initializer_list<std::pair<std::string_view, BuiltinMethod::Fn>> methods) {
+        for (const auto& [name, fn] : methods) methods_.emplace(name, BuiltinMethod{this, fn});
+    }
+    const BuiltinMethod* find(std::string_view name) const {
+        auto it = methods_.find(name);
+        return it == methods_.end() ? nullptr : &it->second;
+    }
+
+private:
+    std::unordered_map<std::string_view, BuiltinMethod> methods_;
+};
+
+const BuiltinMethods& str_methods() {
+    static const BuiltinMethods methods{{"upper", &str_upper},
+                                        {"lower", &str_lower},
+                                        {"replace", &str_replace},
+                                        {"startswith", &str_affix<true>},
+                                        {"endswith", &str_affix<false>},
+                                        {"strip", &str_strip<true, true>},
+                                        {"lstrip", &str_strip<true, false>},
+                                        {"rstrip", &str_strip<false, true>},
+                                        {"split", &str_split},
+                                        {"join", &str_join}};
+    return methods;
+}
+
+const BuiltinMethods& list_methods() {
+    static const BuiltinMethods methods{{"append", &list_append}, {"extend", &list_extend},
+                                        {"pop", &list_pop},       {"insert", &list_insert},
+                                        {"index", &sequence_index}, {"count", &sequence_count}};
+    return methods;
+}
+
+const BuiltinMethods& tuple_methods() {
+    static const BuiltinMethods methods{{"index", &sequence_index}, {"count", &sequence_count}};
+    return methods;
+}
+
+const BuiltinMethods& dict_methods() {
+    static const BuiltinMethods methods{{"items", &dict_items},
+                                        {"keys", &dict_keys_or_values<true>},
+                                        {"values", &dict_keys_or_values<false>},
+                                        {"get", &dict_get}};
+    return methods;
+}
+
+// The method table of a plain data kind, or null.
+const BuiltinMethods* builtin_methods_of(const Value& v) {
+    switch (v.kind()) {
         case K::Str:
-        case K::Enum: return str_method(self, name, args, kwargs, out);
-        case K::List: return list_method(self, name, args, out) || sequence_method(self, name, args, out);
-        case K::Tuple: return sequence_method(self, name, args, out);
-        case K::Dict: return dict_method(self, name, args, out);
-        default: return false;
+        case K::Enum: return &str_methods();
+        case K::List: return &list_methods();
+        case K::Tuple: return &tuple_methods();
+        case K::Dict: return &dict_methods();
+        default: return nullptr;
     }
 }
 
@@ -749,6 +819,15 @@ Value get_slice(const Value& obj, const Value& start_v, const Value& stop_v, con
     return obj.is_tuple() ? Value::tuple(std::move(picked)) : Value::list(std::move(picked));
 }
 
+const BuiltinMethod* find_builtin_method(const Value& self, std::string_view name) {
+    const BuiltinMethods* methods = builtin_methods_of(self);
+    return methods ? methods->find(name) : nullptr;
+}
+
+bool builtin_method_fits(const BuiltinMethod& method, const Value& self) {
+    return method.table == builtin_methods_of(self);
+}
+
 Value call_method_of(const Value& obj, const std::string& name, const ValueList& args, const Dict& kwargs) {
     switch (obj.kind()) {
         case K::Object:
@@ -759,8 +838,7 @@ Value call_method_of(const Value& obj, const std::string& name, const ValueList&
             break;
         default: break;
     }
-    Value out;
-    if (builtin_method(obj, name, args, kwargs, out)) return out;
+    if (const BuiltinMethod* method = find_builtin_method(obj, name)) return method->call(obj, args, kwargs);
     if (has_builtin_attribute(obj, name))
         throw TemplateRuntimeError("the template engine does not support the method '" + name + "' of " +
                                    obj.type_name());

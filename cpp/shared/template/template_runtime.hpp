@@ -12,6 +12,7 @@
 
 #include "shared/template/compiled_template.hpp"
 #include "shared/template/template_globals.hpp"
+#include "shared/members.hpp"
 #include "shared/template/template_nodes.hpp"
 #include "shared/value.hpp"
 
@@ -100,11 +101,13 @@ inline bool is_undefined(const Value& v) {
 class LoopContext : public Object {
 public:
     explicit LoopContext(Value items) : items_(std::move(items)) {}
+    static const MemberTable& member_table();
+    const MemberTable* members() const override { return &member_table(); }
     std::string type_name() const override { return "LoopContext"; }
     std::string repr() const override;
-    bool get_attr(std::string_view name, Value& out) const override;
-    Value call_method(std::string_view name, const ValueList& args, const Dict& kwargs) override;
     Value attribute(LoopAttr attr) const;
+    // loop.cycle(a, b, ...): the value for this iteration, in turn.
+    Value cycle(const ValueList& values) const;
     size_t index0 = 0;
 
 private:
@@ -189,6 +192,18 @@ Value get_subscript(const Value& obj, const Value& key);
 Value get_slice(const Value& obj, const Value& start, const Value& stop, const Value& step);
 // obj.name(args...)
 Value call_method_of(const Value& obj, const std::string& name, const ValueList& args, const Dict& kwargs);
+
+// A method of a plain data kind (str, list, tuple, dict) that the template
+// language supports.
+struct BuiltinMethod {
+    using Fn = Value (*)(const Value& self, const ValueList& args, const Dict& kwargs);
+    const void* table;  // the methods of one kind it belongs to
+    Fn call;
+};
+// The supported method `name` of the value's kind, or null.
+const BuiltinMethod* find_builtin_method(const Value& self, std::string_view name);
+// Whether a method found for one value also belongs to the kind of `self`.
+bool builtin_method_fits(const BuiltinMethod& method, const Value& self);
 Value call_value(const Value& callee, const ValueList& args, const Dict& kwargs);
 
 // The items a for loop or filter visits.

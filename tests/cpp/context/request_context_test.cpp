@@ -171,7 +171,8 @@ TEST_F(RequestContext, ResetStopsAtTheFailingStep) {
     cv_debug_mode.set(Value(true));
 
     // The strict-syntax reset cannot be obtained: nothing changes.
-    set_syntax_policy_reset_resolver([]() -> std::function<void()> { throw std::runtime_error("no module"); });
+    auto installed =
+        set_syntax_policy_reset_resolver([]() -> std::function<void()> { throw std::runtime_error("no module"); });
     EXPECT_THROW(reset_context_state(), std::runtime_error);
     EXPECT_EQ(cv_debug_mode.get(), Value(true));
 
@@ -181,7 +182,7 @@ TEST_F(RequestContext, ResetStopsAtTheFailingStep) {
     EXPECT_EQ(cv_debug_mode.get(), Value(false));
     EXPECT_EQ(connection->closes, 0);
     EXPECT_EQ(cv_duckdb_connection.get().as_object().get(), connection.get());
-    set_syntax_policy_reset_resolver(nullptr);
+    set_syntax_policy_reset_resolver(std::move(installed));
 }
 
 TEST_F(RequestContext, RequiredIdentity) {

@@ -64,7 +64,7 @@ TEST(DocArrayType, TextFormAndFactory) {
 
 TEST(FunctionDoc, FactoryDefaultsAndConversions) {
     auto empty = FunctionDoc::create(Value(), Value(0), Value(), Value(), Value(), Value());
-    EXPECT_TRUE(empty->description().is_none());
+    EXPECT_FALSE(empty->description().has_value());
     EXPECT_EQ(empty->display_order(), 0);
     EXPECT_TRUE(empty->tags().items().empty());
     EXPECT_TRUE(empty->signatures().is_tuple() && empty->signatures().items().empty());
@@ -194,9 +194,9 @@ TEST(ParseArgument, LengthsAndKinds) {
     EXPECT_EQ(*two, *FunctionArgument::make(Value("n"), Value("d")));
     auto five = parse_argument(t({Value("n"), Value("d"), Value(true), Value("1"), Value("BIGINT")}));
     EXPECT_TRUE(five->optional());
-    EXPECT_EQ(five->default_value(), Value("1"));
+    EXPECT_EQ(five->default_value(), "1");
     EXPECT_EQ(five->type(), Value("BIGINT"));
-    EXPECT_TRUE(parse_argument(t({Value("n"), Value("d"), Value(false), Value()}))->default_value().is_none());
+    EXPECT_FALSE(parse_argument(t({Value("n"), Value("d"), Value(false), Value()}))->default_value().has_value());
 
     for (size_t n : {0u, 1u, 6u}) {
         ValueList items(n, Value("x"));

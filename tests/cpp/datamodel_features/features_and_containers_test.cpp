@@ -34,17 +34,18 @@ FeaturePtr make(const std::string& name, const std::string& function, Value p = 
 TEST(Feature, DefaultsAndTheIdOfItsName) {
     auto f = make("VL.A", "ADD");
     EXPECT_EQ(f->status, FeatureStatusEnum::DEV);
-    EXPECT_TRUE(f->params.as_dict().empty());
+    EXPECT_TRUE(f->params->empty());
     EXPECT_EQ(f->feature_type, nullptr);
-    EXPECT_TRUE(f->dependencies.is_none());
-    EXPECT_EQ(f->id, Value(feature_id_for_name("VL.A")));
+    EXPECT_EQ(f->dependencies, nullptr);
+    EXPECT_EQ(f->get_field("dependencies"), Value());
+    EXPECT_EQ(f->id, feature_id_for_name("VL.A"));
     EXPECT_NE(feature_id_for_name("VL.A"), feature_id_for_name("VL.B"));
     // An explicit id, in any form the host's UUID reads, is kept canonical; None stays None.
     auto g = Feature::from_fields(fields({{"name", Value("X")}, {"function", Value("F")},
                                           {"id", Value("{12345678-1234-5678-1234-56781234567A}")}}));
-    EXPECT_EQ(g->id, Value("12345678-1234-5678-1234-56781234567a"));
+    EXPECT_EQ(g->id, "12345678-1234-5678-1234-56781234567a");
     auto h = Feature::from_fields(fields({{"name", Value("X")}, {"function", Value("F")}, {"id", Value()}}));
-    EXPECT_TRUE(h->id.is_none());
+    EXPECT_FALSE(h->id.has_value());
     EXPECT_THROW(canonical_uuid("1234"), ValueError);
 }
 
@@ -53,10 +54,16 @@ TEST(Feature, FieldsAreCheckedAndConverted) {
     f->set_field("status", Value("ACTIVE"));
     EXPECT_EQ(f->status, FeatureStatusEnum::ACTIVE);
     f->set_field("query_clause", Value("WITH"));
-    EXPECT_EQ(f->query_clause, enum_value(QueryClauseEnum::WITH));
-    EXPECT_TRUE(f->query_clause.is_enum());
+    EXPECT_EQ(f->query_clause, QueryClauseEnum::WITH);
+    EXPECT_EQ(f->get_field("query_clause"), enum_value(QueryClauseEnum::WITH));
+    EXPECT_TRUE(f->get_field("query_clause").is_enum());
     f->set_field("restrictions", Value::tuple({Value("DUCKDB")}));
-    EXPECT_EQ(f->restrictions, Value::list({enum_value(RestrictionEnum::DUCKDB)}));
+    EXPECT_EQ(f->restrictions, std::vector<RestrictionEnum>{RestrictionEnum::DUCKDB});
+    EXPECT_EQ(f->get_field("restrictions"), Value::list({enum_value(RestrictionEnum::DUCKDB)}));
+    f->set_field("declaration_order", Value(3));
+    EXPECT_EQ(f->declaration_order, 3);
+    f->set_field("declaration_order", Value());
+    EXPECT_FALSE(f->declaration_order.has_value());
 
     // A list of expressions is the array of them; None an omitted argument.
     f->set_field("params", make_dict({{"group_by", Value::list({Value(Expression::Identifier("K"))})},
@@ -87,7 +94,7 @@ TEST(Feature, CreateFeatureOrRaiseRefusesInvalidDefinitionsAsUserErrors) {
                                               {"function", Value("VALUE")},
                                               {"params", params({{"value", Expression::LiteralBigint(1)}})},
                                               {"properties", make_dict({{"is_impure", Value(true)}})}}));
-    EXPECT_EQ(ok->properties, make_dict({{"is_impure", Value(true)}}));
+    EXPECT_EQ(Value(ok->properties), make_dict({{"is_impure", Value(true)}}));
 
     struct Case {
         Dict definition;
@@ -123,7 +130,7 @@ TEST(Feature, ModelCopySharesFieldsAndReplacesTheUpdatedOnes) {
     auto c = f->model_copy(fields({{"function", Value("SUBTRACT")}}));
     EXPECT_EQ(c->function, "SUBTRACT");
     EXPECT_EQ(f->function, "ADD");
-    EXPECT_EQ(c->params.dict_ptr(), f->params.dict_ptr());
+    EXPECT_EQ(c->params, f->params);
     EXPECT_THROW(f->model_copy(fields({{"status", Value(1)}})), TypeError);
     EXPECT_FALSE(c->equals(*f));
     EXPECT_TRUE(f->model_copy({})->equals(*f));
@@ -183,8 +190,8 @@ TEST(LocalFeatures, CloneSharesNothingMutableWithItsSource) {
     LocalFeatures src;
     auto shared_feature = make("F", "ADD",
                                params({{"a", Expression::IdentifierList({"X"})}, {"b", Expression::Identifier("Y")}}));
-    shared_feature->meta = make_dict({{"position_info", Value::tuple({Value(1), Value(0), Value(1), Value(5)})}});
-    shared_feature->dependencies = make_dict({{"X", Value(1)}});
+    shared_feature->meta = make_dict({{"position_info", Value::tuple({Value(1), Value(0), Value(1), Value(5)})}}).dict_ptr();
+    shared_feature->dependencies = make_dict({{"X", Value(1)}}).dict_ptr();
     auto nested = make("N", "VALUE");
     shared_feature->unnamed_dependencies = make_dict({{"N", Value(nested)}});
     src.set("F", shared_feature);
@@ -206,9 +213,9 @@ TEST(LocalFeatures, CloneSharesNothingMutableWithItsSource) {
     cf->param("a")->get_inner_exprs().items().push_back(Value(Expression::Identifier("Z")));
     expr_of_value(cf->param("a")->get_inner_exprs().items()[0])->set_type(deserialize_type("BIGINT"));
     cf->param("b")->stylistic_details = make_dict({{"quote_style", Value("DOUBLE_QUOTE")}});
-    cf->params.as_dict().set(Value("c"), Value(Expression::Empty()));
-    cf->meta.as_dict().set(Value("extra"), Value(1));
-    cf->dependencies.as_dict().set(Value("Y"), Value(2));
+    cf->params->set(Value("c"), Value(Expression::Empty()));
+    cf->meta->set(Value("extra"), Value(1));
+    cf->dependencies->set(Value("Y"), Value(2));
     feature_of_value(*cf->unnamed_dependencies.as_dict().get(Value("N")))->function = "CHANGED";
     copy->set("NEW", make("NEW", "INPUT"));
     copy->final_nodes.items().push_back(Value("NEW"));
@@ -221,9 +228,9 @@ TEST(LocalFeatures, CloneSharesNothingMutableWithItsSource) {
     EXPECT_EQ(shared_feature->param("a")->get_inner_exprs().items().size(), 1u);
     EXPECT_EQ(expr_of_value(shared_feature->param("a")->get_inner_exprs().items()[0])->type(), nullptr);
     EXPECT_TRUE(shared_feature->param("b")->stylistic_details.is_none());
-    EXPECT_EQ(shared_feature->params.as_dict().size(), 2u);
-    EXPECT_EQ(shared_feature->meta.as_dict().size(), 1u);
-    EXPECT_EQ(shared_feature->dependencies.as_dict().size(), 1u);
+    EXPECT_EQ(shared_feature->params->size(), 2u);
+    EXPECT_EQ(shared_feature->meta->size(), 1u);
+    EXPECT_EQ(shared_feature->dependencies->size(), 1u);
     EXPECT_EQ(nested->function, "VALUE");
     EXPECT_EQ(src.keys(), (std::vector<std::string>{"F", "ALIAS"}));
     EXPECT_EQ(src.final_nodes, Value::list({Value("F")}));
@@ -282,7 +289,8 @@ TEST(Locations, SpansAndTheDefinitionsTheyComeFrom) {
     LocalFeatures lf;
     auto f = make("F", "ADD", params({{"a", Expression::Identifier("X")}, {"b", Expression::Identifier("Y")}}));
     f->meta = make_dict({{"position_info", Value::tuple({Value(2), Value(0), Value(2), Value(12)})},
-                         {"param_positions", Value::list({Value(), Value::tuple({Value(2), Value(8), Value(2), Value(8)})})}});
+                         {"param_positions", Value::list({Value(), Value::tuple({Value(2), Value(8), Value(2), Value(8)})})}})
+                  .dict_ptr();
     lf.set("F", f);
     lf.set("BARE", make("BARE", "INPUT"));
     EXPECT_EQ(repr_of(feature_name_to_location("F", &lf)), "[Location(line=2, column=0), Location(line=2, column=12)]");

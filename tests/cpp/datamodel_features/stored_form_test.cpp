@@ -113,7 +113,7 @@ FeaturePtr full_feature() {
                                                {"function", Value("MULTIPLY")},
                                                {"params", make_dict({{"a", v(Expression::Identifier("VL.S.PRICE"))}})}}));
     dep->feature_type = deserialize_type("DOUBLE");
-    dep->restrictions = Value::list({enum_value(RestrictionEnum::DUCKDB)});
+    dep->restrictions = {RestrictionEnum::DUCKDB};
     return Feature::from_fields(fields({{"name", Value("VL.S.TAX")},
                                         {"function", Value("ADD")},
                                         {"params", params},
@@ -153,26 +153,27 @@ TEST(StoredFeatureRows, AFeatureComesBackEqualFromItsTwoRows) {
     auto back = feature_from_rows(row, computed);
     EXPECT_TRUE(back->equals(*f)) << back->repr();
     auto dep_back = feature_of_value(*back->unnamed_dependencies.as_dict().get(Value("UNNAMED_1")));
-    EXPECT_EQ(dep_back->restrictions, Value::list({enum_value(RestrictionEnum::DUCKDB)}));
+    EXPECT_EQ(dep_back->restrictions, std::vector<RestrictionEnum>{RestrictionEnum::DUCKDB});
 }
 
 TEST(StoredFeatureRows, ReadingGivesDefaultsForWhatTheRowsDoNotCarry) {
     auto f = full_feature();
-    f->meta = make_dict({{"position_info", Value::tuple({Value(1), Value(0), Value(1), Value(3)})}});
-    f->signature = Value("ADD(DECIMAL, DOUBLE)");
-    f->formula = Value("a + b");
-    f->restrictions = Value::list({enum_value(RestrictionEnum::TRINO)});
-    f->computed_properties = Value::dict();
+    f->meta = make_dict({{"position_info", Value::tuple({Value(1), Value(0), Value(1), Value(3)})}}).dict_ptr();
+    f->signature = "ADD(DECIMAL, DOUBLE)";
+    f->formula = "a + b";
+    f->restrictions = {RestrictionEnum::TRINO};
+    f->computed_properties = std::make_shared<Dict>();
     Value computed = feature_to_features_computed_row(*f, nullptr, "");
     EXPECT_EQ(computed.as_dict().get_or(Value("signature")), Value("ADD(DECIMAL, DOUBLE)"));
     auto back = feature_from_rows(feature_to_features_row(*f, ""), computed);
-    EXPECT_TRUE(back->meta.as_dict().empty());
-    EXPECT_TRUE(back->signature.is_none());
-    EXPECT_TRUE(back->formula.is_none());
-    EXPECT_TRUE(back->restrictions.items().empty());
-    EXPECT_EQ(back->computed_properties, Value::dict());
+    EXPECT_TRUE(back->meta->empty());
+    EXPECT_FALSE(back->signature.has_value());
+    EXPECT_FALSE(back->formula.has_value());
+    EXPECT_TRUE(back->restrictions.empty());
+    EXPECT_EQ(back->get_field("computed_properties"), Value::dict());
     computed.as_dict().set(Value("properties"), Value());
-    EXPECT_EQ(feature_from_rows(feature_to_features_row(*f, ""), computed)->computed_properties, Value::dict());
+    EXPECT_EQ(feature_from_rows(feature_to_features_row(*f, ""), computed)->get_field("computed_properties"),
+              Value::dict());
 }
 
 TEST(StoredFeatureRows, TheInputListHoldsDirectInputFeaturesInOrder) {
@@ -185,14 +186,15 @@ TEST(StoredFeatureRows, TheInputListHoldsDirectInputFeaturesInOrder) {
     auto f = full_feature();
     f->name = "SELF";
     f->dependencies = make_dict({{"Z_IN", Value(1)}, {"SELF", Value(1)}, {"DEEP_IN", Value(2)}, {"CALC", Value(1)},
-                                 {"NOT_HELD", Value(1)}, {"A_IN", Value(1)}});
+                                 {"NOT_HELD", Value(1)}, {"A_IN", Value(1)}})
+                          .dict_ptr();
     Value computed = feature_to_features_computed_row(*f, &lf, "");
     EXPECT_EQ(computed.as_dict().get_or(Value("inputs")), Value::list({Value("A_IN"), Value("Z_IN")}));
     EXPECT_TRUE(is_input_feature("A_IN", &lf));
     EXPECT_FALSE(is_input_feature("CALC", &lf));
     EXPECT_FALSE(is_input_feature("A_IN", nullptr));
 
-    f->dependencies = make_dict({{"A_IN", Value("1")}});
+    f->dependencies = make_dict({{"A_IN", Value("1")}}).dict_ptr();
     EXPECT_THROW(feature_to_features_computed_row(*f, &lf, ""), TypeError);
 }
 

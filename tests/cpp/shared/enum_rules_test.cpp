@@ -7,7 +7,7 @@
 #include "shared/exceptions.hpp"
 #include "shared/feature_status.hpp"
 #include "shared/function_category.hpp"
-#include "shared/sqlglot_dialects.hpp"
+#include "shared/dialect.hpp"
 
 namespace velmora {
 namespace {

@@ -2,7 +2,6 @@
 // compiled templates, and TemplateCompiled's logging of rendering failures.
 #include <gtest/gtest.h>
 
-#include "datamodel/type_mappings.hpp"
 #include "shared/errors.hpp"
 #include "shared/exceptions.hpp"
 #include "shared/jinja.hpp"
@@ -145,10 +144,10 @@ TEST(DataTypeString, DialectNames) {
     EXPECT_EQ(get_data_type_string(Value("VARCHAR"), enum_value(LanguageEnum::DATAFUSION_ARROW)), Value("Utf8"));
     EXPECT_THROW(get_data_type_string(Value("INT"), Value("duckdb")), ValueError);
     EXPECT_THROW(get_data_type_string(Value(1), Value("DUCKDB")), TypeError);
-    EXPECT_EQ(type_mapping(LanguageEnum::TRINO), nullptr);
-    EXPECT_EQ(type_mapping(LanguageEnum::BIGQUERY)->size(), 8u);
-    EXPECT_EQ(type_mapping(LanguageEnum::DATAFUSION_ARROW)->size(), 7u);
-    EXPECT_EQ(type_mapping(LanguageEnum::DUCKDB)->size(), 1u);
+    EXPECT_FALSE(dialect_profile(LanguageEnum::TRINO).renames_types());
+    EXPECT_EQ(dialect_profile(LanguageEnum::BIGQUERY).type_names.size(), 8u);
+    EXPECT_EQ(dialect_profile(LanguageEnum::DATAFUSION_ARROW).type_names.size(), 7u);
+    EXPECT_EQ(dialect_profile(LanguageEnum::DUCKDB).type_names.size(), 1u);
 }
 
 }  // namespace

@@ -141,6 +141,21 @@ def test_tasks_share_a_non_empty_bases_map_but_not_levels():
     in_fresh_context(lambda: asyncio.run(main()))
 
 
+def test_a_bases_map_the_host_binds_is_changed_in_place():
+    from velmora._engine.datamodel.expr_and_features.classes import LocalFeatures
+
+    def body():
+        base, other = LocalFeatures(), LocalFeatures()
+        bound = {"elsewhere": other}
+        cs.cv_local_features_bases.set(bound)
+        cs.set_output_data_stack("default")
+        cs.set_local_features_base(base)
+        assert list(bound) == ["elsewhere", "default"] and bound["default"] is base
+        assert cs.get_local_features_base() is base and cs.cv_local_features_bases.get() is bound
+
+    in_fresh_context(body)
+
+
 def test_reset_keeps_store_closes_connection_and_unbinds_the_rest():
     def body():
         store, conn = object(), Connection()

@@ -108,3 +108,56 @@ def test_dump_needs_a_boolean_and_is_quiet_outside_local_runs(run, monkeypatch):
             cs.write_output_to_files_if_local(1)
 
     run(body)
+
+
+def test_outputs_are_the_callers_own_objects_outside_debug_mode(run):
+    def body():
+        rows, warning = [1], {"message": "w"}
+        cs.add_output_data("rows", rows)
+        cs.add_output_warning(warning)
+        rows.append(2)
+        data = cs.get_output_data()
+        assert data["unknown"]["rows"] == [1, 2] and data["unknown"]["rows"] is rows
+        assert data["unknown"]["warnings"][0] is warning
+        # The map handed out is the bound map: later writes show in it.
+        assert cs.get_output_data() is data and cs.cv_output_data.get() is data
+        cs.add_output_data("rows", 3, AddOutputMode.APPEND)
+        assert rows == [1, 2, 3]
+
+        cs.cv_debug_mode.set(True)
+        cs.add_output_data("snapshot", rows)
+        rows.append(4)
+        assert data["unknown"]["snapshot"] == [1, 2, 3]
+
+    run(body)
+
+
+def test_a_map_the_host_binds_receives_the_engines_writes(run):
+    def body():
+        empty = {}
+        cs.cv_output_data.set(empty)
+        cs.add_output_data("first", 1)
+        # An empty map may be another context's: the first entry goes into a map of this context's own.
+        assert empty == {} and cs.get_output_data() is not empty
+
+        bound = {"earlier": {"x": 1}}
+        cs.cv_output_data.set(bound)
+        cs.set_output_data_stack("default")
+        cs.add_output_data("rows", 1, AddOutputMode.APPEND)
+        cs.add_output_data("rows", 2, AddOutputMode.APPEND)
+        cs.add_output_data("query_sql", "SELECT 1")
+        assert bound == {
+            "earlier": {"x": 1},
+            "default": {"rows": [1, 2], "query_sql": "SELECT 1"},
+            "metadata": {"numbering": ["default.rows", "default.query_sql"]},
+        }
+        assert cs.get_output_data() is bound and cs.get_computations_tokens() == 3
+        with pytest.raises(ApplicationException):
+            cs.add_output_data("query_sql", 3, AddOutputMode.APPEND)
+        assert bound["default"]["query_sql"] == "SELECT 1"
+
+        numbered = {"metadata": {}}
+        cs._append_output_numbering_entry(numbered, "ns", "name")
+        assert numbered == {"metadata": {"numbering": ["ns.name"]}}
+
+    run(body)

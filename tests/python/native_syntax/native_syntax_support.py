@@ -1,12 +1,13 @@
 """Imports the extension module native_syntax the way the native parser bridge
 does: by its top-level name, from the package's library folder."""
 import importlib
+import importlib.util
 import sys
 from pathlib import Path
 
-import velmora._engine
-
-LIBRARY_DIR = Path(velmora._engine.__file__).resolve().parent / "libs" / "antlr"
+# The library folder is where the build installed it, which in an editable
+# install is not beside the package's Python sources.
+LIBRARY_DIR = Path(importlib.util.find_spec("velmora._engine.libs.antlr").submodule_search_locations[0])
 
 
 def import_native_syntax():

@@ -1,0 +1,18 @@
+#include "engine/engine.hpp"
+
+#include <mutex>
+
+#include "datamodel/datamodel_init.hpp"
+#include "parser/parser_init.hpp"
+
+namespace velmora {
+
+void initialize_engine() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        initialize_datamodel();
+        initialize_parser();
+    });
+}
+
+}  // namespace velmora

@@ -1,0 +1,41 @@
+#include "parser/bridge/statement_listeners.hpp"
+
+namespace velmora {
+
+namespace {
+
+ListenerFactory& statement_factory() {
+    static ListenerFactory factory;
+    return factory;
+}
+
+ListenerFactory& debug_factory() {
+    static ListenerFactory factory;
+    return factory;
+}
+
+}  // namespace
+
+void set_statement_listener_factory(ListenerFactory factory) { statement_factory() = std::move(factory); }
+
+void set_debug_listener_factory(ListenerFactory factory) { debug_factory() = std::move(factory); }
+
+WalkedActions build_actions(bool debug_mode, const ParseNode& root, std::shared_ptr<const ParseScopes> scopes,
+                            bool debug_listener) {
+    std::unique_ptr<DebugSink> sink = get_antlr_debugger(debug_mode ? std::optional<std::string>("VAR") : std::nullopt);
+    GlobalListenerState state(scopes);
+    Value trace = Value::list();
+    if (debug_mode && debug_listener && debug_factory()) {
+        std::unique_ptr<ParseTreeListener> tracer =
+            debug_factory()(ListenerContext{state, *sink, Value::list(), scopes, debug_mode});
+        if (tracer) walk_tree(*tracer, root);
+    }
+    if (statement_factory()) {
+        std::unique_ptr<ParseTreeListener> listener =
+            statement_factory()(ListenerContext{state, *sink, trace, scopes, debug_mode});
+        if (listener) walk_tree(*listener, root);
+    }
+    return WalkedActions{state.get_actions(), sink->get_logs()};
+}
+
+}  // namespace velmora

@@ -1,0 +1,50 @@
+// The listeners that turn a walked tree into action records, registered by
+// the listener's area at start-up (initialize_parser) and run by both parse
+// roads through `build_actions`:
+//   - the statement listener (the host's CustomOlvexListener) appends one
+//     action record per statement action to `state` with add_action;
+//   - the debug listener (DebugListener), run first and in debug mode only,
+//     writes its trace of the tree into `sink`.
+// A road without a registered listener walks nothing and yields no actions.
+// User errors (UserException) that a listener raises about the query leave
+// the walk and reach the caller of parse_actions as its failure.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "parser/contexts/parse_scopes.hpp"
+#include "parser/model/debug_sinks.hpp"
+#include "parser/model/listener_state.hpp"
+#include "parser/tree/tree_walker.hpp"
+
+namespace velmora {
+
+// What a listener is made with; the references outlive the walk.
+struct ListenerContext {
+    GlobalListenerState& state;
+    DebugSink& sink;
+    Value trace;  // the listener's trace list, empty at the start
+    std::shared_ptr<const ParseScopes> scopes;
+    bool debug_mode = false;
+};
+
+using ListenerFactory = std::function<std::unique_ptr<ParseTreeListener>(const ListenerContext&)>;
+
+void set_statement_listener_factory(ListenerFactory factory);
+void set_debug_listener_factory(ListenerFactory factory);
+
+struct WalkedActions {
+    Value actions;  // list of action dicts, in the listener's order
+    std::string debug_log;
+};
+
+// Walks `root` with the debug listener (debug mode only, unless
+// `debug_listener` is false) and then the statement listener, sharing one
+// state, one sink and `scopes`.
+WalkedActions build_actions(bool debug_mode, const ParseNode& root,
+                            std::shared_ptr<const ParseScopes> scopes = std::make_shared<CppContexts>(),
+                            bool debug_listener = true);
+
+}  // namespace velmora

@@ -1,0 +1,249 @@
+#include "parser/contexts/context_functions.hpp"
+
+#include <exception>
+
+#include "parser/tree/node_objects.hpp"
+#include "shared/errors.hpp"
+#include "shared/exceptions.hpp"
+#include "shared/host_interrupt.hpp"
+#include "shared/name_hash.hpp"
+#include "shared/printed.hpp"
+#include "shared/sql_text.hpp"
+
+namespace velmora {
+
+namespace {
+
+constexpr std::string_view kTerminalNodeImpl = "TerminalNodeImpl";
+constexpr std::string_view kErrorNodeImpl = "ErrorNodeImpl";
+
+const char* error_word(NodeReading reading) { return reading == NodeReading::Native ? "e=" : "_exc="; }
+
+[[noreturn]] void no_attribute(std::string_view type, std::string_view name) {
+    throw AttributeError("'" + std::string(type) + "' object has no attribute '" + std::string(name) + "'");
+}
+
+Value attr(const Value& v, std::string_view name) {
+    Value out;
+    if (v.is_object() && v.as_object()->get_attr(name, out)) return out;
+    no_attribute(v.type_name(), name);
+}
+
+bool has_attr(const Value& v, std::string_view name) {
+    Value ignored;
+    return v.is_object() && v.as_object()->get_attr(name, ignored);
+}
+
+// The error as the host prints it: its kind and its message.
+std::string printed_error(const std::exception_ptr& error) {
+    auto form = [](std::string_view kind, std::string_view message) {
+        return std::string(kind) + "(" + py_repr_string(message) + ")";
+    };
+    try {
+        std::rethrow_exception(error);
+    } catch (const EngineException& e) {
+        return form(e.kind(), e.message());
+    } catch (const AttributeError& e) {
+        return form("AttributeError", e.what());
+    } catch (const TypeError& e) {
+        return form("TypeError", e.what());
+    } catch (const ValueError& e) {
+        return form("ValueError", e.what());
+    } catch (const std::exception& e) {
+        return form("Exception", e.what());
+    } catch (...) {
+        return "Exception()";
+    }
+}
+
+std::string joined(std::initializer_list<std::string> parts) {
+    std::string out;
+    for (const auto& p : parts) {
+        if (!out.empty()) out += '-';
+        out += p;
+    }
+    return out;
+}
+
+std::string rule_text(TokenPosition start, TokenPosition stop) {
+    return joined({"rule", std::to_string(start.line), std::to_string(start.column), std::to_string(stop.line),
+                   std::to_string(stop.column)});
+}
+
+std::string terminal_text(TokenPosition p) {
+    return joined({"terminal", std::to_string(p.line), std::to_string(p.column)});
+}
+
+TokenPosition required(const std::optional<TokenPosition>& p) {
+    if (!p) no_attribute("NoneType", "line");
+    return *p;
+}
+
+// The rule reading of any value: the start and stop tokens' lines and
+// columns, in their text forms whatever they are.
+std::string generic_rule_text(const Value& ctx) {
+    Value start = attr(ctx, "start");
+    Value stop = attr(ctx, "stop");
+    return joined({"rule", py_str(attr(start, "line")), py_str(attr(start, "column")), py_str(attr(stop, "line")),
+                   py_str(attr(stop, "column"))});
+}
+
+std::string position_of_terminal_symbol(const Value& symbol, std::string_view word) {
+    Value line = attr(symbol, "line");
+    Value column = attr(symbol, "column");
+    if (!line.is_int() || !column.is_int()) throw TypeError("a token's line and column must be integers");
+    return joined({std::string(word), std::to_string(line.as_int()), std::to_string(column.as_int())});
+}
+
+std::string node_position_text(NodeReading reading, const ParseNode& node) {
+    if (reading == NodeReading::Interpreter) {
+        if (node.is_rule()) return rule_text(required(node.start()), required(node.stop()));
+        return terminal_text(required(node.start()));
+    }
+    if (node.is_terminal_child()) return terminal_text(node.start().value_or(TokenPosition{}));
+    if (node.is_error_child()) no_attribute("ErrorNode", "start");
+    return rule_text(required(node.start()), required(node.stop()));
+}
+
+std::string value_position_text(NodeReading reading, const Value& ctx) {
+    const bool native = reading == NodeReading::Native;
+    if (native && ctx.is_int()) return std::to_string(ctx.as_int());
+    if (ctx.is_text()) return ctx.as_str();
+    if (ctx.is_bool()) return ctx.as_bool() ? "True" : "False";
+    if (ParseNode node = node_of(ctx)) return node_position_text(reading, node);
+    const Object* o = ctx.is_object() ? ctx.as_object().get() : nullptr;
+    if (auto* t = dynamic_cast<const TerminalNodeObject*>(o)) return terminal_text(t->symbol());
+    if (!native && o != nullptr) {
+        if (has_attr(ctx, "symbol")) return position_of_terminal_symbol(attr(ctx, "symbol"), "terminal");
+        if (has_attr(ctx, "tokenIndex") && !has_attr(ctx, "start")) return position_of_terminal_symbol(ctx, "token");
+    }
+    return generic_rule_text(ctx);
+}
+
+template <class Ctx, class Repr>
+std::string guarded_hash(NodeReading reading, const Ctx& ctx, Repr repr, std::string (*position)(NodeReading, const Ctx&)) {
+    try {
+        return node_hash_of_text(position(reading, ctx));
+    } catch (...) {
+        std::exception_ptr error = std::current_exception();
+        if (is_host_interrupt(error)) throw;
+        throw ApplicationException("ERROR-IN-GET-HASH", "A problem happened in get_hash(ctx=" + repr(ctx) + "): " +
+                                                            error_word(reading) + printed_error(error));
+    }
+}
+
+std::string finish_text(std::string raw, bool escaped) {
+    std::string out = remove_quotes(raw);
+    if (!escaped) return out;
+    std::string quoted;
+    quoted.reserve(out.size());
+    for (char c : out) {
+        if (c == '"') quoted += "&quot;";
+        else quoted += c;
+    }
+    std::string result;
+    result.reserve(quoted.size());
+    for (size_t at = 0;;) {
+        size_t found = quoted.find("<EOF>", at);
+        if (found == std::string::npos) {
+            result.append(quoted, at);
+            break;
+        }
+        result.append(quoted, at, found - at);
+        result += "(EOF)";
+        at = found + 5;
+    }
+    return result;
+}
+
+[[noreturn]] void text_failure(NodeReading reading, const std::string& ctx_repr) {
+    std::exception_ptr error = std::current_exception();
+    if (is_host_interrupt(error)) std::rethrow_exception(error);
+    throw ApplicationException("ERROR-WHILE-GETTING-TEXT-FROM-CTX", "Error while getting text from ctx: ctx=" +
+                                                                        ctx_repr + ". " + error_word(reading) +
+                                                                        printed_error(error) + ".");
+}
+
+// The host's class name up to the first "Context".
+std::string cut_at_context(std::string_view name) {
+    size_t at = name.find("Context");
+    return std::string(at == std::string_view::npos ? name : name.substr(0, at));
+}
+
+std::string interpreter_class_name(const ParseNode& node) {
+    if (node.is_terminal()) return std::string(kTerminalNodeImpl);
+    if (node.is_error()) return std::string(kErrorNodeImpl);
+    return cut_at_context(std::string(node.class_name()) + "Context");
+}
+
+}  // namespace
+
+std::string node_hash_of_text(std::string_view position_text) {
+    return "ID_" + alphanum_hash(Value(position_text));
+}
+
+std::string context_hash(NodeReading reading, const Value& ctx) {
+    if (ctx.is_none()) return node_hash_of_text("NONE");
+    return guarded_hash<Value>(reading, ctx, [](const Value& v) { return py_repr(v); }, &value_position_text);
+}
+
+std::string context_hash(NodeReading reading, const ParseNode& node) {
+    if (!node) return node_hash_of_text("NONE");
+    return guarded_hash<ParseNode>(
+        reading, node, [](const ParseNode& n) { return py_repr(node_value(n)); }, &node_position_text);
+}
+
+std::optional<std::string> context_text(NodeReading reading, const Value& ctx, bool escaped) {
+    if (ctx.is_none()) return std::nullopt;
+    try {
+        Value raw;
+        if (!ctx.is_object() || !ctx.as_object()->get_attr("text", raw)) {
+            if (!ctx.is_object()) no_attribute(ctx.type_name(), "getText");
+            raw = ctx.as_object()->call_method("getText", {}, Dict());
+        }
+        if (!raw.is_text()) throw TypeError("the text of a node must be a str, not " + raw.type_name());
+        return finish_text(raw.as_str(), escaped);
+    } catch (...) {
+        text_failure(reading, py_repr(ctx));
+    }
+}
+
+std::optional<std::string> context_text(NodeReading, const ParseNode& node, bool escaped) {
+    if (!node) return std::nullopt;
+    return finish_text(node.text(), escaped);
+}
+
+std::optional<std::string> context_class_name(NodeReading reading, const Value& ctx) {
+    if (reading == NodeReading::Interpreter) {
+        if (ParseNode node = node_of(ctx)) return interpreter_class_name(node);
+        return cut_at_context(ctx.type_name());
+    }
+    if (ctx.is_none()) return std::nullopt;
+    Value name;
+    if (!ctx.is_object() || !ctx.as_object()->get_attr("class_name", name)) return "UnknownClassName";
+    if (name.is_none()) return std::nullopt;
+    if (!name.is_text()) throw TypeError("class_name must be a str or None, not " + name.type_name());
+    return name.as_str();
+}
+
+std::optional<std::string> context_class_name(NodeReading reading, const ParseNode& node) {
+    if (reading == NodeReading::Interpreter) {
+        if (!node) return "NoneType";
+        return interpreter_class_name(node);
+    }
+    if (!node) return std::nullopt;
+    return std::string(node.class_name());
+}
+
+std::string raise_if_feature_used_still_id(const Value& value) {
+    if (!value.is_text()) {
+        throw ApplicationException("VALUE-MUST-BE-STR", "value=" + py_repr(value) +
+                                                            " must be a str, not type(value)=<class '" +
+                                                            value.type_name() + "'>");
+    }
+    const std::string& text = value.as_str();
+    if (text.starts_with("ID_")) throw ApplicationException("FEATURE-USED-STILL-AS-ID", "Feature used still as id: " + text + ".");
+    return text;
+}
+
+}  // namespace velmora

@@ -1,0 +1,38 @@
+// Node hash, node text, class name and the still-an-id check, in the two
+// readings of a node: the native one (the bridge's wrappers: a token reached
+// as a child is a terminal, reached through an accessor a rule over its span,
+// an error leaf has no position) and the interpreter one (the runtime's
+// contexts: every token and error leaf is a terminal node). The strategies of
+// parse_scopes.hpp forward here; the listener calls the strategies.
+//
+// A node hash is "ID_" and the short hash of a position text: "rule-L-C-L-C"
+// from the start and stop tokens, "terminal-L-C" from a token, "NONE" for an
+// absent node, the text itself for a text, "True"/"False" for a boolean.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "parser/tree/parse_tree.hpp"
+#include "shared/value.hpp"
+
+namespace velmora {
+
+enum class NodeReading { Native, Interpreter };
+
+// "ID_" followed by the short hash of a position text.
+std::string node_hash_of_text(std::string_view position_text);
+
+// Values of any kind (None, int, str, bool, node objects, host objects).
+std::string context_hash(NodeReading reading, const Value& ctx);
+std::optional<std::string> context_text(NodeReading reading, const Value& ctx, bool escaped);
+std::optional<std::string> context_class_name(NodeReading reading, const Value& ctx);
+std::string raise_if_feature_used_still_id(const Value& value);
+
+// The same over tree nodes without making values; an absent node is None.
+std::string context_hash(NodeReading reading, const ParseNode& node);
+std::optional<std::string> context_text(NodeReading reading, const ParseNode& node, bool escaped);
+std::optional<std::string> context_class_name(NodeReading reading, const ParseNode& node);
+
+}  // namespace velmora

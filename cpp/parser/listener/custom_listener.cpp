@@ -1,0 +1,216 @@
+#include "parser/listener/custom_listener.hpp"
+
+#include <algorithm>
+
+#include "parser/listener/diagnostics.hpp"
+#include "parser/listener/names.hpp"
+#include "parser/contexts/context_functions.hpp"
+#include "shared/errors.hpp"
+#include "shared/exceptions.hpp"
+#include "shared/host_interrupt.hpp"
+#include "shared/printed.hpp"
+#include "shared/string_utils.hpp"
+
+namespace velmora {
+
+namespace {
+
+// The union of maps, left to right: a later value wins, a key keeps the
+// place of its first appearance.
+void merge_into(Dict& record, const Value& extra) {
+    if (!extra.is_dict()) return;
+    for (const auto& [k, v] : extra.as_dict().items()) record.set(k, v);
+}
+
+Value enum_text(const std::string& name) { return Value(name); }
+
+}  // namespace
+
+bool has_nodes(const ParseNode& node, std::string_view name) {
+    if (!node) return false;
+    MemberValue m = node.member(name);
+    return m.found && m.usable() && !m.nodes.empty();
+}
+
+CustomOlvexListener::CustomOlvexListener(GlobalListenerState& state, DebugSink& sink, Value trace,
+                                         std::shared_ptr<const ParseScopes> scopes,
+                                         const ListenerHandlerTable& handlers)
+    : state_(state),
+      sink_(sink),
+      trace_(trace.is_list() && !trace.items().empty() ? std::move(trace) : Value::list()),
+      scopes_(scopes ? std::move(scopes) : default_parse_scopes()),
+      handlers_(handlers) {}
+
+void CustomOlvexListener::hold(std::shared_ptr<GlobalListenerState> state, std::shared_ptr<DebugSink> sink) {
+    state_owner_ = std::move(state);
+    sink_owner_ = std::move(sink);
+}
+
+// The WHERE condition of a query specification becomes the current clause
+// when the walk enters it, and stays current until the specification's exit
+// restores the clause it found.
+void CustomOlvexListener::enterEveryRule(const ParseNode& ctx) {
+    ParseNode parent = ctx.parent();
+    if (!parent) return;
+    std::optional<std::string> parent_class = get_class_name(parent);
+    if (parent_class != "QuerySpecification" && parent_class != "QueryFeatureDefinitionSpecification") return;
+    ParseNode where = parent.get("where");
+    if (where && where.same_node(ctx)) current_query_clause = QueryClauseEnum::WHERE;
+}
+
+void CustomOlvexListener::enterRule(const ParseNode& ctx, std::string_view rule) {
+    if (RuleHandler handler = handlers_.enter(rule)) handler(*this, ctx);
+}
+
+void CustomOlvexListener::exitRule(const ParseNode& ctx, std::string_view rule) {
+    if (RuleHandler handler = handlers_.exit(rule)) handler(*this, ctx);
+}
+
+void CustomOlvexListener::push_query_clause(QueryClauseEnum clause) {
+    query_clause_stack.push_back(current_query_clause);
+    current_query_clause = clause;
+}
+
+void CustomOlvexListener::leave_query_clause() {
+    if (query_clause_stack.empty()) {
+        current_query_clause.reset();
+        return;
+    }
+    current_query_clause = query_clause_stack.back();
+    query_clause_stack.pop_back();
+}
+
+void CustomOlvexListener::append_action(const Value& action) { state_.add_action(action, query_num); }
+
+void CustomOlvexListener::register_feature(const ParseNode& ctx, FeatureRegistration r) {
+    std::string token_hash = r.token_hash && !r.token_hash->empty() ? *r.token_hash : get_hash(ctx);
+    Value record = make_dict({{"function", Value(r.function)}, {"params", r.params}});
+    Dict& out = record.as_dict();
+    merge_into(out, r.additional_params);
+    merge_into(out, get_position_info(ctx));
+    if (!r.param_contexts.empty()) {
+        Value positions = Value::list();
+        for (const ParseNode& p : r.param_contexts) positions.items().push_back(get_position_info(p));
+        out.set(Value("param_positions"), positions);
+    }
+    out.set(Value("declaration_order"), Value(declaration_counter++));
+    if (r.stylistic_form) out.set(Value("stylistic_form"), enum_text(enum_name(*r.stylistic_form)));
+    if (r.chaining_operator) out.set(Value("chaining_operator"), enum_text(enum_name(*r.chaining_operator)));
+    if (current_query_clause) out.set(Value("query_clause"), enum_text(enum_name(*current_query_clause)));
+    if (r.stylistic_details.is_dict() && !r.stylistic_details.as_dict().empty())
+        out.set(Value("stylistic_details"), r.stylistic_details);
+    state_.set_value(AntlrSetValue::REGISTER_FEATURE, std::move(record), token_hash);
+}
+
+void CustomOlvexListener::register_literal(const ParseNode& ctx, Value additional_params) {
+    const bool nested = !state_.get_value(AntlrSetValue::NESTED_QUERY_NAME).is_none();
+    Value positions = get_position_info(ctx);
+    const int64_t order = declaration_counter++;
+    std::optional<std::string> text = get_text(ctx);
+    std::optional<std::string> type = get_class_name(ctx);
+    Value record = make_dict({{"function", Value(nested ? "FIELD_LITERAL" : "FEATURE_LITERAL")},
+                              {"value", text ? Value(*text) : Value()},
+                              {"type", type ? Value(*type) : Value()}});
+    Dict& out = record.as_dict();
+    merge_into(out, additional_params);
+    merge_into(out, positions);
+    out.set(Value("declaration_order"), Value(order));
+    out.set(Value("stylistic_form"), enum_text(enum_name(StylisticFormEnum::LITERAL)));
+    if (current_query_clause) out.set(Value("query_clause"), enum_text(enum_name(*current_query_clause)));
+    state_.set_value(AntlrSetValue::REGISTER_TOKEN, std::move(record), get_hash(ctx));
+}
+
+namespace {
+
+// A token reached through a label is read as the leaf its parent lists, so
+// that both roads give it the same hash.
+ParseNode leaf_as_child(const ParseNode& node) {
+    if (node && node.view() == NodeView::Record && node.is_terminal()) return node.tree().node(node.index(), NodeView::Child);
+    return node;
+}
+
+}  // namespace
+
+std::string CustomOlvexListener::key(const ParseNode& node) const {
+    return state_.display_feature(leaf_as_child(node)).value_or("");
+}
+
+Value CustomOlvexListener::keys(const NodeList& nodes) const {
+    Value out = Value::list();
+    for (const ParseNode& n : nodes) out.items().push_back(Value(key(n)));
+    return out;
+}
+
+std::string CustomOlvexListener::log_token(const ParseNode& node, std::string_view type, bool can_be_none) {
+    return state_.get_hash_and_log(leaf_as_child(node), type, can_be_none);
+}
+
+std::string CustomOlvexListener::log_text(const std::string& text, std::string_view type) {
+    return state_.get_hash_and_log(Value(text), type);
+}
+
+std::string CustomOlvexListener::log_integer(int64_t value) {
+    const std::string hash = node_hash_of_text(std::to_string(value));
+    state_.set_value(AntlrSetValue::REGISTER_TOKEN,
+                     make_dict({{"function", Value("OTHER_LITERAL")},
+                                {"value", Value(value)},
+                                {"type", Value("CustomIntegerLiteral")}}),
+                     hash);
+    return hash;
+}
+
+std::pair<std::string, std::optional<int64_t>> CustomOlvexListener::get_corresponding_function_new(
+    const ParseNode& ctx) const {
+    std::optional<int64_t> digits;
+    for (std::string_view accessor : precision_operator_accessors()) {
+        if (!has_nodes(ctx, accessor)) continue;
+        static const std::vector<std::string> kPrefixes{"=.", "!=.", "<>.", "<.", "<=.", ">.", ">=."};
+        digits = int_of_text(replace_multiple_at_start(ctx.text(), kPrefixes, ""));
+        break;
+    }
+    for (const auto& [accessor, function] : operator_functions()) {
+        if (has_nodes(ctx, accessor)) return {std::string(function), digits};
+    }
+    throw ApplicationException("OPERATOR-NOT-REGISTERED-1", "Operator is not registered 1");
+}
+
+std::string CustomOlvexListener::get_feature_full_name(const ParseNode& ctx, const std::optional<std::string>& ns) const {
+    std::string name = text_of(ctx);
+    if (!ns || ns->starts_with("_")) return name;
+    return *ns + "." + name;
+}
+
+ChildrenByClass CustomOlvexListener::get_children_by_classname(const ParseNode& node) const {
+    ChildrenByClass out;
+    if (!node) return out;
+    try {
+        for (const ParseNode& child : node.children()) {
+            std::optional<std::string> name = get_class_name(child);
+            if (!name) continue;
+            auto it = std::find_if(out.begin(), out.end(), [&](const auto& entry) { return entry.first == *name; });
+            if (it == out.end()) out.emplace_back(*name, NodeList{child});
+            else it->second.push_back(child);
+        }
+    } catch (...) {
+        std::exception_ptr error = std::current_exception();
+        if (is_host_interrupt(error)) throw;
+        std::string what;
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            what = e.what();
+        } catch (...) {
+        }
+        throw ApplicationException("ERROR-IN-GET-CHILDREN-BY-CLASSNAME", "Error in get_children_by_classname for node=" +
+                                                                             py_repr(node_value(node)) + ": " + what);
+    }
+    return out;
+}
+
+NodeList CustomOlvexListener::children_of_class(const ParseNode& node, std::string_view class_name) const {
+    for (auto& [name, nodes] : get_children_by_classname(node))
+        if (name == class_name) return nodes;
+    return {};
+}
+
+}  // namespace velmora

@@ -1,0 +1,87 @@
+#include "parser/listener/diagnostics.hpp"
+
+#include <memory>
+
+#include "datamodel/misc/location.hpp"
+#include "parser/listener/custom_listener.hpp"
+#include "parser/syntax_policy.hpp"
+#include "shared/exceptions.hpp"
+
+namespace velmora {
+
+namespace {
+
+Value int_or_none(const std::optional<TokenPosition>& p, bool line) {
+    if (!p) return Value();
+    return Value(static_cast<int64_t>(line ? p->line : p->column));
+}
+
+}  // namespace
+
+Value get_position_info(const ParseNode& ctx) {
+    std::optional<TokenPosition> start = ctx ? ctx.start() : std::nullopt;
+    std::optional<TokenPosition> stop = ctx ? ctx.stop() : std::nullopt;
+    return make_dict({{"start_line", int_or_none(start, true)},
+                      {"start_column", int_or_none(start, false)},
+                      {"stop_line", int_or_none(stop, true)},
+                      {"stop_column", int_or_none(stop, false)}});
+}
+
+Value get_error_locations(const ParseNode& ctx) {
+    Value out = Value::list();
+    std::optional<TokenPosition> start = ctx ? ctx.start() : std::nullopt;
+    std::optional<TokenPosition> stop = ctx ? ctx.stop() : std::nullopt;
+    if (!start || !stop) return out;
+    out.items().push_back(Value(std::make_shared<Location>(start->line, start->column)));
+    if (start->line != stop->line || start->column != stop->column)
+        out.items().push_back(Value(std::make_shared<Location>(stop->line, stop->column)));
+    return out;
+}
+
+Value get_error_locations_2(const ParseNode& ctx) {
+    std::optional<TokenPosition> start = ctx ? ctx.start() : std::nullopt;
+    std::optional<TokenPosition> stop = ctx ? ctx.stop() : std::nullopt;
+    auto part = [](const std::optional<TokenPosition>& p, bool line) -> std::optional<int64_t> {
+        if (!p) return std::nullopt;
+        return line ? p->line : p->column;
+    };
+    return position_info_to_locations(part(start, true), part(start, false), part(stop, true), part(stop, false));
+}
+
+std::optional<std::string> find_feature_name(const ParseNode& ctx) {
+    for (ParseNode at = ctx ? ctx.parent() : ParseNode(); at; at = at.parent()) {
+        if (at.class_name() != "SelectSingle") continue;
+        ParseNode alias = at.get("asname");
+        if (!alias) return std::nullopt;
+        return alias.text();
+    }
+    return std::nullopt;
+}
+
+void raise_user_exception(const ParseNode& ctx, const std::string& code, const std::string& message) {
+    std::optional<std::string> feature = find_feature_name(ctx);
+    Value extensions;
+    if (feature && !feature->empty()) extensions = make_dict({{"feature_name", Value(*feature)}});
+    throw UserException(code, message, get_error_locations(ctx), extensions);
+}
+
+void raise_syntax_infringement(const ParseNode& ctx, const std::string& code, const std::string& message) {
+    std::optional<std::string> feature = find_feature_name(ctx);
+    std::string text = message;
+    if (feature && !feature->empty()) text += " (defining feature " + *feature + ")";
+    add_strict_infringement(code, std::move(text), get_error_locations(ctx));
+}
+
+Value extract_position(const CustomOlvexListener& listener, const ParseNode& item) {
+    for (const char* keyword : {"HIDE", "FIRST", "LAST"}) {
+        if (has_nodes(item, std::string(keyword) + "()")) return Value::tuple({Value(keyword)});
+    }
+    for (const char* keyword : {"AFTER", "BEFORE"}) {
+        if (has_nodes(item, std::string(keyword) + "()"))
+            return Value::tuple({Value(keyword), Value(listener.text_of(item.get("featureIdentifier")))});
+    }
+    if (ParseNode position = item.get("position")) return Value::tuple({Value("ABSOLUTE"), Value(position.text())});
+    return Value();
+}
+
+}  // namespace velmora

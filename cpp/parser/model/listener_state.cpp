@@ -1,0 +1,271 @@
+#include "parser/model/listener_state.hpp"
+
+#include <array>
+
+#include "parser/tree/node_objects.hpp"
+#include "shared/errors.hpp"
+#include "shared/exceptions.hpp"
+#include "shared/log.hpp"
+#include "shared/printed.hpp"
+
+namespace velmora {
+
+namespace {
+
+constexpr std::string_view kLogger = "velmora._engine.components.parser.antlr.state";
+
+const std::string& enum_name_of(AntlrSetValue context) {
+    return antlr_set_value_info().members[static_cast<size_t>(context)];
+}
+
+bool is_list_context(AntlrSetValue c) {
+    return c == AntlrSetValue::REGISTER_TOKEN || c == AntlrSetValue::REGISTER_FEATURE ||
+           c == AntlrSetValue::SELECT_FEATURE;
+}
+
+bool is_query_properties(AntlrSetValue c) {
+    return c == AntlrSetValue::QUERY_PROPERTIES_SUBQUERY || c == AntlrSetValue::QUERY_PROPERTIES_QNW ||
+           c == AntlrSetValue::QUERY_PROPERTIES_QS;
+}
+
+// The kind a feature-or-field record takes inside (first) and outside a nested query.
+const char* resolved_kind(const std::string& function, bool nested) {
+    if (function == "FEATURE_OR_FIELD_IDENTIFIER") return nested ? "FIELD_IDENTIFIER" : "FEATURE_IDENTIFIER";
+    if (function == "FEATURE_OR_FIELD_LITERAL") return nested ? "FIELD_LITERAL" : "FEATURE_LITERAL";
+    return nullptr;
+}
+
+const char* literal_kind(std::string_view type_) {
+    static constexpr std::array<std::pair<std::string_view, const char*>, 10> kTable{{
+        {"StringLiteral", "FEATURE_OR_FIELD_LITERAL"},
+        {"IntegerLiteral", "FEATURE_OR_FIELD_LITERAL"},
+        {"DoubleLiteral", "FEATURE_OR_FIELD_LITERAL"},
+        {"DecimalLiteral", "FEATURE_OR_FIELD_LITERAL"},
+        {"DateTimeLiteral", "FEATURE_OR_FIELD_LITERAL"},
+        {"FieldLiteral", "FIELD_LITERAL"},
+        {"TypeLiteral", "TYPE_LITERAL"},
+        {"KeywordLiteral", "KEYWORD_LITERAL"},
+        {"BatchColumnLiteral", "BATCH_COLUMN_LITERAL"},
+        {"BatchTableLiteral", "BATCH_TABLE_LITERAL"},
+    }};
+    for (const auto& [name, kind] : kTable)
+        if (name == type_) return kind;
+    return nullptr;
+}
+
+bool is_other_literal(std::string_view type_) {
+    return type_ == "QueryLiteral" || type_ == "CustomStringLiteral" || type_ == "CustomIntegerLiteral" ||
+           type_ == "BooleanLiteral";
+}
+
+Dict& per_hash_map(Value& entry, AntlrSetValue context) {
+    if (entry.is_none()) entry = Value::dict();
+    if (!entry.is_dict())
+        throw TypeError(enum_name_of(context) + " holds a " + entry.type_name() + ", not a map by node hash");
+    return entry.as_dict();
+}
+
+const Value& as_value(const Value& node) { return node; }
+Value as_value(const ParseNode& node) { return node_value(node); }
+bool is_text(const Value& node) { return node.is_text(); }
+bool is_text(const ParseNode&) { return false; }
+
+}  // namespace
+
+GlobalListenerState::GlobalListenerState(std::shared_ptr<const ParseScopes> scopes, Value actions)
+    : scopes_(std::move(scopes)), values_(Value::dict()) {
+    if (!scopes_) scopes_ = default_parse_scopes();
+    actions_ = actions.is_list() && !actions.items().empty() ? std::move(actions) : Value::list();
+}
+
+void GlobalListenerState::init_values() { values_ = Value::dict(); }
+
+void GlobalListenerState::set_values(Value values) {
+    if (!values.is_dict()) throw TypeError("values must be a dict, not " + values.type_name());
+    values_ = std::move(values);
+}
+
+void GlobalListenerState::add_action(const Value& action, int64_t query_num) {
+    if (!action.is_dict()) throw TypeError("action must be a dict, not " + action.type_name());
+    Value record = Value::dict();
+    for (const auto& [k, v] : action.as_dict().items()) record.as_dict().set(k, v);
+    record.as_dict().set(Value("query_num"), Value(query_num));
+    actions_.items().push_back(std::move(record));
+}
+
+const Value* GlobalListenerState::entry(AntlrSetValue context) const {
+    return values_.as_dict().get(set_value_member(context));
+}
+
+bool GlobalListenerState::holds(AntlrSetValue context) const {
+    const Value* e = entry(context);
+    return e != nullptr && !e->is_none();
+}
+
+bool GlobalListenerState::holds_under(AntlrSetValue context, const std::string& hash) const {
+    const Value* e = entry(context);
+    if (e == nullptr || e->is_none()) return false;
+    if (!e->is_dict()) throw TypeError(enum_name_of(context) + " holds a " + e->type_name() + ", not a map by node hash");
+    const Value* v = e->as_dict().get(Value(hash));
+    return v != nullptr && !v->is_none();
+}
+
+void GlobalListenerState::set_value(AntlrSetValue context, Value value, const std::optional<std::string>& hash) {
+    const Value* nested_entry = entry(AntlrSetValue::NESTED_QUERY_NAME);
+    const Value nested = nested_entry != nullptr ? *nested_entry : Value();
+    const bool in_nested = !nested.is_none();
+    if (context != AntlrSetValue::INSIDE_SQL_QUERY && holds(AntlrSetValue::INSIDE_SQL_QUERY)) return;
+    if (context == AntlrSetValue::SELECT_FEATURE && in_nested) return;
+    if (!is_query_properties(context) && holds(AntlrSetValue::NAMED_QUERY_DETAILS)) {
+        const Value* subquery = entry(AntlrSetValue::QUERY_PROPERTIES_SUBQUERY);
+        if (subquery != nullptr && subquery->is_dict() && !subquery->as_dict().empty())
+            subquery->as_dict().set(Value("named_query_details"), *entry(AntlrSetValue::NAMED_QUERY_DETAILS));
+    }
+    if (in_nested) {
+        if (value.is_dict()) {
+            Value tagged = Value::dict();
+            for (const auto& [k, v] : value.as_dict().items()) tagged.as_dict().set(k, v);
+            tagged.as_dict().set(Value("nested_query_name"), nested);
+            value = std::move(tagged);
+        } else {
+            log(kLogger, LogLevel::WARNING,
+                "Feature value feature_value=" + py_repr(value) +
+                    " is not a dictionary so we can't store the fact it's nested");
+        }
+    }
+    if (value.is_dict()) {
+        Value function = value.as_dict().get_or(Value("function"), Value("NOT_EXISTING"));
+        if (function.is_text()) {
+            if (const char* kind = resolved_kind(function.as_str(), in_nested))
+                value.as_dict().set(Value("function"), Value(kind));
+        }
+    }
+    Dict& store = values_.as_dict();
+    const Value key = set_value_member(context);
+    if (!hash) {
+        store.set(key, std::move(value));
+        return;
+    }
+    Value current = store.get_or(key, Value());
+    Dict& by_hash = per_hash_map(current, context);
+    if (is_list_context(context)) {
+        Value* list = by_hash.get(Value(*hash));
+        if (list != nullptr && !list->is_list())
+            throw TypeError(enum_name_of(context) + " holds a " + list->type_name() + " under a hash, not a list");
+        if (list == nullptr) {
+            by_hash.set(Value(*hash), Value::list());
+            list = by_hash.get(Value(*hash));
+        }
+        for (const Value& item : list->items())
+            if (item == value) {
+                store.set(key, current);
+                return;
+            }
+        list->items().push_back(std::move(value));
+    } else {
+        by_hash.set(Value(*hash), std::move(value));
+    }
+    store.set(key, current);
+}
+
+Value GlobalListenerState::drop_value(AntlrSetValue context, const std::optional<std::string>& hash) {
+    if (context != AntlrSetValue::INSIDE_SQL_QUERY && holds(AntlrSetValue::INSIDE_SQL_QUERY)) return Value();
+    Dict& store = values_.as_dict();
+    const Value key = set_value_member(context);
+    Value* current = store.get(key);
+    if (current == nullptr) return Value();
+    if (!hash) {
+        Value removed = *current;
+        store.erase(key);
+        return removed;
+    }
+    if (current->is_none()) return Value();
+    Dict& by_hash = per_hash_map(*current, context);
+    Value removed = by_hash.get_or(Value(*hash), Value());
+    by_hash.erase(Value(*hash));
+    return removed;
+}
+
+Value GlobalListenerState::get_value(AntlrSetValue context, const std::optional<std::string>& hash,
+                                     const Value& default_value) const {
+    const Value* current = entry(context);
+    if (!hash) return current != nullptr ? *current : default_value;
+    if (current == nullptr || current->is_none()) return default_value;
+    if (!current->is_dict())
+        throw TypeError(enum_name_of(context) + " holds a " + current->type_name() + ", not a map by node hash");
+    return current->as_dict().get_or(Value(*hash), default_value);
+}
+
+Value GlobalListenerState::get_values(AntlrSetValue context, const Value& default_value) const {
+    return get_value(context, std::nullopt, default_value);
+}
+
+template <class Node>
+std::optional<std::string> GlobalListenerState::display(const Node& node, bool none_if_not_exist,
+                                                        bool value_if_possible) const {
+    const std::string h = get_hash(node);
+    if (holds_under(AntlrSetValue::FEATURE_NAME, h)) return py_str(get_value(AntlrSetValue::FEATURE_NAME, h));
+    if (holds_under(AntlrSetValue::REGISTER_FEATURE, h)) return h;
+    if (holds_under(AntlrSetValue::REGISTER_TOKEN, h)) {
+        if (value_if_possible) return get_text(node);
+        return h;
+    }
+    if (none_if_not_exist) return std::nullopt;
+    std::optional<std::string> text = get_text(node);
+    std::string built = "UNKNOWN! " + h + " " + (text ? *text : std::string("None"));
+    log(kLogger, LogLevel::WARNING,
+        "DISPLAY-FEATURE-UNKNOWN will_be_skipped=" +
+            std::string(holds(AntlrSetValue::INSIDE_SQL_QUERY) ? "True" : "False") + ": " + built,
+        make_dict({{"feature_name", Value(h)}}));
+    return built;
+}
+
+std::optional<std::string> GlobalListenerState::display_feature(const Value& node, bool none_if_not_exist,
+                                                                 bool value_if_possible) const {
+    return display(node, none_if_not_exist, value_if_possible);
+}
+
+std::optional<std::string> GlobalListenerState::display_feature(const ParseNode& node, bool none_if_not_exist,
+                                                                 bool value_if_possible) const {
+    return display(node, none_if_not_exist, value_if_possible);
+}
+
+template <class Node>
+std::string GlobalListenerState::hash_and_log(const Node& node, std::string_view type_, bool can_be_none) {
+    const std::string h = get_hash(node);
+    const bool nested = holds(AntlrSetValue::NESTED_QUERY_NAME);
+    Value record;
+    if (type_ == "FeatureLiteral") {
+        record = make_dict({{"function", Value(nested ? "FIELD_IDENTIFIER" : "FEATURE_IDENTIFIER")},
+                            {"feature_used", Value(raise_if_feature_used_still_id(as_value(node)))}});
+    } else if (is_other_literal(type_)) {
+        record = make_dict({{"function", Value("OTHER_LITERAL")}, {"value", as_value(node)}, {"type", Value(type_)}});
+    } else {
+        const char* kind = literal_kind(type_);
+        if (kind == nullptr)
+            throw ApplicationException("GET-HASH-AND-LOG-TYPE-NOT-SUPPORTED", "get_hash_and_log: type type_=" +
+                                                                                  py_repr_string(type_) +
+                                                                                  " is not supported!");
+        std::optional<std::string> text = get_text(node);
+        if (!can_be_none && (!text || *text == "null") && !is_text(node)) {
+            throw ApplicationException("GET-HASH-AND-LOG-NODE-IS-NONE",
+                                       "get_hash_and_log: type_=" + py_repr_string(type_) + " self.get_text(node)=" +
+                                           (text ? py_repr_string(*text) : std::string("None")) +
+                                           " is None and should not be!");
+        }
+        Value value = is_text(node) ? as_value(node) : (text ? Value(*text) : Value());
+        record = make_dict({{"function", Value(kind)}, {"value", std::move(value)}, {"type", Value(type_)}});
+    }
+    set_value(AntlrSetValue::REGISTER_TOKEN, std::move(record), h);
+    return h;
+}
+
+std::string GlobalListenerState::get_hash_and_log(const Value& node, std::string_view type_, bool can_be_none) {
+    return hash_and_log(node, type_, can_be_none);
+}
+
+std::string GlobalListenerState::get_hash_and_log(const ParseNode& node, std::string_view type_, bool can_be_none) {
+    return hash_and_log(node, type_, can_be_none);
+}
+
+}  // namespace velmora

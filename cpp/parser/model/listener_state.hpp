@@ -1,0 +1,100 @@
+// What the statement listener learns during one walk: the strategy that
+// reads nodes, the action records, and the value store keyed by value
+// context (AntlrSetValue) and, within a context, by node hash.
+//
+// The store enforces the nesting rules at every write, so listener code need
+// not repeat them: nothing is stored or dropped while INSIDE_SQL_QUERY holds a
+// value (except INSIDE_SQL_QUERY itself); SELECT_FEATURE stores nothing inside
+// a nested query (NESTED_QUERY_NAME); a map stored inside a nested query gains
+// "nested_query_name", and its "FEATURE_OR_FIELD_*" kind becomes the field
+// kind inside a nested query and the feature kind outside.
+//
+// Listener code typically does:
+//   std::string h = state.get_hash_and_log(node, "IntegerLiteral");
+//   state.set_value(AntlrSetValue::REGISTER_FEATURE, record, h);
+//   params.push_back(state.display_feature(child));
+//   state.add_action(action_record, query_num);
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "parser/contexts/parse_scopes.hpp"
+#include "parser/model/antlr_actions.hpp"
+#include "parser/tree/parse_tree.hpp"
+#include "shared/value.hpp"
+
+namespace velmora {
+
+class GlobalListenerState {
+public:
+    // `actions`: a list Value to append to when it is a non-empty list,
+    // otherwise a new list is started.
+    explicit GlobalListenerState(std::shared_ptr<const ParseScopes> scopes = default_parse_scopes(),
+                                 Value actions = Value());
+
+    const std::shared_ptr<const ParseScopes>& parser_rule_contexts() const { return scopes_; }
+    const ParseScopes& scopes() const { return *scopes_; }
+
+    // The strategy's reads, for node values and tree nodes.
+    std::optional<std::string> get_class_name(const Value& ctx) const { return scopes_->get_class_name(ctx); }
+    std::optional<std::string> get_class_name(const ParseNode& node) const { return scopes_->get_class_name(node); }
+    std::string get_hash(const Value& ctx) const { return scopes_->get_hash(ctx); }
+    std::string get_hash(const ParseNode& node) const { return scopes_->get_hash(node); }
+    std::optional<std::string> get_text(const Value& ctx, bool escaped = false) const {
+        return scopes_->get_text(ctx, escaped);
+    }
+    std::optional<std::string> get_text(const ParseNode& node, bool escaped = false) const {
+        return scopes_->get_text(node, escaped);
+    }
+    std::string raise_if_feature_used_still_id(const Value& value) const {
+        return scopes_->raise_if_feature_used_still_id(value);
+    }
+
+    // Empties the value store (marks included); the actions stay.
+    void init_values();
+    // Appends a new dict: the action's entries, then "query_num".
+    void add_action(const Value& action, int64_t query_num = 0);
+    // The action list itself (a list Value shared with the state).
+    const Value& get_actions() const { return actions_; }
+
+    void set_value(AntlrSetValue context, Value feature_value, const std::optional<std::string>& feature_hash = {});
+    Value drop_value(AntlrSetValue context, const std::optional<std::string>& feature_hash = {});
+    Value get_value(AntlrSetValue context, const std::optional<std::string>& feature_hash = {},
+                    const Value& default_value = Value()) const;
+    Value get_values(AntlrSetValue context, const Value& default_value = Value()) const;
+
+    // The key of a child among its parent's parameters: its name, its
+    // feature hash, its token's text or hash, or an "UNKNOWN! " text.
+    std::optional<std::string> display_feature(const Value& node, bool none_if_not_exist = false,
+                                               bool value_if_possible = false) const;
+    std::optional<std::string> display_feature(const ParseNode& node, bool none_if_not_exist = false,
+                                               bool value_if_possible = false) const;
+
+    // Registers the literal or token of `node` (a node or a text) under
+    // REGISTER_TOKEN and returns the node's hash.
+    std::string get_hash_and_log(const Value& node, std::string_view type_, bool can_be_none = false);
+    std::string get_hash_and_log(const ParseNode& node, std::string_view type_, bool can_be_none = false);
+
+    // The store itself: a dict from AntlrSetValueEnum members to entries.
+    const Value& values() const { return values_; }
+    void set_values(Value values);
+
+private:
+    template <class Node>
+    std::optional<std::string> display(const Node& node, bool none_if_not_exist, bool value_if_possible) const;
+    template <class Node>
+    std::string hash_and_log(const Node& node, std::string_view type_, bool can_be_none);
+
+    const Value* entry(AntlrSetValue context) const;
+    bool holds(AntlrSetValue context) const;
+    bool holds_under(AntlrSetValue context, const std::string& hash) const;
+
+    std::shared_ptr<const ParseScopes> scopes_;
+    Value actions_;
+    Value values_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,14 @@
+#include "parser/parser_init.hpp"
+
+#include "parser/listener/listener_init.hpp"
+#include "parser/syntax_policy.hpp"
+#include "shared/request_context.hpp"
+
+namespace velmora {
+
+void initialize_parser() {
+    set_syntax_policy_reset_resolver([] { return std::function<void()>(&reset_syntax_policy_collector); });
+    initialize_listener();
+}
+
+}  // namespace velmora

@@ -1,0 +1,339 @@
+#include "parser/tree/native_adapter.hpp"
+
+#include <map>
+#include <nlohmann/json.hpp>
+#include <unordered_map>
+
+#include "native_syntax/ast_builder/ast_builder.hpp"
+#include "native_syntax/ast_builder/context_classes.hpp"
+#include "shared/printed.hpp"
+
+namespace velmora {
+
+namespace ns = native_syntax;
+
+namespace {
+
+constexpr int32_t kEndOfInput = -1;  // the token type of the end of input
+
+// ---------------------------------------------------------------- records
+
+ParseProblem problem_of(const ns::ParseError& e) {
+    return ParseProblem{e.code,        e.message,    e.line,           e.column,          e.start_index,
+                        e.stop_index,  e.offending_symbol, e.expected_tokens, e.rule_stack};
+}
+
+HiddenTokenInfo hidden_of(const ns::HiddenToken& t) {
+    return HiddenTokenInfo{t.type, t.text, t.line, t.column, t.start_index, t.stop_index, t.channel};
+}
+
+class NativeTexts : public TreeTextSource {
+public:
+    explicit NativeTexts(std::vector<NativeRecord> records) : records(std::move(records)) {}
+    std::string text(uint32_t index) const override { return records[index]->value; }
+    std::string input_stream(uint32_t index) const override { return records[index]->input_stream; }
+    std::vector<std::string> path(const ParseTree&, uint32_t index) const override { return records[index]->path; }
+
+    std::vector<NativeRecord> records;
+};
+
+// ---------------------------------------------------------------- member values
+
+using IdIndex = std::unordered_map<std::string_view, uint32_t>;
+
+// The node index of an id, or kNoNode: over the ids of records being built,
+// or over a built tree's node map.
+struct IdLookup {
+    const IdIndex* ids = nullptr;
+    const ParseTree* tree = nullptr;
+    uint32_t operator()(std::string_view id) const {
+        if (ids != nullptr) {
+            auto it = ids->find(id);
+            return it == ids->end() ? kNoNode : it->second;
+        }
+        ParseNode found = tree->find(id);
+        return found ? found.index() : kNoNode;
+    }
+};
+
+void add_if_known(const IdLookup& ids, std::string_view id, std::vector<uint32_t>& out) {
+    if (uint32_t i = ids(id); i != kNoNode) out.push_back(i);
+}
+
+// The common text: an array of ids without escapes, as the native parser
+// writes it. False when the text needs the full decoder.
+bool decode_plain_id_array(std::string_view text, const IdLookup& ids, std::vector<uint32_t>& out) {
+    if (text.size() < 2 || text.front() != '[' || text.back() != ']') return false;
+    size_t i = 1;
+    auto skip_blanks = [&] {
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\n' || text[i] == '\t' || text[i] == '\r')) ++i;
+    };
+    skip_blanks();
+    if (text[i] == ']') return i + 1 == text.size();
+    while (true) {
+        if (text[i] != '"') return false;
+        size_t close = text.find('"', i + 1);
+        if (close == std::string_view::npos) return false;
+        std::string_view id = text.substr(i + 1, close - i - 1);
+        if (id.find('\\') != std::string_view::npos) return false;
+        add_if_known(ids, id, out);
+        i = close + 1;
+        skip_blanks();
+        if (i >= text.size()) return false;
+        if (text[i] == ']') return i + 1 == text.size();
+        if (text[i] != ',') return false;
+        ++i;
+        skip_blanks();
+    }
+}
+
+bool json_truthy(const nlohmann::json& v) {
+    switch (v.type()) {
+        case nlohmann::json::value_t::null: return false;
+        case nlohmann::json::value_t::boolean: return v.get<bool>();
+        case nlohmann::json::value_t::number_integer:
+        case nlohmann::json::value_t::number_unsigned: return v.get<int64_t>() != 0;
+        case nlohmann::json::value_t::number_float: return v.get<double>() != 0.0;
+        case nlohmann::json::value_t::string: return !v.get_ref<const std::string&>().empty();
+        default: return !v.empty();
+    }
+}
+
+// Decodes a stored value as the host reads it: an array of ids, the keys of
+// an object, the characters of a text; anything else is no node.
+void decode_member(const std::string& text, const IdLookup& ids, ParseTreeBuilder::MemberSpec& spec) {
+    if (decode_plain_id_array(text, ids, spec.targets)) return;
+    spec.targets.clear();
+    nlohmann::json decoded = nlohmann::json::parse(text, nullptr, false);
+    auto bare = [&] { spec.bare_target = ids(text); };
+    if (decoded.is_discarded()) {
+        spec.shape = MemberShape::NotJson;
+        bare();
+        return;
+    }
+    if (decoded.is_array()) {
+        for (const auto& element : decoded) {
+            if (element.is_array() || element.is_object()) {
+                spec.targets.clear();
+                spec.shape = MemberShape::Unhashable;
+                bare();
+                return;
+            }
+            if (element.is_string()) add_if_known(ids, element.get_ref<const std::string&>(), spec.targets);
+        }
+        return;
+    }
+    if (!json_truthy(decoded)) {
+        spec.shape = MemberShape::Falsy;
+        return;
+    }
+    if (decoded.is_object()) {
+        spec.shape = MemberShape::Elements;
+        for (const auto& item : decoded.items()) add_if_known(ids, item.key(), spec.targets);
+        return;
+    }
+    if (decoded.is_string()) {
+        spec.shape = MemberShape::Elements;
+        const std::string& chars = decoded.get_ref<const std::string&>();
+        for (size_t i = 0; i < chars.size();) {
+            size_t from = i;
+            next_code_point(chars, i);
+            add_if_known(ids, std::string_view(chars).substr(from, i - from), spec.targets);
+        }
+        return;
+    }
+    spec.shape = MemberShape::TruthyScalar;
+}
+
+void add_members(ParseTreeBuilder& builder, uint32_t index, const IdIndex& ids, MemberSource source,
+                 const std::map<std::string, std::string>& values, const std::map<std::string, bool>& is_vector,
+                 const std::map<std::string, bool>& is_terminal) {
+    for (const auto& [name, text] : values) {
+        ParseTreeBuilder::MemberSpec spec;
+        spec.name = name;
+        spec.source = source;
+        if (auto it = is_vector.find(name); it != is_vector.end()) spec.is_vector = it->second;
+        if (auto it = is_terminal.find(name); it != is_terminal.end()) spec.is_terminal = it->second;
+        decode_member(text, IdLookup{&ids, nullptr}, spec);
+        builder.add_member(index, std::move(spec));
+    }
+}
+
+NodeKind kind_of(const std::string& class_name) {
+    if (class_name == "Terminal") return NodeKind::Terminal;
+    if (class_name == "Error") return NodeKind::Error;
+    return NodeKind::Rule;
+}
+
+// ---------------------------------------------------------------- grammar tables
+
+using MemberTable = std::unordered_map<std::string_view, std::vector<GrammarMember>>;
+
+GrammarMember grammar_member(const ns::ContextMember& m, MemberSource source) {
+    return GrammarMember{m.name, source, m.kind == ns::MemberKind::RuleList, m.kind == ns::MemberKind::Token};
+}
+
+MemberTable build_member_table() {
+    MemberTable table;
+    for (const ns::ContextClass& cls : ns::context_classes()) {
+        auto& members = table[cls.key];
+        for (const auto& label : cls.labels) members.push_back(grammar_member(label, MemberSource::Label));
+        for (const auto& accessor : cls.accessors) members.push_back(grammar_member(accessor, MemberSource::Accessor));
+    }
+    return table;
+}
+
+template <class K, class V>
+Value map_value(const std::map<K, V>& m) {
+    Value out = Value::dict();
+    for (const auto& [k, v] : m) out.as_dict().set(Value(k), Value(v));
+    return out;
+}
+
+Value strings_value(const std::vector<std::string>& items) {
+    Value out = Value::list();
+    for (const auto& s : items) out.items().emplace_back(s);
+    return out;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- NativeParse
+
+struct NativeParse::Result {
+    ns::ParseResult result;
+};
+
+NativeParse::NativeParse(std::shared_ptr<const Result> result) : result_(std::move(result)) {
+    for (const auto& e : result_->result.errors) errors_.push_back(problem_of(e));
+    for (const auto& w : result_->result.warnings) warnings_.push_back(problem_of(w));
+    for (const auto& t : result_->result.hidden_tokens) hidden_.push_back(hidden_of(t));
+}
+
+const std::string& NativeParse::trace_output() const { return result_->result.trace_output; }
+
+size_t NativeParse::node_count() const { return result_->result.nodes.size(); }
+
+std::shared_ptr<ParseTree> NativeParse::tree() const {
+    const auto& nodes = result_->result.nodes;
+    std::vector<NativeRecord> records;
+    records.reserve(nodes.size());
+    for (size_t i = 0; i < nodes.size(); ++i) records.push_back(nodes.share(i));
+    return build_native_tree(std::move(records));
+}
+
+Value NativeParse::node_dicts() const {
+    Value out = Value::list();
+    for (const auto& node : result_->result.nodes) out.items().push_back(native_record_dict(node));
+    return out;
+}
+
+NativeParse run_native_parse(std::string_view text, std::string_view rule, bool trace) {
+    auto result = std::make_shared<NativeParse::Result>();
+    result->result = ns::ASTBuilder().parse(text, rule, trace, true);
+    return NativeParse(std::move(result));
+}
+
+// ---------------------------------------------------------------- trees
+
+std::shared_ptr<ParseTree> build_native_tree(std::vector<NativeRecord> records) {
+    ParseTreeBuilder builder;
+    IdIndex ids;
+    ids.reserve(records.size());
+    uint32_t root = kNoNode;
+    for (const NativeRecord& r : records) {
+        uint32_t i = builder.add(kind_of(r->class_name), r->hash, r->class_name);
+        builder.set_positions(i, TokenPosition{r->start_line, r->start_column},
+                              TokenPosition{r->stop_line, r->stop_column});
+        builder.set_rule_index(i, r->rule_index);
+        ids[r->hash] = i;  // a repeated id: the later record wins
+        if (root == kNoNode && r->parent.empty()) root = i;
+    }
+    // A rule that matched the end of input has the end-of-input token as its
+    // stop in the C++ runtime and the last token before it in the
+    // interpreter's; both roads take the latter, so their node hashes agree.
+    TokenPosition last_token;
+    bool have_last = false;
+    for (const NativeRecord& r : records) {
+        if (r->class_name != "Terminal" && r->class_name != "Error") continue;
+        if (r->rule_index != kEndOfInput) {
+            last_token = TokenPosition{r->start_line, r->start_column};
+            have_last = true;
+            continue;
+        }
+        if (!have_last) continue;
+        const TokenPosition end{r->start_line, r->start_column};
+        for (uint32_t i = 0; i < records.size(); ++i) {
+            const ns::ASTNode& rule = *records[i];
+            if (kind_of(rule.class_name) == NodeKind::Rule && TokenPosition{rule.stop_line, rule.stop_column} == end)
+                builder.set_positions(i, TokenPosition{rule.start_line, rule.start_column}, last_token);
+        }
+    }
+    for (uint32_t i = 0; i < records.size(); ++i) {
+        const ns::ASTNode& r = *records[i];
+        if (!r.parent.empty()) {
+            if (auto it = ids.find(r.parent); it != ids.end()) builder.set_parent(i, it->second);
+        }
+        for (const std::string& child : r.children_order) {
+            if (auto it = ids.find(child); it != ids.end()) builder.add_child(i, it->second);
+        }
+        add_members(builder, i, ids, MemberSource::Accessor, r.method_values, r.method_is_vector, r.method_is_terminal);
+        add_members(builder, i, ids, MemberSource::Label, r.attribute_values, r.attribute_is_vector,
+                    r.attribute_is_terminal);
+    }
+    return builder.build(std::make_unique<NativeTexts>(std::move(records)), root);
+}
+
+NativeRecord native_record_of(const ParseNode& node) {
+    if (!node) return nullptr;
+    auto* texts = dynamic_cast<const NativeTexts*>(&node.tree().texts());
+    return texts != nullptr ? texts->records[node.index()] : nullptr;
+}
+
+Value native_record_dict(const ns::ASTNode& r) {
+    return make_dict({
+        {"attribute_is_terminal", map_value(r.attribute_is_terminal)},
+        {"attribute_is_vector", map_value(r.attribute_is_vector)},
+        {"attribute_values", map_value(r.attribute_values)},
+        {"child_count", Value(r.child_count)},
+        {"children_order", strings_value(r.children_order)},
+        {"class_name", Value(r.class_name)},
+        {"hash", Value(r.hash)},
+        {"input_stream", Value(r.input_stream)},
+        {"method_is_terminal", map_value(r.method_is_terminal)},
+        {"method_is_vector", map_value(r.method_is_vector)},
+        {"method_values", map_value(r.method_values)},
+        {"parent", Value(r.parent)},
+        {"path", strings_value(r.path)},
+        {"rule_index", Value(r.rule_index)},
+        {"start_column", Value(r.start_column)},
+        {"start_line", Value(r.start_line)},
+        {"stop_column", Value(r.stop_column)},
+        {"stop_line", Value(r.stop_line)},
+        {"value", Value(r.value)},
+    });
+}
+
+std::span<const GrammarMember> grammar_members(std::string_view class_key) {
+    static const MemberTable table = build_member_table();
+    auto it = table.find(class_key);
+    if (it == table.end()) return {};
+    return it->second;
+}
+
+MemberValue decode_reference(const ParseTree& tree, const std::string& text) {
+    ParseTreeBuilder::MemberSpec spec;
+    decode_member(text, IdLookup{nullptr, &tree}, spec);
+    MemberValue out;
+    out.found = true;
+    out.shape = spec.shape;
+    for (uint32_t i : spec.targets) out.nodes.push_back(tree.node(i));
+    if (spec.bare_target != kNoNode) out.bare = tree.node(spec.bare_target);
+    return out;
+}
+
+int32_t terminal_stop_column(int32_t column, std::string_view text) {
+    return column + static_cast<int32_t>(text.size());
+}
+
+}  // namespace velmora

@@ -1,0 +1,110 @@
+// The one place that reads the native parser (native_syntax): it runs a
+// parse, hands over its errors, warnings, hidden tokens and trace as plain
+// structs, turns its node records into a ParseTree, tells the
+// interpreter-side converter which accessors and labels a grammar class has,
+// and writes records as debug maps. Nothing else in the engine includes
+// native_syntax headers, so a change of the records stays in this file.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "parser/tree/parse_tree.hpp"
+#include "shared/value.hpp"
+
+namespace velmora::native_syntax {
+struct ASTNode;
+}  // namespace velmora::native_syntax
+
+namespace velmora {
+
+// A syntax error, a grammar warning or the failure of a parse run.
+struct ParseProblem {
+    std::string code;
+    std::string message;
+    int32_t line = 0;
+    int32_t column = 0;
+    int32_t start_index = -1;
+    int32_t stop_index = -1;
+    std::string offending_symbol;
+    std::string expected_tokens;
+    std::string rule_stack;
+};
+
+// A token off the default channel: white space or a comment.
+struct HiddenTokenInfo {
+    int32_t type = 0;
+    std::string text;
+    int32_t line = 0;
+    int32_t column = 0;
+    int32_t start_index = 0;
+    int32_t stop_index = 0;
+    int32_t channel = 0;
+};
+
+// The outcome of one native parse. Its node records are read only when asked.
+class NativeParse {
+public:
+    struct Result;
+    explicit NativeParse(std::shared_ptr<const Result> result);
+
+    const std::vector<ParseProblem>& errors() const { return errors_; }
+    const std::vector<ParseProblem>& warnings() const { return warnings_; }
+    const std::vector<HiddenTokenInfo>& hidden_tokens() const { return hidden_; }
+    const std::string& trace_output() const;
+    size_t node_count() const;
+    // The tree over the node records (its root absent when there is none).
+    std::shared_ptr<ParseTree> tree() const;
+    // Every node record as a map (`native_record_dict`), in the parser's order.
+    Value node_dicts() const;
+
+private:
+    std::shared_ptr<const Result> result_;
+    std::vector<ParseProblem> errors_;
+    std::vector<ParseProblem> warnings_;
+    std::vector<HiddenTokenInfo> hidden_;
+};
+
+// Parses `text` from the start rule "multiStatement", "singleStatement" or
+// "expression", with error recovery; `trace` asks for the parser's trace.
+NativeParse run_native_parse(std::string_view text, std::string_view rule, bool trace);
+
+using NativeRecord = std::shared_ptr<native_syntax::ASTNode>;
+
+// One tree over records in the parser's order. The root is the first record
+// without a parent; none (or no record) leaves the root absent. Links name
+// records by id; ids the records lack are left out. The tree keeps the
+// records and reads their texts when asked.
+std::shared_ptr<ParseTree> build_native_tree(std::vector<NativeRecord> records);
+
+// The record behind a node of a tree built from records; null for any other tree.
+NativeRecord native_record_of(const ParseNode& node);
+
+// The record as a map of its fields, names in alphabetical order.
+Value native_record_dict(const native_syntax::ASTNode& record);
+
+// One element label or accessor of a grammar context class, as records carry it.
+struct GrammarMember {
+    std::string_view name;
+    MemberSource source;
+    bool is_vector;
+    bool is_terminal;
+};
+
+// The labels (declaration order) then the accessors of the class whose key is
+// `class_key` (the class name without "Context"); empty for an unknown class.
+std::span<const GrammarMember> grammar_members(std::string_view class_key);
+
+// How a stored value text reads against the tree's node map: its shape, the
+// nodes it names and, for a text that is no JSON, the node with that id.
+MemberValue decode_reference(const ParseTree& tree, const std::string& text);
+
+// A token leaf's stop column as the native records give it: its column plus
+// the length of its text in bytes.
+int32_t terminal_stop_column(int32_t column, std::string_view text);
+
+}  // namespace velmora

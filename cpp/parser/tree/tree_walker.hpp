@@ -1,0 +1,81 @@
+// Walking a parse tree with a listener, in the order of an ANTLR tree walker.
+//
+// For every rule node: enterEveryRule, enterRule (the host's "enter" +
+// rule name), the children in order, exitRule ("exit" + rule name),
+// exitEveryRule. A token child gets visitTerminal; an error child is skipped.
+// The rule name is the node's class name without "Context" ("Select",
+// "ArithmeticBinary"). An exception from the listener ends the walk at once;
+// no exit handler runs for the nodes entered and not left.
+//
+// A listener with many per-rule handlers keeps them in a `RuleHandlers`
+// table, built once per listener class:
+//
+//   class MyListener : public ParseTreeListener {
+//       static const RuleHandlers<MyListener>& handlers() {
+//           static const RuleHandlers<MyListener> table{
+//               {"Select", &MyListener::enterSelect, &MyListener::exitSelect},
+//               {"ArithmeticBinary", nullptr, &MyListener::exitArithmeticBinary},
+//           };
+//           return table;
+//       }
+//       void enterRule(const ParseNode& n, std::string_view rule) override { handlers().enter(*this, n, rule); }
+//       void exitRule(const ParseNode& n, std::string_view rule) override { handlers().exit(*this, n, rule); }
+//       ...
+//   };
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <unordered_map>
+
+#include "parser/tree/parse_tree.hpp"
+
+namespace velmora {
+
+class ParseTreeListener {
+public:
+    virtual ~ParseTreeListener() = default;
+    virtual void enterEveryRule(const ParseNode& node) = 0;
+    virtual void exitEveryRule(const ParseNode& node) = 0;
+    virtual void visitTerminal(const ParseNode& node) = 0;
+    // The rule's own handlers; a listener without them does nothing here.
+    virtual void enterRule(const ParseNode& /*node*/, std::string_view /*rule_name*/) {}
+    virtual void exitRule(const ParseNode& /*node*/, std::string_view /*rule_name*/) {}
+};
+
+// Handlers of one listener class by rule name.
+template <class Listener>
+class RuleHandlers {
+public:
+    using Handler = void (Listener::*)(const ParseNode&);
+
+    RuleHandlers(std::initializer_list<std::tuple<std::string_view, Handler, Handler>> entries) {
+        for (const auto& [rule, enter, exit] : entries) table_.emplace(std::string(rule), std::pair(enter, exit));
+    }
+    void enter(Listener& listener, const ParseNode& node, std::string_view rule) const {
+        if (auto it = table_.find(rule); it != table_.end() && it->second.first) (listener.*(it->second.first))(node);
+    }
+    void exit(Listener& listener, const ParseNode& node, std::string_view rule) const {
+        if (auto it = table_.find(rule); it != table_.end() && it->second.second) (listener.*(it->second.second))(node);
+    }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, std::pair<Handler, Handler>, Hash, std::equal_to<>> table_;
+};
+
+// The rule name of a node: its class name with every "Context" removed.
+std::string rule_name_of(std::string_view class_name);
+
+// Walks from `node` with its own view: a Record-view node is walked as a rule
+// node whatever its record's kind (the host's TreeNode), a Child-view token is
+// visited and a Child-view error leaf skipped. Iterative: the depth of the
+// tree never reaches the call stack.
+void walk_tree(ParseTreeListener& listener, const ParseNode& node);
+
+}  // namespace velmora

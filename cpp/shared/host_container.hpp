@@ -1,0 +1,44 @@
+// A list or map that belongs to the host and that the engine holds without
+// copying: the output map or the base-container map the host bound, a list
+// the host stored as an output. The engine reads and changes such a
+// container in place through this face, so the host sees every change in
+// its own object. Entries that are lists or maps come back as host
+// containers again.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+#include "shared/value.hpp"
+
+namespace velmora {
+
+class HostContainer {
+public:
+    enum class Shape { List, Map, Other };
+
+    virtual ~HostContainer() = default;
+    virtual Shape shape() const = 0;
+    virtual size_t size() const = 0;
+    // A map's keys, in the map's order.
+    virtual ValueList keys() const = 0;
+    // A map's entry under `key`; false when it has none.
+    virtual bool lookup(const Value& key, Value& out) const = 0;
+    // Puts `value` under `key` of a map. The value keeps its identity: an
+    // engine container goes over as the engine's own, not as a copy.
+    virtual void store(const Value& key, const Value& value) = 0;
+    // Puts a new empty map (or list) in the host's own form under `key`, and
+    // gives it back.
+    virtual Value store_new(const Value& key, Shape shape) = 0;
+    // Appends to a list, keeping the value's identity as `store` does.
+    virtual void append(const Value& value) = 0;
+    // The whole container as engine data: a copy, for readers.
+    virtual Value snapshot() const = 0;
+};
+
+// The host container a value holds, or null.
+HostContainer* host_container_of(const Value& v);
+// The host container a value holds when it has that shape, or null.
+HostContainer* host_container_of(const Value& v, HostContainer::Shape shape);
+
+}  // namespace velmora

@@ -1,0 +1,1 @@
+"""The action model, the listener state and the listeners of the parse."""

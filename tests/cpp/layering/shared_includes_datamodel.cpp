@@ -1,0 +1,2 @@
+// Builds only against the data model: a shared-layer file may not include it.
+#include "datamodel/types.hpp"

@@ -1,0 +1,172 @@
+// The tree the listener walks: links, members by name, the walk's order and
+// the strategies' readings, over hand-built trees and native parses.
+#include <gtest/gtest.h>
+
+#include "parser/listener_seam.hpp"
+#include "shared/exceptions.hpp"
+
+namespace velmora {
+namespace {
+
+struct Recorder : ParseTreeListener {
+    std::vector<std::string> events;
+    void enterEveryRule(const ParseNode& n) override { events.push_back("every+ " + std::string(n.class_name())); }
+    void exitEveryRule(const ParseNode& n) override { events.push_back("every- " + std::string(n.class_name())); }
+    void visitTerminal(const ParseNode& n) override { events.push_back("term " + n.text()); }
+    void enterRule(const ParseNode&, std::string_view rule) override { events.push_back("enter" + std::string(rule)); }
+    void exitRule(const ParseNode&, std::string_view rule) override { events.push_back("exit" + std::string(rule)); }
+};
+
+// R(A(t1), t2, <error>) with texts made of the leaves.
+std::shared_ptr<ParseTree> small_tree() {
+    ParseTreeBuilder b;
+    auto texts = std::make_unique<StoredTexts>();
+    auto add = [&](NodeKind kind, const char* id, const char* cls, const char* text) {
+        uint32_t i = b.add(kind, id, cls);
+        texts->texts.emplace_back(text);
+        texts->input_streams.emplace_back(text);
+        return i;
+    };
+    uint32_t r = add(NodeKind::Rule, "r", "RContext", "t1t2x");
+    uint32_t a = add(NodeKind::Rule, "a", "A", "t1");
+    uint32_t t1 = add(NodeKind::Terminal, "t1", "Terminal", "t1");
+    uint32_t t2 = add(NodeKind::Terminal, "t2", "Terminal", "t2");
+    uint32_t e = add(NodeKind::Error, "e", "Error", "x");
+    b.add_child(r, a);
+    b.add_child(a, t1);
+    b.add_child(r, t2);
+    b.add_child(r, e);
+    for (uint32_t c : {a, t2, e}) b.set_parent(c, r);
+    b.set_parent(t1, a);
+    return b.build(std::move(texts), r);
+}
+
+TEST(ParseTreeWalk, CallsHandlersInTheOrderOfATreeWalkerAndSkipsErrorLeaves) {
+    auto tree = small_tree();
+    Recorder rec;
+    walk_tree(rec, tree->root());
+    EXPECT_EQ(rec.events, (std::vector<std::string>{"every+ RContext", "enterR", "every+ A", "enterA", "term t1",
+                                                     "exitA", "every- A", "term t2", "exitR", "every- RContext"}));
+}
+
+TEST(ParseTreeWalk, DeepTreesDoNotReachTheCallStack) {
+    ParseTreeBuilder b;
+    auto texts = std::make_unique<StoredTexts>();
+    const uint32_t depth = 200000;
+    for (uint32_t i = 0; i < depth; ++i) {
+        b.add(NodeKind::Rule, "n" + std::to_string(i), "Paren");
+        texts->texts.emplace_back();
+        texts->input_streams.emplace_back();
+        if (i > 0) {
+            b.add_child(i - 1, i);
+            b.set_parent(i, i - 1);
+        }
+    }
+    auto tree = b.build(std::move(texts), 0);
+    struct Counter : ParseTreeListener {
+        size_t enters = 0, exits = 0;
+        void enterEveryRule(const ParseNode&) override { ++enters; }
+        void exitEveryRule(const ParseNode&) override { ++exits; }
+        void visitTerminal(const ParseNode&) override {}
+    } counter;
+    walk_tree(counter, tree->root());
+    EXPECT_EQ(counter.enters, depth);
+    EXPECT_EQ(counter.exits, depth);
+}
+
+TEST(ParseTreeWalk, AListenerErrorEndsTheWalkWithoutExitHandlers) {
+    struct Failing : Recorder {
+        void visitTerminal(const ParseNode&) override { throw UserException("BAD", "bad"); }
+    } rec;
+    EXPECT_THROW(walk_tree(rec, small_tree()->root()), UserException);
+    EXPECT_EQ(rec.events, (std::vector<std::string>{"every+ RContext", "enterR", "every+ A", "enterA"}));
+}
+
+TEST(ParseTreeLinks, ChildrenPresentLeavesAsChildrenAndParentsAsRecords) {
+    auto tree = small_tree();
+    ParseNode root = tree->root();
+    ASSERT_EQ(root.child_count(), 3u);
+    EXPECT_TRUE(root.child(1).is_terminal_child());
+    EXPECT_TRUE(root.child(2).is_error_child());
+    EXPECT_FALSE(root.child(3));
+    EXPECT_FALSE(root.child(static_cast<size_t>(-1)));
+    EXPECT_EQ(root.child(1).parent(), root);
+    EXPECT_FALSE(root.parent());
+    // A leaf as a record keeps its own (empty) children; as a child it has none.
+    EXPECT_EQ(tree->find("t1").view(), NodeView::Record);
+    EXPECT_EQ(root.child(0).path(), (std::vector<std::string>{"r", "a"}));
+}
+
+ParseNode first_of_class(const ParseTree& tree, std::string_view cls) {
+    for (uint32_t i = 0; i < tree.size(); ++i)
+        if (tree.node(i).class_name() == cls) return tree.node(i);
+    return ParseNode();
+}
+
+TEST(NativeTree, AccessorsAndLabelsResolveToRecordsByName) {
+    NativeParse parse = run_native_parse("A + 12 * B", "expression", false);
+    ASSERT_TRUE(parse.errors().empty());
+    auto tree = parse.tree();
+    ParseNode sum = first_of_class(*tree, "ArithmeticBinary");
+    ASSERT_TRUE(sum);
+    EXPECT_EQ(sum.get("left").text(), "A");
+    EXPECT_EQ(sum.get("right").text(), "12*B");
+    EXPECT_TRUE(sum.has("operator_"));
+    EXPECT_TRUE(sum.has("valueExpression()"));
+    EXPECT_FALSE(sum.has("children"));
+    ParseNode op = sum.get("operator_");
+    EXPECT_TRUE(op.is_terminal());
+    EXPECT_EQ(op.view(), NodeView::Record);
+    EXPECT_EQ(op.text(), "+");
+    NodeList operands = sum.get_list("valueExpression");
+    ASSERT_EQ(operands.size(), 2u);
+    EXPECT_EQ(operands[1].text(), "12*B");
+    EXPECT_FALSE(sum.get("noSuchAccessor"));
+    EXPECT_TRUE(sum.get_list("noSuchAccessor").empty());
+    EXPECT_EQ(sum.input_stream(), "A + 12 * B");
+    EXPECT_EQ(sum.start(), (TokenPosition{1, 0}));
+    EXPECT_EQ(tree->root().class_name(), "Expression");
+}
+
+TEST(NativeTree, StrategiesAgreeOnRulesAndChildTokensAndDifferOnAccessorTokens) {
+    auto tree = run_native_parse("A +\n B", "expression", false).tree();
+    ParseNode sum = first_of_class(*tree, "ArithmeticBinary");
+    CppContexts cpp;
+    PythonContexts py;
+    EXPECT_EQ(cpp.get_hash(sum), node_hash_of_text("rule-1-0-2-1"));
+    EXPECT_EQ(py.get_hash(sum), cpp.get_hash(sum));
+    ParseNode plus_child = sum.child(1);
+    ASSERT_TRUE(plus_child.is_terminal_child());
+    EXPECT_EQ(cpp.get_hash(plus_child), node_hash_of_text("terminal-1-2"));
+    EXPECT_EQ(py.get_hash(plus_child), cpp.get_hash(plus_child));
+    ParseNode plus_record = sum.get("operator_");
+    EXPECT_EQ(cpp.get_hash(plus_record), node_hash_of_text("rule-1-2-1-3"));
+    EXPECT_EQ(py.get_hash(plus_record), node_hash_of_text("terminal-1-2"));
+    EXPECT_EQ(cpp.get_hash(ParseNode()), node_hash_of_text("NONE"));
+    EXPECT_EQ(cpp.get_class_name(plus_child), "Terminal");
+    EXPECT_EQ(py.get_class_name(plus_child), "TerminalNodeImpl");
+    EXPECT_EQ(py.get_class_name(sum), "ArithmeticBinary");
+    // The same reads through values give the same answers.
+    EXPECT_EQ(cpp.get_hash(node_value(plus_record)), cpp.get_hash(plus_record));
+    EXPECT_EQ(cpp.get_hash(node_value(plus_child)), cpp.get_hash(plus_child));
+    EXPECT_EQ(cpp.get_hash(Value(7)), cpp.get_hash(Value("7")));
+    EXPECT_THROW(py.get_hash(Value(7)), ApplicationException);
+}
+
+TEST(NativeTree, AnErrorLeafHasNoPositionNativelyAndIsATerminalOnTheInterpreterSide) {
+    auto tree = small_tree();
+    ParseNode error = tree->root().child(2);
+    try {
+        CppContexts().get_hash(error);
+        FAIL() << "an error leaf has no position natively";
+    } catch (const ApplicationException& e) {
+        EXPECT_EQ(e.code(), "ERROR-IN-GET-HASH");
+        EXPECT_NE(e.message().find("): e=AttributeError(\"'ErrorNode' object has no attribute 'start'\")"),
+                  std::string::npos)
+            << e.message();
+    }
+    EXPECT_EQ(PythonContexts().get_hash(error), node_hash_of_text("terminal-0-0"));
+}
+
+}  // namespace
+}  // namespace velmora
