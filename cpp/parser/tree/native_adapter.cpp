@@ -167,14 +167,14 @@ NodeKind kind_of(const std::string& class_name) {
 
 // ---------------------------------------------------------------- grammar tables
 
-using MemberTable = std::unordered_map<std::string_view, std::vector<GrammarMember>>;
+using GrammarMemberTable = std::unordered_map<std::string_view, std::vector<GrammarMember>>;
 
 GrammarMember grammar_member(const ns::ContextMember& m, MemberSource source) {
     return GrammarMember{m.name, source, m.kind == ns::MemberKind::RuleList, m.kind == ns::MemberKind::Token};
 }
 
-MemberTable build_member_table() {
-    MemberTable table;
+GrammarMemberTable build_grammar_member_table() {
+    GrammarMemberTable table;
     for (const ns::ContextClass& cls : ns::context_classes()) {
         auto& members = table[cls.key];
         for (const auto& label : cls.labels) members.push_back(grammar_member(label, MemberSource::Label));
@@ -315,7 +315,7 @@ Value native_record_dict(const ns::ASTNode& r) {
 }
 
 std::span<const GrammarMember> grammar_members(std::string_view class_key) {
-    static const MemberTable table = build_member_table();
+    static const GrammarMemberTable table = build_grammar_member_table();
     auto it = table.find(class_key);
     if (it == table.end()) return {};
     return it->second;
