@@ -12,6 +12,18 @@ namespace {
 constexpr std::string_view kTerminal = "Terminal";
 constexpr std::string_view kError = "Error";
 
+// A JSON array of the ids of the entries.
+void append_ids(const uint32_t* entries, size_t count, std::string& json) {
+    json += '[';
+    for (size_t i = 0; i < count; ++i) {
+        if (i > 0) json += ',';
+        json += '"';
+        append_address_id(uintptr_t{entries[i]} + 1, json);
+        json += '"';
+    }
+    json += ']';
+}
+
 const ContextClass* class_of(const ParseTreeData::Node& node) {
     if (node.kind != NodeKind::Rule || node.class_index < 0) return nullptr;
     return &context_classes()[static_cast<size_t>(node.class_index)];
@@ -142,67 +154,73 @@ std::string ParseTreeData::input_stream(uint32_t node) const {
     return text.substr(start.byte_begin, stop.byte_end - start.byte_begin);
 }
 
-void ParseTreeData::append_ids(const uint32_t* entries, uint32_t count, std::string& json) const {
-    json += '[';
-    for (uint32_t i = 0; i < count; ++i) {
-        if (i > 0) json += ',';
-        json += '"';
-        append_address_id(uintptr_t{entries[i]} + 1, json);
-        json += '"';
-    }
-    json += ']';
-}
-
-void ParseTreeData::label_values_of(uint32_t node, std::map<std::string, std::string>& values,
-                                    std::map<std::string, bool>& is_vector,
-                                    std::map<std::string, bool>& is_terminal) const {
+std::vector<ParseTreeData::Member> ParseTreeData::labels(uint32_t node) const {
+    std::vector<Member> found;
     const ContextClass* cls = class_of(nodes[node]);
-    if (cls == nullptr || nodes[node].labels == kNone) return;
+    if (cls == nullptr || nodes[node].labels == kNone) return found;
     for (size_t k = 0; k < cls->labels.size(); ++k) {
         const uint32_t offset = label_slots[nodes[node].labels + k];
         const uint32_t count = label_values[offset];
         if (count == kNone) continue;
         const ContextMember& label = cls->labels[k];
-        std::string key(label.name);
+        found.push_back(Member{label.name, label.kind == MemberKind::RuleList, label.kind == MemberKind::Token,
+                               {&label_values[offset + 1], &label_values[offset + 1 + count]}});
+    }
+    return found;
+}
+
+std::vector<ParseTreeData::Member> ParseTreeData::accessors(uint32_t node) const {
+    std::vector<Member> found;
+    const ContextClass* cls = class_of(nodes[node]);
+    if (cls == nullptr) return found;
+    for (const ContextMember& accessor : cls->accessors) {
+        Member member{accessor.name, accessor.kind == MemberKind::RuleList, accessor.kind == MemberKind::Token, {}};
+        // A rule accessor returns the child contexts of its rule (the first,
+        // or all of them for a list), a token accessor the first leaf of its
+        // token type, error leaves included.
+        for (uint32_t child = first_child(node); child != kNone; child = next_sibling(child)) {
+            const Node& entry = nodes[child];
+            const bool is_leaf = entry.kind != NodeKind::Rule;
+            if (is_leaf != member.is_terminal || entry.rule_index != static_cast<int32_t>(accessor.target)) continue;
+            member.nodes.push_back(child);
+            if (!member.is_vector) break;
+        }
+        found.push_back(std::move(member));
+    }
+    return found;
+}
+
+namespace {
+
+// The three maps of labels, or of accessors, in a record. A member without
+// nodes has its flags but no value, except a token label, whose value is
+// then an empty array.
+void write_members(const std::vector<ParseTreeData::Member>& members, bool values_when_empty,
+                   std::map<std::string, std::string>& values, std::map<std::string, bool>& is_vector,
+                   std::map<std::string, bool>& is_terminal) {
+    for (const ParseTreeData::Member& member : members) {
+        std::string key(member.name);
+        is_vector[key] = member.is_vector;
+        is_terminal[key] = member.is_terminal;
+        if (member.nodes.empty() && !values_when_empty) continue;
         std::string json;
-        append_ids(&label_values[offset + 1], count, json);
-        is_vector[key] = label.kind == MemberKind::RuleList;
-        is_terminal[key] = label.kind == MemberKind::Token;
+        append_ids(member.nodes.data(), member.nodes.size(), json);
         values[key] = std::move(json);
     }
+}
+
+}  // namespace
+
+void ParseTreeData::label_values_of(uint32_t node, std::map<std::string, std::string>& values,
+                                    std::map<std::string, bool>& is_vector,
+                                    std::map<std::string, bool>& is_terminal) const {
+    write_members(labels(node), true, values, is_vector, is_terminal);
 }
 
 void ParseTreeData::accessor_values_of(uint32_t node, std::map<std::string, std::string>& values,
                                        std::map<std::string, bool>& is_vector,
                                        std::map<std::string, bool>& is_terminal) const {
-    const ContextClass* cls = class_of(nodes[node]);
-    if (cls == nullptr) return;
-    std::vector<uint32_t> returned;
-    for (const ContextMember& accessor : cls->accessors) {
-        std::string key(accessor.name);
-        // The flags describe the accessor, so they are written whatever it returns.
-        is_vector[key] = accessor.kind == MemberKind::RuleList;
-        is_terminal[key] = accessor.kind == MemberKind::Token;
-        // A rule accessor returns the child contexts of its rule (the first,
-        // or all of them for a list), a token accessor the first leaf of its
-        // token type, error leaves included.
-        returned.clear();
-        for (uint32_t child = first_child(node); child != kNone; child = next_sibling(child)) {
-            const Node& entry = nodes[child];
-            const bool wanted = accessor.kind == MemberKind::Token
-                                    ? entry.kind != NodeKind::Rule &&
-                                          entry.rule_index == static_cast<int32_t>(accessor.target)
-                                    : entry.kind == NodeKind::Rule &&
-                                          entry.rule_index == static_cast<int32_t>(accessor.target);
-            if (!wanted) continue;
-            returned.push_back(child);
-            if (accessor.kind != MemberKind::RuleList) break;
-        }
-        if (returned.empty()) continue;
-        std::string json;
-        append_ids(returned.data(), static_cast<uint32_t>(returned.size()), json);
-        values[key] = std::move(json);
-    }
+    write_members(accessors(node), false, values, is_vector, is_terminal);
 }
 
 ASTNode ParseTreeData::record(uint32_t node) const {

@@ -89,6 +89,19 @@ public:
     // The whole record.
     ASTNode record(uint32_t node) const;
 
+    // A label or accessor of a rule node's class with what it designates.
+    struct Member {
+        std::string_view name;
+        bool is_vector = false;
+        bool is_terminal = false;
+        std::vector<uint32_t> nodes;  // entries
+    };
+    // The labels that hold something (a token label whose token no child
+    // holds has no nodes), and the accessors with their result, empty when
+    // they return nothing; in declaration order.
+    std::vector<Member> labels(uint32_t node) const;
+    std::vector<Member> accessors(uint32_t node) const;
+
     // The tokens off the default channel (whitespace and comments), in input order.
     std::vector<HiddenToken> hidden_tokens() const;
 
@@ -96,9 +109,6 @@ public:
     uint32_t first_child(uint32_t node) const;
     uint32_t next_sibling(uint32_t node) const;
     std::string_view token_text(int32_t token) const;
-
-private:
-    void append_ids(const uint32_t* entries, uint32_t count, std::string& json) const;
 };
 
 }  // namespace velmora::native_syntax
