@@ -87,8 +87,14 @@ def best_of(repeat, action, clock=time.perf_counter):
 
 def action_parser():
     """parse_actions of the native parser bridge and its options, or None
-    while the bridge is not built."""
+    while the bridge is not built. The engine's log messages about the
+    generated features are left out of the report."""
     try:
+        import logging
+
+        import structlog
+
+        structlog.configure(wrapper_class=structlog.make_filtering_bound_logger(logging.ERROR))
         bridge = importlib.import_module("velmora._engine.components.parser.syntax_bridge")
         models = importlib.import_module("velmora._engine.components.parser.antlr.models")
         opts = models.ParserOpts()
