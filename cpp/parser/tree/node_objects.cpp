@@ -16,11 +16,11 @@ std::string TokenObject::repr() const {
     return "Token(line=" + std::to_string(line_) + ", column=" + std::to_string(column_) + ")";
 }
 
-bool TokenObject::get_attr(std::string_view name, Value& out) const {
-    if (name == "line") out = Value(line_);
-    else if (name == "column") out = Value(column_);
-    else return false;
-    return true;
+const MemberTable& TokenObject::member_table() {
+    static const MemberTable table(MemberTableBuilder<TokenObject>("Token")
+                                       .attribute("line", &TokenObject::line)
+                                       .attribute("column", &TokenObject::column));
+    return table;
 }
 
 std::string TreeNodeObject::repr() const {
@@ -28,23 +28,17 @@ std::string TreeNodeObject::repr() const {
     return "<TreeNode " + std::string(n.class_name()) + " " + n.id() + ">";
 }
 
-bool TreeNodeObject::get_attr(std::string_view name, Value& out) const {
-    ParseNode n = node();
-    if (name == "text") {
-        out = Value(n.text());
-    } else if (name == "class_name") {
-        out = Value(n.class_name());
-    } else if (name == "hash") {
-        out = Value(n.id());
-    } else if (name == "start" || name == "stop") {
-        std::optional<TokenPosition> p = name == "start" ? n.start() : n.stop();
-        out = p ? token_value(*p) : Value();
-    } else if (name == "parentCtx") {
-        out = node_value(n.parent());
-    } else {
-        return false;
-    }
-    return true;
+const MemberTable& TreeNodeObject::member_table() {
+    auto position = [](std::optional<TokenPosition> p) { return p ? token_value(*p) : Value(); };
+    static const MemberTable table(
+        MemberTableBuilder<TreeNodeObject>("TreeNode")
+            .attribute("text", [](const TreeNodeObject& o) { return o.node().text(); })
+            .attribute("class_name", [](const TreeNodeObject& o) { return std::string(o.node().class_name()); })
+            .attribute("hash", [](const TreeNodeObject& o) { return o.node().id(); })
+            .attribute("start", [position](const TreeNodeObject& o) { return position(o.node().start()); })
+            .attribute("stop", [position](const TreeNodeObject& o) { return position(o.node().stop()); })
+            .attribute("parentCtx", [](const TreeNodeObject& o) { return node_value(o.node().parent()); }));
+    return table;
 }
 
 LeafNodeObject::LeafNodeObject(std::string text, std::string class_name)
@@ -59,12 +53,12 @@ LeafNodeObject::LeafNodeObject(const ParseNode& node)
 
 std::string LeafNodeObject::repr() const { return "<" + type_name() + " " + py_repr_string(text_) + ">"; }
 
-bool LeafNodeObject::get_attr(std::string_view name, Value& out) const {
-    if (name == "text") out = Value(text_);
-    else if (name == "class_name") out = Value(class_name_);
-    else if (name == "parentCtx") out = parent_;
-    else return false;
-    return true;
+const MemberTable& LeafNodeObject::member_table() {
+    static const MemberTable table(MemberTableBuilder<LeafNodeObject>("LeafNode")
+                                       .attribute("text", &LeafNodeObject::text)
+                                       .attribute("class_name", &LeafNodeObject::class_name)
+                                       .attribute("parentCtx", &LeafNodeObject::parent));
+    return table;
 }
 
 TerminalNodeObject::TerminalNodeObject(std::string text, std::string class_name, std::optional<TokenPosition> symbol)
@@ -73,10 +67,16 @@ TerminalNodeObject::TerminalNodeObject(std::string text, std::string class_name,
 TerminalNodeObject::TerminalNodeObject(const ParseNode& node)
     : LeafNodeObject(node), symbol_(node.start().value_or(TokenPosition{})) {}
 
-bool TerminalNodeObject::get_attr(std::string_view name, Value& out) const {
-    if (name != "symbol") return LeafNodeObject::get_attr(name, out);
-    out = token_value(symbol_);
-    return true;
+const MemberTable& TerminalNodeObject::member_table() {
+    static const MemberTable table(
+        MemberTableBuilder<TerminalNodeObject>("TerminalNode", &LeafNodeObject::member_table())
+            .attribute("symbol", [](const TerminalNodeObject& o) { return token_value(o.symbol()); }));
+    return table;
+}
+
+const MemberTable& ErrorNodeObject::member_table() {
+    static const MemberTable table(MemberTableBuilder<ErrorNodeObject>("ErrorNode", &LeafNodeObject::member_table()));
+    return table;
 }
 
 Value node_value(const ParseNode& node) {

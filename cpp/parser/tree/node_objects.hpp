@@ -9,6 +9,7 @@
 #include <string>
 
 #include "parser/tree/parse_tree.hpp"
+#include "shared/members.hpp"
 #include "shared/value.hpp"
 
 namespace velmora {
@@ -21,7 +22,8 @@ public:
     int64_t column() const { return column_; }
     std::string type_name() const override { return "Token"; }
     std::string repr() const override;
-    bool get_attr(std::string_view name, Value& out) const override;
+    static const MemberTable& member_table();
+    const MemberTable* members() const override { return &member_table(); }
 
 private:
     int64_t line_;
@@ -36,7 +38,8 @@ public:
     const std::shared_ptr<const ParseTree>& tree() const { return tree_; }
     std::string type_name() const override { return "TreeNode"; }
     std::string repr() const override;
-    bool get_attr(std::string_view name, Value& out) const override;
+    static const MemberTable& member_table();
+    const MemberTable* members() const override { return &member_table(); }
 
 private:
     std::shared_ptr<const ParseTree> tree_;
@@ -54,7 +57,8 @@ public:
     // The tree node behind the object, absent for one the host made.
     ParseNode node() const { return tree_ ? tree_->node(index_, NodeView::Child) : ParseNode(); }
     std::string repr() const override;
-    bool get_attr(std::string_view name, Value& out) const override;
+    static const MemberTable& member_table();
+    const MemberTable* members() const override { return &member_table(); }
 
 protected:
     LeafNodeObject(std::string text, std::string class_name);
@@ -74,7 +78,8 @@ public:
     explicit TerminalNodeObject(const ParseNode& node);
     TokenPosition symbol() const { return symbol_; }
     std::string type_name() const override { return "TerminalNode"; }
-    bool get_attr(std::string_view name, Value& out) const override;
+    static const MemberTable& member_table();
+    const MemberTable* members() const override { return &member_table(); }
 
 private:
     TokenPosition symbol_;
@@ -86,6 +91,8 @@ public:
     ErrorNodeObject(std::string text, std::string class_name) : LeafNodeObject(std::move(text), std::move(class_name)) {}
     explicit ErrorNodeObject(const ParseNode& node) : LeafNodeObject(node) {}
     std::string type_name() const override { return "ErrorNode"; }
+    static const MemberTable& member_table();
+    const MemberTable* members() const override { return &member_table(); }
 };
 
 // The value of a node: a TreeNode in the Record view, a TerminalNode or
