@@ -1,5 +1,6 @@
 // Rendering: evaluation of the compiled tree against one rendering's state.
 #include "shared/errors.hpp"
+#include "shared/nesting.hpp"
 #include "shared/printed.hpp"
 #include "shared/template/compiled_template.hpp"
 #include "shared/template/template_errors.hpp"
@@ -8,8 +9,12 @@
 namespace velmora::tmpl {
 
 namespace {
-// Macro calls nest at most this deep, well within a thread's stack.
+// Macro calls nest at most this deep.
 constexpr int kMaxMacroDepth = 200;
+// Each macro body may hold expressions as tall as the parser allows, so the
+// depth alone does not bound the stack: a call also needs this much stack
+// left, enough for one body's deepest evaluation and the value walks below it.
+constexpr size_t kMacroStackReserve = 1024 * 1024;
 const Value kTrue(true);
 const Value kFalse(false);
 const Dict kNoKwargs;
@@ -245,6 +250,7 @@ void assign(Ctx& c, const Target& target, Value value) {
             const Value* ns = lookup(c, target.id);
             Namespace* n = ns && ns->is_object() ? dynamic_cast<Namespace*>(ns->as_object().get()) : nullptr;
             if (!n) throw TemplateRuntimeError("cannot assign attribute on non-namespace object");
+            note_cycle_candidate(*ns, value);
             n->set_attr(target.attr, std::move(value));
             return;
         }
@@ -362,7 +368,8 @@ void LoadTemplateStmt::exec(Ctx& c, std::string&) const {
 Value Macro::call(const ValueList& args, const Dict& kwargs) const {
     std::shared_ptr<RenderState> state = state_.lock();
     if (!state) throw TemplateRuntimeError("macro " + py_repr_string(def_->name) + " outlived its rendering");
-    if (state->macro_depth >= kMaxMacroDepth) throw RecursionError("maximum recursion depth exceeded");
+    if (state->macro_depth >= kMaxMacroDepth || stack_nearly_exhausted(kMacroStackReserve))
+        throw RecursionError("maximum recursion depth exceeded");
     struct DepthGuard {
         int& depth;
         explicit DepthGuard(int& d) : depth(d) { ++depth; }
@@ -438,6 +445,10 @@ std::string CompiledTemplate::render(const ParamLookup& params, const TemplateGl
 
 std::string CompiledTemplate::render_with(const Dict* params, const ParamLookup* lookup,
                                           const TemplateGlobals& globals) const {
+    // Declared first, so that it collects after the rendering's variables are
+    // gone: cycles the rendering closed (a list appended to itself, values
+    // converted from self-containing host data) are then abandoned.
+    CycleScope cycles;
     auto state = std::make_shared<tmpl::RenderState>(*program_, params, lookup, globals);
     tmpl::Ctx c{*state, &state->root};
     std::string out;

@@ -74,10 +74,7 @@ Value LoopContext::call_method(std::string_view name, const ValueList& args, con
 
 // ---------------------------------------------------------------- Namespace
 
-std::string Namespace::repr() const {
-    Value shown(std::make_shared<Dict>(attrs_));
-    return "<Namespace " + py_repr(shown) + ">";
-}
+std::string Namespace::repr() const { return "<Namespace " + py_repr(attrs_) + ">"; }
 
 bool Namespace::get_attr(std::string_view name, Value& out) const {
     const Value* found = attrs_.get(Value(name));

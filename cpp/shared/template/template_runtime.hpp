@@ -105,6 +105,8 @@ public:
     bool get_attr(std::string_view name, Value& out) const override;
     Value call_method(std::string_view name, const ValueList& args, const Dict& kwargs) override;
     Value attribute(LoopAttr attr) const;
+    void for_each_value(const std::function<void(const Value&)>& visit) const override { visit(items_); }
+    void clear_values() override { items_ = Value(); }
     size_t index0 = 0;
 
 private:
@@ -119,6 +121,10 @@ public:
     Value call_method(std::string_view name, const ValueList& args, const Dict& kwargs) override;
     void set_attr(const std::string& name, Value value) { attrs_.set(Value(name), std::move(value)); }
     Dict& attrs() { return attrs_; }
+    void for_each_value(const std::function<void(const Value&)>& visit) const override {
+        attrs_.for_each_value(visit);
+    }
+    void clear_values() override { attrs_.clear(); }
 
 private:
     Dict attrs_;
@@ -148,6 +154,13 @@ public:
     std::string type_name() const override { return "Macro"; }
     std::string repr() const override;
     Value call(const ValueList& args, const Dict& kwargs) const override;
+    void for_each_value(const std::function<void(const Value&)>& visit) const override {
+        if (captured_)
+            for (const auto& entry : captured_->vars) visit(entry.second);
+    }
+    void clear_values() override {
+        if (captured_) captured_->vars.clear();
+    }
 
 private:
     std::shared_ptr<const MacroDef> def_;
@@ -163,6 +176,8 @@ public:
     std::string type_name() const override { return "builtin_function_or_method"; }
     std::string repr() const override;
     Value call(const ValueList& args, const Dict& kwargs) const override;
+    void for_each_value(const std::function<void(const Value&)>& visit) const override { visit(self_); }
+    void clear_values() override { self_ = Value(); }
 
 private:
     Value self_;
