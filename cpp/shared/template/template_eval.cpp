@@ -152,6 +152,8 @@ const Value& CallExpr::eval(Ctx& c, Value& tmp) const {
 const Value& MethodCallExpr::eval(Ctx& c, Value& tmp) const {
     Value otmp;
     const Value& obj = object->eval(c, otmp);
+    // Looking the method up fails first, before any argument is computed.
+    if (is_undefined(obj)) fail_undefined(obj);
     ValueList storage;
     Dict kw;
     tmp = call_method_of(obj, name, args.evaluate(c, storage, kw), kw);
@@ -331,11 +333,22 @@ void IfStmt::exec(Ctx& c, std::string& out) const {
     exec_body(c, else_body, out);
 }
 
-void AssignStmt::exec(Ctx& c, std::string&) const { assign(c, target, value->value(c)); }
+void AssignStmt::exec(Ctx& c, std::string&) const {
+    // The namespace is checked before the value is computed, as Jinja2 does.
+    if (target.kind == Target::Kind::NamespaceAttr) {
+        const Value* ns = lookup(c, target.id);
+        if (!(ns && ns->is_object() && dynamic_cast<Namespace*>(ns->as_object().get())))
+            throw TemplateRuntimeError("cannot assign attribute on non-namespace object");
+    }
+    assign(c, target, value->value(c));
+}
 
 void AssignBlockStmt::exec(Ctx& c, std::string&) const {
+    // The block's own assignments stay inside it.
+    Frame frame(c.frame);
+    Ctx inner{c.state, &frame};
     std::string captured;
-    exec_body(c, body, captured);
+    exec_body(inner, body, captured);
     Value v(std::move(captured));
     for (const AppliedFilter& f : filters) {
         ValueList storage;

@@ -131,6 +131,19 @@ bool Range::get_item(const Value& key, Value& out) const {
     return true;
 }
 
+Value Range::slice(int64_t start, int64_t stop, int64_t step) const {
+    // As the host computes it: the bounds are the items the clamped indices
+    // would name, the step the product of both steps.
+    auto fit = [](__int128 v) {
+        if (v < INT64_MIN || v > INT64_MAX) throw TemplateRuntimeError("integer overflow in template arithmetic");
+        return static_cast<int64_t>(v);
+    };
+    const __int128 first = static_cast<__int128>(start_);
+    return Value(std::make_shared<Range>(fit(first + static_cast<__int128>(start) * step_),
+                                         fit(first + static_cast<__int128>(stop) * step_),
+                                         fit(static_cast<__int128>(step_) * step)));
+}
+
 bool Range::equals(const Object& other) const {
     auto* r = dynamic_cast<const Range*>(&other);
     if (!r) return false;

@@ -757,7 +757,18 @@ Value get_subscript(const Value& obj, const Value& key) {
 
 Value get_slice(const Value& obj, const Value& start_v, const Value& stop_v, const Value& step_v) {
     if (is_undefined(obj)) fail_undefined(obj);
-    if (!(obj.is_sequence() || obj.is_text())) return make_undefined(py_repr_string(object_description(obj)) + " has no slice");
+    const Range* range = obj.is_object() ? dynamic_cast<const Range*>(obj.as_object().get()) : nullptr;
+    if (!(obj.is_sequence() || obj.is_text() || range)) {
+        switch (obj.kind()) {
+            case K::None:
+            case K::Bool:
+            case K::Int:
+            case K::Float: throw TypeError("'" + obj.type_name() + "' object is not subscriptable");
+            case K::Dict:
+                throw KeyError("slice(" + py_repr(start_v) + ", " + py_repr(stop_v) + ", " + py_repr(step_v) + ")");
+            default: return make_undefined(py_repr_string(object_description(obj)) + " has no slice");
+        }
+    }
     auto bound = [](const Value& v) -> std::optional<int64_t> {
         if (v.is_none()) return std::nullopt;
         if (!is_integral(v)) throw TypeError("slice indices must be integers or None");
@@ -768,6 +779,7 @@ Value get_slice(const Value& obj, const Value& start_v, const Value& stop_v, con
     const std::string_view text = obj.is_text() ? std::string_view(obj.as_str()) : std::string_view();
     const bool ascii = std::all_of(text.begin(), text.end(), [](char ch) { return (ch & 0x80) == 0; });
     const int64_t size = static_cast<int64_t>(obj.is_text() ? (ascii ? text.size() : count_code_points(text))
+                                              : range       ? range->length()
                                                             : obj.items().size());
     auto clamp = [&](std::optional<int64_t> v, bool is_start) {
         if (!v) return step > 0 ? (is_start ? int64_t{0} : size) : (is_start ? size - 1 : int64_t{-1});
@@ -782,6 +794,7 @@ Value get_slice(const Value& obj, const Value& start_v, const Value& stop_v, con
     };
     const int64_t start = clamp(bound(start_v), true), stop = clamp(bound(stop_v), false);
     if (obj.is_text()) return Value(slice_text(text, ascii, start, stop, step));
+    if (range) return range->slice(start, stop, step);
     const ValueList& items = obj.items();
     ValueList picked;
     for (int64_t i = start; step > 0 ? i < stop : i > stop; i += step) picked.push_back(items[static_cast<size_t>(i)]);

@@ -138,7 +138,11 @@ public:
     bool iterate(ValueList& out) const override;
     bool get_item(const Value& key, Value& out) const override;
     bool equals(const Object& other) const override;
+    bool truthy() const override { return length() != 0; }
     size_t length() const;
+    // The range of the items at indices start, start + step, ... before stop,
+    // the indices clamped as a slice clamps them.
+    Value slice(int64_t start, int64_t stop, int64_t step) const;
 
 private:
     int64_t at(size_t i) const;
