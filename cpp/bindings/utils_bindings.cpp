@@ -68,7 +68,7 @@ Value by_reference(py::handle h, bool into_lists, ListMemo& memo) {
     if (into_lists && PyList_Check(p)) {
         auto seen = memo.find(p);
         if (seen != memo.end()) {
-            note_cycle_candidate(seen->second, seen->second);
+            note_cycle_candidate(seen->second);
             return seen->second;
         }
         NestingGuard guard("while converting a value");

@@ -93,7 +93,7 @@ Value to_value_memo(py::handle h, Memo& memo) {
         if (seen != memo.end()) {
             // Reached again: the engine copy may close a cycle, which
             // counting references alone would never free.
-            note_cycle_candidate(seen->second, seen->second);
+            note_cycle_candidate(seen->second);
             return seen->second;
         }
     }

@@ -21,50 +21,71 @@ int EnumInfo::index_of(std::string_view member) const {
 
 namespace {
 
-// While a container is being released, the containers it owned are queued
-// here instead of being released inside its destructor: a chain of nested
-// containers is freed in a loop, never in a recursion as deep as the chain.
-thread_local std::vector<Value>* pending_release = nullptr;
+long owner_count(const Value& v) {
+    if (v.is_sequence()) return v.sequence().use_count();
+    if (v.is_dict()) return v.dict_ptr().use_count();
+    return v.as_object().use_count();
+}
 
-bool may_own_others(const Value& v) { return v.is_sequence() || v.is_dict() || v.is_object(); }
+// Containers release what they hold inside their destructors, one inside
+// another, down to kDirectReleaseDepth levels. Below that depth, the
+// containers still to release are queued in `pending` and released in a loop,
+// so that a chain of nested containers of any length needs no deeper stack.
+constexpr int kDirectReleaseDepth = 64;
+struct ReleaseState {
+    int depth = 0;
+    std::vector<Value>* pending = nullptr;
+};
+thread_local ReleaseState release_state;
 
-template <class ForEachSlot>
-void release_nested(ForEachSlot for_each_slot) {
-    if (pending_release) {
-        for_each_slot([](Value& v) {
-            if (may_own_others(v)) pending_release->push_back(std::move(v));
+// `for_each_slot(take)` calls `take` on every stored Value; `clear()` drops them.
+template <class ForEachSlot, class Clear>
+void release_nested(ForEachSlot for_each_slot, Clear clear) {
+    ReleaseState& state = release_state;
+    if (state.pending) {
+        for_each_slot([&](Value& v) {
+            if (v.can_hold_values()) state.pending->push_back(std::move(v));
         });
+        return;
+    }
+    if (state.depth < kDirectReleaseDepth) {
+        ++state.depth;
+        clear();
+        --state.depth;
         return;
     }
     std::vector<Value> pending;
     for_each_slot([&](Value& v) {
-        if (may_own_others(v)) pending.push_back(std::move(v));
+        if (v.can_hold_values()) pending.push_back(std::move(v));
     });
-    if (pending.empty()) return;
-    pending_release = &pending;
+    state.pending = &pending;
     while (!pending.empty()) {
         Value last = std::move(pending.back());
         pending.pop_back();
     }
-    pending_release = nullptr;
+    state.pending = nullptr;
 }
 
 }  // namespace
 
-Sequence::~Sequence() {
-    release_nested([this](auto&& take) {
-        for (Value& v : items) take(v);
-    });
+void Sequence::release_items(ValueList& items) {
+    release_nested(
+        [&](auto&& take) {
+            for (Value& v : items) take(v);
+        },
+        [&] { items.clear(); });
 }
 
-Dict::~Dict() {
-    index_.clear();
-    release_nested([this](auto&& take) {
-        for (auto& [k, v] : items_) {
-            take(k);
-            take(v);
-        }
-    });
+void Dict::release_items() {
+    release_nested(
+        [this](auto&& take) {
+            index_.clear();
+            for (auto& [k, v] : items_) {
+                take(k);
+                take(v);
+            }
+        },
+        [this] { clear(); });
 }
 
 // ---------------------------------------------------------------- Value
@@ -376,12 +397,6 @@ std::shared_ptr<void> shared_part(const Value& v) {
     return v.as_object();
 }
 
-long owner_count(const Value& v) {
-    if (v.is_sequence()) return v.sequence().use_count();
-    if (v.is_dict()) return v.dict_ptr().use_count();
-    return v.as_object().use_count();
-}
-
 // One container or object of the examined graph.
 struct Node {
     Value::Kind kind;
@@ -421,14 +436,14 @@ CycleScope::~CycleScope() {
     innermost_scope = outer_;
 }
 
-void note_cycle_candidate(const Value& changed, const Value& added) {
+void note_cycle_candidate(const Value& container) {
     CycleScope* scope = innermost_scope;
-    if (!scope || !added.identity() || !changed.identity()) return;
-    scope->note(changed);
+    if (!scope || !container.identity()) return;
+    scope->note(container);
 }
 
-void CycleScope::note(const Value& changed) {
-    const void* id = changed.identity();
+void CycleScope::note(const Value& container) {
+    const void* id = container.identity();
     if (!candidates_.empty() && candidates_.back().identity == id) return;
     if (candidates_.size() >= compact_at_) {
         // Many changes to few containers: keep one entry per live container.
@@ -439,11 +454,11 @@ void CycleScope::note(const Value& changed) {
         candidates_ = std::move(kept);
         compact_at_ = std::max<size_t>(1024, 2 * candidates_.size());
     }
-    candidates_.push_back(Candidate{shared_part(changed), id, node_kind(changed)});
+    candidates_.push_back(Candidate{shared_part(container), id, node_kind(container)});
 }
 
-size_t CycleScope::collect() {
-    if (candidates_.empty()) return 0;
+void CycleScope::collect() {
+    if (candidates_.empty()) return;
     std::vector<Node> nodes;
     std::unordered_map<const void*, size_t> index;
     std::vector<size_t> stack;
@@ -504,7 +519,6 @@ size_t CycleScope::collect() {
             default: const_cast<Object*>(static_cast<const Object*>(n.identity))->clear_values(); break;
         }
     }
-    const size_t freed = garbage.size();
     // Survivors stay candidates: a later collection in an enclosing scope may
     // find them abandoned.
     std::vector<Candidate> survivors;
@@ -514,7 +528,6 @@ size_t CycleScope::collect() {
     }
     candidates_ = std::move(survivors);
     garbage.clear();
-    return freed;
 }
 
 }  // namespace velmora

@@ -30,6 +30,7 @@ struct Sequence {
     // Releases nested containers one after another, not one inside another,
     // so that dropping a value nested a million deep needs no deep stack.
     ~Sequence();
+    static void release_items(ValueList& items);
 };
 
 // One member of a text-valued enumeration. Its value text equals its name.
@@ -115,6 +116,16 @@ public:
 
     // Identity of shared containers, for cycle detection.
     const void* identity() const;
+    // A list, tuple, dict or object: a value that may hold others.
+    bool can_hold_values() const { return is_sequence() || is_dict() || is_object(); }
+    // The last reference to a list, tuple, dict or object: dropping it
+    // releases what that holds.
+    bool is_last_reference() const {
+        if (auto* s = std::get_if<std::shared_ptr<Sequence>>(&v_)) return s->use_count() == 1;
+        if (auto* d = std::get_if<std::shared_ptr<Dict>>(&v_)) return d->use_count() == 1;
+        if (auto* o = std::get_if<std::shared_ptr<Object>>(&v_)) return o->use_count() == 1;
+        return false;
+    }
 
 private:
     std::variant<std::monostate, bool, int64_t, double, std::string, std::shared_ptr<Sequence>,
@@ -157,11 +168,30 @@ public:
 
 private:
     static constexpr size_t npos = static_cast<size_t>(-1);
+    void release_items();
     size_t find(const Value& key) const;
     void reindex();
     std::vector<Item> items_;
     std::unordered_map<Value, size_t, ValueHash> index_;
 };
+
+// Only a container that holds the last reference to another can start a
+// chain of releases; any other is released as a vector is.
+inline Sequence::~Sequence() {
+    for (const Value& v : items)
+        if (v.is_last_reference()) {
+            release_items(items);
+            return;
+        }
+}
+
+inline Dict::~Dict() {
+    for (const auto& [k, v] : items_)
+        if (k.is_last_reference() || v.is_last_reference()) {
+            release_items();
+            return;
+        }
+}
 
 // Engine objects (types, expressions, features, host objects) seen as values.
 // Templates read their attributes and call their methods through this face.
@@ -223,23 +253,27 @@ public:
     ~CycleScope();
     CycleScope(const CycleScope&) = delete;
     CycleScope& operator=(const CycleScope&) = delete;
-    // Frees the cycles found so far; returns how many containers it emptied.
-    size_t collect();
 
     struct Candidate;
 
 private:
-    friend void note_cycle_candidate(const Value& changed, const Value& added);
-    void note(const Value& changed);
+    friend void note_cycle_candidate(const Value& container);
+    void note(const Value& container);
+    // Empties what the candidates reach that only the reached hold.
+    void collect();
 
     CycleScope* outer_;
     std::vector<Candidate> candidates_;
     size_t compact_at_ = 1024;
 };
 
-// Names a list, dict or object that now holds `added` (a container or object):
-// it may have closed a cycle. A no-op outside any CycleScope and for values
-// that cannot hold others.
-void note_cycle_candidate(const Value& changed, const Value& added);
+// Names a list, dict or object that may now be on a cycle (it was given a
+// container, or a conversion reached it twice). A no-op outside any
+// CycleScope and for values that hold no others.
+void note_cycle_candidate(const Value& container);
+// The same for `changed` once it holds `added`, when `added` can hold others.
+inline void note_cycle_candidate(const Value& changed, const Value& added) {
+    if (added.can_hold_values()) note_cycle_candidate(changed);
+}
 
 }  // namespace velmora

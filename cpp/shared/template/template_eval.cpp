@@ -153,7 +153,7 @@ const Value& MethodCallExpr::eval(Ctx& c, Value& tmp) const {
     Value otmp;
     const Value& obj = object->eval(c, otmp);
     // Looking the method up fails first, before any argument is computed.
-    if (is_undefined(obj)) fail_undefined(obj);
+    if (obj.is_object() && is_undefined(obj)) fail_undefined(obj);
     ValueList storage;
     Dict kw;
     tmp = call_method_of(obj, name, args.evaluate(c, storage, kw), kw);

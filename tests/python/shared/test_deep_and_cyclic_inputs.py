@@ -174,6 +174,17 @@ def test_self_containing_parameters_are_freed_after_the_rendering():
     assert watch() is None
 
 
+def test_a_self_containing_list_refused_by_flatten_is_freed():
+    cyclic = [Probe()]
+    cyclic.append(cyclic)
+    watch = weakref.ref(cyclic[0])
+    with pytest.raises(ValueError):
+        flatten_nested_array(cyclic)
+    del cyclic
+    gc.collect()
+    assert watch() is None
+
+
 def resident_kb():
     with open("/proc/self/statm") as statm:
         return int(statm.read().split()[1]) * 4
