@@ -68,7 +68,10 @@ void release_nested(ForEachSlot for_each_slot, Clear clear) {
 
 }  // namespace
 
+// Only a container that holds the last reference to another can start a
+// chain of releases; any other is released as a vector is.
 void Sequence::release_items(ValueList& items) {
+    if (std::none_of(items.begin(), items.end(), [](const Value& v) { return v.is_last_reference(); })) return;
     release_nested(
         [&](auto&& take) {
             for (Value& v : items) take(v);
@@ -77,6 +80,9 @@ void Sequence::release_items(ValueList& items) {
 }
 
 void Dict::release_items() {
+    if (std::none_of(items_.begin(), items_.end(),
+                     [](const Item& item) { return item.first.is_last_reference() || item.second.is_last_reference(); }))
+        return;
     release_nested(
         [this](auto&& take) {
             index_.clear();

@@ -175,22 +175,12 @@ private:
     std::unordered_map<Value, size_t, ValueHash> index_;
 };
 
-// Only a container that holds the last reference to another can start a
-// chain of releases; any other is released as a vector is.
 inline Sequence::~Sequence() {
-    for (const Value& v : items)
-        if (v.is_last_reference()) {
-            release_items(items);
-            return;
-        }
+    if (!items.empty()) release_items(items);
 }
 
 inline Dict::~Dict() {
-    for (const auto& [k, v] : items_)
-        if (k.is_last_reference() || v.is_last_reference()) {
-            release_items();
-            return;
-        }
+    if (!items_.empty()) release_items();
 }
 
 // Engine objects (types, expressions, features, host objects) seen as values.

@@ -239,6 +239,14 @@ const Value& CondExpr::eval(Ctx& c, Value& tmp) const {
 
 namespace {
 
+// The namespace a `ns.attr` target names; fails for anything else.
+const Value& namespace_of(Ctx& c, const Target& target) {
+    const Value* ns = lookup(c, target.id);
+    if (!(ns && ns->is_object() && dynamic_cast<Namespace*>(ns->as_object().get())))
+        throw TemplateRuntimeError("cannot assign attribute on non-namespace object");
+    return *ns;
+}
+
 void assign(Ctx& c, const Target& target, Value value) {
     switch (target.kind) {
         case Target::Kind::Name: c.frame->set(target.id, std::move(value)); return;
@@ -249,11 +257,9 @@ void assign(Ctx& c, const Target& target, Value value) {
             return;
         }
         case Target::Kind::NamespaceAttr: {
-            const Value* ns = lookup(c, target.id);
-            Namespace* n = ns && ns->is_object() ? dynamic_cast<Namespace*>(ns->as_object().get()) : nullptr;
-            if (!n) throw TemplateRuntimeError("cannot assign attribute on non-namespace object");
-            note_cycle_candidate(*ns, value);
-            n->set_attr(target.attr, std::move(value));
+            const Value& ns = namespace_of(c, target);
+            note_cycle_candidate(ns, value);
+            static_cast<Namespace&>(*ns.as_object()).set_attr(target.attr, std::move(value));
             return;
         }
     }
@@ -334,13 +340,12 @@ void IfStmt::exec(Ctx& c, std::string& out) const {
 }
 
 void AssignStmt::exec(Ctx& c, std::string&) const {
-    // The namespace is checked before the value is computed, as Jinja2 does.
-    if (target.kind == Target::Kind::NamespaceAttr) {
-        const Value* ns = lookup(c, target.id);
-        if (!(ns && ns->is_object() && dynamic_cast<Namespace*>(ns->as_object().get())))
-            throw TemplateRuntimeError("cannot assign attribute on non-namespace object");
-    }
-    assign(c, target, value->value(c));
+    // A namespace is found before the value is computed, as Jinja2 does.
+    const Value* ns = target.kind == Target::Kind::NamespaceAttr ? &namespace_of(c, target) : nullptr;
+    Value v = value->value(c);
+    if (!ns) return assign(c, target, std::move(v));
+    note_cycle_candidate(*ns, v);
+    static_cast<Namespace&>(*ns->as_object()).set_attr(target.attr, std::move(v));
 }
 
 void AssignBlockStmt::exec(Ctx& c, std::string&) const {
