@@ -27,6 +27,10 @@ long owner_count(const Value& v) {
     return v.as_object().use_count();
 }
 
+// The last reference to a list, tuple, dict or object: dropping it releases
+// what that holds.
+bool is_last_reference(const Value& v) { return v.can_hold_values() && owner_count(v) == 1; }
+
 // Containers release what they hold inside their destructors, one inside
 // another, down to kDirectReleaseDepth levels. Below that depth, the
 // containers still to release are queued in `pending` and released in a loop,
@@ -71,7 +75,7 @@ void release_nested(ForEachSlot for_each_slot, Clear clear) {
 // Only a container that holds the last reference to another can start a
 // chain of releases; any other is released as a vector is.
 void Sequence::release_items(ValueList& items) {
-    if (std::none_of(items.begin(), items.end(), [](const Value& v) { return v.is_last_reference(); })) return;
+    if (std::none_of(items.begin(), items.end(), is_last_reference)) return;
     release_nested(
         [&](auto&& take) {
             for (Value& v : items) take(v);
@@ -81,7 +85,7 @@ void Sequence::release_items(ValueList& items) {
 
 void Dict::release_items() {
     if (std::none_of(items_.begin(), items_.end(),
-                     [](const Item& item) { return item.first.is_last_reference() || item.second.is_last_reference(); }))
+                     [](const Item& item) { return is_last_reference(item.first) || is_last_reference(item.second); }))
         return;
     release_nested(
         [this](auto&& take) {

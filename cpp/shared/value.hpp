@@ -118,14 +118,6 @@ public:
     const void* identity() const;
     // A list, tuple, dict or object: a value that may hold others.
     bool can_hold_values() const { return is_sequence() || is_dict() || is_object(); }
-    // The last reference to a list, tuple, dict or object: dropping it
-    // releases what that holds.
-    bool is_last_reference() const {
-        if (auto* s = std::get_if<std::shared_ptr<Sequence>>(&v_)) return s->use_count() == 1;
-        if (auto* d = std::get_if<std::shared_ptr<Dict>>(&v_)) return d->use_count() == 1;
-        if (auto* o = std::get_if<std::shared_ptr<Object>>(&v_)) return o->use_count() == 1;
-        return false;
-    }
 
 private:
     std::variant<std::monostate, bool, int64_t, double, std::string, std::shared_ptr<Sequence>,
@@ -244,9 +236,8 @@ public:
     CycleScope(const CycleScope&) = delete;
     CycleScope& operator=(const CycleScope&) = delete;
 
-    struct Candidate;
-
 private:
+    struct Candidate;
     friend void note_cycle_candidate(const Value& container);
     void note(const Value& container);
     // Empties what the candidates reach that only the reached hold.
