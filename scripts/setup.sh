@@ -15,12 +15,14 @@ log() { printf '[setup] %s\n' "$*"; }
 # --- Debian packages -------------------------------------------------------
 # pkg-config finds PCRE2; python3-dev and python3-venv give the interpreter,
 # its headers and ensurepip where no newer Python is installed (Debian's
-# python3 ships neither headers nor venv support by itself).
+# python3 ships neither headers nor venv support by itself). postgresql gives
+# the server binaries from which the tests start a throwaway cluster.
 DEBIAN_PACKAGES=(
   g++ cmake ninja-build ccache make pkg-config
   python3-dev python3-venv
   antlr4 libantlr4-runtime-dev
   nlohmann-json3-dev libgtest-dev libssl-dev libpcre2-dev libicu-dev libfmt-dev
+  postgresql
 )
 missing=()
 for p in "${DEBIAN_PACKAGES[@]}"; do

@@ -38,5 +38,7 @@ void bind_types(py::module_& core);
 void bind_utils(py::module_& core);
 void bind_function_docs(py::module_& core);
 void bind_features(py::module_& core);
+void bind_registry_store(py::module_& core);
+void bind_function_registry(py::module_& core);
 
 }  // namespace velmora::bindings

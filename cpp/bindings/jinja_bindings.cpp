@@ -6,20 +6,14 @@
 
 #include "bindings/binding_registry.hpp"
 #include "bindings/context_backend.hpp"
+#include "bindings/template_params.hpp"
 #include "bindings/value_caster.hpp"
 #include "shared/errors.hpp"
 #include "shared/jinja.hpp"
 #include "shared/text.hpp"
 
 namespace velmora::bindings {
-namespace {
 
-using CompiledPtr = std::shared_ptr<CompiledTemplate>;
-
-CompiledPtr mutable_ptr(std::shared_ptr<const CompiledTemplate> p) { return std::const_pointer_cast<CompiledTemplate>(p); }
-
-// Parameters are converted when the template first reads them, so a large
-// parameter map costs only what the template uses.
 ParamLookup params_of(const py::dict& kwargs) {
     return [kwargs](const std::string& name, Value& out) {
         py::gil_scoped_acquire gil;
@@ -32,6 +26,12 @@ ParamLookup params_of(const py::dict& kwargs) {
         return true;
     };
 }
+
+namespace {
+
+using CompiledPtr = std::shared_ptr<CompiledTemplate>;
+
+CompiledPtr mutable_ptr(std::shared_ptr<const CompiledTemplate> p) { return std::const_pointer_cast<CompiledTemplate>(p); }
 
 py::object jinja_module() { return py::module_::import("velmora._engine.shared.jinja"); }
 

@@ -38,6 +38,8 @@ void bind_all(py::module_& core) {
     bind_utils(core);
     bind_function_docs(core);
     bind_features(core);
+    bind_registry_store(core);
+    bind_function_registry(core);
 }
 
 }  // namespace

@@ -203,6 +203,22 @@ py::object attribute_dict(const py::object& node, int depth) {
     return out;
 }
 
+// What token and error leaves answer alike: their text and class name, the
+// node that listed them, and no children.
+template <class Leaf>
+void add_leaf_members(py::class_<Leaf, Object, std::shared_ptr<Leaf>>& cls) {
+    cls.def_property_readonly("text", [](const Leaf& l) { return l.text(); })
+        .def_property_readonly("class_name", [](const Leaf& l) { return l.class_name(); })
+        .def_property_readonly("parentCtx", [](const Leaf& l) { return from_value(l.parent()); })
+        .def_property(
+            "_parent", [](const Leaf& l) { return from_value(l.parent()); },
+            [](Leaf& l, const Value& parent) { l.set_parent(parent); })
+        .def_property_readonly("children", [](const Leaf&) { return py::list(); })
+        .def("getText", [](const Leaf& l) { return l.text(); })
+        .def("getChildCount", [](const Leaf&) { return 0; })
+        .def("getChild", [](const Leaf&, int64_t) { return py::none(); }, py::arg("i"));
+}
+
 void bind_views(py::module_& m) {
     py::class_<TokenObject, Object, std::shared_ptr<TokenObject>>(m, "Token")
         .def(py::init<int64_t, int64_t>(), py::arg("line"), py::arg("column"))
@@ -251,7 +267,8 @@ void bind_views(py::module_& m) {
             py::arg("hash_or_hashes"))
         .def("__getattr__", &tree_node_getattr);
 
-    py::class_<TerminalNodeObject, Object, std::shared_ptr<TerminalNodeObject>>(m, "TerminalNode")
+    py::class_<TerminalNodeObject, Object, std::shared_ptr<TerminalNodeObject>> terminal(m, "TerminalNode");
+    terminal
         .def(py::init([](const py::object& data, const py::object& symbol) {
                  auto [text, class_name] = node_data_arg(data);
                  std::optional<TokenPosition> at;
@@ -262,37 +279,18 @@ void bind_views(py::module_& m) {
                  return std::make_shared<TerminalNodeObject>(text, class_name, at);
              }),
              py::arg("cpp_node_data"), py::arg("symbol") = py::none())
-        .def_property_readonly("symbol",
-                               [](const TerminalNodeObject& t) {
-                                   return std::make_shared<TokenObject>(t.symbol().line, t.symbol().column);
-                               })
-        .def_property_readonly("text", &TerminalNodeObject::text)
-        .def_property_readonly("class_name", &TerminalNodeObject::class_name)
-        .def_property_readonly("parentCtx", [](const TerminalNodeObject& t) { return from_value(t.parent()); })
-        .def_property(
-            "_parent", [](const TerminalNodeObject& t) { return from_value(t.parent()); },
-            [](TerminalNodeObject& t, const Value& parent) { t.set_parent(parent); })
-        .def_property_readonly("children", [](const TerminalNodeObject&) { return py::list(); })
-        .def("getText", &TerminalNodeObject::text)
-        .def("getChildCount", [](const TerminalNodeObject&) { return 0; })
-        .def("getChild", [](const TerminalNodeObject&, int64_t) { return py::none(); }, py::arg("i"));
+        .def_property_readonly("symbol", [](const TerminalNodeObject& t) {
+            return std::make_shared<TokenObject>(t.symbol().line, t.symbol().column);
+        });
+    add_leaf_members(terminal);
 
-    py::class_<ErrorNodeObject, Object, std::shared_ptr<ErrorNodeObject>>(m, "ErrorNode")
-        .def(py::init([](const py::object& data) {
-                 auto [text, class_name] = node_data_arg(data);
-                 return std::make_shared<ErrorNodeObject>(text, class_name);
-             }),
-             py::arg("cpp_node_data"))
-        .def_property_readonly("text", &ErrorNodeObject::text)
-        .def_property_readonly("class_name", &ErrorNodeObject::class_name)
-        .def_property_readonly("parentCtx", [](const ErrorNodeObject& e) { return from_value(e.parent()); })
-        .def_property(
-            "_parent", [](const ErrorNodeObject& e) { return from_value(e.parent()); },
-            [](ErrorNodeObject& e, const Value& parent) { e.set_parent(parent); })
-        .def_property_readonly("children", [](const ErrorNodeObject&) { return py::list(); })
-        .def("getText", &ErrorNodeObject::text)
-        .def("getChildCount", [](const ErrorNodeObject&) { return 0; })
-        .def("getChild", [](const ErrorNodeObject&, int64_t) { return py::none(); }, py::arg("i"));
+    py::class_<ErrorNodeObject, Object, std::shared_ptr<ErrorNodeObject>> error(m, "ErrorNode");
+    error.def(py::init([](const py::object& data) {
+                  auto [text, class_name] = node_data_arg(data);
+                  return std::make_shared<ErrorNodeObject>(text, class_name);
+              }),
+              py::arg("cpp_node_data"));
+    add_leaf_members(error);
 
     py::class_<ParseTreeWalkerCpp>(m, "ParseTreeWalkerCpp")
         .def(py::init<>())

@@ -26,11 +26,6 @@ namespace velmora {
 
 namespace {
 
-// Types are walked recursively wherever they are used (written, compared,
-// hashed, released), so a text nested without bound would exhaust the stack
-// long after it was read; deeper texts are refused here.
-constexpr int kMaxNesting = 1000;
-
 struct ReadError {
     size_t offset;
     std::string what;
@@ -141,9 +136,10 @@ private:
         fail("unterminated quoted name");
     }
 
-    // One more level of nesting, refused past kMaxNesting.
+    // One more level of reading, refused past the nesting a type may have,
+    // so that the reader's own recursion stays bounded too.
     void deeper() {
-        if (++depth_ > kMaxNesting) fail("type nested too deeply");
+        if (++depth_ > kMaxTypeNesting) fail("type nested too deeply");
     }
 
     TypePtr read_type() {
@@ -164,7 +160,8 @@ private:
                 ++pos_;
                 fail("expected ']'");
             }
-            deeper();
+            // Suffixes wrap whatever came before them, however deep it is.
+            if (t->nesting() >= kMaxTypeNesting) fail("type nested too deeply");
             t = array_type(std::move(t));
         }
         return t;

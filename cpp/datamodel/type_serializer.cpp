@@ -6,7 +6,12 @@
 //   ("DECIMAL(12,2)#PRICE") and an index names its element type
 //   ("INDEX(BIGINT, ARRAY<BIGINT>)"), so the text reads back as the same type;
 // - a field name or entity that is not a plain identifier is quoted in the
-//   dialect's way, with quotes inside it escaped.
+//   dialect's way, with quotes inside it escaped; in the query language, so
+//   is a field name that the type syntax reads as a word of its own (a type
+//   name or alias, ROW, ARRAY, INDEX, WITH, ...): ROW<"int" INT> leaves no
+//   reader to guess whether a word is a field's name or its type.
+#include <algorithm>
+#include <array>
 #include <limits>
 #include <string>
 
@@ -36,6 +41,21 @@ bool is_entity_name(std::string_view s) {
         if (!ok) return false;
     }
     return !s.empty();
+}
+
+// Words the type syntax (the reader's and the query language's) gives a
+// meaning of its own, beyond the type families and their aliases.
+constexpr std::array<std::string_view, 8> kTypeSyntaxWords{"STRUCT", "LIST", "HUGEINT", "INT128",
+                                                           "WITH",   "WITHOUT", "TIME", "ZONE"};
+
+// Whether a lower-case identifier, written bare, would read as a word of the
+// type syntax.
+bool is_type_syntax_word(std::string_view lower) {
+    std::string upper(lower);
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (enum_from_name<DataTypeEnum>(canonical_type_name(upper))) return true;
+    return std::find(kTypeSyntaxWords.begin(), kTypeSyntaxWords.end(), upper) != kTypeSyntaxWords.end();
 }
 
 std::string quoted(std::string_view s, char quote) {
@@ -150,7 +170,7 @@ private:
         std::string lower = to_lower(name);
         if (profile_.field_name_quoting == FieldNameQuoting::Always) {
             out += quoted(lower, '"');
-        } else if (lower.empty() || is_lower_identifier(lower)) {
+        } else if (lower.empty() || (is_lower_identifier(lower) && !(olvex() && is_type_syntax_word(lower)))) {
             out += lower;
         } else if (profile_.identifier_quote == '`') {
             out += backquoted(lower);

@@ -1,5 +1,6 @@
 #include "datamodel/types.hpp"
 
+#include <algorithm>
 #include <functional>
 
 #include "shared/errors.hpp"
@@ -119,6 +120,13 @@ bool is_time_field(const std::string& name) {
 // ---------------------------------------------------------------- Type
 
 Type::Type(Value stylistic_details) : stylistic_details_(checked_stylistic_details(std::move(stylistic_details))) {}
+
+void Type::nest_over(int inner_levels) {
+    if (inner_levels >= kMaxTypeNesting)
+        throw ApplicationException("TYPE-NESTED-TOO-DEEPLY", "Type nested too deeply: more than " +
+                                                                 std::to_string(kMaxTypeNesting) + " levels");
+    nesting_ = inner_levels + 1;
+}
 
 std::optional<DataTypeEnum> Type::family() const {
     switch (kind()) {
@@ -262,7 +270,9 @@ TypePtr EmptyType::clone() const { return std::make_shared<const EmptyType>(); }
 // ---------------------------------------------------------------- ArrayType
 
 ArrayType::ArrayType(TypePtr element_type, Value stylistic_details)
-    : Type(std::move(stylistic_details)), element_type_(checked(std::move(element_type), "element_type")) {}
+    : Type(std::move(stylistic_details)), element_type_(checked(std::move(element_type), "element_type")) {
+    nest_over(element_type_->nesting());
+}
 
 std::shared_ptr<const ArrayType> ArrayType::make(TypePtr element_type, Value stylistic_details) {
     return std::make_shared<const ArrayType>(std::move(element_type), std::move(stylistic_details));
@@ -314,8 +324,12 @@ bool RowField::get_attr(std::string_view name, Value& out) const {
 
 RowType::RowType(RowFields fields, Value stylistic_details)
     : Type(std::move(stylistic_details)), fields_(std::move(fields)) {
-    for (const auto& f : fields_)
+    int inner = 0;
+    for (const auto& f : fields_) {
         if (!f) throw TypeError("RowType fields must be RowField objects, not None");
+        inner = std::max(inner, f->field_type()->nesting());
+    }
+    nest_over(inner);
 }
 
 std::shared_ptr<const RowType> RowType::make(RowFields fields, Value stylistic_details) {
@@ -343,7 +357,9 @@ TypePtr RowType::clone() const {
 IndexType::IndexType(TypePtr key_type, TypePtr element_type)
     : Type(Value()),
       key_type_(checked(std::move(key_type), "key_type")),
-      element_type_(checked(std::move(element_type), "element_type")) {}
+      element_type_(checked(std::move(element_type), "element_type")) {
+    nest_over(std::max(key_type_->nesting(), element_type_->nesting()));
+}
 
 std::shared_ptr<const IndexType> IndexType::make(TypePtr key_type, TypePtr element_type) {
     return std::make_shared<const IndexType>(std::move(key_type), std::move(element_type));

@@ -43,6 +43,14 @@ using RowFields = std::vector<RowFieldPtr>;
 
 enum class TypeKind { Scalar, Array, Row, Index };
 
+// How many levels a type may nest: a scalar type is one level, and an array,
+// a row or an index is one more than its deepest inner type. Every walk over
+// a type (writing, comparing, hashing, copying, releasing) recurses once per
+// level, so deeper types are refused where they are built, with
+// ApplicationException "TYPE-NESTED-TOO-DEEPLY", and the type-text reader
+// refuses deeper texts.
+constexpr int kMaxTypeNesting = 1000;
+
 class Type : public Object {
 public:
     virtual TypeKind kind() const = 0;
@@ -124,6 +132,9 @@ public:
     // How the user wrote the type (a dict), or None.
     const Value& stylistic_details() const { return stylistic_details_; }
 
+    // The levels of the type: 1 for a scalar type (see kMaxTypeNesting).
+    int nesting() const { return nesting_; }
+
     // A deep copy made of new objects.
     virtual TypePtr clone() const = 0;
     // This object as a shared pointer.
@@ -141,7 +152,11 @@ public:
 
 protected:
     explicit Type(Value stylistic_details);
+    // Records the levels of a composite type whose deepest inner type has
+    // `inner_levels`; refuses it past kMaxTypeNesting.
+    void nest_over(int inner_levels);
     Value stylistic_details_;
+    int nesting_ = 1;
 };
 
 // Fields of a scalar type beyond its name. Width and scale belong to DECIMAL

@@ -14,6 +14,9 @@
 //      });
 //      set_debug_listener_factory(...);   // DebugListener, debug mode only
 //
+//    Until then (and in the host's tests) a host class can stand in:
+//    _core.components.parser.syntax_bridge.set_host_statement_listener(cls).
+//
 // 2. Derive from ParseTreeListener (parser/tree/tree_walker.hpp):
 //    enterEveryRule / exitEveryRule / visitTerminal, and the per-rule
 //    handlers through enterRule/exitRule with a RuleHandlers table keyed by

@@ -12,17 +12,184 @@ namespace {
 
 constexpr size_t npos = std::string::npos;
 
-std::u32string to_u32(std::string_view s) {
-    std::u32string out;
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size();) out += next_code_point(s, i);
+using Range = std::pair<size_t, size_t>;  // byte offsets [first, second)
+
+// Where a quoted text opened by the quote at `open` ends (exclusive), as the
+// pattern q([^q]*(?:qq[^q]*)*)q finds it: inside, quotes come only doubled.
+// A run of quotes of odd length closes the text at its end; when no such run
+// follows, the text closes at the last quote but one of the last run of even
+// length (the pattern gives back its last doubled pair), and without any run
+// there is no quoted text at all (npos).
+size_t quoted_text_end(std::string_view s, size_t open, char quote) {
+    size_t fallback = npos;
+    size_t i = open + 1;
+    for (;;) {
+        size_t run = s.find(quote, i);
+        if (run == npos) return fallback;
+        size_t end = run;
+        while (end < s.size() && s[end] == quote) ++end;
+        if ((end - run) % 2 == 1) return end;
+        fallback = end - 1;
+        i = end;
+    }
+}
+
+// The quoted texts of `s`, left to right, as successive non-overlapping
+// searches for the pattern above find them. When a quote opens no quoted
+// text, no later quote does either.
+std::vector<Range> quoted_ranges(std::string_view s, char quote) {
+    std::vector<Range> ranges;
+    size_t i = 0;
+    for (;;) {
+        size_t open = s.find(quote, i);
+        if (open == npos) break;
+        size_t end = quoted_text_end(s, open, quote);
+        if (end == npos) break;
+        ranges.emplace_back(open, end);
+        i = end;
+    }
+    return ranges;
+}
+
+// The calls of `func_name` (the name, case-insensitive, anywhere; white
+// space; "("), each up to the ")" that closes it, left to right. A call with
+// no closing parenthesis is skipped, and so is a call inside a call already
+// taken: that call is set aside whole.
+std::vector<Range> call_ranges(std::string_view s, std::string_view func_name) {
+    Regex call(regex_escape(func_name) + "\\s*\\(", Regex::IGNORECASE);
+    std::vector<size_t> starts, opens;
+    call.for_each_match(s, [&](const Regex::Match& m) {
+        starts.push_back(m.start());
+        opens.push_back(m.end() - 1);
+    });
+    std::vector<size_t> closes = closing_positions(s, opens);
+    std::vector<Range> ranges;
+    size_t covered = 0;
+    for (size_t k = 0; k < starts.size(); ++k) {
+        if (starts[k] < covered || closes[k] == npos) continue;
+        ranges.emplace_back(starts[k], closes[k]);
+        covered = closes[k];
+    }
+    return ranges;
+}
+
+// The query being cleaned, in which some characters stand for pieces of the
+// query set aside. Each such character is an underscore, which is what the
+// upper-casing and the feature-name pattern see; which underscores stand for
+// pieces is known only from `marks`, so no text the user writes can pass
+// for one. Whatever a piece held (quoted texts within a call, a backquoted
+// name within a string literal) was set aside with it, so a piece is always
+// one stretch of the query as written, and comes back as that.
+struct MarkedText {
+    struct Mark {
+        size_t pos;   // byte offset of the standing-in underscore
+        Range piece;  // the stretch of the query it stands for
+    };
+    std::string text;
+    std::vector<Mark> marks;  // ascending positions
+};
+
+constexpr char kMarkChar = '_';
+
+// Appends in.text[from, to) and its marks to `out`. Ranges are copied in
+// ascending order; `next` is the first mark of `in` not yet passed.
+void append_range(MarkedText& out, const MarkedText& in, size_t from, size_t to, size_t& next) {
+    size_t base = out.text.size();
+    out.text.append(in.text, from, to - from);
+    for (; next < in.marks.size() && in.marks[next].pos < to; ++next)
+        out.marks.push_back({base + in.marks[next].pos - from, in.marks[next].piece});
+}
+
+void append_mark(MarkedText& out, Range piece) {
+    out.marks.push_back({out.text.size(), piece});
+    out.text += kMarkChar;
+}
+
+// Where position `pos` of `in` lies in the query, given the last mark before
+// it (`before` marks precede it): text between marks is the query's own.
+size_t query_offset(const MarkedText& in, size_t pos, size_t before) {
+    if (before == 0) return pos;
+    const auto& mark = in.marks[before - 1];
+    return mark.piece.second + (pos - mark.pos - 1);
+}
+
+// Sets the `ranges` of `in` (ascending, disjoint) aside, each replaced by one
+// mark; the marks inside a range go with it.
+MarkedText set_aside(const MarkedText& in, const std::vector<Range>& ranges) {
+    if (ranges.empty()) return in;
+    MarkedText out;
+    out.text.reserve(in.text.size());
+    out.marks.reserve(in.marks.size() + ranges.size());
+    size_t last = 0, next = 0;
+    for (const auto& [start, end] : ranges) {
+        append_range(out, in, last, start, next);
+        size_t from = query_offset(in, start, next);
+        while (next < in.marks.size() && in.marks[next].pos < end) ++next;
+        append_mark(out, {from, query_offset(in, end, next)});
+        last = end;
+    }
+    append_range(out, in, last, in.text.size(), next);
     return out;
 }
 
-std::string to_utf8(std::u32string_view s) {
+MarkedText upper_cased(const MarkedText& in) {
+    MarkedText out;
+    out.text.reserve(in.text.size());
+    out.marks.reserve(in.marks.size());
+    size_t last = 0;
+    for (const auto& mark : in.marks) {
+        out.text += to_upper(std::string_view(in.text).substr(last, mark.pos - last));
+        append_mark(out, mark.piece);
+        last = mark.pos + 1;
+    }
+    out.text += to_upper(std::string_view(in.text).substr(last));
+    return out;
+}
+
+MarkedText feature_names_quoted(const MarkedText& in) {
+    static const Regex feature_name("(?<!\")\\b([0-9A-Z]+/[A-Z]+[0-9A-Z_]*)\\b(?!\")");
+    MarkedText out;
+    out.text.reserve(in.text.size());
+    out.marks.reserve(in.marks.size());
+    size_t last = 0, next = 0;
+    feature_name.for_each_match(in.text, [&](const Regex::Match& m) {
+        append_range(out, in, last, m.start(1), next);
+        out.text += '"';
+        append_range(out, in, m.start(1), m.end(1), next);
+        out.text += '"';
+        last = m.end(1);
+    });
+    append_range(out, in, last, in.text.size(), next);
+    return out;
+}
+
+// The text without its unnecessary parentheses. Marks are underscores, never
+// removed: they move with the text.
+MarkedText parentheses_reduced(const MarkedText& in) {
+    std::vector<size_t> kept = kept_after_parenthesis_cleanup(in.text);
+    if (kept.size() == in.text.size()) return in;
+    MarkedText out;
+    out.text.reserve(kept.size());
+    out.marks.reserve(in.marks.size());
+    size_t next = 0;
+    for (size_t i : kept) {
+        if (next < in.marks.size() && in.marks[next].pos == i) out.marks.push_back({out.text.size(), in.marks[next++].piece});
+        out.text += in.text[i];
+    }
+    return out;
+}
+
+// The text with every mark replaced by the stretch of `query` it stands for.
+std::string restored(const MarkedText& t, std::string_view query) {
     std::string out;
-    out.reserve(s.size());
-    for (char32_t cp : s) append_utf8(out, cp);
+    out.reserve(t.text.size() + query.size());
+    size_t last = 0;
+    for (const auto& mark : t.marks) {
+        out.append(t.text, last, mark.pos - last);
+        out.append(query.substr(mark.piece.first, mark.piece.second - mark.piece.first));
+        last = mark.pos + 1;
+    }
+    out.append(t.text, last, npos);
     return out;
 }
 
@@ -32,33 +199,15 @@ std::string preserved_placeholder(size_t index) { return "__PRESERVED__" + std::
 
 std::string preserve_function_content(std::string_view query, std::string_view func_name,
                                       std::vector<std::string>& preserved) {
-    Regex call(regex_escape(func_name) + "\\s*\\(", Regex::IGNORECASE);
-    std::vector<Regex::Match> matches = call.find_all(query);
-    if (matches.empty()) return std::string(query);
-    // Offsets are kept in code points so that a match swallowed by an
-    // earlier replacement lands exactly where the host's would.
-    std::u32string text = to_u32(query);
-    int64_t offset = 0;
-    size_t scanned_bytes = 0;
-    int64_t scanned_points = 0;
-    auto points_at = [&](size_t byte) {
-        scanned_points += static_cast<int64_t>(count_code_points(query.substr(scanned_bytes, byte - scanned_bytes)));
-        scanned_bytes = byte;
-        return scanned_points;
-    };
-    for (const Regex::Match& m : matches) {
-        int64_t start = points_at(m.start()) + offset;
-        int64_t open = points_at(m.end()) + offset - 1;
-        if (open < 0 || static_cast<size_t>(open) >= text.size()) continue;
-        size_t end = closing_paren_end(text, static_cast<size_t>(open) + 1);
-        if (end == npos) continue;
-        std::u32string piece = text.substr(static_cast<size_t>(start), end - static_cast<size_t>(start));
-        std::u32string placeholder = to_u32(preserved_placeholder(preserved.size()));
-        preserved.push_back(to_utf8(piece));
-        text.replace(static_cast<size_t>(start), piece.size(), placeholder);
-        offset += static_cast<int64_t>(placeholder.size()) - static_cast<int64_t>(piece.size());
+    std::string out;
+    size_t last = 0;
+    for (const auto& [start, end] : call_ranges(query, func_name)) {
+        out.append(query.substr(last, start - last));
+        out += preserve_content(query.substr(start, end - start), preserved);
+        last = end;
     }
-    return to_utf8(text);
+    out.append(query.substr(last));
+    return out;
 }
 
 std::string preserve_content(std::string_view matched, std::vector<std::string>& preserved) {
@@ -68,35 +217,16 @@ std::string preserve_content(std::string_view matched, std::vector<std::string>&
 
 std::string clean_query(std::string_view query) {
     Span span("velmora._engine.components.parser.utils", "clean_query");
-    static const Regex backquoted("`([^`]*(?:``[^`]*)*)`");
-    static const Regex single_quoted("'([^']*(?:''[^']*)*)'");
-    static const Regex feature_name("(?<!\")\\b([0-9A-Z]+/[A-Z]+[0-9A-Z_]*)\\b(?!\")");
-    std::vector<std::string> preserved;
-    auto keep = [&](const Regex::Match& m) { return preserve_content(m.group(0), preserved); };
-    std::string text = backquoted.replace_each(query, keep);
-    text = single_quoted.replace_each(text, keep);
-    text = preserve_function_content(text, "CSV", preserved);
-    text = preserve_function_content(text, "JSON", preserved);
-    text = to_upper(text);
-    text = feature_name.replace_each(text, [](const Regex::Match& m) { return feature_name_enclose(m.group(1)); });
+    MarkedText text{std::string(query), {}};
+    text = set_aside(text, quoted_ranges(text.text, '`'));
+    text = set_aside(text, quoted_ranges(text.text, '\''));
+    text = set_aside(text, call_ranges(text.text, "CSV"));
+    text = set_aside(text, call_ranges(text.text, "JSON"));
+    text = feature_names_quoted(upper_cased(text));
     // Doubled parentheses are reduced before the pieces come back, so string
     // literals, backquoted names and raw-data calls keep every parenthesis
     // the user wrote.
-    text = remove_unnecessary_parentheses(text);
-    for (size_t i = preserved.size(); i-- > 0;) {
-        const std::string placeholder = preserved_placeholder(i);
-        std::string restored;
-        restored.reserve(text.size() + preserved[i].size());
-        size_t last = 0;
-        for (size_t at = text.find(placeholder); at != npos; at = text.find(placeholder, last)) {
-            restored.append(text, last, at - last);
-            restored += preserved[i];
-            last = at + placeholder.size();
-        }
-        restored.append(text, last, npos);
-        text = std::move(restored);
-    }
-    return std::string(strip_unicode_space(text));
+    return std::string(strip_unicode_space(restored(parentheses_reduced(text), query)));
 }
 
 }  // namespace velmora

@@ -17,8 +17,9 @@ namespace velmora {
 // The placeholder that stands for piece `index` while a query is cleaned.
 std::string preserved_placeholder(size_t index);
 
-// Replaces every call of `func_name` (case-insensitive) with a placeholder,
-// appending the calls' texts to `preserved`.
+// Replaces every call of `func_name` (case-insensitive) that has its closing
+// parenthesis with a placeholder, appending the calls' texts to `preserved`;
+// a call inside another call goes with the outer one.
 std::string preserve_function_content(std::string_view query, std::string_view func_name,
                                        std::vector<std::string>& preserved);
 

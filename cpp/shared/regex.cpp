@@ -42,11 +42,17 @@ std::string Regex::Match::group(size_t i) const {
     return std::string(subject.substr(spans[i].first, spans[i].second - spans[i].first));
 }
 
-std::optional<Regex::Match> Regex::run(std::string_view subject, size_t pos, bool anchored) const {
+std::optional<Regex::Match> Regex::run(std::string_view subject, size_t pos, bool anchored, bool checked) const {
     std::unique_ptr<pcre2_match_data, decltype(&pcre2_match_data_free)> md(
         pcre2_match_data_create_from_pattern(impl_->code, nullptr), &pcre2_match_data_free);
-    int rc = pcre2_match(impl_->code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), pos,
-                         anchored ? PCRE2_ANCHORED : 0, md.get(), nullptr);
+    uint32_t options = (anchored ? PCRE2_ANCHORED : 0) | (checked ? PCRE2_NO_UTF_CHECK : 0);
+    auto subject_units = reinterpret_cast<PCRE2_SPTR>(subject.data());
+    int rc = pcre2_match(impl_->code, subject_units, subject.size(), pos, options, md.get(), nullptr);
+    // The compiled matcher keeps its backtracking state on a small fixed
+    // stack that a long repeated group outgrows; the interpreter keeps it on
+    // the heap and finds the same match.
+    if (rc == PCRE2_ERROR_JIT_STACKLIMIT)
+        rc = pcre2_match(impl_->code, subject_units, subject.size(), pos, options | PCRE2_NO_JIT, md.get(), nullptr);
     if (rc == PCRE2_ERROR_NOMATCH) return std::nullopt;
     if (rc < 0) throw ValueError("regular expression match failed with code " + std::to_string(rc));
     PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md.get());
@@ -66,14 +72,17 @@ std::optional<Regex::Match> Regex::search(std::string_view subject, size_t pos) 
     return run(subject, pos, false);
 }
 
-std::vector<Regex::Match> Regex::find_all(std::string_view subject) const {
-    std::vector<Match> out;
+void Regex::for_each_match(std::string_view subject, const std::function<void(const Match&)>& fn) const {
     size_t pos = 0;
+    bool checked = false;
+    // The subject's UTF-8 is validated by the first search only: validating
+    // it again for every match would make the scan quadratic.
     while (pos <= subject.size()) {
-        auto m = run(subject, pos, false);
+        auto m = run(subject, pos, false, checked);
         if (!m) break;
+        checked = true;
         size_t s = m->start(), e = m->end();
-        out.push_back(std::move(*m));
+        fn(*m);
         if (e == s) {
             // An empty match: step over one whole character.
             if (e >= subject.size()) break;
@@ -83,6 +92,11 @@ std::vector<Regex::Match> Regex::find_all(std::string_view subject) const {
             pos = e;
         }
     }
+}
+
+std::vector<Regex::Match> Regex::find_all(std::string_view subject) const {
+    std::vector<Match> out;
+    for_each_match(subject, [&](const Match& m) { out.push_back(m); });
     return out;
 }
 

@@ -3,6 +3,7 @@
 // one final line feed.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,6 +38,8 @@ public:
     std::optional<Match> search(std::string_view subject, size_t pos = 0) const;
     // Every non-overlapping match, left to right (re.finditer).
     std::vector<Match> find_all(std::string_view subject) const;
+    // Calls `fn` with each match find_all would give, without keeping them.
+    void for_each_match(std::string_view subject, const std::function<void(const Match&)>& fn) const;
     // Replaces every match; `replacement` is literal text (re.sub with a plain string).
     std::string replace_all(std::string_view subject, std::string_view replacement) const;
     // Replaces every match by what `fn` returns for it.
@@ -44,17 +47,18 @@ public:
     std::string replace_each(std::string_view subject, Fn fn) const {
         std::string out;
         size_t last = 0;
-        for (const Match& m : find_all(subject)) {
+        for_each_match(subject, [&](const Match& m) {
             out.append(subject.substr(last, m.start() - last));
             out += fn(m);
             last = m.end();
-        }
+        });
         out.append(subject.substr(last));
         return out;
     }
 
 private:
-    std::optional<Match> run(std::string_view subject, size_t pos, bool anchored) const;
+    // `checked`: the subject's UTF-8 was already validated.
+    std::optional<Match> run(std::string_view subject, size_t pos, bool anchored, bool checked = false) const;
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

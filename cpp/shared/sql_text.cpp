@@ -5,7 +5,6 @@
 #include <cctype>
 
 #include "shared/printed.hpp"
-#include "shared/regex.hpp"
 #include "shared/text.hpp"
 
 namespace velmora {
@@ -69,6 +68,101 @@ bool preceded_by_keyword_at(std::string_view s, size_t paren, const std::vector<
     return false;
 }
 
+// Every "--" up to and including the end of its line (or of the text)
+// becomes one line break. Only the line feed ends a line.
+std::string drop_line_comments(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    size_t i = 0;
+    while (i < s.size()) {
+        size_t at = s.find("--", i);
+        if (at == npos) at = s.size();
+        out.append(s, i, at - i);
+        if (at == s.size()) break;
+        out += '\n';
+        size_t line_end = s.find('\n', at + 2);
+        i = line_end == npos ? s.size() : line_end + 1;
+    }
+    return out;
+}
+
+// Every "/*" up to the nearest "*/" after it is removed; an opener without
+// an end stays, and so does everything after it.
+std::string drop_block_comments(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    size_t i = 0;
+    while (i < s.size()) {
+        size_t at = s.find("/*", i);
+        size_t end = at == npos ? npos : s.find("*/", at + 2);
+        if (end == npos) {
+            out.append(s, i, npos);
+            break;
+        }
+        out.append(s, i, at - i);
+        i = end + 2;
+    }
+    return out;
+}
+
+// From a line feed to the last line feed of the white space that follows it
+// becomes one line feed: runs of empty or blank lines collapse.
+std::string collapse_blank_lines(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    size_t i = 0;
+    while (i < s.size()) {
+        size_t nl = s.find('\n', i);
+        if (nl == npos) {
+            out.append(s, i, npos);
+            break;
+        }
+        out.append(s, i, nl + 1 - i);
+        size_t last_nl = npos;
+        for (size_t j = nl + 1; j < s.size();) {
+            size_t next = j;
+            char32_t cp = next_code_point(s, next);
+            if (!is_unicode_space(cp)) break;
+            if (cp == '\n') last_nl = j;
+            j = next;
+        }
+        i = last_nl == npos ? nl + 1 : last_nl + 1;
+    }
+    return out;
+}
+
+// The host's \w for one character: a letter, a digit or the underscore.
+bool is_word_char(char32_t cp) { return cp == '_' || is_alnum(cp); }
+
+// Removes empty pairs "()" that do not directly follow a word character, a
+// double quote, ")" or "]", until none is left. Removing one pair never
+// stops another from being removed, so every order of removal ends in the
+// same text; this one keeps the kept part on a stack and looks only at its
+// top, which the removal of nested pairs such as "((()))" needs.
+// The positions of `s` left once every empty pair that is no call suffix
+// is gone; dropping one can empty the pair around it, which goes too.
+std::vector<size_t> without_empty_pairs(std::string_view s) {
+    std::string out;
+    std::vector<size_t> kept;
+    out.reserve(s.size());
+    kept.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        char c = s[i];
+        out += c;
+        kept.push_back(i);
+        size_t n = out.size();
+        if (c != ')' || n < 2 || out[n - 2] != '(') continue;
+        size_t open = n - 2;
+        if (open > 0) {
+            char32_t before = code_point_at(out, previous_start(out, open));
+            if (is_word_char(before) || before == '"' || before == ')' || before == ']') continue;
+        }
+        out.resize(open);
+        kept.resize(open);
+    }
+    return kept;
+}
+
 }  // namespace
 
 std::string regex_escape(std::string_view text) {
@@ -79,6 +173,29 @@ std::string regex_escape(std::string_view text) {
         out += c;
     }
     return out;
+}
+
+// Only the depth and the asked-for parentheses are kept, so a text made of
+// parentheses costs no more memory than the answer.
+std::vector<size_t> closing_positions(std::string_view s, const std::vector<size_t>& opens) {
+    std::vector<size_t> closes(opens.size(), npos);
+    std::vector<std::pair<size_t, size_t>> waiting;  // (depth once opened, index in opens)
+    size_t depth = 0;
+    size_t next = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '(') {
+            ++depth;
+            while (next < opens.size() && opens[next] < i) ++next;
+            if (next < opens.size() && opens[next] == i) waiting.emplace_back(depth, next++);
+        } else if (s[i] == ')' && depth > 0) {
+            if (!waiting.empty() && waiting.back().first == depth) {
+                closes[waiting.back().second] = i + 1;
+                waiting.pop_back();
+            }
+            --depth;
+        }
+    }
+    return closes;
 }
 
 std::string remove_quotes(std::string_view s) {
@@ -96,14 +213,11 @@ std::string remove_quotes(std::string_view s) {
     return out;
 }
 
+// The three steps below are written as single scans: the lazy patterns
+// "--.*?(\n|$)" and "/\*[\s\S]*?\*/" rescan the rest of the text from every
+// comment opener that has no end, which is quadratic in the number of openers.
 std::string strip_sql_comments(std::string_view sql_query) {
-    static const Regex line_comment("--.*?(\\n|$)");
-    static const Regex block_comment("/\\*[\\s\\S]*?\\*/");
-    static const Regex blank_lines("\\n\\s*\\n");
-    std::string text = line_comment.replace_all(sql_query, "\n");
-    text = block_comment.replace_all(text, "");
-    text = blank_lines.replace_all(text, "\n");
-    return std::string(strip_unicode_space(text));
+    return std::string(strip_unicode_space(collapse_blank_lines(drop_block_comments(drop_line_comments(sql_query)))));
 }
 
 int64_t find_matching_paren(std::string_view s, int64_t open_pos) {
@@ -143,45 +257,67 @@ Value xml_encode(const Value& input) {
 }
 
 std::string remove_enclosing_parentheses(std::string_view s) {
-    while (s.size() >= 2 && s.front() == '(' && s.back() == ')' && closing_paren_end(s, 1) == s.size())
-        s = s.substr(1, s.size() - 2);
-    return std::string(s);
+    // Only the leading run of "(" can enclose the text; each is checked
+    // against where it closes in the whole text, which is where it closes in
+    // what is left once the pairs around it are gone.
+    std::vector<size_t> leading;
+    while (leading.size() < s.size() && s[leading.size()] == '(') leading.push_back(leading.size());
+    std::vector<size_t> closes = closing_positions(s, leading);
+    size_t k = 0;
+    while (k < leading.size() && s.size() - 2 * k >= 2 && s[s.size() - 1 - k] == ')' && closes[k] == s.size() - k)
+        ++k;
+    return std::string(s.substr(k, s.size() - 2 * k));
+}
+
+std::vector<size_t> kept_after_parenthesis_cleanup(std::string_view s) {
+    // A pair is removable when it is the whole content of an outer pair that
+    // belongs neither to a call (alphanumeric or double quote before it) nor
+    // to OVER. Removing one such pair makes no other pair removable or not
+    // (what it held keeps the same kind of neighbours: an opening and a
+    // closing parenthesis) and leaves no new empty pair, so removing the
+    // first one and rescanning, again and again, removes exactly the pairs
+    // that one scan of the text without empty pairs finds.
+    static const std::vector<std::string> over_keyword{"OVER"};
+    std::vector<size_t> kept = without_empty_pairs(s);
+    std::string text;
+    text.reserve(kept.size());
+    for (size_t i : kept) text += s[i];
+    std::vector<size_t> open_positions;
+    std::vector<bool> removed(text.size(), false);
+    bool any = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '(') {
+            open_positions.push_back(i);
+            continue;
+        }
+        if (text[i] != ')' || open_positions.empty()) continue;
+        size_t open = open_positions.back();
+        open_positions.pop_back();
+        if (open == 0 || text[open - 1] != '(') continue;
+        if (i + 1 >= text.size() || text[i + 1] != ')') continue;
+        size_t outer = open - 1;
+        if (outer > 0) {
+            char32_t before = code_point_at(text, previous_start(text, outer));
+            if (is_alnum(before) || before == '"') continue;
+        }
+        if (preceded_by_keyword_at(text, outer, over_keyword)) continue;
+        removed[open] = removed[i] = true;
+        any = true;
+    }
+    if (!any) return kept;
+    std::vector<size_t> out;
+    out.reserve(kept.size());
+    for (size_t i = 0; i < kept.size(); ++i)
+        if (!removed[i]) out.push_back(kept[i]);
+    return out;
 }
 
 std::string remove_unnecessary_parentheses(std::string_view s) {
-    static const Regex empty_pair("(?<![\\w\")\\]])\\(\\)");
-    static const std::vector<std::string> over_keyword{"OVER"};
-    std::string text(s);
-    for (;;) {
-        while (text.find("()") != npos) {
-            std::string next = empty_pair.replace_all(text, "");
-            if (next == text) break;
-            text = std::move(next);
-        }
-        std::vector<size_t> open_positions;
-        bool changed = false;
-        for (size_t i = 0; i < text.size() && !changed; ++i) {
-            if (text[i] == '(') {
-                open_positions.push_back(i);
-                continue;
-            }
-            if (text[i] != ')' || open_positions.empty()) continue;
-            size_t open = open_positions.back();
-            open_positions.pop_back();
-            if (open == 0 || text[open - 1] != '(') continue;
-            if (i + 1 >= text.size() || text[i + 1] != ')') continue;
-            size_t outer = open - 1;
-            if (outer > 0) {
-                char32_t before = code_point_at(text, previous_start(text, outer));
-                if (is_alnum(before) || before == '"') continue;
-            }
-            if (preceded_by_keyword_at(text, outer, over_keyword)) continue;
-            text.erase(i, 1);
-            text.erase(open, 1);
-            changed = true;
-        }
-        if (!changed) return text;
-    }
+    std::string out;
+    std::vector<size_t> kept = kept_after_parenthesis_cleanup(s);
+    out.reserve(kept.size());
+    for (size_t i : kept) out += s[i];
+    return out;
 }
 
 bool preceded_by_keyword(std::string_view s, int64_t paren_index, const std::vector<std::string>& keywords) {

@@ -42,6 +42,10 @@ std::string remove_enclosing_parentheses(std::string_view s);
 // directly double another pair (unless the outer pair belongs to a call or
 // to OVER).
 std::string remove_unnecessary_parentheses(std::string_view s);
+// The byte positions of `s` that remove_unnecessary_parentheses keeps, in
+// order: callers that track positions in the text (the query cleanup)
+// carry them across the removal.
+std::vector<size_t> kept_after_parenthesis_cleanup(std::string_view s);
 
 // Whether the word just before position `paren_index` (blanks skipped) is
 // one of `keywords` (upper-case words).
@@ -49,6 +53,11 @@ bool preceded_by_keyword(std::string_view s, int64_t paren_index, const std::vec
 
 // A feature name enclosed in double quotes.
 std::string feature_name_enclose(std::string_view name);
+
+// For each "(" at the byte positions `opens` (ascending), the byte position
+// just after the ")" that closes it, or npos when the text ends first; the
+// same answer as closing_paren_end for each, in one scan of the text.
+std::vector<size_t> closing_positions(std::string_view s, const std::vector<size_t>& opens);
 
 // Scans from index `from` with depth 1; returns the index after the closing
 // parenthesis, or npos. Parentheses are ASCII, so bytes and code points

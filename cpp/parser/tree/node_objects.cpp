@@ -47,45 +47,35 @@ bool TreeNodeObject::get_attr(std::string_view name, Value& out) const {
     return true;
 }
 
-TerminalNodeObject::TerminalNodeObject(std::string text, std::string class_name, std::optional<TokenPosition> symbol)
-    : text_(std::move(text)), class_name_(std::move(class_name)), symbol_(symbol.value_or(TokenPosition{})) {}
+LeafNodeObject::LeafNodeObject(std::string text, std::string class_name)
+    : text_(std::move(text)), class_name_(std::move(class_name)) {}
 
-TerminalNodeObject::TerminalNodeObject(const ParseNode& node)
+LeafNodeObject::LeafNodeObject(const ParseNode& node)
     : text_(node.text()),
       class_name_(node.class_name()),
-      symbol_(node.start().value_or(TokenPosition{})),
       parent_(node_value(node.parent())),
       tree_(owner_of(node)),
       index_(node.index()) {}
 
-std::string TerminalNodeObject::repr() const { return "<TerminalNode " + py_repr_string(text_) + ">"; }
+std::string LeafNodeObject::repr() const { return "<" + type_name() + " " + py_repr_string(text_) + ">"; }
 
-bool TerminalNodeObject::get_attr(std::string_view name, Value& out) const {
+bool LeafNodeObject::get_attr(std::string_view name, Value& out) const {
     if (name == "text") out = Value(text_);
     else if (name == "class_name") out = Value(class_name_);
-    else if (name == "symbol") out = token_value(symbol_);
     else if (name == "parentCtx") out = parent_;
     else return false;
     return true;
 }
 
-ErrorNodeObject::ErrorNodeObject(std::string text, std::string class_name)
-    : text_(std::move(text)), class_name_(std::move(class_name)) {}
+TerminalNodeObject::TerminalNodeObject(std::string text, std::string class_name, std::optional<TokenPosition> symbol)
+    : LeafNodeObject(std::move(text), std::move(class_name)), symbol_(symbol.value_or(TokenPosition{})) {}
 
-ErrorNodeObject::ErrorNodeObject(const ParseNode& node)
-    : text_(node.text()),
-      class_name_(node.class_name()),
-      parent_(node_value(node.parent())),
-      tree_(owner_of(node)),
-      index_(node.index()) {}
+TerminalNodeObject::TerminalNodeObject(const ParseNode& node)
+    : LeafNodeObject(node), symbol_(node.start().value_or(TokenPosition{})) {}
 
-std::string ErrorNodeObject::repr() const { return "<ErrorNode " + py_repr_string(text_) + ">"; }
-
-bool ErrorNodeObject::get_attr(std::string_view name, Value& out) const {
-    if (name == "text") out = Value(text_);
-    else if (name == "class_name") out = Value(class_name_);
-    else if (name == "parentCtx") out = parent_;
-    else return false;
+bool TerminalNodeObject::get_attr(std::string_view name, Value& out) const {
+    if (name != "symbol") return LeafNodeObject::get_attr(name, out);
+    out = token_value(symbol_);
     return true;
 }
 
@@ -106,8 +96,7 @@ ParseNode node_of(const Value& value) {
     if (!value.is_object()) return ParseNode();
     const Object* o = value.as_object().get();
     if (auto* t = dynamic_cast<const TreeNodeObject*>(o)) return t->node();
-    if (auto* t = dynamic_cast<const TerminalNodeObject*>(o)) return t->node();
-    if (auto* e = dynamic_cast<const ErrorNodeObject*>(o)) return e->node();
+    if (auto* leaf = dynamic_cast<const LeafNodeObject*>(o)) return leaf->node();
     return ParseNode();
 }
 

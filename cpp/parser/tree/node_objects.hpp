@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "parser/tree/parse_tree.hpp"
@@ -42,53 +43,49 @@ private:
     uint32_t index_;
 };
 
-// A token leaf as its parent lists it, or one made by the host from its text
-// and class name.
-class TerminalNodeObject : public Object {
+// A token or error leaf as its parent lists it, or one the host made from
+// its text and class name.
+class LeafNodeObject : public Object {
 public:
-    TerminalNodeObject(std::string text, std::string class_name, std::optional<TokenPosition> symbol);
-    // The child-view leaf of a tree.
-    explicit TerminalNodeObject(const ParseNode& node);
     const std::string& text() const { return text_; }
     const std::string& class_name() const { return class_name_; }
-    TokenPosition symbol() const { return symbol_; }
     const Value& parent() const { return parent_; }
     void set_parent(Value parent) { parent_ = std::move(parent); }
     // The tree node behind the object, absent for one the host made.
     ParseNode node() const { return tree_ ? tree_->node(index_, NodeView::Child) : ParseNode(); }
-    std::string type_name() const override { return "TerminalNode"; }
     std::string repr() const override;
     bool get_attr(std::string_view name, Value& out) const override;
+
+protected:
+    LeafNodeObject(std::string text, std::string class_name);
+    explicit LeafNodeObject(const ParseNode& node);
 
 private:
     std::string text_;
     std::string class_name_;
-    TokenPosition symbol_;
     Value parent_;
     std::shared_ptr<const ParseTree> tree_;
     uint32_t index_ = kNoNode;
 };
 
-// An error leaf as its parent lists it: no symbol, no position.
-class ErrorNodeObject : public Object {
+class TerminalNodeObject : public LeafNodeObject {
 public:
-    ErrorNodeObject(std::string text, std::string class_name);
-    explicit ErrorNodeObject(const ParseNode& node);
-    const std::string& text() const { return text_; }
-    const std::string& class_name() const { return class_name_; }
-    const Value& parent() const { return parent_; }
-    void set_parent(Value parent) { parent_ = std::move(parent); }
-    ParseNode node() const { return tree_ ? tree_->node(index_, NodeView::Child) : ParseNode(); }
-    std::string type_name() const override { return "ErrorNode"; }
-    std::string repr() const override;
+    TerminalNodeObject(std::string text, std::string class_name, std::optional<TokenPosition> symbol);
+    explicit TerminalNodeObject(const ParseNode& node);
+    TokenPosition symbol() const { return symbol_; }
+    std::string type_name() const override { return "TerminalNode"; }
     bool get_attr(std::string_view name, Value& out) const override;
 
 private:
-    std::string text_;
-    std::string class_name_;
-    Value parent_;
-    std::shared_ptr<const ParseTree> tree_;
-    uint32_t index_ = kNoNode;
+    TokenPosition symbol_;
+};
+
+// An error leaf has no symbol and no position.
+class ErrorNodeObject : public LeafNodeObject {
+public:
+    ErrorNodeObject(std::string text, std::string class_name) : LeafNodeObject(std::move(text), std::move(class_name)) {}
+    explicit ErrorNodeObject(const ParseNode& node) : LeafNodeObject(node) {}
+    std::string type_name() const override { return "ErrorNode"; }
 };
 
 // The value of a node: a TreeNode in the Record view, a TerminalNode or

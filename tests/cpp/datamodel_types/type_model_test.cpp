@@ -1,6 +1,8 @@
 // The type classes: equality, families, predicates and the face templates see.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "datamodel/types.hpp"
 #include "shared/errors.hpp"
 #include "shared/exceptions.hpp"
@@ -31,6 +33,47 @@ TEST(TypeEquality, ComparesShapeAndFieldsButNotStyle) {
     // UNKNOWN and EMPTY are scalar types with their own classes.
     EXPECT_EQ(*scalar_type("UNKNOWN"), *unknown_type());
     EXPECT_EQ(T("EMPTY")->type_name(), "EmptyType");
+}
+
+void expect_too_deep(const std::function<TypePtr()>& build, const std::string& what) {
+    try {
+        build();
+        ADD_FAILURE() << what << " was built";
+    } catch (const ApplicationException& e) {
+        EXPECT_EQ(e.code(), "TYPE-NESTED-TOO-DEEPLY") << what;
+        EXPECT_EQ(e.message(), "Type nested too deeply: more than 1000 levels") << what;
+    }
+}
+
+// Every walk over a type recurses once per level, so no constructor builds a
+// type deeper than the reader reads; at the limit, everything still works.
+TEST(TypeNesting, ConstructorsRefuseTypesDeeperThanTheLimit) {
+    TypePtr deepest = scalar_type("INT");
+    for (int level = 1; level < kMaxTypeNesting; ++level) deepest = array_type(deepest);
+    EXPECT_EQ(deepest->nesting(), kMaxTypeNesting);
+    expect_too_deep([&] { return array_type(deepest); }, "an array over it");
+    expect_too_deep([&] { return RowType::make({RowField::make("a", scalar_type("INT")), RowField::make("b", deepest)}); },
+                    "a row with it as a field");
+    expect_too_deep([&] { return IndexType::make(scalar_type("INT"), deepest); }, "an index of it");
+    expect_too_deep([&] { return IndexType::make(deepest, scalar_type("INT")); }, "an index by it");
+
+    // Rows count their levels through their fields' types.
+    TypePtr rows = scalar_type("INT");
+    for (int level = 1; level < kMaxTypeNesting; ++level)
+        rows = RowType::make({RowField::make("x", scalar_type("DATE")), RowField::make("f", rows)});
+    EXPECT_EQ(rows->nesting(), kMaxTypeNesting);
+    EXPECT_EQ(RowType::make({})->nesting(), 1);
+    expect_too_deep([&] { return RowType::make({RowField::make("f", rows)}); }, "a row over the deepest row");
+
+    for (const TypePtr& t : {deepest, rows}) {
+        std::string text = t->serialize(L::OLVEX);
+        TypePtr back = deserialize_type(text);
+        EXPECT_EQ(*back, *t);
+        EXPECT_EQ(back->hash(), t->hash());
+        EXPECT_EQ(*t->clone(), *t);
+        EXPECT_FALSE(t->repr().empty());
+        EXPECT_FALSE(t->serialize(L::DUCKDB).empty());
+    }
 }
 
 TEST(TypeScalar, KeepsParametersOnlyForTheirFamily) {

@@ -3,6 +3,7 @@
 
 #include "datamodel/types.hpp"
 #include "shared/exceptions.hpp"
+#include "shared/text.hpp"
 
 namespace velmora {
 namespace {
@@ -86,6 +87,23 @@ TEST(TypeSerialize, ParametersAndDepth) {
     EXPECT_EQ(t->serialize(L::OLVEX, true, 9), t->serialize(L::OLVEX));
     // Types of one kind give one text at depth 0.
     EXPECT_EQ(T("TIMESTAMP(3)#EVENT")->serialize(L::OLVEX, true, 0), T("TIMESTAMP")->serialize(L::OLVEX, true, 0));
+}
+
+// A field named like a word of the type syntax is quoted in the query
+// language, and only there; the text reads back as the same row.
+TEST(TypeSerialize, QuotesFieldNamesThatTheTypeSyntaxReadsAsWords) {
+    const std::vector<std::string> words = {"INT",     "int64", "date",    "user",  "row",  "Struct", "array", "list",
+                                            "index",   "with",  "without", "time",  "zone", "decimal", "timestamp",
+                                            "unknown", "empty", "string",  "bool",  "hugeint"};
+    for (const std::string& word : words) {
+        TypePtr t = row({{word, scalar_type("INT")}, {"", timestamp(std::nullopt, true)}});
+        std::string lower = to_lower(word);
+        EXPECT_EQ(t->serialize(L::OLVEX), "ROW<\"" + lower + "\" INT,  TIMESTAMP WITH TIME ZONE>");
+        EXPECT_EQ(t->serialize(L::TRINO), "ROW(" + lower + " INT,  TIMESTAMP WITH TIME ZONE)");
+        EXPECT_EQ(*deserialize_type(t->serialize(L::OLVEX)), *t) << word;
+    }
+    EXPECT_EQ(row({{"amount", scalar_type("INT")}, {"int_1", scalar_type("INT")}})->serialize(L::OLVEX),
+              "ROW<amount INT, int_1 INT>");
 }
 
 TEST(TypeSerialize, QuotesFieldNamesThatAreNotPlainIdentifiers) {
@@ -213,6 +231,15 @@ TEST(TypeText, RefusesTextsNestedTooDeeply) {
             EXPECT_EQ(e.code(), "INVALID-TYPE-TEXT");
             EXPECT_TRUE(e.message().ends_with(ending)) << e.message().substr(e.message().size() - 60);
         }
+    }
+
+    // Suffixes count on top of the levels of what they follow.
+    try {
+        deserialize_type(repeated("ARRAY<", 999) + "INT" + repeated(">", 999) + "[]");
+        ADD_FAILURE() << "read a type one level too deep";
+    } catch (const ApplicationException& e) {
+        EXPECT_EQ(e.code(), "INVALID-TYPE-TEXT");
+        EXPECT_TRUE(e.message().ends_with("type nested too deeply at offset 6998")) << e.message().substr(6000);
     }
 
     TypePtr t = T(repeated("ARRAY<", 500) + "INT" + repeated(">", 500) + repeated("[]", 400));

@@ -67,6 +67,12 @@ TEST(QueryText, RemoveUnnecessaryParentheses) {
         {"é((x))", "é((x))"},
         {"-((x))", "-(x)"},
         {"((x)", "((x)"},
+        {"((()))", ""},
+        {"f((()))", "f()"},
+        {"(((a)()))", "((a)())"},
+        {"OVER (((x)))", "OVER ((x))"},
+        {"x + ((((y)))) * ((z))", "x + (y) * (z)"},
+        {"[((x))]", "[(x)]"},
     };
     for (const auto& c : cases) EXPECT_EQ(remove_unnecessary_parentheses(c.input), c.expected) << c.input;
 }
@@ -75,6 +81,7 @@ TEST(QueryText, RemoveEnclosingParentheses) {
     const std::vector<TextCase> cases = {
         {"((a + b))", "a + b"}, {"((a) + (b))", "(a) + (b)"}, {"(a) + (b)", "(a) + (b)"},
         {"()", ""},             {" (a)", " (a)"},              {"((x)", "((x)"},
+        {"(()())", "()()"},     {"((a)(b))", "(a)(b)"},        {"(((a)) + (b))", "((a)) + (b)"},
     };
     for (const auto& c : cases) EXPECT_EQ(remove_enclosing_parentheses(c.input), c.expected) << c.input;
 }
@@ -104,6 +111,11 @@ TEST(QueryText, PreserveFunctionContentSkipsCallsSwallowedByEarlierOnes) {
     std::vector<std::string> preserved;
     EXPECT_EQ(preserve_function_content("CSV('é', CSV(x)) y", "CSV", preserved), "__PRESERVED__0__ y");
     EXPECT_EQ(preserved.size(), 1u);
+    // The inner call is not looked for again in the shortened text, where a
+    // later ")" would close it and cut through the first placeholder.
+    preserved.clear();
+    EXPECT_EQ(preserve_function_content("CSV(CSV(1)) + x)", "CSV", preserved), "__PRESERVED__0__ + x)");
+    EXPECT_EQ(preserved, std::vector<std::string>{"CSV(CSV(1))"});
 }
 
 TEST(QueryText, CleanQuery) {
@@ -125,8 +137,34 @@ TEST(QueryText, CleanQuery) {
         {"CSV('x' ", "CSV('x'"},
         {"csv(a)", "csv(a)"},
         {"straße/x", "\"STRASSE/X\""},
+        // Quoted texts as the patterns take them: quotes inside only doubled;
+        // without a closing run of odd length, the last doubled pair closes.
+        {"'a''b' x", "'a''b' X"},
+        {"'a'' x", "'a'' X"},
+        {"'a''b'' c''", "'a''b'' c''"},
+        {"x 'a", "X 'A"},
+        {"`my``col` x", "`my``col` X"},
+        // Pieces inside pieces come back as they were written.
+        {"to_json(csv('A', `B`)) + ns/x", "TO_json(csv('A', `B`)) + \"NS/X\""},
+        {"f(to_json(to_json(x)) + ns/a)", "F(TO_json(to_json(x)) + \"NS/A\")"},
+        // A feature name may run into a piece, which then sits inside the quotes.
+        {"ns/x'y' + 1", "\"NS/X'y'\" + 1"},
         // Literals and raw-data calls keep the parentheses the user wrote.
         {"select '((x))', ((a)), '()', csv('(( 1 ))')", "SELECT '((x))', (A), '()', csv('(( 1 ))')"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(clean_query(c.input), c.expected) << c.input;
+}
+
+// Pieces are set aside by position: text that looks like a placeholder is the
+// user's own text, wherever it stands, and every piece comes back once.
+TEST(QueryText, CleanQueryTakesNoTextForAPlaceholder) {
+    const std::vector<TextCase> cases = {
+        {"select __PRESERVED__0__, 'abc'", "SELECT __PRESERVED__0__, 'abc'"},
+        {"select __preserved__0__, 'abc'", "SELECT __PRESERVED__0__, 'abc'"},
+        {"select 'x', '__PRESERVED__0____PRESERVED__0__'", "SELECT 'x', '__PRESERVED__0____PRESERVED__0__'"},
+        {"select `a`, '__PRESERVED__0__', csv(__PRESERVED__1__)",
+         "SELECT `a`, '__PRESERVED__0__', csv(__PRESERVED__1__)"},
+        {"'a' __PRESERVED__1", "'a' __PRESERVED__1"},
     };
     for (const auto& c : cases) EXPECT_EQ(clean_query(c.input), c.expected) << c.input;
 }

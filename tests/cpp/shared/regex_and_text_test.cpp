@@ -34,6 +34,18 @@ TEST(Regex, GroupsSearchAndReplace) {
     EXPECT_THROW(Regex("(unclosed"), ValueError);
 }
 
+// A repeated group over a long subject outgrows the compiled matcher's stack;
+// the match is still found.
+TEST(Regex, LongRepeatedGroupStillMatches) {
+    std::string literal = "'";
+    for (int i = 0; i < 5000; ++i) literal += "it''s ";
+    literal += "'";
+    auto m = Regex("'([^']*(?:''[^']*)*)'").search("x = " + literal);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->start(), 4u);
+    EXPECT_EQ(m->end(), 4 + literal.size());
+}
+
 TEST(Text, CaseMappingAndDigest) {
     EXPECT_EQ(to_upper("straße"), "STRASSE");
     EXPECT_EQ(to_lower("ÉCOLE"), "école");

@@ -113,6 +113,31 @@ def test_unreadable_texts_and_wrong_arguments():
     assert (err.value.code, err.value.message) == ("TYPE-NOT-ARRAY", "Type ScalarType(name='INT') is not an ArrayType")
 
 
+def test_nesting_from_the_interpreter_stops_at_the_limit():
+    t = ScalarType(name="INT")
+    with pytest.raises(ApplicationException) as err:
+        for _ in range(100000):
+            t = ArrayType(element_type=t)
+    assert (err.value.code, err.value.message) == ("TYPE-NESTED-TOO-DEEPLY", "Type nested too deeply: more than 1000 levels")
+    # The deepest type that could be built prints, compares, hashes and copies.
+    text = str(t)
+    assert text == "ARRAY<" * 999 + "INT" + ">" * 999
+    assert deserialize_type(text) == t and hash(deserialize_type(text)) == hash(t)
+    assert repr(t).startswith("ArrayType(element_type=ArrayType(") and copy.deepcopy(t) == t
+    with pytest.raises(ApplicationException) as err:
+        RowType(fields=[RowField(name="a", field_type=t)])
+    assert err.value.code == "TYPE-NESTED-TOO-DEEPLY"
+    with pytest.raises(ApplicationException) as err:
+        IndexType(key_type=ScalarType(name="INT"), element_type=t)
+    assert err.value.code == "TYPE-NESTED-TOO-DEEPLY"
+
+
+def test_field_named_like_a_type_word_reads_back():
+    row = RowType(fields=[RowField(name="INT", field_type=ScalarType(name="INT")), RowField(name="with", field_type=ScalarType(name="DATE"))])
+    assert str(row) == 'ROW<"int" INT, "with" DATE>'
+    assert deserialize_type(str(row)) == row
+
+
 def test_families():
     assert deserialize_type("ARRAY<BIGINT>").get_family() is DataTypeEnum.ARRAYBIGINT
     assert type_family_to_type(DataTypeEnum.ARRAYROW) == ArrayType(element_type=RowType(fields=[]))

@@ -8,31 +8,13 @@ import structlog
 from velmora._engine.components.parser import parser_py
 from velmora._engine.components.parser.antlr.CustomOlvexErrorListener import CustomOlvexErrorListener
 from velmora._engine.datamodel.misc.models import Location
-from velmora._engine.shared.enums import OlvexActionType
 from velmora._engine.shared.exceptions import ApplicationException, UserException
 
-
-class Selects:
-    def __init__(self, global_state, antlr_debugger, antlr_trace, parser_rule_contexts):
-        self.state = global_state
-
-    def enterEveryRule(self, node):
-        pass
-
-    def exitEveryRule(self, node):
-        pass
-
-    def visitTerminal(self, node):
-        pass
-
-    def exitSelect(self, node):
-        if self.state.get_text(node) == "SELECTBOOM":
-            raise UserException("BOOM", "boom")
-        self.state.add_action({"action_type": OlvexActionType.SELECT_FEATURES, "text": self.state.get_text(node)})
+from parse_listeners import SelectRecorder
 
 
 def test_a_parse_gives_the_listeners_actions(statement_listener, capsys):
-    statement_listener(Selects)
+    statement_listener(SelectRecorder)
     stdout = sys.stdout
     with structlog.testing.capture_logs() as logs:
         actions, debug_log = parser_py.parse_query("select a; select b")
@@ -64,7 +46,7 @@ def test_syntax_errors_fail_after_the_walk(statement_listener):
     assert [e["event"] for e in logs if e["log_level"] == "debug"][-2:] == [
         "Error while parsing olVex", "Exception while parsing olVex"]
     # A user error of the walk comes first.
-    statement_listener(Selects)
+    statement_listener(SelectRecorder)
     with pytest.raises(UserException):
         parser_py.parse_query("SELECT BOOM; SELECT A,, B")
 
@@ -84,3 +66,10 @@ def test_the_error_listener_keeps_problems_as_records():
     assert ambiguity["extensions"] == {"ambigAlts": {1, 2}} and sensitivity["code"] == "CONTEXT-SENSITIVITY"
     with pytest.raises(TypeError):
         listener.syntaxError(None, None, "2", 0, "m", None)
+
+
+def test_nesting_beyond_the_interpreters_depth_is_a_coded_error():
+    with pytest.raises(ApplicationException) as failure:
+        parser_py.parse_query("SELECT " + "F(" * 400 + "A" + ")" * 400)
+    assert failure.value.code == "ERROR-WHILE-PARSING-OLVEX"
+    assert isinstance(failure.value.__cause__, RecursionError)

@@ -11,35 +11,10 @@ from velmora._engine.components.parser import syntax_bridge as sb
 from velmora._engine.components.parser.antlr.models import AntlrActions, ParserOpts
 from velmora._engine.components.parser.utils_cpp import get_hash_cpp
 from velmora._engine.datamodel.misc.models import Location
-from velmora._engine.shared.enums import OlvexActionType
-from velmora._engine.shared.exceptions import ApplicationException, UserException
+from velmora._engine.shared.exceptions import ApplicationException
 from velmora._engine.shared.utils import alphanum_hash
 
-
-class SelectRecorder:
-    """One action per SELECT statement; a select of BOOM is a user error."""
-
-    def __init__(self, global_state, antlr_debugger, antlr_trace, parser_rule_contexts):
-        self.state = global_state
-        self.count = 0
-
-    def enterEveryRule(self, node):
-        pass
-
-    def exitEveryRule(self, node):
-        pass
-
-    def visitTerminal(self, node):
-        pass
-
-    def exitSelect(self, node):
-        text = self.state.get_text(node)
-        if text == "SELECTBOOM":
-            raise UserException("BOOM", "boom")
-        if text == "SELECTCRASH":
-            raise ApplicationException("CRASH", "crash")
-        self.state.add_action({"action_type": OlvexActionType.SELECT_FEATURES, "text": text}, self.count)
-        self.count += 1
+from parse_listeners import SelectRecorder
 
 
 def test_a_syntax_error_is_a_failure_at_the_position_the_user_wrote(in_request):

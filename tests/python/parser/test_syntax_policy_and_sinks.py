@@ -26,7 +26,6 @@ def test_findings_render_as_maps_and_as_a_report():
         "To disable strict mode, add /* NON-STRICT */ to your query."]
     single = sp.SyntaxPolicyCollector([sp.SyntaxPolicyInfringement("C", "m", [{"line": 1}])])
     assert single.format_error_message().startswith("Strict syntax: 1 issue found.\n\n  1. [C] m\n")
-    assert sp.format_error_message(single) == single.format_error_message()
 
 
 def test_each_request_context_has_its_own_collector():

@@ -63,6 +63,12 @@ def parse_query(query, debug_mode=False):
             errors = error_listener.get_errors()
             logger.debug("Error while parsing olVex", extra={"errors": errors})
             raise ApplicationException("ERROR-WHILE-PARSING-OLVEX", f"Error while parsing olVex errors={errors!r}")
+    except RecursionError as exc:
+        # The generated parser recurses once per nesting level of the text.
+        logger.debug("Exception while parsing olVex", extra={"exception": exc})
+        raise ApplicationException(
+            "ERROR-WHILE-PARSING-OLVEX", "Error while parsing olVex: the text nests deeper than the parser can follow"
+        ) from exc
     except Exception as exc:
         logger.debug("Exception while parsing olVex", extra={"exception": exc})
         raise

@@ -7,6 +7,7 @@ engine core; the tree classes here are views of the core's tree, made only
 when asked for.
 """
 
+import os
 import sys
 from typing import Union
 
@@ -35,6 +36,7 @@ _impl = _core.components.parser.syntax_bridge
 # the library search variable is only read, never changed.
 _antlr_dir = _native._antlr_dir
 _ld_key = "DYLD_LIBRARY_PATH" if sys.platform == "darwin" else "LD_LIBRARY_PATH"
+_prev = os.environ.get(_ld_key, "")
 
 logger = structlog.get_logger()
 tracer = trace.get_tracer(__name__)

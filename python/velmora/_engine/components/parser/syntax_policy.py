@@ -14,7 +14,3 @@ reset_syntax_policy_collector = _m.reset_syntax_policy_collector
 is_non_strict_mode = _m.is_non_strict_mode
 enforce_syntax_policy = _m.enforce_syntax_policy
 
-
-def format_error_message(collector):
-    """The findings of a collector as one report text."""
-    return collector.format_error_message()

@@ -30,7 +30,8 @@ _COMPUTED_COLUMNS = ("datatype", "properties", "dependencies")
 _JSON_COLUMNS = frozenset({"params", "unnamed_dependencies", "properties", "dependencies"})
 
 
-def _project_id():
+def current_project_id():
+    """The project of the identity bound to the request; "" without one."""
     identity = get_current_identity_from_context()
     return "" if identity is None else identity.project_id
 
@@ -51,11 +52,11 @@ def _columns(record, names):
 
 
 def Feature_to_SQLMFeature(feature):
-    return SQLMFeature(**_with_uuid(_stored.feature_to_features_row(feature, _project_id())))
+    return SQLMFeature(**_with_uuid(_stored.feature_to_features_row(feature, current_project_id())))
 
 
 def Feature_to_SQLMFeatureComputed(feature, local_features):
-    row = _stored.feature_to_features_computed_row(feature, local_features, _project_id())
+    row = _stored.feature_to_features_computed_row(feature, local_features, current_project_id())
     return SQLMFeatureComputed(**_with_uuid(row))
 
 
@@ -70,6 +71,7 @@ __all__ = [
     "Feature_to_SQLMFeatureComputed",
     "ParamName",
     "SQLMFeature_to_Feature",
+    "current_project_id",
     "dict_to_expr",
     "expr_to_dict",
     "logger",

@@ -2,14 +2,15 @@
 
 A feature is stored as one row of "features" (what the user defined) and one
 row of "features_computed" (what the engine derived), sharing the feature's
-id within a project. Map and list columns hold JSON.
+id within a project. Within a project a name is stored once; projects that
+share one database keep their own names. Map and list columns hold JSON.
 """
 
 import uuid
 from datetime import datetime, timezone
 from typing import Any, Optional
 
-from sqlalchemy import JSON
+from sqlalchemy import JSON, UniqueConstraint
 from sqlmodel import Field, SQLModel
 
 
@@ -19,6 +20,7 @@ def _now() -> datetime:
 
 class SQLMFeature(SQLModel, table=True):
     __tablename__ = "features"
+    __table_args__ = (UniqueConstraint("project_id", "name", name="uq_features_project_name"),)
 
     id: uuid.UUID = Field(primary_key=True)
     project_id: str = Field(primary_key=True, index=True)

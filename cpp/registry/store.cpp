@@ -1,0 +1,109 @@
+#include "registry/store.hpp"
+
+#include "shared/errors.hpp"
+#include "shared/exceptions.hpp"
+#include "shared/request_context.hpp"
+
+namespace velmora {
+
+namespace {
+
+// A store that is some other object (the host's store, seen through the
+// bindings as an interpreter object): each operation calls the same-named
+// method and reads its answer.
+class ObjectRegistryStore final : public RegistryStore {
+public:
+    explicit ObjectRegistryStore(std::shared_ptr<Object> store) : store_(std::move(store)) {}
+
+    FeaturePtr get_feature(const std::string& name) override {
+        Value found = call("get_feature", {Value(name)});
+        if (found.is_none()) return nullptr;
+        if (auto feature = feature_of_value(found)) return feature;
+        throw TypeError("get_feature of the registry store must return a Feature or None, not " + found.type_name());
+    }
+
+    bool is_feature(const std::string& name) override { return call("is_feature", {Value(name)}).truthy(); }
+
+    FeatureOutcomes persist_features(const LocalFeaturesPtr& features) override {
+        return outcomes_from_value(call("persist_features", {Value(features)}));
+    }
+
+    FeatureOutcomes drop_features(const Dict& features) override {
+        return outcomes_from_value(call("drop_features", {Value(std::make_shared<Dict>(features))}));
+    }
+
+    FeatureOutcomes alter_features(const Dict& features) override {
+        return outcomes_from_value(call("alter_features", {Value(std::make_shared<Dict>(features))}));
+    }
+
+    std::vector<std::string> get_downstream_of(const std::string& name, int64_t max_depth) override {
+        Value names = call("get_downstream_of", {Value(name), Value(static_cast<long long>(max_depth))});
+        ValueList items;
+        if (names.is_sequence()) {
+            items = names.items();
+        } else if (!(names.is_object() && names.as_object()->iterate(items))) {
+            throw TypeError("get_downstream_of of the registry store must return a list of str, not " + names.type_name());
+        }
+        std::vector<std::string> out;
+        out.reserve(items.size());
+        for (const Value& item : items) {
+            if (!item.is_text())
+                throw TypeError("get_downstream_of of the registry store must return str names, not " + item.type_name());
+            out.push_back(item.as_str());
+        }
+        return out;
+    }
+
+    void flush() override { call("flush", {}); }
+    void commit() override { call("commit", {}); }
+    void rollback() override { call("rollback", {}); }
+
+private:
+    Value call(std::string_view method, const ValueList& args) {
+        static const Dict no_kwargs;
+        return store_->call_method(method, args, no_kwargs);
+    }
+
+    std::shared_ptr<Object> store_;
+};
+
+std::string outcome_text(const Value& v) {
+    if (!v.is_text()) throw TypeError("a registry result's status and message must be str, not " + v.type_name());
+    return v.as_str();
+}
+
+}  // namespace
+
+RegistryStorePtr current_registry_store() {
+    Value bound = get_registry_store();
+    if (bound.is_none()) return nullptr;
+    if (!bound.is_object())
+        throw ApplicationException("REGISTRY-STORE-UNSUPPORTED",
+                                   "The bound registry store is a " + bound.type_name() + ", not a registry store");
+    if (auto engine_store = std::dynamic_pointer_cast<RegistryStore>(bound.as_object())) return engine_store;
+    return std::make_shared<ObjectRegistryStore>(bound.as_object());
+}
+
+Value outcomes_to_value(const FeatureOutcomes& outcomes) {
+    Value out = Value::dict();
+    for (const auto& [name, outcome] : outcomes)
+        out.as_dict().set(Value(name), Value::tuple({Value(outcome.status), Value(outcome.message)}));
+    return out;
+}
+
+FeatureOutcomes outcomes_from_value(const Value& value) {
+    if (!value.is_dict()) throw TypeError("a registry result must be a dict, not " + value.type_name());
+    FeatureOutcomes out;
+    out.reserve(value.as_dict().size());
+    for (const auto& [name, pair] : value.as_dict().items()) {
+        if (!name.is_text()) throw TypeError("a registry result's feature names must be str, not " + name.type_name());
+        if (!pair.is_sequence() || pair.items().size() != 2)
+            throw TypeError("a registry result must map each feature to a (status, message) pair; " + name.as_str() +
+                            " has a " + pair.type_name() +
+                            (pair.is_sequence() ? " of " + std::to_string(pair.items().size()) + " items" : ""));
+        out.emplace_back(name.as_str(), FeatureOutcome{outcome_text(pair.items()[0]), outcome_text(pair.items()[1])});
+    }
+    return out;
+}
+
+}  // namespace velmora

@@ -1,0 +1,1 @@
+"""The registry: stored feature definitions and the stores that keep them."""

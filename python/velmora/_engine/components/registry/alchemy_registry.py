@@ -1,0 +1,555 @@
+"""The registry store over a SQLAlchemy session.
+
+`SQLAlchemyRegistryStore` holds everything a store does (lookups, persisting,
+dropping, altering and moving features, transaction control); a store for a
+particular database adds its constructor and the three hooks
+`get_downstream_of`, `_update_position` and `_check_session_integrity`.
+`DatabaseRegistryStore` supplies them in plain SQLAlchemy, so it runs on any
+database that SQLAlchemy reaches: PostgreSQL for a team's shared registry,
+and SQLite underneath the local store.
+
+Several projects may share one database: every read and write is confined to
+the project of the identity bound to the request, the same project that the
+converters write into the rows.
+
+The writing operations work inside the session's one open transaction and
+never commit it; the caller commits once. An operation that fails rolls the
+session back before it raises, so a failed statement never leaves writes
+behind for a later commit, and never reports as done what was rolled back.
+"""
+
+import contextlib
+import json
+
+import structlog
+from sqlalchemy import and_, asc, create_engine, desc, func, nulls_last, select, text
+from sqlalchemy.exc import IntegrityError, MultipleResultsFound, ProgrammingError, SQLAlchemyError
+from sqlalchemy.orm import Session
+from sqlmodel import SQLModel
+
+from velmora._engine.datamodel.expr_and_features.classes import FeatureName, LocalFeatures, create_feature_or_raise
+from velmora._engine.datamodel.features.converters import (
+    Feature_to_SQLMFeature,
+    Feature_to_SQLMFeatureComputed,
+    SQLMFeature_to_Feature,
+    current_project_id,
+)
+from velmora._engine.datamodel.features.models import SQLMFeature, SQLMFeatureComputed
+from velmora._engine.shared.exceptions import ApplicationException, UserException
+
+logger = structlog.get_logger()
+
+__all__ = ["DatabaseRegistryStore", "SQLAlchemyRegistryStore", "create_registry_tables"]
+
+REGISTRY_TABLES = ("features", "features_computed")
+_FUNCTION_REGISTRY_MODULE = "velmora._engine.datamodel.functions.registry"
+
+
+def create_registry_tables(engine):
+    """Creates the registry's two tables where they are missing; existing
+    tables and their rows stay as they are."""
+    tables = [SQLModel.metadata.tables[name] for name in REGISTRY_TABLES]
+    SQLModel.metadata.create_all(engine, tables=tables)
+
+
+def _is_unnamed(name):
+    return name.startswith("UNNAMED")
+
+
+def _printed_list(items):
+    return "[" + ", ".join(repr(item) for item in items) + "]"
+
+
+def _printed_set(items):
+    # Sorted, so that the same refusal always reads the same.
+    return "{" + ", ".join(repr(item) for item in sorted(items)) + "}"
+
+
+def _literal_text(value):
+    """The text of a property value as the statement wrote it: a quoted
+    literal loses its enclosing quotes and its doubled quotes become single
+    ones; every other character is kept."""
+    if not isinstance(value, str):
+        raise TypeError(f"a property value must be a str, not {type(value).__name__}")
+    if len(value) >= 2 and value[0] == value[-1] == "'":
+        value = value[1:-1]
+    return value.replace("''", "'")
+
+
+def _global_function(name):
+    """The library's own function of that name, or None."""
+    try:
+        from velmora._engine.datamodel.functions.registry import get_global_function_registry
+    except ModuleNotFoundError as err:
+        # Without the function library installed no name can clash with it.
+        if err.name != _FUNCTION_REGISTRY_MODULE:
+            raise
+        return None
+    return get_global_function_registry().get_function(name, none_if_not_found=True, search_udf=False)
+
+
+def _starts_with(column, prefix):
+    # A plain prefix test: LIKE would need escaping and folds case on SQLite.
+    return func.substr(column, 1, len(prefix)) == prefix
+
+
+class SQLAlchemyRegistryStore:
+    """The registry store over the database session `session`, which belongs
+    to whoever created it: the store uses it and never closes it."""
+
+    def __init__(self, session: Session):
+        self._db = session
+
+    # ------------------------------------------------------------- lookups
+
+    def _feature_in_project(self, name, project):
+        return select(SQLMFeature).where(SQLMFeature.project_id == project, SQLMFeature.name == name)
+
+    def _computed_of(self, record):
+        return select(SQLMFeatureComputed).where(
+            SQLMFeatureComputed.project_id == record.project_id, SQLMFeatureComputed.id == record.id
+        )
+
+    def get_feature(self, name):
+        """The stored feature of that name, or None when the project holds no
+        complete feature of that name."""
+        project = current_project_id()
+        try:
+            try:
+                record = self._db.scalars(self._feature_in_project(name, project)).one_or_none()
+                if record is None:
+                    return None
+                computed = self._db.scalars(self._computed_of(record)).one_or_none()
+                if computed is None:
+                    return None
+                return SQLMFeature_to_Feature(record, computed)
+            except MultipleResultsFound as err:
+                ids = self._db.scalars(
+                    select(SQLMFeature.id).where(SQLMFeature.project_id == project, SQLMFeature.name == name)
+                ).all()
+                raise ApplicationException(
+                    "MULTIPLE-FEATURES-FOUND",
+                    f"Multiple features found with name {name}. IDs: " + ", ".join(str(i) for i in ids),
+                ) from err
+        except ApplicationException:
+            raise
+        except SQLAlchemyError as err:
+            raise ApplicationException("SQL-ERROR", f"SQLAlchemyError: {err}") from err
+
+    def is_feature(self, name):
+        """Whether the project stores a definition of that name."""
+        stmt = self._feature_in_project(name, current_project_id()).limit(1)
+        return self._db.scalars(stmt).first() is not None
+
+    # ------------------------------------------------------------ writing
+
+    @contextlib.contextmanager
+    def _rolled_back_on_failure(self):
+        try:
+            yield
+        except BaseException:
+            self._db.rollback()
+            raise
+
+    def persist_features(self, features: LocalFeatures):
+        """Stores the named features of the container, each with copies of the
+        unnamed features it uses; returns name -> (status, message)."""
+        with self._rolled_back_on_failure():
+            unnamed_dependencies = self._link_unnamed_features(features)
+            feature_results = {}
+            # name -> (id, project): the key of the feature's records
+            written = {}
+            for name, feature in features.items():
+                if not _is_unnamed(name):
+                    self._persist_one(name, feature, unnamed_dependencies, feature_results, features, written)
+            errors = [f"{name} : {message}" for name, (status, message) in feature_results.items() if status == "ERROR"]
+            if errors:
+                raise UserException("CREATE-FEATURES-ERRORS", "VelmoraCreateFeatureError: errors=" + _printed_list(errors))
+            self._verify_persisted(written, feature_results)
+            return feature_results
+
+    def _link_unnamed_features(self, features):
+        unnamed_features = [name for name, _ in features.items() if _is_unnamed(name)]
+        unnamed_set = set(unnamed_features)
+        unnamed_dependencies = {}
+        users_of_unnamed = {}
+        for name, feature in features.items():
+            if _is_unnamed(name):
+                continue
+            current = {}
+            for dependency in (feature.dependencies or {}).keys():
+                if dependency in unnamed_set and dependency in features:
+                    unnamed = features[dependency]
+                    current[unnamed.name] = create_feature_or_raise(
+                        name=unnamed.name, function=unnamed.function, params=unnamed.params
+                    )
+                    users_of_unnamed.setdefault(dependency, []).append(name)
+            unnamed_dependencies[name] = current
+        not_linked = [name for name in unnamed_features if name not in users_of_unnamed]
+        if not_linked:
+            logger.error("Attempting to persist unnamed features", unnamed_features=not_linked)
+            raise UserException(
+                "CANNOT-PERSIST-UNNAMED-FEATURE",
+                "Cannot persist unnamed features. Unnamed features must be dependencies of named features.",
+            )
+        return unnamed_dependencies
+
+    def _count(self, model, key):
+        feature_id, project = key
+        stmt = select(func.count()).select_from(model).where(model.project_id == project, model.id == feature_id)
+        return self._db.scalar(stmt) or 0
+
+    def _persist_one(self, name, feature, unnamed_dependencies, feature_results, features, written):
+        feature.unnamed_dependencies = unnamed_dependencies.get(name, {})
+        if feature.function in ("UDF", "MACRO") and _global_function(name) is not None:
+            feature_results[name] = ("ERROR", "Persist a UDF or a MACRO feature with the same name as global function is not allowed")
+            return
+        if len(feature.name.split(".")) <= 2:
+            feature_results[name] = ("ERROR", "Features cannot be stored in this namespace")
+            return
+        self._check_session_integrity(name, 0)
+        sqlm_feature = Feature_to_SQLMFeature(feature)
+        sqlm_feature_computed = Feature_to_SQLMFeatureComputed(feature, local_features=features)
+        insert_mode = (feature.properties or {}).get("mode_overwrite")
+        key = (sqlm_feature.id, sqlm_feature.project_id)
+        written[name] = key
+        feature_exists = self._count(SQLMFeature, key) > 0
+        computed_exists = self._count(SQLMFeatureComputed, key) > 0
+        if feature_exists != computed_exists:
+            raise UserException(
+                "FEATURE-NOT-IN-SYNC",
+                f"Feature and computed feature should have been created or deleted together: feature_name={name!r}",
+            )
+        if feature_exists:
+            if insert_mode == "IF_NOT_EXISTS":
+                feature_results[name] = ("SKIPPED", "Feature skipped as already exists")
+                return
+            if insert_mode == "NORMAL":
+                feature_results[name] = ("ERROR", "Feature raised error as already exists")
+                return
+            if insert_mode == "OR_REPLACE":
+                self._replace(name, sqlm_feature, sqlm_feature_computed)
+                feature_results[name] = ("REPLACED", "Feature was replaced")
+        else:
+            self._db.add(sqlm_feature)
+            self._db.add(sqlm_feature_computed)
+            feature_results[name] = ("CREATED", "Feature created as not exists")
+        self._flush_persisted(name, feature_results)
+
+    def _replace(self, name, sqlm_feature, sqlm_feature_computed):
+        existing_datatype = self._db.scalar(
+            select(SQLMFeatureComputed.datatype).where(
+                SQLMFeatureComputed.project_id == sqlm_feature_computed.project_id,
+                SQLMFeatureComputed.id == sqlm_feature_computed.id,
+            )
+        )
+        new_datatype = sqlm_feature_computed.datatype
+        if existing_datatype is not None and existing_datatype != new_datatype:
+            raise UserException(
+                "REPLACE-FEATURE-TYPE-MISMATCH",
+                f"Cannot replace feature {name}: type would change from {existing_datatype} to {new_datatype}. "
+                "Drop the feature first if you want to change its type.",
+            )
+        # A new definition keeps the feature's place among its namespace and
+        # the record of its creation.
+        # Both records are written by the guarded flush that follows, not by
+        # an autoflush while the second one is merged.
+        with self._db.no_autoflush:
+            stored = self._db.get(SQLMFeature, (sqlm_feature.id, sqlm_feature.project_id))
+            if stored is not None:
+                sqlm_feature.position = stored.position
+                sqlm_feature.created_at = stored.created_at
+                sqlm_feature.created_by = stored.created_by
+            self._db.merge(sqlm_feature)
+            self._db.merge(sqlm_feature_computed)
+
+    def _flush_persisted(self, name, feature_results):
+        try:
+            self._db.flush()
+        except IntegrityError as err:
+            self._db.rollback()
+            logger.error("IntegrityError while persisting feature", feature_name=name, error=str(err))
+            feature_results[name] = ("ERROR", "Database constraint violation occurred")
+        except ProgrammingError as err:
+            self._db.rollback()
+            logger.error("ProgrammingError while persisting feature", feature_name=name, error=str(err))
+            raise ApplicationException(
+                "FEATURE-PERSIST-FAILED", f"Failed to persist feature '{name}' due to a database error: {err}"
+            ) from err
+        except Exception as err:
+            self._db.rollback()
+            logger.exception("Unexpected error while persisting feature", feature_name=name)
+            raise ApplicationException(
+                "FEATURE-PERSIST-FAILED", f"Failed to persist feature '{name}' due to an unexpected error: {err}"
+            ) from err
+
+    def _verify_persisted(self, written, feature_results):
+        failures = []
+        for name, key in written.items():
+            status = feature_results.get(name, ("", ""))[0]
+            if status not in ("CREATED", "REPLACED"):
+                continue
+            feature_exists = self._count(SQLMFeature, key) > 0
+            computed_exists = self._count(SQLMFeatureComputed, key) > 0
+            if not (feature_exists and computed_exists):
+                failures.append(
+                    f"{name}: reported as {status} but feature_exists={feature_exists}, "
+                    f"feature_computed_exists={computed_exists}"
+                )
+        if failures:
+            identity_map = getattr(self._db, "identity_map", None)
+            logger.error(
+                "Feature persistence verification failed - this may indicate a session integrity issue",
+                failures=failures,
+                feature_results=feature_results,
+                identity_map_count=len(identity_map) if identity_map is not None else "N/A",
+            )
+            raise ApplicationException(
+                "FEATURE-PERSIST-VERIFICATION-FAILED",
+                "Features were reported as persisted but verification failed: " + _printed_list(failures),
+            )
+
+    def drop_features(self, features: dict[FeatureName, dict]):
+        """Deletes the stored features named, refusing while a feature outside
+        the set depends on one of them; returns name -> (status, message)."""
+        if not features:
+            return {}
+        with self._rolled_back_on_failure():
+            dependants = set()
+            for name in features:
+                dependants.update(self.get_downstream_of(name))
+            dependants.difference_update(features)
+            if dependants:
+                raise UserException(
+                    "DROP-FEATURE-DEPENDENCY",
+                    "You must drop all dependant features  " + _printed_set(dependants) + " before dropping this feature.",
+                )
+            project = current_project_id()
+            feature_results = {}
+            for name, details in features.items():
+                try:
+                    record = self._db.scalars(self._feature_in_project(name, project).limit(1)).first()
+                    if record is not None:
+                        computed = self._db.scalars(self._computed_of(record).limit(1)).first()
+                        if computed is not None:
+                            self._db.delete(computed)
+                        self._db.delete(record)
+                        feature_results[name] = ("DELETED", "Feature successfully deleted")
+                    elif details.get("if_exists"):
+                        feature_results[name] = ("SKIPPED", "Feature skipped as not exists")
+                        continue
+                    else:
+                        feature_results[name] = ("NOT_FOUND", "Feature not found")
+                    self._db.flush()
+                except Exception as err:
+                    self._db.rollback()
+                    logger.exception("Error while dropping feature", feature_name=name)
+                    raise ApplicationException("FEATURE-DROP-FAILED", f"Failed to drop feature '{name}': {err}") from err
+            not_found = [name for name, (status, _) in feature_results.items() if status == "NOT_FOUND"]
+            if not_found:
+                raise UserException(
+                    "DROP-FEATURE-ERRORS", "Some errors occurred while dropping the feature: errors=" + _printed_list(not_found)
+                )
+            return feature_results
+
+    def alter_features(self, features: dict[FeatureName, dict]):
+        """Changes the description, status and position information of stored
+        features and moves them; returns name -> (status, message)."""
+        if not features:
+            return {}
+        with self._rolled_back_on_failure():
+            project = current_project_id()
+            feature_results = {}
+            for name, details in features.items():
+                found = self._alter_properties(name, details, project, feature_results)
+                positions = details.get("positions") or []
+                # Only a stored feature moves: a missing one stays reported as missing.
+                if found and positions:
+                    self._move(name, positions, project, feature_results)
+            not_found = [name for name, (status, _) in feature_results.items() if status == "NOT_FOUND"]
+            if not_found:
+                logger.error("ALTER FEATURE failed - features not found", features=not_found)
+                raise UserException("ALTER-FEATURES-NOT-FOUND", "Cannot alter features that do not exist: " + ", ".join(not_found))
+            return feature_results
+
+    def _alter_properties(self, name, details, project, feature_results):
+        try:
+            alterations = details.get("alterations") or {}
+            record = self._db.scalars(self._feature_in_project(name, project).limit(1)).first()
+            if record is None:
+                if details.get("if_exists"):
+                    feature_results[name] = ("SKIPPED", "Feature skipped as not exists")
+                    return False
+                feature_results[name] = ("NOT_FOUND", "Feature not found")
+            else:
+                for property_name, value in alterations.items():
+                    self._set_property(record, name, property_name.lower(), _literal_text(value))
+                feature_results[name] = ("ALTERED", "Feature successfully altered")
+            self._db.flush()
+            return record is not None
+        except Exception as err:
+            self._db.rollback()
+            logger.exception("Error while altering feature", feature_name=name)
+            if isinstance(err, (UserException, ApplicationException)):
+                raise
+            raise ApplicationException("FEATURE-ALTER-FAILED", f"Failed to alter feature '{name}': {err}") from err
+
+    @staticmethod
+    def _set_property(record, feature_name, property_name, value):
+        if property_name in ("description", "status"):
+            setattr(record, property_name, value)
+        elif property_name == "position_info":
+            # A new mapping, so that the change of the JSON column is written.
+            record.meta = {**(record.meta or {}), "position_info": value}
+        else:
+            logger.error("Invalid property for ALTER FEATURE", property_name=property_name, feature_name=feature_name)
+            raise UserException(
+                "INVALID-FEATURE-PROPERTY",
+                f"Property '{property_name}' cannot be altered. Valid properties are: description, status.",
+            )
+
+    # ------------------------------------------------------ position moves
+
+    def _move(self, name, positions, project, feature_results):
+        # Imported here: it brings numpy and pandas, which only moves need.
+        from velmora._engine.shared.utils import get_namespace
+
+        namespace = get_namespace(name)[0]
+        in_namespace = and_(SQLMFeature.project_id == project, _starts_with(SQLMFeature.name, namespace + "."))
+        try:
+            for entry in positions:
+                kind = entry[0]
+                parameter = entry[1] if len(entry) >= 2 else None
+                new_position = self._new_position(kind, parameter, in_namespace)
+                feature_results[name] = ("NEW_POSITION", str(new_position))
+                self._update_position(name, new_position)
+        except Exception as err:
+            self._db.rollback()
+            logger.exception("Error while altering feature position", feature_name=name)
+            raise UserException("FEATURE-ALTER-POSITION-FAILED", f"Failed to alter feature '{name}'.") from err
+
+    def _first_position(self, in_namespace, *conditions, order):
+        stmt = select(SQLMFeature.position).where(in_namespace, *conditions).order_by(order).limit(1)
+        return self._db.execute(stmt).scalar_one_or_none()
+
+    def _new_position(self, kind, parameter, in_namespace):
+        position = SQLMFeature.position
+        if kind == "FIRST":
+            # Features without a position never count as the highest one.
+            highest = self._first_position(in_namespace, order=nulls_last(desc(position)))
+            return (highest or 0) + 1
+        if kind == "LAST":
+            lowest = self._first_position(in_namespace, position > 0, order=asc(position))
+            return (2 if lowest is None else lowest) / 2
+        if kind in ("AFTER", "BEFORE"):
+            reference = None if parameter is None else str(parameter)
+            stmt = select(position).where(in_namespace, SQLMFeature.name == reference)
+            ref_position = self._db.execute(stmt).scalar_one()
+            if ref_position is None:
+                raise UserException("FEATURE-ALTER-POSITION-REF", f"Reference feature '{reference}' has no position")
+            if kind == "AFTER":
+                next_lower = self._first_position(in_namespace, position < ref_position, order=desc(position))
+                return (ref_position + (next_lower or 0)) / 2
+            next_higher = self._first_position(in_namespace, position > ref_position, order=asc(position))
+            return (ref_position + (next_higher or ref_position * 2)) / 2
+        if kind in ("POSITION", "ABSOLUTE"):
+            place = 0 if parameter is None else int(parameter)
+            if place < 0:
+                raise ValueError(f"a place counts from 0, not {place}")
+            stmt = select(position).where(in_namespace, position > 0).order_by(desc(position)).limit(place + 1)
+            sorted_positions = self._db.execute(stmt).scalars().all()
+            count = len(sorted_positions)
+            if place > count:
+                return sorted_positions[-1] / 2 if sorted_positions else 1
+            next_higher = sorted_positions[place - 1]
+            next_lower = sorted_positions[place] if place < count else 0
+            return (next_higher + next_lower) / 2
+        return None
+
+    # ------------------------------------------------------------- hooks
+
+    def get_downstream_of(self, name, max_depth=99):
+        raise NotImplementedError("Subclasses must implement get_downstream_of()")
+
+    def _update_position(self, feature_name, new_position):
+        raise NotImplementedError("Subclasses must implement _update_position()")
+
+    def _check_session_integrity(self, feature_name, expected_identity_map_count):
+        raise NotImplementedError("Subclasses must implement _check_session_integrity()")
+
+    # -------------------------------------------------- session control
+
+    def flush(self):
+        self._db.flush()
+
+    def commit(self):
+        self._db.commit()
+
+    def rollback(self):
+        self._db.rollback()
+
+
+class DatabaseRegistryStore(SQLAlchemyRegistryStore):
+    """The registry store on any database SQLAlchemy reaches, through a
+    session of the host's (`DatabaseRegistryStore(session)`) or one of its
+    own opened from a URL (`DatabaseRegistryStore.connect(url)`, ended by
+    `close`)."""
+
+    _engine = None
+
+    @classmethod
+    def connect(cls, url, **engine_options):
+        """A store on the database at the SQLAlchemy `url`, with the registry's
+        tables created where missing."""
+        engine = create_engine(url, **engine_options)
+        try:
+            create_registry_tables(engine)
+        except BaseException:
+            engine.dispose()
+            raise
+        store = cls(Session(engine))
+        store._engine = engine
+        return store
+
+    def get_downstream_of(self, name, max_depth=99):
+        """The stored features of the project whose dependencies hold `name`
+        less than `max_depth` levels below their deepest dependency."""
+        project = current_project_id()
+        rows = self._db.execute(
+            select(SQLMFeatureComputed.id, SQLMFeatureComputed.dependencies).where(
+                SQLMFeatureComputed.project_id == project
+            )
+        ).all()
+        kept_ids = []
+        for feature_id, dependencies in rows:
+            if isinstance(dependencies, str):
+                dependencies = json.loads(dependencies)
+            if not dependencies or name not in dependencies:
+                continue
+            reference_depth = int(dependencies[name])
+            largest_depth = max(int(depth) for depth in dependencies.values())
+            if largest_depth - reference_depth < max_depth:
+                kept_ids.append(feature_id)
+        names = []
+        for feature_id in kept_ids:
+            stmt = select(SQLMFeature.name).where(SQLMFeature.project_id == project, SQLMFeature.id == feature_id).limit(1)
+            found = self._db.scalars(stmt).first()
+            if found is not None:
+                names.append(found)
+        return names
+
+    def _update_position(self, feature_name, new_position):
+        self._db.execute(
+            text("UPDATE features SET position = :position WHERE name = :name AND project_id = :project_id"),
+            {"position": new_position, "name": feature_name, "project_id": current_project_id()},
+        )
+
+    def _check_session_integrity(self, feature_name, expected_identity_map_count):
+        """Nothing to check: every write goes through this store's one session."""
+
+    def close(self):
+        """Ends the session and the engine that `connect` opened; a session
+        that the host lent stays open, as it is the host's."""
+        if self._engine is not None:
+            self._db.close()
+            self._engine.dispose()

@@ -1,0 +1,1 @@
+"""The translator: from a request's features to SQL."""

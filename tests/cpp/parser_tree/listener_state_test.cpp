@@ -1,0 +1,52 @@
+// The listener state read through tree nodes, as the C++ listener reads it:
+// the same hashes and records as through node values.
+#include <gtest/gtest.h>
+
+#include "parser/listener_seam.hpp"
+#include "shared/exceptions.hpp"
+#include "shared/printed.hpp"
+
+namespace velmora {
+namespace {
+
+ParseNode first_of_class(const ParseTree& tree, std::string_view cls) {
+    for (uint32_t i = 0; i < tree.size(); ++i)
+        if (tree.node(i).class_name() == cls) return tree.node(i);
+    return ParseNode();
+}
+
+TEST(ListenerStateOnNodes, RegistersLiteralsAndDisplaysThemByHash) {
+    auto tree = run_native_parse("A + 'x'", "expression", false).tree();
+    ParseNode literal = first_of_class(*tree, "StringLiteral");
+    GlobalListenerState state(std::make_shared<CppContexts>());
+    const std::string h = state.get_hash_and_log(literal, "StringLiteral");
+    EXPECT_EQ(h, state.get_hash(node_value(literal)));
+    EXPECT_EQ(py_repr(state.get_value(AntlrSetValue::REGISTER_TOKEN, h)),
+              "[{'function': 'FEATURE_LITERAL', 'value': 'x', 'type': 'StringLiteral'}]");
+    EXPECT_EQ(state.display_feature(literal), h);
+    EXPECT_EQ(state.display_feature(literal, false, true), "x");
+
+    ParseNode sum = first_of_class(*tree, "ArithmeticBinary");
+    const std::string sum_hash = state.get_hash_and_log(sum, "QueryLiteral");
+    Value stored = state.get_value(AntlrSetValue::REGISTER_TOKEN, sum_hash).items().at(0);
+    // The node itself is stored, as the one value object of that node.
+    EXPECT_EQ(node_of(stored.as_dict().get_or(Value("value"))), sum);
+    EXPECT_EQ(stored.as_dict().get_or(Value("value")).as_object(), node_value(sum).as_object());
+    EXPECT_EQ(state.display_feature(first_of_class(*tree, "ColumnReference"), true), std::nullopt);
+}
+
+TEST(ListenerStateOnNodes, AFeatureNameMustAlreadyBeAText) {
+    auto tree = run_native_parse("A", "expression", false).tree();
+    GlobalListenerState state(std::make_shared<CppContexts>());
+    try {
+        state.get_hash_and_log(tree->root(), "FeatureLiteral");
+        FAIL() << "a node is no feature name";
+    } catch (const ApplicationException& e) {
+        EXPECT_EQ(e.code(), "VALUE-MUST-BE-STR");
+        EXPECT_TRUE(e.message().ends_with("must be a str, not type(value)=<class 'TreeNode'>")) << e.message();
+    }
+    EXPECT_TRUE(state.values().as_dict().empty());
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,88 @@
+"""What the store tests share: a registry database of either kind, features
+to store, and callers of a given project."""
+
+import contextlib
+
+from sqlalchemy import create_engine, text
+
+from velmora._engine.components.registry.alchemy_registry import DatabaseRegistryStore
+from velmora._engine.components.registry.local_registry import SQLiteRegistryStore
+from velmora._engine.datamodel.expr_and_features.classes import Expression, Feature, LocalFeatures
+from velmora._engine.datamodel.types.Type import deserialize_type
+from velmora._engine.shared.identity_scope import IdentityScope
+from velmora._engine.shared.user_context_state import cv_user_context
+
+
+class RegistryDatabase:
+    """One registry database: stores opened on it, and a connection of its
+    own that sees only what was committed."""
+
+    def __init__(self, kind, location):
+        self.kind = kind
+        self.location = location
+        self.engine = create_engine(self._url())
+        self._stores = []
+
+    def _url(self):
+        return f"sqlite:///{self.location}" if self.kind == "sqlite" else self.location
+
+    def open_store(self):
+        if self.kind == "sqlite":
+            store = SQLiteRegistryStore(self.location)
+        else:
+            store = DatabaseRegistryStore.connect(self.location)
+        self._stores.append(store)
+        return store
+
+    def execute(self, sql, **params):
+        with self.engine.begin() as conn:
+            result = conn.execute(text(sql), params)
+            return result.all() if result.returns_rows else None
+
+    def dump(self):
+        """Every committed row of both tables, in a fixed order."""
+        return {
+            table: self.execute(f"SELECT * FROM {table} ORDER BY project_id, id")
+            for table in ("features", "features_computed")
+        }
+
+    def positions(self):
+        return dict(self.execute("SELECT name, position FROM features"))
+
+    def close(self):
+        for store in self._stores:
+            store.close()
+        self.engine.dispose()
+
+
+@contextlib.contextmanager
+def project(project_id):
+    """Runs the block as a caller of that project."""
+    token = cv_user_context.set(IdentityScope(id="tester", project_id=project_id))
+    try:
+        yield
+    finally:
+        cv_user_context.reset(token)
+
+
+def feature(name, dependencies=None, mode="NORMAL", type_="BIGINT", function="ADD", params=None):
+    return Feature(
+        name=name,
+        function=function,
+        params=params if params is not None else {"a": Expression.Identifier("VL.S.INPUT")},
+        feature_type=deserialize_type(type_),
+        dependencies=dependencies or {},
+        properties={"mode_overwrite": mode},
+    )
+
+
+def container(*features):
+    return LocalFeatures({f.name: f for f in features})
+
+
+def create(store, *features):
+    """Stores the features and commits, as a CREATE statement would."""
+    results = store.persist_features(container(*features))
+    store.commit()
+    return results
+

@@ -1,0 +1,90 @@
+import contextlib
+import os
+import sqlite3
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+from sqlalchemy import inspect, text
+
+from registry_support import container, create, feature
+from velmora._engine.components.registry.local_registry import SQLiteRegistryStore
+
+WRITER = Path(__file__).with_name("registry_writer.py")
+
+
+def journal_mode(store):
+    return store._db.execute(text("PRAGMA journal_mode")).scalar()
+
+
+def integrity(path):
+    with contextlib.closing(sqlite3.connect(path)) as plain:
+        return plain.execute("PRAGMA integrity_check").fetchone()[0]
+
+
+def test_the_default_file_is_made_in_the_home_folder(tmp_path, monkeypatch):
+    monkeypatch.setenv("HOME", str(tmp_path))
+    with contextlib.closing(SQLiteRegistryStore()) as store:
+        assert store.db_path == str(tmp_path / ".velmora" / "registry.db")
+        assert Path(store.db_path).is_file()
+        assert journal_mode(store) == "wal"
+        assert sorted(inspect(store._engine).get_table_names()) == ["features", "features_computed"]
+
+
+def test_a_relative_path_is_made_absolute_and_an_existing_file_keeps_its_rows(tmp_path, monkeypatch):
+    monkeypatch.chdir(tmp_path)
+    store = SQLiteRegistryStore("nested/reg.db")
+    assert store.db_path == str(tmp_path / "nested" / "reg.db")
+    create(store, feature("VL.S.A"))
+    store.close()
+
+    with contextlib.closing(SQLiteRegistryStore(tmp_path / "nested" / "reg.db")) as again:
+        assert again.get_feature("VL.S.A").name == "VL.S.A"
+
+
+def writer(*args):
+    env = dict(os.environ, PYTHONPATH=os.pathsep.join([str(WRITER.parent), *sys.path]))
+    proc = subprocess.Popen([sys.executable, str(WRITER), *map(str, args)], stdout=subprocess.PIPE, text=True, env=env)
+    assert proc.stdout.readline().strip() == "ready"
+    return proc
+
+
+def test_two_processes_writing_different_features_both_succeed(tmp_path):
+    path, go = tmp_path / "registry.db", tmp_path / "go"
+    SQLiteRegistryStore(path).close()
+    procs = [writer(path, prefix, 20, go) for prefix in ("LEFT", "RIGHT")]
+    go.touch()
+    for proc in procs:
+        proc.communicate(timeout=120)
+        assert proc.returncode == 0
+    with contextlib.closing(SQLiteRegistryStore(path)) as store:
+        for prefix in ("LEFT", "RIGHT"):
+            assert all(store.get_feature(f"VL.{prefix}.F{n}") is not None for n in range(20))
+        assert journal_mode(store) == "wal"
+    assert integrity(path) == "ok"
+
+
+def test_a_conflicting_write_fails_cleanly(tmp_path):
+    path = tmp_path / "registry.db"
+    with contextlib.closing(SQLiteRegistryStore(path)) as store:
+        # This process holds the file's write lock with VL.S.X written, not committed.
+        store.persist_features(container(feature("VL.S.X")))
+        other = writer(path, "VL.S.X")
+        time.sleep(0.5)
+        store.commit()
+        out, _ = other.communicate(timeout=120)
+        assert other.returncode == 0
+        assert out.splitlines()[-1] == "CREATE-FEATURES-ERRORS"  # after the writer's log lines
+        rows = store._db.execute(text("SELECT name, project_id FROM features")).all()
+        assert rows == [("VL.S.X", "")]
+    assert integrity(path) == "ok"
+
+
+def test_every_new_connection_puts_the_file_in_wal_mode(tmp_path):
+    path = tmp_path / "registry.db"
+    with contextlib.closing(SQLiteRegistryStore(path)) as store:
+        store._engine.dispose()  # no open connection left
+        with contextlib.closing(sqlite3.connect(path)) as plain:
+            assert plain.execute("PRAGMA journal_mode=DELETE").fetchone() == ("delete",)
+        assert journal_mode(store) == "wal"

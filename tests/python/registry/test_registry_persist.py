@@ -1,0 +1,125 @@
+import sys
+import types
+import uuid
+
+import pytest
+
+from registry_support import container, create, feature
+from velmora._engine.datamodel.expr_and_features.classes import Expression
+from velmora._engine.shared.exceptions import UserException
+
+
+def stored_names(registry_db):
+    return sorted(row[0] for row in registry_db.execute("SELECT name FROM features"))
+
+
+def test_creation_modes_decide_what_happens_to_a_stored_feature(store, registry_db):
+    assert store.persist_features(container()) == {}
+    assert create(store, feature("VL.S.A")) == {"VL.S.A": ("CREATED", "Feature created as not exists")}
+
+    assert create(store, feature("VL.S.A", mode="IF_NOT_EXISTS")) == {
+        "VL.S.A": ("SKIPPED", "Feature skipped as already exists")
+    }
+    assert create(store, feature("VL.S.A", mode=None)) == {}
+
+    replacement = feature("VL.S.A", mode="OR_REPLACE", params={"a": Expression.Identifier("VL.S.OTHER")})
+    replacement.description = "new definition"
+    assert create(store, replacement) == {"VL.S.A": ("REPLACED", "Feature was replaced")}
+    assert registry_db.execute("SELECT description FROM features") == [("new definition",)]
+    assert store.get_feature("VL.S.A").params == {"a": Expression.Identifier("VL.S.OTHER")}
+
+    with pytest.raises(UserException) as err:
+        store.persist_features(container(feature("VL.S.A", mode="OR_REPLACE", type_="VARCHAR")))
+    assert (err.value.code, err.value.message) == (
+        "REPLACE-FEATURE-TYPE-MISMATCH",
+        "Cannot replace feature VL.S.A: type would change from BIGINT to VARCHAR. "
+        "Drop the feature first if you want to change its type.",
+    )
+
+
+def test_a_refused_feature_fails_the_call_and_leaves_nothing_to_commit(store, registry_db):
+    create(store, feature("VL.S.A"))
+    before = registry_db.dump()
+    with pytest.raises(UserException) as err:
+        store.persist_features(container(feature("VL.S.NEW"), feature("VL.S.A"), feature("VL.REVENUE")))
+    assert (err.value.code, err.value.message) == (
+        "CREATE-FEATURES-ERRORS",
+        "VelmoraCreateFeatureError: errors=['VL.S.A : Feature raised error as already exists', "
+        "'VL.REVENUE : Features cannot be stored in this namespace']",
+    )
+    # A caller that commits anyway (as a host might at the end of its request)
+    # commits nothing: VL.S.NEW was reported in no result and is not stored.
+    store.commit()
+    assert registry_db.dump() == before
+
+
+def test_a_constraint_violation_is_reported_against_its_feature(store, registry_db):
+    create(store, feature("VL.S.A"))
+    before = registry_db.dump()
+    clash = feature("VL.S.A")
+    clash.id = uuid.uuid4()  # another definition under a name the project already uses
+    with pytest.raises(UserException) as err:
+        store.persist_features(container(feature("VL.S.FIRST"), clash, feature("VL.S.THIRD")))
+    assert err.value.message == "VelmoraCreateFeatureError: errors=['VL.S.A : Database constraint violation occurred']"
+    store.commit()
+    assert registry_db.dump() == before
+
+
+def test_replacing_keeps_the_place_and_creation_of_the_feature(store, registry_db):
+    create(store, feature("VL.S.A"))
+    registry_db.execute("UPDATE features SET position = 2.5")
+    created_at = registry_db.execute("SELECT created_at FROM features")[0][0]
+    create(store, feature("VL.S.A", mode="OR_REPLACE"))
+    assert registry_db.execute("SELECT position, created_at FROM features") == [(2.5, created_at)]
+
+
+def test_unnamed_features_are_stored_inside_each_named_feature_that_uses_them(store, registry_db):
+    inner = feature("UNNAMED_ABC", function="MULTIPLY")
+    first = feature("VL.S.A", dependencies={"UNNAMED_ABC": 1})
+    second = feature("VL.S.B", dependencies={"UNNAMED_ABC": 1, "VL.S.A": 1})
+    assert list(create(store, inner, first, second)) == ["VL.S.A", "VL.S.B"]
+    assert stored_names(registry_db) == ["VL.S.A", "VL.S.B"]
+    for name in ("VL.S.A", "VL.S.B"):
+        copy = store.get_feature(name).unnamed_dependencies["UNNAMED_ABC"]
+        assert (copy.name, copy.function) == ("UNNAMED_ABC", "MULTIPLY")
+    assert list(first.unnamed_dependencies) == ["UNNAMED_ABC"]  # the caller's features are linked too
+
+    with pytest.raises(UserException) as err:
+        store.persist_features(container(feature("UNNAMED_LOOSE"), feature("VL.S.C")))
+    assert (err.value.code, err.value.message) == (
+        "CANNOT-PERSIST-UNNAMED-FEATURE",
+        "Cannot persist unnamed features. Unnamed features must be dependencies of named features.",
+    )
+    assert stored_names(registry_db) == ["VL.S.A", "VL.S.B"]
+
+
+def test_records_out_of_sync_are_refused(store, registry_db):
+    create(store, feature("VL.S.A"))
+    registry_db.execute("DELETE FROM features_computed")
+    with pytest.raises(UserException) as err:
+        store.persist_features(container(feature("VL.S.A", mode="OR_REPLACE")))
+    assert (err.value.code, err.value.message) == (
+        "FEATURE-NOT-IN-SYNC",
+        "Feature and computed feature should have been created or deleted together: feature_name='VL.S.A'",
+    )
+
+
+def test_a_udf_or_macro_may_not_take_the_name_of_a_library_function(store, registry_db, monkeypatch):
+    class Library:
+        def get_function(self, name, none_if_not_found=True, search_udf=False):
+            assert (none_if_not_found, search_udf) == (True, False)
+            return object() if name == "VL.S.ABS" else None
+
+    # The function library is its own module; a small one knows one name.
+    library = types.ModuleType("velmora._engine.datamodel.functions.registry")
+    library.get_global_function_registry = Library
+    monkeypatch.setitem(sys.modules, library.__name__, library)
+
+    with pytest.raises(UserException) as err:
+        store.persist_features(container(feature("VL.S.ABS", function="UDF"), feature("VL.S.OK", function="MACRO")))
+    assert err.value.message == (
+        "VelmoraCreateFeatureError: errors=['VL.S.ABS : "
+        "Persist a UDF or a MACRO feature with the same name as global function is not allowed']"
+    )
+    assert create(store, feature("VL.S.ABS", function="ADD")) == {"VL.S.ABS": ("CREATED", "Feature created as not exists")}
+
