@@ -87,6 +87,14 @@ public:
     int64_t declaration_counter = 0;
     std::optional<QueryClauseEnum> current_query_clause;
     std::vector<std::optional<QueryClauseEnum>> query_clause_stack;
+    // How deeply the walk is inside regions whose records the state does not
+    // keep (a TRANSFORM call's query, a select-some item's filters); the
+    // state's INSIDE_SQL_QUERY mark stands while it is above 0.
+    int unkept_depth = 0;
+    // The types of the standalone type being walked, innermost last; none
+    // outside one. Kept here rather than in the state, so that types are
+    // built in unkept regions too.
+    std::optional<ValueList> type_stack;
 
     // Saves the current clause and makes `clause` current.
     void push_query_clause(QueryClauseEnum clause);
