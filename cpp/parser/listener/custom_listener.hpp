@@ -71,7 +71,9 @@ public:
     const std::shared_ptr<const ParseScopes>& parser_rule_contexts() const { return scopes_; }
 
     // ---- the strategy's reads
-    std::string get_hash(const ParseNode& node) const { return scopes_->get_hash(node); }
+    std::string get_hash(const ParseNode& node) const {
+        return scopes_ == state_.parser_rule_contexts() ? state_.get_hash(node) : scopes_->get_hash(node);
+    }
     std::optional<std::string> get_text(const ParseNode& node) const { return scopes_->get_text(node); }
     std::optional<std::string> get_class_name(const ParseNode& node) const { return scopes_->get_class_name(node); }
     std::string raise_if_feature_used_still_id(const Value& value) const {

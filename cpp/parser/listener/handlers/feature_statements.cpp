@@ -44,6 +44,14 @@ void exit_create(CustomOlvexListener& l, const ParseNode& ctx, OlvexActionType t
     l.global_state().drop_value(AntlrSetValue::NAMESPACE_IN);
 }
 
+// A FROM item is named by its table: an alias is not a record of its own
+// (the feature identifiers of the statement map each table to its alias).
+ParseNode table_part(const ParseNode& relation) {
+    ParseNode aliased = relation.get("aliasedRelation");
+    ParseNode table = aliased ? aliased.get("table") : ParseNode();
+    return table ? table : relation;
+}
+
 // The defined name is a record of its own, so that the action lists it.
 void exit_create_single(CustomOlvexListener& l, const ParseNode& ctx) {
     ParseNode name = ctx.get("featureName");
@@ -55,7 +63,11 @@ void exit_create_single(CustomOlvexListener& l, const ParseNode& ctx) {
     add_positions(record, name);
     l.global_state().set_value(AntlrSetValue::REGISTER_TOKEN, std::move(record), l.get_hash(name));
     Value properties = Value::dict();
-    if (has_nodes(ctx, "from")) properties.as_dict().set(Value("from"), l.keys(ctx.get_list("from")));
+    if (has_nodes(ctx, "from")) {
+        Value from = Value::list();
+        for (const ParseNode& relation : ctx.get_list("from")) from.items().push_back(Value(l.key(table_part(relation))));
+        properties.as_dict().set(Value("from"), from);
+    }
     exit_create(l, ctx, OlvexActionType::CREATE_FEATURE, std::move(properties));
 }
 

@@ -16,24 +16,24 @@ namespace {
 constexpr std::string_view kBuiltInConstants[] = {"CURRENT_TIMESTAMP", "E", "PI", "INFINITY",
                                                   "NAN", "NULL", "EMPTY", "VERSION"};
 
-void register_token(CustomOlvexListener& l, const ParseNode& ctx, Value additional) {
-    Dict& extra = additional.as_dict();
-    std::optional<std::string> origins = l.get_class_name(ctx);
-    extra.set(Value("origins"), text_value(origins));
+// The record of one identifier: its kind, its text, the namespace it was
+// written in, then `from` (feature identifiers only), its rule label, how it
+// was quoted and its positions.
+void register_token(CustomOlvexListener& l, const ParseNode& ctx, const char* function, const Value& from = Value()) {
     std::optional<std::string> text = l.get_text(ctx);
     if (!text) return;
+    Value record = Value::dict();
+    Dict& out = record.as_dict();
+    out.reserve(12);
+    out.set(Value("function"), Value(function));
+    out.set(Value("feature_used"), Value(l.raise_if_feature_used_still_id(Value(*text))));
+    out.set(Value("context"), Value("REGISTER_TOKEN"));
+    out.set(Value("namespace"), Value(current_namespace(l)));
+    if (!from.is_none()) out.set(Value("from"), from);
+    out.set(Value("origins"), text_value(l.get_class_name(ctx)));
     const std::string raw = ctx.text();
-    if (raw.size() >= 2 && raw.front() == '"' && raw.back() == '"') {
-        Value details = extra.get_or(Value("stylistic_details"));
-        if (!details.is_dict()) details = Value::dict();
-        details.as_dict().set(Value("quoted"), Value(true));
-        extra.set(Value("stylistic_details"), details);
-    }
-    Value record = make_dict({{"function", Value("FEATURE_IDENTIFIER")},
-                              {"feature_used", Value(l.raise_if_feature_used_still_id(Value(*text)))},
-                              {"context", Value("REGISTER_TOKEN")},
-                              {"namespace", Value(current_namespace(l))}});
-    for (const auto& [k, v] : extra.items()) record.as_dict().set(k, v);
+    if (raw.size() >= 2 && raw.front() == '"' && raw.back() == '"')
+        out.set(Value("stylistic_details"), make_dict({{"quoted", Value(true)}}));
     add_positions(record, ctx);
     l.global_state().set_value(AntlrSetValue::REGISTER_TOKEN, std::move(record), l.get_hash(ctx));
 }
@@ -59,19 +59,19 @@ void exit_feature_identifier(CustomOlvexListener& l, const ParseNode& ctx) {
         l.register_feature(ctx, {.function = name, .additional_params = make_dict({{"from", from}})});
         return;
     }
-    register_token(l, ctx, make_dict({{"function", Value("FEATURE_IDENTIFIER")}, {"from", from}}));
+    register_token(l, ctx, "FEATURE_IDENTIFIER", from);
 }
 
 void exit_field_identifier(CustomOlvexListener& l, const ParseNode& ctx) {
-    register_token(l, ctx, make_dict({{"function", Value("FIELD_IDENTIFIER")}}));
+    register_token(l, ctx, "FIELD_IDENTIFIER");
 }
 
 void exit_namespace_identifier(CustomOlvexListener& l, const ParseNode& ctx) {
-    register_token(l, ctx, make_dict({{"function", Value("NAMESPACE_IDENTIFIER")}}));
+    register_token(l, ctx, "NAMESPACE_IDENTIFIER");
 }
 
 void exit_other_identifier(CustomOlvexListener& l, const ParseNode& ctx) {
-    register_token(l, ctx, make_dict({{"function", Value("OTHER_IDENTIFIER")}}));
+    register_token(l, ctx, "OTHER_IDENTIFIER");
 }
 
 // A bare "?" has no position; the token log refuses it.

@@ -24,9 +24,15 @@ Value list_entry(const Value& dict, const char* key) {
     return v.is_sequence() ? v : Value::list();
 }
 
+// The same keys and values as get_position_info, without a dict of their own.
 void add_positions(Value& record, const ParseNode& ctx) {
-    const Value positions = get_position_info(ctx);
-    for (const auto& [k, v] : positions.as_dict().items()) record.as_dict().set(k, v);
+    const std::optional<TokenPosition> start = ctx ? ctx.start() : std::nullopt;
+    const std::optional<TokenPosition> stop = ctx ? ctx.stop() : std::nullopt;
+    Dict& out = record.as_dict();
+    out.set(Value("start_line"), start ? Value(static_cast<int64_t>(start->line)) : Value());
+    out.set(Value("start_column"), start ? Value(static_cast<int64_t>(start->column)) : Value());
+    out.set(Value("stop_line"), stop ? Value(static_cast<int64_t>(stop->line)) : Value());
+    out.set(Value("stop_column"), stop ? Value(static_cast<int64_t>(stop->column)) : Value());
 }
 
 void set_if_held(const CustomOlvexListener& l, Value& record, const char* key, AntlrSetValue context) {
@@ -54,8 +60,10 @@ Value create_features(const CustomOlvexListener& l) {
     Value comments = stored(l, AntlrSetValue::FEATURE_COMMENTS);
     auto add = [&](const Value& key, const Value& record) {
         Value entry = Value::dict();
-        if (record.is_dict())
+        if (record.is_dict()) {
+            entry.as_dict().reserve(record.as_dict().size() + 2);
             for (const auto& [k, v] : record.as_dict().items()) entry.as_dict().set(k, v);
+        }
         entry.as_dict().set(Value("feature_name"), key);
         if (comments.is_dict()) {
             Value comment = comments.as_dict().get_or(key);
