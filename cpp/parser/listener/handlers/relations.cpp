@@ -46,7 +46,10 @@ struct BoundTable {
 };
 
 // The table in force: the named query being walked, else the last single-table item.
-BoundTable bound_table(const CustomOlvexListener& l, const ParseNode& ctx) {
+// Inside a region whose records are not kept (a TRANSFORM call's query) the
+// item's names were not kept either; nothing is registered there.
+std::optional<BoundTable> bound_table(const CustomOlvexListener& l, const ParseNode& ctx) {
+    if (l.unkept_depth > 0) return std::nullopt;
     BoundTable out;
     for (AntlrSetValue context : {AntlrSetValue::SELECT_SINGLE_TABLE, AntlrSetValue::NAMED_QUERY_DETAILS_PLUS}) {
         Value table = stored(l, context);
@@ -88,13 +91,17 @@ std::string block_query(const ParseNode& block) {
 Value query_key(CustomOlvexListener& l, const ParseNode& block) { return Value(l.log_text(block_query(block), "QueryLiteral")); }
 
 void exit_single_value_table(CustomOlvexListener& l, const ParseNode& ctx) {
-    BoundTable table = bound_table(l, ctx);
+    std::optional<BoundTable> bound = bound_table(l, ctx);
+    if (!bound) return;
+    const BoundTable& table = *bound;
     Value value(l.key(ctx.get("expr")));
     register_table(l, ctx, "BIND_VALUE", table, Value::list({value, feature_keys(l, table)}));
 }
 
 void exit_unnest_table(CustomOlvexListener& l, const ParseNode& ctx) {
-    BoundTable table = bound_table(l, ctx);
+    std::optional<BoundTable> bound = bound_table(l, ctx);
+    if (!bound) return;
+    const BoundTable& table = *bound;
     Value array(l.key(ctx.get("expr")));
     Value features = feature_keys(l, table);
     Value ordinality(l.global_state().get_hash_and_log(Value(false), "BooleanLiteral"));
@@ -103,14 +110,18 @@ void exit_unnest_table(CustomOlvexListener& l, const ParseNode& ctx) {
 }
 
 void exit_sql_table(CustomOlvexListener& l, const ParseNode& ctx) {
-    BoundTable table = bound_table(l, ctx);
+    std::optional<BoundTable> bound = bound_table(l, ctx);
+    if (!bound) return;
+    const BoundTable& table = *bound;
     Value query = query_key(l, ctx.get("unparsedBlock"));
     register_table(l, ctx, "BIND_SQL", table, Value::list({query, feature_keys(l, table)}));
 }
 
 // Per block, its query and the tables it reads ("t1,t2"; "" without FOR).
 void exit_sql_or_table(CustomOlvexListener& l, const ParseNode& ctx) {
-    BoundTable table = bound_table(l, ctx);
+    std::optional<BoundTable> bound = bound_table(l, ctx);
+    if (!bound) return;
+    const BoundTable& table = *bound;
     Value queries = Value::list(), tables = Value::list();
     for (const ParseNode& block : ctx.get_list("queryBlocks")) {
         queries.items().push_back(query_key(l, block.get("sqlQuery")));
@@ -126,7 +137,9 @@ void exit_sql_or_table(CustomOlvexListener& l, const ParseNode& ctx) {
 }
 
 void exit_bind_table(CustomOlvexListener& l, const ParseNode& ctx) {
-    BoundTable table = bound_table(l, ctx);
+    std::optional<BoundTable> bound = bound_table(l, ctx);
+    if (!bound) return;
+    const BoundTable& table = *bound;
     ParseNode source = ctx.get("tableSource");
     std::string source_type;
     Value content;
@@ -150,7 +163,9 @@ void exit_bind_table(CustomOlvexListener& l, const ParseNode& ctx) {
 
 // Entity keys of a registry keyset, bound to the table's features.
 void exit_bind_keyset(CustomOlvexListener& l, const ParseNode& ctx) {
-    BoundTable table = bound_table(l, ctx);
+    std::optional<BoundTable> bound = bound_table(l, ctx);
+    if (!bound) return;
+    const BoundTable& table = *bound;
     Value keyset(l.log_text(l.text_of(ctx.get("name")), "CustomStringLiteral"));
     Value entity(l.key(ctx.get("entity")));
     Value extra = l.keys(ctx.get_list("extraArgs"));
