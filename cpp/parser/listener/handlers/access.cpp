@@ -3,6 +3,7 @@
 // as written; what they mean is the library function's business.
 #include "parser/listener/custom_listener.hpp"
 #include "parser/listener/handler_families.hpp"
+#include "shared/exceptions.hpp"
 
 namespace velmora {
 
@@ -13,13 +14,20 @@ void register_operator(CustomOlvexListener& l, const ParseNode& ctx, std::string
                              .stylistic_form = StylisticFormEnum::OPERATOR});
 }
 
+// The bracket content; the grammar always writes one.
+ParseNode bracket_content(const ParseNode& ctx) {
+    ParseNode spec = ctx.get("extractSpec");
+    if (!spec) throw ApplicationException("ACCESS-OPERATOR-WITHOUT-CONTENT", "A bracket access has no content: " + ctx.text());
+    return spec;
+}
+
 Value optional_position(CustomOlvexListener& l, const ParseNode& spec, const char* label) {
     ParseNode number = spec.get(label);
     return number ? Value(l.log_token(number, "IntegerLiteral")) : Value();
 }
 
 void exit_range(CustomOlvexListener& l, const ParseNode& ctx) {
-    ParseNode spec = ctx.get("extractSpec");
+    ParseNode spec = bracket_content(ctx);
     Value start = optional_position(l, spec, "begin");
     Value end = optional_position(l, spec, "end");
     Value step = optional_position(l, spec, "step");
@@ -28,7 +36,7 @@ void exit_range(CustomOlvexListener& l, const ParseNode& ctx) {
 
 void exit_indexes(CustomOlvexListener& l, const ParseNode& ctx) {
     Value positions = Value::list();
-    for (const ParseNode& n : ctx.get("extractSpec").get_list("elements"))
+    for (const ParseNode& n : bracket_content(ctx).get_list("elements"))
         positions.items().push_back(Value(l.log_token(n, "IntegerLiteral")));
     Value base(l.key(ctx.get("base")));
     if (positions.items().size() == 1)
@@ -37,7 +45,7 @@ void exit_indexes(CustomOlvexListener& l, const ParseNode& ctx) {
 }
 
 void exit_fields(CustomOlvexListener& l, const ParseNode& ctx) {
-    NodeList elements = ctx.get("extractSpec").get_list("elements");
+    NodeList elements = bracket_content(ctx).get_list("elements");
     Value fields = Value::list();
     for (const ParseNode& e : elements) fields.items().push_back(Value(l.log_token(e.get("fieldname"), "FieldLiteral")));
     Value names = Value::list();

@@ -16,7 +16,8 @@ Value properties_as_params(CustomOlvexListener& l, const ParseNode& ctx, const s
     ParseNode clause = ctx.get("properties");
     if (!clause) return out;
     std::vector<std::pair<std::string, ParseNode>> given;
-    for (const ParseNode& assignment : clause.get("propertyAssignments").get_list("property_")) {
+    ParseNode assignments = clause.get("propertyAssignments");
+    for (const ParseNode& assignment : assignments ? assignments.get_list("property_") : NodeList{}) {
         std::string name = l.text_of(assignment.get("identifier"));
         ParseNode value = assignment.get("propertyValue");
         auto it = std::find_if(given.begin(), given.end(), [&](const auto& g) { return g.first == name; });
@@ -50,7 +51,8 @@ Value optional_key(const CustomOlvexListener& l, const ParseNode& ctx, const cha
 
 // The raw text of an unparsed block without its enclosing characters.
 std::string block_text(const ParseNode& source) {
-    std::string raw = source.get("unparsedBlock").input_stream();
+    ParseNode block = source.get("unparsedBlock");
+    std::string raw = block ? block.input_stream() : std::string();
     return raw.size() < 2 ? std::string() : raw.substr(1, raw.size() - 2);
 }
 

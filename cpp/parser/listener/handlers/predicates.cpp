@@ -42,7 +42,8 @@ void comparison(CustomOlvexListener& l, const ParseNode& predicated, const Parse
 }
 
 void between(CustomOlvexListener& l, const ParseNode& predicated, const ParseNode& value, const ParseNode& predicate) {
-    const std::string op = predicate.get("operator_").text();
+    ParseNode op_token = predicate.get("operator_");
+    const std::string op = op_token ? op_token.text() : std::string();
     std::optional<int64_t> digits;
     if (op.starts_with("BETWEEN.")) digits = int_of_text(op.substr(8));
     ParseNode lower = predicate.get("lower");
