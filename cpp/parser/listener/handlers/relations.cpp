@@ -84,7 +84,7 @@ void register_table(CustomOlvexListener& l, const ParseNode& ctx, const std::str
 
 // The text of a parenthesised block of another language, without its parentheses.
 std::string block_query(const ParseNode& block) {
-    std::string raw = block.input_stream();
+    std::string raw = block ? block.input_stream() : std::string();
     return raw.size() < 2 ? std::string() : raw.substr(1, raw.size() - 2);
 }
 

@@ -4,6 +4,7 @@
 #include "parser/listener/handler_families.hpp"
 #include "parser/listener/names.hpp"
 #include "parser/listener/statement_support.hpp"
+#include "shared/exceptions.hpp"
 
 namespace velmora {
 
@@ -120,6 +121,7 @@ Value optional_int(const CustomOlvexListener& l, const ParseNode& offset_limit, 
 
 void exit_show_entities(CustomOlvexListener& l, const ParseNode& ctx) {
     ParseNode spec = ctx.get("queryShowSpecification");
+    if (!spec) throw ApplicationException("SHOW-WITHOUT-SPECIFICATION", "A SHOW statement has no specification: " + ctx.text());
     Value options = extract_explain_options(l, spec);
     ParseNode offset_limit = has_nodes(spec, "offsetLimit") ? spec.get("offsetLimit") : ParseNode();
     Value order_by;
