@@ -21,6 +21,9 @@ inline Value text_value(const std::optional<std::string>& text) {
     return Value();
 }
 
+// The value an action record holds under "action_type" for a kind.
+inline Value action_kind(OlvexActionType type) { return enum_value(type); }
+
 // Whether a context holds a value other than None.
 inline bool holds(const CustomOlvexListener& l, AntlrSetValue context) { return !stored(l, context).is_none(); }
 

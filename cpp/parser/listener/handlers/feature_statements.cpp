@@ -11,8 +11,6 @@ namespace velmora {
 
 namespace {
 
-Value member(OlvexActionType type) { return enum_value(type); }
-
 void enter_create(CustomOlvexListener& l, const ParseNode& ctx) {
     std::optional<std::string> ns = has_nodes(ctx, "namespace_in") ? l.get_text(ctx.get("namespace_in")) : std::nullopt;
     l.global_state().set_value(AntlrSetValue::NAMESPACE_IN, text_value(ns));
@@ -38,7 +36,7 @@ void exit_create(CustomOlvexListener& l, const ParseNode& ctx, OlvexActionType t
     props.set(Value("mode_temporary"), Value(temporary ? "TEMPORARY" : "PERSISTENT"));
     set_if_held(l, properties, "namespace_in", AntlrSetValue::NAMESPACE_IN);
     set_if_held(l, properties, "namespace_used", AntlrSetValue::NAMESPACE_USE);
-    Value action = make_dict({{"action_type", member(type)}, {"properties", properties}});
+    Value action = make_dict({{"action_type", action_kind(type)}, {"properties", properties}});
     action.as_dict().set(Value("features"), create_features(l));
     l.append_action(action);
     l.global_state().drop_value(AntlrSetValue::NAMESPACE_IN);
@@ -111,7 +109,7 @@ void exit_alter_features(CustomOlvexListener& l, const ParseNode& ctx) {
     ParseNode spec = ctx.get("queryShowSpecification");
     std::optional<std::string> feature = l.get_text(ctx.get("featureName"));
     auto [if_exists, if_possible] = if_options(spec);
-    l.append_action(make_dict({{"action_type", member(OlvexActionType::ALTER_FEATURES)},
+    l.append_action(make_dict({{"action_type", action_kind(OlvexActionType::ALTER_FEATURES)},
                                {"feature", text_value(feature)},
                                {"if_exists", Value(if_exists)},
                                {"if_possible", Value(if_possible)},
@@ -127,7 +125,7 @@ void exit_drop_features(CustomOlvexListener& l, const ParseNode& ctx) {
     }
     ParseNode spec = ctx.get("queryShowSpecification");
     auto [if_exists, if_possible] = if_options(spec);
-    l.append_action(make_dict({{"action_type", member(OlvexActionType::DROP_FEATURES)},
+    l.append_action(make_dict({{"action_type", action_kind(OlvexActionType::DROP_FEATURES)},
                                {"features_expression", features_expression(spec)},
                                {"if_exists", Value(if_exists)},
                                {"if_possible", Value(if_possible)}}));

@@ -99,8 +99,6 @@ void begin_statement(CustomOlvexListener& l, const ParseNode& ctx) {
     l.type_stack.reset();
 }
 
-Value member(OlvexActionType type) { return enum_value(type); }
-
 // The temporary CREATE FEATURES of what the statement defines (when it
 // defines anything), then the SELECT FEATURES of its select items.
 void exit_select(CustomOlvexListener& l, const ParseNode&) {
@@ -110,7 +108,7 @@ void exit_select(CustomOlvexListener& l, const ParseNode&) {
         set_if_held(l, properties, "namespace_used", AntlrSetValue::NAMESPACE_USE);
         set_if_held(l, properties, "query_properties_qs", AntlrSetValue::QUERY_PROPERTIES_QS);
         set_if_held(l, properties, "query_properties_qnw", AntlrSetValue::QUERY_PROPERTIES_QNW);
-        l.append_action(make_dict({{"action_type", member(OlvexActionType::CREATE_FEATURES)},
+        l.append_action(make_dict({{"action_type", action_kind(OlvexActionType::CREATE_FEATURES)},
                                    {"properties", properties},
                                    {"features", features}}));
     }
@@ -120,10 +118,10 @@ void exit_select(CustomOlvexListener& l, const ParseNode&) {
     set_if_held(l, properties, "namespace_used", AntlrSetValue::NAMESPACE_USE);
     set_if_held(l, properties, "query_properties_qs", AntlrSetValue::QUERY_PROPERTIES_QS);
     set_if_held(l, properties, "query_properties_qnw", AntlrSetValue::QUERY_PROPERTIES_QNW);
-    l.append_action(make_dict({{"action_type", member(OlvexActionType::SELECT_FEATURES)},
+    l.append_action(make_dict({{"action_type", action_kind(OlvexActionType::SELECT_FEATURES)},
                                {"features", selected},
                                {"properties", properties},
-                               {"sub_action_type", member(OlvexActionType::RUN_ANALYTICS)}}));
+                               {"sub_action_type", action_kind(OlvexActionType::RUN_ANALYTICS)}}));
 }
 
 }  // namespace

@@ -10,18 +10,13 @@ namespace velmora {
 
 namespace {
 
-Value text_or_none(const CustomOlvexListener& l, const ParseNode& node) {
-    std::optional<std::string> text = l.get_text(node);
-    return text_value(text);
-}
+Value text_or_none(const CustomOlvexListener& l, const ParseNode& node) { return text_value(l.get_text(node)); }
 
 Value texts_of(const CustomOlvexListener& l, const NodeList& nodes) {
     Value out = Value::list();
     for (const ParseNode& n : nodes) out.items().push_back(text_or_none(l, n));
     return out;
 }
-
-Value member(OlvexActionType type) { return enum_value(type); }
 
 }  // namespace
 
@@ -53,17 +48,17 @@ Value extract_explain_options(const CustomOlvexListener& l, const ParseNode& ctx
 namespace {
 
 void exit_start_transaction(CustomOlvexListener& l, const ParseNode&) {
-    l.append_action(make_dict({{"action_type", member(OlvexActionType::START_TRANSACTION)}}));
+    l.append_action(make_dict({{"action_type", action_kind(OlvexActionType::START_TRANSACTION)}}));
 }
 
 void exit_commit_transaction(CustomOlvexListener& l, const ParseNode&) {
-    l.append_action(make_dict({{"action_type", member(OlvexActionType::COMMIT_TRANSACTION)}}));
+    l.append_action(make_dict({{"action_type", action_kind(OlvexActionType::COMMIT_TRANSACTION)}}));
 }
 
 // Only the output format of EXPLAIN travels; its other options are read and dropped.
 void exit_explain(CustomOlvexListener& l, const ParseNode& ctx) {
     Value options = extract_explain_options(l, ctx);
-    l.append_action(make_dict({{"action_type", member(OlvexActionType::EXPLAIN)},
+    l.append_action(make_dict({{"action_type", action_kind(OlvexActionType::EXPLAIN)},
                                {"format", options.as_dict().get_or(Value("FORMAT"))}}));
 }
 
@@ -80,13 +75,13 @@ Value extract_format_options(const CustomOlvexListener& l, const ParseNode& ctx)
 }
 
 void exit_format(CustomOlvexListener& l, const ParseNode& ctx) {
-    l.append_action(make_dict({{"action_type", member(OlvexActionType::FORMAT)},
+    l.append_action(make_dict({{"action_type", action_kind(OlvexActionType::FORMAT)},
                                {"format_options", extract_format_options(l, ctx)}}));
 }
 
 void exit_describe(CustomOlvexListener& l, const ParseNode& ctx) {
     Value options = extract_explain_options(l, ctx);
-    l.append_action(make_dict({{"action_type", member(OlvexActionType::DESCRIBE)},
+    l.append_action(make_dict({{"action_type", action_kind(OlvexActionType::DESCRIBE)},
                                {"format", options.as_dict().get_or(Value("FORMAT"))},
                                {"entities", texts_of(l, ctx.get_list("featureIdentifier"))}}));
 }
@@ -106,7 +101,7 @@ void exit_use(CustomOlvexListener& l, const ParseNode& ctx) {
     for (const Value& pair : pairs.items())
         l.global_state().set_value(AntlrSetValue::NAMESPACE_USE, pair.as_dict().get_or(Value("namespace")));
     Value first = pairs.items().empty() ? Value() : pairs.items().front().as_dict().get_or(Value("namespace"));
-    l.append_action(make_dict({{"action_type", member(OlvexActionType::USE_GLOBAL_PROPERTIES)},
+    l.append_action(make_dict({{"action_type", action_kind(OlvexActionType::USE_GLOBAL_PROPERTIES)},
                                {"properties", make_dict({{"namespace_used_multiple", pairs}, {"namespace_used", first}})}}));
 }
 
@@ -133,7 +128,7 @@ void exit_show_entities(CustomOlvexListener& l, const ParseNode& ctx) {
                                                   {"nulls", text_or_none(l, item.get("nullOrdering"))}}));
     }
     l.append_action(make_dict({
-        {"action_type", member(OlvexActionType::SHOW_ENTITIES)},
+        {"action_type", action_kind(OlvexActionType::SHOW_ENTITIES)},
         {"entity", text_or_none(l, spec.get("entity"))},
         {"names", has_nodes(spec, "names") ? texts_of(l, spec.get_list("names")) : Value()},
         {"options", options},
@@ -153,7 +148,7 @@ void exit_show_entities(CustomOlvexListener& l, const ParseNode& ctx) {
 
 void exit_show_create(CustomOlvexListener& l, const ParseNode& ctx) {
     Value options = extract_explain_options(l, ctx);
-    l.append_action(make_dict({{"action_type", member(OlvexActionType::SHOW_CREATE_FEATURES)},
+    l.append_action(make_dict({{"action_type", action_kind(OlvexActionType::SHOW_CREATE_FEATURES)},
                                {"features", texts_of(l, ctx.get_list("features"))},
                                {"language", options.as_dict().get_or(Value("LANGUAGE"))}}));
 }
