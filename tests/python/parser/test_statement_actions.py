@@ -2,6 +2,8 @@
 the records each kind carries, multi-statement texts whose actions are the
 same on every run and on both roads, and the user errors of statements."""
 
+import json
+
 import pytest
 from antlr4 import CommonTokenStream, InputStream
 from returns.result import Failure
@@ -14,7 +16,7 @@ from velmora._engine.shared.exceptions import UserException
 
 from velmora._engine.shared.utils import alphanum_hash
 
-from test_listener_roads import EnginePythonContexts, both_roads, key, walk
+from test_listener_roads import EnginePythonContexts, both_roads, key, text_key, walk
 
 
 def token_key(line, column):
@@ -218,3 +220,13 @@ def test_an_empty_select_some_is_cleaned_into_a_star():
     assert actions_of("SELECT *()")[1]["features"] == ["*"]
     result = sb.parse_actions("SELECT *( )", ParserOpts(debug=False))
     assert isinstance(result, Failure) and result.failure().code.startswith("SYNTAX-ERROR")
+
+
+def test_a_bound_table_is_named_after_its_names_and_position():
+    (create, select) = actions_of("SELECT (A, B) := BIND_VALUES(ARR)")
+    assert select["features"] == ["A", "B"]
+    (table,) = [e for e in create["features"] if e.get("context") == "TABLE"]
+    expected = "UNNAMED_" + alphanum_hash(json.dumps(["A", "B"], indent=4, sort_keys=True) + "1" + "7")
+    assert table["feature_used"] == expected
+    (values,) = [e for e in create["features"] if e["function"] == "BIND_VALUES"]
+    assert values["params"] == [key(1, 29), [text_key("A"), text_key("B")], text_key("False")]
