@@ -214,6 +214,12 @@ std::optional<int64_t> exact_integer(double d) {
 }  // namespace
 
 bool operator==(const Value& a, const Value& b) {
+    // Texts are by far the most common dict keys.
+    if (const auto* x = std::get_if<std::string>(&a.v_))
+        if (const auto* y = std::get_if<std::string>(&b.v_)) return *x == *y;
+    if (const auto* x = std::get_if<EnumMember>(&a.v_))
+        if (const auto* y = std::get_if<EnumMember>(&b.v_))
+            if (x->info == y->info) return x->index == y->index;
     using K = Value::Kind;
     const K ka = a.kind(), kb = b.kind();
     if (a.is_number() && b.is_number()) {
@@ -311,6 +317,11 @@ const void* Value::identity() const {
 
 size_t Dict::find(const Value& key) const {
     if (!key.hashable()) throw TypeError("unhashable type: '" + key.type_name() + "'");
+    if (index_.empty()) {
+        for (size_t i = 0; i < items_.size(); ++i)
+            if (items_[i].first == key) return i;
+        return npos;
+    }
     auto it = index_.find(key);
     return it == index_.end() ? npos : it->second;
 }
@@ -336,15 +347,23 @@ void Dict::set(const Value& key, Value value) {
         items_[i].second = std::move(value);
         return;
     }
-    index_.emplace(key, items_.size());
     items_.emplace_back(key, std::move(value));
+    if (!index_.empty()) index_.emplace(key, items_.size() - 1);
+    else if (items_.size() > kLinearLimit) reindex();
 }
 
 bool Dict::erase(const Value& key) {
     size_t i = find(key);
     if (i == npos) return false;
     items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
-    reindex();
+    if (index_.empty()) return true;
+    if (items_.size() <= kLinearLimit) {
+        index_.clear();
+        return true;
+    }
+    index_.erase(key);
+    for (auto& [k, at] : index_)
+        if (at > i) --at;
     return true;
 }
 
@@ -363,6 +382,7 @@ void Dict::clear() {
 
 void Dict::reindex() {
     index_.clear();
+    if (items_.size() <= kLinearLimit) return;
     for (size_t i = 0; i < items_.size(); ++i) index_.emplace(items_[i].first, i);
 }
 
@@ -388,6 +408,7 @@ bool Object::get_item(const Value&, Value&) const { return false; }
 
 Value make_dict(std::initializer_list<std::pair<std::string, Value>> items) {
     auto d = std::make_shared<Dict>();
+    d->reserve(items.size());
     for (const auto& [k, v] : items) d->set(Value(k), v);
     return Value(d);
 }

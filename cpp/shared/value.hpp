@@ -152,6 +152,7 @@ public:
     // Inserts or replaces; a replaced key keeps its position.
     void set(const Value& key, Value value);
     bool erase(const Value& key);
+    void reserve(size_t n) { items_.reserve(n); }
     const std::vector<Item>& items() const { return items_; }
     std::vector<Item>& items() { return items_; }
     // Every stored Value, keys twice (the index keeps its own copy): each is
@@ -162,6 +163,8 @@ public:
 private:
     static constexpr size_t npos = static_cast<size_t>(-1);
     void release_items();
+    // Up to this many items a lookup scans them; past it they are indexed.
+    static constexpr size_t kLinearLimit = 16;
     size_t find(const Value& key) const;
     void reindex();
     std::vector<Item> items_;
