@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "bindings/container_views.hpp"
+#include "shared/number_text.hpp"
 #include "shared/nesting.hpp"
 
 namespace velmora::bindings {
@@ -143,6 +144,11 @@ py::object from_value_active(const Value& v, Active& active) {
         }
         case K::Object: {
             if (auto* p = dynamic_cast<PyObjectValue*>(v.as_object().get())) return p->object();
+            if (auto* big = dynamic_cast<BigInteger*>(v.as_object().get())) {
+                PyObject* number = PyLong_FromString(big->digits().c_str(), nullptr, 10);
+                if (!number) throw py::error_already_set();
+                return py::reinterpret_steal<py::object>(number);
+            }
             return py::cast(v.as_object());
         }
         case K::List:
