@@ -288,7 +288,7 @@ void bind_builder(py::module_& m) {
         "get_features_from_antlr_features",
         [](const Value& records, const Value& selected) {
             FeaturesFromRecords built = get_features_from_antlr_features(
-                arg<ListOf<Value>>(records, "antlr_features").items, arg<ListOf<Value>>(selected, "antlr_feature_ids_selected").items);
+                list_arg(records, "antlr_features"), list_arg(selected, "antlr_feature_ids_selected"));
             return py::make_tuple(view_of(built.ids_to_feature_names), view_of(built.ids_to_exprs),
                                   py::cast(built.local_features));
         },

@@ -56,11 +56,14 @@ Value text_of(PyObject* o) {
     return Value(std::string(data, static_cast<size_t>(size)));
 }
 
+// An integer beyond 64 bits becomes the engine's own wide integer, its
+// decimal text (int's own repr, whatever a subclass prints).
 Value int_of(py::handle h) {
     int overflow = 0;
     long long v = PyLong_AsLongLongAndOverflow(h.ptr(), &overflow);
     if (!overflow) return Value(v);
-    return Value(std::make_shared<PyObjectValue>(py::reinterpret_borrow<py::object>(h)));
+    py::str digits = py::reinterpret_steal<py::str>(PyLong_Type.tp_repr(h.ptr()));
+    return Value(std::make_shared<BigInteger>(digits.cast<std::string>()));
 }
 
 Value to_value_memo(py::handle h, Memo& memo) {
