@@ -1,5 +1,6 @@
 #include "shared/value.hpp"
 
+#include <atomic>
 #include <cmath>
 #include <optional>
 #include <stdexcept>
@@ -213,6 +214,33 @@ const void* Value::identity() const {
 
 // ---------------------------------------------------------------- Dict
 
+namespace {
+
+uint64_t fresh_key_stamp() {
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
+
+}  // namespace
+
+Dict::Dict(Dict&& other) noexcept
+    : items_(std::move(other.items_)), index_(std::move(other.index_)), key_stamp_(other.key_stamp_) {
+    other.items_.clear();
+    other.index_.clear();
+    other.key_stamp_ = 0;
+}
+
+Dict& Dict::operator=(Dict&& other) noexcept {
+    if (this == &other) return *this;
+    items_ = std::move(other.items_);
+    index_ = std::move(other.index_);
+    key_stamp_ = other.key_stamp_;
+    other.items_.clear();
+    other.index_.clear();
+    other.key_stamp_ = 0;
+    return *this;
+}
+
 size_t Dict::find(const Value& key) const {
     if (!key.hashable()) throw TypeError("unhashable type: '" + key.type_name() + "'");
     auto it = index_.find(key);
@@ -242,6 +270,7 @@ void Dict::set(const Value& key, Value value) {
     }
     index_.emplace(key, items_.size());
     items_.emplace_back(key, std::move(value));
+    key_stamp_ = fresh_key_stamp();
 }
 
 bool Dict::erase(const Value& key) {
@@ -249,6 +278,7 @@ bool Dict::erase(const Value& key) {
     if (i == npos) return false;
     items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
     reindex();
+    key_stamp_ = fresh_key_stamp();
     return true;
 }
 
