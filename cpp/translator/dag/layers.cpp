@@ -216,6 +216,34 @@ DepMap filter_dag_preserve_dependencies(const DepMap& dag, const std::vector<Nod
     return out;
 }
 
+std::vector<NodeId> get_explicit_dependencies(NodeId node, const DepMap& dag, const std::vector<char>& is_explicit,
+                                              const std::vector<char>& blocked, const NameTable& names) {
+    if (blocked[at(node)]) return {};
+    const std::vector<int32_t> position = dag.key_positions(names.size());
+    std::vector<char> seen = blocked;
+    seen[at(node)] = 1;
+    std::vector<char> taken(names.size(), 0);
+    std::vector<NodeId> out, stack = {node};
+    while (!stack.empty()) {
+        const NodeId v = stack.back();
+        stack.pop_back();
+        const int32_t p = position[at(v)];
+        if (p < 0) continue;
+        for (NodeId d : dag.lists[static_cast<size_t>(p)]) {
+            if (is_explicit[at(d)]) {
+                if (!taken[at(d)]) {
+                    taken[at(d)] = 1;
+                    out.push_back(d);
+                }
+            } else if (!seen[at(d)]) {
+                seen[at(d)] = 1;
+                stack.push_back(d);
+            }
+        }
+    }
+    return out;
+}
+
 DepMap compute_total_deps(const DepMap& node_deps, const DepMap& artificial) {
     DepMap total = node_deps;
     NodeId top = 0;

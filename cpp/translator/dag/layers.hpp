@@ -28,6 +28,12 @@ LayerMap topological_layers(const DepMap& node_deps, const NameTable& names);
 DepMap filter_dag_preserve_dependencies(const DepMap& dag, const std::vector<NodeId>& explicit_nodes,
                                         const NameTable& names);
 
+// The explicit names `node` reaches along chains of names that are neither
+// explicit nor flagged in `blocked` (by id), the chain's first step included;
+// none when `node` itself is blocked. Explicit names end a chain.
+std::vector<NodeId> get_explicit_dependencies(NodeId node, const DepMap& dag, const std::vector<char>& is_explicit,
+                                              const std::vector<char>& blocked, const NameTable& names);
+
 // The keys of `node_deps`, then the other keys of `artificial`; each with its
 // list in `node_deps` followed by its list in `artificial`.
 DepMap compute_total_deps(const DepMap& node_deps, const DepMap& artificial);
