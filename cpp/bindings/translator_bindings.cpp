@@ -392,8 +392,11 @@ void bind_core(py::module_& m) {
             "model_copy",
             [](const Record& r, py::handle update) {
                 Dict fields = r.model_dump().as_dict();
-                if (!update.is_none())
-                    for (const auto& [k, v] : to_value(update).as_dict().items()) fields.set(k, v);
+                if (!update.is_none()) {
+                    const Value changes = to_value(update);
+                    if (!changes.is_dict()) throw TypeError("update must be a dict or None, not " + changes.type_name());
+                    for (const auto& [k, v] : changes.as_dict().items()) fields.set(k, v);
+                }
                 return Record::from_fields(fields);
             },
             py::kw_only(), py::arg("update") = py::none())

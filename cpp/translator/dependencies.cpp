@@ -158,7 +158,8 @@ private:
     Value inner(const Expr& e) const { return e.get_inner_exprs(&lf_); }
 
     void identifiers_of(const char* p, Names& c) const {
-        for (const Value& v : inner(*param(p)).items()) {
+        const Value items = inner(*param(p));
+        for (const Value& v : items.items()) {
             ExprPtr e = require_expr(v, "an array element");
             if (e->is_identifier()) c.push_back(e->get_value_identifier());
         }
@@ -168,7 +169,8 @@ private:
     void feature_keys(const Feature& f, Names& c) const {
         ExprPtr keys = param_held(f, "feature_keys");
         if (!keys || !keys->is_not_empty()) return;
-        for (const Value& v : inner(*keys).items()) {
+        const Value items = inner(*keys);
+        for (const Value& v : items.items()) {
             ExprPtr e = require_expr(v, "a feature key");
             if (e->is_identifier()) c.push_back(e->get_value_identifier());
             else if (is_feature_literal(*e, lf_)) c.push_back(e->get_value_feature_name());
@@ -186,7 +188,8 @@ private:
     Names members() const {
         std::vector<std::pair<std::string, FeaturePtr>> held;
         std::unordered_map<std::string, size_t> place;
-        for (const Value& v : inner(*param("features")).items()) {
+        const Value items = inner(*param("features"));
+        for (const Value& v : items.items()) {
             FeaturePtr member = require_expr(v, "an aggregated feature")->get_value_feature(&lf_);
             auto [it, added] = place.emplace(member->name, held.size());
             if (added) held.emplace_back(member->name, member);
@@ -222,7 +225,8 @@ private:
                                                                        "TRUE or FALSE.");
             c.push_back(where->get_value_identifier());
         }
-        for (const Value& v : inner(*group_by).items()) {
+        const Value items = inner(*group_by);
+        for (const Value& v : items.items()) {
             ExprPtr e = require_expr(v, "a GROUP BY item");
             if (e->is_literal())
                 throw UserException("AGGREGATE-GROUP-BY-NOT-IDENTIFIER",
