@@ -111,8 +111,44 @@ LayerMap topological_layers(const DepMap& node_deps, const NameTable& names) {
     return layers;
 }
 
+namespace {
+
+// Walks from `node` through names that are neither explicit nor seen yet,
+// collecting the explicit names met (each once, in the order met). `seen`
+// and `taken` hold the stamp of the walk for the names it has passed and
+// collected; a new walk takes a new stamp, so nothing is cleared between
+// walks.
+void collect_explicit(NodeId node, const DepMap& dag, const std::vector<int32_t>& position,
+                      const std::vector<char>& is_explicit, std::vector<int64_t>& seen,
+                      std::vector<int64_t>& taken, int64_t stamp, std::vector<NodeId>& out) {
+    std::vector<NodeId> stack = {node};
+    seen[at(node)] = stamp;
+    while (!stack.empty()) {
+        const NodeId v = stack.back();
+        stack.pop_back();
+        const int32_t p = position[at(v)];
+        if (p < 0) continue;
+        for (NodeId d : dag.lists[static_cast<size_t>(p)]) {
+            if (is_explicit[at(d)]) {
+                if (taken[at(d)] != stamp) {
+                    taken[at(d)] = stamp;
+                    out.push_back(d);
+                }
+            } else if (seen[at(d)] != stamp) {
+                seen[at(d)] = stamp;
+                stack.push_back(d);
+            }
+        }
+    }
+}
+
+}  // namespace
+
 DepMap filter_dag_preserve_dependencies(const DepMap& dag, const std::vector<NodeId>& explicit_nodes,
                                         const NameTable& names) {
+    // One walk per explicit name, each name passed once per walk: the same
+    // names as following every chain on its own, at the cost of the region
+    // each explicit name reads through.
     const size_t id_count = names.size();
     const std::vector<int32_t> position = dag.key_positions(id_count);
     std::vector<char> is_explicit(id_count, 0);
@@ -122,95 +158,12 @@ DepMap filter_dag_preserve_dependencies(const DepMap& dag, const std::vector<Nod
             is_explicit[at(e)] = 1;
             explicit_once.push_back(e);
         }
-    static const std::vector<NodeId> no_edges;
-    auto edges = [&](NodeId v) -> const std::vector<NodeId>& {
-        const int32_t p = position[at(v)];
-        return p < 0 ? no_edges : dag.lists[static_cast<size_t>(p)];
-    };
-
-    // What a name that is not explicit leads to: the explicit names reached
-    // through names that are not explicit. Computed once per strongly
-    // connected group of such names (all of a group lead to the same), each
-    // group after the groups it reads from.
-    std::vector<int32_t> group_of(id_count, -1);
-    std::vector<std::vector<NodeId>> leads_to;
-    std::vector<int64_t> mark(id_count, -1);
-    int64_t stamp = 0;
-    auto add_once = [&](std::vector<NodeId>& out, NodeId id) {
-        if (mark[at(id)] != stamp) {
-            mark[at(id)] = stamp;
-            out.push_back(id);
-        }
-    };
-
-    std::vector<int64_t> index(id_count, -1), lowlink(id_count, -1);
-    std::vector<char> on_stack(id_count, 0);
-    std::vector<NodeId> stack;
-    int64_t next_index = 0;
-    struct Frame {
-        NodeId v;
-        size_t next;
-    };
-    auto settle = [&](NodeId root) {
-        std::vector<Frame> frames;
-        auto enter = [&](NodeId v) {
-            index[at(v)] = lowlink[at(v)] = next_index++;
-            stack.push_back(v);
-            on_stack[at(v)] = 1;
-            frames.push_back({v, 0});
-        };
-        enter(root);
-        while (!frames.empty()) {
-            Frame& f = frames.back();
-            const auto& out = edges(f.v);
-            if (f.next < out.size()) {
-                const NodeId w = out[f.next++];
-                if (is_explicit[at(w)]) continue;
-                if (index[at(w)] < 0) enter(w);
-                else if (on_stack[at(w)]) lowlink[at(f.v)] = std::min(lowlink[at(f.v)], index[at(w)]);
-                continue;
-            }
-            const NodeId v = f.v;
-            if (lowlink[at(v)] == index[at(v)]) {
-                const auto group = static_cast<int32_t>(leads_to.size());
-                std::vector<NodeId> members;
-                NodeId w;
-                do {
-                    w = stack.back();
-                    stack.pop_back();
-                    on_stack[at(w)] = 0;
-                    group_of[at(w)] = group;
-                    members.push_back(w);
-                } while (w != v);
-                ++stamp;
-                std::vector<NodeId> reached;
-                for (NodeId m : members)
-                    for (NodeId d : edges(m)) {
-                        if (is_explicit[at(d)]) add_once(reached, d);
-                        else if (group_of[at(d)] != group)
-                            for (NodeId x : leads_to[static_cast<size_t>(group_of[at(d)])]) add_once(reached, x);
-                    }
-                leads_to.push_back(std::move(reached));
-            }
-            frames.pop_back();
-            if (!frames.empty()) {
-                const NodeId parent = frames.back().v;
-                lowlink[at(parent)] = std::min(lowlink[at(parent)], lowlink[at(v)]);
-            }
-        }
-    };
-
+    std::vector<int64_t> seen(id_count, -1), taken(id_count, -1);
     DepMap out;
+    int64_t stamp = 0;
     for (NodeId e : explicit_once) {
         std::vector<NodeId> reads;
-        for (NodeId d : edges(e))
-            if (!is_explicit[at(d)] && index[at(d)] < 0) settle(d);
-        ++stamp;
-        for (NodeId d : edges(e)) {
-            if (is_explicit[at(d)]) add_once(reads, d);
-            else
-                for (NodeId x : leads_to[static_cast<size_t>(group_of[at(d)])]) add_once(reads, x);
-        }
+        collect_explicit(e, dag, position, is_explicit, seen, taken, stamp++, reads);
         out.add(e, std::move(reads));
     }
     return out;
@@ -219,28 +172,11 @@ DepMap filter_dag_preserve_dependencies(const DepMap& dag, const std::vector<Nod
 std::vector<NodeId> get_explicit_dependencies(NodeId node, const DepMap& dag, const std::vector<char>& is_explicit,
                                               const std::vector<char>& blocked, const NameTable& names) {
     if (blocked[at(node)]) return {};
-    const std::vector<int32_t> position = dag.key_positions(names.size());
-    std::vector<char> seen = blocked;
-    seen[at(node)] = 1;
-    std::vector<char> taken(names.size(), 0);
-    std::vector<NodeId> out, stack = {node};
-    while (!stack.empty()) {
-        const NodeId v = stack.back();
-        stack.pop_back();
-        const int32_t p = position[at(v)];
-        if (p < 0) continue;
-        for (NodeId d : dag.lists[static_cast<size_t>(p)]) {
-            if (is_explicit[at(d)]) {
-                if (!taken[at(d)]) {
-                    taken[at(d)] = 1;
-                    out.push_back(d);
-                }
-            } else if (!seen[at(d)]) {
-                seen[at(d)] = 1;
-                stack.push_back(d);
-            }
-        }
-    }
+    std::vector<int64_t> seen(names.size(), -1), taken(names.size(), -1);
+    for (size_t i = 0; i < blocked.size(); ++i)
+        if (blocked[i]) seen[i] = 0;
+    std::vector<NodeId> out;
+    collect_explicit(node, dag, dag.key_positions(names.size()), is_explicit, seen, taken, 0, out);
     return out;
 }
 
@@ -429,12 +365,15 @@ std::pair<bool, std::vector<std::string>> validate_layer_plan(const LayerPlan& p
         if (it == by_number.end()) throw KeyError(std::to_string(number));
         return *it->second;
     };
+    // Each name once, in order; the marks carry a fresh stamp per call.
+    std::vector<int64_t> mark(id_count, -1);
+    int64_t stamp = 0;
     auto distinct = [&](const std::vector<NodeId>& ids) {
         std::vector<NodeId> out;
-        std::vector<char> seen(id_count, 0);
+        ++stamp;
         for (NodeId id : ids)
-            if (!seen[at(id)]) {
-                seen[at(id)] = 1;
+            if (mark[at(id)] != stamp) {
+                mark[at(id)] = stamp;
                 out.push_back(id);
             }
         return out;

@@ -24,7 +24,7 @@ LayerMap topological_layers(const DepMap& node_deps, const NameTable& names);
 // The graph cut down to the explicit names: each explicit name (in the
 // order given, each once) reads the explicit names it reaches through
 // chains of names that are not explicit. A name that is no key reads
-// nothing. Each name of the graph is walked once.
+// nothing. The walk of one explicit name passes each name at most once.
 DepMap filter_dag_preserve_dependencies(const DepMap& dag, const std::vector<NodeId>& explicit_nodes,
                                         const NameTable& names);
 
