@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <map>
-
 #include "datamodel/expr_and_features/expression_factory.hpp"
 #include "datamodel/functions/function_registry.hpp"
 #include "registry/feature_lookup.hpp"
@@ -9,6 +7,7 @@
 #include "shared/exceptions.hpp"
 #include "shared/printed.hpp"
 #include "shared/request_context.hpp"
+#include "support/test_support.hpp"
 #include "translator/attribute_inference.hpp"
 #include "translator/dag/cycles.hpp"
 #include "translator/dag/layers.hpp"
@@ -18,29 +17,8 @@
 namespace velmora {
 namespace {
 
-// Stored features in memory, counting the lookups asked of it.
-class CountingStore final : public RegistryStore {
-public:
-    std::map<std::string, FeaturePtr> features;
-    std::map<std::string, int> gets, tests;
-
-    FeaturePtr get_feature(const std::string& name) override {
-        ++gets[name];
-        auto it = features.find(name);
-        return it == features.end() ? nullptr : it->second;
-    }
-    bool is_feature(const std::string& name) override {
-        ++tests[name];
-        return features.count(name) > 0;
-    }
-    FeatureOutcomes persist_features(const LocalFeaturesPtr&) override { return {}; }
-    FeatureOutcomes drop_features(const Dict&) override { return {}; }
-    FeatureOutcomes alter_features(const Dict&) override { return {}; }
-    std::vector<std::string> get_downstream_of(const std::string&, int64_t) override { return {}; }
-    void flush() override {}
-    void commit() override {}
-    void rollback() override {}
-};
+using testing_support::code_of;
+using CountingStore = testing_support::ReadOnlyStore;
 
 FeaturePtr feature(const std::string& name, const std::string& function, const std::vector<std::string>& reads,
                    bool typed = true) {
@@ -67,14 +45,6 @@ protected:
     void add(LocalFeatures& lf, const FeaturePtr& f) { lf.set(f->name, f); }
 };
 
-std::string code_of(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const EngineException& e) {
-        return e.code();
-    }
-    return "";
-}
 
 TEST_F(LayeringTest, StoredFeaturesCostOneRoundTripPerRequest) {
     auto store = std::make_shared<CountingStore>();
