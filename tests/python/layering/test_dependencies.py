@@ -205,3 +205,22 @@ def test_downstream_features_come_from_the_containers_parameters():
     assert deps.get_downstream_features({"a"}, lf, follow_feature_literals=False) == {"a", "b", "c"}
     assert deps.get_downstream_features({"VL.NONE"}, lf) == {"VL.NONE"}
     assert deps.get_downstream_features(set(), lf) == set()
+
+
+def test_stored_features_bring_the_unnamed_features_they_carry(store):
+    store.store(feature("VL.S.A", "ADD", "UNNAMED_1"), feature("UNNAMED_1", "ADD", "VL.S.B"), feature("VL.S.B", "INPUT"))
+    lf = build("final = ADD(VL.S.A)")
+    assert sorted(deps.get_upstream_dependencies(["final"], lf, follow_feature_literals=False)) == [
+        "UNNAMED_1", "VL.S.A", "VL.S.B"]
+    assert lf["UNNAMED_1"].function == "ADD"
+    assert "UNNAMED_1" not in store.get_calls
+
+    # The container's own loads do the same.
+    other = LocalFeatures()
+    other.load_features(["VL.S.A"])
+    assert list(other.keys()) == ["VL.S.A"]
+    other.load_unnamed_features()
+    assert list(other.keys()) == ["VL.S.A", "UNNAMED_1"]
+    with pytest.raises(UserException) as err:
+        other.load_features(["VL.S.NONE"])
+    assert err.value.code == "FEATURE-NOT-FOUND"
