@@ -1,5 +1,6 @@
 #include "registry/expression_types.hpp"
 
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -75,8 +76,8 @@ std::string shallow_normalize(const Type& t) {
 }
 
 Value get_inner_exprs_universal(const Value& value, const LocalFeatures* local_features) {
-    LocalFeatures none_held;
-    const LocalFeatures& lf = local_features ? *local_features : none_held;
+    std::optional<LocalFeatures> none_held;
+    const LocalFeatures& lf = local_features ? *local_features : none_held.emplace();
     ExprPtr expr = expr_of_value(value);
     if (!expr) throw ApplicationException("ITEM-NOT-EXPR", "expr=" + py_repr(value) + " is not an Expr.");
     if (expr->is_identifier()) {
