@@ -59,6 +59,8 @@ std::array<DialectProfile, 9> build_profiles() {
 
     auto& bigquery = profiles[static_cast<size_t>(LanguageEnum::BIGQUERY)];
     bigquery.string_escape = StringEscape::Backslash;
+    // BigQuery names hold no dots: the engine writes them as two underscores.
+    bigquery.identifier_dot = "__";
     bigquery.literals = LiteralForms{.array_open = "[",
                                      .row_open = "STRUCT(",
                                      .typed_numbers = false,
@@ -123,6 +125,14 @@ std::string_view DialectProfile::type_name(std::string_view engine_name) const {
 }
 
 std::string DialectProfile::quote_identifier(std::string_view name) const {
+    std::string replaced;
+    if (identifier_dot && name.find('.') != std::string_view::npos) {
+        for (char c : name) {
+            if (c == '.') replaced += identifier_dot;
+            else replaced += c;
+        }
+        name = replaced;
+    }
     std::string out;
     out.reserve(name.size() + 2);
     out += identifier_quote;

@@ -97,9 +97,14 @@ struct DialectProfile {
     std::string_view type_name(std::string_view engine_name) const;
     bool renames_types() const { return !type_names.empty(); }
 
+    // What a dot in a name becomes, where a quoted name may not hold one
+    // (BigQuery reads `a.b` as a path); null where it may.
+    const char* identifier_dot = nullptr;
+
     // The name as one quoted identifier: between double quotes with a double
     // quote doubled, or between backticks with a backtick or backslash
-    // escaped by a backslash. Any text is taken whole, dots included.
+    // escaped by a backslash. Any text is taken whole; dots are replaced
+    // where identifier_dot says.
     std::string quote_identifier(std::string_view name) const;
     // The text escaped to stand between single quotes in a string literal
     // (without the quotes).
