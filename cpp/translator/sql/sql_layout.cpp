@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <vector>
 
 #include "translator/sql/sql_lexer.hpp"
@@ -17,33 +18,67 @@ constexpr int kMaxIndentLevel = 32;
 
 // ------------------------------------------------------------------ keywords
 
-bool word_is(std::string_view word, std::string_view upper) {
-    if (word.size() != upper.size()) return false;
-    for (size_t i = 0; i < word.size(); ++i) {
-        char c = word[i];
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        if (c != upper[i]) return false;
-    }
-    return true;
-}
+// The words the layout reacts to.
+enum class Kw : unsigned char {
+    None, Select, From, Where, Having, Qualify, Window, Limit, Offset, Union, Intersect, Except, Values, With,
+    Group, Order, By, Join, Left, Right, Full, Inner, Cross, Natural, Asof, Semi, Anti, Positional, Outer,
+    Distinct, Case, When, Else, End,
+};
 
-template <size_t N>
-bool word_in(std::string_view word, const std::array<std::string_view, N>& words) {
-    if (word.size() > 10) return false;
-    for (std::string_view w : words)
-        if (word_is(word, w)) return true;
-    return false;
+constexpr std::pair<std::string_view, Kw> kKeywords[] = {
+    {"SELECT", Kw::Select}, {"FROM", Kw::From},       {"WHERE", Kw::Where},           {"HAVING", Kw::Having},
+    {"QUALIFY", Kw::Qualify}, {"WINDOW", Kw::Window}, {"LIMIT", Kw::Limit},           {"OFFSET", Kw::Offset},
+    {"UNION", Kw::Union},   {"INTERSECT", Kw::Intersect}, {"EXCEPT", Kw::Except},     {"VALUES", Kw::Values},
+    {"WITH", Kw::With},     {"GROUP", Kw::Group},     {"ORDER", Kw::Order},           {"BY", Kw::By},
+    {"JOIN", Kw::Join},     {"LEFT", Kw::Left},       {"RIGHT", Kw::Right},           {"FULL", Kw::Full},
+    {"INNER", Kw::Inner},   {"CROSS", Kw::Cross},     {"NATURAL", Kw::Natural},       {"ASOF", Kw::Asof},
+    {"SEMI", Kw::Semi},     {"ANTI", Kw::Anti},       {"POSITIONAL", Kw::Positional}, {"OUTER", Kw::Outer},
+    {"DISTINCT", Kw::Distinct}, {"CASE", Kw::Case},   {"WHEN", Kw::When},             {"ELSE", Kw::Else},
+    {"END", Kw::End},
+};
+
+Kw keyword_of(std::string_view word) {
+    if (word.size() < 2 || word.size() > 10) return Kw::None;
+    char upper[10];
+    for (size_t i = 0; i < word.size(); ++i) {
+        const char c = word[i];
+        upper[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    if (upper[0] < 'A' || upper[0] > 'Z') return Kw::None;
+    // The keywords by first letter: a word is compared with a few at most.
+    static const auto by_letter = [] {
+        std::array<std::vector<std::pair<std::string_view, Kw>>, 26> out;
+        for (const auto& entry : kKeywords) out[static_cast<size_t>(entry.first[0] - 'A')].push_back(entry);
+        return out;
+    }();
+    for (const auto& [text, kw] : by_letter[static_cast<size_t>(upper[0] - 'A')])
+        if (text.size() == word.size() && std::memcmp(text.data(), upper, word.size()) == 0) return kw;
+    return Kw::None;
 }
 
 // Keywords that open a clause of a query on a line of their own.
-constexpr std::array<std::string_view, 11> kClauseWords = {"SELECT", "FROM",   "WHERE",     "HAVING", "QUALIFY", "WINDOW",
-                                                           "LIMIT",  "OFFSET", "UNION",     "INTERSECT", "VALUES"};
-constexpr std::string_view kExcept = "EXCEPT";
-// Words that open a join.
-constexpr std::array<std::string_view, 11> kJoinWords = {"JOIN", "LEFT",  "RIGHT", "FULL", "INNER",     "CROSS",
-                                                         "NATURAL", "ASOF", "SEMI", "ANTI", "POSITIONAL"};
+bool clause_word(Kw k) {
+    switch (k) {
+        case Kw::Select:
+        case Kw::From:
+        case Kw::Where:
+        case Kw::Having:
+        case Kw::Qualify:
+        case Kw::Window:
+        case Kw::Limit:
+        case Kw::Offset:
+        case Kw::Union:
+        case Kw::Intersect:
+        case Kw::Values: return true;
+        default: return false;
+    }
+}
+
+// Words of a join phrase (OUTER aside).
+bool join_word(Kw k) { return k >= Kw::Join && k <= Kw::Positional; }
+
 // Words that open a query inside brackets.
-constexpr std::array<std::string_view, 4> kQueryStarts = {"SELECT", "WITH", "VALUES", "FROM"};
+bool query_start(Kw k) { return k == Kw::Select || k == Kw::With || k == Kw::Values || k == Kw::From; }
 
 // ------------------------------------------------------------------ layout
 
@@ -59,82 +94,78 @@ struct Frame {
 
 enum class Gap { None, Space, Line, Verbatim };
 
+// A significant token (not white space) with what the layout asks of it.
+struct Item {
+    const SqlToken* token;
+    Kw kw;      // the keyword it is, where a keyword may stand
+    char ch;    // its character when it is one bracket, separator or other
+    bool comment;
+};
+
 class Layout {
 public:
-    Layout(std::string_view sql, const std::vector<SqlToken>& tokens) : s_(sql), tokens_(tokens) {
-        // Significant tokens: everything but white space.
-        sig_.reserve(tokens.size());
-        for (size_t i = 0; i < tokens.size(); ++i)
-            if (tokens[i].kind != SqlTokenKind::Space) sig_.push_back(i);
+    Layout(std::string_view sql, const std::vector<SqlToken>& tokens) : s_(sql) {
+        items_.reserve(tokens.size() / 2 + 1);
+        for (const SqlToken& t : tokens) {
+            if (t.kind == SqlTokenKind::Space) continue;
+            Item item{&t, Kw::None, 0, t.kind == SqlTokenKind::LineComment || t.kind == SqlTokenKind::BlockComment};
+            if (t.end - t.begin == 1 && t.kind != SqlTokenKind::Word) item.ch = s_[t.begin];
+            // A word after a touching dot is a member name, never a keyword.
+            const bool member = !items_.empty() && items_.back().ch == '.' && items_.back().token->end == t.begin;
+            if (t.kind == SqlTokenKind::Word && !member) item.kw = keyword_of(s_.substr(t.begin, t.end - t.begin));
+            items_.push_back(item);
+        }
+        // The next item that is not a comment, for the look-ahead.
+        next_.assign(items_.size(), items_.size());
+        for (size_t k = items_.size(); k-- > 1;)
+            next_[k - 1] = items_[k].comment ? next_[k] : k;
         out_.reserve(sql.size() + sql.size() / 8);
         frames_.push_back(Frame{FrameKind::Query, 0, 0, 1});
     }
 
     std::string run() {
-        for (size_t k = 0; k < sig_.size(); ++k) {
-            const SqlToken& t = tokens_[sig_[k]];
-            if (k > 0) separate(k);
-            out_.append(s_.substr(t.begin, t.end - t.begin));
-            after(k);
+        for (size_t k = 0; k < items_.size(); ++k) {
+            const SqlToken& t = *items_[k].token;
+            const bool clause = frames_.back().kind == FrameKind::Query && clause_start(k);
+            if (k > 0) separate(k, clause);
+            out_.append(s_.data() + t.begin, t.end - t.begin);
+            after(k, clause);
         }
         return std::move(out_);
     }
 
 private:
-    std::string_view text(const SqlToken& t) const { return s_.substr(t.begin, t.end - t.begin); }
-    const SqlToken& sig(size_t k) const { return tokens_[sig_[k]]; }
-    bool is_char(const SqlToken& t, char c) const { return t.end - t.begin == 1 && s_[t.begin] == c; }
-    bool is_word(const SqlToken& t, std::string_view upper) const {
-        return t.kind == SqlTokenKind::Word && word_is(text(t), upper);
-    }
-    bool is_comment(const SqlToken& t) const {
-        return t.kind == SqlTokenKind::LineComment || t.kind == SqlTokenKind::BlockComment;
-    }
-    bool standalone(const SqlToken& t) const {
-        return t.kind == SqlTokenKind::Bracket || t.kind == SqlTokenKind::Separator;
-    }
-    bool closes(const SqlToken& t) const { return t.kind == SqlTokenKind::Bracket && (is_char(t, ')') || is_char(t, ']') || is_char(t, '}')); }
-    bool opens(const SqlToken& t) const { return t.kind == SqlTokenKind::Bracket && !closes(t); }
-
-    // The next significant token after k that is not a comment, or null.
-    const SqlToken* ahead(size_t k) const {
-        for (size_t j = k + 1; j < sig_.size(); ++j)
-            if (!is_comment(sig(j))) return &sig(j);
-        return nullptr;
-    }
-
-    // A word used as a keyword: not a member after a dot.
-    bool keyword_position(size_t k) const {
-        if (k == 0) return true;
-        const SqlToken& prev = sig(k - 1);
-        return !(is_char(prev, '.') && prev.end == sig(k).begin);
-    }
+    static bool closes(char c) { return c == ')' || c == ']' || c == '}'; }
+    static bool opens(char c) { return c == '(' || c == '[' || c == '{'; }
+    static bool standalone(char c) { return opens(c) || closes(c) || c == ',' || c == ';'; }
+    Kw kw_after(size_t k) const { return next_[k] < items_.size() ? items_[next_[k]].kw : Kw::None; }
 
     // Whether the word at k opens a clause of the query frame.
     bool clause_start(size_t k) const {
-        const SqlToken& t = sig(k);
-        if (t.kind != SqlTokenKind::Word || !keyword_position(k)) return false;
-        const std::string_view w = text(t);
-        const SqlToken* next = ahead(k);
-        if (word_is(w, "GROUP") || word_is(w, "ORDER")) return next && is_word(*next, "BY");
-        if (word_is(w, "WITH")) return frames_.back().fresh;
-        if (word_is(w, "FROM") && k > 0 && is_word(sig(k - 1), "DISTINCT")) return false;
-        // SELECT * EXCEPT (...) names columns; it opens no clause.
-        if (word_is(w, kExcept)) return !(k > 0 && is_char(sig(k - 1), '*'));
-        if (word_in(w, kClauseWords)) return true;
-        if (word_in(w, kJoinWords)) {
+        const Kw kw = items_[k].kw;
+        if (kw == Kw::None) return false;
+        const Kw prev = k > 0 ? items_[k - 1].kw : Kw::None;
+        switch (kw) {
+            case Kw::Group:
+            case Kw::Order: return kw_after(k) == Kw::By;
+            case Kw::With: return frames_.back().fresh;
+            case Kw::From: return prev != Kw::Distinct;
+            // SELECT * EXCEPT (...) names columns; it opens no clause.
+            case Kw::Except: return !(k > 0 && items_[k - 1].ch == '*');
+            default: break;
+        }
+        if (clause_word(kw)) return true;
+        if (join_word(kw)) {
             // The first word of a join phrase: LEFT OUTER JOIN breaks before LEFT.
-            if (k > 0 && (word_in(text(sig(k - 1)), kJoinWords) || is_word(sig(k - 1), "OUTER"))) return false;
-            return word_is(w, "JOIN") || (next && next->kind == SqlTokenKind::Word &&
-                                          (word_in(text(*next), kJoinWords) || is_word(*next, "OUTER")));
+            if (join_word(prev) || prev == Kw::Outer) return false;
+            const Kw next = kw_after(k);
+            return kw == Kw::Join || join_word(next) || next == Kw::Outer;
         }
         return false;
     }
 
-    int capped(int level) const { return std::clamp(level, 0, kMaxIndentLevel); }
-
     void newline(int level) {
-        level = capped(level);
+        level = std::clamp(level, 0, kMaxIndentLevel);
         out_ += '\n';
         out_.append(static_cast<size_t>(level * kIndentWidth), ' ');
         line_indent_ = level;
@@ -147,23 +178,23 @@ private:
         return nullptr;
     }
 
-    // Writes the white space between significant tokens k-1 and k.
-    void separate(size_t k) {
-        const SqlToken& prev = sig(k - 1);
-        const SqlToken& cur = sig(k);
-        const std::string_view gap = s_.substr(prev.end, cur.begin - prev.end);
-        const bool had_space = !gap.empty();
-        const bool had_line = gap.find('\n') != std::string_view::npos;
+    // Writes the white space between items k-1 and k.
+    void separate(size_t k, bool clause) {
+        const Item& prev = items_[k - 1];
+        const Item& cur = items_[k];
+        const size_t gap_begin = prev.token->end, gap_end = cur.token->begin;
+        const bool had_space = gap_end > gap_begin;
+        const bool had_line = had_space && std::memchr(s_.data() + gap_begin, '\n', gap_end - gap_begin);
         Gap g = had_space ? Gap::Space : Gap::None;
         int level = line_indent_;
         const Frame& top = frames_.back();
 
-        if (prev.kind == SqlTokenKind::LineComment) {
+        if (prev.token->kind == SqlTokenKind::LineComment) {
             g = Gap::Line;
             level = continuation();
-        } else if (prev.kind == SqlTokenKind::Text && cur.kind == SqlTokenKind::Text) {
+        } else if (prev.token->kind == SqlTokenKind::Text && cur.token->kind == SqlTokenKind::Text) {
             g = Gap::Verbatim;
-        } else if (is_comment(prev) || is_comment(cur)) {
+        } else if (prev.comment || cur.comment) {
             if (had_line) {
                 g = Gap::Line;
                 level = continuation();
@@ -171,9 +202,9 @@ private:
         } else if (break_next_) {
             g = Gap::Line;
             level = top.indent;
-        } else if (is_char(cur, ',') || is_char(cur, ';')) {
+        } else if (cur.ch == ',' || cur.ch == ';') {
             g = Gap::None;
-        } else if (closes(cur)) {
+        } else if (closes(cur.ch)) {
             const Frame* f = bracket_frame();
             if (f && (f->kind == FrameKind::Query || had_line)) {
                 g = Gap::Line;
@@ -181,7 +212,7 @@ private:
             } else {
                 g = Gap::None;
             }
-        } else if (is_char(prev, ',')) {
+        } else if (prev.ch == ',') {
             if (top.kind == FrameKind::Query) {
                 g = Gap::Line;
                 level = top.item_indent;
@@ -191,24 +222,23 @@ private:
             } else {
                 g = Gap::Space;
             }
-        } else if (is_char(prev, ';')) {
+        } else if (prev.ch == ';') {
             g = Gap::Line;
             level = top.indent;
-        } else if (opens(prev) && frames_.size() > 1 && top.kind != FrameKind::Case) {
+        } else if (opens(prev.ch) && frames_.size() > 1 && top.kind != FrameKind::Case) {
             if (top.kind == FrameKind::Query || had_line) {
                 g = Gap::Line;
                 level = top.indent;
             } else {
                 g = Gap::None;
             }
-        } else if (top.kind == FrameKind::Query && clause_start(k)) {
+        } else if (clause) {
             g = Gap::Line;
             level = top.indent;
-        } else if (top.kind == FrameKind::Case && cur.kind == SqlTokenKind::Word && keyword_position(k) &&
-                   (word_is(text(cur), "WHEN") || word_is(text(cur), "ELSE"))) {
+        } else if (top.kind == FrameKind::Case && (cur.kw == Kw::When || cur.kw == Kw::Else)) {
             g = Gap::Line;
             level = top.indent + 1;
-        } else if (top.kind == FrameKind::Case && is_word(cur, "END") && keyword_position(k)) {
+        } else if (top.kind == FrameKind::Case && cur.kw == Kw::End) {
             g = Gap::Line;
             level = top.indent;
         } else if (top.kind == FrameKind::Expression && had_line) {
@@ -218,13 +248,13 @@ private:
         break_next_ = false;
 
         // Tokens that touch stay touching, but beside a bracket or a comma.
-        if (!had_space && g != Gap::None && g != Gap::Verbatim && !standalone(prev) && !standalone(cur))
+        if (!had_space && g != Gap::None && g != Gap::Verbatim && !standalone(prev.ch) && !standalone(cur.ch))
             g = Gap::None;
         switch (g) {
             case Gap::None: break;
             case Gap::Space: out_ += ' '; break;
             case Gap::Line: newline(level); break;
-            case Gap::Verbatim: out_.append(gap); break;
+            case Gap::Verbatim: out_.append(s_.data() + gap_begin, gap_end - gap_begin); break;
         }
     }
 
@@ -236,13 +266,13 @@ private:
         return top.indent;
     }
 
-    // Updates the frames after significant token k was written.
-    void after(size_t k) {
-        const SqlToken& t = sig(k);
-        if (is_comment(t)) return;
+    // Updates the frames after item k was written.
+    void after(size_t k, bool clause) {
+        const Item& item = items_[k];
+        if (item.comment) return;
         Frame& top = frames_.back();
-        if (top.kind == FrameKind::Query && clause_start(k)) {
-            if (word_is(text(t), "WITH")) {
+        if (clause) {
+            if (item.kw == Kw::With) {
                 top.item_indent = top.indent;
                 break_next_ = true;
             } else {
@@ -250,28 +280,26 @@ private:
             }
         }
         // A new statement may open with WITH again.
-        top.fresh = is_char(t, ';');
-        if (opens(t)) {
-            const SqlToken* next = ahead(k);
-            const bool query = is_char(t, '(') && next && next->kind == SqlTokenKind::Word &&
-                               word_in(text(*next), kQueryStarts);
+        top.fresh = item.ch == ';';
+        if (opens(item.ch)) {
+            const bool query = item.ch == '(' && query_start(kw_after(k));
             frames_.push_back(Frame{query ? FrameKind::Query : FrameKind::Expression, line_indent_ + 1, line_indent_,
                                     line_indent_ + 2});
-        } else if (closes(t)) {
+        } else if (closes(item.ch)) {
             if (bracket_frame()) {
                 while (frames_.back().kind == FrameKind::Case) frames_.pop_back();
                 frames_.pop_back();
             }
-        } else if (is_word(t, "CASE") && keyword_position(k)) {
+        } else if (item.kw == Kw::Case) {
             frames_.push_back(Frame{FrameKind::Case, line_indent_, line_indent_, line_indent_});
-        } else if (is_word(t, "END") && keyword_position(k) && top.kind == FrameKind::Case) {
+        } else if (item.kw == Kw::End && top.kind == FrameKind::Case) {
             frames_.pop_back();
         }
     }
 
     std::string_view s_;
-    const std::vector<SqlToken>& tokens_;
-    std::vector<size_t> sig_;
+    std::vector<Item> items_;
+    std::vector<size_t> next_;
     std::vector<Frame> frames_;
     std::string out_;
     int line_indent_ = 0;

@@ -7,13 +7,23 @@ namespace velmora {
 
 namespace {
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+// Character classes, looked up per byte.
+enum : unsigned char { kSpace = 1, kWord = 2 };
 
-bool is_word_char(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
-           c == '@' || u >= 0x80;
+constexpr std::array<unsigned char, 256> make_classes() {
+    std::array<unsigned char, 256> out{};
+    for (int c = 0; c < 256; ++c) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') out[c] = kSpace;
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
+            c == '@' || c >= 0x80)
+            out[c] = kWord;
+    }
+    return out;
 }
+constexpr std::array<unsigned char, 256> kClasses = make_classes();
+
+bool is_space(char c) { return kClasses[static_cast<unsigned char>(c)] == kSpace; }
+bool is_word_char(char c) { return kClasses[static_cast<unsigned char>(c)] == kWord; }
 
 bool is_tag_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 bool is_tag_char(char c) { return is_tag_start(c) || (c >= '0' && c <= '9'); }
@@ -172,7 +182,8 @@ const std::array<SqlLexicon, 3>& target_lexicons() {
 // only on backslashes, # and $ signs, tripled quotes and comments inside
 // comments.
 bool readings_can_differ(std::string_view sql, const std::vector<SqlToken>& first) {
-    if (sql.find_first_of("\\#$") != std::string_view::npos) return true;
+    for (char c : {'\\', '#', '$'})
+        if (sql.find(c) != std::string_view::npos) return true;
     if (sql.find("'''") != std::string_view::npos || sql.find("\"\"\"") != std::string_view::npos) return true;
     for (const SqlToken& t : first)
         if (t.kind == SqlTokenKind::BlockComment &&
