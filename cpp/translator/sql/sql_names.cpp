@@ -9,6 +9,7 @@
 #include "shared/name_hash.hpp"
 #include "shared/printed.hpp"
 #include "shared/value_codec.hpp"
+#include "translator/sql/sql_layout.hpp"
 
 namespace velmora {
 
@@ -64,7 +65,35 @@ Value call_wi(LanguageEnum language, const ValueList& args, const Dict& kwargs) 
     return wrapped;
 }
 
+// Positional arguments of a template callable: exactly `count` of them.
+const ValueList& positional(const char* name, size_t count, const ValueList& args, const Dict& kwargs) {
+    if (!kwargs.empty())
+        throw TypeError(std::string(name) + "() got an unexpected keyword argument '" +
+                        text_form(kwargs.items().front().first) + "'");
+    if (args.size() != count)
+        throw TypeError(std::string(name) + "() takes " + std::to_string(count) + " positional arguments but " +
+                        std::to_string(args.size()) + " were given");
+    return args;
+}
+
 }  // namespace
+
+Value indent_function() {
+    static const Value fn(std::make_shared<Callable>("indent", [](const ValueList& args, const Dict& kwargs) {
+        const ValueList& a = positional("indent", 2, args, kwargs);
+        return Value(indent(Codec<std::string>::from(a[0], ArgSite{"indent() text"}),
+                            Codec<int64_t>::from(a[1], ArgSite{"indent() depth"})));
+    }));
+    return fn;
+}
+
+Value sanitize_function() {
+    static const Value fn(std::make_shared<Callable>("sanitize", [](const ValueList& args, const Dict& kwargs) {
+        const ValueList& a = positional("sanitize", 2, args, kwargs);
+        return Value(sanitize_static_data_in_query(a[0], Codec<LanguageEnum>::from(a[1], ArgSite{"sanitize() language"})));
+    }));
+    return fn;
+}
 
 std::string sql_identifier(std::string_view name, LanguageEnum language, bool hashed) {
     const DialectProfile& profile = dialect_profile(language);

@@ -50,4 +50,9 @@ std::string sql_literal_string(const Value& text, LanguageEnum language);
 // timestamp) as it prints; escaped as sql_literal_string escapes.
 std::string sanitize_static_data_in_query(const Value& value, LanguageEnum language);
 
+// The callables that templates receive as `indent` (text, depth) and
+// `sanitize` (value, language), for the writers that render from C++.
+Value indent_function();
+Value sanitize_function();
+
 }  // namespace velmora

@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "shared/jinja.hpp"
 #include "translator/sql/feature_patterns.hpp"
 #include "translator/sql/sql_layout.hpp"
 #include "translator/sql/sql_lexer.hpp"
+#include "translator/sql/sql_names.hpp"
 
 namespace velmora {
 namespace {
@@ -120,6 +122,19 @@ TEST(FeaturePatterns, ReadTheNamesBack) {
     EXPECT_TRUE(extract_feature_patterns_in_sql("SELECT %\"\" , %\"open").empty());
     // A sign inside what BigQuery reads as a text is no reference.
     EXPECT_TRUE(extract_feature_patterns_in_sql("SELECT 'a\\' = %x'").empty());
+}
+
+TEST(SqlTemplateFunctions, RenderInTemplates) {
+    Dict params;
+    params.set(Value("wi"), wi_sql_factory(LanguageEnum::BIGQUERY));
+    params.set(Value("indent"), indent_function());
+    params.set(Value("sanitize"), sanitize_function());
+    params.set(Value("language"), enum_value(LanguageEnum::BIGQUERY));
+    params.set(Value("sql"), Value("SELECT 1\nFROM t"));
+    params.set(Value("cell"), Value("it's"));
+    const TemplateCompiled t("{{ wi('a.b') }}|{{ wi('a', hashed=True) }}|{{ indent(sql, 1) }}|'{{ sanitize(cell, language) }}'");
+    EXPECT_EQ(t.render(params), "`a__b`|" + sql_identifier("a", LanguageEnum::BIGQUERY, true) +
+                                    "|    SELECT 1\n    FROM t|'it\\'s'");
 }
 
 }  // namespace
