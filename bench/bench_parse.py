@@ -211,6 +211,51 @@ def main(argv):
     report_memory(args.memory_sizes)
     print()
     report_split(builder, args.sizes[-1])
+    print()
+    actions_section(args.sizes, args.repeat)
+
+
+def actions_section(sizes, repeat):
+    """Text -> AntlrActions through the native road (parse_actions: clean, parse, tree, walk), with the
+    statement listener's walk timed on its own over the same tree, fresh listener state each time."""
+    from velmora._engine.components.parser import syntax_bridge as sb
+    from velmora._engine.components.parser.antlr.CustomOlvexListener import CustomOlvexListener
+    from velmora._engine.components.parser.antlr.models import ParserOpts
+    from velmora._engine.components.parser.antlr.state import GlobalListenerState
+    from velmora._engine.components.parser.debugger import get_antlr_debugger
+    from velmora._engine.components.parser.parse_scopes import CppContexts
+    from velmora._engine.components.parser.utils import clean_query
+
+    def walk(root):
+        state = GlobalListenerState(parser_rule_contexts=CppContexts())
+        listener = CustomOlvexListener(global_state=state, antlr_debugger=get_antlr_debugger(None), antlr_trace=[],
+                                       parser_rule_contexts=CppContexts())
+        sb.ParseTreeWalkerCpp().walk(listener, root)
+        return state
+
+    builder = native_syntax.ASTBuilder()
+    print("\ntext -> AntlrActions (parse_actions), and the listener's walk alone")
+    header = (f"{'statements':>10} {'MB':>7} {'actions':>8} | {'actions MB/s':>12} {'stmt/s':>8} | "
+              f"{'parse ms':>9} {'walk ms':>8} {'walk MB/s':>9} {'walk/parse':>10}")
+    print(header)
+    print("-" * len(header))
+    for size in sizes:
+        text = corpus(size)
+        megabytes = len(text.encode()) / 1e6
+        result = sb.parse_actions(text, ParserOpts(debug=False))
+        if not hasattr(result, "unwrap"):
+            raise SystemExit(f"parse_actions refused the generated corpus: {result}")
+        count = len(result.unwrap().actions)
+        actions_time = best_of(repeat, lambda: sb.parse_actions(text, ParserOpts(debug=False)))
+        cleaned = clean_query(text)
+        parse_time = best_of(repeat, lambda: builder.parse(cleaned, "multiStatement"))
+        root = sb.build_tree(builder.parse(cleaned, "multiStatement").nodes)
+        walk_time = best_of(repeat, lambda: walk(root))
+        print(f"{size:>10} {megabytes:>7.3f} {count:>8} | {megabytes / actions_time:>12.2f} {size / actions_time:>8.0f} | "
+              f"{1000 * parse_time:>9.1f} {1000 * walk_time:>8.1f} {megabytes / walk_time:>9.2f} "
+              f"{walk_time / parse_time:>10.2f}")
+    print("parse: the native parse alone; walk: the statement listener over the parsed tree; "
+          "actions: the whole road, cleaning and tree building included.")
 
 
 if __name__ == "__main__":
