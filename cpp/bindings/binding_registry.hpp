@@ -42,5 +42,6 @@ void bind_registry_store(py::module_& core);
 void bind_function_registry(py::module_& core);
 void bind_feature_lookup(py::module_& core);
 void bind_translator(py::module_& core);
+void bind_sql_text(py::module_& core);
 
 }  // namespace velmora::bindings

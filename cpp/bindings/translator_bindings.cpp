@@ -15,7 +15,6 @@
 #include "translator/dag/layers.hpp"
 #include "translator/dependencies.hpp"
 #include "translator/layering.hpp"
-#include "translator/sql_feature_refs.hpp"
 
 namespace velmora::bindings {
 namespace {
@@ -443,11 +442,6 @@ void bind(py::module_& core) {
     bind_layers(layers);
     py::module_ core_module = submodule(translator, "core");
     bind_core(core_module);
-    py::module_ sql = submodule(translator, "sql");
-    sql.def(
-        "extract_feature_patterns_in_sql",
-        [](const Value& text) { return extract_feature_patterns_in_sql(arg<std::string>(text, "sql")); },
-        py::arg("sql"));
 }
 
 }  // namespace

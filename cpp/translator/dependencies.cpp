@@ -12,7 +12,7 @@
 #include "shared/exceptions.hpp"
 #include "shared/printed.hpp"
 #include "translator/local_function_loading.hpp"
-#include "translator/sql_feature_refs.hpp"
+#include "translator/sql/feature_patterns.hpp"
 
 namespace velmora {
 
@@ -180,7 +180,7 @@ private:
     void sql_references(const char* p, Names& c) const {
         ExprPtr text = param(p);
         if (!text->is_literal()) return;
-        for (auto& [name, written] : extract_feature_patterns_in_sql(text->get_value_str())) c.push_back(std::move(name));
+        for (auto& pattern : extract_feature_patterns_in_sql(text->get_value_str())) c.push_back(std::move(pattern.name));
     }
 
     // The member features an AGGREGATE carries inline, each under the
