@@ -40,5 +40,6 @@ void bind_function_docs(py::module_& core);
 void bind_features(py::module_& core);
 void bind_registry_store(py::module_& core);
 void bind_function_registry(py::module_& core);
+void bind_format(py::module_& core);
 
 }  // namespace velmora::bindings

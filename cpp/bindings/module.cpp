@@ -40,6 +40,7 @@ void bind_all(py::module_& core) {
     bind_features(core);
     bind_registry_store(core);
     bind_function_registry(core);
+    bind_format(core);
 }
 
 }  // namespace
