@@ -49,10 +49,34 @@ std::optional<Names> optional_names_in(py::handle h, std::string_view label) {
 
 LocalFeaturesPtr container_in(py::handle h) { return arg<Required<LF>>(h, "local_features"); }
 
-Prec prec_in(py::handle h, std::string_view label) {
-    if (!py::isinstance<Prec>(h))
-        throw TypeError(std::string(label) + " must be a Prec, not " + py::str(py::type::handle_of(h).attr("__name__")).cast<std::string>());
-    return h.cast<Prec>();
+// The host's integer enumerations of the levels and sides (set when the
+// precedence module loads); until then levels travel as plain integers.
+py::object& host_enum(bool prec) {
+    static auto* classes = new py::object[2];  // leaked: lives as long as the interpreter
+    return classes[prec ? 0 : 1];
+}
+
+template <class E>
+E level_in(py::handle h, std::string_view label, E last, const char* kind) {
+    const py::object& cls = host_enum(std::is_same_v<E, Prec>);
+    const bool accepted = cls ? py::isinstance(h, cls) : PyLong_Check(h.ptr()) && !PyBool_Check(h.ptr());
+    if (accepted) {
+        const long long v = h.cast<long long>();
+        if (v >= 0 && v <= static_cast<long long>(last)) return static_cast<E>(v);
+    }
+    throw TypeError(std::string(label) + " must be a " + kind + ", not " +
+                    py::str(py::type::handle_of(h).attr("__name__")).cast<std::string>());
+}
+
+Prec prec_in(py::handle h, std::string_view label) { return level_in(h, label, Prec::ATOM, "Prec"); }
+Side side_in(py::handle h, std::string_view label) { return level_in(h, label, Side::OPERAND, "Side"); }
+// A factory's level: None takes the factory's default.
+Prec prec_or(py::handle h, Prec fallback, std::string_view label) { return h.is_none() ? fallback : prec_in(h, label); }
+
+template <class E>
+py::object level_out(E e, bool prec) {
+    const py::object& cls = host_enum(prec);
+    return cls ? cls(static_cast<int>(e)) : py::object(py::int_(static_cast<int>(e)));
 }
 
 ExprContext ctx_in(py::handle h, std::string_view label) { return require_context(to_value(h), label); }
@@ -212,19 +236,22 @@ void bind_docs(py::module_& m) {
 // ------------------------------------------------------------ precedence
 
 void bind_precedence(py::module_& m) {
-    py::enum_<Prec> prec(m, "Prec", py::arithmetic());
-    for (int i = 0; i <= static_cast<int>(Prec::ATOM); ++i) prec.value(prec_name(static_cast<Prec>(i)), static_cast<Prec>(i));
-    py::enum_<Side> side(m, "Side", py::arithmetic());
-    for (int i = 0; i <= static_cast<int>(Side::OPERAND); ++i) side.value(side_name(static_cast<Side>(i)), static_cast<Side>(i));
+    m.def(
+        "_register_precedence_enums",
+        [](py::object prec, py::object side) {
+            host_enum(true) = std::move(prec);
+            host_enum(false) = std::move(side);
+        },
+        py::arg("prec"), py::arg("side"));
 
     py::class_<ExprContextObject, Object, std::shared_ptr<ExprContextObject>>(m, "ExprContext")
         .def(py::init([](py::handle p, py::handle s) {
-                 if (!py::isinstance<Side>(s)) throw TypeError("ExprContext side must be a Side");
-                 return std::make_shared<ExprContextObject>(ExprContext{prec_in(p, "ExprContext prec"), s.cast<Side>()});
+                 return std::make_shared<ExprContextObject>(
+                     ExprContext{prec_in(p, "ExprContext prec"), side_in(s, "ExprContext side")});
              }),
              py::arg("prec"), py::arg("side"))
-        .def_property_readonly("prec", [](const ExprContextObject& c) { return c.ctx.prec; })
-        .def_property_readonly("side", [](const ExprContextObject& c) { return c.ctx.side; })
+        .def_property_readonly("prec", [](const ExprContextObject& c) { return level_out(c.ctx.prec, true); })
+        .def_property_readonly("side", [](const ExprContextObject& c) { return level_out(c.ctx.side, false); })
         .def("__eq__", [](const ExprContextObject& a, py::handle b) {
             Value v = to_value(b);
             return v.is_object() && a.equals(*v.as_object());
@@ -235,7 +262,7 @@ void bind_precedence(py::module_& m) {
 
     m.def("_function_precedence_rows", [] {
         py::list rows;
-        for (const auto& [name, p] : function_precedence_table()) rows.append(py::make_tuple(name, p));
+        for (const auto& [name, p] : function_precedence_table()) rows.append(py::make_tuple(name, level_out(p, true)));
         return rows;
     });
     m.def(
@@ -266,60 +293,60 @@ void bind_formatting_functions(py::module_& m) {
         "binary_op",
         [=](const Value& symbol, const Value& has_digits, py::handle prec) {
             return fn_out(binary_op(text_arg(symbol, "binary_op() symbol"), arg<bool>(has_digits, "binary_op() has_digits"),
-                                    prec_in(prec, "binary_op() prec")));
+                                    prec_or(prec, Prec::ATOM, "binary_op() prec")));
         },
-        py::arg("symbol"), py::kw_only(), py::arg("has_digits") = false, py::arg("prec") = Prec::ATOM);
+        py::arg("symbol"), py::kw_only(), py::arg("has_digits") = false, py::arg("prec") = py::none());
     m.def(
         "binary_op_named",
         [=](const Value& symbol, const Value& left, const Value& right, py::handle prec) {
             return fn_out(binary_op_named(text_arg(symbol, "binary_op_named() symbol"),
                                           text_arg(left, "binary_op_named() left"),
                                           text_arg(right, "binary_op_named() right"),
-                                          prec_in(prec, "binary_op_named() prec")));
+                                          prec_or(prec, Prec::ATOM, "binary_op_named() prec")));
         },
-        py::arg("symbol"), py::arg("left"), py::arg("right"), py::kw_only(), py::arg("prec") = Prec::ATOM);
+        py::arg("symbol"), py::arg("left"), py::arg("right"), py::kw_only(), py::arg("prec") = py::none());
     m.def(
         "binary_keyword",
         [=](const Value& keyword, const Value& left, const Value& right, py::handle prec) {
             return fn_out(binary_keyword(text_arg(keyword, "binary_keyword() keyword"),
                                          text_arg(left, "binary_keyword() left"),
-                                         text_arg(right, "binary_keyword() right"), prec_in(prec, "binary_keyword() prec")));
+                                         text_arg(right, "binary_keyword() right"), prec_or(prec, Prec::ATOM, "binary_keyword() prec")));
         },
         py::arg("keyword"), py::arg("left") = "expr1", py::arg("right") = "expr2", py::kw_only(),
-        py::arg("prec") = Prec::ATOM);
+        py::arg("prec") = py::none());
     m.def(
         "unary_prefix",
         [=](const Value& keyword, const Value& param, py::handle prec) {
             return fn_out(unary_prefix(text_arg(keyword, "unary_prefix() keyword"), text_arg(param, "unary_prefix() param"),
-                                       prec_in(prec, "unary_prefix() prec")));
+                                       prec_or(prec, Prec::ATOM, "unary_prefix() prec")));
         },
-        py::arg("keyword"), py::arg("param") = "expr1", py::kw_only(), py::arg("prec") = Prec::ATOM);
+        py::arg("keyword"), py::arg("param") = "expr1", py::kw_only(), py::arg("prec") = py::none());
     m.def(
         "postfix_keyword",
         [=](const Value& keyword, const Value& param, py::handle prec) {
             return fn_out(postfix_keyword(text_arg(keyword, "postfix_keyword() keyword"),
-                                          text_arg(param, "postfix_keyword() param"), prec_in(prec, "postfix_keyword() prec")));
+                                          text_arg(param, "postfix_keyword() param"), prec_or(prec, Prec::ATOM, "postfix_keyword() prec")));
         },
-        py::arg("keyword"), py::arg("param") = "expr", py::kw_only(), py::arg("prec") = Prec::ATOM);
+        py::arg("keyword"), py::arg("param") = "expr", py::kw_only(), py::arg("prec") = py::none());
     m.def(
         "postfix_keyword_typed",
         [=](const Value& keyword, py::handle prec) {
             return fn_out(postfix_keyword_typed(text_arg(keyword, "postfix_keyword_typed() keyword"),
-                                                prec_in(prec, "postfix_keyword_typed() prec")));
+                                                prec_or(prec, Prec::ATOM, "postfix_keyword_typed() prec")));
         },
-        py::arg("keyword"), py::kw_only(), py::arg("prec") = Prec::ATOM);
+        py::arg("keyword"), py::kw_only(), py::arg("prec") = py::none());
     m.def(
         "between_like",
         [=](const Value& keyword, py::handle prec) {
-            return fn_out(between_like(text_arg(keyword, "between_like() keyword"), prec_in(prec, "between_like() prec")));
+            return fn_out(between_like(text_arg(keyword, "between_like() keyword"), prec_or(prec, Prec::PREDICATE, "between_like() prec")));
         },
-        py::arg("keyword") = "BETWEEN", py::kw_only(), py::arg("prec") = Prec::PREDICATE);
+        py::arg("keyword") = "BETWEEN", py::kw_only(), py::arg("prec") = py::none());
     m.def(
         "in_list_like",
         [=](const Value& keyword, py::handle prec) {
-            return fn_out(in_list_like(text_arg(keyword, "in_list_like() keyword"), prec_in(prec, "in_list_like() prec")));
+            return fn_out(in_list_like(text_arg(keyword, "in_list_like() keyword"), prec_or(prec, Prec::PREDICATE, "in_list_like() prec")));
         },
-        py::arg("keyword") = "IN", py::kw_only(), py::arg("prec") = Prec::PREDICATE);
+        py::arg("keyword") = "IN", py::kw_only(), py::arg("prec") = py::none());
     m.def(
         "cast_like", [=](const Value& name) { return fn_out(cast_like(text_arg(name, "cast_like() name"))); },
         py::arg("name"));

@@ -66,9 +66,11 @@ FormattingFunctionPtr make_format_concat_fn() {
         [](const FormatCall& call, const Dict& details) {
             ValueList exprs = operands(call, call.p("exprs"));
             const Value* style = details.get(Value("concat_style"));
-            if (style && style->is_text() && style->as_str() == "INFIX" && exprs.size() == 2)
-                return group(cat(call.recurse(exprs[0], ExprContext{Prec::CONCAT, Side::LEFT}), line(), text("|| "),
-                                 call.recurse(exprs[1], ExprContext{Prec::CONCAT, Side::RIGHT})));
+            if (style && style->is_text() && style->as_str() == "INFIX" && exprs.size() == 2) {
+                Doc left = call.recurse(exprs[0], ExprContext{Prec::CONCAT, Side::LEFT});
+                Doc right = call.recurse(exprs[1], ExprContext{Prec::CONCAT, Side::RIGHT});
+                return group(cat(left, line(), text("|| "), right));
+            }
             return call_layout("CONCAT", rendered(call, exprs));
         },
         /*takes_details=*/true);

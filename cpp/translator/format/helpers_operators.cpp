@@ -11,11 +11,14 @@ namespace {
 
 Value ctx_value(Prec prec, Side side) { return context_value({prec, side}); }
 
-// left, a Line, the operator and a space, right.
+// left, a Line, the operator and a space, right. (Operands are rendered in
+// statements of their own throughout: the order of the callbacks is the
+// order in which the form reads its parameters.)
 Doc infix(const FormatCall& call, const std::string& left, const std::string& op, const std::string& right,
           Prec prec) {
-    return group(cat(call.arg(left, ExprContext{prec, Side::LEFT}), line(), text(op + " "),
-                     call.arg(right, ExprContext{prec, Side::RIGHT})));
+    Doc l = call.arg(left, ExprContext{prec, Side::LEFT});
+    Doc r = call.arg(right, ExprContext{prec, Side::RIGHT});
+    return group(cat(l, line(), text(op + " "), r));
 }
 
 }  // namespace
@@ -32,10 +35,12 @@ FormattingFunctionPtr binary_op(const std::string& symbol, bool has_digits, Prec
             const std::string shown = original && original->is_text() ? original->as_str() : symbol;
             if (has_digits) {
                 Value digits = call.p("digits");
-                if (call.ne(digits))
-                    return group(cat(call.arg("expr1", ExprContext{prec, Side::LEFT}), line(), text(shown + "."),
-                                     call.recurse(digits, CTX_ROOT), text(" "),
-                                     call.arg("expr2", ExprContext{prec, Side::RIGHT})));
+                if (call.ne(digits)) {
+                    Doc l = call.arg("expr1", ExprContext{prec, Side::LEFT});
+                    Doc places = call.recurse(digits, CTX_ROOT);
+                    Doc r = call.arg("expr2", ExprContext{prec, Side::RIGHT});
+                    return group(cat(l, line(), text(shown + "."), places, text(" "), r));
+                }
             }
             return infix(call, "expr1", shown, "expr2", prec);
         },
@@ -97,8 +102,10 @@ FormattingFunctionPtr between_like(const std::string& keyword, Prec prec) {
     return product("_between_like_fmt", config, [=](const FormatCall& call, const Dict&) {
         Value digits = call.p("digits");
         Doc keyword_part = call.ne(digits) ? cat(text(keyword + "."), call.recurse(digits, CTX_ROOT)) : text(keyword);
-        return group(cat(call.arg("expr", ExprContext{prec, Side::LEFT}), line(), keyword_part, text(" "),
-                         call.arg("lower", CTX_ROOT), line(), text("AND "), call.arg("upper", CTX_ROOT)));
+        Doc tested = call.arg("expr", ExprContext{prec, Side::LEFT});
+        Doc lower = call.arg("lower", CTX_ROOT);
+        Doc upper = call.arg("upper", CTX_ROOT);
+        return group(cat(tested, line(), keyword_part, text(" "), lower, line(), text("AND "), upper));
     });
 }
 

@@ -19,9 +19,11 @@ std::string replace_all(std::string s, std::string_view from, std::string_view t
 Doc case_layout(const FormatCall& call, Doc head, const ValueList& conditions) {
     ValueList results = call.items(call.p("then"));
     std::vector<Doc> branches;
-    for (size_t i = 0; i < conditions.size() && i < results.size(); ++i)
-        branches.push_back(cat(hardline(), text("WHEN "), call.recurse(conditions[i]), text(" THEN "),
-                               call.recurse(results[i])));
+    for (size_t i = 0; i < conditions.size() && i < results.size(); ++i) {
+        Doc condition = call.recurse(conditions[i]);
+        Doc result = call.recurse(results[i]);
+        branches.push_back(cat(hardline(), text("WHEN "), condition, text(" THEN "), result));
+    }
     std::vector<Doc> parts{std::move(head), indent(concat(branches))};
     Value else_expr = call.p("else");
     if (call.ne(else_expr)) parts.push_back(indent(cat(hardline(), text("ELSE "), call.recurse(else_expr))));

@@ -13,6 +13,7 @@ from collections.abc import Callable
 from typing import Any
 
 from velmora._engine import _core
+from velmora._engine.components.translator.format import precedence as _precedence  # noqa: F401
 
 # Members convert into the core only once their classes are linked.
 from velmora._engine.shared import enums as _enums  # noqa: F401
@@ -28,15 +29,51 @@ P = Callable[[str], Any]
 Ne = Callable[[Any], bool]
 FormattingFn = Callable[..., Doc]
 
-# Factories.
-binary_op = _format.binary_op
-binary_op_named = _format.binary_op_named
-binary_keyword = _format.binary_keyword
-unary_prefix = _format.unary_prefix
-postfix_keyword = _format.postfix_keyword
-postfix_keyword_typed = _format.postfix_keyword_typed
-between_like = _format.between_like
-in_list_like = _format.in_list_like
+# Factories: each returns a formatting function with its configuration bound.
+Prec = _precedence.Prec
+
+
+def binary_op(symbol, *, has_digits=False, prec=Prec.ATOM):
+    """Infix symbol operator over "expr1" and "expr2" (and the decimal places
+    "digits" of the comparisons when `has_digits`)."""
+    return _format.binary_op(symbol, has_digits=has_digits, prec=prec)
+
+
+def binary_op_named(symbol, left, right, *, prec=Prec.ATOM):
+    """Infix symbol operator over the parameters `left` and `right`."""
+    return _format.binary_op_named(symbol, left, right, prec=prec)
+
+
+def binary_keyword(keyword, left="expr1", right="expr2", *, prec=Prec.ATOM):
+    """Infix keyword operator (AND, LIKE, ...)."""
+    return _format.binary_keyword(keyword, left, right, prec=prec)
+
+
+def unary_prefix(keyword, param="expr1", *, prec=Prec.ATOM):
+    """Prefix keyword or symbol, followed by one blank and the operand."""
+    return _format.unary_prefix(keyword, param, prec=prec)
+
+
+def postfix_keyword(keyword, param="expr", *, prec=Prec.ATOM):
+    """The operand followed by a keyword."""
+    return _format.postfix_keyword(keyword, param, prec=prec)
+
+
+def postfix_keyword_typed(keyword, *, prec=Prec.ATOM):
+    """The operand followed by a keyword and, when given, "::" and the type."""
+    return _format.postfix_keyword_typed(keyword, prec=prec)
+
+
+def between_like(keyword="BETWEEN", *, prec=Prec.PREDICATE):
+    """x BETWEEN lower AND upper (with decimal places when given)."""
+    return _format.between_like(keyword, prec=prec)
+
+
+def in_list_like(keyword="IN", *, prec=Prec.PREDICATE):
+    """x IN (items)."""
+    return _format.in_list_like(keyword, prec=prec)
+
+
 cast_like = _format.cast_like
 format_variadic_op = _format.format_variadic_op
 format_index_function = _format.format_index_function

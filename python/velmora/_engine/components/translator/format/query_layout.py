@@ -17,6 +17,7 @@ clause builders live here too.
 from dataclasses import dataclass, field
 
 from velmora._engine import _core
+from velmora._engine.components.translator.format import precedence as _precedence  # noqa: F401
 
 # Members convert into the core only once their classes are linked.
 from velmora._engine.shared import enums as _enums  # noqa: F401
