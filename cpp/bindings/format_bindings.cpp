@@ -633,10 +633,12 @@ void bind_layout(py::module_& m) {
     m.def(
         "_associate_comments_with_features",
         [](py::handle tokens, py::handle ordered, py::handle local_features) {
-            if (!py::isinstance<py::list>(tokens)) throw TypeError("comment_tokens must be a list");
-            if (!py::isinstance<py::list>(ordered)) throw TypeError("ordered_features must be a list");
+            // A list, or the engine's own list (the comment tokens of AntlrActions).
+            const Value token_list = to_value(tokens);
+            if (!token_list.is_list()) throw TypeError("comment_tokens must be a list, not " + token_list.type_name());
+            const Names names = arg<ListOf<std::string>>(ordered, "ordered_features").items;
             FeatureLookup lookup(container_in(local_features));
-            CommentAssociation a = associate_comments(to_value(tokens).items(), names_in(ordered, "ordered_features"), lookup);
+            CommentAssociation a = associate_comments(token_list.items(), names, lookup);
             py::dict comments;
             for (const auto& [name, c] : a.feature_comments.entries()) comments[py::str(name)] = comment_record(c);
             return py::make_tuple(py::cast(a.pre_query), comments);
