@@ -26,6 +26,11 @@ def K(word):
     return Expression.Literal(word, DataTypeEnum.KEYWORD)
 
 
+def Q(text):
+    """A query literal: its text prints bare."""
+    return Expression.Literal(text, DataTypeEnum.QUERY)
+
+
 def F(name):
     return Expression.LiteralField(name)
 

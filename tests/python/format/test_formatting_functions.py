@@ -3,7 +3,7 @@ builds inline calls whose entries name the function under test and checks the
 text at a width (flat when the form fits, broken as the form breaks)."""
 
 import pytest
-from format_support import E, F, I, K, N, S, T
+from format_support import E, F, I, K, N, Q, S, T
 
 from velmora._engine.components.translator.format import helpers as h
 from velmora._engine.components.translator.format.precedence import Prec
@@ -86,9 +86,9 @@ CASES = {
     "variant of one": (lambda f: f.call(h.format_variant, base="f", origin="a", replacement="c"), 80, "VARIANT(f REPLACING FEATURE a WITH c)"),
     "macro": (lambda f: wrap(f, f.call(h.format_macro, base="m", inputs=["a", "b"])), 80, "WRAP(MACRO(m USING INPUTS a, b))"),
     "macro in a broken group": (lambda f: wrap(f, f.call(h.format_macro, base="m", inputs=["a", "b"])), 20, "WRAP(\n    MACRO(m USING INPUTS a,\n    b)\n)"),
-    "extend": (lambda f: f.call(h.format_extend, base="rows", features=["f1", "f2"], as_fields=[F("x"), E()], binding_fields=[F("k")], binding_features=["b1"]), 80, "EXTEND(\n    rows\n    WITH f1 AS x,\n    f2\n    VIA k BIND TO b1\n)"),
-    "extend without binding fields": (lambda f: f.call(h.format_extend, base="rows", features=["f1"], as_fields=[F("x")], binding_fields=None, binding_features=["b1"]), 80, "EXTEND(\n    rows\n    WITH f1 AS x\n)"),
-    "carry": (lambda f: f.call(h.format_carry, base="rows", add=["a", "b"], as_fields=[F("x"), E()]), 80, "CARRY(a AS x, b INTO rows)"),
+    "extend": (lambda f: f.call(h.format_extend, base="recs", features=["f1", "f2"], as_fields=[F("x"), E()], binding_fields=[F("k")], binding_features=["b1"]), 80, "EXTEND(\n    recs\n    WITH f1 AS x,\n    f2\n    VIA k BIND TO b1\n)"),
+    "extend without binding fields": (lambda f: f.call(h.format_extend, base="recs", features=["f1"], as_fields=[F("x")], binding_fields=None, binding_features=["b1"]), 80, "EXTEND(\n    recs\n    WITH f1 AS x\n)"),
+    "carry": (lambda f: f.call(h.format_carry, base="recs", add=["a", "b"], as_fields=[F("x"), E()]), 80, "CARRY(a AS x, b INTO recs)"),
     # --- constructors, element access, slices
     "row": (lambda f: f.call(h.format_row_constructor, expressions=["a", "b"], fields=[F("field_1"), F("total")]), 80, "ROW(a, b AS total)"),
     "struct in brackets": (lambda f: f.call(h.format_row_constructor, details={"constructor_keyword": "STRUCT", "constructor_brackets": "BRACKETS"}, expressions=["a"], fields=None), 80, "STRUCT[a]"),
@@ -112,8 +112,8 @@ CASES = {
     # --- bindings, transform, macro calls
     "bind values": (lambda f: f.call(h.format_bind_values, array=[1, 2], features=["x"]), 80, "BIND_VALUES(ARRAY[1, 2])"),
     "bind value": (lambda f: f.call(h.format_bind_value, value=S("v"), features=["x"]), 1, "BIND_VALUE('v')"),
-    "transform": (lambda f: f.call(h.format_transform, **{"from": "rows"}, raw_query="q", by="id", method=S("CORRELATED"), imports=["a", "b"]), 80, "TRANSFORM(rows USING (q) KEY id METHOD CORRELATED IMPORT a, b)"),
-    "transform broken": (lambda f: f.call(h.format_transform, **{"from": "rows"}, raw_query="q", by=None, method=None, imports=None), 10, "TRANSFORM(\n    rows\n    USING (q)\n)"),
+    "transform": (lambda f: f.call(h.format_transform, **{"from": "recs"}, raw_query=Q("SELECT x"), by="id", method=S("CORRELATED"), imports=["a", "b"]), 80, "TRANSFORM(recs USING (SELECT x) KEY id METHOD CORRELATED IMPORT a, b)"),
+    "transform broken": (lambda f: f.call(h.format_transform, **{"from": "recs"}, raw_query=Q("SELECT x"), by=None, method=None, imports=None), 16, "TRANSFORM(\n    recs\n    USING (SELECT x)\n)"),
     "macro call": (lambda f: f.call(h.format_potential_macro, entry="POTENTIAL_MACRO_OR_UDF", form=FN, **{"function": "ns.m"}, position_0="a", position_1="b", position_2=None, position_3="c"), 80, '"ns.m"(a, b)'),
     "chained macro call": (lambda f: f.call(h.format_potential_macro, entry="POTENTIAL_MACRO_OR_UDF", form=StylisticFormEnum.CHAINED_FUNCTION, chaining=ChainingOperatorEnum.PIPE, **{"function": "m"}, position_0="a", position_1="b"), 80, 'a |> "m"(b)'),
     # --- index functions and external sources
@@ -178,3 +178,32 @@ def test_a_missing_parameter_ends_the_formatting(features):
 def test_a_call_form_ignores_the_entry_formatting_function(features):
     node = features.call(h.binary_op("+", prec=Prec.ADD_SUB), entry="ADD", form=FN, details={"original_function_name": "plus"}, expr1="a", expr2="b")
     assert features.text(node) == "plus(a, b)"
+
+
+# Forms the grammar has no text for (they come from rewrites or from
+# hand-built features), and cases whose operands are made up for the layout.
+NOT_STATEMENT_TEXT = {
+    "postfix keyword": "no catalogue entry prints a bare postfix keyword",
+    "in empty list": "a parsed list is never empty",
+    "case without else": "a parsed CASE has a branch",
+    "extract empty": "a parsed extraction names a field",
+    "eval const": "EVAL_CONST comes from the constant rewrite",
+    "external columns": "a parsed column binds one feature",
+    "inline columns": "a parsed column has a type",
+    "external view extract": "a parsed column is a name",
+    "slice": "a parsed slice has a start",
+    "constant": "a constant definition stands in a CONST clause",
+    "keyset": "@BIND_KEYSET is expanded before parsing",
+    "http read": "METHOD is a keyword, not a property name, in the grammar",
+}
+
+
+@pytest.mark.parametrize("name", [n for n in CASES if n not in NOT_STATEMENT_TEXT])
+def test_family_texts_parse_as_olvex(features, name):
+    """What a family prints must read back: as the definition of a feature."""
+    from velmora._engine.components.parser.antlr.models import ParserOpts
+    from velmora._engine.components.parser.syntax_bridge import parse_actions
+
+    build, width, _ = CASES[name]
+    text = features.text(build(features), width, mask_credentials=False)
+    parse_actions(f"SELECT defined := {text}", ParserOpts()).unwrap()
