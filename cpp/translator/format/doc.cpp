@@ -36,11 +36,6 @@ int64_t add_width(int64_t a, int64_t b) {
     return std::min(a + b, kWidthCap);
 }
 
-// The nodes being released by the outermost destructor of this thread; a
-// nested destructor hands its children over instead of releasing them, so a
-// deep document is released without deep recursion.
-thread_local std::vector<Doc>* release_queue = nullptr;
-
 }  // namespace
 
 DocNode::DocNode(DocKind kind, std::string value, std::vector<Doc> parts, Doc contents)
@@ -78,20 +73,25 @@ DocNode::DocNode(DocKind kind, std::string value, std::vector<Doc> parts, Doc co
     hash_ = h;
 }
 
+// A nested destructor hands its children to the outermost one instead of
+// releasing them, so a deep document is released without deep recursion.
 DocNode::~DocNode() {
     if (parts_.empty() && !contents_) return;
-    std::vector<Doc> local;
-    std::vector<Doc>& queue = release_queue ? *release_queue : local;
-    for (Doc& part : parts_) queue.push_back(std::move(part));
-    if (contents_) queue.push_back(std::move(contents_));
-    if (release_queue) return;
-    release_queue = &local;
-    while (!local.empty()) {
-        Doc last = std::move(local.back());
-        local.pop_back();
+    // One queue per thread, kept for reuse (never freed: a thread may release
+    // documents until its very end).
+    thread_local std::vector<Doc>* queue = nullptr;
+    thread_local bool draining = false;
+    if (!queue) queue = new std::vector<Doc>();
+    for (Doc& part : parts_) queue->push_back(std::move(part));
+    if (contents_) queue->push_back(std::move(contents_));
+    if (draining) return;
+    draining = true;
+    while (!queue->empty()) {
+        Doc last = std::move(queue->back());
+        queue->pop_back();
         last.reset();  // may queue the children of `last`
     }
-    release_queue = nullptr;
+    draining = false;
 }
 
 void DocNode::fill(Doc contents) const {
