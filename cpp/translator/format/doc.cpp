@@ -177,38 +177,43 @@ SlotDoc::SlotDoc() : DocNode(DocKind::Slot, {}, {}, nullptr) {}
 // ------------------------------------------------------------------ constructors
 
 namespace {
-template <class T, class... A>
-const Doc& constant(A&&... args) {
-    // Leaked on purpose: documents built at any time may share them, also
-    // while the process shuts down.
-    static const Doc* held = new Doc(std::make_shared<T>(std::forward<A>(args)...));
-    return *held;
-}
+// Constant nodes are leaked on purpose: documents built at any time may
+// share them, also while the process shuts down.
+const Doc& leaked(Doc d) { return *new Doc(std::move(d)); }
 }  // namespace
 
 const Doc& EMPTY() {
-    static const Doc* held = new Doc(std::make_shared<TextDoc>(""));
-    return *held;
+    static const Doc& held = leaked(std::make_shared<TextDoc>(""));
+    return held;
 }
 const Doc& SPACE() {
-    static const Doc* held = new Doc(std::make_shared<TextDoc>(" "));
-    return *held;
+    static const Doc& held = leaked(std::make_shared<TextDoc>(" "));
+    return held;
 }
 const Doc& COMMA() {
-    static const Doc* held = new Doc(std::make_shared<TextDoc>(","));
-    return *held;
+    static const Doc& held = leaked(std::make_shared<TextDoc>(","));
+    return held;
 }
 const Doc& LPAREN() {
-    static const Doc* held = new Doc(std::make_shared<TextDoc>("("));
-    return *held;
+    static const Doc& held = leaked(std::make_shared<TextDoc>("("));
+    return held;
 }
 const Doc& RPAREN() {
-    static const Doc* held = new Doc(std::make_shared<TextDoc>(")"));
-    return *held;
+    static const Doc& held = leaked(std::make_shared<TextDoc>(")"));
+    return held;
 }
-const Doc& line() { return constant<LineDoc>(); }
-const Doc& softline() { return constant<SoftLineDoc>(); }
-const Doc& hardline() { return constant<HardLineDoc>(); }
+const Doc& line() {
+    static const Doc& held = leaked(std::make_shared<LineDoc>());
+    return held;
+}
+const Doc& softline() {
+    static const Doc& held = leaked(std::make_shared<SoftLineDoc>());
+    return held;
+}
+const Doc& hardline() {
+    static const Doc& held = leaked(std::make_shared<HardLineDoc>());
+    return held;
+}
 
 Doc text(std::string s) { return std::make_shared<TextDoc>(std::move(s)); }
 Doc group(Doc contents) { return std::make_shared<GroupDoc>(std::move(contents)); }

@@ -8,6 +8,7 @@
 #include "shared/errors.hpp"
 #include "shared/exceptions.hpp"
 #include "shared/printed.hpp"
+#include "shared/sql_text.hpp"
 #include "shared/text.hpp"
 
 namespace velmora::format {
@@ -143,17 +144,7 @@ constexpr int kMaxLiteralNesting = 1000;
     throw ApplicationException(code, "node=" + node.repr() + what);
 }
 
-std::string doubled_quotes(const std::string& s) {
-    std::string out;
-    out.reserve(s.size() + 2);
-    for (char c : s) {
-        out += c;
-        if (c == '\'') out += '\'';
-    }
-    return out;
-}
-
-std::string quoted(const std::string& s) { return "'" + doubled_quotes(s) + "'"; }
+std::string quoted(const std::string& s) { return "'" + double_single_quotes(s) + "'"; }
 
 std::string interval_text(const Value& value) {
     static const std::array<const char*, 9> units = {"YEARS",   "MONTHS",       "DAYS",         "HOURS",      "MINUTES",

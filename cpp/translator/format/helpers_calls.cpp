@@ -88,11 +88,8 @@ FormattingFunctionPtr make_format_concat_ws_fn() {
 FormattingFunctionPtr make_format_array_concat_fn() {
     return plain("format_array_concat_fn", [](const FormatCall& call, const Dict&) {
         std::vector<Doc> args = rendered(call, operands(call, call.p("list_of_exprs")));
-        Value dedup = call.p("deduplicated_on");
         // A single key given without an array is written as that key.
-        std::vector<Doc> keys;
-        if (call.ne(dedup))
-            for (const Value& key : operands(call, dedup)) keys.push_back(render_bare_value(key));
+        std::vector<Doc> keys = bare_keys(call, call.p("deduplicated_on"));
         if (!keys.empty() && !args.empty())
             args.back() = cat(args.back(), text(" DEDUPLICATE ON "), join_with_comma_line(keys));
         return call_layout("ARRAY_CONCAT", args);
@@ -116,10 +113,7 @@ FormattingFunctionPtr make_format_zip_fn() {
 FormattingFunctionPtr make_format_array_merge_join_fn() {
     return plain("format_array_merge_join_fn", [](const FormatCall& call, const Dict&) {
         std::vector<Doc> args = rendered(call, operands(call, call.p("expressions")));
-        Value joined = call.p("joined");
-        std::vector<Doc> keys;
-        if (call.ne(joined))
-            for (const Value& key : operands(call, joined)) keys.push_back(render_bare_value(key));
+        std::vector<Doc> keys = bare_keys(call, call.p("joined"));
         Doc contents = join_with_comma_line(args);
         if (!keys.empty()) contents = cat(contents, text(" JOIN ON "), join_with_comma_line(keys));
         return soft_frame("ARRAY_MERGE(", contents);
@@ -251,8 +245,7 @@ FormattingFunctionPtr make_format_external_view_extract() {
 
 FormattingFunctionPtr make_format_bind_columns() {
     return plain("format_bind_columns", [](const FormatCall& call, const Dict&) {
-        std::vector<Doc> columns;
-        for (const Value& c : operands(call, call.p("columns"))) columns.push_back(render_bare_value(c));
+        std::vector<Doc> columns = bare_values(operands(call, call.p("columns")));
         Value source_type = call.p("source_type");
         Value source_content = call.p("source_content");
         return hard_frame("BIND_COLUMNS(",

@@ -47,6 +47,19 @@ inline std::vector<Doc> rendered(const FormatCall& call, const ValueList& exprs)
     return out;
 }
 
+// Each value written bare (field names, keys).
+inline std::vector<Doc> bare_values(const ValueList& exprs) {
+    std::vector<Doc> out;
+    out.reserve(exprs.size());
+    for (const Value& e : exprs) out.push_back(render_bare_value(e));
+    return out;
+}
+// The keys of a clause (DEDUPLICATE ON, JOIN ON): the items of an array,
+// or the one key given; none when the parameter is empty.
+inline std::vector<Doc> bare_keys(const FormatCall& call, const Value& keys) {
+    return call.ne(keys) ? bare_values(operands(call, keys)) : std::vector<Doc>{};
+}
+
 // The value of a literal argument.
 inline Value literal_value(const Value& v, const char* what) { return require_expr(v, what)->get_value(); }
 

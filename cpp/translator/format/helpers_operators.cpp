@@ -47,28 +47,30 @@ FormattingFunctionPtr binary_op(const std::string& symbol, bool has_digits, Prec
         /*takes_details=*/true);
 }
 
-FormattingFunctionPtr binary_op_named(const std::string& symbol, const std::string& left, const std::string& right,
-                                      Prec prec) {
-    Value config = make_dict({{"symbol", Value(symbol)},
+namespace {
+
+// A product of an infix family over two named parameters: `word_key` is
+// "symbol" or "keyword", as the family names its operator.
+FormattingFunctionPtr named_infix(const char* body, const char* word_key, const std::string& word,
+                                  const std::string& left, const std::string& right, Prec prec) {
+    Value config = make_dict({{word_key, Value(word)},
                               {"left", Value(left)},
                               {"right", Value(right)},
                               {"left_ctx", ctx_value(prec, Side::LEFT)},
                               {"right_ctx", ctx_value(prec, Side::RIGHT)}});
-    return product("_binary_op_named_fmt", config, [=](const FormatCall& call, const Dict&) {
-        return infix(call, left, symbol, right, prec);
-    });
+    return product(body, config, [=](const FormatCall& call, const Dict&) { return infix(call, left, word, right, prec); });
+}
+
+}  // namespace
+
+FormattingFunctionPtr binary_op_named(const std::string& symbol, const std::string& left, const std::string& right,
+                                      Prec prec) {
+    return named_infix("_binary_op_named_fmt", "symbol", symbol, left, right, prec);
 }
 
 FormattingFunctionPtr binary_keyword(const std::string& keyword, const std::string& left, const std::string& right,
                                      Prec prec) {
-    Value config = make_dict({{"keyword", Value(keyword)},
-                              {"left", Value(left)},
-                              {"right", Value(right)},
-                              {"left_ctx", ctx_value(prec, Side::LEFT)},
-                              {"right_ctx", ctx_value(prec, Side::RIGHT)}});
-    return product("_binary_keyword_fmt", config, [=](const FormatCall& call, const Dict&) {
-        return infix(call, left, keyword, right, prec);
-    });
+    return named_infix("_binary_keyword_fmt", "keyword", keyword, left, right, prec);
 }
 
 FormattingFunctionPtr unary_prefix(const std::string& keyword, const std::string& param, Prec prec) {

@@ -32,9 +32,11 @@ Doc case_layout(const FormatCall& call, Doc head, const ValueList& conditions) {
     return group(concat(parts));
 }
 
-// The pairs of rendered expressions and their AS names (when given), up to
-// the shorter list.
-std::vector<Doc> with_as_names(const FormatCall& call, const ValueList& exprs, const ValueList& names) {
+// The items of the list parameter `list`, each with its AS name from
+// "as_fields" when one is given, up to the shorter list.
+std::vector<Doc> with_as_names(const FormatCall& call, const char* list) {
+    const ValueList exprs = call.items(call.p(list));
+    const ValueList names = call.items(call.p("as_fields"));
     std::vector<Doc> out;
     for (size_t i = 0; i < exprs.size() && i < names.size(); ++i) {
         Doc d = call.recurse(exprs[i]);
@@ -164,15 +166,12 @@ FormattingFunctionPtr make_format_macro() {
 FormattingFunctionPtr make_format_extend() {
     return plain("format_extend", [](const FormatCall& call, const Dict&) {
         Value base = call.p("base");
-        ValueList features = call.items(call.p("features"));
-        ValueList as_fields = call.items(call.p("as_fields"));
-        std::vector<Doc> items = with_as_names(call, features, as_fields);
+        std::vector<Doc> items = with_as_names(call, "features");
         std::vector<Doc> parts{call.recurse(base), hardline(), text("WITH "), join_with_comma_line(items)};
         Value binding_fields = call.p("binding_fields");
         if (call.ne(binding_fields)) {
-            std::vector<Doc> fields;
-            for (const Value& f : call.items(binding_fields)) fields.push_back(render_bare_value(f));
-            parts.insert(parts.end(), {hardline(), text("VIA "), join_with_comma_line(fields)});
+            parts.insert(parts.end(),
+                         {hardline(), text("VIA "), join_with_comma_line(bare_values(call.items(binding_fields)))});
             Value binding_features = call.p("binding_features");
             if (call.ne(binding_features))
                 parts.insert(parts.end(), {text(" BIND TO "),
@@ -185,9 +184,7 @@ FormattingFunctionPtr make_format_extend() {
 FormattingFunctionPtr make_format_carry() {
     return plain("format_carry", [](const FormatCall& call, const Dict&) {
         Value base = call.p("base");
-        ValueList added = call.items(call.p("add"));
-        ValueList as_fields = call.items(call.p("as_fields"));
-        std::vector<Doc> items = with_as_names(call, added, as_fields);
+        std::vector<Doc> items = with_as_names(call, "add");
         return soft_frame("CARRY(", cat(join_with_comma_line(items), line(), text("INTO "), call.recurse(base)));
     });
 }
