@@ -620,6 +620,9 @@ void bind_layout(py::module_& m) {
             r.use_namespaces = list_in(use_namespaces, "use_namespaces");
             r.mask_credentials = arg<std::optional<bool>>(mask_credentials, "format_olvex() mask_credentials");
             LocalFeaturesPtr lf = container_in(local_features);
+            // Whatever calls back into the interpreter (host formatting
+            // functions, the registry store) takes the lock itself.
+            py::gil_scoped_release release;
             return format_olvex(*qa, lf, r);
         },
         py::arg("query_attributes"), py::arg("local_features"), py::kw_only(), py::arg("const_features") = py::none(),
