@@ -121,8 +121,7 @@ Value recurse_callable(const FormatCall& call);
 Value p_callable(const FormatCall& call);
 Value ne_callable(const FormatCall& call);
 
-// Registers a plain formatting function under its name (done once, at
-// first use of the table).
+// The formatting functions without configuration, made once (helpers_table.cpp).
 const std::vector<FormattingFunctionPtr>& plain_formatting_functions();
 // The plain formatting function of that name, or null.
 FormattingFunctionPtr formatting_function_named(std::string_view name);
