@@ -1,22 +1,37 @@
 #!/usr/bin/env python3
 """Parse throughput of the native parser (native_syntax) on generated Olvex.
 
-For corpora of growing size it parses the whole text once from the rule
-"multiStatement", as the native parser bridge does, and reports statements per
-second and MB of Olvex text per second, for the parse call alone and with
-every node record read into the interpreter. One traced parse per size gives
-the split between lexing and parsing, node flattening and the hidden tokens.
+Four reports:
+
+- throughput: for corpora of growing size, the whole text parsed once from
+  the rule "multiStatement", as the native parser bridge does: statements per
+  second and MB of Olvex text per second for the parse call alone, with every
+  node record read into the interpreter, and, once the native parser bridge
+  is built, from the text to the action records (its parse_actions);
+- nesting: the parse time of one expression nested ever deeper, for
+  parentheses, calls, CASE and queries in parentheses, first parse of the
+  process (prediction caches cold) and best of the repeats; past the parser's
+  limits the text is refused, which the table says;
+- memory: the peak memory of a fresh interpreter that parses a corpus;
+- split: one traced parse's shares of lexing and parsing, flattening and
+  listing the hidden tokens.
 
     .venv/bin/python bench/bench_parse.py [--sizes 10 100 1000] [--repeat 3]
 """
 import argparse
+import importlib
 import importlib.util
+import json
 import random
 import re
+import subprocess
 import sys
+import tempfile
 import time
+from pathlib import Path
 
-sys.path.insert(0, importlib.util.find_spec("velmora._engine.libs.antlr").submodule_search_locations[0])
+LIBRARY_DIR = Path(importlib.util.find_spec("velmora._engine.libs.antlr").submodule_search_locations[0])
+sys.path.insert(0, str(LIBRARY_DIR))
 import native_syntax  # noqa: E402
 
 TEMPLATES = [
@@ -29,6 +44,13 @@ TEMPLATES = [
     "SHOW FEATURES LIKE '{g}%' IN {ns} WHERE {f} > {n} ORDER BY {g} LIMIT 5",
     "DESCRIBE {ns}.{f}, {ns}.{g}",
 ]
+
+NESTING = {
+    "parentheses": ("(", ")", "1"),
+    "calls": ("F(", ")", "1"),
+    "CASE": ("CASE WHEN 1 THEN ", " END", "1"),
+    "queries": ("(", ")", "SELECT 1"),
+}
 
 
 def statement(rng):
@@ -43,25 +65,137 @@ def corpus(count, seed=7):
     return ";\n".join(statement(rng) for _ in range(count)) + ";\n"
 
 
+def nested(kind, depth):
+    opening, closing, inner = NESTING[kind]
+    return "SELECT " + opening * depth + inner + closing * depth
+
+
 def read_records(result):
     for node in result.nodes:
         (node.hash, node.class_name, node.value, node.path, node.parent, node.children_order, node.method_values,
          node.attribute_values, node.start_line, node.stop_column, node.input_stream)
 
 
-def best_of(repeat, action):
+def best_of(repeat, action, clock=time.perf_counter):
     times = []
     for _ in range(repeat):
-        start = time.perf_counter()
+        start = clock()
         action()
-        times.append(time.perf_counter() - start)
+        times.append(clock() - start)
     return min(times)
+
+
+def action_parser():
+    """parse_actions of the native parser bridge and its options, or None
+    while the bridge is not built. The engine's log messages about the
+    generated features are left out of the report."""
+    try:
+        import logging
+
+        import structlog
+
+        structlog.configure(wrapper_class=structlog.make_filtering_bound_logger(logging.ERROR))
+        bridge = importlib.import_module("velmora._engine.components.parser.syntax_bridge")
+        models = importlib.import_module("velmora._engine.components.parser.antlr.models")
+        opts = models.ParserOpts()
+        return lambda text: bridge.parse_actions(text, opts)
+    except (ImportError, AttributeError):
+        return None
+
+
+def report_throughput(builder, sizes, repeat):
+    to_actions = action_parser()
+    header = (f"{'statements':>10} {'MB':>7} {'nodes':>9} | {'parse stmt/s':>12} {'MB/s':>6} {'MB/cpu-s':>8} | "
+              f"{'+records stmt/s':>15} {'MB/s':>6} | {'actions stmt/s':>14} {'MB/s':>6}")
+    print(header)
+    print("-" * len(header))
+    for size in sizes:
+        text = corpus(size)
+        megabytes = len(text.encode()) / 1e6
+        result = builder.parse(text, "multiStatement")
+        if result.errors:
+            raise SystemExit(f"the generated corpus does not parse: {result.errors[0].message}")
+        parse_time = best_of(repeat, lambda: builder.parse(text, "multiStatement"))
+        # The parse runs on a thread of its own; process time counts every thread.
+        cpu_time = best_of(repeat, lambda: builder.parse(text, "multiStatement"), time.process_time) or 1e-9
+        records_time = best_of(repeat, lambda: read_records(builder.parse(text, "multiStatement")))
+        actions = "-"
+        if to_actions is not None:
+            actions_time = best_of(repeat, lambda: to_actions(text))
+            actions = f"{size / actions_time:>14.0f} {megabytes / actions_time:>6.2f}"
+        print(f"{size:>10} {megabytes:>7.3f} {len(result.nodes):>9} | {size / parse_time:>12.0f} "
+              f"{megabytes / parse_time:>6.2f} {megabytes / cpu_time:>8.2f} | {size / records_time:>15.0f} "
+              f"{megabytes / records_time:>6.2f} | {actions:>21}")
+    if to_actions is None:
+        print("actions: the native parser bridge (syntax_bridge.parse_actions) is not built yet.")
+
+
+def report_nesting(builder, depths, repeat):
+    print(f"{'depth':>6} | " + " | ".join(f"{kind + ' ms (first/best)':>28}" for kind in NESTING))
+    for depth in depths:
+        cells = []
+        for kind in NESTING:
+            text = nested(kind, depth)
+            start = time.perf_counter()
+            result = builder.parse(text, "multiStatement")
+            first = time.perf_counter() - start
+            best = best_of(repeat, lambda: builder.parse(text, "multiStatement"))
+            note = " refused" if result.errors else ""
+            cells.append(f"{1000 * first:>9.1f} /{1000 * best:>8.1f}{note:>8}")
+        print(f"{depth:>6} | " + " | ".join(f"{cell:>28}" for cell in cells))
+
+
+# The peak is the process's own high-water mark (VmHWM): ru_maxrss would keep
+# the parent's from before the exec.
+MEMORY_CHILD = """
+import json, sys, time
+sys.path.insert(0, {library!r})
+import native_syntax
+
+def status(field):
+    for line in open("/proc/self/status"):
+        if line.startswith(field + ":"):
+            return int(line.split()[1]) // 1024
+
+text = open({path!r}, encoding="utf-8").read()
+before = status("VmRSS")
+start = time.perf_counter()
+result = native_syntax.ASTBuilder().parse(text, "multiStatement")
+elapsed = time.perf_counter() - start
+print(json.dumps({{"mb": len(text.encode()) / 1e6, "seconds": elapsed, "errors": len(result.errors),
+                  "before": before, "peak": status("VmHWM")}}))
+"""
+
+
+def report_memory(sizes):
+    print(f"{'statements':>10} {'MB':>7} {'seconds':>8} | {'MB before':>9} {'peak MB':>8} {'growth per text byte':>20}")
+    with tempfile.TemporaryDirectory() as folder:
+        for size in sizes:
+            path = Path(folder) / "corpus.olvex"
+            path.write_text(corpus(size), encoding="utf-8")
+            code = MEMORY_CHILD.format(library=str(LIBRARY_DIR), path=str(path))
+            completed = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, check=True)
+            out = json.loads(completed.stdout.splitlines()[-1])
+            grown = out["peak"] - out["before"]
+            print(f"{size:>10} {out['mb']:>7.2f} {out['seconds']:>8.2f} | {out['before']:>9} {out['peak']:>8} "
+                  f"{grown / out['mb']:>19.0f}x")
+
+
+def report_split(builder, size):
+    timing = dict(re.findall(r"^([\w ]+): (\d+)$",
+                             builder.parse(corpus(size), "multiStatement", trace=True).trace_output, re.MULTILINE))
+    keys = ("Parsing", "AST Processing", "Hidden tokens extraction")
+    total = sum(int(timing[key]) for key in keys) or 1
+    shares = ", ".join(f"{key.lower()} {100 * int(timing[key]) / total:.0f}%" for key in keys)
+    print(f"one traced parse of {size} statements: {shares} (tracing itself slows parsing)")
 
 
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--sizes", type=int, nargs="+", default=[10, 100, 1000, 5000])
     parser.add_argument("--repeat", type=int, default=3)
+    parser.add_argument("--depths", type=int, nargs="+", default=[10, 100, 500, 1000, 1900, 2100])
+    parser.add_argument("--memory-sizes", type=int, nargs="+", default=[1000, 10000, 100000])
     args = parser.parse_args(argv)
 
     builder = native_syntax.ASTBuilder()
@@ -70,27 +204,58 @@ def main(argv):
     builder.parse(corpus(len(TEMPLATES) * 4), "multiStatement")
     print(f"first parse of the process (grammar set-up): {1000 * (time.perf_counter() - start):.1f} ms\n")
 
-    header = (f"{'statements':>10} {'MB':>7} {'nodes':>9} | {'parse stmt/s':>12} {'MB/s':>6} | "
-              f"{'+records stmt/s':>15} {'MB/s':>6} | {'lex+parse':>9} {'flatten':>7} {'hidden':>6}")
+    report_throughput(builder, args.sizes, args.repeat)
+    print()
+    report_nesting(builder, args.depths, args.repeat)
+    print()
+    report_memory(args.memory_sizes)
+    print()
+    report_split(builder, args.sizes[-1])
+    print()
+    actions_section(args.sizes, args.repeat)
+
+
+def actions_section(sizes, repeat):
+    """Text -> AntlrActions through the native road (parse_actions: clean, parse, tree, walk), with the
+    statement listener's walk timed on its own over the same tree, fresh listener state each time."""
+    from velmora._engine.components.parser import syntax_bridge as sb
+    from velmora._engine.components.parser.antlr.CustomOlvexListener import CustomOlvexListener
+    from velmora._engine.components.parser.antlr.models import ParserOpts
+    from velmora._engine.components.parser.antlr.state import GlobalListenerState
+    from velmora._engine.components.parser.debugger import get_antlr_debugger
+    from velmora._engine.components.parser.parse_scopes import CppContexts
+    from velmora._engine.components.parser.utils import clean_query
+
+    def walk(root):
+        state = GlobalListenerState(parser_rule_contexts=CppContexts())
+        listener = CustomOlvexListener(global_state=state, antlr_debugger=get_antlr_debugger(None), antlr_trace=[],
+                                       parser_rule_contexts=CppContexts())
+        sb.ParseTreeWalkerCpp().walk(listener, root)
+        return state
+
+    builder = native_syntax.ASTBuilder()
+    print("\ntext -> AntlrActions (parse_actions), and the listener's walk alone")
+    header = (f"{'statements':>10} {'MB':>7} {'actions':>8} | {'actions MB/s':>12} {'stmt/s':>8} | "
+              f"{'parse ms':>9} {'walk ms':>8} {'walk MB/s':>9} {'walk/parse':>10}")
     print(header)
     print("-" * len(header))
-    for size in args.sizes:
+    for size in sizes:
         text = corpus(size)
         megabytes = len(text.encode()) / 1e6
-        result = builder.parse(text, "multiStatement")
-        if result.errors:
-            raise SystemExit(f"the generated corpus does not parse: {result.errors[0].message}")
-        parse_time = best_of(args.repeat, lambda: builder.parse(text, "multiStatement"))
-        records_time = best_of(args.repeat, lambda: read_records(builder.parse(text, "multiStatement")))
-        timing = dict(re.findall(r"^([\w ]+): (\d+)$", builder.parse(text, "multiStatement", trace=True).trace_output,
-                                 re.MULTILINE))
-        total = sum(int(timing[key]) for key in ("Parsing", "AST Processing", "Hidden tokens extraction")) or 1
-        share = {key: f"{100 * int(timing[key]) / total:.0f}%"
-                 for key in ("Parsing", "AST Processing", "Hidden tokens extraction")}
-        print(f"{size:>10} {megabytes:>7.3f} {len(result.nodes):>9} | {size / parse_time:>12.0f} "
-              f"{megabytes / parse_time:>6.2f} | {size / records_time:>15.0f} {megabytes / records_time:>6.2f} | "
-              f"{share['Parsing']:>9} {share['AST Processing']:>7} {share['Hidden tokens extraction']:>6}")
-    print("\nlex+parse, flatten, hidden: shares of one traced parse (tracing itself slows lex+parse).")
+        result = sb.parse_actions(text, ParserOpts(debug=False))
+        if not hasattr(result, "unwrap"):
+            raise SystemExit(f"parse_actions refused the generated corpus: {result}")
+        count = len(result.unwrap().actions)
+        actions_time = best_of(repeat, lambda: sb.parse_actions(text, ParserOpts(debug=False)))
+        cleaned = clean_query(text)
+        parse_time = best_of(repeat, lambda: builder.parse(cleaned, "multiStatement"))
+        root = sb.build_tree(builder.parse(cleaned, "multiStatement").nodes)
+        walk_time = best_of(repeat, lambda: walk(root))
+        print(f"{size:>10} {megabytes:>7.3f} {count:>8} | {megabytes / actions_time:>12.2f} {size / actions_time:>8.0f} | "
+              f"{1000 * parse_time:>9.1f} {1000 * walk_time:>8.1f} {megabytes / walk_time:>9.2f} "
+              f"{walk_time / parse_time:>10.2f}")
+    print("parse: the native parse alone; walk: the statement listener over the parsed tree; "
+          "actions: the whole road, cleaning and tree building included.")
 
 
 if __name__ == "__main__":

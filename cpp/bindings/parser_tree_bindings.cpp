@@ -7,7 +7,7 @@
 #include "bindings/binding_registry.hpp"
 #include "bindings/parser_trees.hpp"
 #include "bindings/value_caster.hpp"
-#include "native_syntax/ast_builder/parse_records.hpp"
+#include "native_syntax/ast_builder/node_table.hpp"
 #include "parser/contexts/context_functions.hpp"
 #include "parser/tree/native_adapter.hpp"
 #include "parser/tree/node_objects.hpp"
@@ -45,7 +45,7 @@ void HostListener::call(std::unordered_map<std::string, py::object>& handlers, c
 
 namespace {
 
-using ASTNode = native_syntax::ASTNode;
+using ASTNode = native_syntax::NodeTable::Ref;  // the interpreter's ASTNode: a view of a record
 
 std::pair<std::string, std::string> node_data_arg(const py::object& data) {
     py::sequence seq = data.cast<py::sequence>();
@@ -193,7 +193,7 @@ py::object converted(const py::object& value, int depth) {
 py::object attribute_dict(const py::object& node, int depth) {
     if (depth > kMaxDictDepth)
         throw ApplicationException("AST-NODE-TOO-DEEP", "Objects nested deeper than " + std::to_string(kMaxDictDepth));
-    if (py::isinstance<ASTNode>(node)) return from_value(native_record_dict(node.cast<const ASTNode&>()));
+    if (py::isinstance<ASTNode>(node)) return from_value(native_record_dict(node.cast<const ASTNode&>().record()));
     py::dict out;
     for (py::handle name : py::module_::import("builtins").attr("dir")(node)) {
         std::string key = name.cast<std::string>();

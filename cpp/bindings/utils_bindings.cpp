@@ -10,6 +10,7 @@
 #include "shared/errors.hpp"
 #include "shared/json_writer.hpp"
 #include "shared/list_utils.hpp"
+#include "shared/nesting.hpp"
 #include "shared/name_hash.hpp"
 #include "shared/string_utils.hpp"
 
@@ -55,7 +56,11 @@ Value by_reference(py::handle h, bool into_lists, ListMemo& memo) {
         return to_value(h);
     if (into_lists && PyList_Check(p)) {
         auto seen = memo.find(p);
-        if (seen != memo.end()) return seen->second;
+        if (seen != memo.end()) {
+            note_cycle_candidate(seen->second);
+            return seen->second;
+        }
+        NestingGuard guard("while converting a value");
         Value out = Value::list();
         memo.emplace(p, out);
         for (auto item : h) out.items().push_back(by_reference(item, into_lists, memo));
@@ -192,7 +197,12 @@ void bind(py::module_& core) {
     m.def(
         "remove_nones", [](py::object arr) { return remove_nones(list_arg(arr)); }, py::arg("arr"));
     m.def(
-        "flatten_nested_array", [](py::object arr) { return flatten_nested_array(list_arg(arr, true)); },
+        "flatten_nested_array",
+        [](py::object arr) {
+            // A list that contains itself fails, and its engine copy is a cycle to free.
+            CycleScope cycles;
+            return flatten_nested_array(list_arg(arr, true));
+        },
         py::arg("arr"));
     m.def(
         "flatten_dicts", [](py::object dict_list) { return flatten_dicts(dict_list_arg(dict_list)); },

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "bindings/container_views.hpp"
+#include "shared/nesting.hpp"
 
 namespace velmora::bindings {
 
@@ -89,8 +90,14 @@ Value to_value_memo(py::handle h, Memo& memo) {
     const bool shared = Py_REFCNT(o) > 1;
     if (shared) {
         auto seen = memo.find(o);
-        if (seen != memo.end()) return seen->second;
+        if (seen != memo.end()) {
+            // Reached again: the engine copy may close a cycle, which
+            // counting references alone would never free.
+            note_cycle_candidate(seen->second);
+            return seen->second;
+        }
     }
+    NestingGuard guard("while converting a value");
     if (is_dict) {
         Value d = Value::dict();
         if (shared) memo.emplace(o, d);
@@ -144,6 +151,7 @@ py::object from_value_active(const Value& v, Active& active) {
     }
     const void* id = v.identity();
     if (auto open = active.find(id); open != active.end()) return py::reinterpret_borrow<py::object>(open->second);
+    NestingGuard guard("while converting a value");
     py::object out;
     if (v.is_dict()) {
         py::dict d;

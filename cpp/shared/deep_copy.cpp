@@ -1,5 +1,7 @@
 #include "shared/deep_copy.hpp"
 
+#include "shared/nesting.hpp"
+
 namespace velmora {
 
 Value deep_copy(const Value& value) {
@@ -9,6 +11,8 @@ Value deep_copy(const Value& value) {
 
 Value deep_copy(const Value& value, DeepCopyMemo& memo) {
     using K = Value::Kind;
+    if (!value.identity()) return value;
+    NestingGuard guard("while copying a value");
     switch (value.kind()) {
         case K::List:
         case K::Tuple: {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "shared/errors.hpp"
+#include "shared/nesting.hpp"
 #include "shared/printed.hpp"
 
 namespace velmora {
@@ -152,6 +153,8 @@ bool number_less(const Key& a, const Key& b) {
 
 // ---------------------------------------------------------------- writer
 
+constexpr const char* kActivity = "while encoding a JSON object";
+
 class Writer {
 public:
     Writer(const JsonObjectHook& hook, bool sort_keys) : hook_(hook), sort_keys_(sort_keys) {}
@@ -190,6 +193,7 @@ private:
             out_ += "[]";
             return;
         }
+        NestingGuard guard(kActivity);
         enter(v.identity());
         out_ += '[';
         for (size_t i = 0; i < items.size(); ++i) {
@@ -270,6 +274,7 @@ private:
             out_ += "{}";
             return;
         }
+        NestingGuard guard(kActivity);
         enter(v.identity());
         std::vector<Key> keys;
         keys.reserve(dict.size());
@@ -300,6 +305,9 @@ private:
             out_ += *digits;
             return;
         }
+        // Each conversion may yield yet another object to convert: the chain
+        // counts as nesting, and ends where nesting does.
+        NestingGuard guard(kActivity);
         const void* id = hook_.identity(obj);
         enter(id);
         write(hook_.convert(v), level);

@@ -35,7 +35,8 @@ void install_json_object_hook(std::unique_ptr<JsonObjectHook> hook);
 
 // Throws TypeError for a map key that is not a text, number, bool or None, or
 // for keys that cannot be ordered against each other; ValueError for a
-// container that contains itself.
+// container that contains itself; RecursionError for values (or chains of
+// object conversions) nested deeper than kMaxNestingDepth.
 std::string sorted_pretty_json(const Value& value);
 std::string sorted_pretty_json(const Value& value, const JsonObjectHook& hook);
 

@@ -6,6 +6,7 @@
 
 #include "shared/errors.hpp"
 #include "shared/exceptions.hpp"
+#include "shared/nesting.hpp"
 #include "shared/printed.hpp"
 
 namespace velmora {
@@ -45,6 +46,7 @@ std::string printed_error(const std::exception_ptr& error) {
 
 void flatten_into(const Value& list, ValueList& out, std::unordered_set<const void*>& active) {
     if (!active.insert(list.identity()).second) throw ValueError("flatten_nested_array: the list contains itself");
+    NestingGuard guard("while flattening a list");
     for (const Value& item : list.items()) {
         if (item.is_list()) flatten_into(item, out, active);
         else out.push_back(item);

@@ -25,8 +25,9 @@ Value deduplicate_identifier_expr_preserve_order(const Value& arr);
 
 Value remove_nones(const Value& arr);
 
-// Nested lists replaced by their elements, at any depth; tuples stay whole.
-// A list that contains itself is a ValueError.
+// Nested lists replaced by their elements, at any depth up to
+// kMaxNestingDepth (RecursionError beyond); tuples stay whole. A list that
+// contains itself is a ValueError.
 Value flatten_nested_array(const Value& arr);
 
 // Maps merged in order: the last value wins, a key keeps its first position.

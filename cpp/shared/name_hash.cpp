@@ -22,9 +22,43 @@ std::vector<std::string> symbols_of(std::string_view alphabet) {
     return symbols;
 }
 
+// An alphabet of 2^k one-byte symbols: each digit is k bits of the number,
+// read from the least significant end, so no division is needed.
+std::string encode_by_bits(std::string_view big_endian, std::string_view alphabet, unsigned bits) {
+    const unsigned mask = (1u << bits) - 1;
+    std::string digits(big_endian.size() * 8 / bits + 1, '\0');
+    size_t at = digits.size();  // written from the end, most significant digit last
+    uint32_t acc = 0;
+    unsigned have = 0;
+    for (size_t i = big_endian.size(); i-- > 0;) {
+        acc |= static_cast<uint32_t>(static_cast<uint8_t>(big_endian[i])) << have;
+        have += 8;
+        while (have >= bits) {
+            digits[--at] = alphabet[acc & mask];
+            acc >>= bits;
+            have -= bits;
+        }
+    }
+    if (have > 0) digits[--at] = alphabet[acc & mask];
+    // The leading zero digits are not written; zero itself is one symbol.
+    while (at + 1 < digits.size() && digits[at] == alphabet[0]) ++at;
+    return digits.substr(at);
+}
+
+unsigned power_of_two_bits(size_t n) {
+    unsigned bits = 0;
+    while ((size_t{1} << bits) < n) ++bits;
+    return (size_t{1} << bits) == n && bits <= 8 ? bits : 0;
+}
+
 }  // namespace
 
 std::string custom_base_encode(std::string_view big_endian, std::string_view alphabet) {
+    bool one_byte_symbols = true;
+    for (char c : alphabet) one_byte_symbols = one_byte_symbols && static_cast<unsigned char>(c) < 0x80;
+    if (one_byte_symbols && alphabet.size() >= 2) {
+        if (unsigned bits = power_of_two_bits(alphabet.size())) return encode_by_bits(big_endian, alphabet, bits);
+    }
     const std::vector<std::string> symbols = symbols_of(alphabet);
     if (symbols.size() < 2) throw ValueError("alphabet must have at least two symbols");
     const uint64_t base = symbols.size();

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <unordered_set>
 
+#include "shared/nesting.hpp"
+
 namespace velmora {
 
 char32_t next_code_point(std::string_view s, size_t& i) {
@@ -160,6 +162,49 @@ std::string enum_debug_form(const EnumMember& m) {
 
 namespace {
 
+// The containers whose printing is under way on this thread. Printing an
+// object may print values of its own (a namespace its attributes), so the set
+// spans nested calls: a container met again while it is being printed shows
+// as [...], (...) or {...}, as the host prints it.
+thread_local std::unordered_set<const void*>* printing = nullptr;
+
+class PrintingScope {
+public:
+    PrintingScope() : outermost_(!printing) {
+        if (outermost_) printing = &own_;
+    }
+    ~PrintingScope() {
+        if (outermost_) printing = nullptr;
+    }
+    std::unordered_set<const void*>& active() { return *printing; }
+
+private:
+    bool outermost_;
+    std::unordered_set<const void*> own_;
+};
+
+void repr_into(const Value& v, std::string& out, std::unordered_set<const void*>& active);
+
+void dict_repr_into(const Dict& dict, const void* id, std::string& out, std::unordered_set<const void*>& active) {
+    if (active.count(id)) {
+        out += "{...}";
+        return;
+    }
+    NestingGuard guard("while getting the repr of an object");
+    active.insert(id);
+    out += '{';
+    bool first = true;
+    for (const auto& [k, val] : dict.items()) {
+        if (!first) out += ", ";
+        first = false;
+        repr_into(k, out, active);
+        out += ": ";
+        repr_into(val, out, active);
+    }
+    out += '}';
+    active.erase(id);
+}
+
 void repr_into(const Value& v, std::string& out, std::unordered_set<const void*>& active) {
     using K = Value::Kind;
     switch (v.kind()) {
@@ -169,38 +214,30 @@ void repr_into(const Value& v, std::string& out, std::unordered_set<const void*>
         case K::Float: out += py_repr_float(v.as_double()); return;
         case K::Str: out += py_repr_string(v.as_str()); return;
         case K::Enum: out += enum_debug_form(v.as_enum()); return;
-        case K::Object: out += v.as_object()->repr(); return;
+        case K::Object: {
+            NestingGuard guard("while getting the repr of an object");
+            out += v.as_object()->repr();
+            return;
+        }
+        case K::Dict: dict_repr_into(v.as_dict(), v.identity(), out, active); return;
         case K::List:
-        case K::Tuple:
-        case K::Dict: break;
+        case K::Tuple: break;
     }
     const void* id = v.identity();
     if (active.count(id)) {
-        out += v.is_dict() ? "{...}" : v.is_list() ? "[...]" : "(...)";
+        out += v.is_list() ? "[...]" : "(...)";
         return;
     }
+    NestingGuard guard("while getting the repr of an object");
     active.insert(id);
-    if (v.is_dict()) {
-        out += '{';
-        bool first = true;
-        for (const auto& [k, val] : v.as_dict().items()) {
-            if (!first) out += ", ";
-            first = false;
-            repr_into(k, out, active);
-            out += ": ";
-            repr_into(val, out, active);
-        }
-        out += '}';
-    } else {
-        const auto& items = v.items();
-        out += v.is_tuple() ? '(' : '[';
-        for (size_t i = 0; i < items.size(); ++i) {
-            if (i) out += ", ";
-            repr_into(items[i], out, active);
-        }
-        if (v.is_tuple() && items.size() == 1) out += ',';
-        out += v.is_tuple() ? ')' : ']';
+    const auto& items = v.items();
+    out += v.is_tuple() ? '(' : '[';
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i) out += ", ";
+        repr_into(items[i], out, active);
     }
+    if (v.is_tuple() && items.size() == 1) out += ',';
+    out += v.is_tuple() ? ')' : ']';
     active.erase(id);
 }
 
@@ -208,8 +245,15 @@ void repr_into(const Value& v, std::string& out, std::unordered_set<const void*>
 
 std::string py_repr(const Value& v) {
     std::string out;
-    std::unordered_set<const void*> active;
-    repr_into(v, out, active);
+    PrintingScope scope;
+    repr_into(v, out, scope.active());
+    return out;
+}
+
+std::string py_repr(const Dict& dict) {
+    std::string out;
+    PrintingScope scope;
+    dict_repr_into(dict, &dict, out, scope.active());
     return out;
 }
 

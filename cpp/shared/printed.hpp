@@ -10,7 +10,11 @@
 namespace velmora {
 
 // repr(): 'text', [1, 2], (1,), {'a': None}, 1.5, <LanguageEnum.DUCKDB: 'DUCKDB'>.
+// Containers that contain themselves print as the host prints them ([1, [...]]);
+// nesting deeper than kMaxNestingDepth is a RecursionError.
 std::string py_repr(const Value& v);
+// The repr of a dict held in place (an object's attributes), by its address.
+std::string py_repr(const Dict& dict);
 // str(): texts unchanged, enumeration members in their qualified form, else repr.
 std::string py_str(const Value& v);
 std::string py_repr_string(std::string_view utf8);

@@ -10,9 +10,20 @@
 namespace velmora {
 
 std::string sha256_bytes(std::string_view data) {
+    // The algorithm is looked up once and each thread reuses one context:
+    // for the short texts hashed most often, setting these up costs more
+    // than the hashing itself.
+    static EVP_MD* const sha256 = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    struct Context {
+        EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+        ~Context() { EVP_MD_CTX_free(ctx); }
+    };
+    thread_local Context context;
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int len = 0;
-    if (!EVP_Digest(data.data(), data.size(), digest, &len, EVP_sha256(), nullptr))
+    const EVP_MD* md = sha256 ? sha256 : EVP_sha256();
+    if (!context.ctx || !EVP_DigestInit_ex2(context.ctx, md, nullptr) ||
+        !EVP_DigestUpdate(context.ctx, data.data(), data.size()) || !EVP_DigestFinal_ex(context.ctx, digest, &len))
         throw ValueError("SHA-256 digest failed");
     return std::string(reinterpret_cast<char*>(digest), len);
 }

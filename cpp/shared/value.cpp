@@ -1,5 +1,6 @@
 #include "shared/value.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <stdexcept>
@@ -7,6 +8,7 @@
 #include "shared/errors.hpp"
 #include "shared/host_container.hpp"
 #include "shared/members.hpp"
+#include "shared/nesting.hpp"
 #include "shared/printed.hpp"
 
 namespace velmora {
@@ -17,18 +19,107 @@ int EnumInfo::index_of(std::string_view member) const {
     return -1;
 }
 
+// ---------------------------------------------------------------- release
+
+namespace {
+
+long owner_count(const Value& v) {
+    if (v.is_sequence()) return v.sequence().use_count();
+    if (v.is_dict()) return v.dict_ptr().use_count();
+    return v.as_object().use_count();
+}
+
+// The last reference to a list, tuple, dict or object: dropping it releases
+// what that holds.
+bool is_last_reference(const Value& v) { return v.can_hold_values() && owner_count(v) == 1; }
+
+// Containers release what they hold inside their destructors, one inside
+// another, down to kDirectReleaseDepth levels. Below that depth, the
+// containers still to release are queued in `pending` and released in a loop,
+// so that a chain of nested containers of any length needs no deeper stack.
+constexpr int kDirectReleaseDepth = 64;
+struct ReleaseState {
+    int depth = 0;
+    std::vector<Value>* pending = nullptr;
+};
+thread_local ReleaseState release_state;
+
+// `for_each_slot(take)` calls `take` on every stored Value; `clear()` drops them.
+template <class ForEachSlot, class Clear>
+void release_nested(ForEachSlot for_each_slot, Clear clear) {
+    ReleaseState& state = release_state;
+    if (state.pending) {
+        for_each_slot([&](Value& v) {
+            if (v.can_hold_values()) state.pending->push_back(std::move(v));
+        });
+        return;
+    }
+    if (state.depth < kDirectReleaseDepth) {
+        ++state.depth;
+        clear();
+        --state.depth;
+        return;
+    }
+    std::vector<Value> pending;
+    for_each_slot([&](Value& v) {
+        if (v.can_hold_values()) pending.push_back(std::move(v));
+    });
+    state.pending = &pending;
+    while (!pending.empty()) {
+        Value last = std::move(pending.back());
+        pending.pop_back();
+    }
+    state.pending = nullptr;
+}
+
+}  // namespace
+
+// Only a container that holds the last reference to another can start a
+// chain of releases; any other is released as a vector is.
+void Sequence::release_items(ValueList& items) {
+    if (std::none_of(items.begin(), items.end(), is_last_reference)) return;
+    release_nested(
+        [&](auto&& take) {
+            for (Value& v : items) take(v);
+        },
+        [&] { items.clear(); });
+}
+
+void Dict::release_items() {
+    if (std::none_of(items_.begin(), items_.end(),
+                     [](const Item& item) { return is_last_reference(item.first) || is_last_reference(item.second); }))
+        return;
+    release_nested(
+        [this](auto&& take) {
+            index_.clear();
+            for (auto& [k, v] : items_) {
+                take(k);
+                take(v);
+            }
+        },
+        [this] { clear(); });
+}
+
+// ---------------------------------------------------------------- Value
+
 Value::Value(std::shared_ptr<Dict> d) : v_(std::move(d)) {}
 Value::Value(std::shared_ptr<Object> o) : v_(std::move(o)) {}
 
 Value Value::list(ValueList items) {
     Value v;
-    v.v_ = std::make_shared<Sequence>(Sequence{std::move(items), false});
+    auto seq = std::make_shared<Sequence>();
+    seq->items = std::move(items);
+    seq->is_tuple = false;
+    v.v_ = std::move(seq);
     return v;
 }
 
 Value Value::tuple(ValueList items) {
     Value v;
-    v.v_ = std::make_shared<Sequence>(Sequence{std::move(items), true});
+    auto seq = std::make_shared<Sequence>();
+    seq->items = std::move(items);
+    seq->is_tuple = true;
+    v.v_ = std::move(seq);
     return v;
 }
 
@@ -123,6 +214,12 @@ std::optional<int64_t> exact_integer(double d) {
 }  // namespace
 
 bool operator==(const Value& a, const Value& b) {
+    // Texts are by far the most common dict keys.
+    if (const auto* x = std::get_if<std::string>(&a.v_))
+        if (const auto* y = std::get_if<std::string>(&b.v_)) return *x == *y;
+    if (const auto* x = std::get_if<EnumMember>(&a.v_))
+        if (const auto* y = std::get_if<EnumMember>(&b.v_))
+            if (x->info == y->info) return x->index == y->index;
     using K = Value::Kind;
     const K ka = a.kind(), kb = b.kind();
     if (a.is_number() && b.is_number()) {
@@ -149,6 +246,7 @@ bool operator==(const Value& a, const Value& b) {
             if (a.sequence() == b.sequence()) return true;
             const auto &x = a.items(), &y = b.items();
             if (x.size() != y.size()) return false;
+            NestingGuard guard("in comparison");
             for (size_t i = 0; i < x.size(); ++i)
                 if (!(x[i] == y[i])) return false;
             return true;
@@ -157,6 +255,7 @@ bool operator==(const Value& a, const Value& b) {
             const Dict &x = a.as_dict(), &y = b.as_dict();
             if (&x == &y) return true;
             if (x.size() != y.size()) return false;
+            NestingGuard guard("in comparison");
             for (const auto& [k, v] : x.items()) {
                 const Value* other = y.get(k);
                 if (!other || !(*other == v)) return false;
@@ -172,10 +271,12 @@ bool Value::hashable() const {
     switch (kind()) {
         case Kind::List:
         case Kind::Dict: return false;
-        case Kind::Tuple:
+        case Kind::Tuple: {
+            NestingGuard guard("while hashing");
             for (const auto& item : items())
                 if (!item.hashable()) return false;
             return true;
+        }
         default: return true;
     }
 }
@@ -193,6 +294,7 @@ size_t Value::hash() const {
         case Kind::Str:
         case Kind::Enum: return std::hash<std::string>{}(as_str());
         case Kind::Tuple: {
+            NestingGuard guard("while hashing");
             size_t h = 0x345678;
             for (const auto& item : items()) h = h * 1000003u ^ item.hash();
             return h;
@@ -215,6 +317,11 @@ const void* Value::identity() const {
 
 size_t Dict::find(const Value& key) const {
     if (!key.hashable()) throw TypeError("unhashable type: '" + key.type_name() + "'");
+    if (index_.empty()) {
+        for (size_t i = 0; i < items_.size(); ++i)
+            if (items_[i].first == key) return i;
+        return npos;
+    }
     auto it = index_.find(key);
     return it == index_.end() ? npos : it->second;
 }
@@ -240,20 +347,42 @@ void Dict::set(const Value& key, Value value) {
         items_[i].second = std::move(value);
         return;
     }
-    index_.emplace(key, items_.size());
     items_.emplace_back(key, std::move(value));
+    if (!index_.empty()) index_.emplace(key, items_.size() - 1);
+    else if (items_.size() > kLinearLimit) reindex();
 }
 
 bool Dict::erase(const Value& key) {
     size_t i = find(key);
     if (i == npos) return false;
     items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
-    reindex();
+    if (index_.empty()) return true;
+    if (items_.size() <= kLinearLimit) {
+        index_.clear();
+        return true;
+    }
+    index_.erase(key);
+    for (auto& [k, at] : index_)
+        if (at > i) --at;
     return true;
+}
+
+void Dict::for_each_value(const std::function<void(const Value&)>& visit) const {
+    for (const auto& [k, v] : items_) {
+        visit(k);
+        visit(v);
+    }
+    for (const auto& entry : index_) visit(entry.first);
+}
+
+void Dict::clear() {
+    index_.clear();
+    items_.clear();
 }
 
 void Dict::reindex() {
     index_.clear();
+    if (items_.size() <= kLinearLimit) return;
     for (size_t i = 0; i < items_.size(); ++i) index_.emplace(items_[i].first, i);
 }
 
@@ -279,6 +408,7 @@ bool Object::get_item(const Value&, Value&) const { return false; }
 
 Value make_dict(std::initializer_list<std::pair<std::string, Value>> items) {
     auto d = std::make_shared<Dict>();
+    d->reserve(items.size());
     for (const auto& [k, v] : items) d->set(Value(k), v);
     return Value(d);
 }
@@ -291,6 +421,158 @@ HostContainer* host_container_of(const Value& v) {
 HostContainer* host_container_of(const Value& v, HostContainer::Shape shape) {
     HostContainer* c = host_container_of(v);
     return c && c->shape() == shape ? c : nullptr;
+}
+
+// ---------------------------------------------------------------- cycles
+
+struct CycleScope::Candidate {
+    std::weak_ptr<void> owner;
+    const void* identity = nullptr;
+    Value::Kind kind = Value::Kind::None;
+};
+
+namespace {
+
+thread_local CycleScope* innermost_scope = nullptr;
+
+// The shared part of a container or object Value, untyped.
+std::shared_ptr<void> shared_part(const Value& v) {
+    if (v.is_sequence()) return v.sequence();
+    if (v.is_dict()) return v.dict_ptr();
+    return v.as_object();
+}
+
+// One container or object of the examined graph.
+struct Node {
+    Value::Kind kind;
+    const void* identity;
+    long owners;        // every reference to it
+    long inner = 0;     // references from the examined graph
+    bool live = false;  // reached from a node referenced from outside
+    const Value* via = nullptr;             // a Value that holds it, or
+    const std::weak_ptr<void>* candidate = nullptr;  // its candidate entry
+};
+
+void for_each_child(const Node& n, const std::function<void(const Value&)>& visit) {
+    switch (n.kind) {
+        case Value::Kind::List:
+        case Value::Kind::Tuple:
+            for (const Value& v : static_cast<const Sequence*>(n.identity)->items) visit(v);
+            return;
+        case Value::Kind::Dict: static_cast<const Dict*>(n.identity)->for_each_value(visit); return;
+        default: static_cast<const Object*>(n.identity)->for_each_value(visit); return;
+    }
+}
+
+Value::Kind node_kind(const Value& v) { return v.is_object() ? Value::Kind::Object : v.kind(); }
+
+}  // namespace
+
+CycleScope::CycleScope() : outer_(innermost_scope) { innermost_scope = this; }
+
+CycleScope::~CycleScope() {
+    try {
+        collect();
+        if (outer_)
+            for (Candidate& c : candidates_) outer_->candidates_.push_back(std::move(c));
+    } catch (...) {
+        // Out of memory while collecting: the cycles stay, nothing else is lost.
+    }
+    innermost_scope = outer_;
+}
+
+void note_cycle_candidate(const Value& container) {
+    CycleScope* scope = innermost_scope;
+    if (!scope || !container.identity()) return;
+    scope->note(container);
+}
+
+void CycleScope::note(const Value& container) {
+    const void* id = container.identity();
+    if (!candidates_.empty() && candidates_.back().identity == id) return;
+    if (candidates_.size() >= compact_at_) {
+        // Many changes to few containers: keep one entry per live container.
+        std::unordered_map<const void*, char> seen;
+        std::vector<Candidate> kept;
+        for (Candidate& c : candidates_)
+            if (!c.owner.expired() && seen.emplace(c.identity, 0).second) kept.push_back(std::move(c));
+        candidates_ = std::move(kept);
+        compact_at_ = std::max<size_t>(1024, 2 * candidates_.size());
+    }
+    candidates_.push_back(Candidate{shared_part(container), id, node_kind(container)});
+}
+
+void CycleScope::collect() {
+    if (candidates_.empty()) return;
+    std::vector<Node> nodes;
+    std::unordered_map<const void*, size_t> index;
+    std::vector<size_t> stack;
+    auto add = [&](Node n) {
+        auto [it, added] = index.emplace(n.identity, nodes.size());
+        if (added) {
+            nodes.push_back(n);
+            stack.push_back(it->second);
+        }
+        return it->second;
+    };
+    for (const Candidate& c : candidates_) {
+        const long owners = c.owner.use_count();
+        if (owners == 0) continue;
+        Node n{c.kind, c.identity, owners};
+        n.candidate = &c.owner;
+        add(n);
+    }
+    // Counts the references among the containers reached from the candidates.
+    while (!stack.empty()) {
+        const size_t at = stack.back();
+        stack.pop_back();
+        for_each_child(nodes[at], [&](const Value& child) {
+            if (!child.identity()) return;
+            Node n{node_kind(child), child.identity(), owner_count(child)};
+            n.via = &child;
+            ++nodes[add(n)].inner;
+        });
+    }
+    // Whatever has a reference from outside is in use, and so is all it reaches.
+    for (size_t i = 0; i < nodes.size(); ++i)
+        if (nodes[i].owners > nodes[i].inner) {
+            nodes[i].live = true;
+            stack.push_back(i);
+        }
+    while (!stack.empty()) {
+        const size_t at = stack.back();
+        stack.pop_back();
+        for_each_child(nodes[at], [&](const Value& child) {
+            if (!child.identity()) return;
+            Node& n = nodes[index.at(child.identity())];
+            if (!n.live) {
+                n.live = true;
+                stack.push_back(static_cast<size_t>(&n - nodes.data()));
+            }
+        });
+    }
+    // The rest is kept alive only by itself: hold it, empty it, let it go.
+    std::vector<std::shared_ptr<void>> garbage;
+    for (const Node& n : nodes)
+        if (!n.live) garbage.push_back(n.via ? shared_part(*n.via) : n.candidate->lock());
+    for (const Node& n : nodes) {
+        if (n.live) continue;
+        switch (n.kind) {
+            case Value::Kind::List:
+            case Value::Kind::Tuple: const_cast<Sequence*>(static_cast<const Sequence*>(n.identity))->items.clear(); break;
+            case Value::Kind::Dict: const_cast<Dict*>(static_cast<const Dict*>(n.identity))->clear(); break;
+            default: const_cast<Object*>(static_cast<const Object*>(n.identity))->clear_values(); break;
+        }
+    }
+    // Survivors stay candidates: a later collection in an enclosing scope may
+    // find them abandoned.
+    std::vector<Candidate> survivors;
+    for (Candidate& c : candidates_) {
+        auto it = index.find(c.identity);
+        if (it != index.end() && nodes[it->second].live) survivors.push_back(std::move(c));
+    }
+    candidates_ = std::move(survivors);
+    garbage.clear();
 }
 
 }  // namespace velmora

@@ -28,6 +28,10 @@ using ValueList = std::vector<Value>;
 struct Sequence {
     ValueList items;
     bool is_tuple = false;
+    // Releases nested containers one after another, not one inside another,
+    // so that dropping a value nested a million deep needs no deep stack.
+    ~Sequence();
+    static void release_items(ValueList& items);
 };
 
 // One member of a text-valued enumeration. Its value text equals its name.
@@ -113,6 +117,8 @@ public:
 
     // Identity of shared containers, for cycle detection.
     const void* identity() const;
+    // A list, tuple, dict or object: a value that may hold others.
+    bool can_hold_values() const { return is_sequence() || is_dict() || is_object(); }
 
 private:
     std::variant<std::monostate, bool, int64_t, double, std::string, std::shared_ptr<Sequence>,
@@ -129,6 +135,13 @@ class Dict {
 public:
     using Item = std::pair<Value, Value>;
 
+    Dict() = default;
+    Dict(const Dict&) = default;
+    Dict(Dict&&) = default;
+    Dict& operator=(const Dict&) = default;
+    Dict& operator=(Dict&&) = default;
+    ~Dict();  // as ~Sequence
+
     size_t size() const { return items_.size(); }
     bool empty() const { return items_.empty(); }
     bool contains(const Value& key) const { return find(key) != npos; }
@@ -139,16 +152,32 @@ public:
     // Inserts or replaces; a replaced key keeps its position.
     void set(const Value& key, Value value);
     bool erase(const Value& key);
+    void reserve(size_t n) { items_.reserve(n); }
     const std::vector<Item>& items() const { return items_; }
     std::vector<Item>& items() { return items_; }
+    // Every stored Value, keys twice (the index keeps its own copy): each is
+    // one owner of what it holds.
+    void for_each_value(const std::function<void(const Value&)>& visit) const;
+    void clear();
 
 private:
     static constexpr size_t npos = static_cast<size_t>(-1);
+    void release_items();
+    // Up to this many items a lookup scans them; past it they are indexed.
+    static constexpr size_t kLinearLimit = 16;
     size_t find(const Value& key) const;
     void reindex();
     std::vector<Item> items_;
     std::unordered_map<Value, size_t, ValueHash> index_;
 };
+
+inline Sequence::~Sequence() {
+    if (!items.empty()) release_items(items);
+}
+
+inline Dict::~Dict() {
+    if (!items_.empty()) release_items();
+}
 
 // Engine objects (types, expressions, features, host objects) seen as values.
 // Templates read their attributes and call their methods through this face.
@@ -178,6 +207,11 @@ public:
     virtual bool truthy() const { return true; }
     virtual bool equals(const Object& other) const { return this == &other; }
     virtual size_t hash() const { return std::hash<const void*>{}(this); }
+    // The Values the object owns, and dropping them: what the cycle collector
+    // needs to see and break cycles that run through the object. An object
+    // that shows none is taken as a leaf: whatever it holds stays alive.
+    virtual void for_each_value(const std::function<void(const Value&)>&) const {}
+    virtual void clear_values() {}
 };
 
 // A callable value (template globals, bound methods).
@@ -197,5 +231,41 @@ private:
 
 // Builds a dict from key/value pairs, keeping their order.
 Value make_dict(std::initializer_list<std::pair<std::string, Value>> items);
+
+// Reference cycles. Values are counted references, so containers that hold
+// one another (a list appended to itself, a namespace holding a list that
+// holds it) are never freed by counting alone. Code that closes such a loop
+// names the container it changed; when the innermost CycleScope of the thread
+// ends, every named container still alive is examined with the containers and
+// objects it reaches: those kept alive only by one another are emptied, which
+// frees them. Containers still in use outside pass to the enclosing scope, and
+// are forgotten when the outermost scope ends.
+class CycleScope {
+public:
+    CycleScope();
+    ~CycleScope();
+    CycleScope(const CycleScope&) = delete;
+    CycleScope& operator=(const CycleScope&) = delete;
+
+private:
+    struct Candidate;
+    friend void note_cycle_candidate(const Value& container);
+    void note(const Value& container);
+    // Empties what the candidates reach that only the reached hold.
+    void collect();
+
+    CycleScope* outer_;
+    std::vector<Candidate> candidates_;
+    size_t compact_at_ = 1024;
+};
+
+// Names a list, dict or object that may now be on a cycle (it was given a
+// container, or a conversion reached it twice). A no-op outside any
+// CycleScope and for values that hold no others.
+void note_cycle_candidate(const Value& container);
+// The same for `changed` once it holds `added`, when `added` can hold others.
+inline void note_cycle_candidate(const Value& changed, const Value& added) {
+    if (added.can_hold_values()) note_cycle_candidate(changed);
+}
 
 }  // namespace velmora

@@ -1,15 +1,19 @@
 #include "native_syntax/ast_builder/ast_builder.hpp"
 
 #include <chrono>
+#include <exception>
+#include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
 #include "OlvexLexer.h"
-#include "OlvexParser.h"
 #include "native_syntax/ast_builder/error_listener.hpp"
+#include "native_syntax/ast_builder/guarded_parser.hpp"
 #include "native_syntax/ast_builder/node_flattening.hpp"
+#include "native_syntax/ast_builder/parse_threads.hpp"
 #include "native_syntax/ast_builder/trace_listener.hpp"
 
 namespace velmora::native_syntax {
@@ -18,31 +22,28 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-antlr4::ParserRuleContext* run_start_rule(OlvexParser& parser, std::string_view rule) {
-    if (rule == "multiStatement") return parser.multiStatement();
-    if (rule == "singleStatement") return parser.singleStatement();
-    if (rule == "expression") return parser.expression();
-    throw std::runtime_error("Unknown parsing rule: " + std::string(rule));
+// Configurations that the prediction caches may hold before they are dropped
+// (see PredictionCaches), some 200 MB: the test texts of the whole grammar,
+// errors included, need less than a fifth of it; deeply nested faulty text
+// can fill it.
+constexpr size_t kPredictionCacheLimit = 1'000'000;
+
+enum class StartRule { MultiStatement, SingleStatement, Expression };
+
+std::optional<StartRule> start_rule(std::string_view rule) {
+    if (rule == "multiStatement") return StartRule::MultiStatement;
+    if (rule == "singleStatement") return StartRule::SingleStatement;
+    if (rule == "expression") return StartRule::Expression;
+    return std::nullopt;
 }
 
-std::vector<HiddenToken> hidden_tokens_of(antlr4::CommonTokenStream& tokens) {
-    // The parse may have stopped early or never started: the whole input is
-    // listed all the same.
-    tokens.fill();
-    std::vector<HiddenToken> hidden;
-    for (antlr4::Token* token : tokens.getTokens()) {
-        if (token->getChannel() == antlr4::Token::DEFAULT_CHANNEL) continue;
-        HiddenToken record;
-        record.type = static_cast<int32_t>(token->getType());
-        record.text = token->getText();
-        record.line = static_cast<int32_t>(token->getLine());
-        record.column = static_cast<int32_t>(token->getCharPositionInLine());
-        record.start_index = static_cast<int32_t>(token->getStartIndex());
-        record.stop_index = static_cast<int32_t>(token->getStopIndex());
-        record.channel = static_cast<int32_t>(token->getChannel());
-        hidden.push_back(std::move(record));
+antlr4::ParserRuleContext* run_start_rule(OlvexParser& parser, StartRule rule) {
+    switch (rule) {
+        case StartRule::MultiStatement: return parser.multiStatement();
+        case StartRule::SingleStatement: return parser.singleStatement();
+        case StartRule::Expression: return parser.expression();
     }
-    return hidden;
+    return nullptr;
 }
 
 std::string timing_breakdown(const Clock::time_point (&t)[14]) {
@@ -59,68 +60,193 @@ std::string timing_breakdown(const Clock::time_point (&t)[14]) {
            "Total time: " + micros(0, 13) + "\n";
 }
 
-}  // namespace
+ParseError nesting_error(const NestingTooDeep& refusal) {
+    ParseError record;
+    record.code = "SYNTAX_ERROR";
+    record.message = refusal.what();
+    record.line = static_cast<int32_t>(refusal.line);
+    record.column = static_cast<int32_t>(refusal.column);
+    record.start_index = static_cast<int32_t>(refusal.start_index);
+    record.stop_index = static_cast<int32_t>(refusal.stop_index);
+    record.offending_symbol = refusal.token_text;
+    return record;
+}
 
-ASTBuilder::ParseResult ASTBuilder::parse(std::string_view input, std::string_view rule, bool trace,
-                                          bool error_recovery) {
-    ParseResult result;
+// One pass of the parser over the tokens. The parser owns the tree, so the
+// pass lives until the tree has been flattened.
+struct Pass {
+    Pass(antlr4::CommonTokenStream& tokens, bool trace) : parser(&tokens), tracer(parser, trace_text) {
+        parser.removeErrorListeners();
+        if (trace) parser.add_rule_listener(&tracer);
+    }
+    ~Pass() { parser.removeParseListeners(); }
+
+    GuardedParser parser;
+    std::ostringstream trace_text;
+    TraceListener tracer;
+    antlr4::ParserRuleContext* root = nullptr;
+};
+
+// The runtime's objects of one parse: the input stream, the lexer, the token
+// stream with every token, and the last pass with its tree.
+struct Machinery {
+    explicit Machinery(std::string_view input) : chars(std::string(input)), lexer(&chars), tokens(&lexer) {}
+
+    antlr4::ANTLRInputStream chars;
+    OlvexLexer lexer;
+    antlr4::CommonTokenStream tokens;
+    std::unique_ptr<Pass> pass;
+};
+
+// The first pass over "multiStatement", one statement at a time: a statement's
+// tree is flattened and freed as soon as it is complete, so that a long text
+// never has all its trees at once. The steps are those of the generated rule
+// function, which the first pass's error strategy leaves without recovery.
+void parse_statement_by_statement(GuardedParser& parser, antlr4::CommonTokenStream& tokens,
+                                  TreeFlattener& flattener) {
+    OlvexParser::MultiStatementContext root(nullptr, antlr4::atn::ATNState::INVALID_STATE_NUMBER);
+    parser.enterRule(&root, 0, OlvexParser::RuleMultiStatement);
+    const uint32_t entry = flattener.open_node(&root, ParseTreeData::kNone);
+    auto flush = [&] {
+        for (antlr4::tree::ParseTree* child : root.children) flattener.add_tree(child, entry);
+        root.children.clear();
+        parser.getTreeTracker().reset();  // every node of the parser but the root, which is this function's
+    };
+    auto* prediction = parser.getInterpreter<antlr4::atn::ParserATNSimulator>();
+    parser.statement();
+    flush();
+    size_t alternative = prediction->adaptivePredict(&tokens, 0, &root);
+    while (alternative == 1) {
+        parser.match(OlvexParser::SEMICOLON);
+        parser.statement();
+        flush();
+        alternative = prediction->adaptivePredict(&tokens, 0, &root);
+    }
+    if (tokens.LA(1) == OlvexParser::SEMICOLON) parser.match(OlvexParser::SEMICOLON);
+    parser.match(antlr4::Token::EOF);
+    flush();
+    parser.exitRule();
+    flattener.close_node(entry, root.start, root.stop);
+}
+
+// Parses into `result`; returns the runtime's objects, to be freed later.
+std::unique_ptr<Machinery> parse_text(std::string_view input, std::string_view rule, bool trace, bool error_recovery,
+                                      ASTBuilder::ParseResult& result) {
     Clock::time_point t[14];
     for (int i = 0; i < 4; ++i) t[i] = Clock::now();
 
-    antlr4::ANTLRInputStream chars{std::string(input)};
-    OlvexLexer lexer(&chars);
-    antlr4::CommonTokenStream tokens(&lexer);
+    auto machinery = std::make_unique<Machinery>(input);
+    antlr4::CommonTokenStream& tokens = machinery->tokens;
+    std::unique_ptr<Pass>& pass = machinery->pass;
+    // All tokens first: lexing and then parsing is faster than switching
+    // between the two, and the whole text is read in any case.
+    tokens.fill();
     t[4] = Clock::now();
     t[5] = Clock::now();
-
-    OlvexParser parser(&tokens);
-    std::ostringstream trace_text;
-    TraceListener tracer(parser, trace_text);
-    if (trace) parser.addParseListener(&tracer);
-    CustomOlvexErrorListener listener;
-    parser.removeErrorListeners();
-    parser.addErrorListener(&listener);
-    if (!error_recovery) parser.setErrorHandler(std::make_shared<antlr4::BailErrorStrategy>());
+    const std::optional<StartRule> start = start_rule(rule);
     t[6] = Clock::now();
     t[7] = Clock::now();
 
     // The exception that ends a parse is listed before the syntax errors.
     std::vector<ParseError> errors;
-    antlr4::ParserRuleContext* root = nullptr;
-    try {
-        root = run_start_rule(parser, rule);
-    } catch (const std::exception& e) {
+    CustomOlvexErrorListener listener;
+    TreeFlattener flattener(tokens, std::string(input));
+    bool flattened = false;  // the first pass flattened as it went
+    if (!start) {
         ParseError record;
         record.code = "PARSE_EXCEPTION";
-        record.message = std::string("Exception during parsing: ") + e.what();
+        record.message = "Exception during parsing: Unknown parsing rule: " + std::string(rule);
         errors.push_back(std::move(record));
-    }
-    if (trace) {
-        parser.removeParseListener(&tracer);
-        result.trace_output = trace_text.str();
+    } else {
+        // First pass: fast prediction, and the first syntax error ends it.
+        // Only a text that it fails on is parsed again the full way, which
+        // reports its syntax errors and prediction diagnostics.
+        bool parsed = false;
+        pass = std::make_unique<Pass>(tokens, trace);
+        const antlr4::atn::ATN& atn = pass->parser.getATN();
+        PredictionCaches::Lease caches = PredictionCaches::instance().lease(atn);
+        const ParenthesisMap parentheses(flattener.tokens(), atn);
+        if (const ptrdiff_t deep = parentheses.first_deeper_than(GuardedParser::kMaxBracketDepth); deep >= 0) {
+            errors.push_back(nesting_error(NestingTooDeep(tokens.get(static_cast<size_t>(deep)),
+                                                          GuardedParser::kMaxBracketDepth,
+                                                          "nested parentheses and brackets")));
+            parsed = true;
+        } else if (parentheses.parentheses_match()) {
+            // A text whose parentheses do not match goes to the second pass
+            // at once: the first would fail on it, often only after reading
+            // far ahead.
+            pass->parser.use_fast_prediction(*caches.fast, parentheses);
+            pass->parser.setErrorHandler(std::make_shared<antlr4::BailErrorStrategy>());
+            try {
+                if (*start == StartRule::MultiStatement && !trace) {
+                    parse_statement_by_statement(pass->parser, tokens, flattener);
+                    flattened = true;
+                } else {
+                    pass->root = run_start_rule(pass->parser, *start);
+                }
+                parsed = true;
+            } catch (const NestingTooDeep& refusal) {
+                flattener.discard_nodes();  // a refused text has no tree
+                errors.push_back(nesting_error(refusal));
+                parsed = true;
+            } catch (const std::exception&) {
+            }
+        }
+        if (!parsed) {
+            flattener.discard_nodes();
+            pass.reset();
+            tokens.seek(0);
+            pass = std::make_unique<Pass>(tokens, trace);
+            pass->parser.use_full_prediction(*caches.full);
+            pass->parser.addErrorListener(&listener);
+            if (!error_recovery) pass->parser.setErrorHandler(std::make_shared<antlr4::BailErrorStrategy>());
+            try {
+                pass->root = run_start_rule(pass->parser, *start);
+            } catch (const NestingTooDeep& refusal) {
+                listener.errors.push_back(nesting_error(refusal));
+            } catch (const std::exception& e) {
+                ParseError record;
+                record.code = "PARSE_EXCEPTION";
+                record.message = std::string("Exception during parsing: ") + e.what();
+                errors.push_back(std::move(record));
+            }
+        }
+        if (trace) result.trace_output = pass->trace_text.str();
+        caches.lock.unlock();
+        PredictionCaches::instance().trim(atn, kPredictionCacheLimit);
     }
     t[8] = Clock::now();
     t[9] = Clock::now();
 
-    std::vector<ASTNode> nodes;
-    if (root != nullptr) {
-        std::vector<std::string> path_stack;
-        buildNode(path_stack, nodes, root);
-    }
+    if (!flattened && pass != nullptr && pass->root != nullptr) flattener.add_tree(pass->root, ParseTreeData::kNone);
+    std::shared_ptr<ParseTreeData> parsed = flattener.finish();
+    if (!parsed->nodes.empty()) result.nodes = NodeTable(parsed);
+    if (pass != nullptr) pass->parser.removeErrorListeners();  // the listener goes before the parser
     t[10] = Clock::now();
     t[11] = Clock::now();
 
-    result.hidden_tokens = RecordList<HiddenToken>(hidden_tokens_of(tokens));
+    result.hidden_tokens = RecordList<HiddenToken>(parsed->hidden_tokens());
     t[12] = Clock::now();
     t[13] = Clock::now();
 
     errors.insert(errors.end(), std::make_move_iterator(listener.errors.begin()),
                   std::make_move_iterator(listener.errors.end()));
     if (trace) result.trace_output += timing_breakdown(t);
-
-    result.nodes = RecordList<ASTNode>(std::move(nodes));
     result.warnings = RecordList<ParseError>(std::move(listener.warnings));
     result.errors = RecordList<ParseError>(std::move(errors));
+    return machinery;
+}
+
+}  // namespace
+
+ASTBuilder::ParseResult ASTBuilder::parse(std::string_view input, std::string_view rule, bool trace,
+                                          bool error_recovery) {
+    ParseResult result;
+    run_on_parse_thread([&]() -> std::function<void()> {
+        // Freed after the result is handed over.
+        std::shared_ptr<Machinery> leftovers = parse_text(input, rule, trace, error_recovery, result);
+        return [leftovers = std::move(leftovers)]() mutable { leftovers.reset(); };
+    });
     return result;
 }
 

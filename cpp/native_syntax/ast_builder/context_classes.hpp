@@ -36,6 +36,10 @@ struct ContextMember {
     void (*collect)(antlr4::ParserRuleContext*, NodeList&);
     // The token that a token label holds, or null. Set for token labels only.
     antlr4::Token* (*token)(antlr4::ParserRuleContext*);
+    // What an accessor selects among the context's children: the rule index
+    // of the contexts that a rule accessor returns, or the token type of the
+    // leaves that a token accessor returns. Unused for labels.
+    size_t target = 0;
 };
 
 struct ContextClass {

@@ -1,9 +1,16 @@
 // The extension module native_syntax: the interpreter's door to the native
 // parser. Records are shared with the C++ parse result: an element read from
 // a result's list is a view of the record inside that result, and assigning
-// to its attributes changes that record.
+// to its attributes changes that record. A node's attributes are computed
+// from the parse when read.
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
+
+#include <map>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "native_syntax/ast_builder/ast_builder.hpp"
 #include "native_syntax/ast_builder/context_name_tables.hpp"
@@ -36,28 +43,63 @@ auto record_list_setter(RecordList<T> ParseResult::*member) {
     return [member](ParseResult& result, std::vector<T> records) { result.*member = RecordList<T>(std::move(records)); };
 }
 
+// An ASTNode attribute: read from the record when it has been assigned to,
+// else computed from the parse; assigning keeps the record whole from then on.
+template <auto Field, typename Compute>
+void node_field(py::class_<NodeTable::Ref, std::shared_ptr<NodeTable::Ref>>& cls, const char* name, Compute compute) {
+    using Value = std::remove_cvref_t<decltype(std::declval<ASTNode&>().*Field)>;
+    cls.def_property(
+        name,
+        [compute](const NodeTable::Ref& node) -> Value {
+            if (const ASTNode* record = node.changed()) return record->*Field;
+            return Value(compute(node.tree(), node.index()));
+        },
+        [](NodeTable::Ref& node, Value value) { node.change().*Field = std::move(value); });
+}
+
+using Flags = std::map<std::string, bool>;
+using Texts = std::map<std::string, std::string>;
+
+// One of the three maps that labels, or accessors, fill together.
+template <auto Fill, int Which>
+auto member_map(const ParseTreeData& tree, uint32_t node) {
+    Texts values;
+    Flags is_vector, is_terminal;
+    (tree.*Fill)(node, values, is_vector, is_terminal);
+    if constexpr (Which == 0) return values;
+    else if constexpr (Which == 1) return is_vector;
+    else return is_terminal;
+}
+
+constexpr auto kLabels = &ParseTreeData::label_values_of;
+constexpr auto kAccessors = &ParseTreeData::accessor_values_of;
+
 void define_ast_node(py::module_& m) {
-    py::class_<ASTNode, std::shared_ptr<ASTNode>>(m, "ASTNode")
-        .def(py::init<>())
-        .def_readwrite("hash", &ASTNode::hash)
-        .def_readwrite("class_name", &ASTNode::class_name)
-        .def_readwrite("path", &ASTNode::path)
-        .def_readwrite("value", &ASTNode::value)
-        .def_readwrite("method_values", &ASTNode::method_values)
-        .def_readwrite("attribute_values", &ASTNode::attribute_values)
-        .def_readwrite("method_is_vector", &ASTNode::method_is_vector)
-        .def_readwrite("method_is_terminal", &ASTNode::method_is_terminal)
-        .def_readwrite("attribute_is_vector", &ASTNode::attribute_is_vector)
-        .def_readwrite("attribute_is_terminal", &ASTNode::attribute_is_terminal)
-        .def_readwrite("parent", &ASTNode::parent)
-        .def_readwrite("children_order", &ASTNode::children_order)
-        .def_readwrite("start_line", &ASTNode::start_line)
-        .def_readwrite("start_column", &ASTNode::start_column)
-        .def_readwrite("stop_line", &ASTNode::stop_line)
-        .def_readwrite("stop_column", &ASTNode::stop_column)
-        .def_readwrite("rule_index", &ASTNode::rule_index)
-        .def_readwrite("child_count", &ASTNode::child_count)
-        .def_readwrite("input_stream", &ASTNode::input_stream);
+    using Tree = ParseTreeData;
+    py::class_<NodeTable::Ref, std::shared_ptr<NodeTable::Ref>> cls(m, "ASTNode");
+    cls.def(py::init([] { return std::make_shared<NodeTable::Ref>(NodeTable::standalone()); }));
+    node_field<&ASTNode::hash>(cls, "hash", [](const Tree& t, uint32_t i) { return t.id(i); });
+    node_field<&ASTNode::class_name>(cls, "class_name", [](const Tree& t, uint32_t i) { return t.class_name(i); });
+    node_field<&ASTNode::path>(cls, "path", [](const Tree& t, uint32_t i) { return t.path(i); });
+    node_field<&ASTNode::value>(cls, "value", [](const Tree& t, uint32_t i) { return t.value(i); });
+    node_field<&ASTNode::method_values>(cls, "method_values", member_map<kAccessors, 0>);
+    node_field<&ASTNode::attribute_values>(cls, "attribute_values", member_map<kLabels, 0>);
+    node_field<&ASTNode::method_is_vector>(cls, "method_is_vector", member_map<kAccessors, 1>);
+    node_field<&ASTNode::method_is_terminal>(cls, "method_is_terminal", member_map<kAccessors, 2>);
+    node_field<&ASTNode::attribute_is_vector>(cls, "attribute_is_vector", member_map<kLabels, 1>);
+    node_field<&ASTNode::attribute_is_terminal>(cls, "attribute_is_terminal", member_map<kLabels, 2>);
+    node_field<&ASTNode::parent>(cls, "parent", [](const Tree& t, uint32_t i) { return t.parent_id(i); });
+    node_field<&ASTNode::children_order>(cls, "children_order",
+                                         [](const Tree& t, uint32_t i) { return t.children_order(i); });
+    node_field<&ASTNode::start_line>(cls, "start_line", [](const Tree& t, uint32_t i) { return t.start_line(i); });
+    node_field<&ASTNode::start_column>(cls, "start_column",
+                                       [](const Tree& t, uint32_t i) { return t.start_column(i); });
+    node_field<&ASTNode::stop_line>(cls, "stop_line", [](const Tree& t, uint32_t i) { return t.stop_line(i); });
+    node_field<&ASTNode::stop_column>(cls, "stop_column", [](const Tree& t, uint32_t i) { return t.stop_column(i); });
+    node_field<&ASTNode::rule_index>(cls, "rule_index", [](const Tree& t, uint32_t i) { return t.rule_index(i); });
+    node_field<&ASTNode::child_count>(cls, "child_count", [](const Tree& t, uint32_t i) { return t.child_count(i); });
+    node_field<&ASTNode::input_stream>(cls, "input_stream",
+                                       [](const Tree& t, uint32_t i) { return t.input_stream(i); });
 }
 
 void define_parse_error(py::module_& m) {
@@ -86,12 +128,23 @@ void define_hidden_token(py::module_& m) {
         .def_readwrite("channel", &HiddenToken::channel);
 }
 
+py::list node_views(const NodeTable& nodes) {
+    py::list views(nodes.size());
+    for (size_t i = 0; i < nodes.size(); ++i) views[i] = py::cast(nodes.shared_ref(i));
+    return views;
+}
+
 void define_parse_result(py::module_& m) {
     py::class_<ParseResult, std::shared_ptr<ParseResult>>(m, "ParseResult")
         .def(py::init<>())
         .def_property(
-            "nodes", [](const ParseResult& r) { return record_views(r.nodes); },
-            record_list_setter(&ParseResult::nodes))
+            "nodes", [](const ParseResult& r) { return node_views(r.nodes); },
+            [](ParseResult& r, const std::vector<NodeTable::Ref>& nodes) {
+                std::vector<ASTNode> records;
+                records.reserve(nodes.size());
+                for (const NodeTable::Ref& node : nodes) records.push_back(node.record());
+                r.nodes = NodeTable(std::move(records));
+            })
         .def_property(
             "warnings", [](const ParseResult& r) { return record_views(r.warnings); },
             record_list_setter(&ParseResult::warnings))
@@ -111,7 +164,14 @@ void define_ast_builder(py::module_& m) {
             "parse",
             [](ASTBuilder& builder, const std::string& input, const std::string& rule, bool trace,
                bool error_recovery) {
-                return std::make_shared<ParseResult>(builder.parse(input, rule, trace, error_recovery));
+                // The parse works on its own data only: other threads of the
+                // interpreter run meanwhile.
+                auto result = std::make_shared<ParseResult>();
+                {
+                    py::gil_scoped_release release;
+                    *result = builder.parse(input, rule, trace, error_recovery);
+                }
+                return result;
             },
             py::arg("input"), py::arg("rule") = "singleStatement", py::arg("trace") = false,
             py::arg("error_recovery") = true,

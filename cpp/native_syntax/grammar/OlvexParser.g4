@@ -144,10 +144,16 @@ constDefinition
     ;
 
 // A WITH list that reads both as named sub-queries and as feature
-// definitions is taken as named sub-queries (the first alternative).
+// definitions is taken as named sub-queries (the first alternative). Without
+// a WITH list the first alternative always wins, so the second requires one:
+// otherwise every plain query fits both, and telling them apart takes
+// full-context prediction over the whole statement. The code generator orders
+// an alternative's accessors by how deeply the grammar nests each element; the
+// doubled parentheses keep withFeatureDefinition last, where it was while
+// optional.
 query
     : constBlock? with? queryNoWith                                     #selectQuery
-    | constBlock? withFeatureDefinition? queryNoWith                    #selectQueryFeatureDefinition
+    | constBlock? ((withFeatureDefinition)) queryNoWith                 #selectQueryFeatureDefinition
     ;
 
 with

@@ -129,8 +129,15 @@ def accessor_entry(cls, member):
         body = f"for (auto* child : {ctx}->{member.name}()) out.push_back(child);"
     else:
         body = f"if (auto* child = {ctx}->{member.name}()) out.push_back(child);"
+    # A rule accessor returns the children of its rule (the rule's context
+    # class is the rule's name with "Context"); a token accessor the leaves
+    # of its token type, which the accessor is named after.
+    if member.kind == "Token":
+        target = f"P::{member.name}"
+    else:
+        target = f"P::Rule{member.target[: -len('Context')]}"
     return (f'{{"{member.name}", MemberKind::{member.kind}, '
-            f"+[](ParserRuleContext* ctx, NodeList& out) {{ {body} }}, nullptr}}")
+            f"+[](ParserRuleContext* ctx, NodeList& out) {{ {body} }}, nullptr, {target}}}")
 
 
 def render(classes, header_name):

@@ -71,7 +71,9 @@ public:
     const std::shared_ptr<const ParseScopes>& parser_rule_contexts() const { return scopes_; }
 
     // ---- the strategy's reads
-    std::string get_hash(const ParseNode& node) const { return scopes_->get_hash(node); }
+    std::string get_hash(const ParseNode& node) const {
+        return scopes_ == state_.parser_rule_contexts() ? state_.get_hash(node) : scopes_->get_hash(node);
+    }
     std::optional<std::string> get_text(const ParseNode& node) const { return scopes_->get_text(node); }
     std::optional<std::string> get_class_name(const ParseNode& node) const { return scopes_->get_class_name(node); }
     std::string raise_if_feature_used_still_id(const Value& value) const {
@@ -87,6 +89,14 @@ public:
     int64_t declaration_counter = 0;
     std::optional<QueryClauseEnum> current_query_clause;
     std::vector<std::optional<QueryClauseEnum>> query_clause_stack;
+    // How deeply the walk is inside regions whose records the state does not
+    // keep (a TRANSFORM call's query, a select-some item's filters); the
+    // state's INSIDE_SQL_QUERY mark stands while it is above 0.
+    int unkept_depth = 0;
+    // The types of the standalone type being walked, innermost last; none
+    // outside one. Kept here rather than in the state, so that types are
+    // built in unkept regions too.
+    std::optional<ValueList> type_stack;
 
     // Saves the current clause and makes `clause` current.
     void push_query_clause(QueryClauseEnum clause);

@@ -6,7 +6,15 @@ const ListenerHandlerTable& listener_handlers() {
     static const ListenerHandlerTable table = [] {
         ListenerHandlerTable t;
         add_literal_handlers(t);
-        add_statement_seam_handlers(t);
+        add_statement_handlers(t);
+        add_utility_statement_handlers(t);
+        add_feature_statement_handlers(t);
+        add_query_handlers(t);
+        add_select_item_handlers(t);
+        add_identifier_handlers(t);
+        add_constructor_handlers(t);
+        add_type_handlers(t);
+        add_relation_handlers(t);
         add_operator_handlers(t);
         add_predicate_handlers(t);
         add_logical_handlers(t);

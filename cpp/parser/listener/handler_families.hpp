@@ -8,7 +8,15 @@
 namespace velmora {
 
 void add_literal_handlers(ListenerHandlerTable& table);          // literals
-void add_statement_seam_handlers(ListenerHandlerTable& table);   // query clauses, statement numbers, TRANSFORM queries
+void add_statement_handlers(ListenerHandlerTable& table);         // statement framing, SELECT
+void add_utility_statement_handlers(ListenerHandlerTable& table); // transactions, EXPLAIN, FORMAT, DESCRIBE, USE, SHOW
+void add_feature_statement_handlers(ListenerHandlerTable& table); // CREATE, ALTER, DROP
+void add_query_handlers(ListenerHandlerTable& table);             // query parts, clauses, WITH, CONST, TRANSFORM queries
+void add_select_item_handlers(ListenerHandlerTable& table);       // select items
+void add_identifier_handlers(ListenerHandlerTable& table);        // identifiers, input parameters
+void add_constructor_handlers(ListenerHandlerTable& table);       // typed literals, ARRAY, ROW
+void add_type_handlers(ListenerHandlerTable& table);              // written types
+void add_relation_handlers(ListenerHandlerTable& table);          // bound tables
 void add_operator_handlers(ListenerHandlerTable& table);         // arithmetic, bitwise, brackets
 void add_predicate_handlers(ListenerHandlerTable& table);        // comparisons and keyword predicates
 void add_logical_handlers(ListenerHandlerTable& table);          // AND, OR, NOT

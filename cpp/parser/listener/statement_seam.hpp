@@ -1,12 +1,7 @@
-// What the expression handlers need of the statement handlers, and the
-// statement handlers call when they take a rule over: the query-clause steps
-// of queries and their parts, statement numbering, and the mark that keeps
-// a TRANSFORM call's query out of the listener state.
-//
-// handlers/statement_seam.cpp registers these steps as the handlers of their
-// rules until the statement family provides full handlers; a full handler
-// calls the step itself (an entry step first, a leave step last) and the
-// seam's registration of that rule is removed.
+// The query-clause and statement-number steps that the statement handlers
+// share with the expression handlers, and the regions whose records the
+// listener state does not keep (a TRANSFORM call's query, a select-some
+// item's filters).
 #pragma once
 
 #include "parser/listener/custom_listener.hpp"
@@ -22,6 +17,12 @@ void enter_const_clause(CustomOlvexListener& l, const ParseNode& ctx);
 void enter_with_clause(CustomOlvexListener& l, const ParseNode& ctx);
 // The last step of each of those constructs' exits.
 void leave_clause(CustomOlvexListener& l, const ParseNode& ctx);
+
+// Nothing is stored from the entry of the outermost unkept region to its
+// exit; `why` is the mark's text ("transform_cua", "select_some"). Regions
+// nest: an inner one's exit leaves the outer one's mark in place.
+void enter_unkept_region(CustomOlvexListener& l, const char* why);
+void leave_unkept_region(CustomOlvexListener& l);
 
 // A query whose parent is a TRANSFORM call stores nothing while it is walked.
 void mark_transform_query(CustomOlvexListener& l, const ParseNode& query);

@@ -1,5 +1,6 @@
 #include "parser/model/listener_state.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include "parser/tree/node_objects.hpp"
@@ -79,6 +80,28 @@ GlobalListenerState::GlobalListenerState(std::shared_ptr<const ParseScopes> scop
 }
 
 void GlobalListenerState::init_values() { values_ = Value::dict(); }
+
+std::string GlobalListenerState::get_hash(const ParseNode& node) const {
+    if (!node) return scopes_->get_hash(node);
+    const ParseTree* tree = &node.tree();
+    if (hashed_trees_.empty() || hashed_trees_.back().get() != tree) {
+        auto held = std::find_if(hashed_trees_.begin(), hashed_trees_.end(),
+                                 [&](const auto& t) { return t.get() == tree; });
+        if (held == hashed_trees_.end()) {
+            std::shared_ptr<const ParseTree> owner = tree->weak_from_this().lock();
+            if (!owner) return scopes_->get_hash(node);
+            hashed_trees_.push_back(std::move(owner));
+        } else {
+            std::iter_swap(held, hashed_trees_.end() - 1);
+        }
+    }
+    const NodeKey key{&node.tree(), (uint64_t{node.index()} << 1) | (node.view() == NodeView::Child ? 1u : 0u)};
+    auto it = node_hashes_.find(key);
+    if (it != node_hashes_.end()) return it->second;
+    std::string hash = scopes_->get_hash(node);
+    node_hashes_.emplace(key, hash);
+    return hash;
+}
 
 void GlobalListenerState::set_values(Value values) {
     if (!values.is_dict()) throw TypeError("values must be a dict, not " + values.type_name());

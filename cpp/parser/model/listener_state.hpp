@@ -20,6 +20,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "parser/contexts/parse_scopes.hpp"
 #include "parser/model/antlr_actions.hpp"
@@ -42,7 +44,8 @@ public:
     std::optional<std::string> get_class_name(const Value& ctx) const { return scopes_->get_class_name(ctx); }
     std::optional<std::string> get_class_name(const ParseNode& node) const { return scopes_->get_class_name(node); }
     std::string get_hash(const Value& ctx) const { return scopes_->get_hash(ctx); }
-    std::string get_hash(const ParseNode& node) const { return scopes_->get_hash(node); }
+    // A walk asks for the hash of most nodes more than once; each is made once per state.
+    std::string get_hash(const ParseNode& node) const;
     std::optional<std::string> get_text(const Value& ctx, bool escaped = false) const {
         return scopes_->get_text(ctx, escaped);
     }
@@ -95,6 +98,19 @@ private:
     std::shared_ptr<const ParseScopes> scopes_;
     Value actions_;
     Value values_;
+    struct NodeKey {
+        const ParseTree* tree;
+        uint64_t index_and_view;
+        bool operator==(const NodeKey&) const = default;
+    };
+    struct NodeKeyHash {
+        size_t operator()(const NodeKey& k) const {
+            return std::hash<const void*>{}(k.tree) ^ std::hash<uint64_t>{}(k.index_and_view);
+        }
+    };
+    mutable std::unordered_map<NodeKey, std::string, NodeKeyHash> node_hashes_;
+    // The trees whose nodes are cached, held so that no other tree takes their address.
+    mutable std::vector<std::shared_ptr<const ParseTree>> hashed_trees_;
 };
 
 }  // namespace velmora

@@ -1,5 +1,6 @@
 #include "parser/tree/native_adapter.hpp"
 
+#include <algorithm>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <unordered_map>
@@ -14,8 +15,6 @@ namespace ns = native_syntax;
 
 namespace {
 
-constexpr int32_t kEndOfInput = -1;  // the token type of the end of input
-
 // ---------------------------------------------------------------- records
 
 ParseProblem problem_of(const ns::ParseError& e) {
@@ -27,14 +26,29 @@ HiddenTokenInfo hidden_of(const ns::HiddenToken& t) {
     return HiddenTokenInfo{t.type, t.text, t.line, t.column, t.start_index, t.stop_index, t.channel};
 }
 
+// The texts of a tree built from records: each record's own, as given.
 class NativeTexts : public TreeTextSource {
 public:
-    explicit NativeTexts(std::vector<NativeRecord> records) : records(std::move(records)) {}
-    std::string text(uint32_t index) const override { return records[index]->value; }
-    std::string input_stream(uint32_t index) const override { return records[index]->input_stream; }
-    std::vector<std::string> path(const ParseTree&, uint32_t index) const override { return records[index]->path; }
+    NativeTexts(std::vector<NativeRecord> views, std::vector<ns::ASTNode> records)
+        : views(std::move(views)), records(std::move(records)) {}
+    std::string text(uint32_t index) const override { return records[index].value; }
+    std::string input_stream(uint32_t index) const override { return records[index].input_stream; }
+    std::vector<std::string> path(const ParseTree&, uint32_t index) const override { return records[index].path; }
 
-    std::vector<NativeRecord> records;
+    std::vector<NativeRecord> views;
+    std::vector<ns::ASTNode> records;
+};
+
+// The texts of a tree built from a parse: computed from the parse when asked.
+class ParsedTexts : public TreeTextSource {
+public:
+    explicit ParsedTexts(ns::NodeTable nodes) : nodes(std::move(nodes)), data(this->nodes.tree()) {}
+    std::string text(uint32_t index) const override { return data->value(index); }
+    std::string input_stream(uint32_t index) const override { return data->input_stream(index); }
+    std::vector<std::string> path(const ParseTree&, uint32_t index) const override { return data->path(index); }
+
+    ns::NodeTable nodes;
+    std::shared_ptr<const ns::ParseTreeData> data;
 };
 
 // ---------------------------------------------------------------- member values
@@ -159,6 +173,32 @@ void add_members(ParseTreeBuilder& builder, uint32_t index, const IdIndex& ids, 
     }
 }
 
+// The members of a parse's node, in the order of their names as records list
+// them. An accessor that returns nothing has no value; a label always has one.
+void add_members(ParseTreeBuilder& builder, uint32_t index, MemberSource source,
+                 std::vector<ns::ParseTreeData::Member> members, bool values_when_empty) {
+    std::sort(members.begin(), members.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+    for (ns::ParseTreeData::Member& member : members) {
+        if (member.nodes.empty() && !values_when_empty) continue;
+        ParseTreeBuilder::MemberSpec spec;
+        spec.name = std::string(member.name);
+        spec.source = source;
+        spec.is_vector = member.is_vector;
+        spec.is_terminal = member.is_terminal;
+        spec.targets = std::move(member.nodes);
+        builder.add_member(index, std::move(spec));
+    }
+}
+
+NodeKind node_kind(ns::NodeKind kind) {
+    switch (kind) {
+        case ns::NodeKind::Terminal: return NodeKind::Terminal;
+        case ns::NodeKind::Error: return NodeKind::Error;
+        case ns::NodeKind::Rule: return NodeKind::Rule;
+    }
+    return NodeKind::Rule;
+}
+
 NodeKind kind_of(const std::string& class_name) {
     if (class_name == "Terminal") return NodeKind::Terminal;
     if (class_name == "Error") return NodeKind::Error;
@@ -215,11 +255,39 @@ const std::string& NativeParse::trace_output() const { return result_->result.tr
 size_t NativeParse::node_count() const { return result_->result.nodes.size(); }
 
 std::shared_ptr<ParseTree> NativeParse::tree() const {
-    const auto& nodes = result_->result.nodes;
-    std::vector<NativeRecord> records;
-    records.reserve(nodes.size());
-    for (size_t i = 0; i < nodes.size(); ++i) records.push_back(nodes.share(i));
-    return build_native_tree(std::move(records));
+    const ns::NodeTable& nodes = result_->result.nodes;
+    const std::shared_ptr<const ns::ParseTreeData> data = nodes.tree();
+    if (data == nullptr) {
+        std::vector<NativeRecord> records;
+        records.reserve(nodes.size());
+        for (size_t i = 0; i < nodes.size(); ++i) records.push_back(std::make_shared<ns::NodeTable::Ref>(nodes.share(i)));
+        return build_native_tree(std::move(records));
+    }
+    // Straight from the parse: no record is written out, no id read back.
+    ParseTreeBuilder builder;
+    uint32_t root = kNoNode;
+    for (uint32_t i = 0; i < data->size(); ++i) {
+        const ns::ParseTreeData::Node& node = data->nodes[i];
+        builder.add(node_kind(node.kind), data->id(i), data->class_name(i));
+        builder.set_positions(i, TokenPosition{data->start_line(i), data->start_column(i)},
+                              TokenPosition{data->stop_line(i), data->stop_column(i)});
+        builder.set_rule_index(i, data->rule_index(i));
+        if (node.kind != ns::NodeKind::Rule) continue;
+        if (node.parent == ns::ParseTreeData::kNone) {
+            if (root == kNoNode) root = i;
+        } else {
+            builder.set_parent(i, node.parent);
+        }
+    }
+    for (uint32_t i = 0; i < data->size(); ++i) {
+        if (data->nodes[i].kind != ns::NodeKind::Rule) continue;
+        for (uint32_t child = data->first_child(i); child != ns::ParseTreeData::kNone; child = data->next_sibling(child)) {
+            builder.add_child(i, child);
+        }
+        add_members(builder, i, MemberSource::Accessor, data->accessors(i), false);
+        add_members(builder, i, MemberSource::Label, data->labels(i), true);
+    }
+    return builder.build(std::make_unique<ParsedTexts>(nodes), root);
 }
 
 Value NativeParse::node_dicts() const {
@@ -236,41 +304,23 @@ NativeParse run_native_parse(std::string_view text, std::string_view rule, bool 
 
 // ---------------------------------------------------------------- trees
 
-std::shared_ptr<ParseTree> build_native_tree(std::vector<NativeRecord> records) {
+std::shared_ptr<ParseTree> build_native_tree(std::vector<NativeRecord> views) {
+    std::vector<ns::ASTNode> records;
+    records.reserve(views.size());
+    for (const NativeRecord& view : views) records.push_back(view->record());
     ParseTreeBuilder builder;
     IdIndex ids;
     ids.reserve(records.size());
     uint32_t root = kNoNode;
-    for (const NativeRecord& r : records) {
-        uint32_t i = builder.add(kind_of(r->class_name), r->hash, r->class_name);
-        builder.set_positions(i, TokenPosition{r->start_line, r->start_column},
-                              TokenPosition{r->stop_line, r->stop_column});
-        builder.set_rule_index(i, r->rule_index);
-        ids[r->hash] = i;  // a repeated id: the later record wins
-        if (root == kNoNode && r->parent.empty()) root = i;
-    }
-    // A rule that matched the end of input has the end-of-input token as its
-    // stop in the C++ runtime and the last token before it in the
-    // interpreter's; both roads take the latter, so their node hashes agree.
-    TokenPosition last_token;
-    bool have_last = false;
-    for (const NativeRecord& r : records) {
-        if (r->class_name != "Terminal" && r->class_name != "Error") continue;
-        if (r->rule_index != kEndOfInput) {
-            last_token = TokenPosition{r->start_line, r->start_column};
-            have_last = true;
-            continue;
-        }
-        if (!have_last) continue;
-        const TokenPosition end{r->start_line, r->start_column};
-        for (uint32_t i = 0; i < records.size(); ++i) {
-            const ns::ASTNode& rule = *records[i];
-            if (kind_of(rule.class_name) == NodeKind::Rule && TokenPosition{rule.stop_line, rule.stop_column} == end)
-                builder.set_positions(i, TokenPosition{rule.start_line, rule.start_column}, last_token);
-        }
+    for (const ns::ASTNode& r : records) {
+        uint32_t i = builder.add(kind_of(r.class_name), r.hash, r.class_name);
+        builder.set_positions(i, TokenPosition{r.start_line, r.start_column}, TokenPosition{r.stop_line, r.stop_column});
+        builder.set_rule_index(i, r.rule_index);
+        ids[r.hash] = i;  // a repeated id: the later record wins
+        if (root == kNoNode && r.parent.empty()) root = i;
     }
     for (uint32_t i = 0; i < records.size(); ++i) {
-        const ns::ASTNode& r = *records[i];
+        const ns::ASTNode& r = records[i];
         if (!r.parent.empty()) {
             if (auto it = ids.find(r.parent); it != ids.end()) builder.set_parent(i, it->second);
         }
@@ -281,13 +331,14 @@ std::shared_ptr<ParseTree> build_native_tree(std::vector<NativeRecord> records) 
         add_members(builder, i, ids, MemberSource::Label, r.attribute_values, r.attribute_is_vector,
                     r.attribute_is_terminal);
     }
-    return builder.build(std::make_unique<NativeTexts>(std::move(records)), root);
+    return builder.build(std::make_unique<NativeTexts>(std::move(views), std::move(records)), root);
 }
 
 NativeRecord native_record_of(const ParseNode& node) {
     if (!node) return nullptr;
-    auto* texts = dynamic_cast<const NativeTexts*>(&node.tree().texts());
-    return texts != nullptr ? texts->records[node.index()] : nullptr;
+    if (auto* texts = dynamic_cast<const NativeTexts*>(&node.tree().texts())) return texts->views[node.index()];
+    if (auto* texts = dynamic_cast<const ParsedTexts*>(&node.tree().texts())) return texts->nodes.shared_ref(node.index());
+    return nullptr;
 }
 
 Value native_record_dict(const ns::ASTNode& r) {

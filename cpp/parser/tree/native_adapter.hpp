@@ -13,12 +13,9 @@
 #include <string_view>
 #include <vector>
 
+#include "native_syntax/ast_builder/node_table.hpp"
 #include "parser/tree/parse_tree.hpp"
 #include "shared/value.hpp"
-
-namespace velmora::native_syntax {
-struct ASTNode;
-}  // namespace velmora::native_syntax
 
 namespace velmora {
 
@@ -73,7 +70,9 @@ private:
 // "expression", with error recovery; `trace` asks for the parser's trace.
 NativeParse run_native_parse(std::string_view text, std::string_view rule, bool trace);
 
-using NativeRecord = std::shared_ptr<native_syntax::ASTNode>;
+// A node record as the interpreter holds it: a view of a record of a parse
+// result.
+using NativeRecord = std::shared_ptr<native_syntax::NodeTable::Ref>;
 
 // One tree over records in the parser's order. The root is the first record
 // without a parent; none (or no record) leaves the root absent. Links name

@@ -1,6 +1,7 @@
 // Rendering: evaluation of the compiled tree against one rendering's state.
 #include "shared/errors.hpp"
 #include "shared/members.hpp"
+#include "shared/nesting.hpp"
 #include "shared/printed.hpp"
 #include "shared/template/compiled_template.hpp"
 #include "shared/template/template_errors.hpp"
@@ -9,8 +10,12 @@
 namespace velmora::tmpl {
 
 namespace {
-// Macro calls nest at most this deep, well within a thread's stack.
+// Macro calls nest at most this deep.
 constexpr int kMaxMacroDepth = 200;
+// Each macro body may hold expressions as tall as the parser allows, so the
+// depth alone does not bound the stack: a call also needs this much stack
+// left, enough for one body's deepest evaluation and the value walks below it.
+constexpr size_t kMacroStackReserve = 1024 * 1024;
 const Value kTrue(true);
 const Value kFalse(false);
 const Dict kNoKwargs;
@@ -108,6 +113,7 @@ const Value& GetattrExpr::eval(Ctx& c, Value& tmp) const {
     const Value& obj = object->eval(c, otmp);
     if (obj.is_object()) {
         const Object& o = *obj.as_object();
+        if (!is_undefined(obj)) check_safe_member(o, name);
         if (loop_attr != LoopAttr::None && typeid(o) == typeid(LoopContext)) {
             tmp = static_cast<const LoopContext&>(o).attribute(loop_attr);
             return tmp;
@@ -178,6 +184,9 @@ const Value& CallExpr::eval(Ctx& c, Value& tmp) const {
 const Value& MethodCallExpr::eval(Ctx& c, Value& tmp) const {
     Value otmp;
     const Value& obj = object->eval(c, otmp);
+    // Looking the method up fails first, before any argument is computed.
+    if (obj.is_object() && is_undefined(obj)) fail_undefined(obj);
+    if (obj.is_object()) check_safe_member(*obj.as_object(), name);
     ValueList storage;
     Dict kw;
     if (obj.is_object()) {
@@ -276,6 +285,14 @@ const Value& CondExpr::eval(Ctx& c, Value& tmp) const {
 
 namespace {
 
+// The namespace a `ns.attr` target names; fails for anything else.
+const Value& namespace_of(Ctx& c, const Target& target) {
+    const Value* ns = lookup(c, target.id);
+    if (!(ns && ns->is_object() && dynamic_cast<Namespace*>(ns->as_object().get())))
+        throw TemplateRuntimeError("cannot assign attribute on non-namespace object");
+    return *ns;
+}
+
 void assign(Ctx& c, const Target& target, Value value) {
     switch (target.kind) {
         case Target::Kind::Name: c.frame->set(target.id, std::move(value)); return;
@@ -286,10 +303,9 @@ void assign(Ctx& c, const Target& target, Value value) {
             return;
         }
         case Target::Kind::NamespaceAttr: {
-            const Value* ns = lookup(c, target.id);
-            Namespace* n = ns && ns->is_object() ? dynamic_cast<Namespace*>(ns->as_object().get()) : nullptr;
-            if (!n) throw TemplateRuntimeError("cannot assign attribute on non-namespace object");
-            n->set_attr(target.attr, std::move(value));
+            const Value& ns = namespace_of(c, target);
+            note_cycle_candidate(ns, value);
+            static_cast<Namespace&>(*ns.as_object()).set_attr(target.attr, std::move(value));
             return;
         }
     }
@@ -369,11 +385,21 @@ void IfStmt::exec(Ctx& c, std::string& out) const {
     exec_body(c, else_body, out);
 }
 
-void AssignStmt::exec(Ctx& c, std::string&) const { assign(c, target, value->value(c)); }
+void AssignStmt::exec(Ctx& c, std::string&) const {
+    // A namespace is found before the value is computed, as Jinja2 does.
+    const Value* ns = target.kind == Target::Kind::NamespaceAttr ? &namespace_of(c, target) : nullptr;
+    Value v = value->value(c);
+    if (!ns) return assign(c, target, std::move(v));
+    note_cycle_candidate(*ns, v);
+    static_cast<Namespace&>(*ns->as_object()).set_attr(target.attr, std::move(v));
+}
 
 void AssignBlockStmt::exec(Ctx& c, std::string&) const {
+    // The block's own assignments stay inside it.
+    Frame frame(c.frame);
+    Ctx inner{c.state, &frame};
     std::string captured;
-    exec_body(c, body, captured);
+    exec_body(inner, body, captured);
     Value v(std::move(captured));
     for (const AppliedFilter& f : filters) {
         ValueList storage;
@@ -406,7 +432,8 @@ void LoadTemplateStmt::exec(Ctx& c, std::string&) const {
 Value Macro::call(const ValueList& args, const Dict& kwargs) const {
     std::shared_ptr<RenderState> state = state_.lock();
     if (!state) throw TemplateRuntimeError("macro " + py_repr_string(def_->name) + " outlived its rendering");
-    if (state->macro_depth >= kMaxMacroDepth) throw RecursionError("maximum recursion depth exceeded");
+    if (state->macro_depth >= kMaxMacroDepth || stack_nearly_exhausted(kMacroStackReserve))
+        throw RecursionError("maximum recursion depth exceeded");
     struct DepthGuard {
         int& depth;
         explicit DepthGuard(int& d) : depth(d) { ++depth; }
@@ -482,6 +509,10 @@ std::string CompiledTemplate::render(const ParamLookup& params, const TemplateGl
 
 std::string CompiledTemplate::render_with(const Dict* params, const ParamLookup* lookup,
                                           const TemplateGlobals& globals) const {
+    // Declared first, so that it collects after the rendering's variables are
+    // gone: cycles the rendering closed (a list appended to itself, values
+    // converted from self-containing host data) are then abandoned.
+    CycleScope cycles;
     auto state = std::make_shared<tmpl::RenderState>(*program_, params, lookup, globals);
     tmpl::Ctx c{*state, &state->root};
     std::string out;

@@ -32,6 +32,10 @@ struct MemberCache {
 
 struct Expr {
     int line = 0;
+    // Levels of the tree this node tops: 1 for a leaf. The parser refuses
+    // trees taller than kMaxNestingDepth, which bounds every recursion over
+    // one expression (evaluation, destruction).
+    int height = 1;
     virtual ~Expr() = default;
     // The expression's value: a reference either to storage that outlives
     // the call (a constant, a variable) or to `tmp`, which receives a

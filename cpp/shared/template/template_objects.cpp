@@ -73,10 +73,7 @@ const MemberTable& LoopContext::member_table() {
 
 // ---------------------------------------------------------------- Namespace
 
-std::string Namespace::repr() const {
-    Value shown(std::make_shared<Dict>(attrs_));
-    return "<Namespace " + py_repr(shown) + ">";
-}
+std::string Namespace::repr() const { return "<Namespace " + py_repr(attrs_) + ">"; }
 
 bool Namespace::get_attr(std::string_view name, Value& out) const {
     const Value* found = attrs_.get(Value(name));
@@ -131,6 +128,19 @@ bool Range::get_item(const Value& key, Value& out) const {
     if (i < 0 || i >= n) return false;
     out = Value(at(static_cast<size_t>(i)));
     return true;
+}
+
+Value Range::slice(int64_t start, int64_t stop, int64_t step) const {
+    // As the host computes it: the bounds are the items the clamped indices
+    // would name, the step the product of both steps.
+    auto fit = [](__int128 v) {
+        if (v < INT64_MIN || v > INT64_MAX) throw TemplateRuntimeError("integer overflow in template arithmetic");
+        return static_cast<int64_t>(v);
+    };
+    const __int128 first = static_cast<__int128>(start_);
+    return Value(std::make_shared<Range>(fit(first + static_cast<__int128>(start) * step_),
+                                         fit(first + static_cast<__int128>(stop) * step_),
+                                         fit(static_cast<__int128>(step_) * step)));
 }
 
 bool Range::equals(const Object& other) const {

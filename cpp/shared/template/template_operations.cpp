@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "shared/errors.hpp"
+#include "shared/nesting.hpp"
 #include "shared/printed.hpp"
 #include "shared/template/template_errors.hpp"
 #include "shared/template/template_runtime.hpp"
@@ -161,6 +162,48 @@ size_t code_point_offset(std::string_view s, size_t index) {
     size_t i = 0;
     for (size_t k = 0; k < index && i < s.size(); ++k) next_code_point(s, i);
     return i;
+}
+
+// The code points at start, start + step, ... (before stop) of a text, with
+// bounds already clamped as a slice clamps them. Walks the text once and
+// allocates only the result, whatever the text's length.
+std::string slice_text(std::string_view s, bool ascii, int64_t start, int64_t stop, int64_t step) {
+    std::string out;
+    if (step > 0 ? start >= stop : start <= stop) return out;
+    if (ascii) {
+        for (int64_t i = start; step > 0 ? i < stop : i > stop; i += step) out += s[static_cast<size_t>(i)];
+        return out;
+    }
+    // The picked indices in increasing order: first .. last by |step|.
+    const uint64_t stride = step > 0 ? static_cast<uint64_t>(step) : 0 - static_cast<uint64_t>(step);
+    const uint64_t span = step > 0 ? static_cast<uint64_t>(stop - start - 1) : static_cast<uint64_t>(start - stop - 1);
+    const uint64_t count = span / stride + 1;
+    const uint64_t first = step > 0 ? static_cast<uint64_t>(start) : static_cast<uint64_t>(start) - (count - 1) * stride;
+    auto for_each_picked = [&](auto&& take) {
+        size_t offset = code_point_offset(s, static_cast<size_t>(first));
+        for (uint64_t k = 0; k < count; ++k) {
+            size_t end = offset;
+            next_code_point(s, end);
+            take(s.substr(offset, end - offset));
+            if (k + 1 < count) {
+                offset = end;
+                for (uint64_t skip = 1; skip < stride && offset < s.size(); ++skip) next_code_point(s, offset);
+            }
+        }
+    };
+    if (step > 0) {
+        for_each_picked([&](std::string_view cp) { out += cp; });
+        return out;
+    }
+    // Backwards: measured in one pass, written from the end in a second.
+    size_t total = 0;
+    for_each_picked([&](std::string_view cp) { total += cp.size(); });
+    out.resize(total);
+    for_each_picked([&](std::string_view cp) {
+        total -= cp.size();
+        out.replace(total, cp.size(), cp);
+    });
+    return out;
 }
 
 bool normalize_index(int64_t& index, size_t size) {
@@ -360,6 +403,7 @@ Value str_join(const Value& self, const ValueList& args, const Dict&) {
 
 Value list_append(const Value& self, const ValueList& args, const Dict&) {
     expect_args("append", args, 1, 1);
+    note_cycle_candidate(self, args[0]);
     self.items().push_back(args[0]);
     return Value();
 }
@@ -368,6 +412,7 @@ Value list_extend(const Value& self, const ValueList& args, const Dict&) {
     expect_args("extend", args, 1, 1);
     ValueList more;
     iterate_value(args[0], more);
+    for (const Value& v : more) note_cycle_candidate(self, v);
     ValueList& items = self.items();
     items.insert(items.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
     return Value();
@@ -391,6 +436,7 @@ Value list_insert(const Value& self, const ValueList& args, const Dict&) {
     int64_t size = static_cast<int64_t>(items.size());
     if (index < 0) index = std::max<int64_t>(0, index + size);
     index = std::min(index, size);
+    note_cycle_candidate(self, args[1]);
     items.insert(items.begin() + index, args[1]);
     return Value();
 }
@@ -650,6 +696,7 @@ int order(const Value& a, const Value& b, const char* op) {
     }
     if (a.is_sequence() && b.is_sequence() && a.is_tuple() == b.is_tuple()) {
         const ValueList &x = a.items(), &y = b.items();
+        NestingGuard guard("in comparison");
         size_t n = std::min(x.size(), y.size());
         for (size_t i = 0; i < n; ++i)
             if (!(x[i] == y[i])) return order(x[i], y[i], op);
@@ -708,10 +755,17 @@ bool contains(const Value& container, const Value& item) {
 
 // ---------------------------------------------------------------- access
 
+void check_safe_member(const Object& obj, std::string_view name) {
+    if (!name.empty() && name.front() == '_')
+        throw SecurityError("access to attribute " + py_repr_string(name) + " of " + py_repr_string(obj.type_name()) +
+                            " object is unsafe.");
+}
+
 Value get_attribute(const Value& obj, const std::string& name) {
     switch (obj.kind()) {
         case K::Object: {
             if (is_undefined(obj)) fail_undefined(obj);
+            check_safe_member(*obj.as_object(), name);
             Value out;
             if (obj.as_object()->get_attr(name, out)) return out;
             if (obj.as_object()->get_item(Value(name), out)) return out;
@@ -771,7 +825,10 @@ Value get_subscript(const Value& obj, const Value& key) {
             if (is_undefined(obj)) fail_undefined(obj);
             Value out;
             if (obj.as_object()->get_item(key, out)) return out;
-            if (key.is_str() && obj.as_object()->get_attr(key.as_str(), out)) return out;
+            if (key.is_str()) {
+                check_safe_member(*obj.as_object(), key.as_str());
+                if (obj.as_object()->get_attr(key.as_str(), out)) return out;
+            }
             return missing_element(obj, key);
         }
         default: return fallback();
@@ -780,7 +837,18 @@ Value get_subscript(const Value& obj, const Value& key) {
 
 Value get_slice(const Value& obj, const Value& start_v, const Value& stop_v, const Value& step_v) {
     if (is_undefined(obj)) fail_undefined(obj);
-    if (!(obj.is_sequence() || obj.is_text())) return make_undefined(py_repr_string(object_description(obj)) + " has no slice");
+    const Range* range = obj.is_object() ? dynamic_cast<const Range*>(obj.as_object().get()) : nullptr;
+    if (!(obj.is_sequence() || obj.is_text() || range)) {
+        switch (obj.kind()) {
+            case K::None:
+            case K::Bool:
+            case K::Int:
+            case K::Float: throw TypeError("'" + obj.type_name() + "' object is not subscriptable");
+            case K::Dict:
+                throw KeyError("slice(" + py_repr(start_v) + ", " + py_repr(stop_v) + ", " + py_repr(step_v) + ")");
+            default: return make_undefined(py_repr_string(object_description(obj)) + " has no slice");
+        }
+    }
     auto bound = [](const Value& v) -> std::optional<int64_t> {
         if (v.is_none()) return std::nullopt;
         if (!is_integral(v)) throw TypeError("slice indices must be integers or None");
@@ -788,15 +856,11 @@ Value get_slice(const Value& obj, const Value& start_v, const Value& stop_v, con
     };
     int64_t step = step_v.is_none() ? 1 : bound(step_v).value();
     if (step == 0) throw ValueError("slice step cannot be zero");
-    ValueList text_items;
-    const ValueList* items = nullptr;
-    if (obj.is_text()) {
-        split_characters(obj.as_str(), text_items);
-        items = &text_items;
-    } else {
-        items = &obj.items();
-    }
-    const int64_t size = static_cast<int64_t>(items->size());
+    const std::string_view text = obj.is_text() ? std::string_view(obj.as_str()) : std::string_view();
+    const bool ascii = std::all_of(text.begin(), text.end(), [](char ch) { return (ch & 0x80) == 0; });
+    const int64_t size = static_cast<int64_t>(obj.is_text() ? (ascii ? text.size() : count_code_points(text))
+                                              : range       ? range->length()
+                                                            : obj.items().size());
     auto clamp = [&](std::optional<int64_t> v, bool is_start) {
         if (!v) return step > 0 ? (is_start ? int64_t{0} : size) : (is_start ? size - 1 : int64_t{-1});
         int64_t i = *v;
@@ -808,14 +872,12 @@ Value get_slice(const Value& obj, const Value& start_v, const Value& stop_v, con
         }
         return i;
     };
-    int64_t start = clamp(bound(start_v), true), stop = clamp(bound(stop_v), false);
+    const int64_t start = clamp(bound(start_v), true), stop = clamp(bound(stop_v), false);
+    if (obj.is_text()) return Value(slice_text(text, ascii, start, stop, step));
+    if (range) return range->slice(start, stop, step);
+    const ValueList& items = obj.items();
     ValueList picked;
-    for (int64_t i = start; step > 0 ? i < stop : i > stop; i += step) picked.push_back((*items)[static_cast<size_t>(i)]);
-    if (obj.is_text()) {
-        std::string out;
-        for (const Value& c : picked) out += c.as_str();
-        return Value(std::move(out));
-    }
+    for (int64_t i = start; step > 0 ? i < stop : i > stop; i += step) picked.push_back(items[static_cast<size_t>(i)]);
     return obj.is_tuple() ? Value::tuple(std::move(picked)) : Value::list(std::move(picked));
 }
 
@@ -832,6 +894,7 @@ Value call_method_of(const Value& obj, const std::string& name, const ValueList&
     switch (obj.kind()) {
         case K::Object:
             if (is_undefined(obj)) fail_undefined(obj);
+            check_safe_member(*obj.as_object(), name);
             return obj.as_object()->call_method(name, args, kwargs);
         case K::Dict:
             if (!dict_attribute_names().count(name)) return call_value(get_attribute(obj, name), args, kwargs);

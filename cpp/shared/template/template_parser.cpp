@@ -1,8 +1,10 @@
 #include "shared/template/template_parser.hpp"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "shared/errors.hpp"
+#include "shared/nesting.hpp"
 #include "shared/printed.hpp"
 #include "shared/template/compiled_template.hpp"
 #include "shared/template/template_errors.hpp"
@@ -31,6 +33,30 @@ template <class T>
 std::unique_ptr<T> make_node(int line) {
     auto node = std::make_unique<T>();
     node->line = line;
+    return node;
+}
+
+int height_of(const ExprPtr& e) { return e ? e->height : 0; }
+
+int height_of(const std::vector<ExprPtr>& items) {
+    int h = 0;
+    for (const ExprPtr& e : items) h = std::max(h, height_of(e));
+    return h;
+}
+
+int height_of(const CallArgs& a) {
+    int h = std::max({height_of(a.args), height_of(a.dyn_args), height_of(a.dyn_kwargs)});
+    for (const auto& kw : a.kwargs) h = std::max(h, height_of(kw.second));
+    return h;
+}
+
+// Sets the height of a node over its tallest child. A chain of 50,000
+// operators parses in a loop but would evaluate in a recursion that deep:
+// it fails here, as the host language's own compiler fails on it.
+template <class T>
+std::unique_ptr<T> grown(std::unique_ptr<T> node, int tallest_child) {
+    if (tallest_child >= kMaxNestingDepth) throw_nesting_too_deep("in a template expression");
+    node->height = tallest_child + 1;
     return node;
 }
 
@@ -349,6 +375,7 @@ private:
     }
 
     Target primary_target() {
+        Nesting nesting(*this);
         if (skip_op("(")) {
             Target t;
             t.kind = Target::Kind::Tuple;
@@ -397,7 +424,8 @@ private:
         auto node = make_node<ListExpr>(line);
         node->tuple = true;
         node->items = std::move(items);
-        return node;
+        const int h = height_of(node->items);
+        return grown(std::move(node), h);
     }
 
     ExprPtr parse_expression(bool with_condexpr) { return with_condexpr ? parse_condexpr() : parse_or(); }
@@ -409,12 +437,15 @@ private:
             auto node = make_node<CondExpr>(line);
             node->test = parse_or();
             node->then = std::move(expr1);
-            if (skip_name("else"))
+            if (skip_name("else")) {
+                Nesting nesting(*this);
                 node->otherwise = parse_condexpr();
+            }
             else
                 node->undefined = make_undefined("the inline if-expression on line " + std::to_string(line) +
                                                  " evaluated to false and no else section was defined.");
-            expr1 = std::move(node);
+            const int h = std::max({height_of(node->test), height_of(node->then), height_of(node->otherwise)});
+            expr1 = grown(std::move(node), h);
         }
         return expr1;
     }
@@ -422,9 +453,10 @@ private:
     ExprPtr logical(bool is_and, ExprPtr left, ExprPtr right, int line) {
         auto node = make_node<LogicalExpr>(line);
         node->is_and = is_and;
+        const int h = std::max(height_of(left), height_of(right));
         node->left = std::move(left);
         node->right = std::move(right);
-        return node;
+        return grown(std::move(node), h);
     }
 
     ExprPtr parse_or() {
@@ -444,12 +476,14 @@ private:
     ExprPtr unary(UnaryOp op, ExprPtr operand, int line) {
         auto node = make_node<UnaryExpr>(line);
         node->op = op;
+        const int h = height_of(operand);
         node->operand = std::move(operand);
-        return node;
+        return grown(std::move(node), h);
     }
 
     ExprPtr parse_not() {
         if (at_name("not")) {
+            Nesting nesting(*this);
             int line = advance().line;
             return unary(UnaryOp::Not, parse_not(), line);
         }
@@ -486,17 +520,20 @@ private:
         }
         if (ops.empty()) return expr;
         auto node = make_node<CompareExpr>(line);
+        int h = height_of(expr);
+        for (const auto& op : ops) h = std::max(h, height_of(op.second));
         node->first = std::move(expr);
         node->rest = std::move(ops);
-        return node;
+        return grown(std::move(node), h);
     }
 
     ExprPtr binary(BinOp op, ExprPtr left, ExprPtr right, int line) {
         auto node = make_node<BinaryExpr>(line);
         node->op = op;
+        const int h = std::max(height_of(left), height_of(right));
         node->left = std::move(left);
         node->right = std::move(right);
-        return node;
+        return grown(std::move(node), h);
     }
 
     ExprPtr parse_math1() {
@@ -517,7 +554,8 @@ private:
         if (args.size() == 1) return std::move(args.front());
         auto node = make_node<ConcatExpr>(line);
         node->items = std::move(args);
-        return node;
+        const int h = height_of(node->items);
+        return grown(std::move(node), h);
     }
 
     ExprPtr parse_math2() {
@@ -622,7 +660,8 @@ private:
             node->items.push_back(parse_expression(true));
         }
         expect_op("]");
-        return node;
+        const int h = height_of(node->items);
+        return grown(std::move(node), h);
     }
 
     ExprPtr parse_dict() {
@@ -637,7 +676,9 @@ private:
             node->items.emplace_back(std::move(key), std::move(value));
         }
         expect_op("}");
-        return node;
+        int h = 0;
+        for (const auto& [key, value] : node->items) h = std::max({h, height_of(key), height_of(value)});
+        return grown(std::move(node), h);
     }
 
     ExprPtr parse_postfix(ExprPtr node) {
@@ -671,16 +712,18 @@ private:
             const Token& attr = advance();
             if (attr.type == TokenType::Name) {
                 auto g = make_node<GetattrExpr>(line);
+                const int h = height_of(node);
                 g->object = std::move(node);
                 g->name = attr.text;
                 g->loop_attr = loop_attr_of(attr.text);
-                return g;
+                return grown(std::move(g), h);
             }
             if (attr.type != TokenType::Integer) fail("expected name or number", attr.line);
             auto g = make_node<GetitemExpr>(line);
+            const int h = height_of(node);
             g->object = std::move(node);
             g->key = constant(attr.number, line);
-            return g;
+            return grown(std::move(g), h);
         }
         std::vector<ExprPtr> args;
         while (!at_op("]")) {
@@ -700,9 +743,11 @@ private:
                 if (dynamic_cast<SliceExpr*>(a.get())) fail("a slice cannot be part of a tuple subscript", line);
                 tuple->items.push_back(std::move(a));
             }
-            g->key = std::move(tuple);
+            const int h = height_of(tuple->items);
+            g->key = grown(std::move(tuple), h);
         }
-        return g;
+        const int h = std::max(height_of(g->object), height_of(g->key));
+        return grown(std::move(g), h);
     }
 
     ExprPtr parse_subscribed() {
@@ -723,7 +768,8 @@ private:
         if (skip_op(":")) {
             if (!at_op("]") && !at_op(",")) slice->step = parse_expression(true);
         }
-        return slice;
+        const int h = std::max({height_of(slice->start), height_of(slice->stop), height_of(slice->step)});
+        return grown(std::move(slice), h);
     }
 
     CallArgs parse_call_args() {
@@ -769,12 +815,14 @@ private:
             call->object = std::move(g->object);
             call->name = std::move(g->name);
             call->args = std::move(args);
-            return call;
+            const int h = std::max(height_of(call->object), height_of(call->args));
+            return grown(std::move(call), h);
         }
         auto call = make_node<CallExpr>(line);
         call->callee = std::move(node);
         call->args = std::move(args);
-        return call;
+        const int h = std::max(height_of(call->callee), height_of(call->args));
+        return grown(std::move(call), h);
     }
 
     std::string dotted_name() {
@@ -797,7 +845,8 @@ private:
             f->fn = filter_named(name, line);
             f->subject = std::move(node);
             if (at_op("(")) f->args = parse_call_args();
-            node = std::move(f);
+            const int h = std::max(height_of(f->subject), height_of(f->args));
+            node = grown(std::move(f), h);
         }
         return node;
     }
@@ -819,8 +868,10 @@ private:
             if (c.is_name("is")) fail("You cannot chain multiple tests with is", c.line);
             t->args.args.push_back(parse_postfix(parse_primary()));
         }
-        if (negated) return unary(UnaryOp::Not, std::move(t), line);
-        return t;
+        const int h = std::max(height_of(t->subject), height_of(t->args));
+        ExprPtr test = grown(std::move(t), h);
+        if (negated) return unary(UnaryOp::Not, std::move(test), line);
+        return test;
     }
 
     std::vector<Token> toks_;

@@ -108,6 +108,8 @@ public:
     Value attribute(LoopAttr attr) const;
     // loop.cycle(a, b, ...): the value for this iteration, in turn.
     Value cycle(const ValueList& values) const;
+    void for_each_value(const std::function<void(const Value&)>& visit) const override { visit(items_); }
+    void clear_values() override { items_ = Value(); }
     size_t index0 = 0;
 
 private:
@@ -122,6 +124,10 @@ public:
     Value call_method(std::string_view name, const ValueList& args, const Dict& kwargs) override;
     void set_attr(const std::string& name, Value value) { attrs_.set(Value(name), std::move(value)); }
     Dict& attrs() { return attrs_; }
+    void for_each_value(const std::function<void(const Value&)>& visit) const override {
+        attrs_.for_each_value(visit);
+    }
+    void clear_values() override { attrs_.clear(); }
 
 private:
     Dict attrs_;
@@ -135,7 +141,11 @@ public:
     bool iterate(ValueList& out) const override;
     bool get_item(const Value& key, Value& out) const override;
     bool equals(const Object& other) const override;
+    bool truthy() const override { return length() != 0; }
     size_t length() const;
+    // The range of the items at indices start, start + step, ... before stop,
+    // the indices clamped as a slice clamps them.
+    Value slice(int64_t start, int64_t stop, int64_t step) const;
 
 private:
     int64_t at(size_t i) const;
@@ -151,6 +161,13 @@ public:
     std::string type_name() const override { return "Macro"; }
     std::string repr() const override;
     Value call(const ValueList& args, const Dict& kwargs) const override;
+    void for_each_value(const std::function<void(const Value&)>& visit) const override {
+        if (captured_)
+            for (const auto& entry : captured_->vars) visit(entry.second);
+    }
+    void clear_values() override {
+        if (captured_) captured_->vars.clear();
+    }
 
 private:
     std::shared_ptr<const MacroDef> def_;
@@ -166,6 +183,8 @@ public:
     std::string type_name() const override { return "builtin_function_or_method"; }
     std::string repr() const override;
     Value call(const ValueList& args, const Dict& kwargs) const override;
+    void for_each_value(const std::function<void(const Value&)>& visit) const override { visit(self_); }
+    void clear_values() override { self_ = Value(); }
 
 private:
     Value self_;
@@ -186,6 +205,8 @@ bool contains(const Value& container, const Value& item);
 
 // obj.name with the template language's fallbacks (attribute, then item);
 // an undefined value when neither exists.
+// Refuses (SecurityError) a member name that begins with an underscore.
+void check_safe_member(const Object& obj, std::string_view name);
 Value get_attribute(const Value& obj, const std::string& name);
 // obj[key] with the same fallbacks the other way round.
 Value get_subscript(const Value& obj, const Value& key);

@@ -104,7 +104,7 @@ TEST(GrammarTables, StaticGrammarDataIsSharedByEveryParser) {
   Recognizers second;
   EXPECT_EQ(&first.parser.getATN(), &second.parser.getATN());
   EXPECT_EQ(&first.lexer.getATN(), &second.lexer.getATN());
-  EXPECT_EQ(first.parser.getATN().getNumberOfDecisions(), 257u);
+  EXPECT_EQ(first.parser.getATN().getNumberOfDecisions(), 256u);
   EXPECT_EQ(first.lexer.getATN().getNumberOfDecisions(), 40u);
   EXPECT_EQ(first.parser.getATN().ruleToStartState.size(), 106u);
 }

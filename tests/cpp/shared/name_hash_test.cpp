@@ -17,6 +17,10 @@ TEST(CustomBaseEncode, WritesMostSignificantSymbolFirst) {
     // Leading zero bytes do not add symbols; multi-byte symbols count as one.
     EXPECT_EQ(custom_base_encode(std::string("\0\0\x01\x00", 4), "01"), "100000000");
     EXPECT_EQ(custom_base_encode(7, "αβγ"), "γβ");
+    // A power-of-two alphabet gives the digits of the same number.
+    EXPECT_EQ(custom_base_encode(std::string("\0\xff\x10\x0a", 4), "0123456789abcdef"), "ff100a");
+    EXPECT_EQ(custom_base_encode(std::string(3, '\0'), "0123456789abcdef"), "0");
+    EXPECT_EQ(custom_base_encode(0x3FFFF, "0123"), "333333333");
     EXPECT_THROW(custom_base_encode(1, "a"), ValueError);
 }
 

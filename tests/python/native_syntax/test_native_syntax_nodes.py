@@ -89,10 +89,11 @@ def test_records_of_every_statement_form(kind, text):
     assert (last.class_name, last.value, last.rule_index) == ("Terminal", "<EOF>", -1)
     assert last.stop_column == last.start_column + 5
     assert result.nodes[0].value.endswith("<EOF>")
-    # The statement's slice is its own source; the root's, which matched the
-    # end of input, runs to the end of the text.
-    assert result.nodes[1].input_stream == text
-    assert result.nodes[0].input_stream == text + " -- done"
+    # The statement's slice is its own source, and so is the root's: a rule
+    # that matched the end of input stops at the last token before it.
+    root, statement = result.nodes[0], result.nodes[1]
+    assert statement.input_stream == root.input_stream == text
+    assert (root.stop_line, root.stop_column) == (statement.stop_line, statement.stop_column)
 
 
 def test_records_of_the_grammar_cases():

@@ -139,8 +139,12 @@ def test_one_builder_serves_many_parses():
 
 
 def test_prediction_diagnostics_are_warnings():
-    result = parse("SELECT A + 1")
-    assert result.warnings, "the grammar's query alternatives need full-context prediction"
+    # A text that parses is parsed without full-context prediction, which
+    # alone reports diagnostics; a text with a syntax error is parsed again
+    # with it, and reports them.
+    assert parse("SELECT A + 1").warnings == []
+    result = parse("SELECT A + 1 2")
+    assert result.warnings, "the binary operator needs full-context prediction"
     patterns = {
         "AMBIGUITY": r"Grammar ambiguity detected for rule '(\w+)' with input '.*'",
         "FULL_CONTEXT": r"Full context attempt for rule '(\w+)' with input '.*'",
@@ -152,4 +156,4 @@ def test_prediction_diagnostics_are_warnings():
         assert warning.rule_stack == match.group(1)
         assert (warning.line, warning.column, warning.offending_symbol, warning.expected_tokens) == (0, 0, "", "")
         assert 0 <= warning.start_index <= warning.stop_index
-    assert result.errors == []
+    assert codes(result.errors) == ["SYNTAX_ERROR"]

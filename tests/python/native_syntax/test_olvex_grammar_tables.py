@@ -71,7 +71,7 @@ def test_listener_pairs_in_declaration_order():
 
 @pytest.mark.parametrize(
     "module, rules, decisions, max_token_type",
-    [("OlvexLexer", 423, 40, 420), ("OlvexParser", 106, 257, 421)],
+    [("OlvexLexer", 423, 40, 420), ("OlvexParser", 106, 256, 421)],
 )
 def test_serialized_grammar_data(module, rules, decisions, max_token_type):
     generated = importlib.import_module(f"velmora._engine.ext.olvex.generated.{module}")

@@ -27,7 +27,8 @@ def test_debug_mode_logs_tokens_and_the_trace_without_touching_standard_output(c
     stdout = sys.stdout
     with structlog.testing.capture_logs() as logs:
         actions, debug_log = parser_py.parse_query("SELECT A", debug_mode=True)
-    assert actions == [] and debug_log == ""
+    assert [a.get("action_type").value for a in actions] == ["CREATE_FEATURES", "SELECT_FEATURES"]
+    assert debug_log == ""
     events = [entry["event"] for entry in logs]
     tokens = [e for e in events if e.startswith("Token ")]
     assert tokens[-1] == "Token -1: <EOF>" and any(e.endswith(": A") for e in tokens)

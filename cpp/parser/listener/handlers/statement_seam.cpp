@@ -1,7 +1,5 @@
 #include "parser/listener/statement_seam.hpp"
 
-#include "parser/listener/handler_families.hpp"
-
 namespace velmora {
 
 void enter_select_clause(CustomOlvexListener& l, const ParseNode&) { l.push_query_clause(QueryClauseEnum::SELECT); }
@@ -9,6 +7,14 @@ void enter_for_clause(CustomOlvexListener& l, const ParseNode&) { l.push_query_c
 void enter_const_clause(CustomOlvexListener& l, const ParseNode&) { l.push_query_clause(QueryClauseEnum::CONST); }
 void enter_with_clause(CustomOlvexListener& l, const ParseNode&) { l.push_query_clause(QueryClauseEnum::WITH); }
 void leave_clause(CustomOlvexListener& l, const ParseNode&) { l.leave_query_clause(); }
+
+void enter_unkept_region(CustomOlvexListener& l, const char* why) {
+    if (l.unkept_depth++ == 0) l.global_state().set_value(AntlrSetValue::INSIDE_SQL_QUERY, Value(why));
+}
+
+void leave_unkept_region(CustomOlvexListener& l) {
+    if (l.unkept_depth > 0 && --l.unkept_depth == 0) l.global_state().drop_value(AntlrSetValue::INSIDE_SQL_QUERY);
+}
 
 namespace {
 
@@ -20,33 +26,13 @@ bool is_transform_query(const CustomOlvexListener& l, const ParseNode& query) {
 }  // namespace
 
 void mark_transform_query(CustomOlvexListener& l, const ParseNode& query) {
-    if (is_transform_query(l, query)) l.global_state().set_value(AntlrSetValue::INSIDE_SQL_QUERY, Value("transform_cua"));
+    if (is_transform_query(l, query)) enter_unkept_region(l, "transform_cua");
 }
 
 void unmark_transform_query(CustomOlvexListener& l, const ParseNode& query) {
-    if (is_transform_query(l, query)) l.global_state().drop_value(AntlrSetValue::INSIDE_SQL_QUERY);
+    if (is_transform_query(l, query)) leave_unkept_region(l);
 }
 
 void start_statement_numbers(CustomOlvexListener& l, const ParseNode&) { l.query_num = 0; }
-
-void add_statement_seam_handlers(ListenerHandlerTable& table) {
-    for (const char* rule : {"QuerySpecification", "QueryFeatureDefinitionSpecification"}) {
-        table.add_enter(rule, &enter_select_clause);
-        table.add_exit(rule, &leave_clause);
-    }
-    table.add_enter("ForClause", &enter_for_clause);
-    table.add_exit("ForClause", &leave_clause);
-    table.add_enter("ConstBlock", &enter_const_clause);
-    table.add_exit("ConstBlock", &leave_clause);
-    for (const char* rule : {"WithFeatureDefinition", "NamedQuery"}) {
-        table.add_enter(rule, &enter_with_clause);
-        table.add_exit(rule, &leave_clause);
-    }
-    for (const char* rule : {"SelectQuery", "SelectQueryFeatureDefinition"}) {
-        table.add_enter(rule, &mark_transform_query);
-        table.add_exit(rule, &unmark_transform_query);
-    }
-    table.add_enter("MultiStatement", &start_statement_numbers);
-}
 
 }  // namespace velmora

@@ -46,7 +46,11 @@ def oracle_environment():
 ORACLE = oracle_environment()
 
 # Error kinds that have the same meaning on both sides.
-SAME_KIND = {"UndefinedError": engine.UndefinedError, "TemplateNotFound": engine.TemplateNotFound}
+SAME_KIND = {
+    "UndefinedError": engine.UndefinedError,
+    "TemplateNotFound": engine.TemplateNotFound,
+    "TemplateRuntimeError": engine.TemplateRuntimeError,
+}
 
 
 def render_both(text, params):

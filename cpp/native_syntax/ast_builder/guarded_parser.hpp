@@ -1,0 +1,80 @@
+// The generated parser as the parse driver runs it on outside text: rules may
+// nest only so deep, a rule that matched the end of input stops at the last
+// token before it, and prediction is that of the driver's first or second
+// pass.
+#pragma once
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "OlvexParser.h"
+#include "native_syntax/ast_builder/prediction.hpp"
+
+namespace velmora::native_syntax {
+
+// Raised when a rule is entered deeper than the parser allows; it ends the
+// parse. The position is that of the token where the rule would begin. Also
+// made for a text that nests too many brackets, before it is parsed.
+class NestingTooDeep : public std::runtime_error {
+public:
+    NestingTooDeep(const antlr4::Token* token, size_t limit, const char* what = "nested grammar rules");
+
+    std::string token_text;
+    size_t line = 0;
+    size_t column = 0;
+    ptrdiff_t start_index = -1;
+    ptrdiff_t stop_index = -1;
+};
+
+class GuardedParser : public OlvexParser {
+public:
+    // Nested rules allowed at once. Each level of parentheses, calls or
+    // brackets nests about five rules (a CASE about seven), so this admits
+    // some 2,000 levels; the parse runs on a stack sized for it.
+    static constexpr size_t kMaxRuleDepth = 10000;
+    // Parentheses and brackets open at once. Prediction reads ahead through
+    // them without entering rules, at a cost that grows with their depth,
+    // so a text is refused past this depth before it is parsed.
+    static constexpr size_t kMaxBracketDepth = 2000;
+
+    explicit GuardedParser(antlr4::TokenStream* input, size_t max_rule_depth = kMaxRuleDepth);
+
+    // The prediction of the parse driver's first or second pass (prediction.hpp).
+    void use_fast_prediction(DecisionCache& cache, const ParenthesisMap& parentheses);
+    void use_full_prediction(DecisionCache& cache);
+
+    // Listeners that follow the parse (the trace) are added here.
+    void add_rule_listener(antlr4::tree::ParseTreeListener* listener);
+
+    using OlvexParser::enterRecursionRule;
+    void enterRule(antlr4::ParserRuleContext* context, size_t state, size_t rule_index) override;
+    void enterRecursionRule(antlr4::ParserRuleContext* context, size_t state, size_t rule_index,
+                            int precedence) override;
+    void unrollRecursionContexts(antlr4::ParserRuleContext* parent) override;
+    void triggerEnterRuleEvent() override;
+    void triggerExitRuleEvent() override;
+
+private:
+    // The runtime's rule exit is not virtual: it is followed through the exit
+    // event, which it raises only for a parser with a listener, so the parser
+    // always has this one.
+    class Silent : public antlr4::tree::ParseTreeListener {
+    public:
+        void enterEveryRule(antlr4::ParserRuleContext*) override {}
+        void exitEveryRule(antlr4::ParserRuleContext*) override {}
+        void visitTerminal(antlr4::tree::TerminalNode*) override {}
+        void visitErrorNode(antlr4::tree::ErrorNode*) override {}
+    };
+
+    void check_depth();
+
+    Silent silent_;
+    size_t max_rule_depth_;
+    size_t depth_ = 0;                   // rule functions running
+    std::vector<bool> left_recursive_;  // by rule index: entered as a left-recursive rule
+    bool forward_events_ = false;
+};
+
+}  // namespace velmora::native_syntax

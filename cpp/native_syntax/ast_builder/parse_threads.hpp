@@ -1,0 +1,17 @@
+// The threads that parses run on. Their stack is large enough for the deepest
+// parse the parser admits, whichever thread asks for the parse. Idle threads
+// are kept for the next parse, which then finds its memory warm.
+#pragma once
+
+#include <functional>
+
+namespace velmora::native_syntax {
+
+// Runs `work` on a parse thread and waits until it returns; what it throws is
+// thrown here. The cleanup that `work` returns runs on the parse thread after
+// the caller has gone on (freeing a parse's runtime objects takes a good part
+// of its time). Callers on several threads run at once, each on a parse
+// thread of its own.
+void run_on_parse_thread(const std::function<std::function<void()>()>& work);
+
+}  // namespace velmora::native_syntax

@@ -1,0 +1,331 @@
+#include "native_syntax/ast_builder/prediction.hpp"
+
+#include <cstdint>
+#include <stdexcept>
+
+#include "OlvexParser.h"
+
+namespace velmora::native_syntax {
+
+namespace {
+
+using antlr4::atn::ATN;
+using antlr4::atn::ATNState;
+using antlr4::atn::Transition;
+
+// The state at which an alternative first matches a token or enters a rule,
+// following the plain epsilon steps before it.
+const ATNState* first_step(const ATNState* state) {
+    for (int guard = 0; guard < 64 && state->transitions.size() == 1; ++guard) {
+        const Transition* step = state->transitions[0];
+        const auto type = step->getSerializationType();
+        if (type == Transition::ATOM || type == Transition::RULE || !step->isEpsilon()) return state;
+        state = step->target;
+    }
+    return state;
+}
+
+// The decision of primaryExpression between its alternatives, and which of
+// them is the parenthesised expression: LEFT_PAREN, then the rule expression.
+struct ParenthesisDecision {
+    size_t decision = 0;
+    size_t expression = 0;  // the alternative LEFT_PAREN expression RIGHT_PAREN
+    size_t subquery = 0;    // the alternative LEFT_PAREN query RIGHT_PAREN
+    antlr4::misc::IntervalSet query_start;  // tokens that can begin a query
+};
+
+ParenthesisDecision find_parenthesis_decision(const ATN& atn) {
+    ParenthesisDecision found;
+    for (const antlr4::atn::DecisionState* state : atn.decisionToState) {
+        if (state->ruleIndex != OlvexParser::RulePrimaryExpression) continue;
+        for (size_t k = 0; k < state->transitions.size(); ++k) {
+            const ATNState* open = first_step(state->transitions[k]->target);
+            if (open->transitions.size() != 1 || open->transitions[0]->getSerializationType() != Transition::ATOM ||
+                !open->transitions[0]->label().contains(static_cast<size_t>(OlvexParser::LEFT_PAREN))) {
+                continue;
+            }
+            const ATNState* inside = first_step(open->transitions[0]->target);
+            if (inside->transitions.size() != 1 || inside->transitions[0]->getSerializationType() != Transition::RULE) {
+                continue;
+            }
+            const size_t rule = inside->transitions[0]->target->ruleIndex;
+            if (rule == OlvexParser::RuleExpression) found.expression = k + 1;
+            if (rule == OlvexParser::RuleQuery) found.subquery = k + 1;
+            found.decision = static_cast<size_t>(state->decision);
+        }
+    }
+    if (found.expression == 0 || found.subquery == 0) {
+        throw std::logic_error("the grammar has no parenthesised expression or subquery");
+    }
+    found.query_start = atn.nextTokens(atn.ruleToStartState[OlvexParser::RuleQuery]);
+    return found;
+}
+
+const ParenthesisDecision& parenthesis_decision(const ATN& atn) {
+    static const ParenthesisDecision decision = find_parenthesis_decision(atn);
+    return decision;
+}
+
+// What a new DFA state adds to the caches.
+antlr4::dfa::DFAState* counted(antlr4::dfa::DFAState* added, antlr4::dfa::DFAState* offered) {
+    if (added == offered && added != antlr4::atn::ATNSimulator::ERROR.get() && added->configs != nullptr) {
+        PredictionCaches::instance().grew(added->configs->size());
+    }
+    return added;
+}
+
+}  // namespace
+
+ParenthesisMap::ParenthesisMap(const std::vector<ParseTreeData::Token>& tokens, const ATN& atn)
+    : query_start_(&parenthesis_decision(atn).query_start) {
+    const size_t count = tokens.size();
+    by_index_.resize(count);
+    types_.resize(count);
+    ptrdiff_t depth = 0;  // of parentheses alone
+    for (size_t i = 0; i < count; ++i) {
+        types_[i] = tokens[i].channel == antlr4::Token::DEFAULT_CHANNEL ? tokens[i].type : -1;
+        if (types_[i] == OlvexParser::LEFT_PAREN) ++depth;
+        if (types_[i] == OlvexParser::RIGHT_PAREN && --depth < 0) parentheses_match_ = false;
+    }
+    if (depth != 0) parentheses_match_ = false;
+    std::vector<size_t> open;  // indices of the "(" and "[" not closed yet
+    for (size_t i = 0; i < count && balanced_; ++i) {
+        switch (types_[i]) {
+            case OlvexParser::LEFT_PAREN:
+            case OlvexParser::LEFT_BRACKET:
+                open.push_back(i);
+                break;
+            case OlvexParser::RIGHT_PAREN:
+            case OlvexParser::RIGHT_BRACKET: {
+                const int32_t opener = types_[i] == OlvexParser::RIGHT_PAREN ? OlvexParser::LEFT_PAREN
+                                                                              : OlvexParser::LEFT_BRACKET;
+                if (open.empty() || types_[open.back()] != opener) {
+                    balanced_ = false;  // no map for a text whose brackets do not nest
+                    break;
+                }
+                by_index_[open.back()].close = static_cast<int32_t>(i);
+                open.pop_back();
+                break;
+            }
+            case OlvexParser::COMMA:
+                if (!open.empty()) by_index_[open.back()].comma = true;
+                break;
+            default:
+                break;
+        }
+    }
+    if (!balanced_ || !open.empty()) {
+        balanced_ = false;
+        return;
+    }
+    std::vector<int32_t> next(count, -1);  // the next token of the default channel
+    for (size_t i = count, following = SIZE_MAX; i-- > 0;) {
+        if (following != SIZE_MAX) next[i] = static_cast<int32_t>(following);
+        if (tokens[i].channel == antlr4::Token::DEFAULT_CHANNEL) following = i;  // the end of input too
+    }
+    for (size_t i = count; i-- > 0;) {
+        if (types_[i] != OlvexParser::LEFT_PAREN) continue;
+        Parenthesis& parenthesis = by_index_[i];
+        const int32_t after = next[i];
+        if (after >= 0 && types_[static_cast<size_t>(after)] == OlvexParser::LEFT_PAREN) {
+            const Parenthesis& inner = by_index_[static_cast<size_t>(after)];
+            parenthesis.first_inside = inner.first_inside;
+            parenthesis.closes_together = inner.closes_together && parenthesis.close >= 0 && inner.close >= 0 &&
+                                          next[static_cast<size_t>(inner.close)] == parenthesis.close;
+        } else {
+            parenthesis.first_inside = after;
+        }
+    }
+}
+
+ptrdiff_t ParenthesisMap::first_deeper_than(size_t limit) const {
+    size_t depth = 0;
+    for (size_t i = 0; i < types_.size(); ++i) {
+        if (types_[i] == OlvexParser::LEFT_PAREN || types_[i] == OlvexParser::LEFT_BRACKET) {
+            if (++depth > limit) return static_cast<ptrdiff_t>(i);
+        } else if ((types_[i] == OlvexParser::RIGHT_PAREN || types_[i] == OlvexParser::RIGHT_BRACKET) && depth > 0) {
+            --depth;
+        }
+    }
+    return -1;
+}
+
+// An expression: a comma directly inside would separate the arguments of a
+// call without a name, and "()" is such a call, while a run of "(" that ends
+// on a token beginning a query may also be a query. A query: the run ends on
+// SELECT or RETURN and is closed by a run of ")", so the text reads as a query
+// in parentheses and as parenthesised expressions around it, and the query
+// comes first among the alternatives. Everything else is left to the runtime.
+ParenthesisMap::Reading ParenthesisMap::reading(size_t index) const {
+    if (!balanced_ || index >= by_index_.size()) return Reading::Unknown;
+    const Parenthesis& parenthesis = by_index_[index];
+    if (parenthesis.close < 0 || parenthesis.first_inside < 0) return Reading::Unknown;
+    const int32_t first = types_[static_cast<size_t>(parenthesis.first_inside)];
+    if (first == OlvexParser::SELECT || first == OlvexParser::RETURN) {
+        return parenthesis.closes_together ? Reading::Subquery : Reading::Unknown;
+    }
+    if (parenthesis.comma || first < 0 || first == OlvexParser::RIGHT_PAREN ||
+        query_start_->contains(static_cast<ssize_t>(first))) {
+        return Reading::Unknown;
+    }
+    return Reading::Expression;
+}
+
+DecisionCache::DecisionCache(const ATN& atn) {
+    dfas.reserve(atn.getNumberOfDecisions());
+    for (size_t i = 0; i < atn.getNumberOfDecisions(); ++i) dfas.emplace_back(atn.getDecisionState(i), i);
+}
+
+PredictionCaches& PredictionCaches::instance() {
+    static PredictionCaches* caches = new PredictionCaches();  // outlives every parse thread
+    return *caches;
+}
+
+PredictionCaches::Lease PredictionCaches::lease(const ATN& atn) {
+    std::shared_lock lock(mutex_);
+    while (caches_ == nullptr) {
+        lock.unlock();
+        {
+            std::unique_lock exclusive(mutex_);
+            if (caches_ == nullptr) caches_ = std::make_unique<Pair>(atn);
+        }
+        lock.lock();
+    }
+    return Lease{std::move(lock), &caches_->fast, &caches_->full};
+}
+
+void PredictionCaches::trim(const ATN& atn, size_t limit) {
+    if (configurations_ <= limit) return;
+    std::unique_lock exclusive(mutex_);  // waits for the parses that use them
+    if (configurations_ <= limit) return;
+    caches_ = std::make_unique<Pair>(atn);
+    configurations_ = 0;
+}
+
+FastPrediction::FastPrediction(antlr4::Parser* parser, DecisionCache& cache, const ParenthesisMap& parentheses)
+    : ParserATNSimulator(parser, parser->getATN(), cache.dfas, cache.contexts), parentheses_(parentheses) {
+    setPredictionMode(antlr4::atn::PredictionMode::SLL);
+}
+
+antlr4::dfa::DFAState* FastPrediction::addDFAState(antlr4::dfa::DFA& dfa, antlr4::dfa::DFAState* D) {
+    return counted(ParserATNSimulator::addDFAState(dfa, D), D);
+}
+
+// Where the map knows the reading, the prediction that would read ahead to
+// the closing parenthesis is not run: for text that parses, it would choose
+// the same alternative, and text that does not parse goes to the second pass.
+size_t FastPrediction::adaptivePredict(antlr4::TokenStream* input, size_t decision,
+                                       antlr4::ParserRuleContext* outer) {
+    const ParenthesisDecision& parenthesis = parenthesis_decision(atn);
+    if (decision == parenthesis.decision && input->LA(1) == OlvexParser::LEFT_PAREN) {
+        switch (parentheses_.reading(input->index())) {
+            case ParenthesisMap::Reading::Expression: return parenthesis.expression;
+            case ParenthesisMap::Reading::Subquery: return parenthesis.subquery;
+            case ParenthesisMap::Reading::Unknown: break;
+        }
+    }
+    return ParserATNSimulator::adaptivePredict(input, decision, outer);
+}
+
+FullPrediction::FullPrediction(antlr4::Parser* parser, DecisionCache& cache)
+    : ParserATNSimulator(parser, parser->getATN(), cache.dfas, cache.contexts) {}
+
+antlr4::dfa::DFAState* FullPrediction::addDFAState(antlr4::dfa::DFA& dfa, antlr4::dfa::DFAState* D) {
+    return counted(ParserATNSimulator::addDFAState(dfa, D), D);
+}
+
+size_t FullPrediction::adaptivePredict(antlr4::TokenStream* input, size_t decision,
+                                       antlr4::ParserRuleContext* outer) {
+    path_.clear();
+    resolved_ = false;
+    return ParserATNSimulator::adaptivePredict(input, decision, outer);
+}
+
+void FullPrediction::record(antlr4::dfa::DFAState* state) {
+    if (state != nullptr && state != ERROR.get()) path_.push_back(Step{state, _input->index()});
+}
+
+antlr4::dfa::DFAState* FullPrediction::getExistingTargetState(antlr4::dfa::DFAState* previous, size_t t) {
+    antlr4::dfa::DFAState* state = ParserATNSimulator::getExistingTargetState(previous, t);
+    record(state);
+    return state;
+}
+
+antlr4::dfa::DFAState* FullPrediction::computeTargetState(antlr4::dfa::DFA& dfa, antlr4::dfa::DFAState* previous,
+                                                          size_t t) {
+    antlr4::dfa::DFAState* state = ParserATNSimulator::computeTargetState(dfa, previous, t);
+    record(state);
+    return state;
+}
+
+namespace {
+
+// No predicate, and (unless `may_leave_rule`) every configuration still within
+// the decision's rule.
+bool plain_configurations(const antlr4::atn::ATNConfigSet& configs, bool may_leave_rule) {
+    for (const auto& config : configs.configs) {
+        if (config->semanticContext != antlr4::atn::SemanticContext::NONE) return false;
+        if (!may_leave_rule && config->getOuterContextDepth() > 0) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// The conflict at the end of the path is one that the full-context simulation
+// would only confirm (see the class comment). Up to the last token it would
+// follow the same configurations, with the parser's context below their
+// stacks. At the last token, configurations that leave the decision's rule
+// all do so from its end with an empty stack, whatever their alternative:
+// where the simulation follows the parser's context instead of every rule's
+// context, it finds the same alternatives together, and so the same
+// ambiguity.
+bool FullPrediction::confirmed_conflict() const {
+    if (_dfa == nullptr || _dfa->isPrecedenceDfa() || _dfa->s0 == nullptr || path_.empty()) return false;
+    if (!plain_configurations(*_dfa->s0->configs, false)) return false;
+    for (size_t i = 0; i + 1 < path_.size(); ++i) {
+        if (!plain_configurations(*path_[i].state->configs, false)) return false;
+    }
+    const antlr4::dfa::DFAState* conflict = path_.back().state;
+    if (!conflict->predicates.empty() || !plain_configurations(*conflict->configs, true)) return false;
+    if (_input->get(path_.back().token_index)->getType() == antlr4::Token::EOF) return false;
+    const std::vector<antlrcpp::BitSet> subsets =
+        antlr4::atn::PredictionModeClass::getConflictingAltSubsets(conflict->configs.get());
+    return antlr4::atn::PredictionModeClass::allSubsetsConflict(subsets) &&
+           antlr4::atn::PredictionModeClass::allSubsetsEqual(subsets);
+}
+
+std::unique_ptr<antlr4::atn::ATNConfigSet> FullPrediction::computeStartState(antlr4::atn::ATNState* p,
+                                                                             antlr4::RuleContext* ctx,
+                                                                             bool full_context) {
+    // Called for the full-context simulation just before it runs: when the
+    // conflict is resolved here, it needs no start state.
+    if (full_context && confirmed_conflict()) {
+        resolved_ = true;
+        return std::make_unique<antlr4::atn::ATNConfigSet>(true);
+    }
+    return ParserATNSimulator::computeStartState(p, ctx, full_context);
+}
+
+size_t FullPrediction::execATNWithFullContext(antlr4::dfa::DFA& dfa, antlr4::dfa::DFAState* D,
+                                              antlr4::atn::ATNConfigSet* s0, antlr4::TokenStream* input,
+                                              size_t start_index, antlr4::ParserRuleContext* outer) {
+    if (!resolved_) return ParserATNSimulator::execATNWithFullContext(dfa, D, s0, input, start_index, outer);
+    resolved_ = false;
+    // The simulation would stop at the first token after which every state
+    // and stack has the same lowest alternative, and report the ambiguity there.
+    size_t stop_index = path_.back().token_index;
+    for (const Step& step : path_) {
+        const std::vector<antlrcpp::BitSet> subsets =
+            antlr4::atn::PredictionModeClass::getConflictingAltSubsets(step.state->configs.get());
+        if (antlr4::atn::PredictionModeClass::resolvesToJustOneViableAlt(subsets) !=
+            antlr4::atn::ATN::INVALID_ALT_NUMBER) {
+            stop_index = step.token_index;
+            break;
+        }
+    }
+    reportAmbiguity(dfa, D, start_index, stop_index, false, D->configs->getAlts(), D->configs.get());
+    return D->prediction;
+}
+
+}  // namespace velmora::native_syntax

@@ -1,0 +1,163 @@
+// Adaptive prediction for the two passes of the parse driver.
+//
+// The first pass predicts without the parser's context (SLL) and stops at the
+// first syntax error; a parse that succeeds that way has the tree that
+// full-context prediction gives. Only a text that fails it gets the second
+// pass, with full-context prediction as the runtime does it.
+//
+// Both passes avoid one cost that grows with the square of the nesting: a
+// parenthesis that opens an expression is either the expression's own or a
+// call without a name (the tuple form), and telling these apart makes the
+// runtime read ahead to the closing parenthesis, again at every level.
+#pragma once
+
+#include <cstddef>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <vector>
+
+#include "antlr4-runtime.h"
+#include "native_syntax/ast_builder/parse_tree_data.hpp"
+
+namespace velmora::native_syntax {
+
+// Where the parentheses of a token stream close, and what they hold: found
+// once per parse, over the tokens of the default channel.
+class ParenthesisMap {
+public:
+    // `tokens` holds every token of the text, by token index.
+    ParenthesisMap(const std::vector<ParseTreeData::Token>& tokens, const antlr4::atn::ATN& atn);
+
+    // How an expression that begins with the "(" at this token index reads,
+    // when its tokens leave one reading as the parser would choose it:
+    enum class Reading {
+        Unknown,      // left to the runtime's prediction
+        Expression,   // a parenthesised expression
+        Subquery,     // a query in parentheses
+    };
+    Reading reading(size_t index) const;
+
+    // Every "(" is closed, and by a ")" after it: the grammar admits no other
+    // text, so a text without this has a syntax error.
+    bool parentheses_match() const { return parentheses_match_; }
+
+    // The index of the first "(" or "[" that opens more than `limit` of them
+    // at once, or -1.
+    ptrdiff_t first_deeper_than(size_t limit) const;
+
+private:
+    struct Parenthesis {
+        int32_t close = -1;         // index of the matching ")"
+        int32_t first_inside = -1;  // index of the first token after the run of "(" that begins here
+        bool comma = false;         // a comma directly inside
+        bool closes_together = true;  // the run of "(" that begins here is closed by a run of ")"
+    };
+
+    std::vector<Parenthesis> by_index_;  // meaningful at "(" tokens
+    std::vector<int32_t> types_;         // token type by index (-1 for tokens off the default channel)
+    bool balanced_ = true;  // brackets of both kinds nest
+    bool parentheses_match_ = true;
+    const antlr4::misc::IntervalSet* query_start_;  // the tokens that can begin a query
+};
+
+// The decision DFAs of one pass, shared by all parses and filled as they run.
+struct DecisionCache {
+    explicit DecisionCache(const antlr4::atn::ATN& atn);
+
+    std::vector<antlr4::dfa::DFA> dfas;
+    antlr4::atn::PredictionContextCache contexts;
+};
+
+// The caches of both passes, one each: the two prediction modes mark
+// conflicts differently, and each must find in its cache only what it would
+// compute itself. A cache keeps what any parse taught it, and every new shape
+// of lookahead (deeply nested text above all) adds to it; so once they hold
+// more than a bound, both are dropped between parses and start afresh.
+class PredictionCaches {
+public:
+    // The caches for the passes of one parse: valid, and not dropped, while
+    // the returned lock is held.
+    struct Lease {
+        std::shared_lock<std::shared_mutex> lock;
+        DecisionCache* fast;
+        DecisionCache* full;
+    };
+
+    static PredictionCaches& instance();
+
+    Lease lease(const antlr4::atn::ATN& atn);
+    // Counts what the caches hold, in configurations of DFA states.
+    void grew(size_t configurations) { configurations_ += configurations; }
+    // Drops both caches when they hold more than `limit` configurations.
+    // Called without a lease.
+    void trim(const antlr4::atn::ATN& atn, size_t limit);
+
+private:
+    struct Pair {
+        explicit Pair(const antlr4::atn::ATN& atn) : fast(atn), full(atn) {}
+        DecisionCache fast;
+        DecisionCache full;
+    };
+
+    std::shared_mutex mutex_;
+    std::unique_ptr<Pair> caches_;
+    std::atomic<size_t> configurations_{0};
+};
+
+// First pass: SLL.
+class FastPrediction : public antlr4::atn::ParserATNSimulator {
+public:
+    FastPrediction(antlr4::Parser* parser, DecisionCache& cache, const ParenthesisMap& parentheses);
+
+    size_t adaptivePredict(antlr4::TokenStream* input, size_t decision, antlr4::ParserRuleContext* outer) override;
+
+protected:
+    antlr4::dfa::DFAState* addDFAState(antlr4::dfa::DFA& dfa, antlr4::dfa::DFAState* D) override;
+
+private:
+    const ParenthesisMap& parentheses_;
+};
+
+// Second pass: full-context prediction over the generated parser's DFA cache,
+// as the runtime does it, except that a conflict which the full-context
+// simulation would only confirm is resolved without running it. That is a
+// conflict where no configuration left the decision's rule before the last
+// token, each state and stack holds the same set of alternatives, and no
+// predicate takes part: the configurations' futures do not depend on the
+// alternative, so the simulation would find the same ambiguity and take its
+// lowest alternative. The diagnostics it would report
+// are reported all the same, at the token where it would stop.
+class FullPrediction : public antlr4::atn::ParserATNSimulator {
+public:
+    FullPrediction(antlr4::Parser* parser, DecisionCache& cache);
+
+    size_t adaptivePredict(antlr4::TokenStream* input, size_t decision, antlr4::ParserRuleContext* outer) override;
+
+protected:
+    antlr4::dfa::DFAState* getExistingTargetState(antlr4::dfa::DFAState* previous, size_t t) override;
+    antlr4::dfa::DFAState* computeTargetState(antlr4::dfa::DFA& dfa, antlr4::dfa::DFAState* previous,
+                                              size_t t) override;
+    std::unique_ptr<antlr4::atn::ATNConfigSet> computeStartState(antlr4::atn::ATNState* p, antlr4::RuleContext* ctx,
+                                                                 bool full_context) override;
+    size_t execATNWithFullContext(antlr4::dfa::DFA& dfa, antlr4::dfa::DFAState* D, antlr4::atn::ATNConfigSet* s0,
+                                  antlr4::TokenStream* input, size_t start_index,
+                                  antlr4::ParserRuleContext* outer) override;
+    antlr4::dfa::DFAState* addDFAState(antlr4::dfa::DFA& dfa, antlr4::dfa::DFAState* D) override;
+
+private:
+    struct Step {
+        antlr4::dfa::DFAState* state;
+        size_t token_index;  // the token that led to the state
+    };
+
+    void record(antlr4::dfa::DFAState* state);
+    bool confirmed_conflict() const;
+
+    std::vector<Step> path_;  // DFA states of the current prediction, in order
+    bool resolved_ = false;
+};
+
+}  // namespace velmora::native_syntax

@@ -1,0 +1,76 @@
+// Values built in place: typed literals (DATE '2024-01-15', INTERVAL '1 day'),
+// arrays and rows. Each keeps how it was written for the formatter, and the
+// discouraged spellings are strict-syntax findings.
+#include <algorithm>
+
+#include "parser/listener/diagnostics.hpp"
+#include "parser/listener/handler_families.hpp"
+#include "parser/listener/names.hpp"
+#include "parser/listener/statement_support.hpp"
+
+namespace velmora {
+
+namespace {
+
+constexpr std::string_view kLiteralTypes[] = {"TINYINT", "SMALLINT", "INT",      "BIGINT",   "FLOAT", "DOUBLE",
+                                              "DECIMAL", "VARCHAR",  "BOOLEAN",  "DATE",     "TIMESTAMP",
+                                              "INTERVAL", "JSON",    "TYPE",     "FEATURE",  "FIELD"};
+
+void exit_type_constructor(CustomOlvexListener& l, const ParseNode& ctx) {
+    const std::string type = get_canonical_type(l.text_of(ctx.get("datatype")));
+    if (std::find(std::begin(kLiteralTypes), std::end(kLiteralTypes), type) == std::end(kLiteralTypes))
+        raise_user_exception(ctx, "LITERAL-TYPE-NON-SUPPORTED", "Literal type constructor " + type + " is not supported.");
+    std::string value = l.text_of(ctx.get("value"));
+    if (ParseNode sign = ctx.get("sign"); sign && type == "INTERVAL") value = l.text_of(sign) + " " + value;
+    Value record = make_dict({{"function", Value("FEATURE_LITERAL")}, {"value", Value(value)}, {"type", Value(type)}});
+    Dict& out = record.as_dict();
+    add_positions(record, ctx);
+    out.set(Value("declaration_order"), Value(l.declaration_counter++));
+    out.set(Value("stylistic_form"), Value(enum_name(StylisticFormEnum::LITERAL)));
+    if (l.current_query_clause) out.set(Value("query_clause"), Value(enum_name(*l.current_query_clause)));
+    l.global_state().set_value(AntlrSetValue::REGISTER_TOKEN, std::move(record), l.get_hash(ctx));
+}
+
+Value written_as(const char* keyword, const char* brackets) {
+    return make_dict({{"constructor_keyword", Value(keyword)}, {"constructor_brackets", Value(brackets)}});
+}
+
+void exit_array_constructor(CustomOlvexListener& l, const ParseNode& ctx) {
+    const bool list = has_nodes(ctx, "LIST");
+    const bool brackets = has_nodes(ctx, "LEFT_BRACKET");
+    if (list) raise_syntax_infringement(ctx, "USE-ARRAY", "Use ARRAY() instead of LIST()");
+    if (brackets)
+        raise_syntax_infringement(ctx, "USE-PARENS-ARRAY", "Use ARRAY(...) instead of ARRAY[...] for array constructor syntax");
+    l.register_feature(ctx, {.function = "ARRAY_CONSTRUCTOR",
+                             .params = Value::list({l.keys(ctx.get_list("expression"))}),
+                             .stylistic_form = StylisticFormEnum::OPERATOR,
+                             .stylistic_details = written_as(list ? "LIST" : "ARRAY", brackets ? "BRACKETS" : "PARENS")});
+}
+
+// Parameters: the fields' value keys, then their name keys (the key of an
+// absent node for a field without a name).
+void exit_row_constructor(CustomOlvexListener& l, const ParseNode& ctx) {
+    const bool strukt = has_nodes(ctx, "STRUCT");
+    const bool brackets = has_nodes(ctx, "LEFT_BRACKET");
+    if (strukt) raise_syntax_infringement(ctx, "USE-ROW", "Use ROW() instead of STRUCT()");
+    if (brackets)
+        raise_syntax_infringement(ctx, "USE-PARENS-ROW", "Use ROW(...) instead of ROW[...] for row constructor syntax");
+    NodeList fields = ctx.get_list("rowValueField");
+    Value values = Value::list(), names = Value::list();
+    for (const ParseNode& f : fields) values.items().push_back(Value(l.key(f.get("expr"))));
+    for (const ParseNode& f : fields) names.items().push_back(Value(l.log_token(f.get("as_fieldname"), "FieldLiteral", true)));
+    l.register_feature(ctx, {.function = "ROW_CONSTRUCTOR",
+                             .params = Value::list({values, names}),
+                             .stylistic_form = StylisticFormEnum::OPERATOR,
+                             .stylistic_details = written_as(strukt ? "STRUCT" : "ROW", brackets ? "BRACKETS" : "PARENS")});
+}
+
+}  // namespace
+
+void add_constructor_handlers(ListenerHandlerTable& table) {
+    table.add_exit("TypeConstructor", &exit_type_constructor);
+    table.add_exit("ArrayConstructor", &exit_array_constructor);
+    table.add_exit("RowConstructor", &exit_row_constructor);
+}
+
+}  // namespace velmora

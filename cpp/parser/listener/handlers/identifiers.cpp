@@ -1,0 +1,95 @@
+// Names written in a query: one token record per identifier, under the
+// identifier's node hash, with the namespace it was written in and, for a
+// feature name, the FROM tables it may come from. The built-in constants
+// (PI, NULL, CURRENT_TIMESTAMP ...) are calls, not names. Input parameters
+// ($1) are calls of INPUT_PARAMETER.
+#include <algorithm>
+
+#include "parser/listener/diagnostics.hpp"
+#include "parser/listener/handler_families.hpp"
+#include "parser/listener/statement_support.hpp"
+
+namespace velmora {
+
+namespace {
+
+constexpr std::string_view kBuiltInConstants[] = {"CURRENT_TIMESTAMP", "E", "PI", "INFINITY",
+                                                  "NAN", "NULL", "EMPTY", "VERSION"};
+
+// The record of one identifier: its kind, its text, the namespace it was
+// written in, then `from` (feature identifiers only), its rule label, how it
+// was quoted and its positions.
+void register_token(CustomOlvexListener& l, const ParseNode& ctx, const char* function, const Value& from = Value()) {
+    std::optional<std::string> text = l.get_text(ctx);
+    if (!text) return;
+    Value record = Value::dict();
+    Dict& out = record.as_dict();
+    out.reserve(12);
+    out.set(Value("function"), Value(function));
+    out.set(Value("feature_used"), Value(l.raise_if_feature_used_still_id(Value(*text))));
+    out.set(Value("context"), Value("REGISTER_TOKEN"));
+    out.set(Value("namespace"), Value(current_namespace(l)));
+    if (!from.is_none()) out.set(Value("from"), from);
+    out.set(Value("origins"), text_value(l.get_class_name(ctx)));
+    const std::string raw = ctx.text();
+    if (raw.size() >= 2 && raw.front() == '"' && raw.back() == '"')
+        out.set(Value("stylistic_details"), make_dict({{"quoted", Value(true)}}));
+    add_positions(record, ctx);
+    l.global_state().set_value(AntlrSetValue::REGISTER_TOKEN, std::move(record), l.get_hash(ctx));
+}
+
+// Each FROM table with its alias (None without one); a table named twice
+// keeps its later alias.
+Value tables_to_aliases(const CustomOlvexListener& l) {
+    Value subquery = stored(l, AntlrSetValue::QUERY_PROPERTIES_SUBQUERY);
+    Value tables = list_entry(subquery, "tables");
+    Value aliases = list_entry(subquery, "aliases");
+    Value out = Value::dict();
+    const size_t n = std::min(tables.items().size(), aliases.items().size());
+    for (size_t i = 0; i < n; ++i) out.as_dict().set(tables.items()[i], aliases.items()[i]);
+    return out;
+}
+
+void exit_feature_identifier(CustomOlvexListener& l, const ParseNode& ctx) {
+    // A select item's AS name is registered by the item itself.
+    if (l.is_class(ctx.parent(), "SelectSingle")) return;
+    Value from = tables_to_aliases(l);
+    const std::string name = l.text_of(ctx);
+    if (std::find(std::begin(kBuiltInConstants), std::end(kBuiltInConstants), name) != std::end(kBuiltInConstants)) {
+        l.register_feature(ctx, {.function = name, .additional_params = make_dict({{"from", from}})});
+        return;
+    }
+    register_token(l, ctx, "FEATURE_IDENTIFIER", from);
+}
+
+void exit_field_identifier(CustomOlvexListener& l, const ParseNode& ctx) {
+    register_token(l, ctx, "FIELD_IDENTIFIER");
+}
+
+void exit_namespace_identifier(CustomOlvexListener& l, const ParseNode& ctx) {
+    register_token(l, ctx, "NAMESPACE_IDENTIFIER");
+}
+
+void exit_other_identifier(CustomOlvexListener& l, const ParseNode& ctx) {
+    register_token(l, ctx, "OTHER_IDENTIFIER");
+}
+
+// A bare "?" has no position; the token log refuses it.
+void exit_parameter(CustomOlvexListener& l, const ParseNode& ctx) {
+    Value position(l.log_token(ctx.get("position"), "IntegerLiteral"));
+    l.register_feature(ctx, {.function = "INPUT_PARAMETER",
+                             .params = Value::list({position}),
+                             .stylistic_form = StylisticFormEnum::OPERATOR});
+}
+
+}  // namespace
+
+void add_identifier_handlers(ListenerHandlerTable& table) {
+    table.add_exit("FeatureIdentifierDefault", &exit_feature_identifier);
+    table.add_exit("FieldIdentifierDefault", &exit_field_identifier);
+    table.add_exit("NamespaceIdentifierDefault", &exit_namespace_identifier);
+    table.add_exit("IdentifierDefault", &exit_other_identifier);
+    table.add_exit("Parameter", &exit_parameter);
+}
+
+}  // namespace velmora

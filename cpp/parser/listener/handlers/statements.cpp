@@ -1,0 +1,135 @@
+// The frame every statement shares, and the SELECT statement's actions.
+//
+// Each statement of a text starts from an empty value store: what one
+// statement registered (select items, WHERE, tables, defined names) is its
+// own, so that two SELECT statements give two independent actions. Only the
+// namespace a USE statement set carries on to the statements after it.
+// The declaration counter keeps running over the whole text, so records of
+// different statements never share a declaration order.
+#include "parser/listener/diagnostics.hpp"
+#include "parser/listener/handler_families.hpp"
+#include "parser/listener/statement_seam.hpp"
+#include "parser/listener/statement_support.hpp"
+
+namespace velmora {
+
+std::string current_namespace(const CustomOlvexListener& l) {
+    Value ns = stored(l, AntlrSetValue::NAMED_QUERY_DETAILS);
+    return ns.is_text() && !ns.as_str().empty() ? ns.as_str() : std::string("MAIN");
+}
+
+Value list_entry(const Value& dict, const char* key) {
+    if (!dict.is_dict()) return Value::list();
+    Value v = dict.as_dict().get_or(Value(key));
+    return v.is_sequence() ? v : Value::list();
+}
+
+// The same keys and values as get_position_info, without a dict of their own.
+void add_positions(Value& record, const ParseNode& ctx) {
+    const std::optional<TokenPosition> start = ctx ? ctx.start() : std::nullopt;
+    const std::optional<TokenPosition> stop = ctx ? ctx.stop() : std::nullopt;
+    Dict& out = record.as_dict();
+    out.set(Value("start_line"), start ? Value(static_cast<int64_t>(start->line)) : Value());
+    out.set(Value("start_column"), start ? Value(static_cast<int64_t>(start->column)) : Value());
+    out.set(Value("stop_line"), stop ? Value(static_cast<int64_t>(stop->line)) : Value());
+    out.set(Value("stop_column"), stop ? Value(static_cast<int64_t>(stop->column)) : Value());
+}
+
+void set_if_held(const CustomOlvexListener& l, Value& record, const char* key, AntlrSetValue context) {
+    Value v = stored(l, context);
+    if (!v.is_none()) record.as_dict().set(Value(key), std::move(v));
+}
+
+namespace {
+
+// The (key, record) pairs of a per-key list context, keys in first-stored order.
+template <class Visit>
+void for_each_record(const CustomOlvexListener& l, AntlrSetValue context, Visit visit) {
+    Value by_key = stored(l, context);
+    if (!by_key.is_dict()) return;
+    for (const auto& [key, records] : by_key.as_dict().items()) {
+        if (!records.is_sequence()) continue;
+        for (const Value& record : records.items()) visit(key, record);
+    }
+}
+
+}  // namespace
+
+Value create_features(const CustomOlvexListener& l) {
+    Value out = Value::list();
+    Value comments = stored(l, AntlrSetValue::FEATURE_COMMENTS);
+    auto add = [&](const Value& key, const Value& record) {
+        Value entry = Value::dict();
+        if (record.is_dict()) {
+            entry.as_dict().reserve(record.as_dict().size() + 2);
+            for (const auto& [k, v] : record.as_dict().items()) entry.as_dict().set(k, v);
+        }
+        entry.as_dict().set(Value("feature_name"), key);
+        if (comments.is_dict()) {
+            Value comment = comments.as_dict().get_or(key);
+            if (!comment.is_none()) entry.as_dict().set(Value("feature_comments"), std::move(comment));
+        }
+        out.items().push_back(std::move(entry));
+    };
+    for_each_record(l, AntlrSetValue::REGISTER_TOKEN, add);
+    for_each_record(l, AntlrSetValue::REGISTER_FEATURE, add);
+    return out;
+}
+
+namespace {
+
+constexpr const char* kStatementLabels[] = {
+    "Select",           "UseNamespaceAsAlias", "CreateFeatures",        "CreateFeature",
+    "DropFeatures",     "DropFeature",         "AlterFeatures",         "AlterFeature",
+    "ExplainStatement", "ExplainMultiStatements", "FormatStatement",    "FormatMultiStatements",
+    "ShowCreateFeatures", "DescribeFeatures",  "ShowEntities",          "StartTransaction",
+    "CommitTransaction",
+};
+
+// A statement of the text's list starts afresh; one nested in EXPLAIN or
+// FORMAT belongs to its enclosing statement.
+void begin_statement(CustomOlvexListener& l, const ParseNode& ctx) {
+    std::optional<std::string> parent = l.get_class_name(ctx.parent());
+    if (parent && *parent != "MultiStatement" && *parent != "SingleStatement") return;
+    GlobalListenerState& state = l.global_state();
+    Value namespace_used = state.get_value(AntlrSetValue::NAMESPACE_USE);
+    state.init_values();
+    if (!namespace_used.is_none()) state.set_value(AntlrSetValue::NAMESPACE_USE, std::move(namespace_used));
+    l.unkept_depth = 0;
+    l.type_stack.reset();
+}
+
+// The temporary CREATE FEATURES of what the statement defines (when it
+// defines anything), then the SELECT FEATURES of its select items.
+void exit_select(CustomOlvexListener& l, const ParseNode&) {
+    Value features = create_features(l);
+    if (!features.items().empty()) {
+        Value properties = make_dict({{"mode_overwrite", Value("OR_REPLACE")}, {"mode_temporary", Value("TEMPORARY")}});
+        set_if_held(l, properties, "namespace_used", AntlrSetValue::NAMESPACE_USE);
+        set_if_held(l, properties, "query_properties_qs", AntlrSetValue::QUERY_PROPERTIES_QS);
+        set_if_held(l, properties, "query_properties_qnw", AntlrSetValue::QUERY_PROPERTIES_QNW);
+        l.append_action(make_dict({{"action_type", action_kind(OlvexActionType::CREATE_FEATURES)},
+                                   {"properties", properties},
+                                   {"features", features}}));
+    }
+    Value selected = Value::list();
+    for_each_record(l, AntlrSetValue::SELECT_FEATURE, [&](const Value&, const Value& name) { selected.items().push_back(name); });
+    Value properties = Value::dict();
+    set_if_held(l, properties, "namespace_used", AntlrSetValue::NAMESPACE_USE);
+    set_if_held(l, properties, "query_properties_qs", AntlrSetValue::QUERY_PROPERTIES_QS);
+    set_if_held(l, properties, "query_properties_qnw", AntlrSetValue::QUERY_PROPERTIES_QNW);
+    l.append_action(make_dict({{"action_type", action_kind(OlvexActionType::SELECT_FEATURES)},
+                               {"features", selected},
+                               {"properties", properties},
+                               {"sub_action_type", action_kind(OlvexActionType::RUN_ANALYTICS)}}));
+}
+
+}  // namespace
+
+void add_statement_handlers(ListenerHandlerTable& table) {
+    table.add_enter("MultiStatement", &start_statement_numbers);
+    for (const char* label : kStatementLabels) table.add_enter(label, &begin_statement);
+    table.add_exit("Select", &exit_select);
+}
+
+}  // namespace velmora

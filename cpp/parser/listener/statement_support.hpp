@@ -1,0 +1,59 @@
+// What the statement handler files share: the reads of the listener state
+// that several statements make, the FROM record of a query, the feature list
+// a defining action carries and the option list of EXPLAIN-like statements.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "parser/listener/custom_listener.hpp"
+
+namespace velmora {
+
+// The value a context holds in the listener state, None when it holds none.
+inline Value stored(const CustomOlvexListener& l, AntlrSetValue context) {
+    return l.global_state().get_value(context);
+}
+
+// A text, or None.
+inline Value text_value(const std::optional<std::string>& text) {
+    if (text) return Value(*text);
+    return Value();
+}
+
+// The value an action record holds under "action_type" for a kind.
+inline Value action_kind(OlvexActionType type) { return enum_value(type); }
+
+// Whether a context holds a value other than None.
+inline bool holds(const CustomOlvexListener& l, AntlrSetValue context) { return !stored(l, context).is_none(); }
+
+// The namespace that names registered inside the current WITH definition,
+// named query or FOR clause belong to ("MAIN" outside them).
+std::string current_namespace(const CustomOlvexListener& l);
+
+// A dict entry as a list, or an empty list when the dict lacks it.
+Value list_entry(const Value& dict, const char* key);
+
+// Adds the four position keys of `ctx` to the dict `record`.
+void add_positions(Value& record, const ParseNode& ctx);
+
+// Sets `key` in `record` to the value a context holds, unless it holds None.
+void set_if_held(const CustomOlvexListener& l, Value& record, const char* key, AntlrSetValue context);
+
+// Records the tables of the FROM clause of `ctx` (a query specification or a
+// single CREATE FEATURE) and their aliases as QUERY_PROPERTIES_SUBQUERY;
+// an alias that does not start with "_" is the user error
+// "INVALID-ALIAS-NAME".
+void register_tables_and_aliases_in_query_properties_subquery(CustomOlvexListener& l, const ParseNode& ctx);
+
+// Every token and feature record the statement registered, tokens first,
+// each a new dict naming its key as "feature_name" and carrying the comment
+// stored for that key as "feature_comments".
+Value create_features(const CustomOlvexListener& l);
+
+// The options of the statement's parenthesised option list, by option name:
+// "FORMAT" and "LANGUAGE" texts, "VERBOSE" true, "INCLUDE", "EXCLUDE" and
+// "COLUMNS" lists of (expression text, alias text or None).
+Value extract_explain_options(const CustomOlvexListener& l, const ParseNode& ctx);
+
+}  // namespace velmora

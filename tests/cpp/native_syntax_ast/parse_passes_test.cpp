@@ -1,0 +1,225 @@
+// The parse driver's passes against the runtime's own full-context parse:
+// whichever way a text is parsed (fast first pass, statement by statement,
+// parentheses predicted from the map, conflicts resolved without the
+// full-context simulation), its records and errors are those of that parse.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "OlvexLexer.h"
+#include "native_syntax/ast_builder/ast_builder.hpp"
+#include "native_syntax/ast_builder/error_listener.hpp"
+#include "native_syntax/ast_builder/guarded_parser.hpp"
+#include "native_syntax/ast_builder/node_flattening.hpp"
+#include "olvex_test_support.hpp"
+
+namespace {
+
+using namespace velmora::native_syntax;
+
+struct Outcome {
+    std::vector<ASTNode> nodes;
+    std::vector<ParseError> errors;
+    std::vector<ParseError> warnings;
+};
+
+// The runtime's parse: one pass, full-context prediction over the generated
+// parser's own caches, error recovery on.
+Outcome reference_parse(const std::string& text, const std::string& rule) {
+    antlr4::ANTLRInputStream chars(text);
+    OlvexLexer lexer(&chars);
+    antlr4::CommonTokenStream tokens(&lexer);
+    GuardedParser parser(&tokens);
+    CustomOlvexErrorListener listener;
+    parser.removeErrorListeners();
+    parser.addErrorListener(&listener);
+    antlr4::ParserRuleContext* root = nullptr;
+    if (rule == "multiStatement") root = parser.multiStatement();
+    if (rule == "singleStatement") root = parser.singleStatement();
+    if (rule == "expression") root = parser.expression();
+    tokens.fill();
+    Outcome outcome;
+    const NodeTable nodes(flatten_parse(root, tokens, text));
+    for (ASTNode node : nodes) outcome.nodes.push_back(std::move(node));
+    outcome.errors = listener.errors;
+    outcome.warnings = listener.warnings;
+    return outcome;
+}
+
+Outcome driver_parse(const std::string& text, const std::string& rule) {
+    const ParseResult result = ASTBuilder().parse(text, rule);
+    Outcome outcome;
+    for (ASTNode node : result.nodes) outcome.nodes.push_back(std::move(node));
+    outcome.errors = result.errors.items();
+    outcome.warnings = result.warnings.items();
+    return outcome;
+}
+
+std::string describe(const ParseError& error) {
+    return error.code + " " + std::to_string(error.line) + ":" + std::to_string(error.column) + " " + error.message +
+           " [" + error.rule_stack + "] {" + error.expected_tokens + "} " + std::to_string(error.start_index) + "-" +
+           std::to_string(error.stop_index);
+}
+
+void expect_same(const Outcome& expected, const Outcome& actual, const std::string& what) {
+    ASSERT_EQ(expected.nodes.size(), actual.nodes.size()) << what;
+    for (size_t i = 0; i < expected.nodes.size(); ++i) {
+        const ASTNode& a = expected.nodes[i];
+        const ASTNode& b = actual.nodes[i];
+        ASSERT_TRUE(a.hash == b.hash && a.class_name == b.class_name && a.value == b.value && a.path == b.path &&
+                    a.parent == b.parent && a.children_order == b.children_order &&
+                    a.method_values == b.method_values && a.attribute_values == b.attribute_values &&
+                    a.method_is_vector == b.method_is_vector && a.attribute_is_terminal == b.attribute_is_terminal &&
+                    a.start_line == b.start_line && a.start_column == b.start_column && a.stop_line == b.stop_line &&
+                    a.stop_column == b.stop_column && a.rule_index == b.rule_index &&
+                    a.child_count == b.child_count && a.input_stream == b.input_stream)
+            << what << ": node " << i << " (" << a.class_name << " / " << b.class_name << ")";
+    }
+    std::vector<std::string> expected_errors, actual_errors;
+    for (const ParseError& error : expected.errors) expected_errors.push_back(describe(error));
+    for (const ParseError& error : actual.errors) actual_errors.push_back(describe(error));
+    EXPECT_EQ(expected_errors, actual_errors) << what;
+    // Diagnostics come from full-context prediction, which only a text with
+    // a syntax error gets; then they are the runtime's.
+    std::vector<std::string> expected_warnings, actual_warnings;
+    for (const ParseError& warning : expected.warnings) expected_warnings.push_back(describe(warning));
+    for (const ParseError& warning : actual.warnings) actual_warnings.push_back(describe(warning));
+    if (expected.errors.empty()) {
+        EXPECT_TRUE(actual_warnings.empty()) << what;
+    } else {
+        EXPECT_EQ(expected_warnings, actual_warnings) << what;
+    }
+}
+
+// Texts for the shortcuts of the driver: parentheses of every reading,
+// queries in parentheses, statements in a row, and faulty forms of each.
+const char* const kTexts[] = {
+    "SELECT ((1))",
+    "SELECT (((A + 1) * 2))",
+    "SELECT ((1), (2, 3)), ()",
+    "SELECT ((SELECT 1))",
+    "SELECT ((SELECT 1) + 1)",
+    "SELECT ((SELECT 1) ORDER BY X)",
+    "SELECT ((WITH X := 1 SELECT X))",
+    "SELECT ((BIND_VALUES(X)))",
+    "SELECT (X :: ROW<A INT, B INT>)",
+    "SELECT (X[1, 2]), ((ARRAY[1])[1])",
+    "SELECT SQL((SELECT 1; SELECT [2)) AS Q",
+    "SELECT A IS NULL, COALESCE(A, 1), ARRAY[1, 2][1] LIMIT 10",
+    "SELECT 1; SELECT 2;",
+    "SELECT 1;\nDESCRIBE A.B; WITH X := 1 SELECT X ; ",
+    "  /* only */  ",
+    "SELECT ((1)",
+    "SELECT ((1))) + 2",
+    "SELECT ((1 1))",
+    "SELECT ((SELECT 1) AS Z)",
+    "SELECT (A, B LIMIT 1)",
+    "SELECT A IS NULL 2; SELECT (1",
+    "SELECT 1;; SELECT 2",
+    "WITH X := (SELECT 1) SELECT )",
+    "SELECT CASE WHEN (1) THEN ((2)) END END",
+};
+
+TEST(ParsePasses, AgreeWithTheRuntimesFullContextParse) {
+    for (const std::string rule : {"multiStatement", "singleStatement", "expression"}) {
+        for (const char* text : kTexts) {
+            expect_same(reference_parse(text, rule), driver_parse(text, rule), rule + ": " + text);
+        }
+    }
+    for (const auto& item : olvex_test::load_data("parser_cases.json")) {
+        const std::string text = item["text"], rule = item["rule"];
+        expect_same(reference_parse(text, rule), driver_parse(text, rule), rule + ": " + text);
+    }
+}
+
+TEST(ParsePasses, NestingBeyondTheLimitIsARefusedText) {
+    // Brackets are counted before the parse, rules while it runs: a sign or
+    // NOT nests one rule, a CASE seven.
+    const std::pair<std::string, std::string> cases[] = {
+        {"(", "more than 2000 nested parentheses and brackets"},
+        {"F(", "more than 2000 nested parentheses and brackets"},
+        {"ARRAY[", "more than 2000 nested parentheses and brackets"},
+        {"CASE WHEN 1 THEN ", "more than 10000 nested grammar rules"},
+        {"- ", "more than 10000 nested grammar rules"},
+        {"NOT ", "more than 10000 nested grammar rules"},
+        {"EXPLAIN ", "more than 10000 nested grammar rules"},
+    };
+    for (const auto& [shape, limit] : cases) {
+        std::string text = shape == "EXPLAIN " ? "" : "SELECT ";
+        for (int i = 0; i < 12000; ++i) text += shape;
+        text += "1";  // left unclosed: the refusal comes first
+        const ParseResult result = ASTBuilder().parse(text, "multiStatement");
+        ASSERT_EQ(result.errors.size(), 1u) << shape;
+        const ParseError& error = result.errors[0];
+        EXPECT_EQ(error.code, "SYNTAX_ERROR");
+        EXPECT_EQ(error.message.rfind("input nests too deeply at '", 0), 0u) << error.message;
+        EXPECT_NE(error.message.find(limit), std::string::npos) << error.message;
+        EXPECT_EQ(error.line, 1);
+        EXPECT_GT(error.column, 0);
+        EXPECT_EQ(error.start_index, error.column);
+        EXPECT_EQ(error.offending_symbol, text.substr(error.start_index, error.stop_index - error.start_index + 1));
+        EXPECT_TRUE(result.nodes.empty());
+    }
+}
+
+TEST(ParsePasses, DepthLimitCountsRunningRulesNotTreeDepth) {
+    // Left-recursive rules nest their tree without nesting rule calls: a long
+    // sum is deep as a tree but not as a parse.
+    std::string sum = "SELECT 1";
+    for (int i = 0; i < 20000; ++i) sum += " + 1";
+    const ParseResult result = ASTBuilder().parse(sum, "singleStatement");
+    EXPECT_TRUE(result.errors.empty());
+    EXPECT_GT(result.nodes.size(), 100000u);
+
+    antlr4::ANTLRInputStream chars("(((1)))");
+    OlvexLexer lexer(&chars);
+    antlr4::CommonTokenStream tokens(&lexer);
+    GuardedParser parser(&tokens, 12);
+    parser.removeErrorListeners();
+    try {
+        parser.expression();
+        FAIL() << "three levels of parentheses nest more than 12 rules";
+    } catch (const NestingTooDeep& refusal) {
+        EXPECT_EQ(refusal.token_text, "(");
+        EXPECT_EQ(refusal.column, 2u);
+    }
+}
+
+TEST(ParsePasses, ConcurrentParsesShareTheCachesWhileTheyAreDropped) {
+    std::vector<std::string> texts;
+    for (const char* text : kTexts) texts.emplace_back(text);
+    std::vector<Outcome> expected;
+    for (const std::string& text : texts) expected.push_back(driver_parse(text, "multiStatement"));
+
+    olvex_test::Parse probe("1", "expression");
+    const antlr4::atn::ATN& atn = probe.parser().getATN();
+    std::atomic<bool> running{true};
+    std::thread dropper([&] {
+        while (running) PredictionCaches::instance().trim(atn, 0);
+    });
+    std::vector<std::thread> parsers;
+    std::vector<std::string> failures(4);
+    for (size_t t = 0; t < failures.size(); ++t) {
+        parsers.emplace_back([&, t] {
+            for (int round = 0; round < 20; ++round) {
+                for (size_t i = 0; i < texts.size(); ++i) {
+                    const Outcome outcome = driver_parse(texts[i], "multiStatement");
+                    if (outcome.nodes.size() != expected[i].nodes.size() ||
+                        outcome.errors.size() != expected[i].errors.size()) {
+                        failures[t] = texts[i];
+                    }
+                }
+            }
+        });
+    }
+    for (std::thread& parser : parsers) parser.join();
+    running = false;
+    dropper.join();
+    for (const std::string& failure : failures) EXPECT_EQ(failure, "");
+}
+
+}  // namespace
