@@ -125,7 +125,7 @@ CASES = {
     "external sql extract": (lambda f: f.call(h.format_external_sql_extract, column=F("col"), source="src", type=T(BIGINT)), 80, "EXTERNAL_SQL_EXTRACT(col FROM src AS BIGINT)"),
     "external view extract": (lambda f: f.call(h.format_external_view_extract, column=S("col"), source="src", type=T(BIGINT)), 80, "EXTERNAL_VIEW_EXTRACT('col' FROM src AS BIGINT)"),
     # --- column and SQL bindings
-    "bind columns": (lambda f: f.call(h.format_bind_columns, columns=F("id"), source_type=S("VIEW"), source_content=S("users"), features=["x"]), 80, "BIND_COLUMNS(\n    id\n    FROM VIEW(users)\n)"),
+    "bind columns": (lambda f: f.call(h.format_bind_columns, columns=F("id"), source_type=S("TABLE"), source_content=S("users"), features=["x"]), 80, "BIND_COLUMNS(\n    id\n    FROM TABLE(users)\n)"),
     "bind sql": (lambda f: f.call(h.format_bind_sql, query=S("SELECT 1"), features=["x"]), 1, "BIND_SQL('SELECT 1')"),
     "bind sql alternatives": (lambda f: f.call(h.format_bind_sql_or, queries=["q1", "q2", "q3"], tables_per_query=[S(" orders "), S("orders, customers")], features=["x"]), 80, "BIND_SQL_OR(\n    QUERY (q1) FOR TABLE orders,\n    QUERY (q2) FOR TABLES (orders, customers),\n    QUERY (q3)\n)"),
     # --- literals, statements, directives

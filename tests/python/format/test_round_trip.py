@@ -118,7 +118,7 @@ CORPUS = {
         "CONST k := 2\n"
         "WITH doubled := a * k -- twice\n"
         "SELECT TRACE doubled, position := POSITION('x' IN s)\n"
-        "FROM t AS alias\n"
+        "FROM t AS _t\n"
         "FOR a := INPUT(BIGINT), s := INPUT(VARCHAR)\n"
         "WHERE a > 1\nORDER BY doubled DESC NULLS FIRST, a\nLIMIT 10 OFFSET 5",
         ["MULTIPLY", "POSITION", "GREATER_THAN", "CONST_DEFINITION", "INPUT"],
