@@ -40,6 +40,10 @@ void bind_function_docs(py::module_& core);
 void bind_features(py::module_& core);
 void bind_registry_store(py::module_& core);
 void bind_function_registry(py::module_& core);
+void bind_feature_lookup(py::module_& core);
+void bind_translator(py::module_& core);
+void bind_sql_text(py::module_& core);
+void bind_format(py::module_& core);
 void bind_translator_feature_builder(py::module_& core);
 
 }  // namespace velmora::bindings

@@ -45,6 +45,8 @@ void translate(std::exception_ptr p) {
         PyErr_SetObject(jinja_module().attr("UndefinedError").ptr(), py::str(e.what()).ptr());
     } catch (const TemplateNotFound& e) {
         PyErr_SetObject(jinja_module().attr("TemplateNotFound").ptr(), py::str(e.what()).ptr());
+    } catch (const SecurityError& e) {
+        PyErr_SetObject(jinja_module().attr("SecurityError").ptr(), py::str(e.what()).ptr());
     } catch (const TemplateRuntimeError& e) {
         PyErr_SetObject(jinja_module().attr("TemplateRuntimeError").ptr(), py::str(e.what()).ptr());
     }

@@ -40,6 +40,10 @@ void bind_all(py::module_& core) {
     bind_features(core);
     bind_registry_store(core);
     bind_function_registry(core);
+    bind_feature_lookup(core);
+    bind_translator(core);
+    bind_sql_text(core);
+    bind_format(core);
     bind_translator_feature_builder(core);
 }
 

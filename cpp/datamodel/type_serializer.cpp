@@ -68,15 +68,6 @@ std::string quoted(std::string_view s, char quote) {
     return out;
 }
 
-std::string backquoted(std::string_view s) {
-    std::string out = "`";
-    for (char c : s) {
-        if (c == '`' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "`";
-}
-
 class Writer {
 public:
     Writer(LanguageEnum language, bool include_parameters)
@@ -168,15 +159,11 @@ private:
 
     void write_field_name(const std::string& name, std::string& out) const {
         std::string lower = to_lower(name);
-        if (profile_.field_name_quoting == FieldNameQuoting::Always) {
-            out += quoted(lower, '"');
-        } else if (lower.empty() || (is_lower_identifier(lower) && !(olvex() && is_type_syntax_word(lower)))) {
+        if (profile_.field_name_quoting == FieldNameQuoting::WhenNeeded &&
+            (lower.empty() || (is_lower_identifier(lower) && !(olvex() && is_type_syntax_word(lower)))))
             out += lower;
-        } else if (profile_.identifier_quote == '`') {
-            out += backquoted(lower);
-        } else {
-            out += quoted(lower, '"');
-        }
+        else
+            out += profile_.quote_identifier(lower);
     }
 
     void write_row(const RowType& t, int depth, std::string& out) const {

@@ -4,6 +4,7 @@
 
 #include "datamodel/datamodel_init.hpp"
 #include "parser/parser_init.hpp"
+#include "translator/translator_init.hpp"
 
 namespace velmora {
 
@@ -12,6 +13,7 @@ void initialize_engine() {
     std::call_once(once, [] {
         initialize_datamodel();
         initialize_parser();
+        initialize_translator();
     });
 }
 

@@ -1,5 +1,6 @@
 #include "registry/store.hpp"
 
+#include "registry/lookup_cache.hpp"
 #include "shared/errors.hpp"
 #include "shared/exceptions.hpp"
 #include "shared/request_context.hpp"
@@ -24,15 +25,20 @@ public:
 
     bool is_feature(const std::string& name) override { return call("is_feature", {Value(name)}).truthy(); }
 
+    // What the request has fetched may no longer be what the store holds
+    // once it writes.
     FeatureOutcomes persist_features(const LocalFeaturesPtr& features) override {
+        forget_registry_lookups();
         return outcomes_from_value(call("persist_features", {Value(features)}));
     }
 
     FeatureOutcomes drop_features(const Dict& features) override {
+        forget_registry_lookups();
         return outcomes_from_value(call("drop_features", {Value(std::make_shared<Dict>(features))}));
     }
 
     FeatureOutcomes alter_features(const Dict& features) override {
+        forget_registry_lookups();
         return outcomes_from_value(call("alter_features", {Value(std::make_shared<Dict>(features))}));
     }
 
@@ -56,7 +62,10 @@ public:
 
     void flush() override { call("flush", {}); }
     void commit() override { call("commit", {}); }
-    void rollback() override { call("rollback", {}); }
+    void rollback() override {
+        forget_registry_lookups();
+        call("rollback", {});
+    }
 
 private:
     Value call(std::string_view method, const ValueList& args) {

@@ -47,7 +47,73 @@ std::array<DialectProfile, 9> build_profiles() {
                        ArraySyntax::List, "Struct(", ')', FieldNameQuoting::WhenNeeded, dq, nullptr},
         plain(LanguageEnum::QUERYPLAN, nullptr),
     };
+    auto& olvex = profiles[static_cast<size_t>(LanguageEnum::OLVEX)];
+    olvex.literals.decimal = DecimalLiteralForm::Bare;
+    olvex.literals.source_notation = true;
+
+    profiles[static_cast<size_t>(LanguageEnum::DUCKDB)].literals.interval = IntervalForm::DuckDB;
+
+    auto& trino = profiles[static_cast<size_t>(LanguageEnum::TRINO)];
+    trino.literals.interval = IntervalForm::Trino;
+    trino.lexicon = SqlLexicon{.nested_comments = false, .dollar_quotes = false, .escape_string_prefix = false};
+
+    auto& bigquery = profiles[static_cast<size_t>(LanguageEnum::BIGQUERY)];
+    bigquery.string_escape = StringEscape::Backslash;
+    // BigQuery names hold no dots: the engine writes them as two underscores.
+    bigquery.identifier_dot = "__";
+    bigquery.literals = LiteralForms{.array_open = "[",
+                                     .row_open = "STRUCT(",
+                                     .typed_numbers = false,
+                                     .decimal = DecimalLiteralForm::CastNumeric,
+                                     .interval = IntervalForm::BigQuery,
+                                     .json = JsonLiteralForm::ParseJson};
+    bigquery.lexicon = SqlLexicon{.nested_comments = false,
+                                  .dollar_quotes = false,
+                                  .escape_string_prefix = false,
+                                  .backslash_escapes = true,
+                                  .triple_quotes = true,
+                                  .hash_comments = true};
+
+    auto& snowflake = profiles[static_cast<size_t>(LanguageEnum::SNOWFLAKE)];
+    snowflake.string_escape = StringEscape::Backslash;
+    snowflake.lexicon = SqlLexicon{.nested_comments = false, .escape_string_prefix = false, .backslash_escapes = true};
+
+    // DataFusion reads JSON as text: it has no JSON type.
+    profiles[static_cast<size_t>(LanguageEnum::DATAFUSION)].literals.json = JsonLiteralForm::Text;
     return profiles;
+}
+
+// Backslash escapes as BigQuery and Snowflake read them in quoted texts and
+// quoted names.
+void append_backslash_escaped(std::string& out, std::string_view text, char quote) {
+    static const char* hex = "0123456789abcdef";
+    for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        switch (c) {
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (c == quote) {
+                    out += '\\';
+                    out += c;
+                } else if (u < 0x20 || u == 0x7f) {
+                    out += "\\x";
+                    out += hex[u >> 4];
+                    out += hex[u & 0xf];
+                } else {
+                    out += c;
+                }
+        }
+    }
+}
+
+void append_doubled(std::string& out, std::string_view text, char quote) {
+    for (char c : text) {
+        if (c == quote) out += quote;
+        out += c;
+    }
 }
 
 }  // namespace
@@ -56,6 +122,32 @@ std::string_view DialectProfile::type_name(std::string_view engine_name) const {
     for (const auto& [from, to] : type_names)
         if (from == engine_name) return to;
     return engine_name;
+}
+
+std::string DialectProfile::quote_identifier(std::string_view name) const {
+    std::string replaced;
+    if (identifier_dot && name.find('.') != std::string_view::npos) {
+        for (char c : name) {
+            if (c == '.') replaced += identifier_dot;
+            else replaced += c;
+        }
+        name = replaced;
+    }
+    std::string out;
+    out.reserve(name.size() + 2);
+    out += identifier_quote;
+    if (identifier_quote == '`') append_backslash_escaped(out, name, '`');
+    else append_doubled(out, name, identifier_quote);
+    out += identifier_quote;
+    return out;
+}
+
+std::string DialectProfile::escape_string(std::string_view text) const {
+    std::string out;
+    out.reserve(text.size());
+    if (string_escape == StringEscape::Backslash) append_backslash_escaped(out, text, '\'');
+    else append_doubled(out, text, '\'');
+    return out;
 }
 
 const DialectProfile& dialect_profile(LanguageEnum language) {

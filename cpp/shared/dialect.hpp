@@ -1,7 +1,8 @@
 // What the engine knows of each target language, in one record per member of
-// LanguageEnum: how it names the scalar types, how it writes arrays, rows and
-// quoted names, and the name SQLGlot knows it by. The type serializer and the
-// SQL writers read these records instead of switching on the language.
+// LanguageEnum: how it names the scalar types, how it writes arrays, rows,
+// quoted names, text and the other literals, how its SQL text is lexed, and
+// the name SQLGlot knows it by. The type serializer and the SQL writers read
+// these records instead of switching on the language.
 #pragma once
 
 #include <string>
@@ -27,6 +28,56 @@ enum class FieldNameQuoting {
     WhenNeeded, // bare when a plain lower-case identifier, else quoted
 };
 
+// How a text is escaped between single quotes.
+enum class StringEscape {
+    DoubledQuote,  // 'it''s'; a backslash is an ordinary character
+    Backslash,     // 'it\'s', 'a\\b', control characters as \n, \t, ...
+};
+
+// How a literal of each kind is written (the rules that differ by language;
+// the literal writer holds the rest).
+enum class IntervalForm {
+    UnitList,  // INTERVAL '1 DAYS 30 MINUTES': the non-zero parts as number and unit
+    DuckDB,    // INTERVAL '0 years 0 months 1 days 0:0:0.0'
+    Trino,     // (INTERVAL 'y-m' YEAR TO MONTH + INTERVAL 'd h:m:s' DAY TO SECOND)
+    BigQuery,  // (INTERVAL 1 DAY + INTERVAL '30.0' SECOND)
+};
+enum class JsonLiteralForm {
+    Typed,      // JSON '...'
+    ParseJson,  // PARSE_JSON('...'), line feeds and tabs as blanks
+    Text,       // '...': the language has no JSON type
+};
+enum class DecimalLiteralForm {
+    Bare,         // the number itself
+    CastDecimal,  // CAST(ROUND(v, s) AS DECIMAL(w, s))
+    CastNumeric,  // CAST(ROUND(v, s) AS NUMERIC)
+};
+struct LiteralForms {
+    const char* array_open = "ARRAY[";  // an array literal is array_open, items, "]"
+    const char* row_open = "ROW(";      // a row literal is row_open, fields, ")"
+    // Numbers of a type other than BIGINT as INTEGER '7', DOUBLE '1.5'; bare otherwise.
+    bool typed_numbers = true;
+    DecimalLiteralForm decimal = DecimalLiteralForm::CastDecimal;
+    IntervalForm interval = IntervalForm::UnitList;
+    JsonLiteralForm json = JsonLiteralForm::Typed;
+    // Type, feature and field literals in the query language's own notation
+    // (TYPE '...', FEATURE '...'); bare type text and identifiers otherwise.
+    bool source_notation = false;
+};
+
+// The lexical rules that decide where a quoted text or a comment of the
+// language's SQL starts and ends. The SQL layout and the reference scanner
+// never look inside those.
+struct SqlLexicon {
+    bool nested_comments = true;       // /* a /* b */ c */ is one comment
+    bool dollar_quotes = true;         // $$...$$ and $tag$...$tag$
+    bool escape_string_prefix = true;  // E'...' reads backslash escapes
+    bool backslash_escapes = false;    // every quoted text reads backslash escapes
+    bool triple_quotes = false;        // '''...''' and """..."""
+    bool hash_comments = false;        // # starts a line comment
+    bool operator==(const SqlLexicon&) const = default;
+};
+
 struct DialectProfile {
     LanguageEnum language;
     // Engine scalar type name -> the dialect's name, in table order. Names
@@ -38,10 +89,26 @@ struct DialectProfile {
     FieldNameQuoting field_name_quoting;
     char identifier_quote;  // '"' or '`'
     const char* sqlglot_name;  // null for languages SQLGlot does not know
+    StringEscape string_escape = StringEscape::DoubledQuote;
+    LiteralForms literals{};
+    SqlLexicon lexicon{};
 
     // The dialect's name of an engine scalar type name.
     std::string_view type_name(std::string_view engine_name) const;
     bool renames_types() const { return !type_names.empty(); }
+
+    // What a dot in a name becomes, where a quoted name may not hold one
+    // (BigQuery reads `a.b` as a path); null where it may.
+    const char* identifier_dot = nullptr;
+
+    // The name as one quoted identifier: between double quotes with a double
+    // quote doubled, or between backticks with a backtick or backslash
+    // escaped by a backslash. Any text is taken whole; dots are replaced
+    // where identifier_dot says.
+    std::string quote_identifier(std::string_view name) const;
+    // The text escaped to stand between single quotes in a string literal
+    // (without the quotes).
+    std::string escape_string(std::string_view text) const;
 };
 
 const DialectProfile& dialect_profile(LanguageEnum language);

@@ -24,6 +24,7 @@ const ContextVar cv_debug_mode("cv_debug_mode", ContextOwner::HOST, Value(false)
 const ContextVar cv_duckdb_connection("cv_duckdb_connection", ContextOwner::HOST);
 const ContextVar cv_registry_sql_session("cv_registry_sql_session", ContextOwner::HOST);
 const ContextVar cv_registry_store("cv_registry_store", ContextOwner::HOST);
+const ContextVar cv_registry_lookups("cv_registry_lookups", ContextOwner::ENGINE);
 
 // ------------------------------------------------------------ registry bindings
 
@@ -186,6 +187,7 @@ void reset_context_state() {
     cv_output_data_stack.set(Value::list());
     cv_local_features_bases.set(Value::dict());
     cv_debug_mode.set(Value(false));
+    cv_registry_lookups.set(Value());
     reset_syntax_policy();
     close_duckdb_connection();
 }

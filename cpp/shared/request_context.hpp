@@ -28,6 +28,9 @@ extern const ContextVar cv_debug_mode;
 extern const ContextVar cv_duckdb_connection;
 extern const ContextVar cv_registry_sql_session;
 extern const ContextVar cv_registry_store;
+// What the registry lookup has fetched from the bound store during the
+// request (an object of the registry area); dropped by the reset.
+extern const ContextVar cv_registry_lookups;
 
 // The name of the module whose logger writes this state's records.
 inline constexpr const char* CONTEXT_STATE_LOGGER = "velmora._engine.shared.context_state";

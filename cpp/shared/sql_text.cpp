@@ -198,19 +198,23 @@ std::vector<size_t> closing_positions(std::string_view s, const std::vector<size
     return closes;
 }
 
+std::string double_single_quotes(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 4);
+    for (char c : text) {
+        out += c;
+        if (c == '\'') out += '\'';
+    }
+    return out;
+}
+
 std::string remove_quotes(std::string_view s) {
     if (s.empty()) return std::string(s);
     char first = s.front();
     if ((first != '\'' && first != '`' && first != '"') || s.back() != first) return std::string(s);
     std::string_view inner = s.size() == 1 ? std::string_view() : s.substr(1, s.size() - 2);
     if (first == '\'') return std::string(inner);
-    std::string out;
-    out.reserve(inner.size() + 4);
-    for (char c : inner) {
-        out += c;
-        if (c == '\'') out += '\'';
-    }
-    return out;
+    return double_single_quotes(inner);
 }
 
 // The three steps below are written as single scans: the lazy patterns

@@ -19,6 +19,9 @@ namespace velmora {
 // than a letter, digit or underscore is escaped.
 std::string regex_escape(std::string_view text);
 
+// The text with every single quote doubled, as a quoted literal holds it.
+std::string double_single_quotes(std::string_view text);
+
 // The text without one enclosing pair of quotes (single, double or back
 // quotes). After double or back quotes every remaining single quote is doubled.
 std::string remove_quotes(std::string_view input_string);

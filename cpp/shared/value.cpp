@@ -1,6 +1,7 @@
 #include "shared/value.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <optional>
 #include <stdexcept>
@@ -315,6 +316,33 @@ const void* Value::identity() const {
 
 // ---------------------------------------------------------------- Dict
 
+namespace {
+
+uint64_t fresh_key_stamp() {
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
+
+}  // namespace
+
+Dict::Dict(Dict&& other) noexcept
+    : items_(std::move(other.items_)), index_(std::move(other.index_)), key_stamp_(other.key_stamp_) {
+    other.items_.clear();
+    other.index_.clear();
+    other.key_stamp_ = 0;
+}
+
+Dict& Dict::operator=(Dict&& other) noexcept {
+    if (this == &other) return *this;
+    items_ = std::move(other.items_);
+    index_ = std::move(other.index_);
+    key_stamp_ = other.key_stamp_;
+    other.items_.clear();
+    other.index_.clear();
+    other.key_stamp_ = 0;
+    return *this;
+}
+
 size_t Dict::find(const Value& key) const {
     if (!key.hashable()) throw TypeError("unhashable type: '" + key.type_name() + "'");
     if (index_.empty()) {
@@ -350,12 +378,14 @@ void Dict::set(const Value& key, Value value) {
     items_.emplace_back(key, std::move(value));
     if (!index_.empty()) index_.emplace(key, items_.size() - 1);
     else if (items_.size() > kLinearLimit) reindex();
+    key_stamp_ = fresh_key_stamp();
 }
 
 bool Dict::erase(const Value& key) {
     size_t i = find(key);
     if (i == npos) return false;
     items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
+    key_stamp_ = fresh_key_stamp();
     if (index_.empty()) return true;
     if (items_.size() <= kLinearLimit) {
         index_.clear();
@@ -378,6 +408,7 @@ void Dict::for_each_value(const std::function<void(const Value&)>& visit) const 
 void Dict::clear() {
     index_.clear();
     items_.clear();
+    key_stamp_ = 0;
 }
 
 void Dict::reindex() {

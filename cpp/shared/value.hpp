@@ -137,10 +137,17 @@ public:
 
     Dict() = default;
     Dict(const Dict&) = default;
-    Dict(Dict&&) = default;
     Dict& operator=(const Dict&) = default;
-    Dict& operator=(Dict&&) = default;
+    // The source is left empty.
+    Dict(Dict&& other) noexcept;
+    Dict& operator=(Dict&& other) noexcept;
     ~Dict();  // as ~Sequence
+
+    // Names the set of keys the map holds: equal stamps (of this map or of
+    // any other) mean equal key sets, so an index built over the keys stays
+    // valid while the stamp does. Adding or removing a key takes a fresh
+    // stamp; replacing a value keeps it. 0 is the empty map's.
+    uint64_t key_stamp() const { return key_stamp_; }
 
     size_t size() const { return items_.size(); }
     bool empty() const { return items_.empty(); }
@@ -169,6 +176,7 @@ private:
     void reindex();
     std::vector<Item> items_;
     std::unordered_map<Value, size_t, ValueHash> index_;
+    uint64_t key_stamp_ = 0;
 };
 
 inline Sequence::~Sequence() {

@@ -4,7 +4,7 @@
 #include <unordered_set>
 
 #include "datamodel/functions/function_registry.hpp"
-#include "registry/store.hpp"
+#include "registry/feature_lookup.hpp"
 #include "shared/errors.hpp"
 #include "shared/exceptions.hpp"
 #include "shared/printed.hpp"
@@ -25,36 +25,16 @@ bool calls_nothing(const std::string& name) {
     return false;
 }
 
-// The request's feature of that name, else the stored one, else null.
-FeaturePtr find_feature(const std::string& name, const LocalFeatures& local_features) {
-    if (auto local = local_features.get(name)) return local;
-    if (auto store = current_registry_store()) return store->get_feature(name);
-    return nullptr;
-}
-
-Value udf_definition(const Feature& udf) {
-    ExprPtr config = udf.param("config");
-    if (!config) {
-        ValueList keys;
-        for (const auto& item : udf.params->items()) keys.push_back(item.first);
-        throw ApplicationException("PARAM-NOT-FOUND", "get_feature_param: param_name='config' of feature_name=" +
-                                                          py_repr_string(udf.name) +
-                                                          " not found in feature.params.keys()=dict_keys(" +
-                                                          py_repr(Value::list(std::move(keys))) + ")");
-    }
-    return config->get_value();
-}
-
 void load_one(const std::string& name, const LocalFeatures& local_features) {
     if (calls_nothing(name) || is_function_registered_or_alias(name)) return;
-    FeaturePtr feature = find_feature(name, local_features);
+    FeaturePtr feature = get_feature_or_none(name, local_features);
     if (!feature)
         throw UserException("FUNCTION-NOT-FOUND", "Function " + name +
                                                       " is not found in the registry. Please check the spelling or "
                                                       "register the feature as a UDF or a MACRO.");
     const std::string quoted = py_repr_string(name);
     if (feature->function == "UDF") {
-        Value definition = udf_definition(*feature);
+        Value definition = get_feature_param(name, "config", local_features)->get_value();
         if (definition.is_none())
             throw ApplicationException("CAN-T-FIND-UDF-IN-REGISTRY",
                                        "Can't find function=" + quoted + " as a UDF in the registry.");

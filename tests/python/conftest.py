@@ -12,3 +12,24 @@ def postgres_cluster():
         yield cluster.start()
     finally:
         cluster.stop()
+
+
+@pytest.fixture
+def duckdb_con():
+    """An in-memory DuckDB connection with the SQLite scanner loaded from its
+    pip package (sql_support.duckdb_connection)."""
+    from sql_support import duckdb_connection
+
+    con = duckdb_connection()
+    try:
+        yield con
+    finally:
+        con.close()
+
+
+@pytest.fixture
+def datafusion_ctx():
+    """A fresh DataFusion session."""
+    import datafusion
+
+    return datafusion.SessionContext()

@@ -1,11 +1,15 @@
 #include "datamodel/expr_and_features/local_features.hpp"
 
+#include <mutex>
+#include <stdexcept>
+
 #include "datamodel/datamodel_init.hpp"
 #include "datamodel/expr_and_features/readable_format.hpp"
 #include "shared/local_features_services.hpp"
 #include "shared/errors.hpp"
 #include "shared/exceptions.hpp"
 #include "shared/printed.hpp"
+#include "shared/text.hpp"
 
 namespace velmora {
 
@@ -48,6 +52,18 @@ LocalFeatures::LocalFeatures(const Dict& features) {
 }
 
 bool LocalFeatures::contains(std::string_view name) const { return features_->contains(Value(std::string(name))); }
+
+bool LocalFeatures::holds_ignoring_case(std::string_view name) const {
+    // Asked after every exact miss (each feature the registry supplies is
+    // one), so the upper-cased names are kept while the keys stay the same.
+    if (!case_index_.built || case_index_.stamp != features_->key_stamp()) {
+        case_index_.upper_names.clear();
+        for (const auto& [k, v] : features_->items()) case_index_.upper_names.insert(to_upper(k.as_str()));
+        case_index_.stamp = features_->key_stamp();
+        case_index_.built = true;
+    }
+    return case_index_.upper_names.count(to_upper(name)) > 0;
+}
 
 FeaturePtr LocalFeatures::get(std::string_view name) const {
     const Value* v = features_->get(Value(std::string(name)));
@@ -167,6 +183,99 @@ Value LocalFeatures::to_dict() const {
     return out;
 }
 
+// ------------------------------------------------------------ engine steps
+
+namespace {
+
+std::mutex steps_mutex;
+LocalFeaturesSteps& installed_steps() {
+    static LocalFeaturesSteps steps;
+    return steps;
+}
+
+LocalFeaturesSteps current_steps() {
+    std::lock_guard<std::mutex> lock(steps_mutex);
+    return installed_steps();
+}
+
+template <class Step>
+const Step& require_step(const Step& step, const char* name) {
+    if (!step) throw std::logic_error(std::string("the engine has not installed the container step ") + name);
+    return step;
+}
+
+}  // namespace
+
+void install_local_features_steps(const LocalFeaturesSteps& steps) {
+    std::lock_guard<std::mutex> lock(steps_mutex);
+    LocalFeaturesSteps& held = installed_steps();
+    if (steps.load_features) held.load_features = steps.load_features;
+    if (steps.load_functions_in_local_function_registry)
+        held.load_functions_in_local_function_registry = steps.load_functions_in_local_function_registry;
+    if (steps.infer_attributes) held.infer_attributes = steps.infer_attributes;
+    if (steps.compute_features_per_layer) held.compute_features_per_layer = steps.compute_features_per_layer;
+    if (steps.refresh) held.refresh = steps.refresh;
+}
+
+void LocalFeatures::refresh_after_load() {
+    if (suppress_refresh) return;
+    LocalFeaturesSteps steps = current_steps();
+    if (steps.refresh) steps.refresh(*this);
+}
+
+void LocalFeatures::load_features(const std::vector<std::string>& names) {
+    require_step(current_steps().load_features, "load_features")(*this, names);
+    refresh_after_load();
+}
+
+std::vector<std::string> LocalFeatures::load_unnamed_features() {
+    std::vector<std::string> added = load_unnamed_features_of(keys());
+    if (!added.empty()) refresh_after_load();
+    return added;
+}
+
+std::vector<std::string> LocalFeatures::load_unnamed_features_of(const std::vector<std::string>& names) {
+    // Unnamed features may carry unnamed features of their own: a work list
+    // rather than a recursion, since the nesting comes from stored data.
+    std::vector<std::string> added;
+    std::vector<FeaturePtr> pending;
+    for (const auto& name : names)
+        if (FeaturePtr f = get(name)) pending.push_back(std::move(f));
+    for (size_t i = 0; i < pending.size(); ++i) {
+        const Value& unnamed = pending[i]->unnamed_dependencies;
+        if (!unnamed.is_dict()) continue;
+        for (const auto& [k, v] : unnamed.as_dict().items()) {
+            std::string dep_name = require_name(k);
+            if (contains(dep_name)) continue;
+            FeaturePtr dep = feature_of_value(v);
+            if (!dep)
+                throw TypeError("the unnamed dependency " + py_repr_string(dep_name) + " of " +
+                                py_repr_string(pending[i]->name) + " must be a Feature, not " + v.type_name());
+            set(dep_name, dep);
+            added.push_back(dep_name);
+            pending.push_back(std::move(dep));
+        }
+    }
+    return added;
+}
+
+void LocalFeatures::load_functions_in_local_function_registry() {
+    require_step(current_steps().load_functions_in_local_function_registry,
+                 "load_functions_in_local_function_registry")(*this);
+}
+
+void LocalFeatures::infer_attributes(const std::vector<std::string>& names, std::optional<bool> follow_feature_literals) {
+    require_step(current_steps().infer_attributes, "infer_attributes")(*this, names, follow_feature_literals);
+}
+
+Value LocalFeatures::compute_features_per_layer(const std::shared_ptr<Dict>& additional_dependencies,
+                                                std::optional<bool> follow_feature_literals) {
+    return require_step(current_steps().compute_features_per_layer, "compute_features_per_layer")(
+        *this, additional_dependencies, follow_feature_literals);
+}
+
+Value LocalFeatures::prepare_query() { return compute_features_per_layer(nullptr, false); }
+
 std::string LocalFeatures::repr() const {
     std::string out = "LocalFeatures(features=" + py_repr(strings_value(keys()));
     out += ", language=" + (language_ ? enum_debug_form(enum_value(*language_).as_enum()) : std::string("None"));
@@ -242,7 +351,16 @@ const MemberTable& LocalFeatures::member_table() {
             .method("set_const_values", &LF::set_const_values, {param("const_values")})
             .method("get_const_values", [](const LF& lf) { return lf.const_values; }).shares_state()
             .method("_is_refresh_suppressed", [](const LF& lf) { return lf.suppress_refresh; })
-            .method("to_dict", &LF::to_dict));
+            .method("to_dict", &LF::to_dict)
+            .method("load_features", &LF::load_features, {param("feature_names")})
+            .method("load_unnamed_features", [](LF& lf) { lf.load_unnamed_features(); })
+            .method("load_functions_in_local_function_registry",
+                    [](LF& lf) { lf.load_functions_in_local_function_registry(); })
+            .method("infer_attributes", &LF::infer_attributes,
+                    {param("feature_names"), keyword("follow_feature_literals", none)})
+            .method("compute_features_per_layer", &LF::compute_features_per_layer,
+                    {keyword("additional_dependencies", none), keyword("follow_feature_literals", none)})
+            .method("prepare_query", &LF::prepare_query));
     return table;
 }
 

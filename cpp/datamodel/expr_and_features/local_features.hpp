@@ -5,10 +5,13 @@
 // container that shares nothing mutable with its source.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -50,6 +53,8 @@ public:
     void update_feature_property(std::string_view name, std::string_view field, const Value& value);
     // The names held, in order.
     std::vector<std::string> available_features_named() const { return keys(); }
+    // Whether a held name equals `name` once both are upper-cased.
+    bool holds_ignoring_case(std::string_view name) const;
     // A container of the named features (the same objects) with this one's
     // settings; ApplicationException "FEATURE-NOT-IN-LOCAL-FEATURES" for a
     // name not held.
@@ -83,6 +88,29 @@ public:
     // name -> the feature's to_dict.
     Value to_dict() const;
 
+    // --- engine steps run on the container (see LocalFeaturesSteps)
+    // Afterwards every named feature is held: missing ones are looked up
+    // (the registry store after the container) and added. Refreshes the
+    // container unless refreshing is suppressed.
+    void load_features(const std::vector<std::string>& names);
+    // Adds the unnamed features that held features carry inside them (and
+    // those these carry), where the container lacks them; returns the names
+    // added, in the order added.
+    std::vector<std::string> load_unnamed_features();
+    // The same for the features of `names` only (names not held are skipped).
+    std::vector<std::string> load_unnamed_features_of(const std::vector<std::string>& names);
+    // Makes the user-defined functions that the features call known to the
+    // request's local function registry.
+    void load_functions_in_local_function_registry();
+    // Has the type inference type the named features.
+    void infer_attributes(const std::vector<std::string>& names, std::optional<bool> follow_feature_literals);
+    // Lays the container's final nodes out in layers (with its intermediary
+    // nodes and isolated features); the layering planner's record.
+    Value compute_features_per_layer(const std::shared_ptr<Dict>& additional_dependencies,
+                                     std::optional<bool> follow_feature_literals);
+    // The same without additional dependencies, feature literals not followed.
+    Value prepare_query();
+
     static constexpr std::string_view arg_label = "a LocalFeatures";
     static const MemberTable& member_table();
     const MemberTable* members() const override { return &member_table(); }
@@ -92,11 +120,42 @@ public:
     Value deep_copy(DeepCopyMemo& memo) const override;
 
 private:
+    // Refreshes the container after a load, unless suppressed.
+    void refresh_after_load();
+
     std::shared_ptr<Dict> features_ = std::make_shared<Dict>();
     std::optional<LanguageEnum> language_;
+    // The upper-cased names, valid while the mapping's key stamp is.
+    struct CaseIndex {
+        uint64_t stamp = 0;
+        bool built = false;
+        std::unordered_set<std::string> upper_names;
+    };
+    mutable CaseIndex case_index_;
 };
 
 // The container a value holds, or null.
 LocalFeaturesPtr local_features_of_value(const Value& v);
+
+// The steps a container runs on itself that belong to higher layers (the
+// registry lookup, the layering planner, the type inference, the query
+// plan). Those layers install them at start-up; a step not installed is a
+// std::logic_error when run, except `refresh`, which the container skips
+// while no layer provides it.
+struct LocalFeaturesSteps {
+    std::function<void(LocalFeatures&, const std::vector<std::string>& names)> load_features;
+    std::function<void(LocalFeatures&)> load_functions_in_local_function_registry;
+    std::function<void(LocalFeatures&, const std::vector<std::string>& names, std::optional<bool> follow_feature_literals)>
+        infer_attributes;
+    std::function<Value(LocalFeatures&, const std::shared_ptr<Dict>& additional_dependencies,
+                        std::optional<bool> follow_feature_literals)>
+        compute_features_per_layer;
+    // Recomputes the container's intermediary nodes and isolated features.
+    std::function<void(LocalFeatures&)> refresh;
+};
+
+// Replaces the installed steps; a step left empty in `steps` keeps the one
+// installed before.
+void install_local_features_steps(const LocalFeaturesSteps& steps);
 
 }  // namespace velmora

@@ -65,8 +65,10 @@ public:
     // True when calls print in a surface syntax of their own, through
     // `formatting_function`.
     bool has_operator_form = false;
-    // The formatter's callable for this entry, held and handed back as it is;
-    // None when the entry has none.
+    // The formatter's callable for this entry (a formatting function of the
+    // formatter, or a host callable), or the name of one of the formatter's
+    // plain formatting functions; held and handed back as it is; None when
+    // the entry has none.
     Value formatting_function;
     TemplateTable templates;
     // Parameter names in call order.

@@ -35,6 +35,14 @@ struct UndefinedError : TemplateRuntimeError {
     using TemplateRuntimeError::TemplateRuntimeError;
 };
 
+// A template asked for a member that templates may not reach: a name that
+// begins with an underscore, on an engine or host object. User-defined
+// functions bring template text of their own; without this rule such a text
+// could walk from a host callable to the interpreter's internals.
+struct SecurityError : TemplateRuntimeError {
+    using TemplateRuntimeError::TemplateRuntimeError;
+};
+
 // A template named by include, import or extends: the environment has no
 // loader that supplies one. `what()` is the name.
 struct TemplateNotFound : TemplateError {

@@ -113,6 +113,7 @@ const Value& GetattrExpr::eval(Ctx& c, Value& tmp) const {
     const Value& obj = object->eval(c, otmp);
     if (obj.is_object()) {
         const Object& o = *obj.as_object();
+        if (!is_undefined(obj)) check_safe_member(o, name);
         if (loop_attr != LoopAttr::None && typeid(o) == typeid(LoopContext)) {
             tmp = static_cast<const LoopContext&>(o).attribute(loop_attr);
             return tmp;
@@ -185,6 +186,7 @@ const Value& MethodCallExpr::eval(Ctx& c, Value& tmp) const {
     const Value& obj = object->eval(c, otmp);
     // Looking the method up fails first, before any argument is computed.
     if (obj.is_object() && is_undefined(obj)) fail_undefined(obj);
+    if (obj.is_object()) check_safe_member(*obj.as_object(), name);
     ValueList storage;
     Dict kw;
     if (obj.is_object()) {

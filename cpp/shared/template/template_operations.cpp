@@ -755,10 +755,17 @@ bool contains(const Value& container, const Value& item) {
 
 // ---------------------------------------------------------------- access
 
+void check_safe_member(const Object& obj, std::string_view name) {
+    if (!name.empty() && name.front() == '_')
+        throw SecurityError("access to attribute " + py_repr_string(name) + " of " + py_repr_string(obj.type_name()) +
+                            " object is unsafe.");
+}
+
 Value get_attribute(const Value& obj, const std::string& name) {
     switch (obj.kind()) {
         case K::Object: {
             if (is_undefined(obj)) fail_undefined(obj);
+            check_safe_member(*obj.as_object(), name);
             Value out;
             if (obj.as_object()->get_attr(name, out)) return out;
             if (obj.as_object()->get_item(Value(name), out)) return out;
@@ -818,7 +825,10 @@ Value get_subscript(const Value& obj, const Value& key) {
             if (is_undefined(obj)) fail_undefined(obj);
             Value out;
             if (obj.as_object()->get_item(key, out)) return out;
-            if (key.is_str() && obj.as_object()->get_attr(key.as_str(), out)) return out;
+            if (key.is_str()) {
+                check_safe_member(*obj.as_object(), key.as_str());
+                if (obj.as_object()->get_attr(key.as_str(), out)) return out;
+            }
             return missing_element(obj, key);
         }
         default: return fallback();
@@ -884,6 +894,7 @@ Value call_method_of(const Value& obj, const std::string& name, const ValueList&
     switch (obj.kind()) {
         case K::Object:
             if (is_undefined(obj)) fail_undefined(obj);
+            check_safe_member(*obj.as_object(), name);
             return obj.as_object()->call_method(name, args, kwargs);
         case K::Dict:
             if (!dict_attribute_names().count(name)) return call_value(get_attribute(obj, name), args, kwargs);

@@ -205,6 +205,8 @@ bool contains(const Value& container, const Value& item);
 
 // obj.name with the template language's fallbacks (attribute, then item);
 // an undefined value when neither exists.
+// Refuses (SecurityError) a member name that begins with an underscore.
+void check_safe_member(const Object& obj, std::string_view name);
 Value get_attribute(const Value& obj, const std::string& name);
 // obj[key] with the same fallbacks the other way round.
 Value get_subscript(const Value& obj, const Value& key);

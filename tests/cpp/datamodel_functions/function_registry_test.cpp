@@ -10,6 +10,7 @@
 #include "shared/exceptions.hpp"
 #include "shared/request_context.hpp"
 #include "shared/template/template_errors.hpp"
+#include "support/test_support.hpp"
 
 namespace velmora {
 namespace {
@@ -31,14 +32,7 @@ FunctionConfig config(const std::string& name, std::vector<std::string> aliases 
     return c;
 }
 
-std::string code_of(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const EngineException& e) {
-        return e.code();
-    }
-    return "";
-}
+using testing_support::code_of;
 
 class FunctionRegistryTest : public ::testing::Test {
 protected:

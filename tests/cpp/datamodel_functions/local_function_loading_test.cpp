@@ -7,28 +7,13 @@
 #include "shared/errors.hpp"
 #include "shared/exceptions.hpp"
 #include "shared/request_context.hpp"
+#include "support/test_support.hpp"
 #include "translator/local_function_loading.hpp"
 
 namespace velmora {
 namespace {
 
-// Reads features only; nothing here writes to the registry.
-class ReadOnlyStore final : public RegistryStore {
-public:
-    std::map<std::string, FeaturePtr> features;
-    FeaturePtr get_feature(const std::string& name) override {
-        auto it = features.find(name);
-        return it == features.end() ? nullptr : it->second;
-    }
-    bool is_feature(const std::string& name) override { return features.count(name) > 0; }
-    FeatureOutcomes persist_features(const LocalFeaturesPtr&) override { return {}; }
-    FeatureOutcomes drop_features(const Dict&) override { return {}; }
-    FeatureOutcomes alter_features(const Dict&) override { return {}; }
-    std::vector<std::string> get_downstream_of(const std::string&, int64_t) override { return {}; }
-    void flush() override {}
-    void commit() override {}
-    void rollback() override {}
-};
+using testing_support::ReadOnlyStore;
 
 FeaturePtr feature(const std::string& name, const std::string& function, ExprPtr config = nullptr) {
     auto f = std::make_shared<Feature>(name, function);
@@ -40,14 +25,7 @@ FeaturePtr udf(const std::string& name, const std::string& positions) {
     return feature(name, "UDF", Expression::LiteralVarchar(R"({"positions": )" + positions + "}"));
 }
 
-std::pair<std::string, std::string> error_of(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const EngineException& e) {
-        return {e.code(), e.message()};
-    }
-    return {};
-}
+using testing_support::error_of;
 
 class LocalFunctionLoadingTest : public ::testing::Test {
 protected:

@@ -57,6 +57,31 @@ TEST(Value, ListsShareAppendsAndDictsKeepOrder) {
     EXPECT_THROW(d.as_dict().set(Value::list(), Value()), TypeError);
 }
 
+TEST(Value, AMapsKeyStampNamesItsKeySet) {
+    Dict d;
+    EXPECT_EQ(d.key_stamp(), 0u);
+    d.set(Value("a"), Value(1));
+    const uint64_t one_key = d.key_stamp();
+    EXPECT_NE(one_key, 0u);
+    d.set(Value("a"), Value(2));  // a value replaced: the same keys
+    EXPECT_EQ(d.key_stamp(), one_key);
+    d.set(Value("b"), Value(3));
+    EXPECT_NE(d.key_stamp(), one_key);
+    d.erase(Value("b"));
+    EXPECT_NE(d.key_stamp(), one_key);  // the same keys again, but a fresh stamp is always safe
+
+    Dict copy = d;
+    EXPECT_EQ(copy.key_stamp(), d.key_stamp());
+    copy.set(Value("c"), Value(4));
+    EXPECT_NE(copy.key_stamp(), d.key_stamp());
+    Dict moved = std::move(copy);
+    EXPECT_EQ(copy.size(), 0u);  // NOLINT: the moved-from map is left empty, with the empty map's stamp
+    EXPECT_EQ(copy.key_stamp(), 0u);
+    EXPECT_EQ(moved.size(), 2u);
+    d = Dict();
+    EXPECT_EQ(d.key_stamp(), 0u);
+}
+
 TEST(Printed, EnumForms) {
     static const EnumInfo lang{"LanguageEnum", {"OLVEX", "DUCKDB"}};
     Value m(EnumMember{&lang, 1});

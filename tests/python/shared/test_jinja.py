@@ -143,3 +143,30 @@ def test_get_data_type_string_refuses_unknown_dialects():
         get_data_type_string("INT", "duckdb")
     with pytest.raises(TypeError):
         get_data_type_string(1, "DUCKDB")
+
+
+class _Holder:
+    visible = "shown"
+    _hidden = "private"
+
+
+@pytest.mark.parametrize("text", [
+    "{{ fn.__globals__ }}",
+    "{{ fn.__globals__['os'] }}",
+    "{{ fn['__globals__'] }}",
+    "{{ fn.__call__(1) }}",
+    "{{ holder._hidden }}",
+    "{{ holder.__class__.__mro__ }}",
+])
+def test_templates_cannot_reach_underscore_members_of_objects(text):
+    # Function templates can be user-written (user-defined functions), and the
+    # template globals include host callables: no path from them may lead to
+    # the interpreter's internals.
+    with structlog.testing.capture_logs():
+        with pytest.raises(jinja.SecurityError, match="is unsafe"):
+            TemplateCompiled(text).render(fn=lambda x: x, holder=_Holder())
+
+
+def test_public_members_and_dict_keys_stay_readable():
+    text = "{{ holder.visible }} {{ d._k }} {{ d['_k'] }}"
+    assert TemplateCompiled(text).render(holder=_Holder(), d={"_k": 1}) == "shown 1 1"

@@ -32,6 +32,10 @@ class UndefinedError(TemplateRuntimeError):
     """A use of an undefined value other than printing, testing or iterating it."""
 
 
+class SecurityError(TemplateRuntimeError):
+    """A template asked for a member whose name begins with an underscore."""
+
+
 class TemplateNotFound(TemplateError, LookupError):
     """A template named by include, import or extends: none can be loaded by name."""
 

@@ -1,0 +1,479 @@
+#include "translator/dependencies.hpp"
+
+#include <deque>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "datamodel/functions/function_accessors.hpp"
+#include "datamodel/functions/function_registry.hpp"
+#include "registry/feature_lookup.hpp"
+#include "shared/errors.hpp"
+#include "shared/exceptions.hpp"
+#include "shared/printed.hpp"
+#include "translator/local_function_loading.hpp"
+#include "translator/sql/feature_patterns.hpp"
+
+namespace velmora {
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+// Arrays nested deeper than this hold no sensible feature definition; the
+// walk refuses them (and an array that contains itself) with a coded error.
+constexpr size_t kMaxExpressionNesting = 1000;
+
+// The names in order, each at its first place.
+Names deduplicated(const Names& names) {
+    Names out;
+    std::unordered_set<std::string_view> seen;
+    out.reserve(names.size());
+    for (const auto& n : names)
+        if (seen.insert(n).second) out.push_back(n);
+    return out;
+}
+
+// The map in use: the caller's when it holds entries, else `fresh`.
+Dict& map_in_use(Dict* additional, Dict& fresh) { return additional && !additional->empty() ? *additional : fresh; }
+
+// A feature's entry in the extra dependencies, as names.
+Names extra_dependencies_of(const Dict& additional, std::string_view feature_name) {
+    const Value* entry = additional.get(Value(std::string(feature_name)));
+    if (!entry) return {};
+    if (!entry->is_sequence())
+        throw TypeError("additional_dependencies[" + py_repr_string(feature_name) + "] must be a list, not " +
+                        entry->type_name());
+    Names out;
+    for (const Value& dep : entry->items()) {
+        if (dep.is_none())
+            throw ApplicationException("DEPENDENCY-EMPTY-OR-NONE", "Dependency dep=None is empty or None.");
+        if (!dep.is_text())
+            throw TypeError("additional_dependencies[" + py_repr_string(feature_name) + "] items must be str, not " +
+                            dep.type_name());
+        out.push_back(dep.as_str());
+    }
+    return out;
+}
+
+bool is_feature_literal(const Expr& e, const LocalFeatures& local_features) {
+    return e.is_literal() && e.get_type(&local_features)->is_feature();
+}
+
+// The closing step of the per-kind rules: no empty name, then the extra
+// dependencies, each name once.
+Names finish(Names collected, std::string_view feature_name, const Dict& additional) {
+    for (const auto& n : collected)
+        if (n.empty()) throw ApplicationException("DEPENDENCY-EMPTY", "Dependency is empty");
+    for (auto& n : extra_dependencies_of(additional, feature_name)) collected.push_back(std::move(n));
+    return deduplicated(collected);
+}
+
+// The default rule on a feature already found.
+Names generic_rule(const Feature& feature, std::string_view feature_name, const LocalFeatures& local_features,
+                   const Dict& additional, bool follow) {
+    Names read;
+    for (const auto& [param_name, value] : feature.params->items())
+        for (auto& n : extract_dependencies_from_expr(*require_expr(value, "a parameter"), local_features, follow))
+            read.push_back(std::move(n));
+    Names out;
+    for (auto& n : deduplicated(read))
+        if (n != feature_name) out.push_back(std::move(n));
+    for (auto& n : extra_dependencies_of(additional, feature_name)) out.push_back(std::move(n));
+    return deduplicated(out);
+}
+
+class KindRules {
+public:
+    KindRules(std::string_view feature_name, const LocalFeatures& local_features, Dict& additional, bool follow)
+        : name_(feature_name), lf_(local_features), additional_(additional), follow_(follow) {}
+
+    Names run() {
+        const std::string kind = get_feature_function(name_, lf_);
+        Names c;
+        if (kind == "INPUT" || kind == "INPUT_TRANSFORM_L") {
+        } else if (kind == "VALUE" || kind == "BIND_VALUE") {
+            ExprPtr value = param("value");
+            if (value->is_identifier()) c.push_back(value->get_value_identifier());
+        } else if (kind == "IS_UPSTREAM_OF" || kind == "IS_DOWNSTREAM_OF" || kind == "DEPTH_RELATIVE_TO") {
+            // The SQL templates of these functions read the two features.
+            c = {"NAME", "DEPENDENCIES"};
+        } else if (kind == "TRANSFORM_L" || kind == "TRANSFORM_C" || kind == "TRANSFORM_U" || kind == "TRANSFORM_A") {
+            c.push_back(name_of("from"));
+            const Feature& f = *get_feature(name_, lf_);
+            if (ExprPtr by = param_held(f, "by")) {
+                if (by->is_not_empty() && by->is_identifier()) c.push_back(by->get_value_identifier());
+                else if (by->is_not_empty() && is_feature_literal(*by, lf_)) c.push_back(by->get_value_feature_name());
+            }
+            feature_keys(f, c);
+        } else if (kind == "EXTEND" || kind == "EXTRACT") {
+            c.push_back(name_of("base"));
+        } else if (kind == "ARRAY_MERGE_JOIN_FN") {
+            identifiers_of("expressions", c);
+            feature_keys(*get_feature(name_, lf_), c);
+        } else if (kind == "VARIANT") {
+            if (follow_) {
+                c.push_back(name_of("base"));
+                identifiers_of("replacement", c);
+            }
+        } else if (kind == "MACRO" || kind == "PREPARED_STATEMENT") {
+            if (follow_) {
+                c.push_back(name_of("base"));
+                identifiers_of("inputs", c);
+            }
+        } else if (kind == "EXTRACT_FROM_TABLE") {
+            c.push_back(name_of("table"));
+        } else if (kind == "BIND_SQL" || kind == "BIND_SQL_OR" || kind == "BIND_COLUMNS" ||
+                   kind == "EXTERNAL_WITH_BINDINGS") {
+        } else if (kind == "BIND_VALUES") {
+            c.push_back(name_of("array"));
+        } else if (kind == "EXTERNAL_SQL_QUERY" || kind == "EXTERNAL_VIEW_QUERY") {
+            sql_references("query", c);
+            sql_references("on_condition", c);
+        } else if (kind == "EXTERNAL_REDIS") {
+            c.push_back(name_of("key"));
+        } else if (kind == "AGGREGATE") {
+            c = members();
+        } else if (is_aggregate_function(kind)) {
+            aggregate_function(kind, c);
+        } else {
+            // A function the library does not know is a feature of that name
+            // (a user-defined function): the feature depends on it.
+            if (!global_function_registry()->get_function(kind, true))
+                additional_.set(Value(std::string(name_)), Value::list({Value(kind)}));
+            return generic_rule(*get_feature(name_, lf_), name_, lf_, additional_, follow_);
+        }
+        return finish(std::move(c), name_, additional_);
+    }
+
+private:
+    ExprPtr param(const char* p) const { return get_feature_param(name_, p, lf_); }
+    std::string name_of(const char* p) const { return param(p)->get_value_identifier(); }
+
+    static ExprPtr param_held(const Feature& f, const char* p) {
+        const Value* v = f.params->get(Value(p));
+        return v ? require_expr(*v, std::string("the parameter '") + p + "'") : nullptr;
+    }
+
+    Value inner(const Expr& e) const { return e.get_inner_exprs(&lf_); }
+
+    void identifiers_of(const char* p, Names& c) const {
+        const Value items = inner(*param(p));
+        for (const Value& v : items.items()) {
+            ExprPtr e = require_expr(v, "an array element");
+            if (e->is_identifier()) c.push_back(e->get_value_identifier());
+        }
+    }
+
+    // Identifiers and feature literals alike, whatever the flag says.
+    void feature_keys(const Feature& f, Names& c) const {
+        ExprPtr keys = param_held(f, "feature_keys");
+        if (!keys || !keys->is_not_empty()) return;
+        const Value items = inner(*keys);
+        for (const Value& v : items.items()) {
+            ExprPtr e = require_expr(v, "a feature key");
+            if (e->is_identifier()) c.push_back(e->get_value_identifier());
+            else if (is_feature_literal(*e, lf_)) c.push_back(e->get_value_feature_name());
+        }
+    }
+
+    void sql_references(const char* p, Names& c) const {
+        ExprPtr text = param(p);
+        if (!text->is_literal()) return;
+        for (auto& pattern : extract_feature_patterns_in_sql(text->get_value_str())) c.push_back(std::move(pattern.name));
+    }
+
+    // The member features an AGGREGATE carries inline, each under the
+    // default rule; a member another member reads stays in the result.
+    Names members() const {
+        std::vector<std::pair<std::string, FeaturePtr>> held;
+        std::unordered_map<std::string, size_t> place;
+        const Value items = inner(*param("features"));
+        for (const Value& v : items.items()) {
+            FeaturePtr member = require_expr(v, "an aggregated feature")->get_value_feature(&lf_);
+            auto [it, added] = place.emplace(member->name, held.size());
+            if (added) held.emplace_back(member->name, member);
+            else held[it->second].second = member;
+        }
+        Names joined;
+        for (const auto& [member_name, member] : held) {
+            check_feature_name(member_name);
+            for (auto& n : generic_rule(*member, member_name, lf_, additional_, follow_)) joined.push_back(std::move(n));
+        }
+        return joined;
+    }
+
+    void aggregate_function(const std::string& kind, Names& c) const {
+        std::string base_fn = kind;
+        for (size_t at; (at = base_fn.find("AGG_")) != std::string::npos;) base_fn.erase(at, 4);
+        std::vector<const char*> values = {"expr"};
+        if (base_fn == "CORR" || base_fn == "COVAR_POP" || base_fn == "COVAR_SAMP" || base_fn == "REGR_SLOPE" ||
+            base_fn == "REGR_INTERCEPT" || base_fn == "REGR_R2")
+            values = {"expr_y", "expr_x"};
+        else if (base_fn == "APPROX_PERCENTILE")
+            values = {"expr", "percentile"};
+        for (const char* p : values) {
+            ExprPtr e = param(p);
+            if (e->is_identifier()) c.push_back(e->get_value_identifier());
+        }
+        ExprPtr group_by = param("group_by");
+        ExprPtr where = param("where");
+        if (where->is_not_empty()) {
+            if (where->is_literal())
+                throw UserException("AGGREGATE-WHERE-NOT-BOOLEAN", "When computing " + std::string(name_) +
+                                                                       ", the WHERE clause cannot be a literal, even "
+                                                                       "TRUE or FALSE.");
+            c.push_back(where->get_value_identifier());
+        }
+        const Value items = inner(*group_by);
+        for (const Value& v : items.items()) {
+            ExprPtr e = require_expr(v, "a GROUP BY item");
+            if (e->is_literal())
+                throw UserException("AGGREGATE-GROUP-BY-NOT-IDENTIFIER",
+                                    "When computing " + std::string(name_) + ", the GROUP BY clause cannot contain literals.");
+            c.push_back(e->get_value_identifier());
+        }
+    }
+
+    std::string_view name_;
+    const LocalFeatures& lf_;
+    Dict& additional_;
+    bool follow_;
+};
+
+// Puts the container's refresh switch back as the walk found it, however
+// the walk ends.
+class RefreshSuppression {
+public:
+    explicit RefreshSuppression(LocalFeatures& lf) : lf_(lf), already_(lf.suppress_refresh) { lf_.suppress_refresh = true; }
+    ~RefreshSuppression() {
+        if (!already_) lf_.suppress_refresh = false;
+    }
+    RefreshSuppression(const RefreshSuppression&) = delete;
+    RefreshSuppression& operator=(const RefreshSuppression&) = delete;
+
+private:
+    LocalFeatures& lf_;
+    bool already_;
+};
+
+// The functions the named features call, each once.
+ValueList functions_of(const LocalFeatures& lf, const Names& names) {
+    ValueList out;
+    std::unordered_set<std::string> seen;
+    for (const auto& n : names)
+        if (FeaturePtr f = lf.get(n); f && seen.insert(f->function).second) out.emplace_back(f->function);
+    return out;
+}
+
+}  // namespace
+
+bool require_follow_feature_literals(std::optional<bool> follow_feature_literals) {
+    if (!follow_feature_literals)
+        throw ApplicationException("FOLLOW-FEATURE-LITERALS-NOT-SET",
+                                   "follow_feature_literals needs to be explicitely set to True or False.");
+    return *follow_feature_literals;
+}
+
+std::vector<std::string> extract_dependencies_from_expr(const Expr& expr, const LocalFeatures& local_features,
+                                                        bool follow_feature_literals) {
+    Names out;
+    // Arrays being walked, each with the next element to visit.
+    std::vector<std::pair<const ValueList*, size_t>> open;
+    std::vector<Value> held;  // keeps the element lists alive while walked
+    const Expr* current = &expr;
+    while (true) {
+        if (current) {
+            if (current->is_identifier()) {
+                out.push_back(current->get_value_identifier());
+            } else if (current->is_literal()) {
+                // The literal's type is asked first, whatever the flag.
+                if (current->get_type(&local_features)->is_feature() && follow_feature_literals)
+                    out.push_back(current->get_value_feature_name());
+            } else if (current->is_array() || current->is_row()) {
+                if (open.size() >= kMaxExpressionNesting)
+                    throw ApplicationException("EXPRESSION-NESTED-TOO-DEEPLY",
+                                               "Expression nested too deeply: more than " +
+                                                   std::to_string(kMaxExpressionNesting) + " levels of arrays");
+                held.push_back(current->get_inner_exprs(&local_features));
+                open.emplace_back(&held.back().items(), 0);
+            }
+            current = nullptr;
+        }
+        if (open.empty()) break;
+        auto& [items, next] = open.back();
+        if (next == items->size()) {
+            open.pop_back();
+            held.pop_back();
+            continue;
+        }
+        current = require_expr((*items)[next++], "an array element").get();
+    }
+    return out;
+}
+
+std::vector<std::string> compute_direct_dependencies_generic(std::string_view feature_name,
+                                                             const LocalFeatures& local_features,
+                                                             Dict* additional_dependencies,
+                                                             std::optional<bool> follow_feature_literals) {
+    Dict fresh;
+    Dict& additional = map_in_use(additional_dependencies, fresh);
+    bool follow = require_follow_feature_literals(follow_feature_literals);
+    return generic_rule(*get_feature(feature_name, local_features), feature_name, local_features, additional, follow);
+}
+
+std::vector<std::string> compute_direct_dependencies(std::string_view feature_name, const LocalFeatures& local_features,
+                                                     Dict* additional_dependencies,
+                                                     std::optional<bool> follow_feature_literals) {
+    Dict fresh;
+    Dict& additional = map_in_use(additional_dependencies, fresh);
+    bool follow = require_follow_feature_literals(follow_feature_literals);
+    return KindRules(feature_name, local_features, additional, follow).run();
+}
+
+std::vector<std::string> load_missing_features(LocalFeatures& local_features, const std::vector<std::string>& names) {
+    Names added;
+    for (const auto& name : names) {
+        if (local_features.contains(name)) continue;
+        local_features.set(name, get_feature(name, local_features));
+        added.push_back(name);
+    }
+    return added;
+}
+
+std::vector<std::string> get_upstream_dependencies(const ValueList& nodes, LocalFeatures& local_features,
+                                                   Dict* additional_dependencies,
+                                                   std::optional<bool> follow_feature_literals) {
+    Names stack;
+    for (const Value& node : nodes) {
+        if (node.is_none()) continue;
+        if (!node.is_text() || node.as_str().empty())
+            throw ApplicationException("NODE-NOT-STRING-OR-EMPTY",
+                                       "Node node=" + py_repr(node) + " is not a string or is empty.");
+        stack.push_back(node.as_str());
+    }
+    Dict fresh;
+    Dict* additional = &map_in_use(additional_dependencies, fresh);
+    require_follow_feature_literals(follow_feature_literals);
+
+    RefreshSuppression suppressed(local_features);
+    Names results;
+    std::unordered_set<std::string> in_results, visited;
+    bool first_expansion = true;
+    while (!stack.empty()) {
+        std::string name = std::move(stack.back());
+        stack.pop_back();
+        if (!visited.insert(name).second) continue;
+        Names deps = compute_direct_dependencies(name, local_features, additional, follow_feature_literals);
+
+        // Loads what the dependencies need. The first expansion looks at the
+        // whole container; later ones only at what each load added, which is
+        // all that can have changed, so a long walk stays linear.
+        Names loadable;
+        for (const auto& d : deps)
+            if (!d.empty()) loadable.push_back(d);
+        Names added = load_missing_features(local_features, loadable);
+        if (first_expansion) {
+            local_features.load_unnamed_features_of(local_features.keys());
+            load_functions_in_local_function_registry(local_features);
+            first_expansion = false;
+        } else {
+            for (auto& n : local_features.load_unnamed_features_of(added)) added.push_back(std::move(n));
+            load_functions_in_local_function_registry(functions_of(local_features, added), local_features);
+        }
+
+        for (const auto& dep : deps) {
+            if (dep.empty())
+                throw ApplicationException("DEPENDENCY-EMPTY-OR-NONE", "Dependency dep='' is empty or None.");
+            if (visited.count(dep)) continue;
+            if (in_results.insert(dep).second) results.push_back(dep);
+            stack.push_back(dep);
+        }
+    }
+    return results;
+}
+
+RecursiveDependencies compute_recursive_dependencies(const std::vector<std::string>& explicit_nodes,
+                                                     const LocalFeatures& local_features,
+                                                     Dict* additional_dependencies,
+                                                     std::optional<bool> follow_feature_literals,
+                                                     const Dict* precomputed_direct_deps) {
+    Dict fresh;
+    Dict* additional = &map_in_use(additional_dependencies, fresh);
+    require_follow_feature_literals(follow_feature_literals);
+    const std::unordered_set<std::string> explicit_set(explicit_nodes.begin(), explicit_nodes.end());
+
+    RecursiveDependencies out;
+    std::unordered_map<std::string, Names> within;
+    for (const auto& name : explicit_nodes) {
+        Value direct;
+        if (const Value* known = precomputed_direct_deps ? precomputed_direct_deps->get(Value(name)) : nullptr) {
+            direct = *known;
+        } else {
+            Value list = Value::list();
+            for (auto& d : compute_direct_dependencies(name, local_features, additional, follow_feature_literals))
+                list.items().emplace_back(std::move(d));
+            direct = list;
+        }
+        // A name listed twice keeps its first place.
+        out.full_direct.as_dict().set(Value(name), direct);
+        if (!direct.is_sequence())
+            throw TypeError("the direct dependencies of " + py_repr_string(name) + " must be a list, not " +
+                            direct.type_name());
+        Names& kept = within[name];
+        kept.clear();
+        for (const Value& d : direct.items()) {
+            if (!d.is_text())
+                throw TypeError("the direct dependencies of " + py_repr_string(name) + " must be str, not " +
+                                d.type_name());
+            if (explicit_set.count(d.as_str())) kept.push_back(d.as_str());
+        }
+    }
+    for (const auto& name : explicit_nodes) {
+        std::unordered_set<std::string> visited;
+        Value reached = Value::list();
+        Names stack = within[name];
+        while (!stack.empty()) {
+            std::string n = std::move(stack.back());
+            stack.pop_back();
+            if (!visited.insert(n).second) continue;
+            reached.items().emplace_back(n);
+            for (const auto& d : within[n])
+                if (!visited.count(d)) stack.push_back(d);
+        }
+        out.recursive.as_dict().set(Value(name), reached);
+    }
+    return out;
+}
+
+std::vector<std::string> get_downstream_features(const std::vector<std::string>& nodes,
+                                                 const LocalFeatures& local_features, bool follow_feature_literals) {
+    std::unordered_map<std::string, std::vector<std::string>> dependents;
+    for (const auto& [name, feature] : local_features.all_items())
+        for (const auto& [param_name, value] : feature->params->items())
+            for (auto& read : extract_dependencies_from_expr(*require_expr(value, "a parameter"), local_features,
+                                                              follow_feature_literals))
+                dependents[read].push_back(name);
+    Names found;
+    std::unordered_set<std::string> seen;
+    std::deque<std::string> queue;
+    for (const auto& n : nodes)
+        if (seen.insert(n).second) {
+            found.push_back(n);
+            queue.push_back(n);
+        }
+    while (!queue.empty()) {
+        std::string n = std::move(queue.front());
+        queue.pop_front();
+        auto it = dependents.find(n);
+        if (it == dependents.end()) continue;
+        for (const auto& d : it->second)
+            if (seen.insert(d).second) {
+                found.push_back(d);
+                queue.push_back(d);
+            }
+    }
+    return found;
+}
+
+}  // namespace velmora

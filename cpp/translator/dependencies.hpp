@@ -1,0 +1,81 @@
+// Which features a feature reads: from its expressions, by the kind of its
+// function, upstream (loading what it meets into the container), recursively
+// among chosen features, and downstream.
+//
+// Extra dependencies (`additional_dependencies`) are a map from a feature
+// name to the list of names it also depends on; null or empty means none. A
+// non-empty map is used itself: the one entry that the direct dependencies
+// write (for a function the global registry does not know) lands in it.
+// `follow_feature_literals` says whether a literal that names a feature
+// depends on it; the operations that leave it unset refuse that state with
+// the ApplicationException "FOLLOW-FEATURE-LITERALS-NOT-SET".
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "datamodel/expr_and_features/local_features.hpp"
+
+namespace velmora {
+
+// The flag, or "FOLLOW-FEATURE-LITERALS-NOT-SET".
+bool require_follow_feature_literals(std::optional<bool> follow_feature_literals);
+
+// The names one expression reads, in order, repeats kept: an identifier's
+// name, a feature literal's name when following them, and those of an
+// array's elements at any depth.
+std::vector<std::string> extract_dependencies_from_expr(const Expr& expr, const LocalFeatures& local_features,
+                                                        bool follow_feature_literals);
+
+// The default rule: the distinct names the parameters read (less the
+// feature's own name), then the feature's extra dependencies.
+std::vector<std::string> compute_direct_dependencies_generic(std::string_view feature_name,
+                                                             const LocalFeatures& local_features,
+                                                             Dict* additional_dependencies,
+                                                             std::optional<bool> follow_feature_literals);
+
+// The names the feature reads directly, by the kind of its function (the
+// rules of the catalogue's sources, bindings, transforms, variants, macros,
+// external queries, aggregations), else the default rule; each once.
+std::vector<std::string> compute_direct_dependencies(std::string_view feature_name, const LocalFeatures& local_features,
+                                                     Dict* additional_dependencies,
+                                                     std::optional<bool> follow_feature_literals);
+
+// Every name reached from `nodes` (names; None entries are skipped) through
+// one or more direct dependencies, each once; a start name only when the
+// walk meets it as a dependency before expanding it. Every reached feature
+// is loaded into the container on the way (with the unnamed features it
+// carries and the user-defined functions it calls); the container does not
+// refresh itself meanwhile and gets its refresh switch back as it was.
+std::vector<std::string> get_upstream_dependencies(const ValueList& nodes, LocalFeatures& local_features,
+                                                   Dict* additional_dependencies,
+                                                   std::optional<bool> follow_feature_literals);
+
+struct RecursiveDependencies {
+    // explicit name -> the explicit names it reaches through explicit names.
+    Value recursive = Value::dict();
+    // explicit name -> its direct dependencies.
+    Value full_direct = Value::dict();
+};
+
+// For explicit names, their direct dependencies and the explicit names each
+// reaches through chains that stay among the explicit names. A name found
+// in `precomputed_direct_deps` (a map name -> list) is not computed again.
+RecursiveDependencies compute_recursive_dependencies(const std::vector<std::string>& explicit_nodes,
+                                                     const LocalFeatures& local_features,
+                                                     Dict* additional_dependencies,
+                                                     std::optional<bool> follow_feature_literals,
+                                                     const Dict* precomputed_direct_deps = nullptr);
+
+// The names of `nodes` with every feature of the container that reads one
+// of them through the parameters of features of the container, each once.
+std::vector<std::string> get_downstream_features(const std::vector<std::string>& nodes,
+                                                 const LocalFeatures& local_features, bool follow_feature_literals);
+
+// Adds the named features the container lacks, looked up through the
+// registry lookup (feature_lookup.hpp); returns the names added.
+std::vector<std::string> load_missing_features(LocalFeatures& local_features, const std::vector<std::string>& names);
+
+}  // namespace velmora

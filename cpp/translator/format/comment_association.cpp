@@ -1,0 +1,104 @@
+#include <algorithm>
+#include <unordered_set>
+
+#include "shared/errors.hpp"
+#include "shared/printed.hpp"
+#include "translator/format/query_layout.hpp"
+
+namespace velmora::format {
+
+FeatureComments& CommentMap::at_or_add(const std::string& name) {
+    auto it = index_.find(name);
+    if (it != index_.end()) return entries_[it->second].second;
+    index_.emplace(name, entries_.size());
+    entries_.emplace_back(name, FeatureComments{});
+    return entries_.back().second;
+}
+
+const FeatureComments* CommentMap::find(const std::string& name) const {
+    auto it = index_.find(name);
+    return it == index_.end() ? nullptr : &entries_[it->second].second;
+}
+
+void CommentMap::add(std::string name, FeatureComments comments) { at_or_add(name) = std::move(comments); }
+
+namespace {
+
+struct Positioned {
+    std::string name;
+    int64_t start_line, start_column, stop_line, stop_column;
+};
+
+int64_t position_number(const Value& v) {
+    if (!v.is_int()) throw TypeError("a feature position must be an int, not " + v.type_name());
+    return v.as_int();
+}
+
+// The four positions of a feature's definition, when it has them.
+std::optional<Positioned> position_of(const std::string& name, const Feature& feature) {
+    if (!feature.meta) return std::nullopt;
+    const Value* info = feature.meta->get(Value("position_info"));
+    if (!info || info->is_none()) return std::nullopt;
+    if (!info->is_sequence()) throw TypeError("position_info must be a sequence, not " + info->type_name());
+    const ValueList& v = info->items();
+    if (v.empty() || v[0].is_none()) return std::nullopt;
+    if (v.size() < 4) throw TypeError("position_info must hold four positions");
+    return Positioned{name, position_number(v[0]), position_number(v[1]), position_number(v[2]), position_number(v[3])};
+}
+
+const Value& token_field(const Value& token, const char* key) {
+    const Value* v = token.as_dict().get(Value(key));
+    if (!v) throw KeyError(py_repr_string(key));
+    return *v;
+}
+
+}  // namespace
+
+CommentAssociation associate_comments(const ValueList& comment_tokens, const std::vector<std::string>& ordered_features,
+                                      const FeatureLookup& lookup) {
+    CommentAssociation result;
+    if (comment_tokens.empty() || ordered_features.empty()) return result;
+
+    std::vector<Positioned> positions;
+    std::unordered_set<std::string> taken;
+    for (const std::string& name : ordered_features) {
+        if (!taken.insert(name).second || !lookup.local_features()->contains(name)) continue;
+        if (auto p = position_of(name, *lookup.get_feature(name))) positions.push_back(std::move(*p));
+    }
+    if (positions.empty()) return result;
+    std::stable_sort(positions.begin(), positions.end(), [](const Positioned& a, const Positioned& b) {
+        return std::pair(a.start_line, a.start_column) < std::pair(b.start_line, b.start_column);
+    });
+    const int64_t pre_query_limit = positions.front().start_line - 1;
+
+    for (const Value& token : comment_tokens) {
+        if (!token.is_dict()) throw TypeError("a comment token must be a dict, not " + token.type_name());
+        const int64_t line = position_number(token_field(token, "line"));
+        const Value& text_value = token_field(token, "text");
+        if (!text_value.is_text()) throw TypeError("a comment text must be a str, not " + text_value.type_name());
+        const std::string& text = text_value.as_str();
+        const Value* column_value = token.as_dict().get(Value("column"));
+        const int64_t column = column_value ? position_number(*column_value) : 0;
+
+        if (line < pre_query_limit) {
+            result.pre_query.push_back(text);
+            continue;
+        }
+        auto trails = std::find_if(positions.begin(), positions.end(), [&](const Positioned& p) {
+            return p.stop_line == line && p.stop_column <= column;
+        });
+        if (trails != positions.end()) {
+            result.feature_comments.at_or_add(trails->name).trailing.push_back(text);
+            continue;
+        }
+        auto leads = std::find_if(positions.begin(), positions.end(), [&](const Positioned& p) { return p.start_line > line; });
+        if (leads != positions.end()) {
+            result.feature_comments.at_or_add(leads->name).leading.push_back(text);
+            continue;
+        }
+        result.feature_comments.at_or_add(positions.back().name).trailing.push_back(text);
+    }
+    return result;
+}
+
+}  // namespace velmora::format

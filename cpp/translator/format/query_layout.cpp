@@ -1,0 +1,130 @@
+#include "translator/format/query_layout.hpp"
+
+#include <algorithm>
+#include <map>
+
+namespace velmora::format {
+
+std::set<std::string> compute_ref_only(const Names& with_features, const Names& for_features) {
+    std::set<std::string> out(with_features.begin(), with_features.end());
+    out.insert(for_features.begin(), for_features.end());
+    return out;
+}
+
+int query_clause_order(std::optional<QueryClauseEnum> clause) {
+    if (!clause) return 1;
+    switch (*clause) {
+        case QueryClauseEnum::WITH: return 0;
+        case QueryClauseEnum::SELECT: return 1;
+        case QueryClauseEnum::FROM: return 2;
+        case QueryClauseEnum::FOR: return 3;
+        case QueryClauseEnum::WHERE: return 4;
+        case QueryClauseEnum::ORDER_BY: return 5;
+        case QueryClauseEnum::LIMIT: return 6;
+        case QueryClauseEnum::OFFSET: return 7;
+        default: return 99;
+    }
+}
+
+LegacySortKey legacy_format_sort_key(const FeatureLookup& lookup, const std::string& name) {
+    FeaturePtr feature = lookup.get_feature(name);
+    return {query_clause_order(feature->query_clause), feature->declaration_order.value_or(999999), name};
+}
+
+namespace {
+
+RenderFn renderer_fn(const ExpressionRenderer& renderer) {
+    return [&renderer](const Value& node, bool top_level, std::optional<ExprContext> ctx) {
+        return renderer.render(node, top_level, ctx.value_or(CTX_ROOT));
+    };
+}
+
+std::string select_keyword(bool has_trace) { return has_trace ? "SELECT TRACE" : "SELECT"; }
+
+std::string format_with_clause_lists(const QueryAttributes& query_attributes, const LocalFeaturesPtr& local_features,
+                                     const FormatRequest& r) {
+    const Names none;
+    const Names& const_features = r.const_features ? *r.const_features : none;
+    const Names& with_features = r.with_features ? *r.with_features : none;
+    const Names& select_features = r.select_features ? *r.select_features : none;
+    const Names& for_features = r.for_features ? *r.for_features : none;
+
+    const ExpressionRenderer renderer(local_features, r.mask_credentials.value_or(false));
+    const RenderFn render = renderer_fn(renderer);
+    const FeatureLookup& lookup = renderer.lookup();
+    const std::set<std::string> ref_only = compute_ref_only(with_features, for_features);
+
+    Names ordered = const_features;
+    for (const Names* list : {&with_features, &select_features, &for_features})
+        ordered.insert(ordered.end(), list->begin(), list->end());
+    const CommentAssociation association = associate_comments(r.comment_tokens, ordered, lookup);
+    CommentMap select_comments;
+    for (const auto& [name, comments] : association.feature_comments.entries())
+        if (!ref_only.count(name)) select_comments.add(name, comments);
+
+    std::vector<Doc> parts;
+    if (!r.use_namespaces.empty()) parts.insert(parts.end(), {build_use_clause(r.use_namespaces), hardline()});
+    for (const std::string& comment : association.pre_query) parts.insert(parts.end(), {text(comment), hardline()});
+    if (r.is_create) parts.insert(parts.end(), {text("CREATE FEATURES AS"), hardline()});
+    if (!const_features.empty()) parts.insert(parts.end(), {build_const_clause(const_features, render), hardline()});
+    if (!with_features.empty())
+        parts.insert(parts.end(),
+                     {build_with_clause(with_features, lookup, render, &association.feature_comments), hardline()});
+    if (!select_features.empty())
+        parts.push_back(build_select_clause(select_features, lookup, render, select_keyword(r.has_trace), &ref_only,
+                                            &select_comments));
+    if (!r.from_tables.empty()) parts.insert(parts.end(), {hardline(), build_from_clause(r.from_tables, r.from_aliases)});
+    if (!for_features.empty())
+        parts.insert(parts.end(), {hardline(), build_for_clause(for_features, lookup, render, r.has_for_cross,
+                                                                &association.feature_comments)});
+    append_tail_clauses(parts, query_attributes, lookup, render);
+    parts.push_back(text(";"));
+    return pretty_print(concat(parts), r.width);
+}
+
+std::string format_legacy(const QueryAttributes& query_attributes, const LocalFeaturesPtr& local_features,
+                          const FormatRequest& r) {
+    const ExpressionRenderer renderer(local_features, r.mask_credentials.value_or(true));
+    const RenderFn render = renderer_fn(renderer);
+    const FeatureLookup& lookup = renderer.lookup();
+
+    const Names& names = *r.features_to_format;
+    std::vector<std::pair<LegacySortKey, size_t>> keyed;
+    keyed.reserve(names.size());
+    for (size_t i = 0; i < names.size(); ++i) keyed.emplace_back(legacy_format_sort_key(lookup, names[i]), i);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+
+    std::map<QueryClauseEnum, Names> by_clause;
+    for (const auto& [key, i] : keyed)
+        by_clause[lookup.get_feature(names[i])->query_clause.value_or(QueryClauseEnum::SELECT)].push_back(names[i]);
+    auto clause = [&by_clause](QueryClauseEnum c) -> const Names& {
+        static const Names none;
+        auto it = by_clause.find(c);
+        return it == by_clause.end() ? none : it->second;
+    };
+
+    std::vector<Doc> parts;
+    if (r.is_create) parts.insert(parts.end(), {text("CREATE FEATURES AS"), hardline()});
+    if (const Names& with = clause(QueryClauseEnum::WITH); !with.empty())
+        parts.insert(parts.end(), {build_with_clause(with, lookup, render), hardline()});
+    if (const Names& select = clause(QueryClauseEnum::SELECT); !select.empty())
+        parts.push_back(build_select_clause(select, lookup, render, select_keyword(r.has_trace)));
+    if (const Names& for_names = clause(QueryClauseEnum::FOR); !for_names.empty())
+        parts.insert(parts.end(), {hardline(), build_for_clause(for_names, lookup, render, r.has_for_cross)});
+    append_tail_clauses(parts, query_attributes, lookup, render);
+    parts.push_back(text(";"));
+    return pretty_print(concat(parts), r.width);
+}
+
+}  // namespace
+
+std::string format_olvex(const QueryAttributes& query_attributes, const LocalFeaturesPtr& local_features,
+                         const FormatRequest& request) {
+    if (request.with_features || request.select_features || request.for_features)
+        return format_with_clause_lists(query_attributes, local_features, request);
+    FormatRequest legacy = request;
+    if (!legacy.features_to_format) legacy.features_to_format = Names{};
+    return format_legacy(query_attributes, local_features, legacy);
+}
+
+}  // namespace velmora::format

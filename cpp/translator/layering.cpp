@@ -1,0 +1,310 @@
+#include "translator/layering.hpp"
+
+#include <algorithm>
+#include <array>
+#include <unordered_set>
+
+#include "registry/feature_lookup.hpp"
+#include "shared/errors.hpp"
+#include "shared/exceptions.hpp"
+#include "shared/output_data.hpp"
+#include "shared/printed.hpp"
+#include "shared/value_codec.hpp"
+#include "translator/dag/audit.hpp"
+#include "translator/dag/dag_values.hpp"
+#include "translator/dag/layers.hpp"
+#include "translator/dependencies.hpp"
+
+namespace velmora {
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+// Features that read data from outside: always a column of their own.
+constexpr std::array<std::string_view, 5> kSourceFunctions = {"INPUT", "EXTERNAL_SQL_EXTRACT", "EXTERNAL_REDIS",
+                                                             "EXTERNAL_VIEW_EXTRACT", "EXTERNAL_HTTP"};
+// Features that bind values to other features: a column of their own when
+// they bind an explicit node.
+constexpr std::array<std::string_view, 4> kBindingFunctions = {"BIND_VALUES", "BIND_SQL", "BIND_SQL_OR",
+                                                              "BIND_COLUMNS"};
+
+template <size_t N>
+bool one_of(const std::array<std::string_view, N>& set, std::string_view name) {
+    return std::find(set.begin(), set.end(), name) != set.end();
+}
+
+Names deduplicated(std::initializer_list<const Names*> parts) {
+    Names out;
+    std::unordered_set<std::string> seen;
+    for (const Names* part : parts)
+        for (const auto& n : *part)
+            if (seen.insert(n).second) out.push_back(n);
+    return out;
+}
+
+Value names_value(const Names& names) {
+    Value out = Value::list();
+    out.items().reserve(names.size());
+    for (const auto& n : names) out.items().emplace_back(n);
+    return out;
+}
+
+Names names_of_list(const Value& list, const std::string& what) {
+    if (!list.is_sequence()) throw TypeError(what + " must be a list, not " + list.type_name());
+    Names out;
+    for (const Value& v : list.items()) {
+        if (!v.is_text()) throw TypeError(what + " must be a list of str, not of " + v.type_name());
+        out.push_back(v.as_str());
+    }
+    return out;
+}
+
+Value layers_value(const std::vector<std::pair<int64_t, std::vector<dag::NodeId>>>& layers,
+                   const dag::NameTable& names) {
+    Value out = Value::dict();
+    for (const auto& [layer, ids] : layers)
+        out.as_dict().set(Value(static_cast<long long>(layer)), dag::names_to_value(ids, names));
+    return out;
+}
+
+// The binding features of the container that bind an explicit node.
+Names connected_bindings(const LocalFeatures& lf, const std::unordered_set<std::string>& explicit_set) {
+    Names out;
+    for (const auto& [name, feature] : lf.all_items()) {
+        if (!one_of(kBindingFunctions, feature->function)) continue;
+        Value bound = get_feature_param(name, "features", lf)->get_inner_exprs(&lf);
+        bool connected = false;
+        for (const Value& item : bound.items())
+            connected = explicit_set.count(require_expr(item, "a bound feature")->get_value_identifier()) > 0 ||
+                        connected;
+        if (connected) out.push_back(name);
+    }
+    return out;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ record
+
+const std::vector<std::string>& ComputeFeaturesPerLayerOutput::field_names() {
+    static const std::vector<std::string> names = {"feature_names",
+                                                   "explicit_nodes",
+                                                   "dependencies_recursive_explicit_nodes",
+                                                   "dependencies_direct_explicit_nodes",
+                                                   "dependencies_direct_all_nodes",
+                                                   "layer_for_feature_min",
+                                                   "features_per_layer_min",
+                                                   "features_per_layer_max",
+                                                   "features_per_layer_with_report"};
+    return names;
+}
+
+namespace {
+
+using Record = ComputeFeaturesPerLayerOutput;
+
+// The field's data member and whether it holds a list (else a dict).
+struct FieldSlot {
+    Value Record::*member;
+    bool is_list;
+};
+
+FieldSlot slot_of(std::string_view field) {
+    static const std::array<std::pair<std::string_view, FieldSlot>, 9> slots = {{
+        {"feature_names", {&Record::feature_names, true}},
+        {"explicit_nodes", {&Record::explicit_nodes, true}},
+        {"dependencies_recursive_explicit_nodes", {&Record::dependencies_recursive_explicit_nodes, false}},
+        {"dependencies_direct_explicit_nodes", {&Record::dependencies_direct_explicit_nodes, false}},
+        {"dependencies_direct_all_nodes", {&Record::dependencies_direct_all_nodes, false}},
+        {"layer_for_feature_min", {&Record::layer_for_feature_min, false}},
+        {"features_per_layer_min", {&Record::features_per_layer_min, false}},
+        {"features_per_layer_max", {&Record::features_per_layer_max, false}},
+        {"features_per_layer_with_report", {&Record::features_per_layer_with_report, false}},
+    }};
+    for (const auto& [name, slot] : slots)
+        if (name == field) return slot;
+    throw TypeError("ComputeFeaturesPerLayerOutput has no field " + py_repr_string(field));
+}
+
+void set_field(Record& r, std::string_view field, const Value& value) {
+    FieldSlot slot = slot_of(field);
+    const bool fits = slot.is_list ? value.is_list() : value.is_dict();
+    if (!fits)
+        refuse_value(ArgSite{"ComputeFeaturesPerLayerOutput." + std::string(field)}, slot.is_list ? "a list" : "a dict",
+                     described(value));
+    r.*slot.member = value;
+}
+
+}  // namespace
+
+std::shared_ptr<ComputeFeaturesPerLayerOutput> ComputeFeaturesPerLayerOutput::from_fields(const Dict& fields) {
+    auto r = std::make_shared<Record>();
+    for (const auto& [k, v] : fields.items()) {
+        if (!k.is_text()) throw TypeError("ComputeFeaturesPerLayerOutput field names must be str");
+        set_field(*r, k.as_str(), v);
+    }
+    for (const auto& name : field_names())
+        if (!fields.contains(Value(name)))
+            throw TypeError("ComputeFeaturesPerLayerOutput() missing required field: " + py_repr_string(name));
+    return r;
+}
+
+Value ComputeFeaturesPerLayerOutput::model_dump() const {
+    Value out = Value::dict();
+    for (const auto& name : field_names()) out.as_dict().set(Value(name), this->*slot_of(name).member);
+    return out;
+}
+
+std::string ComputeFeaturesPerLayerOutput::repr() const {
+    std::string out = "ComputeFeaturesPerLayerOutput(";
+    for (size_t i = 0; i < field_names().size(); ++i) {
+        if (i) out += ", ";
+        out += field_names()[i] + "=" + py_repr(this->*slot_of(field_names()[i]).member);
+    }
+    return out + ")";
+}
+
+const MemberTable& ComputeFeaturesPerLayerOutput::member_table() {
+    static const MemberTable table([] {
+        MemberTableBuilder<Record> b("ComputeFeaturesPerLayerOutput");
+        for (const auto& name : field_names()) {
+            const FieldSlot slot = slot_of(name);
+            b.attribute(
+                 name, [slot](const Record& r) { return r.*slot.member; },
+                 [name](Record& r, const Value& v) { set_field(r, name, v); })
+                .shares_state();
+        }
+        b.method("model_dump", &Record::model_dump);
+        return b;
+    }());
+    return table;
+}
+
+// ------------------------------------------------------------------ layering
+
+ComputeFeaturesPerLayerOutputPtr compute_features_per_layer(const std::vector<std::string>& final_nodes,
+                                                            LocalFeatures& lf,
+                                                            const std::vector<std::string>& intermediary_nodes,
+                                                            const std::vector<std::string>& isolated_features,
+                                                            Dict* additional_dependencies,
+                                                            std::optional<bool> follow_feature_literals) {
+    Dict fresh;
+    Dict* additional = additional_dependencies && !additional_dependencies->empty() ? additional_dependencies : &fresh;
+    require_follow_feature_literals(follow_feature_literals);
+    if (final_nodes.empty()) throw ApplicationException("NO-FEATURES-TO-DISPLAY", "No features to display.");
+
+    lf.load_features(final_nodes);
+    lf.load_unnamed_features();
+    lf.load_functions_in_local_function_registry();
+
+    ValueList start;
+    for (const auto& n : final_nodes) start.emplace_back(n);
+    const Names upstream = get_upstream_dependencies(start, lf, additional, follow_feature_literals);
+
+    Names sources;
+    for (const auto& n : upstream)
+        if (one_of(kSourceFunctions, get_feature_function(n, lf))) sources.push_back(n);
+    Names explicit_nodes = deduplicated({&final_nodes, &sources, &intermediary_nodes, &isolated_features});
+    const Names bindings =
+        connected_bindings(lf, std::unordered_set<std::string>(explicit_nodes.begin(), explicit_nodes.end()));
+    explicit_nodes = deduplicated({&explicit_nodes, &bindings});
+    const Names all_nodes = deduplicated({&explicit_nodes, &upstream});
+
+    lf.load_features(all_nodes);
+    lf.load_unnamed_features();
+    lf.load_functions_in_local_function_registry();
+    lf.infer_attributes(all_nodes, follow_feature_literals);
+
+    // Feature literals never make an edge of the layering.
+    RecursiveDependencies recursive = compute_recursive_dependencies(explicit_nodes, lf, additional, false);
+
+    // From here on, names are ids.
+    dag::NameTable names;
+    for (const auto& n : explicit_nodes) names.intern(n);
+    dag::DepMap direct_all;
+    Value direct_all_value = Value::dict();
+    {
+        Names work = explicit_nodes;
+        std::vector<char> visited;
+        for (size_t i = 0; i < work.size(); ++i) {
+            const dag::NodeId id = names.intern(work[i]);
+            if (static_cast<size_t>(id) >= visited.size()) visited.resize(names.size(), 0);
+            if (visited[static_cast<size_t>(id)]) continue;
+            visited[static_cast<size_t>(id)] = 1;
+            Value deps;
+            if (const Value* known = recursive.full_direct.as_dict().get(Value(work[i]))) {
+                deps = *known;
+            } else {
+                deps = names_value(compute_direct_dependencies(work[i], lf, additional, false));
+            }
+            Names dep_names = names_of_list(deps, "the direct dependencies of " + py_repr_string(work[i]));
+            std::vector<dag::NodeId> ids;
+            ids.reserve(dep_names.size());
+            for (const auto& d : dep_names) ids.push_back(names.intern(d));
+            direct_all.add(id, std::move(ids));
+            direct_all_value.as_dict().set(Value(work[i]), deps);
+            work.insert(work.end(), dep_names.begin(), dep_names.end());
+        }
+    }
+    std::vector<dag::NodeId> explicit_ids, final_ids, isolated_ids;
+    for (const auto& n : explicit_nodes) explicit_ids.push_back(names.intern(n));
+    for (const auto& n : final_nodes) final_ids.push_back(names.intern(n));
+    for (const auto& n : isolated_features) isolated_ids.push_back(names.intern(n));
+
+    const dag::DepMap layered = dag::filter_dag_preserve_dependencies(direct_all, explicit_ids, names);
+    const dag::LayerBounds bounds = dag::compute_layer_bounds(layered, final_ids, isolated_ids, names);
+    const dag::LayerPlan plan = dag::create_layer_plan(bounds.min_layers, bounds.max_layers_final, names);
+    auto [valid, errors] = dag::validate_layer_plan(plan, layered, final_ids, &bounds.artificial_deps, names);
+    if (!valid) {
+        std::string message = "Layering error: ";
+        for (size_t i = 0; i < errors.size(); ++i) message += (i ? "\n" : "") + errors[i];
+        throw ApplicationException("LAYERING_ERROR", message);
+    }
+
+    const Value layered_value = dag::dep_map_to_value(layered, names);
+    const Value min_value = dag::layer_map_to_value(bounds.min_layers, names);
+    const Value plan_value = dag::plan_to_value(plan, names);
+    add_output_data("ast_layering_audit",
+                    Value(dag::return_audit_layers(
+                        layered_value, dag::names_to_value(final_ids, names), dag::names_to_value(isolated_ids, names),
+                        min_value, dag::layer_map_to_value(bounds.max_layers_natural, names),
+                        dag::layer_map_to_value(bounds.max_layers_final, names), plan_value, valid,
+                        Value::list(), dag::dep_map_to_value(bounds.artificial_deps, names))));
+
+    auto out = std::make_shared<ComputeFeaturesPerLayerOutput>();
+    out->feature_names = names_value(all_nodes);
+    out->explicit_nodes = names_value(explicit_nodes);
+    out->dependencies_recursive_explicit_nodes = recursive.recursive;
+    out->dependencies_direct_explicit_nodes = layered_value;
+    out->dependencies_direct_all_nodes = direct_all_value;
+    out->layer_for_feature_min = min_value;
+    out->features_per_layer_min = layers_value(dag::node_positions_to_layers(bounds.min_layers, names), names);
+    out->features_per_layer_max = layers_value(dag::node_positions_to_layers(bounds.max_layers_final, names), names);
+    out->features_per_layer_with_report = plan_to_layers_with_report(plan_value);
+    return out;
+}
+
+Value node_positions_to_layers(const Value& node_positions) {
+    dag::NameTable names;
+    const dag::LayerMap map = dag::layer_map_from_value(node_positions, names, "node_positions");
+    return layers_value(dag::node_positions_to_layers(map, names), names);
+}
+
+Value plan_to_layers_with_report(const Value& plan) {
+    if (!plan.is_dict()) refuse_value(ArgSite{"plan"}, "a dict", described(plan));
+    Value out = Value::dict();
+    for (const auto& [layer, record] : plan.as_dict().items()) {
+        if (!record.is_dict()) refuse_value(ArgSite{"plan layers"}, "a dict", described(record));
+        Value names = Value::list();
+        for (const char* part : {"computed", "reported"})
+            if (const Value* list = record.as_dict().get(Value(part))) {
+                if (!list->is_sequence()) refuse_value(ArgSite{part}, "a list", described(*list));
+                for (const Value& n : list->items()) names.items().push_back(n);
+            }
+        out.as_dict().set(layer, names);
+    }
+    return out;
+}
+
+}  // namespace velmora

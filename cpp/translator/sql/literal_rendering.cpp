@@ -1,0 +1,379 @@
+#include "translator/sql/literal_rendering.hpp"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "datamodel/expr_and_features/expr.hpp"
+#include "datamodel/expr_and_features/value_forms.hpp"
+#include "datamodel/types.hpp"
+#include "shared/dialect.hpp"
+#include "shared/errors.hpp"
+#include "shared/exceptions.hpp"
+#include "shared/printed.hpp"
+#include "shared/text.hpp"
+#include "translator/sql/sql_names.hpp"
+
+namespace velmora {
+
+namespace {
+
+using Int = __int128;
+
+std::string text_form(const Value& v) { return v.is_text() ? v.as_str() : py_str(v); }
+
+std::string int_text(Int v) {
+    if (v == 0) return "0";
+    const bool negative = v < 0;
+    std::string digits;
+    while (v != 0) {
+        const int d = static_cast<int>(v % 10);
+        digits += static_cast<char>('0' + (d < 0 ? -d : d));
+        v /= 10;
+    }
+    if (negative) digits += '-';
+    return std::string(digits.rbegin(), digits.rend());
+}
+
+// The shortest text that reads back as the double, never in exponent
+// notation, with at least one digit after the point: 1e-06 gives 0.000001.
+std::string positional(double d) {
+    char buf[400];
+    auto res = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed);
+    std::string out(buf, res.ptr);
+    if (out.find('.') == std::string::npos) out += ".0";
+    return out;
+}
+
+// A number as SQL reads it: sign, digits with an optional fraction, an
+// optional exponent.
+bool numeric_text(std::string_view s) {
+    size_t i = 0;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    size_t digits = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
+    }
+    if (digits == 0) return false;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+        size_t exp_digits = 0;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++exp_digits;
+        if (exp_digits == 0) return false;
+    }
+    return i == s.size();
+}
+
+constexpr std::array<const char*, 9> kUnitNames = {"YEARS",   "MONTHS",       "DAYS",         "HOURS",      "MINUTES",
+                                                   "SECONDS", "MILLISECONDS", "MICROSECONDS", "NANOSECONDS"};
+
+// The nine components of an interval, in the order of kUnitNames.
+struct Interval {
+    int64_t years, months, days, hours, minutes, seconds, millis, micros, nanos;
+
+    // seconds + milliseconds / 1000 + microseconds / 1e6 + nanoseconds / 1e9,
+    // added in that order in double precision.
+    double seconds_total() const {
+        return static_cast<double>(seconds) + static_cast<double>(millis) / 1000.0 +
+               static_cast<double>(micros) / 1000000.0 + static_cast<double>(nanos) / 1000000000.0;
+    }
+};
+
+class Writer {
+public:
+    explicit Writer(LanguageEnum language) : language_(language), profile_(dialect_profile(language)) {}
+
+    std::string write(const Value& node_value, int depth) {
+        ExprPtr node = expr_of_value(node_value);
+        if (!node) return text_form(node_value);
+        if (node->is_empty()) return "NULL";
+        if (!node->is_literal()) refuse(*node, "DISPLAY-LITERAL-TOKEN-NOT-LITERAL", " is not a literal!");
+        const TypePtr type = node->get_type();
+        const Value& value = node->value();
+        if (type->is_array() || type->is_row()) {
+            if (depth >= kMaxLiteralNesting)
+                refuse(*node, "DISPLAY-LITERAL-TOKEN-TOO-DEEP", " nests literals deeper than the engine writes!");
+            const char* open = type->is_array() ? profile_.literals.array_open : profile_.literals.row_open;
+            const char* close = type->is_array() ? "]" : ")";
+            return open + items(value, depth) + close;
+        }
+        if (!type->is_scalar_extended())
+            refuse(*node, "DISPLAY-LITERAL-TOKEN-NOT-SCALAR-LITERAL", " is not a scalar literal!");
+        return scalar(*node, *type, value);
+    }
+
+private:
+    [[noreturn]] static void refuse(const Expr& node, const char* code, const std::string& what) {
+        throw ApplicationException(code, "node=" + node.repr() + what);
+    }
+
+    std::string escaped(const Value& v) const { return profile_.escape_string(text_form(v)); }
+    std::string quoted(const Value& v) const { return "'" + escaped(v) + "'"; }
+
+    std::string items(const Value& value, int depth) {
+        ValueList packed;
+        const ValueList* list = nullptr;
+        if (value.is_sequence()) list = &value.items();
+        // A numeric array held by the host in a packed form: its plain numbers.
+        else if (value.is_object() && value.as_object()->iterate(packed)) list = &packed;
+        else throw TypeError("a literal array value must be a list, not " + value.type_name());
+        std::string out;
+        for (size_t i = 0; i < list->size(); ++i) {
+            if (i) out += ", ";
+            out += write((*list)[i], depth + 1);
+        }
+        return out;
+    }
+
+    // A number written bare: it must read as a finite number.
+    std::string bare_number(const Expr& node, const Value& v) const {
+        const std::string text = text_form(v);
+        if ((v.is_float() && !std::isfinite(v.as_double())) || v.is_bool() || !numeric_text(text))
+            refuse(node, "DISPLAY-LITERAL-TOKEN-NOT-NUMERIC-LITERAL", " is not a numeric literal!");
+        return text;
+    }
+
+    std::string scalar(const Expr& node, const Type& type, const Value& value) {
+        const LiteralForms& forms = profile_.literals;
+        if (type.is_varchar()) return quoted(value);
+        if (type.is_xxxint() || type.is_xxxfloat()) {
+            if (type.is_bigint()) return bare_number(node, value);
+            if (forms.typed_numbers) return static_cast<const ScalarType&>(type).name() + " " + quoted(value);
+            // Without typed literals, infinities and not-a-number only read
+            // as a cast of their text.
+            if (value.is_float() && !std::isfinite(value.as_double()))
+                return "CAST(" + quoted(value) + " AS FLOAT64)";
+            return bare_number(node, value);
+        }
+        if (type.is_decimal()) return decimal(node, static_cast<const ScalarType&>(type), value);
+        if (type.is_query()) return text_form(value);
+        if (type.is_keyword()) return node.get_value_str();
+        if (type.is_type()) {
+            const std::string text = node.get_value_type()->serialize(language_);
+            if (!forms.source_notation) return text;
+            return "TYPE '" + profile_.escape_string(text) + "'";
+        }
+        if (type.is_feature() || type.is_field()) {
+            const std::string name = olvex_identifier_to_flexible_sql(node.get_value_feature_name(), language_);
+            if (!forms.source_notation) return name;
+            return std::string(type.is_feature() ? "FEATURE '" : "FIELD '") + name + "'";
+        }
+        if (type.is_boolean()) {
+            if (value.is_text()) return to_upper(value.as_str()) == "TRUE" ? "TRUE" : "FALSE";
+            if (value.is_bool()) return node.get_value_bool() ? "TRUE" : "FALSE";
+            refuse(node, "DISPLAY-LITERAL-TOKEN-NOT-BOOLEAN-LITERAL", " is not a valid boolean literal!");
+        }
+        if (type.is_date()) return "DATE " + quoted(value);
+        if (type.is_timestamp()) return "TIMESTAMP " + quoted(value);
+        if (type.is_interval()) return interval(value);
+        if (type.is_json()) return json(value);
+        if (value.is_str() && value.as_str() == "NULL") return "NULL";
+        if (auto* named = dynamic_cast<const ScalarType*>(&type);
+            named && (named->name() == "SQLCOLUMN" || named->name() == "SQLTABLE"))
+            return quoted(value);
+        if (language_ != LanguageEnum::OLVEX && language_ != LanguageEnum::QUERYPLAN)
+            refuse(node, "DISPLAY-LITERAL-TOKEN-NO-SQL-FORM", " has no literal form in SQL!");
+        return "-->LITERAL(" + node.str() + " : " + text_form(value) + " AS " + type.str() + ")<--";
+    }
+
+    std::string decimal(const Expr& node, const ScalarType& type, const Value& value) const {
+        const DecimalLiteralForm form = profile_.literals.decimal;
+        const std::string number = bare_number(node, value);
+        if (form == DecimalLiteralForm::Bare) return number;
+        const auto [default_width, default_scale] = get_decimal_default_width_and_scale();
+        const std::string scale = std::to_string(type.scale().value_or(default_scale));
+        const std::string rounded = "CAST(ROUND(" + number + ", " + scale + ") AS ";
+        if (form == DecimalLiteralForm::CastNumeric) return rounded + "NUMERIC)";
+        return rounded + "DECIMAL(" + std::to_string(type.width().value_or(default_width)) + ", " + scale + "))";
+    }
+
+    std::string json(const Value& value) const {
+        switch (profile_.literals.json) {
+            case JsonLiteralForm::ParseJson: {
+                std::string text = text_form(value);
+                for (char& c : text)
+                    if (c == '\n' || c == '\t') c = ' ';
+                return "PARSE_JSON('" + profile_.escape_string(text) + "')";
+            }
+            case JsonLiteralForm::Text: return quoted(value);
+            case JsonLiteralForm::Typed: break;
+        }
+        return "JSON " + quoted(value);
+    }
+
+    // ------------------------------------------------------------ intervals
+
+    static std::vector<int64_t> interval_numbers(const Value& value) {
+        Value decoded = deserialize_interval(value);
+        std::vector<int64_t> out;
+        for (const Value& n : decoded.items()) {
+            if (!n.is_int()) throw TypeError("an interval component must be an int, not " + n.type_name());
+            out.push_back(n.as_int());
+        }
+        return out;
+    }
+
+    static Interval nine(std::vector<int64_t> n) {
+        if (n.size() > 9) throw ValueError("too many values to unpack (expected 9)");
+        n.resize(9, 0);
+        return Interval{n[0], n[1], n[2], n[3], n[4], n[5], n[6], n[7], n[8]};
+    }
+
+    std::string interval(const Value& value) const {
+        std::vector<int64_t> numbers = interval_numbers(value);
+        switch (profile_.literals.interval) {
+            case IntervalForm::DuckDB: return duckdb_interval(nine(std::move(numbers)));
+            case IntervalForm::BigQuery: return bigquery_interval(nine(std::move(numbers)));
+            case IntervalForm::Trino: return trino_interval(nine(std::move(numbers)));
+            case IntervalForm::UnitList: break;
+        }
+        // The query language reads back only positive parts; SQL dialects
+        // read signed parts, and an empty interval text is refused there.
+        const bool positive_only = profile_.literals.source_notation;
+        std::string parts;
+        for (size_t i = 0; i < numbers.size() && i < kUnitNames.size(); ++i) {
+            if (numbers[i] == 0 || (positive_only && numbers[i] < 0)) continue;
+            if (!parts.empty()) parts += ' ';
+            parts += std::to_string(numbers[i]) + " " + kUnitNames[i];
+        }
+        if (parts.empty() && !positive_only) parts = "0 SECONDS";
+        return "INTERVAL '" + parts + "'";
+    }
+
+    // INTERVAL 'y years m months d days h:mi:s', whose time part DuckDB reads
+    // exactly only while minutes and seconds stay below 60, the hours are not
+    // negative and the seconds fit in microseconds; any other interval is
+    // written unit by unit, which DuckDB reads exactly whatever the numbers.
+    static std::string duckdb_interval(const Interval& v) {
+        const std::string head = "INTERVAL '" + std::to_string(v.years) + " years " + std::to_string(v.months) +
+                                 " months " + std::to_string(v.days) + " days ";
+        const Int total_us = static_cast<Int>(v.seconds) * 1000000 + static_cast<Int>(v.millis) * 1000 +
+                             static_cast<Int>(v.micros) + static_cast<Int>(v.nanos) / 1000;
+        const std::string s = positional(v.seconds_total());
+        if (v.hours >= 0 && v.minutes >= 0 && v.minutes < 60 && v.nanos % 1000 == 0 && total_us >= 0 &&
+            total_us < 60000000 && microseconds_read(s) == total_us)
+            return head + std::to_string(v.hours) + ":" + std::to_string(v.minutes) + ":" + s + "'";
+        // DuckDB keeps microseconds: nanoseconds that are not whole
+        // microseconds round to the nearest.
+        const Int sub_ns = static_cast<Int>(v.micros) * 1000 + v.nanos;
+        std::string micros = int_text(sub_ns / 1000);
+        if (sub_ns % 1000 != 0) {
+            const Int frac = sub_ns % 1000 < 0 ? -(sub_ns % 1000) : sub_ns % 1000;
+            micros = (sub_ns < 0 && sub_ns / 1000 == 0 ? "-" : "") + micros + "." +
+                     std::string(frac < 100 ? (frac < 10 ? "00" : "0") : "") + int_text(frac);
+        }
+        return head + std::to_string(v.hours) + " hours " + std::to_string(v.minutes) + " minutes " +
+               std::to_string(v.seconds) + " seconds " + std::to_string(v.millis) + " milliseconds " + micros +
+               " microseconds'";
+    }
+
+    // What DuckDB reads from the seconds text of h:mi:s: the fraction cut
+    // after six digits.
+    static Int microseconds_read(std::string_view s) {
+        const size_t dot = s.find('.');
+        Int whole = 0;
+        for (size_t i = 0; i < dot; ++i) {
+            whole = whole * 10 + (s[i] - '0');
+            if (whole > static_cast<Int>(1) << 80) return -1;
+        }
+        Int frac = 0;
+        for (size_t i = 1; i <= 6; ++i) {
+            const size_t p = dot + i;
+            frac = frac * 10 + (p < s.size() ? s[p] - '0' : 0);
+        }
+        return whole * 1000000 + frac;
+    }
+
+    static std::string bigquery_interval(const Interval& v) {
+        const double s = v.seconds_total();
+        std::vector<std::string> parts;
+        const std::pair<int64_t, const char*> units[] = {
+            {v.years, "YEAR"}, {v.months, "MONTH"}, {v.days, "DAY"}, {v.hours, "HOUR"}, {v.minutes, "MINUTE"}};
+        for (const auto& [n, unit] : units)
+            if (n != 0) parts.push_back("INTERVAL " + std::to_string(n) + " " + unit);
+        if (s != 0) parts.push_back("INTERVAL '" + positional(s) + "' SECOND");
+        if (parts.empty()) return "(INTERVAL 0 SECOND)";
+        std::string out = "(";
+        for (size_t i = 0; i < parts.size(); ++i) out += (i ? " + " : "") + parts[i];
+        return out + ")";
+    }
+
+    static std::string trino_interval(const Interval& v) {
+        const double s = v.seconds_total();
+        std::string out = "(";
+        bool written = false;
+        if (v.years != 0 || v.months != 0) {
+            out += "\n    INTERVAL '" + std::to_string(v.years) + "-" + std::to_string(v.months) + "' YEAR TO MONTH";
+            written = true;
+        }
+        if (v.days != 0 || v.hours != 0 || v.minutes != 0 || s != 0) {
+            out += written ? "\n    + " : "\n    ";
+            out += "INTERVAL '" + std::to_string(v.days) + " " + std::to_string(v.hours) + ":" +
+                   std::to_string(v.minutes) + ":" + positional(s) + "' DAY TO SECOND";
+            written = true;
+        }
+        if (!written) out += "\n    INTERVAL '0' DAY";
+        return out + "\n)";
+    }
+
+    LanguageEnum language_;
+    const DialectProfile& profile_;
+};
+
+// The host's float(): surrounding white space, a sign, digits with
+// underscores between them, inf, infinity and nan in any letter case.
+bool parse_double(std::string_view text, double& out) {
+    std::string_view s = strip_unicode_space(text);
+    bool negative = false;
+    if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
+        negative = s[0] == '-';
+        s.remove_prefix(1);
+    }
+    if (s.empty()) return false;
+    std::string clean;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c == '_') {
+            const bool between = i > 0 && i + 1 < s.size() && std::isdigit(static_cast<unsigned char>(s[i - 1])) &&
+                                 std::isdigit(static_cast<unsigned char>(s[i + 1]));
+            if (!between) return false;
+            continue;
+        }
+        if (c == '(' || c == '+' || c == '-') {
+            // Signs only after an exponent mark; no nan(...) payloads.
+            if (c == '(' || i == 0 || (s[i - 1] != 'e' && s[i - 1] != 'E')) return false;
+        }
+        clean += c;
+    }
+    double d = 0;
+    auto [ptr, ec] = std::from_chars(clean.data(), clean.data() + clean.size(), d, std::chars_format::general);
+    if (ptr != clean.data() + clean.size()) return false;
+    if (ec == std::errc::result_out_of_range) d = std::strtod(clean.c_str(), nullptr);
+    else if (ec != std::errc()) return false;
+    out = negative ? -d : d;
+    return true;
+}
+
+}  // namespace
+
+std::string display_literal_token(const Value& node, LanguageEnum language) { return Writer(language).write(node, 0); }
+
+std::string format_double_olvex(const Value& value) {
+    double d = 0;
+    if (value.is_int() || value.is_float() || value.is_bool()) d = value.as_double();
+    else if (value.is_none() || value.is_sequence() || value.is_dict() || !parse_double(text_form(value), d))
+        return text_form(value);
+    if (std::isnan(d)) return "'NaN'::DOUBLE";
+    if (std::isinf(d)) return d > 0 ? "'Infinity'::DOUBLE" : "'-Infinity'::DOUBLE";
+    const std::string text = py_repr_float(d);
+    if (text.find_first_of("eE") != std::string::npos) return text;
+    if (d == std::trunc(d)) return int_text(static_cast<Int>(d)) + "e0";
+    return text + "e0";
+}
+
+}  // namespace velmora

@@ -1,0 +1,1 @@
+"""The layering planner's graph work: level order, bounds, plans and cycles."""

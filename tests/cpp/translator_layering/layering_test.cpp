@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include "datamodel/expr_and_features/expression_factory.hpp"
+#include "datamodel/functions/function_registry.hpp"
+#include "registry/feature_lookup.hpp"
+#include "registry/store.hpp"
+#include "shared/exceptions.hpp"
+#include "shared/printed.hpp"
+#include "shared/request_context.hpp"
+#include "support/test_support.hpp"
+#include "translator/attribute_inference.hpp"
+#include "translator/dag/cycles.hpp"
+#include "translator/dag/layers.hpp"
+#include "translator/dependencies.hpp"
+#include "translator/layering.hpp"
+
+namespace velmora {
+namespace {
+
+using testing_support::code_of;
+using CountingStore = testing_support::ReadOnlyStore;
+
+FeaturePtr feature(const std::string& name, const std::string& function, const std::vector<std::string>& reads,
+                   bool typed = true) {
+    auto f = std::make_shared<Feature>(name, function);
+    for (size_t i = 0; i < reads.size(); ++i)
+        f->params->set(Value("p" + std::to_string(i)), Value(Expression::Identifier(reads[i])));
+    if (typed) f->feature_type = scalar_type("BIGINT");
+    return f;
+}
+
+class LayeringTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        reset_context_state();
+        for (const char* name : {"INPUT", "ADD"})
+            if (!global_function_registry()->get_function(name, true)) {
+                FunctionConfig config;
+                config.name = name;
+                global_function_registry()->register_function(config);
+            }
+    }
+    void TearDown() override { reset_context_state(); }
+
+    void add(LocalFeatures& lf, const FeaturePtr& f) { lf.set(f->name, f); }
+};
+
+
+TEST_F(LayeringTest, StoredFeaturesCostOneRoundTripPerRequest) {
+    auto store = std::make_shared<CountingStore>();
+    store->features["VL.S.B"] = feature("VL.S.B", "ADD", {"VL.S.C"});
+    store->features["VL.S.C"] = feature("VL.S.C", "INPUT", {});
+    ContextBinding bound = registry_store_scope(Value(store));
+
+    LocalFeatures lf;
+    add(lf, feature("final", "ADD", {"VL.S.B", "VL.S.C"}));
+    ComputeFeaturesPerLayerOutputPtr out = compute_features_per_layer({"final"}, lf, {}, {}, nullptr, false);
+    EXPECT_EQ(py_repr(out->features_per_layer_with_report), "{0: ['VL.S.C'], 1: ['final']}");
+    EXPECT_TRUE(is_feature("VL.S.B", LocalFeatures()));
+    EXPECT_EQ(store->gets, (std::map<std::string, int>{{"VL.S.B", 1}, {"VL.S.C", 1}}));
+    EXPECT_TRUE(store->tests.empty());
+
+    // Another container of the request: served from what was fetched.
+    LocalFeatures other;
+    add(other, feature("other", "ADD", {"VL.S.B"}));
+    compute_features_per_layer({"other"}, other, {}, {}, nullptr, false);
+    EXPECT_EQ(store->gets["VL.S.B"], 1);
+
+    // The next request asks again.
+    reset_context_state();
+    LocalFeatures again;
+    add(again, feature("again", "ADD", {"VL.S.B"}));
+    get_upstream_dependencies({Value("again")}, again, nullptr, true);
+    EXPECT_EQ(store->gets["VL.S.B"], 2);
+}
+
+TEST_F(LayeringTest, LongChainsStayOffTheCallStack) {
+    // 100,000 features in one chain, the input at its root: every walk of the
+    // layering (upstream, reduction, levels) goes through all of them.
+    constexpr int n = 100000;
+    LocalFeatures lf;
+    add(lf, feature("f0", "INPUT", {}));
+    for (int i = 1; i < n; ++i) add(lf, feature("f" + std::to_string(i), "ADD", {"f" + std::to_string(i - 1)}));
+    const std::string last = "f" + std::to_string(n - 1);
+    ComputeFeaturesPerLayerOutputPtr out = compute_features_per_layer({last}, lf, {}, {}, nullptr, false);
+    EXPECT_EQ(out->feature_names.items().size(), static_cast<size_t>(n));
+    EXPECT_EQ(py_repr(out->dependencies_direct_explicit_nodes), "{'" + last + "': ['f0'], 'f0': []}");
+
+    // The same chain closed into a ring is reported, by all of its names.
+    dag::NameTable names;
+    dag::DepMap ring;
+    for (int i = 0; i < n; ++i) names.intern("f" + std::to_string(i));
+    for (int i = 0; i < n; ++i) ring.add(i, {(i + 1) % n});
+    try {
+        dag::topological_layers(ring, names);
+        FAIL() << "a ring has no level order";
+    } catch (const UserException& e) {
+        EXPECT_EQ(e.code(), "CYCLE-DETECTED");
+        EXPECT_EQ(e.message().rfind("Some cycles have been detected in the dependency graph: ['f0, f1, f10, ", 0), 0u);
+        EXPECT_NE(e.message().find(", f99999']"), std::string::npos);
+    }
+}
+
+TEST_F(LayeringTest, ATangledComponentIsReportedWithoutAnExhaustiveSearch) {
+    // Every name of one side reads every name of the other, both ways: one
+    // component of 61 names with no cycle through all of them.
+    dag::NameTable names;
+    dag::DepMap map;
+    std::vector<dag::NodeId> left, right;
+    for (int i = 0; i < 30; ++i) left.push_back(names.intern("l" + std::to_string(100 + i)));
+    for (int i = 0; i < 31; ++i) right.push_back(names.intern("r" + std::to_string(100 + i)));
+    for (dag::NodeId l : left) map.add(l, right);
+    for (dag::NodeId r : right) map.add(r, left);
+    auto cycles = dag::find_clean_cycles(dag::cycle_graph(map, names.size()), names);
+    ASSERT_EQ(cycles.size(), 1u);
+    EXPECT_EQ(cycles[0], (std::vector<dag::NodeId>{left[0], right[0], left[0]}));
+}
+
+TEST_F(LayeringTest, TheCaseIndexFollowsTheContainersKeys) {
+    LocalFeatures lf;
+    add(lf, feature("A.B", "INPUT", {}));
+    EXPECT_TRUE(lf.holds_ignoring_case("a.b"));
+    EXPECT_EQ(code_of([&] { get_feature("a.b", lf); }), "FEATURE-NOT-STRICTLY-FOUND-IN-LOCAL-FEATURES");
+    lf.pop("A.B");
+    EXPECT_FALSE(lf.holds_ignoring_case("a.b"));
+    lf.features()->set(Value("x.STRASSE"), Value(feature("x.STRASSE", "INPUT", {})));
+    EXPECT_TRUE(lf.holds_ignoring_case("X.straße"));  // upper-cased as the host does: ß is SS
+    lf.features()->erase(Value("x.STRASSE"));
+    EXPECT_FALSE(lf.holds_ignoring_case("X.straße"));
+}
+
+TEST_F(LayeringTest, AnInstalledInferenceTypesWhatTheLayeringLaysOut) {
+    LocalFeatures lf;
+    add(lf, feature("c", "ADD", {"a"}, false));
+    add(lf, feature("a", "INPUT", {}, false));
+    EXPECT_EQ(code_of([&] { compute_features_per_layer({"c"}, lf, {}, {}, nullptr, false); }),
+              "TYPE-INFERENCE-NOT-INSTALLED");
+
+    std::vector<std::string> asked;
+    AttributeInference previous = install_attribute_inference(
+        [&](LocalFeatures& features, const std::vector<std::string>& names, bool follow) {
+            EXPECT_FALSE(follow);
+            asked = names;
+            for (const auto& n : names) features.at(n)->feature_type = scalar_type("DOUBLE");
+        });
+    ComputeFeaturesPerLayerOutputPtr out = compute_features_per_layer({"c"}, lf, {}, {}, nullptr, false);
+    install_attribute_inference(previous);
+    EXPECT_EQ(asked, (std::vector<std::string>{"c", "a"}));
+    EXPECT_EQ(lf.at("c")->feature_type->str(), "DOUBLE");
+    EXPECT_EQ(py_repr(out->layer_for_feature_min), "{'a': 0, 'c': 1}");
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,273 @@
+"""Formatting is the inverse of parsing: for every statement of the corpus,
+format(parse(text)) parses back to the same features, and formatting the
+formatted text changes nothing.
+
+The corpus is parsed now (each statement must be valid Olvex). The round
+trip itself needs the feature builder (`get_feature_details_from_antlr_actions`)
+and, per statement, the catalogue entries that statement calls; until those
+land the round trips are skipped, saying which is missing.
+"""
+
+import importlib
+
+import pytest
+
+from velmora._engine.components.parser.antlr.models import ParserOpts
+from velmora._engine.components.parser.syntax_bridge import parse_actions
+from velmora._engine.components.translator.format.query_layout import format_olvex
+from velmora._engine.datamodel.expr_and_features.classes import ArrayExpr, Expression
+from velmora._engine.datamodel.functions.registry import get_function_registry
+from velmora._engine.datamodel.misc.QueryAttributes import QueryAttributes
+from velmora._engine.shared.context_state import reset_context_state
+from velmora._engine.shared.enums import OlvexActionType, QueryClauseEnum
+
+# Statement text -> the catalogue entries its features call.
+CORPUS = {
+    "operators and precedence": (
+        "SELECT x := (a + b) * c - d / 2, y := NOT (p AND q) OR r, z := ~ (a & b) << 2\n"
+        "FOR a := INPUT(BIGINT), b := INPUT(BIGINT), c := INPUT(BIGINT), d := INPUT(BIGINT),"
+        " p := INPUT(BOOLEAN), q := INPUT(BOOLEAN), r := INPUT(BOOLEAN)",
+        ["ADD", "SUBTRACT", "MULTIPLY", "DIVIDE", "NOT", "AND", "OR", "BIT_NOT", "BIT_AND", "BIT_SHIFT_LEFT",
+         "PARENTHESIZED", "INPUT"],
+    ),
+    "predicates": (
+        "SELECT t1 := a <> b, t2 := a <.2 b, t3 := a BETWEEN 1 AND 10, t4 := a NOT IN (1, 2, 3),"
+        " t5 := s LIKE 'x%', t6 := s IS NULL, t7 := s IS NOT NULL::VARCHAR\n"
+        "FOR a := INPUT(DOUBLE), b := INPUT(DOUBLE), s := INPUT(VARCHAR)",
+        ["NOT_EQUALS", "LESS_THAN", "BETWEEN", "NOT_IN_LIST", "LIKE", "IS_NULL", "IS_NOT_NULL", "INPUT"],
+    ),
+    "casts and literals": (
+        "SELECT c1 := CAST(a AS VARCHAR), c2 := a::ARRAY(BIGINT)[], c3 := TRY_CAST(s AS DECIMAL(10, 2)),"
+        " c4 := DATE '2024-01-01', c5 := `back''tick`, c6 := NULL(BIGINT), c7 := 1.5, c8 := 'it''s'\n"
+        "FOR a := INPUT(BIGINT), s := INPUT(VARCHAR)",
+        ["CAST", "CAST_PG", "TRY_CAST", "NULL", "BACKTICK_CONSTRUCTOR", "INPUT"],
+    ),
+    "conditionals": (
+        "SELECT k := CASE WHEN a > 1 THEN 'big' WHEN a > 0 THEN 'small' ELSE 'none' END,"
+        " v := CASE a WHEN 1 THEN 'one' END\nFOR a := INPUT(BIGINT)",
+        ["CASE_WHEN", "CASE_WHEN_VALUE", "GREATER_THAN", "INPUT"],
+    ),
+    "constructors and access": (
+        "SELECT r := ROW(a, b AS total), s := STRUCT[a], l := LIST(a, b), arr := ARRAY[a, b],"
+        " e := arr[1], es := arr[1, 2], sl := arr[1:2], f := r[total]\n"
+        "FOR a := INPUT(BIGINT), b := INPUT(BIGINT)",
+        ["ROW_CONSTRUCTOR", "ARRAY_CONSTRUCTOR", "ELEMENT_AT_POS", "ELEMENTS_AT_POS", "SLICE_END", "EXTRACT",
+         "INPUT"],
+    ),
+    "concatenation and variadic calls": (
+        "SELECT c1 := s || t || u, c2 := s || (t || u), c3 := CONCAT(s, t), c4 := CONCAT_WS('-', s, t),"
+        " c5 := COALESCE(s, t), c6 := GREATEST(a, 1), c7 := ARRAY_CONCAT(x, y DEDUPLICATE ON id),"
+        " c8 := ZIP(x AS p, y AS q), c9 := ARRAY_MERGE(x, y JOIN ON id), c10 := ALL(x)\n"
+        "FOR s := INPUT(VARCHAR), t := INPUT(VARCHAR), u := INPUT(VARCHAR), a := INPUT(BIGINT),"
+        " x := INPUT(ARRAY<ROW<id BIGINT>>), y := INPUT(ARRAY<ROW<id BIGINT>>)",
+        ["CONCAT_FN", "CONCAT_WS_FN", "COALESCE_FN", "GREATEST_FN", "ARRAY_CONCAT_FN", "ZIP_FN",
+         "ARRAY_MERGE_JOIN_FN", "ALL_FN", "INPUT", "PARENTHESIZED"],
+    ),
+    "calls in every written form": (
+        "SELECT f1 := UPPER(s), f2 := s.UPPER(), f3 := s -> SUBSTR(1, 2), f4 := s |> my_macro(1)\n"
+        "FOR s := INPUT(VARCHAR)",
+        ["UPPER", "SUBSTR", "POTENTIAL_MACRO_OR_UDF", "INPUT"],
+    ),
+    "feature graph": (
+        "WITH base := a + 1, v := VARIANT(base REPLACING FEATURE a WITH b),"
+        " m := MACRO(base USING INPUTS a), rel := RELATED(a VIA recs),"
+        " ext := EXTEND(recs WITH base AS total, a VIA id BIND TO a),"
+        " car := CARRY(a AS x, b INTO recs),"
+        " ix := INDEX_UNIQUE(recs BY id)\n"
+        "SELECT v, m, rel, ext, car, ix\n"
+        "FOR a := INPUT(BIGINT), b := INPUT(BIGINT), recs := INPUT(ARRAY<ROW<id BIGINT>>)",
+        ["ADD", "VARIANT", "MACRO", "RELATED", "EXTEND", "CARRY", "INDEX_UNIQUE", "INPUT"],
+    ),
+    "transform": (
+        "SELECT t := TRANSFORM(recs USING (SELECT id FOR id := INPUT(BIGINT)) METHOD UNNEST KEY id IMPORT a)\n"
+        "FOR a := INPUT(BIGINT), recs := INPUT(ARRAY<ROW<id BIGINT>>)",
+        ["TRANSFORM", "INPUT"],
+    ),
+    "external sources": (
+        "WITH cols := EXTERNAL_COLUMNS(name AS n VARCHAR BIND TO who, id BIGINT FROM TABLE(users)),"
+        " inl := INLINE_COLUMNS(a BIGINT FROM CSV(a\n1\n2)),"
+        " q := EXTERNAL_SQL_QUERY('SELECT 1' ON who = 1), v := EXTERNAL_VIEW('SELECT 1' AS BIGINT),"
+        " x := EXTERNAL_SQL_EXTRACT(col FROM q AS BIGINT)\n"
+        "SELECT cols, inl, q, v, x\nFOR who := INPUT(VARCHAR)",
+        ["EXTERNAL_COLUMNS", "EXTERNAL_SQL_QUERY", "EXTERNAL_VIEW", "EXTERNAL_SQL_EXTRACT", "EQUALS", "INPUT"],
+    ),
+    "bindings": (
+        "SELECT total := a + b\n"
+        "FOR CROSS a := BIND_VALUES(ARRAY[1, 2, 3]), b := BIND_VALUE(5),"
+        " (c, d) := BIND_COLUMNS(c, d FROM TABLE(t)), e := BIND_SQL(SELECT 1 AS e),"
+        " f := BIND_SQL_OR(QUERY (SELECT 1 AS f) FOR TABLE t1, QUERY (SELECT 2 AS f) FOR TABLES (t1, t2))",
+        ["ADD", "BIND_VALUES", "BIND_VALUE", "BIND_COLUMNS", "BIND_SQL", "BIND_SQL_OR"],
+    ),
+    "aggregation and windows": (
+        "SELECT l := ARRAY_AGG(a ORDER BY a DESC NULLS LAST LIMIT 10),"
+        " w := SUM(a) OVER (PARTITION BY g ORDER BY a ROWS BETWEEN 1 PRECEDING AND CURRENT ROW),"
+        " n := ROW_NUMBER() OVER ( ), m := MAX(a, 3) FILTER (WHERE a > 0) GROUP BY g\n"
+        "FOR a := INPUT(BIGINT), g := INPUT(VARCHAR)",
+        ["AGG_MAX", "AGG_ARRAY_AGG", "WF_SUM", "WF_ROW_NUMBER", "GREATER_THAN", "INPUT"],
+    ),
+    "sources and online reads": (
+        "WITH src := SOURCE_REDIS('redis://cache:6379' WITH (USERNAME = 'app', TIMEOUT = 5)),"
+        " web := SOURCE_HTTP('https://api.example' WITH (TIMEOUT = 3)),"
+        " k := EXTERNAL_REDIS(KEY who FIELD 'f' FROM src), h := EXTERNAL_HTTP(FROM web WITH (PATH = '/x'))\n"
+        "SELECT k, h\nFOR who := INPUT(VARCHAR)",
+        ["SOURCE_REDIS", "SOURCE_HTTP", "EXTERNAL_REDIS", "EXTERNAL_HTTP", "INPUT"],
+    ),
+    "statement clauses and comments": (
+        "-- what the statement is for\n\n"
+        "USE ns AS n;\n"
+        "CONST k := 2\n"
+        "WITH doubled := a * k -- twice\n"
+        "SELECT TRACE doubled, position := POSITION('x' IN s)\n"
+        "FROM t AS _t\n"
+        "FOR a := INPUT(BIGINT), s := INPUT(VARCHAR)\n"
+        "WHERE a > 1\nORDER BY doubled DESC NULLS FIRST, a\nLIMIT 10 OFFSET 5",
+        ["MULTIPLY", "POSITION", "GREATER_THAN", "CONST_DEFINITION", "INPUT"],
+    ),
+    "prepared statements and udfs": (
+        "SELECT p := PREPARED_STATEMENT(total USING INPUTS (a, b), c WITH (LOGGING_LEVEL = 'DEBUG')),"
+        " u := UDF('{}')\nFOR a := INPUT(BIGINT), b := INPUT(BIGINT), c := INPUT(BIGINT)",
+        ["PREPARED_STATEMENT", "UDF", "INPUT"],
+    ),
+}
+
+
+@pytest.mark.parametrize("name", CORPUS)
+def test_the_corpus_is_valid_olvex(name):
+    parse_actions(CORPUS[name][0], ParserOpts()).unwrap()  # raises the parse error of an invalid statement
+
+
+def _feature_builder():
+    try:
+        module = importlib.import_module("velmora._engine.components.translator.antlr")
+        return module.get_feature_details_from_antlr_actions
+    except (ImportError, AttributeError):
+        return None
+
+
+# ------------------------------------------------------------------ the round trip
+
+_UNNAMED = ("UNNAMED_FEATURE_", "UNNAMED_FIELD_", "UNNAMED_", "ANONYMOUS_")
+_BIND = ("BIND_VALUES", "BIND_VALUE", "BIND_SQL", "BIND_SQL_OR", "BIND_COLUMNS", "BIND_KEYSET")
+
+
+def _clause_lists(local_features):
+    """The CONST, WITH and FOR names of a parsed statement, by declaration
+    order: what the FORMAT action hands the layout."""
+    lists = {QueryClauseEnum.CONST: [], QueryClauseEnum.WITH: [], QueryClauseEnum.FOR: []}
+    for name, feature in local_features.items():
+        unnamed, bind = name.startswith(_UNNAMED), feature.function in _BIND
+        clause = feature.query_clause
+        key = (feature.declaration_order if feature.declaration_order is not None else 999999, name)
+        if clause == QueryClauseEnum.CONST:
+            lists[clause].append(key)
+        elif clause in (QueryClauseEnum.WITH, QueryClauseEnum.FOR) and (not unnamed or bind):
+            lists[clause].append(key)
+        elif clause in (QueryClauseEnum.SELECT, None) and unnamed and bind:
+            lists[QueryClauseEnum.WITH].append(key)
+    return [[name for _, name in sorted(lists[c])] for c in (QueryClauseEnum.CONST, QueryClauseEnum.WITH, QueryClauseEnum.FOR)]
+
+
+def _query_attributes(record, ids_to_names, ids_to_exprs):
+    qs = record.get("properties", {}).get("query_properties_qs", {}) or {}
+    qnw = record.get("properties", {}).get("query_properties_qnw", {}) or {}
+    name = lambda i: ids_to_names.get(i, i)  # noqa: E731
+    exprs = lambda ids: ArrayExpr(value=[ids_to_exprs.get(i, i) for i in ids]) if ids else None  # noqa: E731
+    return QueryAttributes(
+        where=Expression.Identifier(name(qs["where"])) if "where" in qs else None,
+        order_by=ArrayExpr(value=[Expression.Identifier(name(i)) for i in qnw["order_by"]]) if qnw.get("order_by") else None,
+        order_by_asc_desc=exprs(qnw.get("order_by_asc_desc")),
+        order_by_nulls=exprs(qnw.get("order_by_nulls")),
+        limit=ids_to_exprs.get(qnw["limit"], qnw["limit"]) if "limit" in qnw else None,
+        offset=ids_to_exprs.get(qnw["offset"], qnw["offset"]) if "offset" in qnw else None,
+    )
+
+
+def _parse(text, build):
+    actions = parse_actions(text, ParserOpts()).unwrap()
+    return actions, build(actions, {}, True)
+
+
+def _format(text, build):
+    """The text of the query's SELECT statements laid out again."""
+    try:
+        from velmora._engine.components.actions.format_features import get_formatted_query
+
+        actions, details = _parse(text, build)
+        return get_formatted_query(actions, details)
+    except ImportError:
+        pass
+    actions, details = _parse(text, build)
+    lf = details.local_features
+    const_features, with_features, for_features = _clause_lists(lf)
+    uses = list(actions.where_type(OlvexActionType.USE_GLOBAL_PROPERTIES))
+    namespaces = uses[-1].get("properties", {}).get("namespace_used_multiple", []) if uses else []
+    out = []
+    for action in actions.where_type(OlvexActionType.SELECT_FEATURES):
+        record = action.data
+        qs = record.get("properties", {}).get("query_properties_qs", {}) or {}
+        out.append(
+            format_olvex(
+                _query_attributes(record, details.ids_to_feature_names, details.ids_to_exprs),
+                lf,
+                const_features=const_features,
+                with_features=with_features,
+                select_features=[details.ids_to_feature_names.get(i, i) for i in record.get("features", [])],
+                for_features=for_features,
+                has_trace=qs.get("trace", False),
+                has_for_cross=qs.get("for_cross", False),
+                comment_tokens=actions.comment_tokens,
+                from_tables=qs.get("tables") or [],
+                from_aliases=qs.get("aliases") or [],
+                use_namespaces=namespaces,
+            )
+        )
+    return "\n".join(out)
+
+
+def _canonical(value, lf, depth=0):
+    """An expression with the features written inline spelled out, positions
+    and generated names left out: what "the same features" compares."""
+    if isinstance(value, list):
+        return [_canonical(v, lf, depth) for v in value]
+    if not hasattr(value, "is_identifier"):
+        return value
+    if value.is_identifier():
+        name = value.get_value_identifier()
+        if name.startswith(_UNNAMED) and name in lf:
+            return _canonical_feature(lf[name], lf, depth + 1)
+        return ("id", name)
+    if value.is_array():
+        return ("array", [_canonical(v, lf, depth) for v in value.value])
+    if value.is_empty():
+        return ("empty",)
+    return ("literal", repr(value.get_value()), str(value.type))
+
+
+def _canonical_feature(feature, lf, depth=0):
+    assert depth < 200, "inline features nest deeper than any corpus statement"
+    params = {k: _canonical(v, lf, depth) for k, v in feature.params.items()}
+    return (feature.function, feature.stylistic_form, feature.chaining_operator, params)
+
+
+def _features(text, build):
+    _, details = _parse(text, build)
+    lf = details.local_features
+    return {name: _canonical_feature(f, lf) for name, f in lf.items() if not name.startswith(_UNNAMED)}
+
+
+@pytest.mark.parametrize("name", CORPUS)
+def test_format_parses_back_to_the_same_features_and_is_idempotent(name):
+    build = _feature_builder()
+    if build is None:
+        pytest.skip("the feature builder (get_feature_details_from_antlr_actions) has not landed")
+    text, entries = CORPUS[name]
+    missing = [e for e in entries if get_function_registry().get_function(e) is None]
+    if missing:
+        pytest.skip(f"the catalogue lacks {', '.join(missing)}")
+    reset_context_state()
+    try:
+        formatted = _format(text, build)
+        assert _features(formatted, build) == _features(text, build)
+        assert _format(formatted, build) == formatted
+    finally:
+        reset_context_state()
