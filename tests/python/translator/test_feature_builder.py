@@ -15,7 +15,7 @@ from velmora._engine.shared.enums import DataTypeEnum as T
 from velmora._engine.shared.exceptions import UserException
 from velmora._engine.shared.utils import alphanum_hash
 
-from conftest import ROADS, interpreter_road, native_road
+from builder_support import ROADS, interpreter_road, native_road
 
 QUERY = (
     "SELECT FB_SCALE(A, 2) AS X, FB_SC(B, 2.5), FB_SCALE(FB_SCALE(A, 1.5e0)) AS N, "
@@ -168,15 +168,13 @@ def test_generated_names_are_the_same_in_another_process():
     script = textwrap.dedent(f"""
         import json, sys
         sys.path.insert(0, {str(__file__.rsplit("/", 1)[0])!r})
-        import conftest
-        from velmora._engine.datamodel.functions.function import FunctionConfig, register_function
-        for name, (positions, aliases) in conftest.CATALOGUE.items():
-            register_function()(lambda: FunctionConfig(name=name, positions=positions, aliases=aliases))()
+        import builder_support
+        builder_support.register_catalogue()
         from velmora._engine.components.translator import antlr
         out = {{}}
         # Without name resolution, a definition may be named with an underscore.
         for skip, query in ((False, {QUERY!r}), (True, {QUERY + ", FB_PAIR(D, 1) AS _HIDDEN"!r})):
-            details = antlr.get_feature_details_from_antlr_actions(conftest.native_road(query), {{}}, skip)
+            details = antlr.get_feature_details_from_antlr_actions(builder_support.native_road(query), {{}}, skip)
             out[str(skip)] = [list(details.local_features), dict(details.ids_to_feature_names)]
         print(json.dumps(out))
     """)
