@@ -30,6 +30,14 @@ std::optional<std::string> without_digit_separators(std::string_view s) {
     return out;
 }
 
+// Takes a leading sign off `s`; true when it was a minus.
+bool take_sign(std::string_view& s) {
+    if (s.empty() || (s[0] != '+' && s[0] != '-')) return false;
+    const bool negative = s[0] == '-';
+    s.remove_prefix(1);
+    return negative;
+}
+
 }  // namespace
 
 bool BigInteger::equals(const Object& other) const {
@@ -44,11 +52,7 @@ Value parse_integer_text(std::string_view text) {
         return ValueError("invalid literal for int() with base 10: " + py_repr_string(text));
     };
     std::string_view s = strip_unicode_space(text);
-    bool negative = false;
-    if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
-        negative = s[0] == '-';
-        s.remove_prefix(1);
-    }
+    const bool negative = take_sign(s);
     std::optional<std::string> digits = without_digit_separators(s);
     if (!digits || digits->empty()) throw refuse();
     for (char c : *digits)
@@ -67,11 +71,7 @@ double parse_float_text(std::string_view text) {
         return ValueError("could not convert string to float: " + py_repr_string(text));
     };
     std::string_view s = strip_unicode_space(text);
-    bool negative = false;
-    if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
-        negative = s[0] == '-';
-        s.remove_prefix(1);
-    }
+    const bool negative = take_sign(s);
     std::optional<std::string> plain = without_digit_separators(s);
     // from_chars also reads "nan(...)" and hexadecimal forms the host refuses.
     if (!plain || plain->empty() || plain->find_first_of("(+-") == 0 || plain->find('(') != std::string::npos ||
