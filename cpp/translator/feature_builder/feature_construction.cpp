@@ -125,6 +125,16 @@ Dict entity_mapping_of(const ValueList& records) {
     return mapping;
 }
 
+std::string undouble_quotes(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        out += text[i];
+        if (text[i] == '\'' && i + 1 < text.size() && text[i + 1] == '\'') ++i;
+    }
+    return out;
+}
+
 ExprPtr literal_expr(const Value& record, const Dict& entity_mapping) {
     const Dict& d = record.as_dict();
     if (!d.contains(Value("type")))
@@ -136,7 +146,10 @@ ExprPtr literal_expr(const Value& record, const Dict& entity_mapping) {
     if (!type)
         throw UserException("LITERAL-NON-SUPPORTED",
                             "Type " + py_str(kind) + " is not in LITERAL_EQUIVALENTS=" + py_repr(literal_equivalents_value()));
-    Value value = get_value_with_the_right_type(raw, *type);
+    // The parsed text keeps a quote inside a quoted literal doubled, as it is
+    // written; the literal's value is the text it stands for, which every
+    // writer escapes again for its own output.
+    Value value = get_value_with_the_right_type(raw.is_str() ? Value(undouble_quotes(raw.as_str())) : raw, *type);
     if (kind == Value("TypeLiteral"))
         if (TypePtr t = type_from_value(value)) value = type_value(update_type_entities_with_resolved_names(t, entity_mapping));
     ExprPtr expr = Expression::Literal(value, enum_value(*type));

@@ -297,9 +297,5 @@ def test_calls_and_literals_of_every_kind_survive_the_round_trip():
         assert written in formatted, written
 
 
-@pytest.mark.xfail(
-    strict=True,
-    reason="a parsed text literal keeps its quotes doubled as written, and the literal writer doubles them again",
-)
 def test_a_quote_inside_a_text_literal_survives_the_round_trip():
     _round_trip("SELECT q := 'it''s', j := JSON '{\"k\": \"it''s\"}'\nFOR s := INPUT(VARCHAR)", LITERAL_ENTRIES)
