@@ -41,7 +41,9 @@ def recorded_import(monkeypatch, module, recorder=None):
         declaration_module, "register_operator", recorder.decorator_factory(declaration_module.OperatorConfig)
     )
     name = f"{PACKAGE}.{module}"
-    monkeypatch.delitem(sys.modules, name, raising=False)
+    # Recorded as it was (present or absent), then dropped for a fresh import.
+    monkeypatch.setitem(sys.modules, name, sys.modules.get(name))
+    del sys.modules[name]
     # The parent package holds the module as an attribute too: put the
     # earlier copy back there as well.
     parent, _, child = name.rpartition(".")

@@ -1,6 +1,7 @@
 import importlib
 import inspect
 import pkgutil
+import sys
 
 import pytest
 
@@ -129,3 +130,25 @@ def test_signature_notation_matches_generate_signatures():
     assert list(core.input_parameter_function().signatures) == [(T.BIGINT, t) for t in scalar]
     assert list(core.current_timestamp_function().signatures) == [(T.VARCHAR, T.VARCHAR)]
     assert list(core.entity_function().signatures) == [(T.ENTITY,)]
+
+
+def test_factories_are_called_with_the_tables_arguments(monkeypatch):
+    from velmora._engine.components.translator.format.helpers import binary_op
+    from velmora._engine.components.translator.format.precedence import Prec
+    from velmora._engine.components.translator.functions import _declared
+
+    calls = []
+
+    def build(module, builder, resolve):
+        calls.append(resolve("binary_op", ("<",), {"has_digits": True, "prec": int(Prec.PREDICATE)}))
+        calls.append(resolve("format_input", None, {}))
+
+    monkeypatch.setattr(_declared._catalogue, "build", build, raising=False)
+    import types
+
+    module = types.ModuleType("catalogue_probe")
+    module.binary_op = binary_op
+    module.format_input = "plain"
+    monkeypatch.setitem(sys.modules, "catalogue_probe", module)
+    _declared.declared("catalogue_probe", "x_function")
+    assert calls == [binary_op("<", has_digits=True, prec=Prec.PREDICATE), "plain"]

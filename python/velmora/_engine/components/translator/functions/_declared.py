@@ -17,6 +17,7 @@ formatting functions its entries use.
 import sys
 
 from velmora._engine import _core
+from velmora._engine.components.translator.format.precedence import Prec
 
 _catalogue = _core.catalogue
 
@@ -33,7 +34,12 @@ def declared(module_name, builder_name):
             function = namespace[name]
         except KeyError:
             raise NameError(f"name {name!r} is not defined") from None
-        return function if args is None else function(*args, **keywords)
+        if args is None:
+            return function
+        # The core writes a precedence level as its number.
+        if isinstance(keywords.get("prec"), int):
+            keywords["prec"] = Prec(keywords["prec"])
+        return function(*args, **keywords)
 
     return _catalogue.build(module_name.removeprefix(_PACKAGE), builder_name, resolve)
 
