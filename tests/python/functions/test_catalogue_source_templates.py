@@ -153,3 +153,5 @@ def test_every_json_object_template_runs_on_duckdb_with_all_or_one_position(buil
     assert every == {"function": config.name, **{name: f"<{name}>" for name in config.positions}}
     last = config.positions[-1]
     assert config_object(builder, **{last: Sql("1")}) == {"function": config.name, last: 1}
+    for dialect in ("trino", "bigquery"):
+        parse_sql("SELECT " + render(config, dialect, **{last: Sql("1")}), dialect)
