@@ -280,6 +280,12 @@ void bind_formatting_functions(py::module_& m) {
              [](const FormattingFunction& f, const py::args& args, const py::kwargs& kwargs) {
                  return from_value(f.call(argument_values(args), keyword_values(kwargs)));
              })
+        // Products of one factory with the same configuration are equal.
+        .def("__eq__",
+             [](const FormattingFunction& f, const py::object& other) {
+                 return py::isinstance<FormattingFunction>(other) && f.equals(other.cast<const FormattingFunction&>());
+             })
+        .def("__hash__", &FormattingFunction::hash)
         .def_property_readonly("name", &FormattingFunction::name)
         .def_property_readonly("takes_stylistic_details", &FormattingFunction::takes_stylistic_details)
         .def_property_readonly("keywords", [](const FormattingFunction& f) {

@@ -48,6 +48,19 @@ std::string FormattingFunction::repr() const {
     return out + ">";
 }
 
+// Two products of one factory with the same configuration format alike, so a
+// catalogue entry built twice gives two equal declarations. Plain functions
+// (no configuration) are single objects and compare by identity.
+bool FormattingFunction::equals(const Object& other) const {
+    if (this == &other) return true;
+    auto* o = dynamic_cast<const FormattingFunction*>(&other);
+    return o && keywords_.is_dict() && o->keywords_.is_dict() && name_ == o->name_ && keywords_ == o->keywords_;
+}
+
+size_t FormattingFunction::hash() const {
+    return keywords_.is_dict() ? std::hash<std::string>{}(name_) : Object::hash();
+}
+
 namespace {
 
 constexpr std::array<const char*, 6> kParams = {"recurse",        "p",

@@ -94,6 +94,8 @@ public:
     static constexpr std::string_view arg_label = "a formatting function";
     std::string type_name() const override { return "FormattingFunction"; }
     std::string repr() const override;
+    bool equals(const Object& other) const override;
+    size_t hash() const override;
 
 private:
     std::string name_;

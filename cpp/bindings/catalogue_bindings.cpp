@@ -1,0 +1,92 @@
+// The function catalogue's table as `_core.catalogue`: which modules declare
+// entries, their builders in source order, and the declaration of one entry.
+// The host's catalogue modules call `build` from their builders
+// (velmora._engine.components.translator.functions._declared).
+#include <pybind11/stl.h>
+
+#include "bindings/binding_registry.hpp"
+#include "bindings/value_caster.hpp"
+#include "shared/errors.hpp"
+#include "translator/functions/catalogue.hpp"
+#include "translator/functions/catalogue/modules.hpp"
+
+namespace velmora::bindings {
+namespace {
+
+using catalogue::Declaration;
+using catalogue::FormatterRef;
+
+std::string text_argument(const char* function, const char* name, const py::handle& v) {
+    if (!py::isinstance<py::str>(v))
+        throw py::type_error(std::string(function) + "() argument '" + name + "' must be str, not " +
+                             std::string(py::str(py::type::of(v).attr("__name__"))));
+    return v.cast<std::string>();
+}
+
+// The formatting function the entry names, from the host's resolver:
+// resolve(name, args, keywords), with args None for a plain function.
+py::object formatter_of(const FormatterRef& ref, const py::object& resolve) {
+    py::object args = py::none();
+    py::dict keywords;
+    if (ref.factory) {
+        py::list items;
+        for (const Value& arg : ref.args) items.append(from_value(arg));
+        args = py::tuple(items);
+        for (const auto& [key, value] : ref.keywords) keywords[py::str(key)] = from_value(value);
+    }
+    return resolve(py::str(ref.name), args, keywords);
+}
+
+py::object build(const std::string& module, const std::string& builder, const py::object& resolve) {
+    Declaration declared = catalogue::build_declaration(module, builder);
+    if (declared.op) {
+        declared.op->validate();
+        return py::cast(declared.op);
+    }
+    if (declared.formatter) {
+        py::object fn = formatter_of(*declared.formatter, resolve);
+        if (!PyCallable_Check(fn.ptr()))
+            throw py::type_error("the formatting function " + declared.formatter->name + " of " + builder +
+                                 "() must be callable");
+        declared.function->formatting_function = to_value(fn);
+    }
+    declared.function->validate();
+    return py::cast(declared.function);
+}
+
+}  // namespace
+
+void bind_catalogue(py::module_& core) {
+    py::module_ m = submodule(core, "catalogue");
+    m.def("modules", [] {
+        std::vector<std::string> names;
+        for (const auto& module : catalogue::catalogue_modules()) names.push_back(module.name());
+        return names;
+    });
+    m.def(
+        "builders",
+        [](const std::string& module) {
+            std::vector<std::string> names;
+            if (const auto* held = catalogue::catalogue_module(module))
+                for (const auto& entry : held->entries()) names.push_back(entry.builder);
+            return names;
+        },
+        py::arg("module"));
+    m.def("build", &build, py::arg("module"), py::arg("builder"), py::arg("resolve"));
+    m.def(
+        "display_source_sql",
+        [](const std::string& function, const std::vector<std::string>& params) {
+            return catalogue::display_source_sql(function, params);
+        },
+        py::arg("function"), py::arg("params"));
+    m.def(
+        "generate_unbounded_railroad",
+        [](const py::object& function_name, const py::object& value_name) {
+            return catalogue::generate_unbounded_railroad(
+                text_argument("generate_unbounded_railroad", "function_name", function_name),
+                text_argument("generate_unbounded_railroad", "value_name", value_name));
+        },
+        py::arg("function_name"), py::arg("value_name"));
+}
+
+}  // namespace velmora::bindings

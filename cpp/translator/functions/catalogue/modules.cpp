@@ -1,0 +1,17 @@
+#include "translator/functions/catalogue/modules.hpp"
+
+namespace velmora::catalogue {
+
+const std::vector<ModuleDeclarer>& module_declarers() {
+    static const std::vector<ModuleDeclarer> declarers{
+        {"sql.core", declare_sql_core},
+        {"sql.constant", declare_sql_constant},
+        {"sql.metaprogramming", declare_sql_metaprogramming},
+        {"sql.bind", declare_sql_bind},
+        {"metadata.dependency_graph", declare_metadata_dependency_graph},
+        {"olvex.source", declare_olvex_source},
+    };
+    return declarers;
+}
+
+}  // namespace velmora::catalogue

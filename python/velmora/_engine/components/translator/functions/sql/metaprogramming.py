@@ -1,0 +1,36 @@
+"""AT_LITERAL and CONST_DEFINITION, the parsed forms of @literal(...) and of
+the definitions of a CONST block; printed back, never translated."""
+
+from velmora._engine.components.translator.format.helpers import (  # noqa: F401
+    format_at_literal,
+    format_const_definition,
+)
+from velmora._engine.components.translator.functions._declared import declared
+from velmora._engine.datamodel.functions.function import (  # noqa: F401
+    NOT_SUPPORTED,
+    FunctionConfig,
+    register_function,
+)
+from velmora._engine.datamodel.functions.metadata import (  # noqa: F401
+    DocParam,
+    DocReturn,
+    DocSignature,
+    FunctionDoc,
+    Tag,
+)
+from velmora._engine.shared.enums import (  # noqa: F401
+    EvaluationModeEnum,
+    FunctionCategoryEnum,
+    InferenceModeEnum,
+    LanguageEnum,
+)
+
+
+@register_function()
+def at_literal_function():
+    return declared(__name__, "at_literal_function")
+
+
+@register_function()
+def const_definition_function():
+    return declared(__name__, "const_definition_function")
