@@ -1,5 +1,7 @@
 #include "parser/contexts/context_functions.hpp"
 
+#include <algorithm>
+#include <charconv>
 #include <exception>
 
 #include "parser/tree/node_objects.hpp"
@@ -65,14 +67,24 @@ std::string joined(std::initializer_list<std::string> parts) {
     return out;
 }
 
-std::string rule_text(TokenPosition start, TokenPosition stop) {
-    return joined({"rule", std::to_string(start.line), std::to_string(start.column), std::to_string(stop.line),
-                   std::to_string(stop.column)});
+// "<word>-<n>-<n>...", written without a text per number: a walk hashes
+// most of its nodes.
+template <size_t N>
+std::string position_text(std::string_view word, const int32_t (&numbers)[N]) {
+    char buffer[16 + N * 12];
+    char* at = std::copy(word.begin(), word.end(), buffer);
+    for (int32_t number : numbers) {
+        *at++ = '-';
+        at = std::to_chars(at, buffer + sizeof(buffer), number).ptr;
+    }
+    return std::string(buffer, at);
 }
 
-std::string terminal_text(TokenPosition p) {
-    return joined({"terminal", std::to_string(p.line), std::to_string(p.column)});
+std::string rule_text(TokenPosition start, TokenPosition stop) {
+    return position_text("rule", {start.line, start.column, stop.line, stop.column});
 }
+
+std::string terminal_text(TokenPosition p) { return position_text("terminal", {p.line, p.column}); }
 
 TokenPosition required(const std::optional<TokenPosition>& p) {
     if (!p) no_attribute("NoneType", "line");
@@ -179,7 +191,7 @@ std::string interpreter_class_name(const ParseNode& node) {
 }  // namespace
 
 std::string node_hash_of_text(std::string_view position_text) {
-    return "ID_" + alphanum_hash(Value(position_text));
+    return "ID_" + alphanum_hash_of_text(position_text);
 }
 
 std::string context_hash(NodeReading reading, const Value& ctx) {

@@ -84,22 +84,29 @@ void GlobalListenerState::init_values() { values_ = Value::dict(); }
 std::string GlobalListenerState::get_hash(const ParseNode& node) const {
     if (!node) return scopes_->get_hash(node);
     const ParseTree* tree = &node.tree();
-    if (hashed_trees_.empty() || hashed_trees_.back().get() != tree) {
-        auto held = std::find_if(hashed_trees_.begin(), hashed_trees_.end(),
-                                 [&](const auto& t) { return t.get() == tree; });
-        if (held == hashed_trees_.end()) {
+    // The cache of the node's tree, made on the first question about it.
+    auto cache_of_tree = [&]() -> TreeHashes* {
+        if (!node_hashes_.empty() && node_hashes_.back().tree.get() == tree) return &node_hashes_.back();
+        auto held = std::find_if(node_hashes_.begin(), node_hashes_.end(),
+                                 [&](const TreeHashes& t) { return t.tree.get() == tree; });
+        if (held == node_hashes_.end()) {
             std::shared_ptr<const ParseTree> owner = tree->weak_from_this().lock();
-            if (!owner) return scopes_->get_hash(node);
-            hashed_trees_.push_back(std::move(owner));
+            if (!owner) return nullptr;
+            node_hashes_.push_back(TreeHashes{std::move(owner), std::vector<uint32_t>(2 * tree->size(), 0), {}});
         } else {
-            std::iter_swap(held, hashed_trees_.end() - 1);
+            std::iter_swap(held, node_hashes_.end() - 1);
         }
-    }
-    const NodeKey key{&node.tree(), (uint64_t{node.index()} << 1) | (node.view() == NodeView::Child ? 1u : 0u)};
-    auto it = node_hashes_.find(key);
-    if (it != node_hashes_.end()) return it->second;
+        return &node_hashes_.back();
+    };
+    const size_t at = 2 * size_t{node.index()} + (node.view() == NodeView::Child ? 1 : 0);
+    TreeHashes* cache = cache_of_tree();
+    if (cache == nullptr) return scopes_->get_hash(node);
+    if (const uint32_t slot = cache->slots[at]; slot != 0) return cache->hashes[slot - 1];
     std::string hash = scopes_->get_hash(node);
-    node_hashes_.emplace(key, hash);
+    // The strategy may have asked about other trees meanwhile.
+    cache = cache_of_tree();
+    cache->hashes.push_back(hash);
+    cache->slots[at] = static_cast<uint32_t>(cache->hashes.size());
     return hash;
 }
 
