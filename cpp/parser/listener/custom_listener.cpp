@@ -26,11 +26,7 @@ Value enum_text(const std::string& name) { return Value(name); }
 
 }  // namespace
 
-bool has_nodes(const ParseNode& node, std::string_view name) {
-    if (!node) return false;
-    MemberValue m = node.member(name);
-    return m.found && m.usable() && !m.nodes.empty();
-}
+bool has_nodes(const ParseNode& node, std::string_view name) { return node && node.has_nodes(name); }
 
 CustomOlvexListener::CustomOlvexListener(GlobalListenerState& state, DebugSink& sink, Value trace,
                                          std::shared_ptr<const ParseScopes> scopes,
@@ -52,8 +48,7 @@ void CustomOlvexListener::hold(std::shared_ptr<GlobalListenerState> state, std::
 void CustomOlvexListener::enterEveryRule(const ParseNode& ctx) {
     ParseNode parent = ctx.parent();
     if (!parent) return;
-    std::optional<std::string> parent_class = get_class_name(parent);
-    if (parent_class != "QuerySpecification" && parent_class != "QueryFeatureDefinitionSpecification") return;
+    if (!is_class(parent, "QuerySpecification") && !is_class(parent, "QueryFeatureDefinitionSpecification")) return;
     ParseNode where = parent.get("where");
     if (where && where.same_node(ctx)) current_query_clause = QueryClauseEnum::WHERE;
 }

@@ -82,7 +82,7 @@ public:
     // The text, or "" when the strategy gives none.
     std::string text_of(const ParseNode& node) const { return get_text(node).value_or(""); }
     // Whether the node's class name is `name`.
-    bool is_class(const ParseNode& node, std::string_view name) const { return get_class_name(node) == name; }
+    bool is_class(const ParseNode& node, std::string_view name) const { return scopes_->class_name_is(node, name); }
 
     // ---- walk state
     int64_t query_num = 0;

@@ -86,20 +86,40 @@ MemberValue member_value(const ParseTree& tree, const ParseTree::Member& found) 
 
 }  // namespace
 
-MemberValue ParseNode::member(std::string_view name, MemberSource source) const {
-    name = without_call_suffix(name);
-    const auto& d = tree_->data(index_);
-    const ParseTree::Member* members = tree_->members_begin(index_);
+namespace {
+
+// The stored member of that name and source, or null.
+const ParseTree::Member* stored_member(const ParseTree& tree, uint32_t index, std::string_view name,
+                                       MemberSource source) {
+    const auto& d = tree.data(index);
+    const ParseTree::Member* members = tree.members_begin(index);
     for (uint32_t i = 0; i < d.members_count; ++i) {
-        if (members[i].source == source && tree_->name(members[i].name) == name) return member_value(*tree_, members[i]);
+        if (members[i].source == source && tree.name(members[i].name) == name) return &members[i];
     }
-    return MemberValue{};
+    return nullptr;
+}
+
+// Accessors answer before labels of the same name.
+const ParseTree::Member* stored_member(const ParseTree& tree, uint32_t index, std::string_view name) {
+    name = without_call_suffix(name);
+    const ParseTree::Member* found = stored_member(tree, index, name, MemberSource::Accessor);
+    return found != nullptr ? found : stored_member(tree, index, name, MemberSource::Label);
+}
+
+bool usable(const ParseTree::Member& m) {
+    return m.shape != MemberShape::TruthyScalar && m.shape != MemberShape::NotJson && m.shape != MemberShape::Unhashable;
+}
+
+}  // namespace
+
+MemberValue ParseNode::member(std::string_view name, MemberSource source) const {
+    const ParseTree::Member* found = stored_member(*tree_, index_, without_call_suffix(name), source);
+    return found != nullptr ? member_value(*tree_, *found) : MemberValue{};
 }
 
 MemberValue ParseNode::member(std::string_view name) const {
-    // Accessors answer before labels of the same name.
-    MemberValue found = member(name, MemberSource::Accessor);
-    return found.found ? found : member(name, MemberSource::Label);
+    const ParseTree::Member* found = stored_member(*tree_, index_, name);
+    return found != nullptr ? member_value(*tree_, *found) : MemberValue{};
 }
 
 std::vector<std::string_view> ParseNode::member_names(MemberSource source) const {
@@ -111,12 +131,17 @@ std::vector<std::string_view> ParseNode::member_names(MemberSource source) const
     return out;
 }
 
-bool ParseNode::has(std::string_view name) const { return member(name).found; }
+bool ParseNode::has(std::string_view name) const { return stored_member(*tree_, index_, name) != nullptr; }
+
+bool ParseNode::has_nodes(std::string_view name) const {
+    const ParseTree::Member* m = stored_member(*tree_, index_, name);
+    return m != nullptr && usable(*m) && m->targets_count > 0;
+}
 
 ParseNode ParseNode::get(std::string_view name) const {
-    MemberValue m = member(name);
-    if (!m.found || !m.usable() || m.nodes.empty()) return ParseNode();
-    return m.nodes.front();
+    const ParseTree::Member* m = stored_member(*tree_, index_, name);
+    if (m == nullptr || !usable(*m) || m->targets_count == 0) return ParseNode();
+    return tree_->node(tree_->targets(*m)[0]);
 }
 
 NodeList ParseNode::get_list(std::string_view name) const {

@@ -123,6 +123,8 @@ public:
     // The names the node recorded values under, in stored order.
     std::vector<std::string_view> member_names(MemberSource source) const;
     bool has(std::string_view name) const;
+    // Whether the member of that name gives at least one node.
+    bool has_nodes(std::string_view name) const;
     ParseNode get(std::string_view name) const;
     NodeList get_list(std::string_view name) const;
 
@@ -199,6 +201,7 @@ public:
     const Node& data(uint32_t index) const { return nodes_[index]; }
     const std::string& id(uint32_t index) const { return ids_[index]; }
     std::string_view name(uint32_t name_index) const { return names_[name_index]; }
+    size_t name_count() const { return names_.size(); }
     const Member* members_begin(uint32_t index) const { return members_.data() + nodes_[index].members_begin; }
     const uint32_t* children_begin(uint32_t index) const { return child_links_.data() + nodes_[index].children_begin; }
     const uint32_t* targets(const Member& m) const { return targets_.data() + m.targets_begin; }

@@ -26,15 +26,24 @@ void walk_tree(ParseTreeListener& listener, const ParseNode& start) {
     }
     struct Frame {
         ParseNode node;
-        std::string rule;
+        std::string_view rule;
         size_t next_child = 0;
     };
+    // The rule name of each class name of the tree, made on its first node.
+    const ParseTree& tree = start.tree();
+    std::vector<std::string> rule_names(tree.name_count());
+    std::vector<bool> named(tree.name_count(), false);
     std::vector<Frame> stack;
     auto enter = [&](const ParseNode& node) {
         listener.enterEveryRule(node);
-        std::string rule = rule_name_of(node.class_name());
+        const uint32_t name = tree.data(node.index()).class_name;
+        if (!named[name]) {
+            rule_names[name] = rule_name_of(node.class_name());
+            named[name] = true;
+        }
+        const std::string_view rule = rule_names[name];
         listener.enterRule(node, rule);
-        stack.push_back(Frame{node, std::move(rule), 0});
+        stack.push_back(Frame{node, rule, 0});
     };
     enter(start);
     while (!stack.empty()) {
@@ -49,7 +58,7 @@ void walk_tree(ParseTreeListener& listener, const ParseNode& start) {
             enter(child);  // may reallocate: `top` is not used after this
             continue;
         }
-        Frame done = std::move(top);
+        const Frame done = top;
         stack.pop_back();
         listener.exitRule(done.node, done.rule);
         listener.exitEveryRule(done.node);
