@@ -24,26 +24,31 @@ void walk_tree(ParseTreeListener& listener, const ParseNode& start) {
         listener.visitTerminal(start);
         return;
     }
+    struct Rule {
+        std::string name;
+        ParseTreeListener::RuleHandle handle = nullptr;
+        bool made = false;
+    };
     struct Frame {
         ParseNode node;
-        std::string_view rule;
+        const Rule* rule;
         size_t next_child = 0;
     };
-    // The rule name of each class name of the tree, made on its first node.
+    // The rule name and the listener's handle of each class name of the
+    // tree, made on its first node.
     const ParseTree& tree = start.tree();
-    std::vector<std::string> rule_names(tree.name_count());
-    std::vector<bool> named(tree.name_count(), false);
+    std::vector<Rule> rules(tree.name_count());
     std::vector<Frame> stack;
     auto enter = [&](const ParseNode& node) {
         listener.enterEveryRule(node);
-        const uint32_t name = tree.data(node.index()).class_name;
-        if (!named[name]) {
-            rule_names[name] = rule_name_of(node.class_name());
-            named[name] = true;
+        Rule& rule = rules[tree.data(node.index()).class_name];
+        if (!rule.made) {
+            rule.name = rule_name_of(node.class_name());
+            rule.handle = listener.rule_handle(rule.name);
+            rule.made = true;
         }
-        const std::string_view rule = rule_names[name];
-        listener.enterRule(node, rule);
-        stack.push_back(Frame{node, rule, 0});
+        listener.enterRuleByHandle(node, rule.name, rule.handle);
+        stack.push_back(Frame{node, &rule, 0});
     };
     enter(start);
     while (!stack.empty()) {
@@ -60,7 +65,7 @@ void walk_tree(ParseTreeListener& listener, const ParseNode& start) {
         }
         const Frame done = top;
         stack.pop_back();
-        listener.exitRule(done.node, done.rule);
+        listener.exitRuleByHandle(done.node, done.rule->name, done.rule->handle);
         listener.exitEveryRule(done.node);
     }
 }
