@@ -374,6 +374,13 @@ void Dict::set(Value&& key, Value value) {
     append(std::move(key), std::move(value));
 }
 
+Value& Dict::get_or_add(const Value& key, Value value) {
+    size_t i = find(key);
+    if (i != npos) return items_[i].second;
+    append(key, std::move(value));
+    return items_.back().second;
+}
+
 void Dict::append(Value key, Value value) {
     items_.emplace_back(std::move(key), std::move(value));
     if (!index_.empty()) index_.emplace(items_.back().first, items_.size() - 1);

@@ -154,6 +154,8 @@ public:
     // Inserts or replaces; a replaced key keeps its position.
     void set(const Value& key, Value value);
     void set(Value&& key, Value value);
+    // The value of the key, after appending it with `value` if absent.
+    Value& get_or_add(const Value& key, Value value);
     bool erase(const Value& key);
     void reserve(size_t n) { items_.reserve(n); }
     const std::vector<Item>& items() const { return items_; }

@@ -117,8 +117,7 @@ void GlobalListenerState::set_values(Value values) {
 
 void GlobalListenerState::add_action(const Value& action, int64_t query_num) {
     if (!action.is_dict()) throw TypeError("action must be a dict, not " + action.type_name());
-    Value record = Value::dict();
-    for (const auto& [k, v] : action.as_dict().items()) record.as_dict().set(k, v);
+    Value record(std::make_shared<Dict>(action.as_dict()));
     record.as_dict().set(Value("query_num"), Value(query_num));
     actions_.items().push_back(std::move(record));
 }
@@ -142,8 +141,7 @@ bool GlobalListenerState::holds_under(AntlrSetValue context, const std::string& 
 
 void GlobalListenerState::set_value(AntlrSetValue context, Value value, const std::optional<std::string>& hash) {
     const Value* nested_entry = entry(AntlrSetValue::NESTED_QUERY_NAME);
-    const Value nested = nested_entry != nullptr ? *nested_entry : Value();
-    const bool in_nested = !nested.is_none();
+    const bool in_nested = nested_entry != nullptr && !nested_entry->is_none();
     if (context != AntlrSetValue::INSIDE_SQL_QUERY && holds(AntlrSetValue::INSIDE_SQL_QUERY)) return;
     if (context == AntlrSetValue::SELECT_FEATURE && in_nested) return;
     if (!is_query_properties(context) && holds(AntlrSetValue::NAMED_QUERY_DETAILS)) {
@@ -153,9 +151,8 @@ void GlobalListenerState::set_value(AntlrSetValue context, Value value, const st
     }
     if (in_nested) {
         if (value.is_dict()) {
-            Value tagged = Value::dict();
-            for (const auto& [k, v] : value.as_dict().items()) tagged.as_dict().set(k, v);
-            tagged.as_dict().set(Value("nested_query_name"), nested);
+            Value tagged(std::make_shared<Dict>(value.as_dict()));
+            tagged.as_dict().set(Value("nested_query_name"), *nested_entry);
             value = std::move(tagged);
         } else {
             log(kLogger, LogLevel::WARNING,
@@ -164,10 +161,10 @@ void GlobalListenerState::set_value(AntlrSetValue context, Value value, const st
         }
     }
     if (value.is_dict()) {
-        Value function = value.as_dict().get_or(Value("function"), Value("NOT_EXISTING"));
-        if (function.is_text()) {
-            if (const char* kind = resolved_kind(function.as_str(), in_nested))
-                value.as_dict().set(Value("function"), Value(kind));
+        static const Value kFunction("function");
+        Value* function = value.as_dict().get(kFunction);
+        if (function != nullptr && function->is_text()) {
+            if (const char* kind = resolved_kind(function->as_str(), in_nested)) *function = Value(kind);
         }
     }
     Dict& store = values_.as_dict();
@@ -176,26 +173,23 @@ void GlobalListenerState::set_value(AntlrSetValue context, Value value, const st
         store.set(key, std::move(value));
         return;
     }
-    Value current = store.get_or(key, Value());
-    Dict& by_hash = per_hash_map(current, context);
+    // The context's map by hash, made (at the end of the store) on its first value.
+    Value* held = store.get(key);
+    if (held != nullptr) per_hash_map(*held, context);
+    else held = &store.get_or_add(key, Value::dict());
+    Dict& by_hash = held->as_dict();
+    const Value hash_key(*hash);
     if (is_list_context(context)) {
-        Value* list = by_hash.get(Value(*hash));
-        if (list != nullptr && !list->is_list())
+        Value* list = by_hash.get(hash_key);
+        if (list == nullptr) list = &by_hash.get_or_add(hash_key, Value::list());
+        if (!list->is_list())
             throw TypeError(enum_name_of(context) + " holds a " + list->type_name() + " under a hash, not a list");
-        if (list == nullptr) {
-            by_hash.set(Value(*hash), Value::list());
-            list = by_hash.get(Value(*hash));
-        }
         for (const Value& item : list->items())
-            if (item == value) {
-                store.set(key, current);
-                return;
-            }
+            if (item == value) return;
         list->items().push_back(std::move(value));
     } else {
-        by_hash.set(Value(*hash), std::move(value));
+        by_hash.set(hash_key, std::move(value));
     }
-    store.set(key, current);
 }
 
 Value GlobalListenerState::drop_value(AntlrSetValue context, const std::optional<std::string>& hash) {
