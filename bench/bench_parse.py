@@ -234,9 +234,11 @@ def actions_section(sizes, repeat):
         return state
 
     builder = native_syntax.ASTBuilder()
-    print("\ntext -> AntlrActions (parse_actions), and the listener's walk alone")
+    print("\ntext -> AntlrActions (parse_actions), and the listener's walk alone; wall clock, then CPU time "
+          "(every thread of the process: steadier on a busy machine)")
     header = (f"{'statements':>10} {'MB':>7} {'actions':>8} | {'actions MB/s':>12} {'stmt/s':>8} | "
-              f"{'parse ms':>9} {'walk ms':>8} {'walk MB/s':>9} {'walk/parse':>10}")
+              f"{'parse ms':>9} {'walk ms':>8} {'walk MB/s':>9} {'walk/parse':>10} | "
+              f"{'cpu: actions MB/s':>17} {'parse ms':>9} {'walk ms':>8} {'walk/parse':>10}")
     print(header)
     print("-" * len(header))
     for size in sizes:
@@ -251,9 +253,14 @@ def actions_section(sizes, repeat):
         parse_time = best_of(repeat, lambda: builder.parse(cleaned, "multiStatement"))
         root = sb.build_tree(builder.parse(cleaned, "multiStatement").nodes)
         walk_time = best_of(repeat, lambda: walk(root))
+        cpu = time.process_time
+        actions_cpu = best_of(repeat, lambda: sb.parse_actions(text, ParserOpts(debug=False)), cpu) or 1e-9
+        parse_cpu = best_of(repeat, lambda: builder.parse(cleaned, "multiStatement"), cpu) or 1e-9
+        walk_cpu = best_of(repeat, lambda: walk(root), cpu)
         print(f"{size:>10} {megabytes:>7.3f} {count:>8} | {megabytes / actions_time:>12.2f} {size / actions_time:>8.0f} | "
               f"{1000 * parse_time:>9.1f} {1000 * walk_time:>8.1f} {megabytes / walk_time:>9.2f} "
-              f"{walk_time / parse_time:>10.2f}")
+              f"{walk_time / parse_time:>10.2f} | {megabytes / actions_cpu:>17.2f} {1000 * parse_cpu:>9.1f} "
+              f"{1000 * walk_cpu:>8.1f} {walk_cpu / parse_cpu:>10.2f}")
     print("parse: the native parse alone; walk: the statement listener over the parsed tree; "
           "actions: the whole road, cleaning and tree building included.")
 

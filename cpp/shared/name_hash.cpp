@@ -23,11 +23,14 @@ std::vector<std::string> symbols_of(std::string_view alphabet) {
 }
 
 // An alphabet of 2^k one-byte symbols: each digit is k bits of the number,
-// read from the least significant end, so no division is needed.
-std::string encode_by_bits(std::string_view big_endian, std::string_view alphabet, unsigned bits) {
+// read from the least significant end, so no division is needed. Writes the
+// digits to the end of `digits` (room for 8 * size / bits + 1) and returns
+// where the first one is: leading zero digits are not written, and zero
+// itself is one symbol.
+size_t encode_by_bits(std::string_view big_endian, std::string_view alphabet, unsigned bits, char* digits,
+                      size_t room) {
     const unsigned mask = (1u << bits) - 1;
-    std::string digits(big_endian.size() * 8 / bits + 1, '\0');
-    size_t at = digits.size();  // written from the end, most significant digit last
+    size_t at = room;  // written from the end, most significant digit last
     uint32_t acc = 0;
     unsigned have = 0;
     for (size_t i = big_endian.size(); i-- > 0;) {
@@ -40,8 +43,13 @@ std::string encode_by_bits(std::string_view big_endian, std::string_view alphabe
         }
     }
     if (have > 0) digits[--at] = alphabet[acc & mask];
-    // The leading zero digits are not written; zero itself is one symbol.
-    while (at + 1 < digits.size() && digits[at] == alphabet[0]) ++at;
+    while (at + 1 < room && digits[at] == alphabet[0]) ++at;
+    return at;
+}
+
+std::string encode_by_bits(std::string_view big_endian, std::string_view alphabet, unsigned bits) {
+    std::string digits(big_endian.size() * 8 / bits + 1, '\0');
+    const size_t at = encode_by_bits(big_endian, alphabet, bits, digits.data(), digits.size());
     return digits.substr(at);
 }
 
@@ -96,14 +104,30 @@ std::string custom_base_encode(uint64_t num, std::string_view alphabet) {
 std::string alphanum_hash(const Value& input, int64_t length, bool case_sensitive) {
     if (input.is_none())
         throw ApplicationException("ALPHANUMHASH-ON-NONE", "Input string cannot be None using alphanum_hash()");
-    std::string text;
-    if (input.is_tuple()) text = sorted_pretty_json(input);
-    else if (input.is_text()) text = input.as_str();
-    else throw TypeError("alphanum_hash() input must be a str, a tuple or None, not " + input.type_name());
-    if (length < 0) throw ValueError("alphanum_hash() length must not be negative, got " + std::to_string(length));
+    if (input.is_tuple()) return alphanum_hash_of_text(sorted_pretty_json(input), length, case_sensitive);
+    if (input.is_text()) return alphanum_hash_of_text(input.as_str(), length, case_sensitive);
+    throw TypeError("alphanum_hash() input must be a str, a tuple or None, not " + input.type_name());
+}
 
-    const std::string encoded =
-        custom_base_encode(sha256_bytes(text), case_sensitive ? kCaseSensitiveAlphabet : kCaseInsensitiveAlphabet);
+std::string alphanum_hash_of_text(std::string_view text, int64_t length, bool case_sensitive) {
+    if (length < 0) throw ValueError("alphanum_hash() length must not be negative, got " + std::to_string(length));
+    unsigned char digest[32];
+    sha256_digest(text, digest);
+    const std::string_view bytes(reinterpret_cast<const char*>(digest), sizeof(digest));
+    const std::string_view alphabet = case_sensitive ? kCaseSensitiveAlphabet : kCaseInsensitiveAlphabet;
+    // Node hashes and generated names hash short texts by the thousand: the
+    // power-of-two alphabet is encoded on the stack.
+    std::string long_form;
+    std::string_view encoded;
+    char digits[sizeof(digest) * 8 + 1];
+    if (unsigned bits = power_of_two_bits(alphabet.size())) {
+        const size_t room = sizeof(digest) * 8 / bits + 1;
+        encoded = std::string_view(digits + encode_by_bits(bytes, alphabet, bits, digits, room),
+                                   digits + room);
+    } else {
+        long_form = custom_base_encode(bytes, alphabet);
+        encoded = long_form;
+    }
     std::string out;
     out.reserve(static_cast<size_t>(length));
     while (out.size() < static_cast<size_t>(length)) out += encoded;

@@ -26,5 +26,7 @@ std::string custom_base_encode(uint64_t num, std::string_view alphabet);
 // or cut to `length` symbols. None raises "ALPHANUMHASH-ON-NONE"; any other
 // kind is a TypeError and a negative length a ValueError.
 std::string alphanum_hash(const Value& input, int64_t length = 8, bool case_sensitive = false);
+// The same for a text, without making a Value of it.
+std::string alphanum_hash_of_text(std::string_view text, int64_t length = 8, bool case_sensitive = false);
 
 }  // namespace velmora

@@ -9,7 +9,7 @@
 
 namespace velmora {
 
-std::string sha256_bytes(std::string_view data) {
+void sha256_digest(std::string_view data, unsigned char (&digest)[32]) {
     // The algorithm is looked up once and each thread reuses one context:
     // for the short texts hashed most often, setting these up costs more
     // than the hashing itself.
@@ -19,13 +19,18 @@ std::string sha256_bytes(std::string_view data) {
         ~Context() { EVP_MD_CTX_free(ctx); }
     };
     thread_local Context context;
-    unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int len = 0;
     const EVP_MD* md = sha256 ? sha256 : EVP_sha256();
     if (!context.ctx || !EVP_DigestInit_ex2(context.ctx, md, nullptr) ||
-        !EVP_DigestUpdate(context.ctx, data.data(), data.size()) || !EVP_DigestFinal_ex(context.ctx, digest, &len))
+        !EVP_DigestUpdate(context.ctx, data.data(), data.size()) || !EVP_DigestFinal_ex(context.ctx, digest, &len) ||
+        len != sizeof(digest))
         throw ValueError("SHA-256 digest failed");
-    return std::string(reinterpret_cast<char*>(digest), len);
+}
+
+std::string sha256_bytes(std::string_view data) {
+    unsigned char digest[32];
+    sha256_digest(data, digest);
+    return std::string(reinterpret_cast<char*>(digest), sizeof(digest));
 }
 
 std::string sha256_hex(std::string_view data) {

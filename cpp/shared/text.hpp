@@ -11,6 +11,8 @@ namespace velmora {
 std::string sha256_hex(std::string_view data);
 // The 32 raw digest bytes.
 std::string sha256_bytes(std::string_view data);
+// The same 32 bytes, written to `digest`.
+void sha256_digest(std::string_view data, unsigned char (&digest)[32]);
 
 // Full Unicode case mapping, as the host's str.upper()/str.lower() ("ß" -> "SS").
 std::string to_upper(std::string_view utf8);

@@ -344,6 +344,21 @@ Dict& Dict::operator=(Dict&& other) noexcept {
 }
 
 size_t Dict::find(const Value& key) const {
+    if (index_.empty()) {
+        // Texts are by far the most common keys: compared as texts, without
+        // the general equality.
+        if (const std::string* text = key.if_str()) {
+            for (size_t i = 0; i < items_.size(); ++i) {
+                const Value& other = items_[i].first;
+                if (const std::string* other_text = other.if_str()) {
+                    if (*other_text == *text) return i;
+                } else if (other == key) {
+                    return i;
+                }
+            }
+            return npos;
+        }
+    }
     if (!key.hashable()) throw TypeError("unhashable type: '" + key.type_name() + "'");
     if (index_.empty()) {
         for (size_t i = 0; i < items_.size(); ++i)
@@ -375,8 +390,28 @@ void Dict::set(const Value& key, Value value) {
         items_[i].second = std::move(value);
         return;
     }
-    items_.emplace_back(key, std::move(value));
-    if (!index_.empty()) index_.emplace(key, items_.size() - 1);
+    append(key, std::move(value));
+}
+
+void Dict::set(Value&& key, Value value) {
+    size_t i = find(key);
+    if (i != npos) {
+        items_[i].second = std::move(value);
+        return;
+    }
+    append(std::move(key), std::move(value));
+}
+
+Value& Dict::get_or_add(const Value& key, Value value) {
+    size_t i = find(key);
+    if (i != npos) return items_[i].second;
+    append(key, std::move(value));
+    return items_.back().second;
+}
+
+void Dict::append(Value key, Value value) {
+    items_.emplace_back(std::move(key), std::move(value));
+    if (!index_.empty()) index_.emplace(items_.back().first, items_.size() - 1);
     else if (items_.size() > kLinearLimit) reindex();
     key_stamp_ = fresh_key_stamp();
 }
@@ -437,7 +472,7 @@ bool Object::iterate(ValueList&) const { return false; }
 
 bool Object::get_item(const Value&, Value&) const { return false; }
 
-Value make_dict(std::initializer_list<std::pair<std::string, Value>> items) {
+Value make_dict(std::initializer_list<std::pair<std::string_view, Value>> items) {
     auto d = std::make_shared<Dict>();
     d->reserve(items.size());
     for (const auto& [k, v] : items) d->set(Value(k), v);

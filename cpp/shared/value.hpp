@@ -97,6 +97,8 @@ public:
     double as_double() const;
     // The text of a string, or the value text of an enumeration member.
     const std::string& as_str() const;
+    // The string held, or null for any other kind (an enumeration member too).
+    const std::string* if_str() const { return std::get_if<std::string>(&v_); }
     const EnumMember& as_enum() const { return std::get<EnumMember>(v_); }
     ValueList& items() const;  // list or tuple elements
     const std::shared_ptr<Sequence>& sequence() const { return std::get<std::shared_ptr<Sequence>>(v_); }
@@ -158,6 +160,9 @@ public:
     Value get_or(const Value& key, Value fallback = Value()) const;
     // Inserts or replaces; a replaced key keeps its position.
     void set(const Value& key, Value value);
+    void set(Value&& key, Value value);
+    // The value of the key, after appending it with `value` if absent.
+    Value& get_or_add(const Value& key, Value value);
     bool erase(const Value& key);
     void reserve(size_t n) { items_.reserve(n); }
     const std::vector<Item>& items() const { return items_; }
@@ -174,6 +179,8 @@ private:
     static constexpr size_t kLinearLimit = 16;
     size_t find(const Value& key) const;
     void reindex();
+    // Appends a key that find() did not find.
+    void append(Value key, Value value);
     std::vector<Item> items_;
     std::unordered_map<Value, size_t, ValueHash> index_;
     uint64_t key_stamp_ = 0;
@@ -238,7 +245,7 @@ private:
 };
 
 // Builds a dict from key/value pairs, keeping their order.
-Value make_dict(std::initializer_list<std::pair<std::string, Value>> items);
+Value make_dict(std::initializer_list<std::pair<std::string_view, Value>> items);
 
 // Reference cycles. Values are counted references, so containers that hold
 // one another (a list appended to itself, a namespace holding a list that

@@ -1,5 +1,7 @@
 #include "parser/contexts/context_functions.hpp"
 
+#include <algorithm>
+#include <charconv>
 #include <exception>
 
 #include "parser/tree/node_objects.hpp"
@@ -65,14 +67,30 @@ std::string joined(std::initializer_list<std::string> parts) {
     return out;
 }
 
-std::string rule_text(TokenPosition start, TokenPosition stop) {
-    return joined({"rule", std::to_string(start.line), std::to_string(start.column), std::to_string(stop.line),
-                   std::to_string(stop.column)});
+// "<word>-<n>-<n>...", written on the stack: a walk hashes most of its nodes.
+struct PositionText {
+    char data[64];
+    size_t size = 0;
+    operator std::string_view() const { return {data, size}; }
+    operator std::string() const { return {data, size}; }
+};
+
+PositionText position_text(std::string_view word, std::initializer_list<int32_t> numbers) {
+    PositionText out;
+    char* at = std::copy(word.begin(), word.end(), out.data);
+    for (int32_t number : numbers) {
+        *at++ = '-';
+        at = std::to_chars(at, out.data + sizeof(out.data), number).ptr;
+    }
+    out.size = static_cast<size_t>(at - out.data);
+    return out;
 }
 
-std::string terminal_text(TokenPosition p) {
-    return joined({"terminal", std::to_string(p.line), std::to_string(p.column)});
+PositionText rule_text(TokenPosition start, TokenPosition stop) {
+    return position_text("rule", {start.line, start.column, stop.line, stop.column});
 }
+
+PositionText terminal_text(TokenPosition p) { return position_text("terminal", {p.line, p.column}); }
 
 TokenPosition required(const std::optional<TokenPosition>& p) {
     if (!p) no_attribute("NoneType", "line");
@@ -95,7 +113,7 @@ std::string position_of_terminal_symbol(const Value& symbol, std::string_view wo
     return joined({std::string(word), std::to_string(line.as_int()), std::to_string(column.as_int())});
 }
 
-std::string node_position_text(NodeReading reading, const ParseNode& node) {
+PositionText node_position_text(NodeReading reading, const ParseNode& node) {
     if (reading == NodeReading::Interpreter) {
         if (node.is_rule()) return rule_text(required(node.start()), required(node.stop()));
         return terminal_text(required(node.start()));
@@ -120,10 +138,11 @@ std::string value_position_text(NodeReading reading, const Value& ctx) {
     return generic_rule_text(ctx);
 }
 
-template <class Ctx, class Repr>
-std::string guarded_hash(NodeReading reading, const Ctx& ctx, Repr repr, std::string (*position)(NodeReading, const Ctx&)) {
+template <class Ctx, class Repr, class Position>
+std::string guarded_hash(NodeReading reading, const Ctx& ctx, Repr repr, Position position) {
     try {
-        return node_hash_of_text(position(reading, ctx));
+        const auto text = position(reading, ctx);
+        return node_hash_of_text(std::string_view(text));
     } catch (...) {
         std::exception_ptr error = std::current_exception();
         if (is_host_interrupt(error)) throw;
@@ -179,7 +198,7 @@ std::string interpreter_class_name(const ParseNode& node) {
 }  // namespace
 
 std::string node_hash_of_text(std::string_view position_text) {
-    return "ID_" + alphanum_hash(Value(position_text));
+    return "ID_" + alphanum_hash_of_text(position_text);
 }
 
 std::string context_hash(NodeReading reading, const Value& ctx) {
@@ -233,6 +252,19 @@ std::optional<std::string> context_class_name(NodeReading reading, const ParseNo
     }
     if (!node) return std::nullopt;
     return std::string(node.class_name());
+}
+
+bool context_class_name_is(NodeReading reading, const ParseNode& node, std::string_view name) {
+    if (reading == NodeReading::Interpreter) {
+        if (!node) return name == "NoneType";
+        if (node.is_terminal()) return name == kTerminalNodeImpl;
+        if (node.is_error()) return name == kErrorNodeImpl;
+        // The host's name is the class name with "Context" appended, up to
+        // the first "Context": the class name up to its own first one.
+        std::string_view class_name = node.class_name();
+        return class_name.substr(0, class_name.find("Context")) == name;
+    }
+    return node && node.class_name() == name;
 }
 
 std::string raise_if_feature_used_still_id(const Value& value) {

@@ -34,5 +34,7 @@ std::string raise_if_feature_used_still_id(const Value& value);
 std::string context_hash(NodeReading reading, const ParseNode& node);
 std::optional<std::string> context_text(NodeReading reading, const ParseNode& node, bool escaped);
 std::optional<std::string> context_class_name(NodeReading reading, const ParseNode& node);
+// Whether context_class_name gives `name`, without making the text.
+bool context_class_name_is(NodeReading reading, const ParseNode& node, std::string_view name);
 
 }  // namespace velmora

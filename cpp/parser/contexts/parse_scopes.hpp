@@ -37,6 +37,10 @@ public:
     virtual std::optional<std::string> get_class_name(const ParseNode& node) const = 0;
     virtual std::string get_hash(const ParseNode& node) const = 0;
     virtual std::optional<std::string> get_text(const ParseNode& node, bool escaped = false) const = 0;
+    // Whether get_class_name gives `name`.
+    virtual bool class_name_is(const ParseNode& node, std::string_view name) const {
+        return get_class_name(node) == name;
+    }
 };
 
 // A strategy that reads nodes as one of the two parsers presents them.
@@ -61,6 +65,9 @@ public:
     std::string get_hash(const ParseNode& node) const override { return context_hash(reading_, node); }
     std::optional<std::string> get_text(const ParseNode& node, bool escaped = false) const override {
         return context_text(reading_, node, escaped);
+    }
+    bool class_name_is(const ParseNode& node, std::string_view name) const override {
+        return context_class_name_is(reading_, node, name);
     }
 
 private:

@@ -4,6 +4,7 @@
 
 #include "parser/listener/diagnostics.hpp"
 #include "parser/listener/names.hpp"
+#include "parser/listener/statement_support.hpp"
 #include "parser/contexts/context_functions.hpp"
 #include "shared/errors.hpp"
 #include "shared/exceptions.hpp"
@@ -26,11 +27,7 @@ Value enum_text(const std::string& name) { return Value(name); }
 
 }  // namespace
 
-bool has_nodes(const ParseNode& node, std::string_view name) {
-    if (!node) return false;
-    MemberValue m = node.member(name);
-    return m.found && m.usable() && !m.nodes.empty();
-}
+bool has_nodes(const ParseNode& node, std::string_view name) { return node && node.has_nodes(name); }
 
 CustomOlvexListener::CustomOlvexListener(GlobalListenerState& state, DebugSink& sink, Value trace,
                                          std::shared_ptr<const ParseScopes> scopes,
@@ -52,8 +49,7 @@ void CustomOlvexListener::hold(std::shared_ptr<GlobalListenerState> state, std::
 void CustomOlvexListener::enterEveryRule(const ParseNode& ctx) {
     ParseNode parent = ctx.parent();
     if (!parent) return;
-    std::optional<std::string> parent_class = get_class_name(parent);
-    if (parent_class != "QuerySpecification" && parent_class != "QueryFeatureDefinitionSpecification") return;
+    if (!is_class(parent, "QuerySpecification") && !is_class(parent, "QueryFeatureDefinitionSpecification")) return;
     ParseNode where = parent.get("where");
     if (where && where.same_node(ctx)) current_query_clause = QueryClauseEnum::WHERE;
 }
@@ -86,8 +82,9 @@ void CustomOlvexListener::register_feature(const ParseNode& ctx, FeatureRegistra
     std::string token_hash = r.token_hash && !r.token_hash->empty() ? *r.token_hash : get_hash(ctx);
     Value record = make_dict({{"function", Value(r.function)}, {"params", r.params}});
     Dict& out = record.as_dict();
+    out.reserve(12);
     merge_into(out, r.additional_params);
-    merge_into(out, get_position_info(ctx));
+    add_positions(record, ctx);
     if (!r.param_contexts.empty()) {
         Value positions = Value::list();
         for (const ParseNode& p : r.param_contexts) positions.items().push_back(get_position_info(p));
@@ -104,7 +101,6 @@ void CustomOlvexListener::register_feature(const ParseNode& ctx, FeatureRegistra
 
 void CustomOlvexListener::register_literal(const ParseNode& ctx, Value additional_params) {
     const bool nested = !state_.get_value(AntlrSetValue::NESTED_QUERY_NAME).is_none();
-    Value positions = get_position_info(ctx);
     const int64_t order = declaration_counter++;
     std::optional<std::string> text = get_text(ctx);
     std::optional<std::string> type = get_class_name(ctx);
@@ -112,8 +108,9 @@ void CustomOlvexListener::register_literal(const ParseNode& ctx, Value additiona
                               {"value", text ? Value(*text) : Value()},
                               {"type", type ? Value(*type) : Value()}});
     Dict& out = record.as_dict();
+    out.reserve(10);
     merge_into(out, additional_params);
-    merge_into(out, positions);
+    add_positions(record, ctx);
     out.set(Value("declaration_order"), Value(order));
     out.set(Value("stylistic_form"), enum_text(enum_name(StylisticFormEnum::LITERAL)));
     if (current_query_clause) out.set(Value("query_clause"), enum_text(enum_name(*current_query_clause)));

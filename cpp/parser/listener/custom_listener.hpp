@@ -63,6 +63,16 @@ public:
     void visitTerminal(const ParseNode&) override {}
     void enterRule(const ParseNode& ctx, std::string_view rule) override;
     void exitRule(const ParseNode& ctx, std::string_view rule) override;
+    // The handle is the rule's entry in the handler table (null without one).
+    RuleHandle rule_handle(std::string_view rule) override { return handlers_.find(rule); }
+    void enterRuleByHandle(const ParseNode& ctx, std::string_view, RuleHandle handle) override {
+        if (handle == nullptr) return;
+        if (RuleHandler h = static_cast<const ListenerHandlerTable::Entry*>(handle)->enter) h(*this, ctx);
+    }
+    void exitRuleByHandle(const ParseNode& ctx, std::string_view, RuleHandle handle) override {
+        if (handle == nullptr) return;
+        if (RuleHandler h = static_cast<const ListenerHandlerTable::Entry*>(handle)->exit) h(*this, ctx);
+    }
 
     // ---- what the walk writes to
     GlobalListenerState& global_state() const { return state_; }
@@ -82,7 +92,7 @@ public:
     // The text, or "" when the strategy gives none.
     std::string text_of(const ParseNode& node) const { return get_text(node).value_or(""); }
     // Whether the node's class name is `name`.
-    bool is_class(const ParseNode& node, std::string_view name) const { return get_class_name(node) == name; }
+    bool is_class(const ParseNode& node, std::string_view name) const { return scopes_->class_name_is(node, name); }
 
     // ---- walk state
     int64_t query_num = 0;

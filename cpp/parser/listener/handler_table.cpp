@@ -42,6 +42,11 @@ RuleHandler ListenerHandlerTable::exit(std::string_view rule) const {
     return it == entries_.end() ? nullptr : it->second.exit;
 }
 
+const ListenerHandlerTable::Entry* ListenerHandlerTable::find(std::string_view rule) const {
+    auto it = entries_.find(rule);
+    return it == entries_.end() ? nullptr : &it->second;
+}
+
 bool ListenerHandlerTable::handles(std::string_view rule) const {
     auto it = entries_.find(rule);
     return it != entries_.end() && (it->second.enter != nullptr || it->second.exit != nullptr);

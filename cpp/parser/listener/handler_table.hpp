@@ -40,14 +40,18 @@ public:
     RuleHandler exit(std::string_view rule) const;
     bool handles(std::string_view rule) const;
 
+    struct Entry {
+        RuleHandler enter = nullptr;
+        RuleHandler exit = nullptr;
+    };
+    // The rule's entry, or null. An entry stays where it is while the
+    // table lives, and shows later replacements.
+    const Entry* find(std::string_view rule) const;
+
 private:
     struct Hash {
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
-    struct Entry {
-        RuleHandler enter = nullptr;
-        RuleHandler exit = nullptr;
     };
     std::unordered_map<std::string, Entry, Hash, std::equal_to<>> entries_;
 };

@@ -84,22 +84,29 @@ void GlobalListenerState::init_values() { values_ = Value::dict(); }
 std::string GlobalListenerState::get_hash(const ParseNode& node) const {
     if (!node) return scopes_->get_hash(node);
     const ParseTree* tree = &node.tree();
-    if (hashed_trees_.empty() || hashed_trees_.back().get() != tree) {
-        auto held = std::find_if(hashed_trees_.begin(), hashed_trees_.end(),
-                                 [&](const auto& t) { return t.get() == tree; });
-        if (held == hashed_trees_.end()) {
+    // The cache of the node's tree, made on the first question about it.
+    auto cache_of_tree = [&]() -> TreeHashes* {
+        if (!node_hashes_.empty() && node_hashes_.back().tree.get() == tree) return &node_hashes_.back();
+        auto held = std::find_if(node_hashes_.begin(), node_hashes_.end(),
+                                 [&](const TreeHashes& t) { return t.tree.get() == tree; });
+        if (held == node_hashes_.end()) {
             std::shared_ptr<const ParseTree> owner = tree->weak_from_this().lock();
-            if (!owner) return scopes_->get_hash(node);
-            hashed_trees_.push_back(std::move(owner));
+            if (!owner) return nullptr;
+            node_hashes_.push_back(TreeHashes{std::move(owner), std::vector<uint32_t>(2 * tree->size(), 0), {}});
         } else {
-            std::iter_swap(held, hashed_trees_.end() - 1);
+            std::iter_swap(held, node_hashes_.end() - 1);
         }
-    }
-    const NodeKey key{&node.tree(), (uint64_t{node.index()} << 1) | (node.view() == NodeView::Child ? 1u : 0u)};
-    auto it = node_hashes_.find(key);
-    if (it != node_hashes_.end()) return it->second;
+        return &node_hashes_.back();
+    };
+    const size_t at = 2 * size_t{node.index()} + (node.view() == NodeView::Child ? 1 : 0);
+    TreeHashes* cache = cache_of_tree();
+    if (cache == nullptr) return scopes_->get_hash(node);
+    if (const uint32_t slot = cache->slots[at]; slot != 0) return cache->hashes[slot - 1];
     std::string hash = scopes_->get_hash(node);
-    node_hashes_.emplace(key, hash);
+    // The strategy may have asked about other trees meanwhile.
+    cache = cache_of_tree();
+    cache->hashes.push_back(hash);
+    cache->slots[at] = static_cast<uint32_t>(cache->hashes.size());
     return hash;
 }
 
@@ -110,8 +117,7 @@ void GlobalListenerState::set_values(Value values) {
 
 void GlobalListenerState::add_action(const Value& action, int64_t query_num) {
     if (!action.is_dict()) throw TypeError("action must be a dict, not " + action.type_name());
-    Value record = Value::dict();
-    for (const auto& [k, v] : action.as_dict().items()) record.as_dict().set(k, v);
+    Value record(std::make_shared<Dict>(action.as_dict()));
     record.as_dict().set(Value("query_num"), Value(query_num));
     actions_.items().push_back(std::move(record));
 }
@@ -135,8 +141,7 @@ bool GlobalListenerState::holds_under(AntlrSetValue context, const std::string& 
 
 void GlobalListenerState::set_value(AntlrSetValue context, Value value, const std::optional<std::string>& hash) {
     const Value* nested_entry = entry(AntlrSetValue::NESTED_QUERY_NAME);
-    const Value nested = nested_entry != nullptr ? *nested_entry : Value();
-    const bool in_nested = !nested.is_none();
+    const bool in_nested = nested_entry != nullptr && !nested_entry->is_none();
     if (context != AntlrSetValue::INSIDE_SQL_QUERY && holds(AntlrSetValue::INSIDE_SQL_QUERY)) return;
     if (context == AntlrSetValue::SELECT_FEATURE && in_nested) return;
     if (!is_query_properties(context) && holds(AntlrSetValue::NAMED_QUERY_DETAILS)) {
@@ -146,9 +151,8 @@ void GlobalListenerState::set_value(AntlrSetValue context, Value value, const st
     }
     if (in_nested) {
         if (value.is_dict()) {
-            Value tagged = Value::dict();
-            for (const auto& [k, v] : value.as_dict().items()) tagged.as_dict().set(k, v);
-            tagged.as_dict().set(Value("nested_query_name"), nested);
+            Value tagged(std::make_shared<Dict>(value.as_dict()));
+            tagged.as_dict().set(Value("nested_query_name"), *nested_entry);
             value = std::move(tagged);
         } else {
             log(kLogger, LogLevel::WARNING,
@@ -157,10 +161,10 @@ void GlobalListenerState::set_value(AntlrSetValue context, Value value, const st
         }
     }
     if (value.is_dict()) {
-        Value function = value.as_dict().get_or(Value("function"), Value("NOT_EXISTING"));
-        if (function.is_text()) {
-            if (const char* kind = resolved_kind(function.as_str(), in_nested))
-                value.as_dict().set(Value("function"), Value(kind));
+        static const Value kFunction("function");
+        Value* function = value.as_dict().get(kFunction);
+        if (function != nullptr && function->is_text()) {
+            if (const char* kind = resolved_kind(function->as_str(), in_nested)) *function = Value(kind);
         }
     }
     Dict& store = values_.as_dict();
@@ -169,26 +173,23 @@ void GlobalListenerState::set_value(AntlrSetValue context, Value value, const st
         store.set(key, std::move(value));
         return;
     }
-    Value current = store.get_or(key, Value());
-    Dict& by_hash = per_hash_map(current, context);
+    // The context's map by hash, made (at the end of the store) on its first value.
+    Value* held = store.get(key);
+    if (held != nullptr) per_hash_map(*held, context);
+    else held = &store.get_or_add(key, Value::dict());
+    Dict& by_hash = held->as_dict();
+    const Value hash_key(*hash);
     if (is_list_context(context)) {
-        Value* list = by_hash.get(Value(*hash));
-        if (list != nullptr && !list->is_list())
+        Value* list = by_hash.get(hash_key);
+        if (list == nullptr) list = &by_hash.get_or_add(hash_key, Value::list());
+        if (!list->is_list())
             throw TypeError(enum_name_of(context) + " holds a " + list->type_name() + " under a hash, not a list");
-        if (list == nullptr) {
-            by_hash.set(Value(*hash), Value::list());
-            list = by_hash.get(Value(*hash));
-        }
         for (const Value& item : list->items())
-            if (item == value) {
-                store.set(key, current);
-                return;
-            }
+            if (item == value) return;
         list->items().push_back(std::move(value));
     } else {
-        by_hash.set(Value(*hash), std::move(value));
+        by_hash.set(hash_key, std::move(value));
     }
-    store.set(key, current);
 }
 
 Value GlobalListenerState::drop_value(AntlrSetValue context, const std::optional<std::string>& hash) {

@@ -20,7 +20,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "parser/contexts/parse_scopes.hpp"
@@ -98,19 +97,14 @@ private:
     std::shared_ptr<const ParseScopes> scopes_;
     Value actions_;
     Value values_;
-    struct NodeKey {
-        const ParseTree* tree;
-        uint64_t index_and_view;
-        bool operator==(const NodeKey&) const = default;
+    // The hashes made so far, per tree; the tree is held so that no other
+    // tree takes its address. The last tree asked about is last.
+    struct TreeHashes {
+        std::shared_ptr<const ParseTree> tree;
+        std::vector<uint32_t> slots;  // per node and view: 1 + the entry of `hashes`, 0 while not made
+        std::vector<std::string> hashes;
     };
-    struct NodeKeyHash {
-        size_t operator()(const NodeKey& k) const {
-            return std::hash<const void*>{}(k.tree) ^ std::hash<uint64_t>{}(k.index_and_view);
-        }
-    };
-    mutable std::unordered_map<NodeKey, std::string, NodeKeyHash> node_hashes_;
-    // The trees whose nodes are cached, held so that no other tree takes their address.
-    mutable std::vector<std::shared_ptr<const ParseTree>> hashed_trees_;
+    mutable std::vector<TreeHashes> node_hashes_;
 };
 
 }  // namespace velmora

@@ -173,23 +173,6 @@ void add_members(ParseTreeBuilder& builder, uint32_t index, const IdIndex& ids, 
     }
 }
 
-// The members of a parse's node, in the order of their names as records list
-// them. An accessor that returns nothing has no value; a label always has one.
-void add_members(ParseTreeBuilder& builder, uint32_t index, MemberSource source,
-                 std::vector<ns::ParseTreeData::Member> members, bool values_when_empty) {
-    std::sort(members.begin(), members.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
-    for (ns::ParseTreeData::Member& member : members) {
-        if (member.nodes.empty() && !values_when_empty) continue;
-        ParseTreeBuilder::MemberSpec spec;
-        spec.name = std::string(member.name);
-        spec.source = source;
-        spec.is_vector = member.is_vector;
-        spec.is_terminal = member.is_terminal;
-        spec.targets = std::move(member.nodes);
-        builder.add_member(index, std::move(spec));
-    }
-}
-
 NodeKind node_kind(ns::NodeKind kind) {
     switch (kind) {
         case ns::NodeKind::Terminal: return NodeKind::Terminal;
@@ -204,6 +187,117 @@ NodeKind kind_of(const std::string& class_name) {
     if (class_name == "Error") return NodeKind::Error;
     return NodeKind::Rule;
 }
+
+// The members of each context class as a tree lists them: its accessors,
+// then its labels, each in the order of their names.
+struct MemberOrder {
+    std::vector<uint32_t> accessors;  // entries of ContextClass::accessors
+    std::vector<uint32_t> labels;     // entries of ContextClass::labels
+};
+
+std::vector<uint32_t> by_name(std::span<const ns::ContextMember> members) {
+    std::vector<uint32_t> order(members.size());
+    for (uint32_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return members[a].name < members[b].name; });
+    return order;
+}
+
+const std::vector<MemberOrder>& member_orders() {
+    static const std::vector<MemberOrder> orders = [] {
+        std::vector<MemberOrder> out;
+        for (const ns::ContextClass& cls : ns::context_classes()) out.push_back({by_name(cls.accessors), by_name(cls.labels)});
+        return out;
+    }();
+    return orders;
+}
+
+// The tree of a parse, read straight from its compact data: no record is
+// written out, no id read back, and each class and member name is looked up
+// once per tree.
+std::shared_ptr<ParseTree> tree_of_parse(const ns::NodeTable& table, const ns::ParseTreeData& data) {
+    using Data = ns::ParseTreeData;
+    const auto n = static_cast<uint32_t>(data.size());
+    const std::span<const ns::ContextClass> classes = ns::context_classes();
+    const std::vector<MemberOrder>& orders = member_orders();
+    ParseTreeBuilder builder;
+    builder.reserve(n, n, n, n + data.label_values.size());
+    // Names interned so far, by class entry; kNoNode until first needed.
+    std::vector<uint32_t> class_names(classes.size(), kNoNode);
+    std::vector<std::vector<uint32_t>> accessor_names(classes.size());
+    std::vector<std::vector<uint32_t>> label_names(classes.size());
+    const uint32_t terminal_name = builder.intern("Terminal");
+    const uint32_t error_name = builder.intern("Error");
+    auto names_of = [&](std::span<const ns::ContextMember> members, std::vector<uint32_t>& names) -> const std::vector<uint32_t>& {
+        if (names.empty() && !members.empty()) {
+            names.reserve(members.size());
+            for (const ns::ContextMember& member : members) names.push_back(builder.intern(member.name));
+        }
+        return names;
+    };
+    std::vector<uint32_t> children;
+    std::vector<uint32_t> found;
+    uint32_t root = kNoNode;
+    for (uint32_t i = 0; i < n; ++i) {
+        const Data::Node& node = data.nodes[i];
+        const int32_t class_index = node.kind == ns::NodeKind::Rule ? node.class_index : -1;
+        uint32_t class_name;
+        if (node.kind == ns::NodeKind::Terminal) class_name = terminal_name;
+        else if (node.kind == ns::NodeKind::Error) class_name = error_name;
+        else if (class_index < 0) class_name = builder.intern(data.class_name(i));
+        else if ((class_name = class_names[static_cast<size_t>(class_index)]) == kNoNode)
+            class_name = class_names[static_cast<size_t>(class_index)] = builder.intern(classes[static_cast<size_t>(class_index)].key);
+        builder.add(node_kind(node.kind), data.id(i), class_name);
+        builder.set_positions(i, TokenPosition{data.start_line(i), data.start_column(i)},
+                              TokenPosition{data.stop_line(i), data.stop_column(i)});
+        builder.set_rule_index(i, node.rule_index);
+        if (node.kind != ns::NodeKind::Rule) continue;
+        if (node.parent == Data::kNone) {
+            if (root == kNoNode) root = i;
+        } else {
+            builder.set_parent(i, node.parent);
+        }
+        children.clear();
+        for (uint32_t child = data.first_child(i); child != Data::kNone; child = data.next_sibling(child)) {
+            children.push_back(child);
+            builder.add_child(i, child);
+        }
+        if (class_index < 0) continue;
+        const ns::ContextClass& cls = classes[static_cast<size_t>(class_index)];
+        const MemberOrder& order = orders[static_cast<size_t>(class_index)];
+        // A rule accessor gives the child contexts of its rule (the first, or
+        // all of them for a list), a token accessor the first leaf of its
+        // token type, error leaves included; one that gives nothing is left out.
+        const std::vector<uint32_t>& accessor_name = names_of(cls.accessors, accessor_names[static_cast<size_t>(class_index)]);
+        for (uint32_t k : order.accessors) {
+            const ns::ContextMember& accessor = cls.accessors[k];
+            const bool is_vector = accessor.kind == ns::MemberKind::RuleList;
+            const bool is_terminal = accessor.kind == ns::MemberKind::Token;
+            found.clear();
+            for (uint32_t child : children) {
+                const Data::Node& entry = data.nodes[child];
+                const bool is_leaf = entry.kind != ns::NodeKind::Rule;
+                if (is_leaf != is_terminal || entry.rule_index != static_cast<int32_t>(accessor.target)) continue;
+                found.push_back(child);
+                if (!is_vector) break;
+            }
+            if (found.empty()) continue;
+            builder.add_member(i, accessor_name[k], MemberSource::Accessor, is_vector, is_terminal, found.data(), found.size());
+        }
+        // Every label that is set, empty or not.
+        if (node.labels == Data::kNone) continue;
+        const std::vector<uint32_t>& label_name = names_of(cls.labels, label_names[static_cast<size_t>(class_index)]);
+        for (uint32_t k : order.labels) {
+            const uint32_t offset = data.label_slots[node.labels + k];
+            const uint32_t count = data.label_values[offset];
+            if (count == Data::kNone) continue;
+            const ns::ContextMember& label = cls.labels[k];
+            builder.add_member(i, label_name[k], MemberSource::Label, label.kind == ns::MemberKind::RuleList,
+                               label.kind == ns::MemberKind::Token, &data.label_values[offset + 1], count);
+        }
+    }
+    return builder.build(std::make_unique<ParsedTexts>(table), root);
+}
+
 
 // ---------------------------------------------------------------- grammar tables
 
@@ -263,31 +357,7 @@ std::shared_ptr<ParseTree> NativeParse::tree() const {
         for (size_t i = 0; i < nodes.size(); ++i) records.push_back(std::make_shared<ns::NodeTable::Ref>(nodes.share(i)));
         return build_native_tree(std::move(records));
     }
-    // Straight from the parse: no record is written out, no id read back.
-    ParseTreeBuilder builder;
-    uint32_t root = kNoNode;
-    for (uint32_t i = 0; i < data->size(); ++i) {
-        const ns::ParseTreeData::Node& node = data->nodes[i];
-        builder.add(node_kind(node.kind), data->id(i), data->class_name(i));
-        builder.set_positions(i, TokenPosition{data->start_line(i), data->start_column(i)},
-                              TokenPosition{data->stop_line(i), data->stop_column(i)});
-        builder.set_rule_index(i, data->rule_index(i));
-        if (node.kind != ns::NodeKind::Rule) continue;
-        if (node.parent == ns::ParseTreeData::kNone) {
-            if (root == kNoNode) root = i;
-        } else {
-            builder.set_parent(i, node.parent);
-        }
-    }
-    for (uint32_t i = 0; i < data->size(); ++i) {
-        if (data->nodes[i].kind != ns::NodeKind::Rule) continue;
-        for (uint32_t child = data->first_child(i); child != ns::ParseTreeData::kNone; child = data->next_sibling(child)) {
-            builder.add_child(i, child);
-        }
-        add_members(builder, i, MemberSource::Accessor, data->accessors(i), false);
-        add_members(builder, i, MemberSource::Label, data->labels(i), true);
-    }
-    return builder.build(std::make_unique<ParsedTexts>(nodes), root);
+    return tree_of_parse(nodes, *data);
 }
 
 Value NativeParse::node_dicts() const {

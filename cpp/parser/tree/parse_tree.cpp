@@ -86,20 +86,40 @@ MemberValue member_value(const ParseTree& tree, const ParseTree::Member& found) 
 
 }  // namespace
 
-MemberValue ParseNode::member(std::string_view name, MemberSource source) const {
-    name = without_call_suffix(name);
-    const auto& d = tree_->data(index_);
-    const ParseTree::Member* members = tree_->members_begin(index_);
+namespace {
+
+// The stored member of that name and source, or null.
+const ParseTree::Member* stored_member(const ParseTree& tree, uint32_t index, std::string_view name,
+                                       MemberSource source) {
+    const auto& d = tree.data(index);
+    const ParseTree::Member* members = tree.members_begin(index);
     for (uint32_t i = 0; i < d.members_count; ++i) {
-        if (members[i].source == source && tree_->name(members[i].name) == name) return member_value(*tree_, members[i]);
+        if (members[i].source == source && tree.name(members[i].name) == name) return &members[i];
     }
-    return MemberValue{};
+    return nullptr;
+}
+
+// Accessors answer before labels of the same name.
+const ParseTree::Member* stored_member(const ParseTree& tree, uint32_t index, std::string_view name) {
+    name = without_call_suffix(name);
+    const ParseTree::Member* found = stored_member(tree, index, name, MemberSource::Accessor);
+    return found != nullptr ? found : stored_member(tree, index, name, MemberSource::Label);
+}
+
+bool usable(const ParseTree::Member& m) {
+    return m.shape != MemberShape::TruthyScalar && m.shape != MemberShape::NotJson && m.shape != MemberShape::Unhashable;
+}
+
+}  // namespace
+
+MemberValue ParseNode::member(std::string_view name, MemberSource source) const {
+    const ParseTree::Member* found = stored_member(*tree_, index_, without_call_suffix(name), source);
+    return found != nullptr ? member_value(*tree_, *found) : MemberValue{};
 }
 
 MemberValue ParseNode::member(std::string_view name) const {
-    // Accessors answer before labels of the same name.
-    MemberValue found = member(name, MemberSource::Accessor);
-    return found.found ? found : member(name, MemberSource::Label);
+    const ParseTree::Member* found = stored_member(*tree_, index_, name);
+    return found != nullptr ? member_value(*tree_, *found) : MemberValue{};
 }
 
 std::vector<std::string_view> ParseNode::member_names(MemberSource source) const {
@@ -111,12 +131,17 @@ std::vector<std::string_view> ParseNode::member_names(MemberSource source) const
     return out;
 }
 
-bool ParseNode::has(std::string_view name) const { return member(name).found; }
+bool ParseNode::has(std::string_view name) const { return stored_member(*tree_, index_, name) != nullptr; }
+
+bool ParseNode::has_nodes(std::string_view name) const {
+    const ParseTree::Member* m = stored_member(*tree_, index_, name);
+    return m != nullptr && usable(*m) && m->targets_count > 0;
+}
 
 ParseNode ParseNode::get(std::string_view name) const {
-    MemberValue m = member(name);
-    if (!m.found || !m.usable() || m.nodes.empty()) return ParseNode();
-    return m.nodes.front();
+    const ParseTree::Member* m = stored_member(*tree_, index_, name);
+    if (m == nullptr || !usable(*m) || m->targets_count == 0) return ParseNode();
+    return tree_->node(tree_->targets(*m)[0]);
 }
 
 NodeList ParseNode::get_list(std::string_view name) const {
@@ -137,6 +162,10 @@ std::vector<std::string> TreeTextSource::path(const ParseTree& tree, uint32_t in
 // ---------------------------------------------------------------- ParseTree
 
 ParseNode ParseTree::find(std::string_view id) const {
+    std::call_once(by_id_made_, [this] {
+        by_id_.reserve(ids_.size());
+        for (uint32_t i = 0; i < ids_.size(); ++i) by_id_[ids_[i]] = i;
+    });
     auto it = by_id_.find(id);
     return it == by_id_.end() ? ParseNode() : node(it->second);
 }
@@ -155,8 +184,38 @@ void ParseTree::cache_object(uint32_t index, NodeView view, const std::shared_pt
 
 // ---------------------------------------------------------------- builder
 
+namespace {
+
+// Sorts `items` by their node, keeping the order of each node's own, and
+// returns per node where its run begins (one past the last node: the end).
+template <class Item, class NodeOf>
+std::vector<uint32_t> group_by_node(std::vector<Item>& items, size_t node_count, NodeOf node_of) {
+    std::vector<uint32_t> begin(node_count + 1, 0);
+    for (const Item& item : items) ++begin[node_of(item) + 1];
+    for (size_t i = 0; i < node_count; ++i) begin[i + 1] += begin[i];
+    const bool in_order = std::is_sorted(items.begin(), items.end(),
+                                         [&](const Item& a, const Item& b) { return node_of(a) < node_of(b); });
+    if (!in_order) {
+        std::vector<Item> sorted(items.size());
+        std::vector<uint32_t> at(begin.begin(), begin.end() - 1);
+        for (Item& item : items) sorted[at[node_of(item)]++] = std::move(item);
+        items = std::move(sorted);
+    }
+    return begin;
+}
+
+}  // namespace
+
+void ParseTreeBuilder::reserve(size_t nodes, size_t links, size_t members, size_t targets) {
+    nodes_.reserve(nodes);
+    ids_.reserve(nodes);
+    links_.reserve(links);
+    members_.reserve(members);
+    targets_.reserve(targets);
+}
+
 uint32_t ParseTreeBuilder::intern(std::string_view name) {
-    auto it = name_index_.find(std::string(name));
+    auto it = name_index_.find(name);
     if (it != name_index_.end()) return it->second;
     auto index = static_cast<uint32_t>(names_.size());
     names_.emplace_back(name);
@@ -165,74 +224,90 @@ uint32_t ParseTreeBuilder::intern(std::string_view name) {
 }
 
 uint32_t ParseTreeBuilder::add(NodeKind kind, std::string id, std::string_view class_name) {
-    Pending p;
-    p.node.kind = kind;
-    p.node.class_name = intern(class_name);
-    p.id = std::move(id);
-    nodes_.push_back(std::move(p));
+    return add(kind, std::move(id), intern(class_name));
+}
+
+uint32_t ParseTreeBuilder::add(NodeKind kind, std::string id, uint32_t class_name) {
+    ParseTree::Node& node = nodes_.emplace_back();
+    node.kind = kind;
+    node.class_name = class_name;
+    ids_.push_back(std::move(id));
     return static_cast<uint32_t>(nodes_.size() - 1);
 }
 
 void ParseTreeBuilder::set_positions(uint32_t index, std::optional<TokenPosition> start,
                                      std::optional<TokenPosition> stop) {
-    auto& n = nodes_[index].node;
+    auto& n = nodes_[index];
     n.has_start = start.has_value();
     n.has_stop = stop.has_value();
     n.start = start.value_or(TokenPosition{});
     n.stop = stop.value_or(TokenPosition{});
 }
 
-void ParseTreeBuilder::set_rule_index(uint32_t index, int32_t rule_index) { nodes_[index].node.rule_index = rule_index; }
+void ParseTreeBuilder::set_rule_index(uint32_t index, int32_t rule_index) { nodes_[index].rule_index = rule_index; }
 
-void ParseTreeBuilder::set_parent(uint32_t index, uint32_t parent) { nodes_[index].node.parent = parent; }
+void ParseTreeBuilder::set_parent(uint32_t index, uint32_t parent) { nodes_[index].parent = parent; }
 
-void ParseTreeBuilder::add_child(uint32_t parent, uint32_t child) { nodes_[parent].children.push_back(child); }
+void ParseTreeBuilder::add_child(uint32_t parent, uint32_t child) { links_.push_back(Link{parent, child}); }
 
-void ParseTreeBuilder::add_member(uint32_t index, MemberSpec member) { nodes_[index].members.push_back(std::move(member)); }
+void ParseTreeBuilder::add_member(uint32_t index, MemberSpec spec) {
+    const uint32_t name = intern(spec.name);
+    add_member(index, name, spec.source, spec.is_vector, spec.is_terminal, spec.targets.data(), spec.targets.size());
+    ParseTree::Member& m = members_.back().member;
+    m.shape = spec.shape;
+    m.bare_target = spec.bare_target;
+}
+
+void ParseTreeBuilder::add_member(uint32_t index, uint32_t name, MemberSource source, bool is_vector, bool is_terminal,
+                                  const uint32_t* targets, size_t count) {
+    ParseTree::Member m;
+    m.name = name;
+    m.source = source;
+    m.is_vector = is_vector;
+    m.is_terminal = is_terminal;
+    m.targets_begin = static_cast<uint32_t>(targets_.size());
+    m.targets_count = static_cast<uint32_t>(count);
+    targets_.insert(targets_.end(), targets, targets + count);
+    members_.push_back(PendingMember{index, m});
+}
 
 std::shared_ptr<ParseTree> ParseTreeBuilder::build(std::unique_ptr<const TreeTextSource> texts, uint32_t root) {
     auto tree = std::make_shared<ParseTree>();
     const size_t n = nodes_.size();
-    tree->nodes_.reserve(n);
-    tree->ids_.reserve(n);
-    for (Pending& p : nodes_) {
-        ParseTree::Node node = p.node;
-        node.children_begin = static_cast<uint32_t>(tree->child_links_.size());
-        node.children_count = static_cast<uint32_t>(p.children.size());
-        tree->child_links_.insert(tree->child_links_.end(), p.children.begin(), p.children.end());
-        node.members_begin = static_cast<uint32_t>(tree->members_.size());
-        node.members_count = static_cast<uint32_t>(p.members.size());
-        for (MemberSpec& spec : p.members) {
-            ParseTree::Member m;
-            m.name = intern(spec.name);
-            m.source = spec.source;
-            m.shape = spec.shape;
-            m.is_vector = spec.is_vector;
-            m.is_terminal = spec.is_terminal;
-            m.targets_begin = static_cast<uint32_t>(tree->targets_.size());
-            m.targets_count = static_cast<uint32_t>(spec.targets.size());
-            m.bare_target = spec.bare_target;
-            tree->targets_.insert(tree->targets_.end(), spec.targets.begin(), spec.targets.end());
-            tree->members_.push_back(m);
-        }
-        tree->nodes_.push_back(node);
-        tree->ids_.push_back(std::move(p.id));
-    }
+    const std::vector<uint32_t> link_begin =
+        group_by_node(links_, n, [](const Link& link) { return link.parent; });
+    const std::vector<uint32_t> member_begin =
+        group_by_node(members_, n, [](const PendingMember& member) { return member.node; });
+    tree->child_links_.reserve(links_.size());
+    for (const Link& link : links_) tree->child_links_.push_back(link.child);
+    tree->members_.reserve(members_.size());
+    for (const PendingMember& member : members_) tree->members_.push_back(member.member);
     for (uint32_t i = 0; i < n; ++i) {
-        const auto& node = tree->nodes_[i];
+        ParseTree::Node& node = nodes_[i];
+        node.children_begin = link_begin[i];
+        node.children_count = link_begin[i + 1] - link_begin[i];
+        node.members_begin = member_begin[i];
+        node.members_count = member_begin[i + 1] - member_begin[i];
+    }
+    // The first node that lists a child: the lowest index among its listers.
+    for (uint32_t i = 0; i < n; ++i) {
+        const ParseTree::Node& node = nodes_[i];
         for (uint32_t k = 0; k < node.children_count; ++k) {
-            uint32_t child = tree->child_links_[node.children_begin + k];
-            if (tree->nodes_[child].listed_by == kNoNode) tree->nodes_[child].listed_by = i;
+            const uint32_t child = tree->child_links_[node.children_begin + k];
+            if (nodes_[child].listed_by == kNoNode) nodes_[child].listed_by = i;
         }
     }
-    // Filled once ids_ no longer grows, so the keys stay valid.
-    tree->by_id_.reserve(n);
-    for (uint32_t i = 0; i < n; ++i) tree->by_id_[tree->ids_[i]] = i;
+    tree->nodes_ = std::move(nodes_);
+    tree->ids_ = std::move(ids_);
+    tree->targets_ = std::move(targets_);
     tree->names_ = std::move(names_);
-    tree->name_index_ = std::move(name_index_);
     tree->texts_ = std::move(texts);
     tree->root_ = root;
     nodes_.clear();
+    ids_.clear();
+    links_.clear();
+    members_.clear();
+    targets_.clear();
     names_.clear();
     name_index_.clear();
     return tree;

@@ -30,6 +30,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -122,6 +123,8 @@ public:
     // The names the node recorded values under, in stored order.
     std::vector<std::string_view> member_names(MemberSource source) const;
     bool has(std::string_view name) const;
+    // Whether the member of that name gives at least one node.
+    bool has_nodes(std::string_view name) const;
     ParseNode get(std::string_view name) const;
     NodeList get_list(std::string_view name) const;
 
@@ -198,6 +201,7 @@ public:
     const Node& data(uint32_t index) const { return nodes_[index]; }
     const std::string& id(uint32_t index) const { return ids_[index]; }
     std::string_view name(uint32_t name_index) const { return names_[name_index]; }
+    size_t name_count() const { return names_.size(); }
     const Member* members_begin(uint32_t index) const { return members_.data() + nodes_[index].members_begin; }
     const uint32_t* children_begin(uint32_t index) const { return child_links_.data() + nodes_[index].children_begin; }
     const uint32_t* targets(const Member& m) const { return targets_.data() + m.targets_begin; }
@@ -213,19 +217,21 @@ private:
 
     std::vector<Node> nodes_;
     std::vector<std::string> ids_;
-    std::unordered_map<std::string_view, uint32_t> by_id_;  // keys view ids_
+    // The node map is made on the first find: a walk seldom asks for it.
+    mutable std::once_flag by_id_made_;
+    mutable std::unordered_map<std::string_view, uint32_t> by_id_;  // keys view ids_
     std::vector<uint32_t> child_links_;
     std::vector<Member> members_;
     std::vector<uint32_t> targets_;
     std::vector<std::string> names_;
-    std::unordered_map<std::string, uint32_t> name_index_;
     std::unique_ptr<const TreeTextSource> texts_;
     uint32_t root_ = kNoNode;
     mutable std::vector<std::weak_ptr<Object>> objects_[2];
 };
 
 // Assembles a tree node by node: the native adapter and the interpreter-side
-// converter use it, and tests build small trees with it.
+// converter use it, and tests build small trees with it. Links and members
+// may be added in any order; each node keeps its own in the order given.
 class ParseTreeBuilder {
 public:
     struct MemberSpec {
@@ -238,31 +244,49 @@ public:
         uint32_t bare_target = kNoNode;
     };
 
+    // Room for that many nodes, child links, members and member targets.
+    void reserve(size_t nodes, size_t links = 0, size_t members = 0, size_t targets = 0);
+    // The index of a class or member name in the tree's name table.
+    uint32_t intern(std::string_view name);
     // Adds a node and returns its index. A later node with an id already
     // given replaces the earlier one in the node map.
     uint32_t add(NodeKind kind, std::string id, std::string_view class_name);
+    // The same with the class name already interned.
+    uint32_t add(NodeKind kind, std::string id, uint32_t class_name);
     void set_positions(uint32_t index, std::optional<TokenPosition> start, std::optional<TokenPosition> stop);
     void set_rule_index(uint32_t index, int32_t rule_index);
     void set_parent(uint32_t index, uint32_t parent);
     void add_child(uint32_t parent, uint32_t child);
     void add_member(uint32_t index, MemberSpec member);
+    // A member of node ids read as nodes (MemberShape::Nodes), its name interned.
+    void add_member(uint32_t index, uint32_t name, MemberSource source, bool is_vector, bool is_terminal,
+                    const uint32_t* targets, size_t count);
     size_t size() const { return nodes_.size(); }
 
     // The tree; `root` may be kNoNode. The builder is left empty.
     std::shared_ptr<ParseTree> build(std::unique_ptr<const TreeTextSource> texts, uint32_t root);
 
 private:
-    struct Pending {
-        ParseTree::Node node;
-        std::string id;
-        std::vector<uint32_t> children;
-        std::vector<MemberSpec> members;
+    struct Link {
+        uint32_t parent;
+        uint32_t child;
     };
-    uint32_t intern(std::string_view name);
+    struct PendingMember {
+        uint32_t node;
+        ParseTree::Member member;  // targets index targets_
+    };
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
 
-    std::vector<Pending> nodes_;
+    std::vector<ParseTree::Node> nodes_;
+    std::vector<std::string> ids_;
+    std::vector<Link> links_;
+    std::vector<PendingMember> members_;
+    std::vector<uint32_t> targets_;
     std::vector<std::string> names_;
-    std::unordered_map<std::string, uint32_t> name_index_;
+    std::unordered_map<std::string, uint32_t, NameHash, std::equal_to<>> name_index_;
 };
 
 // Texts kept by the tree itself, for trees that are not read from records.

@@ -24,17 +24,31 @@ void walk_tree(ParseTreeListener& listener, const ParseNode& start) {
         listener.visitTerminal(start);
         return;
     }
+    struct Rule {
+        std::string name;
+        ParseTreeListener::RuleHandle handle = nullptr;
+        bool made = false;
+    };
     struct Frame {
         ParseNode node;
-        std::string rule;
+        const Rule* rule;
         size_t next_child = 0;
     };
+    // The rule name and the listener's handle of each class name of the
+    // tree, made on its first node.
+    const ParseTree& tree = start.tree();
+    std::vector<Rule> rules(tree.name_count());
     std::vector<Frame> stack;
     auto enter = [&](const ParseNode& node) {
         listener.enterEveryRule(node);
-        std::string rule = rule_name_of(node.class_name());
-        listener.enterRule(node, rule);
-        stack.push_back(Frame{node, std::move(rule), 0});
+        Rule& rule = rules[tree.data(node.index()).class_name];
+        if (!rule.made) {
+            rule.name = rule_name_of(node.class_name());
+            rule.handle = listener.rule_handle(rule.name);
+            rule.made = true;
+        }
+        listener.enterRuleByHandle(node, rule.name, rule.handle);
+        stack.push_back(Frame{node, &rule, 0});
     };
     enter(start);
     while (!stack.empty()) {
@@ -49,9 +63,9 @@ void walk_tree(ParseTreeListener& listener, const ParseNode& start) {
             enter(child);  // may reallocate: `top` is not used after this
             continue;
         }
-        Frame done = std::move(top);
+        const Frame done = top;
         stack.pop_back();
-        listener.exitRule(done.node, done.rule);
+        listener.exitRuleByHandle(done.node, done.rule->name, done.rule->handle);
         listener.exitEveryRule(done.node);
     }
 }

@@ -43,6 +43,16 @@ public:
     // The rule's own handlers; a listener without them does nothing here.
     virtual void enterRule(const ParseNode& /*node*/, std::string_view /*rule_name*/) {}
     virtual void exitRule(const ParseNode& /*node*/, std::string_view /*rule_name*/) {}
+
+    // What the listener looked up for a rule name, so that a walk looks each
+    // rule up once and not once per node. The walker asks rule_handle once
+    // per rule name and walk, and hands the answer back with every node of
+    // that rule; by default the handle is unused and the rule name is
+    // looked up again.
+    using RuleHandle = const void*;
+    virtual RuleHandle rule_handle(std::string_view /*rule_name*/) { return nullptr; }
+    virtual void enterRuleByHandle(const ParseNode& node, std::string_view rule_name, RuleHandle) { enterRule(node, rule_name); }
+    virtual void exitRuleByHandle(const ParseNode& node, std::string_view rule_name, RuleHandle) { exitRule(node, rule_name); }
 };
 
 // Handlers of one listener class by rule name.

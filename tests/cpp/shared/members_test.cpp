@@ -60,7 +60,7 @@ public:
     std::string type_name() const override { return "Dial"; }
 };
 
-Dict kwargs(std::initializer_list<std::pair<std::string, Value>> items) { return make_dict(items).as_dict(); }
+Dict kwargs(std::initializer_list<std::pair<std::string_view, Value>> items) { return make_dict(items).as_dict(); }
 
 std::string type_error_of(const std::function<void()>& fn) {
     try {

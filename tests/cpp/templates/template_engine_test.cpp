@@ -61,7 +61,7 @@ std::string render(std::string_view text, const Dict& params = Dict()) {
     return CompiledTemplate::compile(text)->render(params, *globals);
 }
 
-Dict params(std::initializer_list<std::pair<std::string, Value>> items) {
+Dict params(std::initializer_list<std::pair<std::string_view, Value>> items) {
     Value d = make_dict(items);
     return d.as_dict();
 }

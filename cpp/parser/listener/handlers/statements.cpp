@@ -59,11 +59,8 @@ Value create_features(const CustomOlvexListener& l) {
     Value out = Value::list();
     Value comments = stored(l, AntlrSetValue::FEATURE_COMMENTS);
     auto add = [&](const Value& key, const Value& record) {
-        Value entry = Value::dict();
-        if (record.is_dict()) {
-            entry.as_dict().reserve(record.as_dict().size() + 2);
-            for (const auto& [k, v] : record.as_dict().items()) entry.as_dict().set(k, v);
-        }
+        // The record's keys are distinct already: copied whole, not key by key.
+        Value entry = record.is_dict() ? Value(std::make_shared<Dict>(record.as_dict())) : Value::dict();
         entry.as_dict().set(Value("feature_name"), key);
         if (comments.is_dict()) {
             Value comment = comments.as_dict().get_or(key);
