@@ -118,6 +118,9 @@ def test_conversion_and_conditional_declarations(monkeypatch):
     coalesce = list(k["COALESCE_FN"].signatures)
     assert coalesce[0] == (T.ARRAYBIGINT, T.BIGINT) and len(coalesce) == len(T.subset("scalar"))
     assert len(k["COALESCE_OP"].examples) == 6 and not k["IF"].has_operator_form
+    assert 'NonTerminal("when_base")' in k["CASE_WHEN_VALUE_OP"].doc.railroad_diagram
+    assert 'NonTerminal("condition")' in k["CASE_WHEN_OP"].doc.railroad_diagram
+    assert "when_base" not in k["CASE_WHEN_OP"].doc.railroad_diagram
 
 
 def test_the_cast_template_helpers():

@@ -18,46 +18,16 @@ FunctionDocPtr skip_homepage_doc(FunctionDocSpec spec) {
     return FunctionDoc::create(std::move(spec));
 }
 
-const char* kCaseWhenRailroad = R"rr(
-Diagram(
-  Sequence(
-    Terminal("CASE"),
-    OneOrMore(
-      Sequence(
-        Terminal("WHEN"),
-        NonTerminal("condition"),
-        Terminal("THEN"),
-        NonTerminal("result"),
-      )
-    ),
-    Choice(0,
-      Skip(),
-      Sequence(Terminal("ELSE"), NonTerminal("default")),
-    ),
-    Terminal("END"),
-  )
-))rr";
-
-const char* kCaseWhenValueRailroad = R"rr(
-Diagram(
-  Sequence(
-    Terminal("CASE"),
-    NonTerminal("when_base"),
-    OneOrMore(
-      Sequence(
-        Terminal("WHEN"),
-        NonTerminal("value_to_match"),
-        Terminal("THEN"),
-        NonTerminal("result"),
-      )
-    ),
-    Choice(0,
-      Skip(),
-      Sequence(Terminal("ELSE"), NonTerminal("default")),
-    ),
-    Terminal("END"),
-  )
-))rr";
+// The railroad text of a CASE form: the simple form names its base after
+// CASE; each WHEN holds `match` (a condition or a value to match).
+std::string case_railroad(bool with_base, const std::string& match) {
+    return std::string("\nDiagram(\n  Sequence(\n    Terminal(\"CASE\"),\n") +
+           (with_base ? "    NonTerminal(\"when_base\"),\n" : "") +
+           "    OneOrMore(\n      Sequence(\n        Terminal(\"WHEN\"),\n        NonTerminal(\"" + match +
+           "\"),\n        Terminal(\"THEN\"),\n        NonTerminal(\"result\"),\n      )\n    ),\n"
+           "    Choice(0,\n      Skip(),\n      Sequence(Terminal(\"ELSE\"), NonTerminal(\"default\")),\n    ),\n"
+           "    Terminal(\"END\"),\n  )\n)";
+}
 
 std::string searched_case_notes(bool function) {
     std::string notes = bullets({"Conditions are evaluated in order; the first true one wins (short-circuit)",
@@ -120,7 +90,7 @@ void declare_sql_conditional(CatalogueModule& m) {
         OperatorDocSpec doc;
         doc.description = "Returns the result of the first condition that evaluates to true";
         doc.display_order = 200;
-        doc.railroad_diagram = kCaseWhenRailroad;
+        doc.railroad_diagram = case_railroad(false, "condition");
         doc.signatures = {doc_signature(
             {param("condition", "BOOLEAN", "Boolean conditions to evaluate in order"),
              param("result", "T", "Value to return, corresponding to each when condition"),
@@ -166,7 +136,7 @@ void declare_sql_conditional(CatalogueModule& m) {
         OperatorDocSpec doc;
         doc.description = "Returns the result corresponding to the first matching value in a simple case expression";
         doc.display_order = 300;
-        doc.railroad_diagram = kCaseWhenValueRailroad;
+        doc.railroad_diagram = case_railroad(true, "value_to_match");
         doc.signatures = {doc_signature(
             {param("when_base", "T", "Expression to compare against values"),
              param("value_to_match", "T", "Values to match against when_base (one per WHEN clause)"),
