@@ -46,5 +46,6 @@ void bind_sql_text(py::module_& core);
 void bind_format(py::module_& core);
 void bind_translator_feature_builder(py::module_& core);
 void bind_catalogue(py::module_& core);
+void bind_catalogue_conversion(py::module_& core);
 
 }  // namespace velmora::bindings

@@ -46,6 +46,7 @@ void bind_all(py::module_& core) {
     bind_format(core);
     bind_translator_feature_builder(core);
     bind_catalogue(core);
+    bind_catalogue_conversion(core);
 }
 
 }  // namespace

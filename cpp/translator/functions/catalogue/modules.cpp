@@ -10,6 +10,10 @@ const std::vector<ModuleDeclarer>& module_declarers() {
         {"sql.bind", declare_sql_bind},
         {"metadata.dependency_graph", declare_metadata_dependency_graph},
         {"olvex.source", declare_olvex_source},
+        {"sql.comparison", declare_sql_comparison},
+        {"sql.conversion", declare_sql_conversion},
+        {"sql.conditional", declare_sql_conditional},
+        {"sql.logical", declare_sql_logical},
     };
     return declarers;
 }

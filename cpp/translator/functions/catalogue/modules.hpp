@@ -21,6 +21,10 @@ void declare_sql_metaprogramming(CatalogueModule& m);
 void declare_sql_bind(CatalogueModule& m);
 void declare_metadata_dependency_graph(CatalogueModule& m);
 void declare_olvex_source(CatalogueModule& m);
+void declare_sql_comparison(CatalogueModule& m);
+void declare_sql_conversion(CatalogueModule& m);
+void declare_sql_conditional(CatalogueModule& m);
+void declare_sql_logical(CatalogueModule& m);
 
 // The template of a source entry: one json_object call holding the entry's
 // name and a name/value pair per given position, in declared order.
