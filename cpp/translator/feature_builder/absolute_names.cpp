@@ -77,7 +77,7 @@ Value get_absolute_names_from_antlr_features_new(const ValueList& antlr_features
                            {"resolved_features", Value::dict()},
                            {"antlr_mapping", antlr_mapping},
                            {"summary", Value::dict()}});
-    auto log_input = [&input_features](std::initializer_list<std::pair<std::string, Value>> entry) {
+    auto log_input = [&input_features](std::initializer_list<std::pair<std::string_view, Value>> entry) {
         input_features.items().push_back(make_dict(entry));
     };
 

@@ -55,7 +55,7 @@ Doc literal_doc(const ExprPtr& literal, bool mask) {
     const Value& details = literal->stylistic_details;
     auto shown = [mask](std::string s) { return text(mask ? mask_credentials_in_text(s) : std::move(s)); };
     if (detail_text(details, "quote_style") == "BACKTICK")
-        return shown("`" + replace_all(py_str(literal->get_value()), "''", "'") + "`");
+        return shown("`" + py_str(literal->get_value()) + "`");
     std::string written = detail_text(details, "literal_text");
     if (!written.empty()) return shown(std::move(written));
     return shown(display_literal_token(Value(literal), LanguageEnum::OLVEX));

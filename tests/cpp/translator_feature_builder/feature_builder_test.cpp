@@ -46,7 +46,7 @@ std::string registered(const std::string& name, std::vector<std::string> positio
     return name;
 }
 
-Value record(std::initializer_list<std::pair<std::string, Value>> items) { return make_dict(items); }
+Value record(std::initializer_list<std::pair<std::string_view, Value>> items) { return make_dict(items); }
 Value ids(std::initializer_list<Value> items) { return Value::list(items); }
 
 Value literal(const std::string& id, const std::string& value, const std::string& type = "StringLiteral",
