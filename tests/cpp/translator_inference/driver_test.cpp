@@ -1,0 +1,129 @@
+// The driver: dependency order, what it writes into every feature, the
+// static matching of declared signatures and its refusal.
+#include <gtest/gtest.h>
+
+#include "shared/printed.hpp"
+#include "support/test_support.hpp"
+#include "translator/inference/feature_inference.hpp"
+#include "translator/inference/inference_tables.hpp"
+#include "translator_inference/inference_support.hpp"
+
+namespace velmora {
+namespace {
+
+using namespace inference_testing;
+using testing_support::code_of;
+using testing_support::error_of;
+
+class InferenceDriverTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        reset_context_state();
+        declare("INPUT", {"type"});
+        declare("PLUS", {"expr1", "expr2"},
+                {{T::BIGINT, T::BIGINT, T::BIGINT}, {T::DOUBLE, T::DOUBLE, T::DOUBLE}, {T::VARCHAR, T::GUESS, T::VARCHAR}});
+        declare("ONLINE_ONLY", {"expr"}, {{T::GUESS, T::BIGINT}}, InferenceModeEnum::UNSPECIFIED,
+                {RestrictionEnum::ONLINE});
+        declare("DYN", {"expr"}, {{T::BIGINT, T::BIGINT}}, InferenceModeEnum::DYNAMIC);
+        declare("TRANSFORM_L", {"from", "fields"});
+    }
+    void TearDown() override { reset_context_state(); }
+};
+
+TEST_F(InferenceDriverTest, AChainIsTypedDependenciesFirstByStaticMatching) {
+    Request q;
+    q.typed("a", scalar_type("BIGINT"));
+    q.typed("d", scalar_type("DOUBLE"));
+    q.def("c", "PLUS", {{"expr1", id("b")}, {"expr2", id("a")}});
+    q.def("b", "PLUS", {{"expr1", id("a")}, {"expr2", big(1)}});
+    q.def("e", "PLUS", {{"expr1", text("x")}, {"expr2", id("d")}});
+    q.infer({"c", "b", "a", "e", "d"});
+    EXPECT_EQ(q.lf->at("b")->signature, "PLUS.BIGINT.BIGINT.BIGINT");
+    EXPECT_EQ(q.lf->at("c")->signature, "PLUS.BIGINT.BIGINT.BIGINT");
+    // A GUESS slot takes any family; the first fitting signature wins.
+    EXPECT_EQ(q.lf->at("e")->signature, "PLUS.VARCHAR.GUESS.VARCHAR");
+    EXPECT_EQ(q.olvex_type("e"), "VARCHAR");
+    // The identifier arguments now carry the types of what they name.
+    EXPECT_EQ(q.lf->at("c")->param("expr1")->get_type(q.lf.get())->str(), "BIGINT");
+    // An already typed feature keeps its type and gets no signature.
+    EXPECT_FALSE(q.lf->at("a")->signature.has_value());
+}
+
+TEST_F(InferenceDriverTest, RestrictionsComeFromTheFunctionAndItsDirectDependenciesOnly) {
+    Request q;
+    q.typed("a", scalar_type("BIGINT"));
+    q.def("o", "ONLINE_ONLY", {{"expr", id("a")}});
+    q.def("near", "PLUS", {{"expr1", id("o")}, {"expr2", big(1)}});
+    q.def("far", "PLUS", {{"expr1", id("near")}, {"expr2", big(1)}});
+    q.infer({"far", "near", "o", "a"});
+    const std::vector<RestrictionEnum> online{RestrictionEnum::ONLINE};
+    EXPECT_EQ(q.lf->at("o")->restrictions, online);
+    EXPECT_EQ(q.lf->at("near")->restrictions, online);
+    EXPECT_TRUE(q.lf->at("far")->restrictions.empty());
+}
+
+TEST_F(InferenceDriverTest, AFeatureNotHeldAndAListTransformWithoutFieldsAreRefused) {
+    Request q;
+    EXPECT_EQ(error_of([&] { inference::infer_feature_type_and_signature("ghost", *q.lf); }),
+              std::make_pair(std::string("FEATURE-NOT-FOUND-INFER"),
+                             std::string("Feature feature_name='ghost' not found in available features []")));
+    q.typed("src", deserialize_type("ARRAY<ROW<a BIGINT>>"));
+    q.def("t", "TRANSFORM_L", {{"from", id("src")}});
+    EXPECT_EQ(error_of([&] { q.infer({"t"}); }),
+              std::make_pair(std::string("PARAMETER-FIELDS-NOT-FOUND"),
+                             std::string("Parameter 'fields' not found in feature_name_ordered='t'")));
+    // With no generator installed, a list transform cannot be completed.
+    q.def("t2", "TRANSFORM_L", {{"from", id("src")}, {"fields", arr({})}});
+    EXPECT_EQ(code_of([&] { q.infer({"t2"}); }), "QUERY-KIND-GENERATOR-NOT-INSTALLED");
+}
+
+TEST_F(InferenceDriverTest, ACallOfNoDeclaredFormShowsTheCallAndTheAcceptedForms) {
+    Request q;
+    q.typed("flag", scalar_type("BOOLEAN"));
+    q.def("bad", "PLUS", {{"expr1", id("flag")}, {"expr2", big(1)}});
+    try {
+        q.infer({"bad"});
+        FAIL() << "no error";
+    } catch (const UserException& e) {
+        EXPECT_EQ(e.code(), "FUNCTION-SIGNATURE-UNKNOWN");
+        EXPECT_EQ(e.message(),
+                  "Unexpected parameter types in PLUS(BOOLEAN, BIGINT) when defining feature bad. Expected: "
+                  "PLUS(BIGINT, BIGINT) -> BIGINT or PLUS(DOUBLE, DOUBLE) -> DOUBLE or PLUS(VARCHAR, GUESS) -> "
+                  "VARCHAR.");
+        EXPECT_EQ(py_repr(e.extensions().as_dict().get_or(Value("feature_name"))), "'bad'");
+    }
+    // A function typed by a handler alone may not fall through to matching.
+    q.typed("n", scalar_type("BIGINT"));
+    q.def("dyn", "DYN", {{"expr", id("n")}});
+    EXPECT_EQ(code_of([&] { q.infer({"dyn"}); }), "FUNCTION-INFERENCE-MODE-DYNAMIC-FALLTHROUGH");
+    // ...and is checked against its declared forms before any handler runs.
+    q.def("dyn2", "DYN", {{"expr", text("x")}});
+    EXPECT_EQ(code_of([&] { q.infer({"dyn2"}); }), "FUNCTION-SIGNATURE-UNKNOWN");
+}
+
+TEST_F(InferenceDriverTest, TheHandlerChainKeepsItsFixedOrder) {
+    std::vector<std::string> names;
+    for (const auto& h : inference::inference_handlers()) names.emplace_back(h.name);
+    ASSERT_EQ(names.size(), 30u);
+    EXPECT_EQ(names.front(), "_infer_source_functions");
+    EXPECT_EQ(names[19], "_infer_potential_macro_or_udf");
+    EXPECT_EQ(names[23], "_infer_external_with_bindings");
+    EXPECT_EQ(names.back(), "_infer_arithmetic");
+}
+
+TEST_F(InferenceDriverTest, TypingAChainOfManyFeaturesStaysOffTheCallStack) {
+    Request q;
+    q.typed("f0", scalar_type("BIGINT"));
+    constexpr int n = 20000;
+    std::vector<std::string> names{"f0"};
+    for (int i = 1; i <= n; ++i) {
+        const std::string name = "f" + std::to_string(i);
+        q.def(name, "PLUS", {{"expr1", id("f" + std::to_string(i - 1))}, {"expr2", big(1)}});
+        names.push_back(name);
+    }
+    q.infer(names);
+    EXPECT_EQ(q.lf->at("f" + std::to_string(n))->signature, "PLUS.BIGINT.BIGINT.BIGINT");
+}
+
+}  // namespace
+}  // namespace velmora
