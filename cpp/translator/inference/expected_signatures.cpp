@@ -12,6 +12,7 @@
 #include "shared/text.hpp"
 #include "translator/format/formatting_function.hpp"
 #include "translator/inference/inference_context.hpp"
+#include "translator/inference/handlers/handler_support.hpp"
 #include "translator/inference/inference_tables.hpp"
 
 namespace velmora::inference {
@@ -54,15 +55,6 @@ private:
 
 std::shared_ptr<FunctionDoc> function_doc(const FunctionConfig& config) {
     return config.doc.is_object() ? std::dynamic_pointer_cast<FunctionDoc>(config.doc.as_object()) : nullptr;
-}
-
-std::string join(const std::vector<std::string>& parts, std::string_view sep) {
-    std::string out;
-    for (size_t i = 0; i < parts.size(); ++i) {
-        if (i) out += sep;
-        out += parts[i];
-    }
-    return out;
 }
 
 // The rendering through the pipeline when it gives text.

@@ -7,6 +7,7 @@
 #include "shared/exceptions.hpp"
 #include "shared/printed.hpp"
 #include "shared/text.hpp"
+#include "translator/inference/handlers/handler_support.hpp"
 
 namespace velmora::inference {
 
@@ -17,12 +18,6 @@ std::string family_text(const Value& v) { return v.is_text() ? v.as_str() : py_s
 std::string remove_all(std::string text, std::string_view piece) {
     for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at)) text.erase(at, piece.size());
     return text;
-}
-
-bool one_of(std::string_view name, std::initializer_list<std::string_view> names) {
-    for (std::string_view n : names)
-        if (n == name) return true;
-    return false;
 }
 
 [[noreturn]] void report(const UnifyRaiseFn& raise_fn, const std::string& code, const std::string& message) {
