@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "shared/printed.hpp"
+#include "translator/format/helpers.hpp"
 #include "support/test_support.hpp"
 #include "translator/inference/feature_inference.hpp"
 #include "translator/inference/inference_tables.hpp"
@@ -26,6 +27,11 @@ protected:
                 {RestrictionEnum::ONLINE});
         declare("DYN", {"expr"}, {{T::BIGINT, T::BIGINT}}, InferenceModeEnum::DYNAMIC);
         declare("TRANSFORM_L", {"from", "fields"});
+        declare("MINUS_OP", {"expr1", "expr2"}, {{T::BIGINT, T::BIGINT, T::BIGINT}, {T::DATE, T::INTERVAL, T::DATE}});
+        FunctionConfig minus = *global_function_registry()->get_function("MINUS_OP");
+        minus.formatting_function =
+            Value(std::const_pointer_cast<format::FormattingFunction>(format::binary_op("-", false, format::Prec::ADD_SUB)));
+        global_function_registry()->register_function(minus);
     }
     void TearDown() override { reset_context_state(); }
 };
@@ -99,6 +105,22 @@ TEST_F(InferenceDriverTest, ACallOfNoDeclaredFormShowsTheCallAndTheAcceptedForms
     // ...and is checked against its declared forms before any handler runs.
     q.def("dyn2", "DYN", {{"expr", text("x")}});
     EXPECT_EQ(code_of([&] { q.infer({"dyn2"}); }), "FUNCTION-SIGNATURE-UNKNOWN");
+}
+
+TEST_F(InferenceDriverTest, AnOperatorCallIsShownAsTheOperatorWithTypesForOperands) {
+    Request q;
+    q.typed("s", scalar_type("VARCHAR"));
+    q.def("bad", "MINUS_OP", {{"expr1", id("s")}, {"expr2", big(1)}})->stylistic_form = StylisticFormEnum::OPERATOR;
+    EXPECT_EQ(error_of([&] { q.infer({"bad"}); }),
+              std::make_pair(std::string("FUNCTION-SIGNATURE-UNKNOWN"),
+                             std::string("Unexpected parameter types in VARCHAR - BIGINT when defining feature bad. "
+                                         "Expected: BIGINT - BIGINT -> BIGINT or DATE - INTERVAL -> DATE.")));
+    // A feature written inline is shown by its definition; a call not
+    // written as an operator reads in call form.
+    q.def("UNNAMED_FEATURE_7", "MINUS_OP", {{"expr1", id("s")}, {"expr2", big(1)}});
+    EXPECT_EQ(error_of([&] { q.infer({"UNNAMED_FEATURE_7"}); }).second,
+              "Unexpected parameter types in MINUS_OP(VARCHAR, BIGINT) when defining unnamed feature s - 1. "
+              "Expected: MINUS_OP(BIGINT, BIGINT) -> BIGINT or MINUS_OP(DATE, INTERVAL) -> DATE.");
 }
 
 TEST_F(InferenceDriverTest, TheHandlerChainKeepsItsFixedOrder) {
