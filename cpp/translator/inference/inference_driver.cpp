@@ -80,8 +80,8 @@ void complete_list_transform(const std::string& name, const FeaturePtr& feature,
     for (const auto& [field_name, field] : fields->all_items())
         literals.items().emplace_back(std::make_shared<LiteralExpr>(Value(field), scalar_type("FEATURE")));
     feature->params->set(Value("fields"), Value(std::make_shared<ArrayExpr>(literals)));
-    for (const auto& [key, value] : compute_explicit_fields_transform_l(name, lf).items())
-        feature->params->set(key, value);
+    const Dict explicit_fields = compute_explicit_fields_transform_l(name, lf);
+    for (const auto& [key, value] : explicit_fields.items()) feature->params->set(key, value);
 }
 
 }  // namespace

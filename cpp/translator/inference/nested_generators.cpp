@@ -15,11 +15,6 @@ NestedTypeGenerators& installed() {
 }
 
 template <class F>
-void keep_or_replace(F& held, const F& given) {
-    if (given) held = given;
-}
-
-template <class F>
 F require(F fn, const char* name) {
     if (!fn)
         throw ApplicationException("QUERY-KIND-GENERATOR-NOT-INSTALLED",
@@ -32,14 +27,7 @@ F require(F fn, const char* name) {
 NestedTypeGenerators install_nested_type_generators(const NestedTypeGenerators& generators) {
     std::lock_guard<std::mutex> lock(generators_mutex);
     NestedTypeGenerators before = installed();
-    NestedTypeGenerators& held = installed();
-    keep_or_replace(held.compute_local_fields_with_inferred_attributes_transform_l,
-                    generators.compute_local_fields_with_inferred_attributes_transform_l);
-    keep_or_replace(held.compute_explicit_fields_transform_l, generators.compute_explicit_fields_transform_l);
-    keep_or_replace(held.compute_extend_output_type, generators.compute_extend_output_type);
-    keep_or_replace(held.query_transform_c_return_output_type, generators.query_transform_c_return_output_type);
-    keep_or_replace(held.query_transform_u_return_output_type, generators.query_transform_u_return_output_type);
-    keep_or_replace(held.query_transform_a_return_output_type, generators.query_transform_a_return_output_type);
+    installed() = generators;
     return before;
 }
 

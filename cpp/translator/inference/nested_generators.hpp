@@ -35,8 +35,8 @@ struct NestedTypeGenerators {
         query_transform_a_return_output_type;
 };
 
-// Replaces the installed operations; an operation left empty keeps the one
-// installed before. Returns the set installed before.
+// Replaces the installed operations (an empty one is uninstalled); returns
+// the set installed before, so that a caller can put it back.
 NestedTypeGenerators install_nested_type_generators(const NestedTypeGenerators& generators);
 // The installed operations. Calling one that no generator has installed is
 // the ApplicationException "QUERY-KIND-GENERATOR-NOT-INSTALLED".

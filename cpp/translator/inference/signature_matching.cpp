@@ -32,7 +32,8 @@ void refuse_double_keys(const std::string& feature_name, const std::string& para
                         const std::string& where, const UnifyRaiseFn& raise_fn, const LocalFeatures& lf) {
     ExprPtr keys = get_feature_param(feature_name, param_name, lf);
     if (!keys->is_array()) return;
-    for (const Value& item : keys->get_inner_exprs(&lf).items()) {
+    const Value items = keys->get_inner_exprs(&lf);
+    for (const Value& item : items.items()) {
         ExprPtr key = require_expr(item, "a key");
         if (key->get_type(&lf)->is_double())
             report(raise_fn, code,

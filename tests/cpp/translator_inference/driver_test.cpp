@@ -4,6 +4,7 @@
 
 #include "shared/printed.hpp"
 #include "translator/format/helpers.hpp"
+#include "translator/inference/nested_generators.hpp"
 #include "support/test_support.hpp"
 #include "translator/inference/feature_inference.hpp"
 #include "translator/inference/inference_tables.hpp"
@@ -26,7 +27,8 @@ protected:
         declare("ONLINE_ONLY", {"expr"}, {{T::GUESS, T::BIGINT}}, InferenceModeEnum::UNSPECIFIED,
                 {RestrictionEnum::ONLINE});
         declare("DYN", {"expr"}, {{T::BIGINT, T::BIGINT}}, InferenceModeEnum::DYNAMIC);
-        declare("TRANSFORM_L", {"from", "fields"});
+        declare("TRANSFORM_L", {"from", "fields", "select", "select_alias"});
+        declare("EXTEND", {"base", "features"});
         declare("MINUS_OP", {"expr1", "expr2"}, {{T::BIGINT, T::BIGINT, T::BIGINT}, {T::DATE, T::INTERVAL, T::DATE}});
         FunctionConfig minus = *global_function_registry()->get_function("MINUS_OP");
         minus.formatting_function =
@@ -121,6 +123,42 @@ TEST_F(InferenceDriverTest, AnOperatorCallIsShownAsTheOperatorWithTypesForOperan
     EXPECT_EQ(error_of([&] { q.infer({"UNNAMED_FEATURE_7"}); }).second,
               "Unexpected parameter types in MINUS_OP(VARCHAR, BIGINT) when defining unnamed feature s - 1. "
               "Expected: MINUS_OP(BIGINT, BIGINT) -> BIGINT or MINUS_OP(DATE, INTERVAL) -> DATE.");
+}
+
+TEST_F(InferenceDriverTest, NestedComputationsComeFromTheInstalledGenerators) {
+    Request q;
+    q.typed("src", deserialize_type("ARRAY<ROW<a BIGINT>>"));
+    q.def("t", "TRANSFORM_L", {{"from", id("src")}, {"fields", arr({})}, {"select", arr({})}, {"select_alias", arr({})}});
+    q.def("e", "EXTEND", {{"base", id("src")}, {"features", arr({})}});
+    inference::NestedTypeGenerators generators;
+    // The transform's own features, typed in a container of their own: the
+    // generator runs the inference again on what it is given.
+    generators.compute_local_fields_with_inferred_attributes_transform_l = [](const std::string&,
+                                                                             const LocalFeaturesPtr& copy) {
+        Request fields;
+        fields.typed("v", scalar_type("BIGINT"));
+        fields.def("w", "PLUS", {{"expr1", id("v")}, {"expr2", big(2)}});
+        fields.infer({"w", "v"});
+        EXPECT_FALSE(copy->at("t")->signature.has_value());
+        return fields.lf;
+    };
+    generators.compute_explicit_fields_transform_l = [](const std::string&, LocalFeatures&) {
+        Dict explicit_fields;
+        explicit_fields.set(Value("select"), Value(arr({text("w"), text("v")})));
+        explicit_fields.set(Value("select_alias"), Value(arr({none(), text("")})));
+        return explicit_fields;
+    };
+    generators.compute_extend_output_type = [](const std::string&, LocalFeatures&) {
+        return deserialize_type("ARRAY<ROW<a BIGINT, b DOUBLE>>");
+    };
+    inference::NestedTypeGenerators before = inference::install_nested_type_generators(generators);
+    q.infer({"t", "e", "src"});
+    inference::install_nested_type_generators(before);
+    EXPECT_EQ(q.olvex_type("t"), "ARRAY<ROW<w BIGINT, v BIGINT>>");
+    EXPECT_EQ(q.lf->at("t")->signature, "TRANSFORM_L.custom.ARRAY<ROW<w BIGINT, v BIGINT>>");
+    // The fields parameter now lists the transform's features as FEATURE literals.
+    EXPECT_EQ(q.lf->at("t")->param("fields")->get_inner_exprs(q.lf.get()).items().size(), 2u);
+    EXPECT_EQ(q.lf->at("e")->signature, "EXTEND.custom.ARRAY<ROW<a BIGINT, b DOUBLE>>");
 }
 
 TEST_F(InferenceDriverTest, TheHandlerChainKeepsItsFixedOrder) {

@@ -77,7 +77,8 @@ MaybeAnswer merge_join(const InferenceContext& ctx) {
         ctx.raise_user_exception("ARRAY-MERGE-JOIN-EMPTY-ARRAY", shown + " applies only to arrays of rows, not to an empty array");
     for (size_t i = 0; i < inputs.size(); ++i) {
         std::set<std::string> names;
-        for (const auto& field : row_fields_of(*ctx.own_type(*inputs[i])))
+        const TypePtr type = ctx.own_type(*inputs[i]);
+        for (const auto& field : row_fields_of(*type))
             if (!field->name().empty()) names.insert(to_upper(field->name()));
         for (const std::string& join_name : join_names)
             if (!names.contains(join_name))
