@@ -26,6 +26,9 @@ OWN = {
 LIBRARY = {
     "IF": ["condition", "true_value", "false_value"],
     "CAST": ["expr", "as_type"],
+    "INPUT": ["type"],
+    "EQUALS": ["expr1", "expr2", "digits"],
+    "ROW_CONSTRUCTOR": ["expressions", "fields"],
 }
 
 INPUTS = {"A": "BIGINT", "D": "DOUBLE", "S": "VARCHAR", "FLAG": "BOOLEAN", "I": "INT"}
@@ -59,6 +62,8 @@ TYPED = [
     ("SELECT INF_PLUS(A, A) AS X", "BIGINT", "INF_PLUS.BIGINT.BIGINT.BIGINT"),
     ("SELECT INF_PLUS(D, INF_PLUS(D, D)) AS X", "DOUBLE", "INF_PLUS.DOUBLE.DOUBLE.DOUBLE"),
     ("SELECT IF(FLAG, I, A) AS X", "BIGINT", "IF.custom.BIGINT"),
+    ("SELECT CAST(I AS DECIMAL(5,1)) AS X", "DECIMAL(10,0)", "CAST.custom.DECIMAL(10,0)"),
+    ("SELECT ROW(A AS p, S AS q) AS X", "ROW<p BIGINT, q VARCHAR>", "ROW_CONSTRUCTOR.custom.ROW<p BIGINT, q VARCHAR>"),
 ]
 
 
@@ -68,27 +73,27 @@ def test_each_feature_gets_its_type_and_signature(query, type_text, signature):
     assert (str(x.feature_type), x.signature) == (type_text, signature)
 
 
+# The query, the refusal's code and message, and where its location points:
+# the blamed argument, or else the whole call.
 REFUSED = [
     ("SELECT INF_PLUS(A, S) AS X", "FUNCTION-SIGNATURE-UNKNOWN",
      "Unexpected parameter types in INF_PLUS(BIGINT, VARCHAR) when defining feature X. "
-     "Expected: INF_PLUS(BIGINT, BIGINT) -> BIGINT or INF_PLUS(DOUBLE, DOUBLE) -> DOUBLE.", "S"),
-    ("SELECT IF(A, I, A) AS X", "IF-CONDITION-NOT-BOOLEAN", "IF() condition must be a BOOLEAN", None),
+     "Expected: INF_PLUS(BIGINT, BIGINT) -> BIGINT or INF_PLUS(DOUBLE, DOUBLE) -> DOUBLE.", "S)"),
+    ("SELECT IF(A, I, A) AS X", "IF-CONDITION-NOT-BOOLEAN", "IF() condition must be a BOOLEAN", "IF("),
     ("SELECT IF(FLAG, S, A) AS X", "IF-MIXED-TYPES",
-     "IF() true_value and false_value must have the same type: ['VARCHAR', 'BIGINT']", None),
+     "IF() true_value and false_value must have the same type: ['VARCHAR', 'BIGINT']", "IF("),
+    ("SELECT A = S AS X", "COMPARISON-TYPES-NOT-SAME",
+     "Comparison EQUALS() types must be strictly the same, got left_type=ScalarType(name='BIGINT') and "
+     "right_type=ScalarType(name='VARCHAR')", "A = S"),
+    ("SELECT D = D AS X", "COMPARISON-DIGITS-EMPTY", "Digits parameter must be provided for floating point comparisons",
+     "D = D"),
 ]
 
 
-@pytest.mark.parametrize("query, code, message, blamed", REFUSED, ids=[c for _, c, _, _ in REFUSED])
-def test_each_refusal_has_its_code_message_and_location(query, code, message, blamed):
+@pytest.mark.parametrize("query, code, message, where", REFUSED, ids=[c for _, c, _, _ in REFUSED])
+def test_each_refusal_has_its_code_message_and_location(query, code, message, where):
     with pytest.raises(UserException) as err:
         typed_query(query)
     assert (err.value.code, err.value.message) == (code, message)
     assert err.value.extensions["feature_name"] == "X"
-    columns = [(loc.line, loc.column) for loc in err.value.location]
-    if blamed:
-        # The blamed argument, where the query writes it.
-        at = query.index(blamed, query.index("("))
-        assert columns[0] == (1, at)
-    else:
-        # The whole call.
-        assert columns[0] == (1, query.index("IF("))
+    assert [(loc.line, loc.column) for loc in err.value.location][0] == (1, query.index(where, len("SELECT ")))
