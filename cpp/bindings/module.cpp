@@ -42,6 +42,7 @@ void bind_all(py::module_& core) {
     bind_function_registry(core);
     bind_feature_lookup(core);
     bind_translator(core);
+    bind_inference(core);
     bind_sql_text(core);
     bind_format(core);
     bind_translator_feature_builder(core);

@@ -3,6 +3,7 @@
 #include "shared/errors.hpp"
 #include "translator/attribute_inference.hpp"
 #include "translator/dependencies.hpp"
+#include "translator/inference/inference_driver.hpp"
 #include "translator/layering.hpp"
 #include "translator/local_function_loading.hpp"
 
@@ -41,6 +42,7 @@ void initialize_translator() {
                                                 additional.get(), follow));
     };
     install_local_features_steps(steps);
+    inference::initialize_inference();
 }
 
 }  // namespace velmora

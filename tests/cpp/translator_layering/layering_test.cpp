@@ -133,11 +133,13 @@ TEST_F(LayeringTest, AnInstalledInferenceTypesWhatTheLayeringLaysOut) {
     LocalFeatures lf;
     add(lf, feature("c", "ADD", {"a"}, false));
     add(lf, feature("a", "INPUT", {}, false));
+    // Without any inference installed, untyped features are reported.
+    AttributeInference previous = install_attribute_inference(nullptr);
     EXPECT_EQ(code_of([&] { compute_features_per_layer({"c"}, lf, {}, {}, nullptr, false); }),
               "TYPE-INFERENCE-NOT-INSTALLED");
 
     std::vector<std::string> asked;
-    AttributeInference previous = install_attribute_inference(
+    install_attribute_inference(
         [&](LocalFeatures& features, const std::vector<std::string>& names, bool follow) {
             EXPECT_FALSE(follow);
             asked = names;

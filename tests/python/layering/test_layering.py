@@ -102,12 +102,11 @@ def test_refusals_of_the_arguments():
             compute_features_per_layer(**args)
 
 
-def test_without_a_type_inference_features_must_arrive_typed():
-    lf = build("c = ADD(a)", "a = INPUT()")
-    lf["a"].feature_type = None
-    with pytest.raises(ApplicationException) as err:
-        layered(lf, ["c"])
-    assert err.value.code == "TYPE-INFERENCE-NOT-INSTALLED" and "['a']" in err.value.message
+def test_untyped_features_are_typed_by_the_installed_inference():
+    lf = build("c = ADD(a)")
+    lf["a"] = feature("a", "INPUT", type_=None, params={"type": Expression.LiteralType(deserialize_type("DOUBLE"))})
+    layered(lf, ["c"])
+    assert str(lf["a"].feature_type) == "DOUBLE" and lf["a"].signature == "INPUT.custom.DOUBLE"
 
 
 def test_the_container_lays_out_its_own_nodes():

@@ -1,0 +1,72 @@
+#include "translator/inference/feature_inference.hpp"
+
+#include "datamodel/functions/function_accessors.hpp"
+#include "registry/feature_lookup.hpp"
+#include "shared/exceptions.hpp"
+#include "shared/printed.hpp"
+#include "translator/inference/inference_tables.hpp"
+#include "translator/inference/pre_validation.hpp"
+#include "translator/inference/signature_matching.hpp"
+#include "translator/inference/type_error_messages.hpp"
+
+namespace velmora::inference {
+
+namespace {
+
+Value names_value(const std::vector<std::string>& names) {
+    Value out = Value::list();
+    for (const auto& n : names) out.items().emplace_back(n);
+    return out;
+}
+
+}  // namespace
+
+InferenceAnswer infer_by_signatures(const InferenceContext& ctx) {
+    if (get_function_inference_mode(ctx.function) == InferenceModeEnum::DYNAMIC)
+        throw ApplicationException("FUNCTION-INFERENCE-MODE-DYNAMIC-FALLTHROUGH",
+                                   "Function " + ctx.function +
+                                       " has inference_mode=DYNAMIC but fell through to static signature matching. "
+                                       "All input type combinations must be handled in the custom inference block "
+                                       "in inference.");
+    const ParamTypes param_types = call_param_types(ctx);
+    auto signatures = get_function_signatures(ctx.function);
+    std::optional<Signature> matched = match_signature(ctx.function, param_types, *signatures);
+    if (!matched) raise_signature_unknown(ctx, param_types, *signatures);
+    const size_t dot = matched->rfind('.');
+    const std::string result = dot == std::string::npos ? *matched : matched->substr(dot + 1);
+    TypePtr type = type_family_to_type(result);
+    if ((type->is_array() || type->is_array_of_rows()) && type->get_array_inner_type()->is_unknown())
+        throw ApplicationException("OUTPUT-TYPE-AUTO-INFERRED-AMBIGUOUS-ARRAY",
+                                   "Output type output_type=" + type->repr() + " with signature signature=" +
+                                       py_repr_string(*matched) + " needs dynamic inference!");
+    if (type->is_row())
+        throw ApplicationException("OUTPUT-TYPE-AUTO-INFERRED-AMBIGUOUS",
+                                   "Output type output_type=" + type->repr() + " with signature signature=" +
+                                       py_repr_string(*matched) + " needs dynamic inference!");
+    return {type, *matched};
+}
+
+std::optional<InferenceAnswer> infer_feature_type_and_signature(const std::string& feature_name,
+                                                                LocalFeatures& local_features) {
+    FeaturePtr held = local_features.get(feature_name);
+    if (!held)
+        throw UserException("FEATURE-NOT-FOUND-INFER",
+                            "Feature feature_name=" + py_repr_string(feature_name) +
+                                " not found in available features " +
+                                py_str(names_value(local_features.available_features_named())));
+    const std::optional<LanguageEnum> language = local_features.language();
+    if (held->feature_type && !held->feature_type->is_unknown()) return std::nullopt;
+
+    FeaturePtr feature = get_feature(feature_name, local_features);
+    InferenceContext ctx(feature_name, get_feature_function(feature_name, local_features), feature, local_features,
+                         language);
+    // The aggregation rewrite adds this feature; it always counts rows.
+    if (feature_name == "FAKE_AGGREGATION_METRIC") return ctx.r(scalar_type("BIGINT"));
+
+    pre_validate_call(ctx);
+    for (const InferenceHandler& handler : inference_handlers())
+        if (MaybeAnswer answer = handler.fn(ctx)) return answer;
+    return infer_by_signatures(ctx);
+}
+
+}  // namespace velmora::inference

@@ -1,0 +1,62 @@
+// AGGREGATE (several features gathered into one row), the aggregate and
+// window functions (their parameters checked, their output read off their
+// input), and RELATED, which takes the type of what it adds.
+#include "datamodel/functions/function_accessors.hpp"
+#include "translator/inference/handlers/handler_support.hpp"
+#include "translator/inference/signature_matching.hpp"
+
+namespace velmora::inference {
+
+namespace {
+
+MaybeAnswer infer_aggregate_row(const InferenceContext& ctx) {
+    RowFields fields;
+    Value types = Value::list();
+    for (const ExprPtr& element : ctx.inner_exprs(ctx.param("features"))) {
+        const Value value = element->get_value();
+        FeaturePtr held = value.is_object() ? std::dynamic_pointer_cast<Feature>(value.as_object()) : nullptr;
+        const std::string name = held ? held->name : element->get_value_feature_name();
+        TypePtr type = get_feature_type(name, ctx.local_features);
+        types.items().push_back(type_value(type));
+        fields.push_back(RowField::make(name, type));
+    }
+    if (fields.size() < 2)
+        throw ApplicationException("AGGREGATE-SHOULD-HAVE-AT-LEAST-TWO-FEATURES",
+                                   "AGGREGATE() should have at least two features, not one " + py_repr(types) + ".");
+    return ctx.r(RowType::make(std::move(fields)));
+}
+
+}  // namespace
+
+MaybeAnswer infer_aggregate_and_window(const InferenceContext& ctx) {
+    const std::string& f = ctx.function;
+    if (f == "AGGREGATE") return infer_aggregate_row(ctx);
+    if (is_aggregate_function(f)) {
+        validate_aggregate_params(ctx.feature_name, ctx.raiser(), ctx.local_features);
+        std::string base = f;
+        for (size_t at = base.find("AGG_"); at != std::string::npos; at = base.find("AGG_", at)) base.erase(at, 4);
+        const bool two_sided = one_of(base, {"CORR", "COVAR_POP", "COVAR_SAMP", "REGR_SLOPE", "REGR_INTERCEPT", "REGR_R2"});
+        TypePtr input = ctx.param_type(two_sided ? "expr_y" : "expr");
+        return ctx.r(get_function_output_type(ctx.feature_name, f, input, ctx.raiser()));
+    }
+    if (is_window_function(f)) {
+        validate_window_params(ctx.feature_name, ctx.raiser(), ctx.local_features);
+        ExprPtr expressions = ctx.param("expressions");
+        TypePtr input;
+        if (expressions->is_array()) {
+            const std::vector<ExprPtr> items = ctx.inner_exprs(expressions);
+            if (!items.empty()) input = ctx.own_type(*items.front());
+        }
+        return ctx.r(get_function_output_type(ctx.feature_name, f, input, ctx.raiser()));
+    }
+    return std::nullopt;
+}
+
+MaybeAnswer infer_related(const InferenceContext& ctx) {
+    if (ctx.function != "RELATED") return std::nullopt;
+    ExprPtr add = ctx.param("add");
+    if (add->is_identifier()) return ctx.r(get_feature_type(add->get_value_identifier(), ctx.local_features));
+    return ctx.r(ctx.own_type(*add));
+}
+
+}  // namespace velmora::inference

@@ -1,0 +1,50 @@
+// What the handler families share: name tests, text joins and the printed
+// forms their messages embed.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "registry/expression_types.hpp"
+#include "registry/feature_lookup.hpp"
+#include "shared/errors.hpp"
+#include "shared/exceptions.hpp"
+#include "shared/printed.hpp"
+#include "translator/inference/handlers/handlers.hpp"
+
+namespace velmora::inference {
+
+inline bool one_of(std::string_view name, std::initializer_list<std::string_view> names) {
+    for (std::string_view n : names)
+        if (n == name) return true;
+    return false;
+}
+
+inline std::string join(const std::vector<std::string>& parts, std::string_view sep) {
+    std::string out;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i) out += sep;
+        out += parts[i];
+    }
+    return out;
+}
+
+// ['a', 'b']: the names as the host prints a list of texts.
+inline std::string names_repr(const std::vector<std::string>& names) {
+    Value list = Value::list();
+    for (const auto& n : names) list.items().emplace_back(n);
+    return py_repr(list);
+}
+
+// The fields of a row, or of the element row of an array of rows.
+inline const RowFields& row_fields_of(const Type& type) {
+    return type.is_array() ? type.get_array_inner_type()->get_row_inner_type() : type.get_row_inner_type();
+}
+
+// The value a feature literal or name entry gives as a field name: a text,
+// or none.
+inline Value name_value(const Expr& expr) { return expr.is_empty() ? Value() : expr.get_value(); }
+
+}  // namespace velmora::inference

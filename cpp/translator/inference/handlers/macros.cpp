@@ -1,0 +1,30 @@
+// A call of a local macro or user-defined function: a UDF call yields a
+// FEATURE, a macro call the type of the macro's body once each argument
+// matches the type of the macro's input at its position.
+#include "translator/inference/handlers/handler_support.hpp"
+
+namespace velmora::inference {
+
+MaybeAnswer infer_potential_macro_or_udf(const InferenceContext& ctx) {
+    if (ctx.function != "POTENTIAL_MACRO_OR_UDF") return std::nullopt;
+    const std::string called = ctx.param("function")->get_value_identifier();
+    if (get_feature_function(called, ctx.local_features) == "UDF") return ctx.r(scalar_type("FEATURE"));
+    ExprPtr inputs = get_feature_param(called, "inputs", ctx.local_features);
+    const Value items = inputs->get_inner_exprs(&ctx.local_features);
+    size_t position = 0;
+    for (const Value& item : items.items()) {
+        ExprPtr input = require_expr(item, "a macro input");
+        const Value input_name = input->get_value();
+        TypePtr expected = get_feature_type(py_str(input_name), ctx.local_features);
+        TypePtr given = ctx.own_type(*ctx.param("position_" + std::to_string(position)));
+        if (*given != *expected)
+            ctx.raise_user_exception("MACRO-INPUT-TYPE-MISMATCH", "Input " + py_str(input_name) + " of macro " + called +
+                                                                      " has type " + olvex(given) + " but expected " +
+                                                                      olvex(expected) + ".");
+        ++position;
+    }
+    const std::string base = get_feature_param(called, "base", ctx.local_features)->get_value_identifier();
+    return ctx.r(get_feature_type(base, ctx.local_features));
+}
+
+}  // namespace velmora::inference

@@ -1,0 +1,147 @@
+#include "translator/inference/inference_driver.hpp"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "datamodel/functions/function_accessors.hpp"
+#include "datamodel/functions/function_registry.hpp"
+#include "registry/expression_types.hpp"
+#include "registry/feature_lookup.hpp"
+#include "shared/exceptions.hpp"
+#include "shared/printed.hpp"
+#include "translator/attribute_inference.hpp"
+#include "translator/dag/layers.hpp"
+#include "translator/dependencies.hpp"
+#include "translator/inference/feature_inference.hpp"
+#include "translator/inference/nested_generators.hpp"
+
+namespace velmora::inference {
+
+namespace {
+
+thread_local int nesting = 0;
+
+// Counts one run of the driver on this thread's stack.
+class NestingGuard {
+public:
+    NestingGuard() {
+        if (nesting >= kMaxInferenceNesting)
+            throw UserException("INFERENCE-NESTED-TOO-DEEPLY",
+                                "Type inference nested more than " + std::to_string(kMaxInferenceNesting) +
+                                    " levels deep (list transforms within list transforms).");
+        ++nesting;
+    }
+    ~NestingGuard() { --nesting; }
+    NestingGuard(const NestingGuard&) = delete;
+    NestingGuard& operator=(const NestingGuard&) = delete;
+};
+
+// The given features in dependency order: by layer, then by name. Each
+// feature's layer is computed from its direct dependencies among the given
+// features, which places it exactly where the transitive dependencies would,
+// in time linear in the graph.
+std::vector<std::string> processing_order(const std::vector<std::string>& feature_names, LocalFeatures& lf,
+                                          bool follow_feature_literals) {
+    dag::NameTable names;
+    std::vector<dag::NodeId> given;
+    for (const auto& n : feature_names) {
+        const size_t before = names.size();
+        const dag::NodeId id = names.intern(n);
+        if (names.size() > before) given.push_back(id);
+    }
+    dag::DepMap graph;
+    Dict additional;
+    for (dag::NodeId id : given) {
+        std::vector<dag::NodeId> reads;
+        for (const auto& d : compute_direct_dependencies(names.name(id), lf, &additional, follow_feature_literals)) {
+            const dag::NodeId dep = names.find(d);
+            if (dep != dag::kNoNode && dep < static_cast<dag::NodeId>(given.size())) reads.push_back(dep);
+        }
+        graph.add(id, std::move(reads));
+    }
+    dag::LayerMap layers = dag::topological_layers(graph, names);
+    std::sort(layers.begin(), layers.end(), [&](const auto& a, const auto& b) {
+        return a.second != b.second ? a.second < b.second : names.name(a.first) < names.name(b.first);
+    });
+    std::vector<std::string> order;
+    order.reserve(layers.size());
+    for (const auto& [id, layer] : layers) order.push_back(names.name(id));
+    return order;
+}
+
+void complete_list_transform(const std::string& name, const FeaturePtr& feature, LocalFeatures& lf) {
+    if (!feature->params->contains(Value("fields")))
+        throw UserException("PARAMETER-FIELDS-NOT-FOUND",
+                            "Parameter 'fields' not found in feature_name_ordered=" + py_repr_string(name));
+    // The nested computation works on a copy, so the request's own features
+    // stay as they are.
+    LocalFeaturesPtr fields = compute_local_fields_with_inferred_attributes_transform_l(name, lf.clone());
+    Value literals = Value::list();
+    for (const auto& [field_name, field] : fields->all_items())
+        literals.items().emplace_back(std::make_shared<LiteralExpr>(Value(field), scalar_type("FEATURE")));
+    feature->params->set(Value("fields"), Value(std::make_shared<ArrayExpr>(literals)));
+    const Dict explicit_fields = compute_explicit_fields_transform_l(name, lf);
+    for (const auto& [key, value] : explicit_fields.items()) feature->params->set(key, value);
+}
+
+}  // namespace
+
+std::vector<RestrictionEnum> infer_feature_restrictions(const std::string& feature_name,
+                                                        const LocalFeatures& local_features) {
+    std::vector<RestrictionEnum> out;
+    auto add = [&](const std::vector<RestrictionEnum>& restrictions) {
+        for (RestrictionEnum r : restrictions)
+            if (std::find(out.begin(), out.end(), r) == out.end()) out.push_back(r);
+    };
+    add(get_function_restrictions(get_feature_function(feature_name, local_features)));
+    for (const auto& dep : compute_direct_dependencies(feature_name, local_features, nullptr, true))
+        add(get_function_restrictions(get_feature_function(dep, local_features)));
+    return out;
+}
+
+FeaturePtr set_expr_types(const std::string& feature_name, const LocalFeatures& local_features) {
+    FeaturePtr feature = get_feature(feature_name, local_features);
+    for (const auto& [key, value] : feature->params->items()) {
+        ExprPtr expr = expr_of_value(value);
+        if (!expr || !expr->is_identifier() || !expr->get_type(&local_features)->is_unknown()) continue;
+        // A held feature still without a type has nothing to give yet.
+        FeaturePtr named = local_features.get(expr->get_value_identifier());
+        if (named && !named->feature_type) continue;
+        expr->set_type(get_expr_type(*expr, local_features));
+    }
+    return feature;
+}
+
+void compute_local_features_with_inferred_attributes(const std::vector<std::string>& feature_names,
+                                                     LocalFeatures& local_features, bool follow_feature_literals) {
+    NestingGuard guard;
+    const std::vector<std::string> order = processing_order(feature_names, local_features, follow_feature_literals);
+
+    // Every user-defined function is known before any call of one is typed.
+    for (const auto& name : order) {
+        if (get_feature_function(name, local_features) != "UDF") continue;
+        Value config = get_feature_param(name, "config", local_features)->get_value();
+        local_function_registry()->add_function_as_json(name, config);
+    }
+
+    for (const auto& name : order) {
+        FeaturePtr feature = local_features.at(name);
+        if (get_feature_function(name, local_features) == "TRANSFORM_L")
+            complete_list_transform(name, feature, local_features);
+        if (auto answer = infer_feature_type_and_signature(name, local_features)) {
+            feature->feature_type = answer->type;
+            feature->signature = answer->signature;
+        }
+        feature->restrictions = infer_feature_restrictions(name, local_features);
+        set_expr_types(name, local_features);
+    }
+}
+
+void initialize_inference() {
+    install_attribute_inference([](LocalFeatures& local_features, const std::vector<std::string>& names,
+                                   bool follow_feature_literals) {
+        compute_local_features_with_inferred_attributes(names, local_features, follow_feature_literals);
+    });
+}
+
+}  // namespace velmora::inference

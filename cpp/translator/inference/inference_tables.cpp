@@ -1,0 +1,153 @@
+#include "translator/inference/inference_tables.hpp"
+
+#include <algorithm>
+
+#include "translator/inference/handlers/handlers.hpp"
+
+namespace velmora::inference {
+
+namespace {
+
+using T = DataTypeEnum;
+
+template <class Table>
+std::string_view lookup(const Table& table, std::string_view key) {
+    for (const auto& [k, v] : table)
+        if (k == key) return v;
+    return {};
+}
+
+bool listed(const std::vector<std::string>& names, std::string_view name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+}  // namespace
+
+const std::vector<SourceFunction>& source_functions_list() {
+    static const std::vector<SourceFunction> table{
+        {"EXTERNAL_SQL_QUERY", scalar_type("SQLSOURCE")},
+        {"EXTERNAL_VIEW_QUERY", scalar_type("VIEWSOURCE")},
+        {"SOURCE_HTTP", scalar_type("HTTPSOURCE")},
+        {"SOURCE_REDIS", scalar_type("REDISSOURCE")},
+    };
+    return table;
+}
+
+const SourceFunction* find_source_function(std::string_view function) {
+    for (const auto& s : source_functions_list())
+        if (s.name == function) return &s;
+    return nullptr;
+}
+
+bool is_operator_stylistic_form(StylisticFormEnum form) {
+    return form == StylisticFormEnum::OPERATOR || form == StylisticFormEnum::KEYWORD ||
+           form == StylisticFormEnum::SPECIAL;
+}
+
+const std::vector<std::pair<std::string, std::string>>& variadic_expected_types_table() {
+    static const std::vector<std::pair<std::string, std::string>> table{
+        {"CONCAT_FN", "VARCHAR, VARCHAR..."}, {"CONCAT_WS_FN", "VARCHAR, VARCHAR..."},
+        {"ALL_FN", "BOOLEAN, BOOLEAN..."},    {"ANY_FN", "BOOLEAN, BOOLEAN..."},
+        {"NONE_FN", "BOOLEAN, BOOLEAN..."},
+    };
+    return table;
+}
+
+const std::vector<std::pair<std::string, std::string>>& variadic_param_names() {
+    static const std::vector<std::pair<std::string, std::string>> table{
+        {"ARRAY_CONCAT_FN", "list_of_exprs"}, {"ALL_FN", "array"},   {"ANY_FN", "array"},
+        {"NONE_FN", "array"},                 {"GREATEST_FN", "exprs"}, {"LEAST_FN", "exprs"},
+        {"COALESCE_FN", "values"},            {"CONCAT_FN", "exprs"}, {"CONCAT_WS_FN", "exprs"},
+    };
+    return table;
+}
+
+std::string_view variadic_param_name(std::string_view function) { return lookup(variadic_param_names(), function); }
+
+std::string_view variadic_expected_types(std::string_view function) {
+    return lookup(variadic_expected_types_table(), function);
+}
+
+const std::vector<std::string>& annotation_exempt_functions() {
+    static const std::vector<std::string> names{
+        "ROW_CONSTRUCTOR", "BIND_VALUES", "BIND_SQL", "BIND_SQL_OR",    "BIND_COLUMNS",        "VARIANT",
+        "EXTEND",          "CARRY",       "AGGREGATE", "ARRAY_MERGE_FN", "ARRAY_MERGE_JOIN_FN", "EXTERNAL_COLUMNS",
+    };
+    return names;
+}
+
+const std::vector<std::string>& annotation_passthrough_functions() {
+    static const std::vector<std::string> names{
+        "CAST",  "CAST_PG",   "TRY_CAST",               "UNSAFE_CAST",  "TYPEOF", "ARRAY_AGG",   "ALIAS",
+        "ARRAY_SUM", "POTENTIAL_MACRO_OR_UDF", "JSON_PARSE_AS", "REPEAT", "RELATED", "PARENTHESIZED",
+    };
+    return names;
+}
+
+bool is_annotation_exempt(std::string_view function) { return listed(annotation_exempt_functions(), function); }
+bool is_annotation_passthrough(std::string_view function) {
+    return listed(annotation_passthrough_functions(), function);
+}
+
+const std::vector<std::pair<DataTypeEnum, DataTypeEnum>>& cast_valid_pairs() {
+    static const std::vector<std::pair<DataTypeEnum, DataTypeEnum>> pairs{
+        {T::BIGINT, T::DOUBLE},     {T::BIGINT, T::VARCHAR},    {T::DECIMAL, T::BIGINT},
+        {T::DECIMAL, T::DOUBLE},    {T::DECIMAL, T::VARCHAR},   {T::DOUBLE, T::BIGINT},
+        {T::DOUBLE, T::DECIMAL},    {T::VARCHAR, T::BIGINT},    {T::VARCHAR, T::DECIMAL},
+        {T::VARCHAR, T::DOUBLE},    {T::VARCHAR, T::DATE},      {T::VARCHAR, T::TIMESTAMP},
+        {T::DATE, T::TIMESTAMP},    {T::TIMESTAMP, T::DATE},    {T::DATE, T::VARCHAR},
+        {T::TIMESTAMP, T::VARCHAR}, {T::VARCHAR, T::BITSTRING}, {T::BITSTRING, T::VARCHAR},
+    };
+    return pairs;
+}
+
+bool is_cast_valid_pair(DataTypeEnum source, DataTypeEnum target) {
+    const auto& pairs = cast_valid_pairs();
+    return std::find(pairs.begin(), pairs.end(), std::make_pair(source, target)) != pairs.end();
+}
+
+const std::vector<std::pair<std::string, std::string>>& generic_family_to_subset() {
+    static const std::vector<std::pair<std::string, std::string>> table{
+        {"numeric", "numeric"}, {"comparable", "partial_ordering"}, {"any", "all_scalars"}};
+    return table;
+}
+
+std::string_view generic_family_subset(std::string_view family) { return lookup(generic_family_to_subset(), family); }
+
+const std::vector<InferenceHandler>& inference_handlers() {
+    static const std::vector<InferenceHandler> chain{
+        {"_infer_source_functions", infer_source_functions},
+        {"_infer_external_sql_view", infer_external_sql_view},
+        {"_infer_external_columns", infer_external_columns},
+        {"_infer_source_jdbc", infer_source_jdbc},
+        {"_infer_external_http", infer_external_http},
+        {"_infer_external_extract_input", infer_external_extract_input},
+        {"_infer_eval_const", infer_eval_const},
+        {"_infer_simple_functions", infer_simple_functions},
+        {"_infer_case_when", infer_case_when},
+        {"_infer_if", infer_if},
+        {"_infer_cast", infer_cast},
+        {"_infer_comparison", infer_comparison},
+        {"_infer_index_functions", infer_index_functions},
+        {"_infer_unwrap_flatten", infer_unwrap_flatten},
+        {"_infer_merge_functions", infer_merge_functions},
+        {"_infer_carry", infer_carry},
+        {"_infer_scd", infer_scd},
+        {"_infer_extract", infer_extract},
+        {"_infer_extend", infer_extend},
+        {"_infer_potential_macro_or_udf", infer_potential_macro_or_udf},
+        {"_infer_transforms", infer_transforms},
+        {"_infer_aggregate_and_window", infer_aggregate_and_window},
+        {"_infer_related", infer_related},
+        {"_infer_external_with_bindings", infer_external_with_bindings},
+        {"_infer_constructors", infer_constructors},
+        {"_infer_zip", infer_zip},
+        {"_infer_array_misc", infer_array_misc},
+        {"_infer_to_base", infer_to_base},
+        {"_infer_bind", infer_bind},
+        {"_infer_arithmetic", infer_arithmetic},
+    };
+    return chain;
+}
+
+}  // namespace velmora::inference

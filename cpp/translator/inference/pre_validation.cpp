@@ -1,0 +1,135 @@
+#include "translator/inference/pre_validation.hpp"
+
+#include <algorithm>
+
+#include "datamodel/functions/function_accessors.hpp"
+#include "registry/expression_types.hpp"
+#include "registry/feature_lookup.hpp"
+#include "shared/printed.hpp"
+#include "shared/request_context.hpp"
+#include "translator/inference/inference_tables.hpp"
+#include "translator/inference/signature_matching.hpp"
+#include "translator/inference/type_error_messages.hpp"
+
+namespace velmora::inference {
+
+namespace {
+
+std::string dialect_text(const std::optional<LanguageEnum>& language) {
+    return language ? "LanguageEnum." + enum_name(*language) : std::string("None");
+}
+
+}  // namespace
+
+void validate_evaluation_modes(const InferenceContext& ctx) {
+    const std::vector<EvaluationModeEnum> modes = get_function_evaluation_mode(ctx.function);
+    if (modes.empty()) return;
+    const std::vector<std::string> positions = get_function_positions(ctx.function);
+    for (size_t i = 0; i < modes.size() && i < positions.size(); ++i) {
+        const std::string& name = positions[i];
+        ExprPtr expr = ctx.param(name);
+        if (modes[i] == EvaluationModeEnum::DYNAMIC_ARRAY) {
+            if (!expr_has_array_shape_or_empty(Value(expr), ctx.local_features))
+                ctx.raise_user_exception("EVALUATION-MODE-NOT-DYNAMIC-ARRAY",
+                                         ctx.function + "() parameter '" + name + "' must be shaped as a static array.");
+        } else if (modes[i] == EvaluationModeEnum::LITERAL) {
+            if (!expr->is_empty() && !expr->is_literal())
+                ctx.raise_user_exception("EVALUATION-MODE-NOT-LITERAL", ctx.function + "() parameter '" + name +
+                                                                            "' must be a literal, not " +
+                                                                            py_str(expr->get_value()));
+        }
+    }
+}
+
+void validate_variadic_param_types(const InferenceContext& ctx) {
+    const std::string_view param_name = variadic_param_name(ctx.function);
+    if (param_name.empty()) return;
+    ExprPtr array = ctx.param(param_name);
+    if (array->is_identifier()) {
+        const std::string called = get_feature_function(array->get_value_identifier(), ctx.local_features);
+        if (called == "CAST" || called == "CAST_PG" || called == "TRY_CAST" || called == "UNSAFE_CAST") return;
+    }
+    std::vector<std::string> texts;
+    for (const ExprPtr& element : ctx.inner_exprs(array)) texts.push_back(olvex(ctx.expr_type(*element)));
+    std::vector<std::string> distinct = texts;
+    std::sort(distinct.begin(), distinct.end());
+    if (std::unique(distinct.begin(), distinct.end()) - distinct.begin() < 2) return;
+
+    std::string received, expected;
+    const Value* style = ctx.feature->stylistic_details ? ctx.feature->stylistic_details->get(Value("concat_style"))
+                                                        : nullptr;
+    if (style && *style == Value("INFIX")) {
+        received = texts[0] + " || " + texts[1];
+        expected = "VARCHAR || VARCHAR";
+    } else {
+        std::string shown = ctx.function.ends_with("_FN") ? ctx.function.substr(0, ctx.function.size() - 3)
+                                                          : ctx.function;
+        received = shown + "(";
+        for (size_t i = 0; i < texts.size(); ++i) received += (i ? ", " : "") + texts[i];
+        received += ")";
+        const std::string_view wanted = variadic_expected_types(ctx.function);
+        expected = wanted.empty() ? shown + "(T, T...) where all parameters have the same type"
+                                  : shown + "(" + std::string(wanted) + ")";
+    }
+    ctx.raise_user_exception("OPERATOR-SIGNATURE-UNKNOWN",
+                             "Unexpected parameter types in " + received + " when defining " +
+                                 display_feature_name(ctx.feature_name, ctx.local_features) + ". Expected: " +
+                                 expected + ".");
+}
+
+void validate_annotations(const InferenceContext& ctx) {
+    if (is_annotation_exempt(ctx.function) || is_aggregate_function(ctx.function) ||
+        is_window_function(ctx.function))
+        return;
+    const bool passes_on = is_annotation_passthrough(ctx.function);
+    for (const auto& [key, value] : ctx.feature->params->items()) {
+        TypePtr type = ctx.param_type(key.as_str());
+        if (type->get_entity() && !passes_on)
+            ctx.raise_user_exception("ANNOTATIONS-NOT-SUPPORTED", "When using " + ctx.function + "() for feature " +
+                                                                      ctx.feature_name +
+                                                                      ", annotations are not supported");
+    }
+}
+
+void validate_function_availability(const InferenceContext& ctx) {
+    if (ctx.function != "CURRENT_TIMESTAMP" && ctx.function != "RANDOM" && ctx.function != "SHUFFLE") return;
+    const std::string reference = get_current_reference();
+    if (reference == "default.eval_const_rewrite" || reference == "default.meta_evaluation") return;
+    ctx.raise_user_exception("FUNCTION-NOT-SUPPORTED",
+                             ctx.function +
+                                 "() is supported only for constants evaluation. Wrap your function with @echo() or "
+                                 "@literal().");
+}
+
+void validate_language_params(const InferenceContext& ctx) {
+    const bool trino = ctx.language == LanguageEnum::TRINO;
+    if (ctx.function == "STRPOS" && !trino && ctx.param("instance")->is_not_empty())
+        ctx.raise_user_exception("STRPOS-INSTANCE-NOT-SUPPORTED",
+                                 ctx.function + "() instance parameter is not supported for " +
+                                     dialect_text(ctx.language));
+    if (ctx.function == "SPLIT" && !trino && ctx.param("limit")->is_not_empty())
+        ctx.raise_user_exception("SPLIT-LIMIT-NOT-SUPPORTED", ctx.function +
+                                                                  "() limit parameter is not supported for " +
+                                                                  dialect_text(ctx.language));
+}
+
+void dynamic_pre_validation(const InferenceContext& ctx) {
+    if (get_function_inference_mode(ctx.function) != InferenceModeEnum::DYNAMIC ||
+        !has_function_signatures(ctx.function))
+        return;
+    const ParamTypes param_types = call_param_types(ctx);
+    auto signatures = get_function_signatures(ctx.function);
+    if (match_signature(ctx.function, param_types, *signatures)) return;
+    raise_signature_unknown(ctx, param_types, *signatures);
+}
+
+void pre_validate_call(const InferenceContext& ctx) {
+    validate_evaluation_modes(ctx);
+    validate_variadic_param_types(ctx);
+    validate_annotations(ctx);
+    validate_function_availability(ctx);
+    validate_language_params(ctx);
+    dynamic_pre_validation(ctx);
+}
+
+}  // namespace velmora::inference

@@ -1,0 +1,24 @@
+// The checks every call passes before the inference handlers see it, in
+// this order: parameters written as their evaluation mode asks (a literal,
+// an array shape), variadic arguments of one type, annotated arguments only
+// where the function accepts them, functions of changing result only while
+// constants are evaluated, dialect-only parameters only for that dialect,
+// and the declared signatures of dynamically typed functions. Each returns
+// or raises a located user error.
+#pragma once
+
+#include "translator/inference/inference_context.hpp"
+
+namespace velmora::inference {
+
+void validate_evaluation_modes(const InferenceContext& ctx);
+void validate_variadic_param_types(const InferenceContext& ctx);
+void validate_annotations(const InferenceContext& ctx);
+void validate_function_availability(const InferenceContext& ctx);
+void validate_language_params(const InferenceContext& ctx);
+void dynamic_pre_validation(const InferenceContext& ctx);
+
+// All six, in order.
+void pre_validate_call(const InferenceContext& ctx);
+
+}  // namespace velmora::inference
