@@ -10,6 +10,8 @@ const std::vector<ModuleDeclarer>& module_declarers() {
         {"sql.bind", declare_sql_bind},
         {"metadata.dependency_graph", declare_metadata_dependency_graph},
         {"olvex.source", declare_olvex_source},
+        {"sql.math", declare_sql_math},
+        {"sql.bitwise", declare_sql_bitwise},
     };
     return declarers;
 }

@@ -21,6 +21,8 @@ void declare_sql_metaprogramming(CatalogueModule& m);
 void declare_sql_bind(CatalogueModule& m);
 void declare_metadata_dependency_graph(CatalogueModule& m);
 void declare_olvex_source(CatalogueModule& m);
+void declare_sql_math(CatalogueModule& m);
+void declare_sql_bitwise(CatalogueModule& m);
 
 // The template of a source entry: one json_object call holding the entry's
 // name and a name/value pair per given position, in declared order.
