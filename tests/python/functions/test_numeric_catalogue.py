@@ -139,6 +139,35 @@ def test_operator_forms_and_display_orders():
     assert orders["IS_FINITE"] == orders["IS_INFINITE"] == orders["IS_NAN"] == 0
 
 
+NUMERIC = ["TINYINT", "SMALLINT", "INT", "BIGINT", "FLOAT", "DOUBLE", "DECIMAL"]
+ALIKE = [(t, t, t) for t in ("BIGINT", "FLOAT", "DOUBLE", "DECIMAL")]
+
+
+@pytest.mark.parametrize(
+    "entry, keys",
+    [
+        ("ADD", ALIKE + [("TIMESTAMP", "INTERVAL", "TIMESTAMP"), ("INTERVAL", "TIMESTAMP", "TIMESTAMP"),
+                         ("DATE", "INTERVAL", "TIMESTAMP"), ("INTERVAL", "DATE", "TIMESTAMP")]),
+        ("SUBTRACT", ALIKE + [("TIMESTAMP", "INTERVAL", "TIMESTAMP"), ("TIMESTAMP", "TIMESTAMP", "INTERVAL"),
+                              ("DATE", "INTERVAL", "TIMESTAMP"), ("DATE", "DATE", "INTERVAL")]),
+        ("MULTIPLY", ALIKE),
+        ("TRY_DIVIDE_TYPE", ALIKE),
+        ("DIVIDE", [(t, t, "DOUBLE") for t in ("BIGINT", "FLOAT", "DOUBLE", "DECIMAL")]),
+        ("MODULO", [("BIGINT",) * 3, ("DECIMAL",) * 3]),
+        ("ABS", [(t, t) for t in NUMERIC]),
+        ("SQRT", [(t, "DOUBLE") for t in NUMERIC]),
+        ("IS_NAN", [(t, "BOOLEAN") for t in NUMERIC]),
+        ("ROUND", [("DOUBLE", "EMPTY", "DOUBLE"), ("DOUBLE", "BIGINT", "DOUBLE")]),
+        ("POW", [("BIGINT",) * 3, ("DOUBLE",) * 3]),
+        ("PI", [("DOUBLE",)]),
+        ("BIT_SHIFT_LEFT", [("BITSTRING", "BIGINT", "BITSTRING")]),
+    ],
+)
+def test_signature_keys_in_declared_order(entry, keys):
+    declared = [tuple(member.value for member in key) for key in get_function_config(entry).signatures]
+    assert declared == keys
+
+
 # ---------------------------------------------------------------- examples
 
 

@@ -81,13 +81,13 @@ void declare_sql_bitwise(CatalogueModule& m) {
             }))
             .examples({
                 ex("BIT_AND('10101'::BITSTRING, '10001'::BITSTRING)::VARCHAR", "'10001'", bits("10001"),
-                        "AND preserves common 1-bits"),
+                   "AND preserves common 1-bits"),
                 ex("BIT_AND('1111'::BITSTRING, '1010'::BITSTRING)::VARCHAR", "'1010'", bits("1010"),
-                        "Masking with AND"),
+                   "Masking with AND"),
                 ex("BIT_AND('1100'::BITSTRING, '0011'::BITSTRING)::VARCHAR", "'0000'", bits("0000"),
-                        "No common bits"),
+                   "No common bits"),
                 ex("('10101'::BITSTRING & '10001'::BITSTRING)::VARCHAR", "'10001'", bits("10001"),
-                        "Operator syntax: & for AND"),
+                   "Operator syntax: & for AND"),
             });
     });
 
@@ -103,13 +103,13 @@ void declare_sql_bitwise(CatalogueModule& m) {
             }))
             .examples({
                 ex("BIT_OR('1010'::BITSTRING, '0101'::BITSTRING)::VARCHAR", "'1111'", bits("1111"),
-                        "Complementary bits produce all 1s"),
+                   "Complementary bits produce all 1s"),
                 ex("BIT_OR('1100'::BITSTRING, '0011'::BITSTRING)::VARCHAR", "'1111'", bits("1111"),
-                        "Non-overlapping bits"),
+                   "Non-overlapping bits"),
                 ex("BIT_OR('1000'::BITSTRING, '0000'::BITSTRING)::VARCHAR", "'1000'", bits("1000"),
-                        "OR with zero preserves bits"),
+                   "OR with zero preserves bits"),
                 ex("('1010'::BITSTRING | '0101'::BITSTRING)::VARCHAR", "'1111'", bits("1111"),
-                        "Operator syntax: | for OR"),
+                   "Operator syntax: | for OR"),
             });
     });
 
@@ -126,11 +126,11 @@ void declare_sql_bitwise(CatalogueModule& m) {
             }))
             .examples({
                 ex("BIT_XOR('1010'::BITSTRING, '0110'::BITSTRING)::VARCHAR", "'1100'", bits("1100"),
-                        "Different bits become 1"),
+                   "Different bits become 1"),
                 ex("BIT_XOR('1111'::BITSTRING, '1111'::BITSTRING)::VARCHAR", "'0000'", bits("0000"),
-                        "Same bits cancel out"),
+                   "Same bits cancel out"),
                 ex("BIT_XOR('1010'::BITSTRING, '0000'::BITSTRING)::VARCHAR", "'1010'", bits("1010"),
-                        "XOR with zero preserves bits"),
+                   "XOR with zero preserves bits"),
             });
     });
 
@@ -178,12 +178,12 @@ void declare_sql_bitwise(CatalogueModule& m) {
             }))
             .examples({
                 ex("BIT_SHIFT_LEFT('1001011'::BITSTRING, 3)::VARCHAR", "'1011000'", bits("1011000"),
-                        "Shift left by 3"),
+                   "Shift left by 3"),
                 ex("BIT_SHIFT_LEFT('0001'::BITSTRING, 2)::VARCHAR", "'0100'", bits("0100"), "Shift left by 2"),
                 ex("BIT_SHIFT_LEFT('1000'::BITSTRING, 1)::VARCHAR", "'0000'", bits("0000"),
-                        "High bit shifted out"),
+                   "High bit shifted out"),
                 ex("('0001'::BITSTRING << 2)::VARCHAR", "'0100'", bits("0100"),
-                        "Operator syntax: << for shift left"),
+                   "Operator syntax: << for shift left"),
             });
     });
 
@@ -202,12 +202,12 @@ void declare_sql_bitwise(CatalogueModule& m) {
             }))
             .examples({
                 ex("BIT_SHIFT_RIGHT('1001011'::BITSTRING, 3)::VARCHAR", "'0001001'", bits("0001001"),
-                        "Shift right by 3"),
+                   "Shift right by 3"),
                 ex("BIT_SHIFT_RIGHT('1000'::BITSTRING, 2)::VARCHAR", "'0010'", bits("0010"), "Shift right by 2"),
                 ex("BIT_SHIFT_RIGHT('0001'::BITSTRING, 1)::VARCHAR", "'0000'", bits("0000"),
-                        "Low bit shifted out"),
+                   "Low bit shifted out"),
                 ex("('1000'::BITSTRING >> 2)::VARCHAR", "'0010'", bits("0010"),
-                        "Operator syntax: >> for shift right"),
+                   "Operator syntax: >> for shift right"),
             });
     });
 }

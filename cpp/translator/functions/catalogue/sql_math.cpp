@@ -51,6 +51,31 @@ constexpr std::string_view duckdb_zero_guard =
 
 std::string str(std::string_view s) { return std::string(s); }
 
+// The numeric rows of the arithmetic entries, in the order BIGINT, FLOAT,
+// DOUBLE, DECIMAL: two operands of one type give that type, or DOUBLE.
+constexpr std::string_view alike_operands =
+    "[BIGINT | FLOAT | DOUBLE | DECIMAL], [BIGINT | FLOAT | DOUBLE | DECIMAL] -> [BIGINT | FLOAT | DOUBLE | DECIMAL]";
+constexpr std::string_view alike_operands_to_double =
+    "[BIGINT | FLOAT | DOUBLE | DECIMAL], [BIGINT | FLOAT | DOUBLE | DECIMAL] -> DOUBLE";
+bool operands_alike(const std::vector<T>& in, T) { return in[0] == in[1]; }
+bool all_one_type(const std::vector<T>& in, T out) { return in[0] == in[1] && in[1] == out; }
+
+// The quotient cast back to the call's type: rounded to the result's scale
+// for a DECIMAL, `plain` (the quotient, possibly rounded) otherwise. The
+// decimal type is named `decimal_type`.
+std::string typed_quotient(const std::string& quotient, std::string_view decimal_type, const std::string& plain) {
+    return "\n"
+           "        {% if gto(identifier).is_decimal() %}\n"
+           "            CAST(ROUND(" + quotient + ", {{ gto(identifier).scale }}) AS " + str(decimal_type) + ")\n"
+           "        {% else %}\n"
+           "            CAST(" + plain + " AS {{ gt(identifier) }})\n"
+           "        {% endif %}\n"
+           "        ";
+}
+constexpr std::string_view decimal_with_width_unless_bigquery =
+    "{{ gt(identifier, include_parameters=False if language==LanguageEnum.BIGQUERY else True) }}";
+constexpr std::string_view decimal_without_width = "{{ gt(identifier, include_parameters=False) }}";
+
 // A one-argument function of every numeric type to DOUBLE, written as the
 // SQL function of the same name.
 Fn unary_double(std::string name, C category) {
@@ -81,10 +106,7 @@ void declare_sql_math(CatalogueModule& m) {
             .sql(typed_infix("+"))
             .positions({"expr1", "expr2"})
             .inference(I::PARTIAL)
-            .signatures("BIGINT, BIGINT -> BIGINT")
-            .signatures("FLOAT, FLOAT -> FLOAT")
-            .signatures("DOUBLE, DOUBLE -> DOUBLE")
-            .signatures("DECIMAL, DECIMAL -> DECIMAL")
+            .signatures(alike_operands, all_one_type)
             .signatures("TIMESTAMP, INTERVAL -> TIMESTAMP")
             .signatures("INTERVAL, TIMESTAMP -> TIMESTAMP")
             .signatures("DATE, INTERVAL -> TIMESTAMP")
@@ -111,7 +133,7 @@ void declare_sql_math(CatalogueModule& m) {
                                 catalogue::examples_label("Numeric addition"),
                                 ex("ADD(1, 2)", "3", big("3"), "Basic integer addition"),
                                 ex("ADD(1.0, 2.0)", "3.0::DECIMAL(3, 1)", typed("3.0", T::DECIMAL),
-                                        "Basic decimal addition"),
+                                   "Basic decimal addition"),
                                 ex("ADD(1e0, 2e0)", "3e0", dbl("3.0"), "Basic float addition with precision"),
                                 ex("(1).ADD(2)", "3", big("3"), "Method syntax"),
                                 ex("(1).ADD(2).ADD(3)", "6", big("6"), "Chained method calls"),
@@ -135,9 +157,9 @@ void declare_sql_math(CatalogueModule& m) {
                             .examples = ValueList{
                                 catalogue::examples_label("Temporal addition"),
                                 ex("TIMESTAMP '2021-01-01' + INTERVAL '1 DAY'", "TIMESTAMP '2021-01-02'",
-                                        typed("2021-01-02T00:00:00", T::TIMESTAMP), "Temporal addition"),
+                                   typed("2021-01-02T00:00:00", T::TIMESTAMP), "Temporal addition"),
                                 ex("TIMESTAMP '2025-09-01 12:00:00'.ADD(PARSE_DURATION('2 hours 30 minutes'))",
-                                        "TIMESTAMP '2025-09-01 14:30:00'", typed("2025-09-01T14:30:00", T::TIMESTAMP),
+                                   "TIMESTAMP '2025-09-01 14:30:00'", typed("2025-09-01T14:30:00", T::TIMESTAMP),
                                         "Temporal addition with duration parsing"),
                             },
                         }),
@@ -167,10 +189,7 @@ void declare_sql_math(CatalogueModule& m) {
                         "{% else %}" + typed_infix("-") + "{% endif %}")
             .positions({"expr1", "expr2"})
             .inference(I::PARTIAL)
-            .signatures("BIGINT, BIGINT -> BIGINT")
-            .signatures("FLOAT, FLOAT -> FLOAT")
-            .signatures("DOUBLE, DOUBLE -> DOUBLE")
-            .signatures("DECIMAL, DECIMAL -> DECIMAL")
+            .signatures(alike_operands, all_one_type)
             .signatures("TIMESTAMP, INTERVAL -> TIMESTAMP")
             .signatures("TIMESTAMP, TIMESTAMP -> INTERVAL")
             .signatures("DATE, INTERVAL -> TIMESTAMP")
@@ -243,10 +262,7 @@ void declare_sql_math(CatalogueModule& m) {
             .sql(typed_infix("*"))
             .positions({"expr1", "expr2"})
             .inference(I::PARTIAL)
-            .signatures("BIGINT, BIGINT -> BIGINT")
-            .signatures("FLOAT, FLOAT -> FLOAT")
-            .signatures("DOUBLE, DOUBLE -> DOUBLE")
-            .signatures("DECIMAL, DECIMAL -> DECIMAL")
+            .signatures(alike_operands, all_one_type)
             .doc(FunctionDoc::create({
                 .description = "Returns the product of two numbers.",
                 .display_order = 300,
@@ -270,7 +286,7 @@ void declare_sql_math(CatalogueModule& m) {
                 ex("MULTIPLY(-5, 2)", "-10", big("-10"), "Negative number"),
                 ex("MULTIPLY(0, 100)", "0", big("0"), "Multiply by zero"),
                 ex("MULTIPLY(1.5, 3.0)", "4.5::DECIMAL(4, 2)", typed("4.5", T::DECIMAL),
-                        "Decimal multiplication"),
+                   "Decimal multiplication"),
                 ex("MULTIPLY(1.5e0, 3.0e0)", "4.5e0", dbl("4.5"), "Double multiplication with precision"),
             });
     });
@@ -285,10 +301,7 @@ void declare_sql_math(CatalogueModule& m) {
             .sql(quotient)
             .positions({"expr1", "expr2"})
             .inference(I::PARTIAL)
-            .signatures("BIGINT, BIGINT -> DOUBLE")
-            .signatures("FLOAT, FLOAT -> DOUBLE")
-            .signatures("DOUBLE, DOUBLE -> DOUBLE")
-            .signatures("DECIMAL, DECIMAL -> DOUBLE")
+            .signatures(alike_operands_to_double, operands_alike)
             .doc(FunctionDoc::create({
                 .description = "Returns the result of the division of the first number by the second as a double.",
                 .display_order = 400,
@@ -309,7 +322,7 @@ void declare_sql_math(CatalogueModule& m) {
             }))
             .examples({
                 ex("DIVIDE(10e0, 3e0)", "3.3333333333333335e0", dbl("3.3333333333333335"),
-                        "Division with remainder"),
+                   "Division with remainder"),
                 ex("DIVIDE(15e0, 5e0)", "3.0e0", dbl("3.0"), "Exact division"),
                 ex("DIVIDE(7e0, 2e0)", "3.5e0", dbl("3.5"), "Half result"),
                 ex("DIVIDE(-8e0, 4e0)", "-2.0e0", dbl("-2.0"), "Negative division"),
@@ -332,30 +345,13 @@ void declare_sql_math(CatalogueModule& m) {
                     "            ELSE CAST((" + q + ") AS {{ gt(identifier) }}) END\n"
                     "        {% endif %}\n"
                     "        ")
-            .sql("\n"
-                 "        {% if gto(identifier).is_decimal() %}\n"
-                 "            CAST(ROUND(" + q + ", {{ gto(identifier).scale }}) AS "
-                 "{{ gt(identifier, include_parameters=False if language==LanguageEnum.BIGQUERY else True) }})\n"
-                 "        {% else %}\n"
-                 "            CAST((" + q + ") AS {{ gt(identifier) }})\n"
-                 "        {% endif %}\n"
-                 "        ")
+            .sql(typed_quotient(q, decimal_with_width_unless_bigquery, "(" + q + ")"))
             // DataFusion's cast from DOUBLE truncates; rounding first gives the
             // other dialects' result.
-            .datafusion("\n"
-                        "        {% if gto(identifier).is_decimal() %}\n"
-                        "            CAST(ROUND(" + q + ", {{ gto(identifier).scale }}) AS "
-                        "{{ gt(identifier, include_parameters=False) }})\n"
-                        "        {% else %}\n"
-                        "            CAST(ROUND(" + q + ") AS {{ gt(identifier) }})\n"
-                        "        {% endif %}\n"
-                        "        ")
+            .datafusion(typed_quotient(q, decimal_without_width, "ROUND(" + q + ")"))
             .positions({"expr1", "expr2"})
             .inference(I::PARTIAL)
-            .signatures("BIGINT, BIGINT -> BIGINT")
-            .signatures("FLOAT, FLOAT -> FLOAT")
-            .signatures("DOUBLE, DOUBLE -> DOUBLE")
-            .signatures("DECIMAL, DECIMAL -> DECIMAL")
+            .signatures(alike_operands, all_one_type)
             .doc(FunctionDoc::create({
                 .description = "Same as DIVIDE, but preserving the type of the first argument.",
                 .display_order = 500,
@@ -388,10 +384,7 @@ void declare_sql_math(CatalogueModule& m) {
             .bigquery("SAFE_DIVIDE(CAST({{ jexpr(p('expr1')) }} AS FLOAT64), CAST({{ jexpr(p('expr2')) }} AS FLOAT64))")
             .positions({"expr1", "expr2"})
             .inference(I::PARTIAL)
-            .signatures("BIGINT, BIGINT -> DOUBLE")
-            .signatures("FLOAT, FLOAT -> DOUBLE")
-            .signatures("DOUBLE, DOUBLE -> DOUBLE")
-            .signatures("DECIMAL, DECIMAL -> DOUBLE")
+            .signatures(alike_operands_to_double, operands_alike)
             .doc(FunctionDoc::create({
                 .description = "Same as DIVIDE, but returns NULL if the divisor is zero.",
                 .display_order = 450,
@@ -410,10 +403,10 @@ void declare_sql_math(CatalogueModule& m) {
             }))
             .examples({
                 ex("TRY_DIVIDE(10e0, 3e0)", "3.3333333333333335e0", dbl("3.3333333333333335"),
-                        "Division with remainder"),
+                   "Division with remainder"),
                 ex("TRY_DIVIDE(15e0, 5e0)", "3.0e0", dbl("3.0"), "Exact division"),
                 ex("TRY_DIVIDE(42e0, 0e0)", "NULL::DOUBLE", typed(Value(), T::DOUBLE),
-                        "Division by zero returns NULL"),
+                   "Division by zero returns NULL"),
                 ex("TRY_DIVIDE(-8e0, 4e0)", "-2.0e0", dbl("-2.0"), "Negative division"),
             });
     });
@@ -424,36 +417,12 @@ void declare_sql_math(CatalogueModule& m) {
             "SAFE_DIVIDE(CAST({{ jexpr(p('expr1')) }} AS FLOAT64), CAST({{ jexpr(p('expr2')) }} AS FLOAT64))";
         return Fn("TRY_DIVIDE_TYPE")
             .category(C::MATH__ARITHMETIC)
-            .sql("\n"
-                 "        {% if gto(identifier).is_decimal() %}\n"
-                 "            CAST(ROUND(" + q + ", {{ gto(identifier).scale }}) AS "
-                 "{{ gt(identifier, include_parameters=False if language==LanguageEnum.BIGQUERY else True) }})\n"
-                 "        {% else %}\n"
-                 "            CAST((" + q + ") AS {{ gt(identifier) }})\n"
-                 "        {% endif %}\n"
-                 "        ")
-            .bigquery("\n"
-                      "        {% if gto(identifier).is_decimal() %}\n"
-                      "            CAST(ROUND(" + safe + ", {{ gto(identifier).scale }}) AS "
-                      "{{ gt(identifier, include_parameters=False) }})\n"
-                      "        {% else %}\n"
-                      "            CAST(" + safe + " AS {{ gt(identifier) }})\n"
-                      "        {% endif %}\n"
-                      "        ")
-            .datafusion("\n"
-                        "        {% if gto(identifier).is_decimal() %}\n"
-                        "            CAST(ROUND(" + q + ", {{ gto(identifier).scale }}) AS "
-                        "{{ gt(identifier, include_parameters=False) }})\n"
-                        "        {% else %}\n"
-                        "            CAST(ROUND(" + q + ") AS {{ gt(identifier) }})\n"
-                        "        {% endif %}\n"
-                        "        ")
+            .sql(typed_quotient(q, decimal_with_width_unless_bigquery, "(" + q + ")"))
+            .bigquery(typed_quotient(safe, decimal_without_width, safe))
+            .datafusion(typed_quotient(q, decimal_without_width, "ROUND(" + q + ")"))
             .positions({"expr1", "expr2"})
             .inference(I::PARTIAL)
-            .signatures("BIGINT, BIGINT -> BIGINT")
-            .signatures("FLOAT, FLOAT -> FLOAT")
-            .signatures("DOUBLE, DOUBLE -> DOUBLE")
-            .signatures("DECIMAL, DECIMAL -> DECIMAL")
+            .signatures(alike_operands, all_one_type)
             .doc(FunctionDoc::create({
                 .description = "Same as DIVIDE_TYPE, but returns NULL if the divisor is zero.",
                 .display_order = 550,
@@ -475,7 +444,7 @@ void declare_sql_math(CatalogueModule& m) {
                 ex("TRY_DIVIDE_TYPE(10, 3)", "3", big("3"), "Integer division"),
                 ex("TRY_DIVIDE_TYPE(15, 5)", "3", big("3"), "Exact division"),
                 ex("TRY_DIVIDE_TYPE(42, 0)", "NULL::BIGINT", typed(Value(), T::BIGINT),
-                        "Division by zero returns NULL"),
+                   "Division by zero returns NULL"),
                 ex("TRY_DIVIDE_TYPE(-9, 4)", "-2", big("-2"), "Negative division"),
             });
     });
@@ -1036,11 +1005,11 @@ void declare_sql_math(CatalogueModule& m) {
             .examples({
                 ex("ACOS(1.0e0)", "0.0e0", dbl("0.0"), "Arccosine of 1"),
                 ex("ACOS(0.5e0)", "1.0471975511965976e0", dbl("1.0471975511965976"),
-                        "Arccosine of 0.5 (60 degrees)"),
+                   "Arccosine of 0.5 (60 degrees)"),
                 ex("ACOS(0.0e0)", "1.5707963267948966e0", dbl("1.5707963267948966"),
-                        "Arccosine of 0 (90 degrees)"),
+                   "Arccosine of 0 (90 degrees)"),
                 ex("ACOS(-1.0e0)", "3.141592653589793e0", dbl("3.141592653589793"),
-                        "Arccosine of -1 (180 degrees)"),
+                   "Arccosine of -1 (180 degrees)"),
             });
     });
 
@@ -1060,10 +1029,10 @@ void declare_sql_math(CatalogueModule& m) {
             .examples({
                 ex("ASIN(1.0e0)", "1.5707963267948966e0", dbl("1.5707963267948966"), "Arcsine of 1 (90 degrees)"),
                 ex("ASIN(0.5e0)", "0.5235987755982988e0", dbl("0.5235987755982988"),
-                        "Arcsine of 0.5 (30 degrees)"),
+                   "Arcsine of 0.5 (30 degrees)"),
                 ex("ASIN(0.0e0)", "0.0e0", dbl("0.0"), "Arcsine of 0"),
                 ex("ASIN(-0.5e0)", "-0.5235987755982988e0", dbl("-0.5235987755982988"),
-                        "Arcsine of -0.5 (-30 degrees)"),
+                   "Arcsine of -0.5 (-30 degrees)"),
             });
     });
 
@@ -1084,10 +1053,10 @@ void declare_sql_math(CatalogueModule& m) {
             .examples({
                 ex("ATAN(0.0e0)", "0.0e0", dbl("0.0"), "Arctangent of 0"),
                 ex("ATAN(1.0e0)", "0.7853981633974483e0", dbl("0.7853981633974483"),
-                        "Arctangent of 1 (45 degrees)"),
+                   "Arctangent of 1 (45 degrees)"),
                 ex("ATAN(-1.0e0)", "-0.7853981633974483e0", dbl("-0.7853981633974483"), "Arctangent of -1"),
                 ex("ATAN(1.732050808e0)", "1.0471975511965976e0", dbl("1.0471975513043785"),
-                        "Arctangent of sqrt(3)"),
+                   "Arctangent of sqrt(3)"),
             });
     });
 
@@ -1113,13 +1082,13 @@ void declare_sql_math(CatalogueModule& m) {
             }))
             .examples({
                 ex("ATAN2(1.0e0, 1.0e0)", "0.7853981633974483e0", dbl("0.7853981633974483"),
-                        "45 degrees (first quadrant)"),
+                   "45 degrees (first quadrant)"),
                 ex("ATAN2(1.0e0, -1.0e0)", "2.356194490192345e0", dbl("2.356194490192345"),
-                        "135 degrees (second quadrant)"),
+                   "135 degrees (second quadrant)"),
                 ex("ATAN2(-1.0e0, -1.0e0)", "-2.356194490192345e0", dbl("-2.356194490192345"),
-                        "-135 degrees (third quadrant)"),
+                   "-135 degrees (third quadrant)"),
                 ex("ATAN2(-1.0e0, 1.0e0)", "-0.7853981633974483e0", dbl("-0.7853981633974483"),
-                        "-45 degrees (fourth quadrant)"),
+                   "-45 degrees (fourth quadrant)"),
             });
     });
 
@@ -1140,10 +1109,10 @@ void declare_sql_math(CatalogueModule& m) {
                 ex("COS(0e0)", "1e0", dbl("1.0"), "Cosine of 0 radians is 1"),
                 ex("COS(3.141592653589793e0)", "-1e0", dbl("-1.0"), "Cosine of \u03c0 radians is -1"),
                 ex("COS(1.5707963267948966e0)", "6.123233995736766e-17",
-                        dbl("0.00000000000000006123233995736766"), "Cosine of \u03c0/2 radians is ~0"),
+                   dbl("0.00000000000000006123233995736766"), "Cosine of \u03c0/2 radians is ~0"),
                 ex("COS(6.283185307179586e0)", "1e0", dbl("1.0"), "Cosine of 2\u03c0 radians is 1"),
                 ex("COS(-1.5707963267948966e0)", "6.123233995736766e-17",
-                        dbl("0.00000000000000006123233995736766"), "Even function: COS(-\u03c0/2) = COS(\u03c0/2)"),
+                   dbl("0.00000000000000006123233995736766"), "Even function: COS(-\u03c0/2) = COS(\u03c0/2)"),
             });
     });
 
@@ -1164,7 +1133,7 @@ void declare_sql_math(CatalogueModule& m) {
                 ex("COSH(0e0)", "1e0", dbl("1.0"), "Hyperbolic cosine of 0 is 1"),
                 ex("COSH(1e0)", "1.5430806348152437e0", dbl("1.5430806348152437"), "Hyperbolic cosine of 1"),
                 ex("COSH(-1e0)", "1.5430806348152437e0", dbl("1.5430806348152437"),
-                        "Even function: COSH(-1) = COSH(1)"),
+                   "Even function: COSH(-1) = COSH(1)"),
                 ex("COSH(2e0)", "3.7621956910836314e0", dbl("3.7621956910836314"), "Hyperbolic cosine of 2"),
             });
     });
@@ -1186,9 +1155,9 @@ void declare_sql_math(CatalogueModule& m) {
                 ex("SIN(0e0)", "0e0", dbl("0.0"), "Sine of 0 radians is 0"),
                 ex("SIN(1.5707963267948966e0)", "1e0", dbl("1.0"), "Sine of \u03c0/2 radians is 1"),
                 ex("SIN(0.7853981633974483e0)", "0.7071067811865476e0", dbl("0.7071067811865475"),
-                        "Sine of \u03c0/4 radians"),
+                   "Sine of \u03c0/4 radians"),
                 ex("SIN(0.5235987755982988e0)", "0.49999999999999994e0", dbl("0.49999999999999994"),
-                        "Sine of \u03c0/6 radians is ~0.5"),
+                   "Sine of \u03c0/6 radians is ~0.5"),
             });
     });
 
@@ -1208,7 +1177,7 @@ void declare_sql_math(CatalogueModule& m) {
                 ex("SINH(0e0)", "0e0", dbl("0.0"), "Hyperbolic sine of 0 is 0"),
                 ex("SINH(1e0)", "1.1752011936438014e0", dbl("1.1752011936438014"), "Hyperbolic sine of 1"),
                 ex("SINH(-1e0)", "-1.1752011936438014e0", dbl("-1.1752011936438014"),
-                        "Odd function: SINH(-1) = -SINH(1)"),
+                   "Odd function: SINH(-1) = -SINH(1)"),
                 ex("SINH(2e0)", "3.626860407847019e0", dbl("3.6268604078470186"), "Hyperbolic sine of 2"),
             });
     });
@@ -1230,11 +1199,11 @@ void declare_sql_math(CatalogueModule& m) {
             .examples({
                 ex("TAN(0e0)", "0e0", dbl("0.0"), "Tangent of 0 radians is 0"),
                 ex("TAN(0.7853981633974483e0)", "0.9999999999999999e0", dbl("0.9999999999999999"),
-                        "Tangent of \u03c0/4 radians is ~1"),
+                   "Tangent of \u03c0/4 radians is ~1"),
                 ex("TAN(0.5235987755982988e0)", "0.5773502691896256e0", dbl("0.5773502691896256"),
-                        "Tangent of \u03c0/6 radians"),
+                   "Tangent of \u03c0/6 radians"),
                 ex("TAN(-0.7853981633974483e0)", "-0.9999999999999999e0", dbl("-0.9999999999999999"),
-                        "Odd function: TAN(-\u03c0/4) = -TAN(\u03c0/4)"),
+                   "Odd function: TAN(-\u03c0/4) = -TAN(\u03c0/4)"),
             });
     });
 
@@ -1255,10 +1224,10 @@ void declare_sql_math(CatalogueModule& m) {
                 ex("TANH(0e0)", "0e0", dbl("0.0"), "Hyperbolic tangent of 0 is 0"),
                 ex("TANH(1e0)", "0.7615941559557649e0", dbl("0.7615941559557649"), "Hyperbolic tangent of 1"),
                 ex("TANH(-1e0)", "-0.7615941559557649e0", dbl("-0.7615941559557649"),
-                        "Odd function: TANH(-1) = -TANH(1)"),
+                   "Odd function: TANH(-1) = -TANH(1)"),
                 ex("TANH(2e0)", "0.9640275800758169e0", dbl("0.9640275800758169"), "Hyperbolic tangent of 2"),
                 ex("TANH(5e0)", "0.9999092042625951e0", dbl("0.9999092042625951"),
-                        "Approaches 1 for large positive values"),
+                   "Approaches 1 for large positive values"),
             });
     });
 
