@@ -2,6 +2,7 @@
 them, SQLGlot parses the Trino and BigQuery forms."""
 
 import pytest
+from datafusion import SessionContext
 from catalogue_support import Sql, render
 from sql_support import datafusion_rows, duckdb_rows, parse_sql
 
@@ -113,3 +114,15 @@ def test_keyset_signatures():
         (T.VARCHAR, T.ENTITY, T.VARCHAR, T.ARRAYVARCHAR, T.TABLE),
         (T.VARCHAR, T.ENTITY, T.VARCHAR, T.EMPTY, T.TABLE),
     ]
+
+
+def test_bind_columns_and_extract_on_datafusion_and_trino():
+    ctx = SessionContext()
+    ctx.sql('CREATE TABLE t AS SELECT 1 AS "c1", 2 AS "c2"').collect()
+    columns = Sql.array([Sql.feature("c1"), Sql.feature("c2")])
+    sql = render(bind.bind_table_function(), "datafusion", columns=columns, source_type=Sql.text("TABLE"),
+                 source_content=Sql.text("t"), features=FEATURES)  # fmt: skip
+    assert datafusion_rows(f"SELECT * FROM {sql}", ctx) == [(1, 2)]
+    parse_sql(f"SELECT * FROM {render(bind.bind_table_function(), 'trino', columns=columns, source_type=Sql.text('TABLE'), source_content=Sql.text('s.t'), features=FEATURES)}", "trino")
+    cast = render(bind.extract_from_table_function(), "datafusion", feature=Sql.feature("F"), feature_types={"F": "BIGINT"})
+    assert datafusion_rows(f"SELECT {cast} FROM (SELECT '7' AS \"F\")") == [(7,)]

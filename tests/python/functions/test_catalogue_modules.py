@@ -152,3 +152,30 @@ def test_factories_are_called_with_the_tables_arguments(monkeypatch):
     monkeypatch.setitem(sys.modules, "catalogue_probe", module)
     _declared.declared("catalogue_probe", "x_function")
     assert calls == [binary_op("<", has_digits=True, prec=Prec.PREDICATE), "plain"]
+
+
+REGISTERED = {
+    "sql.core": ["ENTITY", "INPUT", "INPUT_TRANSFORM_L", "INPUT_PARAMETER", "VALUE", "ALIAS", "VERSION", "UDF",
+                 "VARIANT", "MACRO", "POTENTIAL_MACRO_OR_UDF", "PREPARED_STATEMENT", "EVAL_CONST"],
+    "sql.constant": ["RANDOM"],
+    "sql.metaprogramming": ["AT_LITERAL", "CONST_DEFINITION"],
+    "sql.bind": ["BIND_VALUE", "BIND_VALUES", "BIND_COLUMNS", "BIND_SQL", "BIND_SQL_OR", "KEYSET", "BIND_KEYSET",
+                 "EXTRACT_FROM_TABLE"],
+    "metadata.dependency_graph": ["IS_UPSTREAM_OF", "IS_DOWNSTREAM_OF", "DEPTH_RELATIVE_TO"],
+    "olvex.source": ["EXTERNAL_WITH_BINDINGS", "EXTERNAL_SQL", "EXTERNAL_COLUMNS", "EXTERNAL_SQL_QUERY",
+                     "EXTERNAL_SQL_EXTRACT", "SOURCE_JDBC", "EXTERNAL_VIEW", "EXTERNAL_VIEW_QUERY",
+                     "EXTERNAL_VIEW_EXTRACT", "SOURCE_REDIS", "EXTERNAL_REDIS", "SOURCE_HTTP", "EXTERNAL_HTTP"],
+}  # fmt: skip
+
+
+@pytest.mark.parametrize("module", sorted(REGISTERED))
+def test_registered_names_in_order(monkeypatch, module):
+    _, recorder = recorded_import(monkeypatch, module)
+    assert [config.name for _, config in recorder.builders] == REGISTERED[module]
+
+
+def test_random_is_also_rand():
+    importlib.import_module(f"{PACKAGE}.sql.constant")
+    registry = get_global_function_registry()
+    assert registry.get_canonical_function_name("RAND") == "RANDOM"
+    assert list(registry.get_function("RAND").signatures) == [(T.DOUBLE,)]

@@ -133,3 +133,25 @@ def test_declarations_of_the_source_module():
     first, second = source.source_redis_function(), source.source_redis_function()
     assert first.formatting_function == second.formatting_function
     assert first.formatting_function is not second.formatting_function
+
+
+@pytest.mark.parametrize(
+    "builder",
+    [
+        source.connexion_jdbc_function,
+        source.source_redis_function,
+        source.source_http_function,
+        source.external_sql_unified_function,
+        source.source_sql_function,
+        source.external_view_unified_function,
+        source.source_jdbc_function,
+    ],
+)
+def test_every_json_object_template_runs_on_duckdb_with_all_or_one_position(builder):
+    config = builder()
+    every = config_object(builder, **{name: Sql.text(f"<{name}>") for name in config.positions})
+    assert every == {"function": config.name, **{name: f"<{name}>" for name in config.positions}}
+    last = config.positions[-1]
+    assert config_object(builder, **{last: Sql("1")}) == {"function": config.name, last: 1}
+    for dialect in ("trino", "bigquery"):
+        parse_sql("SELECT " + render(config, dialect, **{last: Sql("1")}), dialect)
