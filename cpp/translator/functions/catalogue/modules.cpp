@@ -14,6 +14,8 @@ const std::vector<ModuleDeclarer>& module_declarers() {
         {"sql.conversion", declare_sql_conversion},
         {"sql.conditional", declare_sql_conditional},
         {"sql.logical", declare_sql_logical},
+        {"sql.math", declare_sql_math},
+        {"sql.bitwise", declare_sql_bitwise},
     };
     return declarers;
 }

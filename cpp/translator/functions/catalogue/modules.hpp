@@ -25,6 +25,8 @@ void declare_sql_comparison(CatalogueModule& m);
 void declare_sql_conversion(CatalogueModule& m);
 void declare_sql_conditional(CatalogueModule& m);
 void declare_sql_logical(CatalogueModule& m);
+void declare_sql_math(CatalogueModule& m);
+void declare_sql_bitwise(CatalogueModule& m);
 
 // The template of a source entry: one json_object call holding the entry's
 // name and a name/value pair per given position, in declared order.
