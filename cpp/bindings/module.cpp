@@ -45,6 +45,7 @@ void bind_all(py::module_& core) {
     bind_sql_text(core);
     bind_format(core);
     bind_catalogue(core);
+    bind_simulation_sql(core);
 }
 
 }  // namespace

@@ -10,6 +10,12 @@ const std::vector<ModuleDeclarer>& module_declarers() {
         {"sql.bind", declare_sql_bind},
         {"metadata.dependency_graph", declare_metadata_dependency_graph},
         {"olvex.source", declare_olvex_source},
+        {"business.activity", declare_business_activity},
+        {"business.historical", declare_business_historical},
+        {"business.simulations", declare_business_simulations},
+        {"olvex.array", declare_olvex_array},
+        {"olvex.permission", declare_olvex_permission},
+        {"olvex.row", declare_olvex_row},
     };
     return declarers;
 }
