@@ -258,6 +258,7 @@ def test_transform_correlated_reuses_the_nested_sql():
     assert duck == f"\n(\n    {nested}\n)"
     trino = render(templates[L.TRINO], L.TRINO, {}, out_type, qvlh=qvlh)
     assert "-- LIMIT 1" in trino
+    parse_sql("SELECT " + trino, "trino")
     # BigQuery gets one comment and nothing else, whatever the nested SQL holds.
     bigquery = render(templates[L.BIGQUERY], L.BIGQUERY, {}, out_type, qvlh=qvlh)
     body = bigquery.strip()

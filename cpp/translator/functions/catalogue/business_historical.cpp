@@ -5,18 +5,16 @@
 #include "translator/functions/catalogue/modules.hpp"
 
 namespace velmora::catalogue {
+namespace {
 
-void declare_business_historical(CatalogueModule& m) {
-    m.add("scd_at_time_function", [] {
-        return Fn("SCD_AT_TIME")
-            .category(FunctionCategoryEnum::BUSINESS__TIME_TRAVEL)
-            .sql("[*** NOT IMPLEMENTED YET ***]")
-            // The fold starts from one o'clock on 1 January 1970, so a record
-            // updated at or before it is never taken; among records of the
-            // same update time the first in array order wins.
-            .trino(R"SQL(
-            CAST(reduce(
-                {{ jexpr(p('scd')) }},
+// The value of the latest record of the SCD array (Trino reads its fields by
+// position: the update time, then the value) not updated after the point in
+// time. The fold starts from one o'clock on 1 January 1970, so a record
+// updated at or before it is never taken; among records of the same update
+// time the first in array order wins. Inside ACCUMULATION_AT_TIME the step's
+// x is the SCD record and shadows the accumulation's.
+std::string trino_scd_fold(std::string_view scd) {
+    return std::string("reduce(\n                ") + std::string(scd) + R"SQL(,
                 ROW(TIMESTAMP '1970-01-01 01:00:00', NULL),
                 (s, x) -> CASE
                     WHEN {{ jexpr(p('point_in_time')) }} >= x[1]
@@ -25,8 +23,17 @@ void declare_business_historical(CatalogueModule& m) {
                     ELSE ROW(s[1], s[2])
                 END,
                 s -> s[2]
-            ) AS {{ gt(identifier) }})
-        )SQL")
+            ))SQL";
+}
+
+}  // namespace
+
+void declare_business_historical(CatalogueModule& m) {
+    m.add("scd_at_time_function", [] {
+        return Fn("SCD_AT_TIME")
+            .category(FunctionCategoryEnum::BUSINESS__TIME_TRAVEL)
+            .sql("[*** NOT IMPLEMENTED YET ***]")
+            .trino("\n            CAST(" + trino_scd_fold("{{ jexpr(p('scd')) }}") + " AS {{ gt(identifier) }})\n        ")
             .duckdb(R"SQL(
             (
                 SELECT row['value']
@@ -87,17 +94,7 @@ void declare_business_historical(CatalogueModule& m) {
                     {'{{ scd_row[0].name }}': TIMESTAMP '1970-01-01 01:00:00', '{{ scd_row[1].name }}': NULL}
                 ).{{ scd_row[1].name }}{{ ', ' if not loop.last }}
                 {% else %}
-                reduce(
-                    x.{{ row_field.name }},
-                    ROW(TIMESTAMP '1970-01-01 01:00:00', NULL),
-                    (s, x) -> CASE
-                        WHEN {{ jexpr(p('point_in_time')) }} >= x[1]
-                        AND x[1] > s[1]
-                        THEN ROW(x[1], x[2])
-                        ELSE ROW(s[1], s[2])
-                    END,
-                    s -> s[2]
-                ){{ ', ' if not loop.last }}
+                )SQL" + trino_scd_fold("x.{{ row_field.name }}") + R"SQL({{ ', ' if not loop.last }}
                 {% endif %}
                 {% else %}
                 x.{{ row_field.name }}{{ ', ' if not loop.last }}
