@@ -48,6 +48,7 @@ void bind_all(py::module_& core) {
     bind_translator_feature_builder(core);
     bind_catalogue(core);
     bind_catalogue_conversion(core);
+    bind_simulation_sql(core);
 }
 
 }  // namespace

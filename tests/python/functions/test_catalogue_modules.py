@@ -21,6 +21,7 @@ EMPTY_MODULES = [
         "_map", "_quantiledigest", "_session", "_setdigest", "_teradata", "_url", "_uuid",
     )
 ]  # fmt: skip
+EMPTY_MODULES.append("olvex.meta")
 
 
 def python_catalogue_modules():

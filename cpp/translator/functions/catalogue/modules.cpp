@@ -16,6 +16,12 @@ const std::vector<ModuleDeclarer>& module_declarers() {
         {"sql.logical", declare_sql_logical},
         {"sql.math", declare_sql_math},
         {"sql.bitwise", declare_sql_bitwise},
+        {"business.activity", declare_business_activity},
+        {"business.historical", declare_business_historical},
+        {"business.simulations", declare_business_simulations},
+        {"olvex.array", declare_olvex_array},
+        {"olvex.permission", declare_olvex_permission},
+        {"olvex.row", declare_olvex_row},
     };
     return declarers;
 }

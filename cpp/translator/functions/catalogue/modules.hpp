@@ -27,6 +27,12 @@ void declare_sql_conditional(CatalogueModule& m);
 void declare_sql_logical(CatalogueModule& m);
 void declare_sql_math(CatalogueModule& m);
 void declare_sql_bitwise(CatalogueModule& m);
+void declare_business_activity(CatalogueModule& m);
+void declare_business_historical(CatalogueModule& m);
+void declare_business_simulations(CatalogueModule& m);
+void declare_olvex_array(CatalogueModule& m);
+void declare_olvex_permission(CatalogueModule& m);
+void declare_olvex_row(CatalogueModule& m);
 
 // The template of a source entry: one json_object call holding the entry's
 // name and a name/value pair per given position, in declared order.

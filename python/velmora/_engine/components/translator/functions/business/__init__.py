@@ -1,0 +1,1 @@
+"""Business functions: activity bit fields, time travel and deterministic simulations."""
