@@ -43,6 +43,7 @@ void bind_function_registry(py::module_& core);
 void bind_feature_lookup(py::module_& core);
 void bind_translator(py::module_& core);
 void bind_sql_text(py::module_& core);
+void bind_query(py::module_& core);
 void bind_format(py::module_& core);
 
 }  // namespace velmora::bindings

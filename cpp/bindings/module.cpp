@@ -43,6 +43,7 @@ void bind_all(py::module_& core) {
     bind_feature_lookup(core);
     bind_translator(core);
     bind_sql_text(core);
+    bind_query(core);
     bind_format(core);
 }
 

@@ -5,6 +5,7 @@
 #include "translator/dependencies.hpp"
 #include "translator/layering.hpp"
 #include "translator/local_function_loading.hpp"
+#include "translator/query/query_assembly.hpp"
 
 namespace velmora {
 
@@ -41,6 +42,7 @@ void initialize_translator() {
                                                 additional.get(), follow));
     };
     install_local_features_steps(steps);
+    install_query_plan_steps();
 }
 
 }  // namespace velmora
