@@ -12,6 +12,7 @@
 #include "shared/list_utils.hpp"
 #include "translator/query/template_functions.hpp"
 #include "translator/sql/sql_names.hpp"
+#include "shared/template/template_runtime.hpp"
 
 namespace velmora {
 
@@ -182,6 +183,74 @@ const char* const kUnnestCrossJoin =
     "{% if layer > 0 %}FROM {{ cte_prefix }}{{ layer - 1 }}{% endif %}\n"
     "CROSS JOIN UNNEST({{ wi(feature_base) }}) AS t({% for f in fields %}{{ wi(f.name) }}"
     "{{ ', ' if not loop.last }}{% endfor %})\n" VL_CTE_CLOSE;
+
+// Written in DuckDB's SQL (UNNEST in the select list, struct literals, LIST
+// and ANY_VALUE), whatever the target dialect.
+const char* const kArrayMergeJoin =
+    "{{ cte_prefix }}{{ layer }} AS (\n"
+    "\n"
+    "    WITH\n"
+    "{% for a in arrays_info %}"
+    "        unnested_{{ loop.index0 }} AS (\n"
+    "            SELECT\n"
+    "                {% for k in features_key %}{{ wi(k) }}, {% endfor %}\n"
+    "{% if loop.first %}"
+    "                {% for f in features_non_affected_filtered %}{{ wi(f) }}, {% endfor %}\n"
+    "                {% for b in arrays_info %}{{ wi(b.name) }}, {% endfor %}\n"
+    "{% endif %}"
+    "                UNNEST({{ wi(a.name) }}) AS {{ a.unnested_alias }}\n"
+    "            FROM {{ cte_prefix }}{{ layer - 1 }}\n"
+    "        ){{ ',' if not loop.last }}\n"
+    "{% endfor %}"
+    "        ,\n"
+    "\n"
+    "        joined AS (\n"
+    "            SELECT\n"
+    "{% set first = arrays_info[0] %}"
+    "{% for f in first.fields %}"
+    "                {{ first.alias }}.{{ first.unnested_alias }}.{{ wi(f.name) }} AS {{ wi(f.name) }}"
+    "{{ ',' if not (loop.last and not subsequent_non_join_fields) }}\n"
+    "{% endfor %}"
+    "{% for r in subsequent_non_join_fields %}"
+    "                {{ r.alias }}.{{ r.unnested_alias }}.{{ wi(r.field_name) }} AS {{ wi(r.field_name) }}"
+    "{{ ',' if not loop.last }}\n"
+    "{% endfor %}"
+    "                {% for k in features_key %}, {{ first.alias }}.{{ wi(k) }} AS {{ wi(k) }}{% endfor %}\n"
+    "                {% for f in features_non_affected_filtered %}, {{ first.alias }}.{{ wi(f) }} AS {{ wi(f) }}"
+    "{% endfor %}\n"
+    "                {% for b in arrays_info %}, {{ first.alias }}.{{ wi(b.name) }} AS {{ wi(b.name) }}{% endfor %}\n"
+    "            FROM unnested_0 {{ first.alias }}\n"
+    "{% for a in arrays_info[1:] %}"
+    "            LEFT JOIN unnested_{{ loop.index }} {{ a.alias }}\n"
+    "                ON {% for k in features_key %}{{ first.alias }}.{{ wi(k) }} = {{ a.alias }}.{{ wi(k) }}"
+    "{{ ' AND ' if not loop.last or join_field_names }}{% endfor %}\n"
+    "                {% for j in join_field_names %}{{ first.alias }}.{{ first.unnested_alias }}.{{ wi(j) }} = "
+    "{{ a.alias }}.{{ a.unnested_alias }}.{{ wi(j) }}{{ ' AND ' if not loop.last }}{% endfor %}\n"
+    "{% endfor %}"
+    "        ),\n"
+    "\n"
+    "        reaggregated AS (\n"
+    "            SELECT\n"
+    "                {% for k in features_key %}{{ wi(k) }}, {% endfor %}\n"
+    "                {% for f in features_non_affected_filtered %}ANY_VALUE({{ wi(f) }}) AS {{ wi(f) }}, {% endfor %}\n"
+    "                {% for b in arrays_info %}ANY_VALUE({{ wi(b.name) }}) AS {{ wi(b.name) }}, {% endfor %}\n"
+    "                LIST({\n"
+    "{% for f in output_fields %}"
+    "                    {{ wi(f.name) }}: {{ wi(f.name) }}{{ ',' if not loop.last }}\n"
+    "{% endfor %}"
+    "                }) AS {{ wi(feature_final) }}\n"
+    "            FROM joined\n"
+    "            {% if features_key %}GROUP BY {% for k in features_key %}{{ wi(k) }}{{ ', ' if not loop.last }}"
+    "{% endfor %}{% endif %}\n"
+    "        )\n"
+    "\n"
+    "    SELECT\n"
+    "        {% for k in features_key %}{{ wi(k) }}, {% endfor %}\n"
+    "        {% for f in features_non_affected_filtered %}{{ wi(f) }}, {% endfor %}\n"
+    "        {% for b in arrays_info %}{{ wi(b.name) }}, {% endfor %}\n"
+    "        {{ wi(feature_final) }}\n"
+    "    FROM reaggregated\n"
+    "\n" VL_CTE_CLOSE;
 
 #undef VL_CTE_CLOSE
 
@@ -448,6 +517,81 @@ std::string query_aggregate_array(const LocalFeaturesPtr& lf, const Dict& jp,
     extra.set(Value("x_field_aggregate"), Value(x_key));
     extra.set(Value("field_aggregate_name"), name);
     extra.set(Value("no_aggregate_metric_to_compute"), Value(no_metric));
+    return render_over(tpl, jp, extra);
+}
+
+std::string query_array_merge_join(const std::string& feature_final, const Dict& jp, const LocalFeaturesPtr& lf,
+                                   const std::vector<std::string>& features_non_affected) {
+    static const TemplateCompiled tpl(kArrayMergeJoin);
+    auto lower = [](std::string s) {
+        std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return s;
+    };
+    auto inner = [&](const char* param) { return get_feature_param(feature_final, param, *lf)->get_inner_exprs(lf.get()); };
+    const Value expressions = inner("expressions");
+    std::vector<std::string> join_names;
+    for (const Value& v : inner("joined").items()) join_names.push_back(lower(py_str(require_expr(v, "joined")->get_value())));
+    auto is_join = [&](const std::string& n) { return std::find(join_names.begin(), join_names.end(), n) != join_names.end(); };
+    std::vector<std::string> keys;
+    for (const Value& v : inner("feature_keys").items()) keys.push_back(py_str(require_expr(v, "feature_keys")->get_value()));
+
+    Value arrays = Value::list(), output_fields = Value::list(), subsequent = Value::list();
+    std::vector<std::string> array_names, seen;
+    size_t i = 0;
+    for (const Value& v : expressions.items()) {
+        ExprPtr e = require_expr(v, "expressions");
+        const std::string name = py_str(e->get_value());
+        array_names.push_back(name);
+        TypePtr t = e->get_type(lf.get());
+        if (!t || !t->is_array()) throw TypeError("the merged feature " + name + " is not an array of rows");
+        Value fields = Value::list();
+        Value non_join = Value::list();
+        for (const RowFieldPtr& field : t->get_array_inner_type()->get_row_inner_type()) {
+            const Value field_value = Value(std::const_pointer_cast<Object>(std::static_pointer_cast<const Object>(field)));
+            fields.items().push_back(field_value);
+            const std::string low = lower(field->name());
+            if (!field->name().empty() && is_join(low)) {
+                if (std::find(seen.begin(), seen.end(), low) == seen.end()) {
+                    output_fields.items().push_back(field_value);
+                    seen.push_back(low);
+                }
+            } else {
+                output_fields.items().push_back(field_value);
+                if (!field->name().empty()) seen.push_back(low);
+                if (!field->name().empty()) non_join.items().push_back(field_value);
+            }
+        }
+        const std::string alias = "u" + std::to_string(i);
+        const std::string unnested = "array_" + std::to_string(i) + "_unnested";
+        if (i > 0)
+            for (const Value& f : non_join.items())
+                subsequent.items().push_back(make_dict({{"alias", Value(alias)},
+                                                        {"unnested_alias", Value(unnested)},
+                                                        {"field_name", tmpl::get_attribute(f, "name")}}));
+        arrays.items().push_back(make_dict({{"name", Value(name)},
+                                            {"alias", Value(alias)},
+                                            {"unnested_alias", Value(unnested)},
+                                            {"fields", fields},
+                                            {"non_join_fields", non_join}}));
+        ++i;
+    }
+    std::vector<std::string> carried;
+    for (const auto& n : features_non_affected)
+        if (std::find(keys.begin(), keys.end(), n) == keys.end() &&
+            std::find(array_names.begin(), array_names.end(), n) == array_names.end())
+            carried.push_back(n);
+    Dict extra;
+    auto writer_value = [&](const char* key, Value v) {
+        if (!jp.contains(Value(key))) extra.set(Value(key), std::move(v));
+    };
+    extra.set(Value("local_features"), container_value(lf));
+    writer_value("feature_final", Value(feature_final));
+    writer_value("features_non_affected_filtered", names_value(carried));
+    writer_value("arrays_info", arrays);
+    writer_value("join_field_names", names_value(join_names));
+    writer_value("features_key", names_value(keys));
+    writer_value("output_fields", output_fields);
+    writer_value("subsequent_non_join_fields", subsequent);
     return render_over(tpl, jp, extra);
 }
 

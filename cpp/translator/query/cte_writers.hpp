@@ -39,6 +39,11 @@ std::string query_aggregate_array(const LocalFeaturesPtr& local_features, const 
 std::string query_unnest(const std::string& feature_final, const Dict& jinja_params,
                          const LocalFeaturesPtr& local_features);
 
+// The CTE of a layer that merges arrays of rows on their keys and join fields.
+std::string query_array_merge_join(const std::string& feature_final, const Dict& jinja_params,
+                                   const LocalFeaturesPtr& local_features,
+                                   const std::vector<std::string>& features_non_affected);
+
 // The WHERE expression of the stage's layer, or the empty expression.
 Value where_for_layer(const Dict& jinja_params);
 // A required entry of the parameters; KeyError when missing.

@@ -415,10 +415,19 @@ std::string create_query(const CreateQueryArgs& args) {
             case CteTypeEnum::AGGREGATE_ARRAY:
                 text += query_aggregate_array(lf, stage_params, features_non_affected);
                 break;
+            case CteTypeEnum::ARRAY_MERGE_JOIN: {
+                if (stage->fields_or_features_to_compute.empty())
+                    throw ApplicationException("ARRAY-MERGE-JOIN-WITHOUT-FEATURE",
+                                               "An ARRAY_MERGE_JOIN layer computes no feature.");
+                std::vector<std::string> carried = features_non_affected;
+                carried.insert(carried.end(), stage->fields_or_features_to_report.begin(),
+                               stage->fields_or_features_to_report.end());
+                text += query_array_merge_join(stage->fields_or_features_to_compute[0], stage_params, lf, carried);
+                break;
+            }
             case CteTypeEnum::SOURCE:
             case CteTypeEnum::EXTEND_ROW:
             case CteTypeEnum::EXTEND_ARRAY_OF_ROWS:
-            case CteTypeEnum::ARRAY_MERGE_JOIN:
             case CteTypeEnum::TRANSFORM_L:
             case CteTypeEnum::TRANSFORM_U:
                 unavailable_writer(kind);

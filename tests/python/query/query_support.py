@@ -39,6 +39,9 @@ LIBRARY = {
     "TRANSFORM_C": None,
     "WF_QA_RANK": None,
     "ARRAY_CONSTRUCTOR": None,
+    "ARRAY_MERGE_JOIN_FN": None,
+    # An array of rows from a DuckDB list of structs written as its SQL text.
+    "QA_ROWS_OF": "{{ p('sql').get_value() }}",
 }
 
 

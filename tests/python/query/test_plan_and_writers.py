@@ -217,3 +217,21 @@ def test_formulas_of_features():
     assert list(formulas) == ["y", "nothing"]
     assert "QA_MUL" in formulas["y"] and formulas["nothing"] == "nothing"
     assert create_formula([], lf) == {}
+
+
+def test_array_merge_join_runs_on_duckdb():
+    names = lambda *n: ArrayExpr(value=[ident(x) for x in n])  # noqa: E731
+    lf = container(
+        feature("K", "QA_ROWS", values=array(7)),
+        feature("A", "QA_ROWS_OF", type_="ARRAY<ROW(id BIGINT, x VARCHAR)>",
+                sql=lit("[{'id': 1, 'x': 'a'}, {'id': 2, 'x': 'b'}]", "VARCHAR")),
+        feature("B.b", "QA_ROWS_OF", type_="ARRAY<ROW(ID BIGINT, \"y z\" VARCHAR)>",
+                sql=lit("[{'ID': 1, 'y z': 'p'}, {'ID': 1, 'y z': 'q'}]", "VARCHAR")),
+        feature("M", "ARRAY_MERGE_JOIN_FN", type_="ARRAY<ROW(id BIGINT, x VARCHAR, \"y z\" VARCHAR)>",
+                expressions=names("A", "B.b"), joined=ArrayExpr(value=[lit("ID", "VARCHAR")]), feature_keys=names("K")),
+    )
+    sql = translate(lf, ["K", "M"], finals=["K", "A", "B.b", "M"])
+    assert "LEFT JOIN unnested_1 u1" in sql
+    [(key, merged)] = duckdb_rows(sql)
+    assert key == 7
+    assert sorted((m["id"], m["x"], m["y z"]) for m in merged) == [(1, "a", "p"), (1, "a", "q"), (2, "b", None)]
