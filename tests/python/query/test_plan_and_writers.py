@@ -235,3 +235,30 @@ def test_array_merge_join_runs_on_duckdb():
     [(key, merged)] = duckdb_rows(sql)
     assert key == 7
     assert sorted((m["id"], m["x"], m["y z"]) for m in merged) == [(1, "a", "p"), (1, "a", "q"), (2, "b", None)]
+
+
+def test_trino_unnest_rebuilds_the_row():
+    lf = container(
+        feature("arr", "QA_ROWS_OF", type_="ARRAY<ROW(a BIGINT, b VARCHAR)>", sql=lit("ARRAY[]", "VARCHAR")),
+        feature("u", "UNNEST", type_="ROW(a BIGINT, b VARCHAR)", base="arr"),
+    )
+    sql = translate(lf, ["u"], language=L.TRINO)
+    assert 'CROSS JOIN UNNEST("arr") AS t("a", "b")' in sql
+    assert re.search(r'CAST\(ROW\("a", "b"\) AS ROW\("?a"? BIGINT, "?b"? VARCHAR\)\) AS "u"', sql), sql
+    parse_sql(sql, "trino")
+
+
+def test_array_mode_writes_element_wise_layers():
+    lf = container(
+        feature("x", "INPUT_TRANSFORM_L"),
+        feature("y", "QA_MUL", a="x", b=lit(2)),
+        feature("keep", "QA_GT", type_="BOOLEAN", a="y", b=lit(2)),
+        options=["transform_a"],
+    )
+    sql = translate(lf, ["y"], where="keep", language=L.TRINO, features_non_affected=["carried.id"],
+                    clauses={"limit": lit(3)})
+    assert re.search(r"SELECT \*\s+FROM source_transform", sql)
+    assert 'x -> x."keep"' in sql and '(x."x" * 2)' in sql
+    assert re.search(r'"carried.id",\s+TRANSFORM\(\s*SLICE\(', sql), sql
+    assert ") AS feature_transformed" in sql
+    parse_sql(sql, "trino")
