@@ -95,6 +95,23 @@ TypePtr type_object(const Value& node, const LocalFeatures& lf) {
                             "<class '" + class_name(node) + "'>");
 }
 
+// Inline expansions in progress on this thread.
+thread_local int expansion_depth = 0;
+
+class ExpansionDepth {
+public:
+    explicit ExpansionDepth(const std::string& name) {
+        if (expansion_depth >= kMaxInlineExpansionDepth)
+            throw ApplicationException("JEXPR-NESTED-TOO-DEEPLY",
+                                       "Writing identifier=" + py_repr(Value(name)) + " inline nests more than " +
+                                           std::to_string(kMaxInlineExpansionDepth) + " feature expansions.");
+        ++expansion_depth;
+    }
+    ~ExpansionDepth() { --expansion_depth; }
+    ExpansionDepth(const ExpansionDepth&) = delete;
+    ExpansionDepth& operator=(const ExpansionDepth&) = delete;
+};
+
 }  // namespace
 
 // ------------------------------------------------------------------ ne
@@ -165,6 +182,9 @@ std::string jexpr_render(const JexprSettings& s, const Value& node, const JexprC
     }
 
     // Inline: the feature's own template, with a renderer for its parameters.
+    // A chain of features written inline nests one rendering per feature, so
+    // the depth is bounded rather than left to the call stack.
+    ExpansionDepth depth(N);
     const std::string function = get_feature_function(N, lf);
     if (!s.get_function_template_func)
         throw ApplicationException("JEXPR-TEMPLATE-FACTORY-REQUIRED", "get_function_template_func is required");

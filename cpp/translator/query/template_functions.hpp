@@ -17,6 +17,11 @@
 
 namespace velmora {
 
+// How many features one inline expansion may nest (a feature written inside
+// the formula of another); deeper is the ApplicationException
+// "JEXPR-NESTED-TOO-DEEPLY".
+constexpr int kMaxInlineExpansionDepth = 400;
+
 // What one renderer is bound to; shared by all its calls.
 struct JexprSettings {
     LocalFeaturesPtr local_features;  // required

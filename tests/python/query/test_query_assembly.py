@@ -186,3 +186,15 @@ def test_where_by_layer():
     with pytest.raises(ApplicationException) as error:
         get_where_by_layer({}, None, None)
     assert error.value.message == "where=None should be an Expr"
+
+
+def test_long_inline_chains_end_in_a_coded_error():
+    def chain(n):
+        features = [feature("x", "QA_ROWS", values=array(1))]
+        features += [feature(f"c{i}", "QA_ADD", a="x" if i == 0 else f"c{i - 1}", b=lit(1)) for i in range(n)]
+        return container(*features)
+
+    assert duckdb_rows(translate(chain(300), ["c299"], finals=["c299", "x"])) == [(301,)]
+    with structlog.testing.capture_logs(), pytest.raises(ApplicationException) as error:
+        translate(chain(5000), ["c4999"], finals=["c4999", "x"])
+    assert error.value.code == "JEXPR-NESTED-TOO-DEEPLY"
