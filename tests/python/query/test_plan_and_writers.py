@@ -262,3 +262,17 @@ def test_array_mode_writes_element_wise_layers():
     assert re.search(r'"carried.id",\s+TRANSFORM\(\s*SLICE\(', sql), sql
     assert ") AS feature_transformed" in sql
     parse_sql(sql, "trino")
+
+
+def test_array_mode_aggregate_folds_the_elements_by_key():
+    lf = container(
+        feature("x", "INPUT_TRANSFORM_L"),
+        feature("k", "QA_GT", type_="BOOLEAN", a="x", b=lit(2)),
+        feature("s", "AGG_QA_SUM", type_="DOUBLE", expr="x", group_by=ArrayExpr(value=[ident("k")]),
+                where=Expression.Empty()),
+        options=["transform_a"],
+    )
+    sql = translate(lf, ["s"], language=L.TRINO)
+    assert "ARRAY[x.\"k\"]" in sql and "ARRAY[x.\"x\"]" in sql
+    assert re.search(r'AS ROW\(\s*"k" VARCHAR, "s" DOUBLE\s*\)', sql), sql
+    parse_sql(sql, "trino")
