@@ -45,5 +45,6 @@ void bind_translator(py::module_& core);
 void bind_sql_text(py::module_& core);
 void bind_query(py::module_& core);
 void bind_format(py::module_& core);
+void bind_translator_feature_builder(py::module_& core);
 
 }  // namespace velmora::bindings

@@ -562,12 +562,6 @@ void bind_renderer(py::module_& m) {
         },
         py::arg("identifier"), py::arg("function_name"), py::arg("stylistic_form"), py::arg("feature"),
         py::arg("local_features"), py::arg("jexpr_fn"), py::arg("parent_ctx") = ctx_out(CTX_ROOT));
-    m.def(
-        "display_literal_token_olvex", [](const Value& node) { return olvex_literal_text(node); }, py::arg("node"));
-    m.def(
-        "get_inner_exprs_universal",
-        [](const Value& expr, py::handle local_features) { return from_value(Value::list(inner_exprs(expr, to_value(local_features)))); },
-        py::arg("expr"), py::kw_only(), py::arg("local_features") = py::none());
 }
 
 // ------------------------------------------------------------ strict patches and the statement layout

@@ -22,6 +22,7 @@ namespace {
 class HostJsonHook : public JsonObjectHook {
 public:
     std::optional<std::string> integer_text(const Object& obj) const override {
+        if (auto digits = JsonObjectHook::integer_text(obj)) return digits;
         auto* held = dynamic_cast<const PyObjectValue*>(&obj);
         if (!held) return std::nullopt;
         py::gil_scoped_acquire gil;

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "bindings/container_views.hpp"
+#include "shared/number_text.hpp"
 #include "shared/nesting.hpp"
 
 namespace velmora::bindings {
@@ -55,11 +56,14 @@ Value text_of(PyObject* o) {
     return Value(std::string(data, static_cast<size_t>(size)));
 }
 
+// An integer beyond 64 bits becomes the engine's own wide integer, its
+// decimal text (int's own repr, whatever a subclass prints).
 Value int_of(py::handle h) {
     int overflow = 0;
     long long v = PyLong_AsLongLongAndOverflow(h.ptr(), &overflow);
     if (!overflow) return Value(v);
-    return Value(std::make_shared<PyObjectValue>(py::reinterpret_borrow<py::object>(h)));
+    py::str digits = py::reinterpret_steal<py::str>(PyLong_Type.tp_repr(h.ptr()));
+    return Value(std::make_shared<BigInteger>(digits.cast<std::string>()));
 }
 
 Value to_value_memo(py::handle h, Memo& memo) {
@@ -143,6 +147,11 @@ py::object from_value_active(const Value& v, Active& active) {
         }
         case K::Object: {
             if (auto* p = dynamic_cast<PyObjectValue*>(v.as_object().get())) return p->object();
+            if (auto* big = dynamic_cast<BigInteger*>(v.as_object().get())) {
+                PyObject* number = PyLong_FromString(big->digits().c_str(), nullptr, 10);
+                if (!number) throw py::error_already_set();
+                return py::reinterpret_steal<py::object>(number);
+            }
             return py::cast(v.as_object());
         }
         case K::List:

@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "shared/number_text.hpp"
 #include "shared/errors.hpp"
 #include "shared/nesting.hpp"
 #include "shared/printed.hpp"
@@ -15,7 +16,10 @@ namespace velmora {
 
 // ---------------------------------------------------------------- hook
 
-std::optional<std::string> JsonObjectHook::integer_text(const Object&) const { return std::nullopt; }
+std::optional<std::string> JsonObjectHook::integer_text(const Object& obj) const {
+    if (auto* big = dynamic_cast<const BigInteger*>(&obj)) return big->digits();
+    return std::nullopt;
+}
 
 const void* JsonObjectHook::identity(const Object& obj) const { return &obj; }
 

@@ -17,7 +17,8 @@ class JsonObjectHook {
 public:
     virtual ~JsonObjectHook() = default;
     // Decimal text of an integer wider than the engine's 64 bits that travels
-    // as an object; such an object is written as a number, never converted.
+    // as an object (the engine's BigInteger answers by default); such an
+    // object is written as a number, never converted.
     virtual std::optional<std::string> integer_text(const Object& obj) const;
     // Identity of the object for cycle detection; wrappers of one host object
     // must answer the same.

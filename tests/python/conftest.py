@@ -1,6 +1,10 @@
+import contextvars
+
 import pytest
 
 from postgres_cluster import PostgresCluster
+
+from velmora._engine.shared import context_state
 
 
 @pytest.fixture(scope="session")
@@ -33,3 +37,19 @@ def datafusion_ctx():
     import datafusion
 
     return datafusion.SessionContext()
+
+
+@pytest.fixture
+def in_request():
+    """Runs a body in a context of its own with the output level "default"
+    and returns its result and the outputs it wrote there."""
+
+    def run(body):
+        def scoped():
+            context_state.set_output_data_stack("default")
+            result = body()
+            return result, dict(context_state.get_output_data().get("default", {}))
+
+        return contextvars.Context().run(scoped)
+
+    return run

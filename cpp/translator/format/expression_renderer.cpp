@@ -7,6 +7,7 @@
 #include "shared/exceptions.hpp"
 #include "shared/printed.hpp"
 #include "translator/format/helpers.hpp"
+#include "translator/sql/literal_rendering.hpp"
 
 namespace velmora::format {
 
@@ -50,14 +51,14 @@ Doc quote_identifier(const std::string& identifier, const Value& stylistic_detai
     return text(identifier);
 }
 
-Doc literal_doc(const Expr& literal, bool mask) {
-    const Value& details = literal.stylistic_details;
+Doc literal_doc(const ExprPtr& literal, bool mask) {
+    const Value& details = literal->stylistic_details;
     auto shown = [mask](std::string s) { return text(mask ? mask_credentials_in_text(s) : std::move(s)); };
     if (detail_text(details, "quote_style") == "BACKTICK")
-        return shown("`" + replace_all(py_str(literal.get_value()), "''", "'") + "`");
+        return shown("`" + replace_all(py_str(literal->get_value()), "''", "'") + "`");
     std::string written = detail_text(details, "literal_text");
     if (!written.empty()) return shown(std::move(written));
-    return shown(olvex_literal_text(literal));
+    return shown(display_literal_token(Value(literal), LanguageEnum::OLVEX));
 }
 
 std::string display_function_name(const std::string& name) {
@@ -277,7 +278,7 @@ private:
                              text("]")));
         }
         if (expr->is_empty()) return EMPTY();
-        if (expr->is_literal()) return literal_doc(*expr, mask);
+        if (expr->is_literal()) return literal_doc(expr, mask);
         if (!expr->is_identifier())
             throw ValueError("node=" + py_repr(node) + " should be either a LITERAL or IDENTIFIER");
         const std::string name = expr->get_value_identifier();

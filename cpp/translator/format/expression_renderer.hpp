@@ -65,7 +65,7 @@ bool is_generated_feature_name(std::string_view name);
 Doc quote_identifier(const std::string& identifier, const Value& stylistic_details);
 // A literal as written: "quote_style" BACKTICK, "literal_text", else its
 // Olvex text; with `mask`, the credentials its text holds are masked.
-Doc literal_doc(const Expr& literal, bool mask = false);
+Doc literal_doc(const ExprPtr& literal, bool mask = false);
 // A namespaced name (holding ".") between double quotes.
 std::string display_function_name(const std::string& name);
 // The entry's parameter names in call order; none when the lookup fails.

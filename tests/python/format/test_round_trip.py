@@ -2,21 +2,21 @@
 format(parse(text)) parses back to the same features, and formatting the
 formatted text changes nothing.
 
-The corpus is parsed now (each statement must be valid Olvex). The round
-trip itself needs the feature builder (`get_feature_details_from_antlr_actions`)
-and, per statement, the catalogue entries that statement calls; until those
-land the round trips are skipped, saying which is missing.
+Each statement must be valid Olvex. The round trip needs, per statement,
+the catalogue entries that statement calls; until those land its round trip
+is skipped, saying which are missing.
 """
-
-import importlib
 
 import pytest
 
 from velmora._engine.components.parser.antlr.models import ParserOpts
 from velmora._engine.components.parser.syntax_bridge import parse_actions
+from velmora._engine.components.translator.antlr import get_feature_details_from_antlr_actions
+from velmora._engine.components.translator.format import helpers
 from velmora._engine.components.translator.format.query_layout import format_olvex
 from velmora._engine.datamodel.expr_and_features.classes import ArrayExpr, Expression
-from velmora._engine.datamodel.functions.registry import get_function_registry
+from velmora._engine.datamodel.functions.function import FunctionConfig
+from velmora._engine.datamodel.functions.registry import get_function_registry, get_local_function_registry
 from velmora._engine.datamodel.misc.QueryAttributes import QueryAttributes
 from velmora._engine.shared.context_state import reset_context_state
 from velmora._engine.shared.enums import OlvexActionType, QueryClauseEnum
@@ -136,14 +136,6 @@ def test_the_corpus_is_valid_olvex(name):
     parse_actions(CORPUS[name][0], ParserOpts()).unwrap()  # raises the parse error of an invalid statement
 
 
-def _feature_builder():
-    try:
-        module = importlib.import_module("velmora._engine.components.translator.antlr")
-        return module.get_feature_details_from_antlr_actions
-    except (ImportError, AttributeError):
-        return None
-
-
 # ------------------------------------------------------------------ the round trip
 
 _UNNAMED = ("UNNAMED_FEATURE_", "UNNAMED_FIELD_", "UNNAMED_", "ANONYMOUS_")
@@ -255,19 +247,59 @@ def _features(text, build):
     return {name: _canonical_feature(f, lf) for name, f in lf.items() if not name.startswith(_UNNAMED)}
 
 
+def _round_trip(text, entries=()):
+    """Formats `text`, checks that the result parses back to the same
+    features and formats to itself, and returns it. `entries` are
+    (name, positions, formatting function) the request registers first."""
+    build = get_feature_details_from_antlr_actions
+    reset_context_state()
+    try:
+        for name, positions, formatter in entries:
+            get_local_function_registry().add_function(
+                FunctionConfig(name=name, positions=positions, formatting_function=formatter,
+                               has_operator_form=formatter is not None))
+        formatted = _format(text, build)
+        assert _features(formatted, build) == _features(text, build)
+        assert _format(formatted, build) == formatted
+        return formatted
+    finally:
+        reset_context_state()
+
+
 @pytest.mark.parametrize("name", CORPUS)
 def test_format_parses_back_to_the_same_features_and_is_idempotent(name):
-    build = _feature_builder()
-    if build is None:
-        pytest.skip("the feature builder (get_feature_details_from_antlr_actions) has not landed")
     text, entries = CORPUS[name]
     missing = [e for e in entries if get_function_registry().get_function(e) is None]
     if missing:
         pytest.skip(f"the catalogue lacks {', '.join(missing)}")
-    reset_context_state()
-    try:
-        formatted = _format(text, build)
-        assert _features(formatted, build) == _features(text, build)
-        assert _format(formatted, build) == formatted
-    finally:
-        reset_context_state()
+    _round_trip(text)
+
+
+# Calls in function form need only their entries' positions; the literals
+# are the formatter's own work.
+LITERALS = (
+    "SELECT f1 := UPPER(s), f2 := SUBSTR(s, 1, 2), f3 := s.UPPER(), d := DATE '2024-01-01',"
+    " ts := TIMESTAMP '2024-01-01 10:00:00', j := JSON '{\"k\": 1}', x := 1.5, y := 2.5e0, q := 'txt',"
+    " b := TRUE, big := 12345678901234567890123, i := INTERVAL '2 hours 30 minutes', n := INT '5',"
+    " fl := FEATURE 'a', t := TYPE 'ARRAY<BIGINT>'\n"
+    "FOR s := INPUT(VARCHAR), a := INPUT(BIGINT)"
+)
+LITERAL_ENTRIES = [
+    ("UPPER", ["x"], None),
+    ("SUBSTR", ["x", "start", "length"], None),
+    ("INPUT", ["type"], helpers.format_input),
+]
+
+
+def test_calls_and_literals_of_every_kind_survive_the_round_trip():
+    formatted = _round_trip(LITERALS, LITERAL_ENTRIES)
+    for written in ("S.UPPER()", "DATE '2024-01-01'", "JSON '{\"k\": 1}'", "12345678901234567890123", "FEATURE 'a'"):
+        assert written in formatted, written
+
+
+@pytest.mark.xfail(
+    strict=True,
+    reason="a parsed text literal keeps its quotes doubled as written, and the literal writer doubles them again",
+)
+def test_a_quote_inside_a_text_literal_survives_the_round_trip():
+    _round_trip("SELECT q := 'it''s', j := JSON '{\"k\": \"it''s\"}'\nFOR s := INPUT(VARCHAR)", LITERAL_ENTRIES)

@@ -1,25 +1,6 @@
-import contextvars
-
 import pytest
 
 from velmora._engine.components.parser import syntax_bridge
-from velmora._engine.shared import context_state
-
-
-@pytest.fixture
-def in_request():
-    """Runs a body in a context of its own with the output level "default"
-    and returns the outputs the body wrote there."""
-
-    def run(body):
-        def scoped():
-            context_state.set_output_data_stack("default")
-            result = body()
-            return result, dict(context_state.get_output_data().get("default", {}))
-
-        return contextvars.Context().run(scoped)
-
-    return run
 
 
 @pytest.fixture

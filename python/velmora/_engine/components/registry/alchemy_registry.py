@@ -100,6 +100,11 @@ class SQLAlchemyRegistryStore:
     def __init__(self, session: Session):
         self._db = session
 
+    @property
+    def bind_url(self):
+        """The SQLAlchemy URL of the database the session works on."""
+        return self._db.get_bind().url
+
     # ------------------------------------------------------------- lookups
 
     def _feature_in_project(self, name, project):

@@ -1,0 +1,122 @@
+#include "translator/call_extraction.hpp"
+
+#include "datamodel/expr_and_features/expression_factory.hpp"
+#include "datamodel/functions/function_accessors.hpp"
+#include "datamodel/functions/function_registry.hpp"
+#include "datamodel/misc/location.hpp"
+#include "shared/errors.hpp"
+#include "shared/exceptions.hpp"
+#include "shared/nesting.hpp"
+#include "shared/number_text.hpp"
+#include "shared/printed.hpp"
+#include "shared/value_codec.hpp"
+#include "translator/local_function_loading.hpp"
+
+namespace velmora {
+
+namespace {
+
+const Value& required(const Dict& record, const char* key) {
+    const Value* v = record.get(Value(key));
+    if (!v) throw KeyError(py_repr_string(key));
+    return *v;
+}
+
+ValueList& arguments_of(const Value& params) {
+    if (!params.is_sequence()) throw TypeError("a call's params must be a list, not " + params.type_name());
+    return params.items();
+}
+
+ExprPtr param_at(const Value& param, const Dict& ids_to_exprs, int depth) {
+    if (param.is_none()) return Expression::Empty();
+    if (param.is_text()) {
+        if (const Value* e = ids_to_exprs.get(param)) return require_expr(*e, "ids_to_exprs['" + param.as_str() + "']");
+        return Expression::Identifier(param.as_str());
+    }
+    if (param.is_sequence()) {
+        if (param.items().empty()) return Expression::Empty();
+        if (depth >= kMaxNestingDepth)
+            throw ApplicationException("PARAMS-NESTED-TOO-DEEPLY", "Parameter lists nested more than " +
+                                                                       std::to_string(kMaxNestingDepth) +
+                                                                       " levels deep.");
+        Value elements = Value::list();
+        elements.items().reserve(param.items().size());
+        for (const Value& item : param.items()) elements.items().emplace_back(param_at(item, ids_to_exprs, depth + 1));
+        return std::make_shared<ArrayExpr>(elements);
+    }
+    throw TypeError("param must be str, list, or None, not " + param.type_name() + ": " + py_repr(param));
+}
+
+int64_t position_int(const Value& v) {
+    if (v.is_int() || v.is_bool()) return v.as_int();
+    if (v.is_str()) {
+        Value read = parse_integer_text(v.as_str());
+        if (read.is_int()) return read.as_int();
+    }
+    throw ValueError("a position must be an integer, not " + py_repr(v));
+}
+
+Value location_value(const Value& line, const Value& column) {
+    return Value(std::make_shared<Location>(position_int(line), position_int(column)));
+}
+
+}  // namespace
+
+ExprPtr param_to_expr(const Value& param, const Dict& ids_to_exprs) { return param_at(param, ids_to_exprs, 0); }
+
+std::string get_canonical_function_name(std::string_view function_name) {
+    return function_registry()->get_canonical_function_name(function_name);
+}
+
+Value extract_location(const Dict& antlr_feature) {
+    const Value start_line = antlr_feature.get_or(Value("start_line"));
+    const Value start_column = antlr_feature.get_or(Value("start_column"));
+    const Value stop_line = antlr_feature.get_or(Value("stop_line"));
+    const Value stop_column = antlr_feature.get_or(Value("stop_column"));
+    if (start_line.is_none() || start_column.is_none()) return Value::list();
+    if (start_line == stop_line && start_column == stop_column)
+        return Value::list({location_value(start_line, start_column)});
+    if (!stop_line.is_none() && !stop_column.is_none())
+        return Value::list({location_value(start_line, start_column), location_value(stop_line, stop_column)});
+    return Value::list();
+}
+
+Value extract_library_call(const Dict& antlr_feature, const Value& params, const Dict& ids_to_exprs,
+                           const std::string& feature_name) {
+    const std::string written = Codec<std::string>::from(required(antlr_feature, "function"), ArgSite{"function"});
+    const std::string canonical = get_canonical_function_name(written);
+    const std::vector<std::string> positions = get_function_positions(canonical);
+    ValueList& arguments = arguments_of(params);
+    if (arguments.size() > positions.size())
+        throw invalid_argument_count(canonical, static_cast<int64_t>(positions.size()),
+                                     static_cast<int64_t>(arguments.size()), extract_location(antlr_feature),
+                                     feature_name);
+    arguments.resize(positions.size());
+    Value named = Value::dict();
+    for (size_t i = 0; i < positions.size(); ++i)
+        named.as_dict().set(Value(positions[i]), Value(param_to_expr(arguments[i], ids_to_exprs)));
+    Value out = make_dict({{"function", Value(canonical)}, {"params", named}});
+    if (canonical != written) out.as_dict().set(Value("original_function_name"), Value(written));
+    return out;
+}
+
+Value extract_udf_call(const Dict& antlr_feature, const Value& params, const Dict& ids_to_exprs) {
+    const std::string written = Codec<std::string>::from(required(antlr_feature, "function"), ArgSite{"function"});
+    Value named = make_dict({{"function", Value(Expression::Identifier(written))}});
+    const ValueList& arguments = arguments_of(params);
+    for (size_t i = 0; i < arguments.size(); ++i)
+        named.as_dict().set(Value("position_" + std::to_string(i)), Value(param_to_expr(arguments[i], ids_to_exprs)));
+    return make_dict({{"function", Value("POTENTIAL_MACRO_OR_UDF")}, {"params", named}});
+}
+
+Value extract_function_call(const Value& antlr_feature, const Dict& ids_to_exprs, const std::string& feature_name) {
+    if (!antlr_feature.is_dict()) throw TypeError("antlr_feature must be a dict, not " + antlr_feature.type_name());
+    const Dict& record = antlr_feature.as_dict();
+    const Value& params = required(record, "params");
+    const std::string function = Codec<std::string>::from(required(record, "function"), ArgSite{"function"});
+    if (is_function_registered_or_alias(function))
+        return extract_library_call(record, params, ids_to_exprs, feature_name);
+    return extract_udf_call(record, params, ids_to_exprs);
+}
+
+}  // namespace velmora

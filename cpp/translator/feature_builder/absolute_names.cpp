@@ -1,0 +1,203 @@
+#include "translator/feature_builder/absolute_names.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
+#include "shared/errors.hpp"
+#include "shared/output_data.hpp"
+#include "shared/printed.hpp"
+#include "shared/text.hpp"
+#include "shared/value_codec.hpp"
+#include "translator/namespaces.hpp"
+
+namespace velmora {
+
+namespace {
+
+const Dict& record_of(const Value& record) {
+    if (!record.is_dict()) throw TypeError("a parsed feature must be a dict, not " + record.type_name());
+    return record.as_dict();
+}
+
+// The current time in UTC as the host's isoformat() writes it.
+std::string utc_timestamp() {
+    const auto now = std::chrono::system_clock::now();
+    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count();
+    const std::time_t seconds = static_cast<std::time_t>(micros / 1000000);
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char text[64];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
+    std::string out = text;
+    if (const long fraction = static_cast<long>(micros % 1000000)) {
+        std::snprintf(text, sizeof text, ".%06ld", fraction);
+        out += text;
+    }
+    return out + "+00:00";
+}
+
+bool non_empty_text(const Value* v) { return v && v->is_text() && !v->as_str().empty(); }
+
+std::optional<std::string> upper_alias(const Value& alias) {
+    if (alias.is_none() || (alias.is_text() && alias.as_str().empty())) return std::nullopt;
+    return to_upper(Codec<std::string>::from(alias, ArgSite{"a namespace alias"}));
+}
+
+Value optional_text(const std::optional<std::string>& v) { return v ? Value(*v) : Value(); }
+
+Value entries_value(const NamespaceEntries& entries) { return as_value(entries); }
+
+NamespaceEntries deduplicated(const NamespaceEntries& entries) {
+    NamespaceEntries out;
+    for (const auto& e : entries)
+        if (std::find(out.begin(), out.end(), e) == out.end()) out.push_back(e);
+    return out;
+}
+
+std::string without_prefix(const std::string& name) {
+    for (std::string_view prefix : {std::string_view("LOCAL."), std::string_view("MAIN.")})
+        if (name.compare(0, prefix.size(), prefix) == 0) return name.substr(prefix.size());
+    return name;
+}
+
+bool is_identifier_record(const Dict& record) {
+    return record.get_or(Value("function")) == Value("FEATURE_IDENTIFIER");
+}
+
+}  // namespace
+
+Value get_absolute_names_from_antlr_features_new(const ValueList& antlr_features) {
+    Value input_features = Value::list();
+    Value antlr_mapping = Value::dict();
+    Value log = make_dict({{"timestamp", Value(utc_timestamp())},
+                           {"namespace_context", Value::dict()},
+                           {"input_features", input_features},
+                           {"resolved_features", Value::dict()},
+                           {"antlr_mapping", antlr_mapping},
+                           {"summary", Value::dict()}});
+    auto log_input = [&input_features](std::initializer_list<std::pair<std::string, Value>> entry) {
+        input_features.items().push_back(make_dict(entry));
+    };
+
+    NamespaceEntries use, from;
+    std::optional<std::string> create_in;
+    for (const Value& record_value : antlr_features) {
+        const Dict& record = record_of(record_value);
+        const Value properties_value = record.get_or(Value("properties"), Value::dict());
+        if (!properties_value.is_dict())
+            throw TypeError("a parsed feature's properties must be a dict, not " + properties_value.type_name());
+        const Dict& properties = properties_value.as_dict();
+        if (const Value* multiple = properties.get(Value("namespace_used_multiple"))) {
+            for (const Value& entry : Codec<ValueList>::from(*multiple, ArgSite{"namespace_used_multiple"})) {
+                if (!entry.is_dict()) throw TypeError("a USE entry must be a dict, not " + entry.type_name());
+                const Value* ns = entry.as_dict().get(Value("namespace"));
+                if (!non_empty_text(ns)) continue;
+                const std::string upper = to_upper(ns->as_str());
+                const std::optional<std::string> alias = upper_alias(entry.as_dict().get_or(Value("alias")));
+                use.emplace_back(upper, alias);
+                log_input({{"type", Value("USE_NAMESPACE")}, {"namespace", Value(upper)}, {"alias", optional_text(alias)}});
+            }
+        } else if (const Value* used = properties.get(Value("namespace_used")); used && used->truthy()) {
+            const std::string upper = to_upper(Codec<std::string>::from(*used, ArgSite{"namespace_used"}));
+            use.emplace_back(upper, std::nullopt);
+            log_input({{"type", Value("USE_NAMESPACE")}, {"namespace", Value(upper)}, {"alias", Value()}});
+        }
+        if (const Value* in = properties.get(Value("namespace_in"))) {
+            create_in = to_upper(Codec<std::string>::from(*in, ArgSite{"namespace_in"}));
+            log_input({{"type", Value("CREATE_IN_NAMESPACE")}, {"namespace", Value(*create_in)}});
+        }
+        const Value from_value = record.get_or(Value("from"), Value::dict());
+        if (!from_value.is_dict()) throw TypeError("a parsed feature's from must be a dict, not " + from_value.type_name());
+        for (const auto& [ns, alias] : from_value.as_dict().items()) {
+            const std::string upper = to_upper(Codec<std::string>::from(ns, ArgSite{"a FROM namespace"}));
+            const std::optional<std::string> upper_a = upper_alias(alias);
+            from.emplace_back(upper, upper_a);
+            log_input({{"type", Value("FROM_NAMESPACE")}, {"namespace", Value(upper)}, {"alias", optional_text(upper_a)}});
+        }
+    }
+    use = deduplicated(use);
+    from = deduplicated(from);
+    log.as_dict().set(Value("namespace_context"), make_dict({{"ns_use", entries_value(use)},
+                                                             {"ns_create_in", optional_text(create_in)},
+                                                             {"ns_from", entries_value(from)}}));
+    const NamespaceContext context(use, create_in, from);
+
+    std::vector<FeatureSpec> specs;
+    int64_t identifiers = 0;
+    for (const Value& record_value : antlr_features) {
+        const Dict& record = record_of(record_value);
+        if (!is_identifier_record(record)) continue;
+        ++identifiers;
+        const Value* used = record.get(Value("feature_used"));
+        if (!non_empty_text(used)) continue;
+        const Value as_name = record.get_or(Value("as_name"), Value(false));
+        const Value ns = record.get_or(Value("namespace"));
+        const bool is_with_feature = ns == Value("_");
+        log_input({{"type", Value("FEATURE_IDENTIFIER")},
+                   {"antlr_id", record.get_or(Value("feature_name"))},
+                   {"feature_name", *used},
+                   {"is_returned", as_name},
+                   {"context", record.get_or(Value("context"))},
+                   {"namespace", ns},
+                   {"is_with_feature", Value(is_with_feature)}});
+        specs.emplace_back(used->as_str(), as_name.truthy(), "stmt1", "multi1", is_with_feature);
+    }
+
+    NamespaceResolver resolver;
+    const ResolvedNames resolved = resolver.resolve_features(specs, context);
+    Value resolved_value = Value::dict();
+    for (const auto& [name, absolute] : resolved) resolved_value.as_dict().set(Value(name), Value(absolute));
+    log.as_dict().set(Value("resolved_features"), resolved_value);
+
+    Value mapping = Value::dict();
+    for (const Value& record_value : antlr_features) {
+        const Dict& record = record_of(record_value);
+        if (!is_identifier_record(record)) continue;
+        const Value* used = record.get(Value("feature_used"));
+        const Value* node_id = record.get(Value("feature_name"));
+        if (!non_empty_text(used) || !non_empty_text(node_id)) continue;
+        const Value* absolute = resolved_value.as_dict().get(*used);
+        if (!absolute) continue;
+        const std::string cut = without_prefix(absolute->as_str());
+        mapping.as_dict().set(*node_id, Value(cut));
+        const size_t logged = antlr_mapping.as_dict().size();
+        antlr_mapping.as_dict().set(*node_id, make_dict({{"original_name", *used},
+                                                         {"new_system_resolved", *absolute},
+                                                         {"legacy_format_output", Value(cut)},
+                                                         {"antlr_namespace", record.get_or(Value("namespace"))},
+                                                         {"is_with_feature",
+                                                          Value(logged < specs.size() && specs[logged].is_with_feature)}}));
+    }
+    log.as_dict().set(Value("summary"),
+                      make_dict({{"total_antlr_features", Value(static_cast<int64_t>(antlr_features.size()))},
+                                 {"feature_identifiers", Value(identifiers)},
+                                 {"resolved_count", Value(static_cast<int64_t>(resolved.size()))},
+                                 {"antlr_mappings", Value(static_cast<int64_t>(mapping.as_dict().size()))}}));
+    add_output_data("namespace_resolution_log", log);
+    return mapping;
+}
+
+const Value& add_absolute_names_to_antlr_features(const Value& antlr_features) {
+    if (!antlr_features.is_sequence())
+        throw TypeError("antlr_features must be a list, not " + antlr_features.type_name());
+    const ValueList& records = antlr_features.items();
+    ValueList top_level;
+    for (const Value& record : records)
+        if (!record_of(record).contains(Value("nested_query_name"))) top_level.push_back(record);
+    const Value mapping = get_absolute_names_from_antlr_features_new(top_level);
+    for (const Value& record : records) {
+        Dict& d = record.as_dict();
+        const Value* node_id = d.get(Value("feature_name"));
+        if (!node_id) throw KeyError("'feature_name'");
+        const Value* name = mapping.as_dict().get(*node_id);
+        if (!name) continue;
+        std::string absolute = name->as_str();
+        if (absolute.compare(0, 5, "MAIN.") == 0) absolute = absolute.substr(5);
+        d.set(Value("feature_absolute_name"), Value(absolute));
+    }
+    return antlr_features;
+}
+
+}  // namespace velmora

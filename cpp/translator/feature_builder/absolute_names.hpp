@@ -1,0 +1,22 @@
+// The absolute names of the feature identifiers a query writes. The whole
+// query is resolved as one statement of one block: the namespaces of all its
+// statements form one context, every identifier one FeatureSpec, and one new
+// resolver decides them all. Every step is logged as the output
+// "namespace_resolution_log".
+#pragma once
+
+#include "shared/value.hpp"
+
+namespace velmora {
+
+// Resolves the records without "nested_query_name" and writes each found
+// name (without a leading "LOCAL." or "MAIN.") into every record of that node
+// id, nested ones included, under "feature_absolute_name". Returns the list.
+const Value& add_absolute_names_to_antlr_features(const Value& antlr_features);
+
+// Node id ("feature_name") -> absolute name without "LOCAL." or "MAIN.", for
+// the "FEATURE_IDENTIFIER" records of `antlr_features`. Namespace errors of
+// the resolver pass unchanged, and then nothing is logged.
+Value get_absolute_names_from_antlr_features_new(const ValueList& antlr_features);
+
+}  // namespace velmora

@@ -1,0 +1,479 @@
+#include "translator/feature_builder/feature_construction.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "datamodel/expr_and_features/expression_factory.hpp"
+#include "datamodel/functions/function_accessors.hpp"
+#include "datamodel/functions/function_registry.hpp"
+#include "shared/errors.hpp"
+#include "shared/exceptions.hpp"
+#include "shared/json_writer.hpp"
+#include "shared/name_hash.hpp"
+#include "shared/output_data.hpp"
+#include "shared/printed.hpp"
+#include "shared/text.hpp"
+#include "shared/value_codec.hpp"
+#include "translator/call_extraction.hpp"
+#include "translator/feature_builder/literal_values.hpp"
+#include "translator/feature_builder/local_registration.hpp"
+#include "translator/feature_builder/unnamed_names.hpp"
+
+namespace velmora {
+
+namespace {
+
+// The records that name or hold something rather than call a function.
+constexpr std::array<std::string_view, 14> kTokenKinds = {
+    "FEATURE_IDENTIFIER", "FIELD_IDENTIFIER",         "NAMESPACE_IDENTIFIER",     "OTHER_IDENTIFIER",
+    "FEATURE_LITERAL",    "FIELD_LITERAL",            "OTHER_LITERAL",            "FEATURE_OR_FIELD_IDENTIFIER",
+    "FEATURE_OR_FIELD_LITERAL", "TYPE_LITERAL",       "KEYWORD_LITERAL",          "BATCH_COLUMN_LITERAL",
+    "BATCH_TABLE_LITERAL", "NAMESPACE_MAPPING"};
+constexpr std::array<std::string_view, 3> kIdentifierKinds = {"FEATURE_IDENTIFIER", "NAMESPACE_IDENTIFIER",
+                                                              "OTHER_IDENTIFIER"};
+constexpr std::array<std::string_view, 7> kLiteralKinds = {"FEATURE_LITERAL",      "FIELD_LITERAL",
+                                                           "TYPE_LITERAL",         "KEYWORD_LITERAL",
+                                                           "BATCH_COLUMN_LITERAL", "BATCH_TABLE_LITERAL",
+                                                           "OTHER_LITERAL"};
+// Typed literals whose written text the formatter writes back as it was.
+constexpr std::array<std::string_view, 8> kTypedLiteralKinds = {"TINYINT", "SMALLINT", "INT",     "BIGINT",
+                                                                "FLOAT",   "DOUBLE",   "DECIMAL", "INTERVAL"};
+
+template <size_t N>
+bool is_one_of(const Value& v, const std::array<std::string_view, N>& kinds) {
+    if (!v.is_text()) return false;
+    return std::find(kinds.begin(), kinds.end(), v.as_str()) != kinds.end();
+}
+
+const Dict& record_of(const Value& record) {
+    if (!record.is_dict()) throw TypeError("a parsed feature must be a dict, not " + record.type_name());
+    return record.as_dict();
+}
+
+const Value& required(const Dict& d, const char* key) {
+    const Value* v = d.get(Value(key));
+    if (!v) throw KeyError(py_repr_string(key));
+    return *v;
+}
+
+const Value& required(const Dict& d, const Value& key) {
+    const Value* v = d.get(key);
+    if (!v) throw KeyError(py_repr(key));
+    return *v;
+}
+
+// A mapping entry that may be absent or None: an empty dict then.
+Value dict_entry(const Dict& d, const char* key) {
+    const Value v = d.get_or(Value(key));
+    if (v.is_none()) return Value::dict();
+    if (!v.is_dict()) throw TypeError(std::string(key) + " must be a dict, not " + v.type_name());
+    return v;
+}
+
+ExprPtr expr_at(const Dict& ids_to_exprs, const Value& id) {
+    return require_expr(required(ids_to_exprs, id), "ids_to_exprs[" + py_repr(id) + "]");
+}
+
+Dict& definition_of(const Value& v) { return v.as_dict(); }
+
+Dict& params_of(const Value& definition) {
+    return required(definition_of(definition), "params").as_dict();
+}
+
+void add_entries(Dict& into, const Value& from) {
+    for (const auto& [k, v] : from.as_dict().items()) into.set(k, v);
+}
+
+std::string printed_type(const Value& v) { return "<class '" + v.type_name() + "'>"; }
+
+FeaturePtr create_from(const Value& definition) { return create_feature_or_raise(definition.as_dict()); }
+
+// ------------------------------------------------------------------ steps
+
+// Step 1: every record's feature name.
+Value name_table(const ValueList& records, const ValueList& selected_ids) {
+    const ParsedRecordIndex index(records);
+    Value names = Value::dict();
+    Dict& n = names.as_dict();
+    for (const Value& r : records)
+        n.set(required(record_of(r), "feature_name"), Value(create_unnamed_name(r, selected_ids, index)));
+    for (const Value& r : records) {
+        const Dict& d = r.as_dict();
+        const Value used = d.get_or(Value("feature_used"));
+        const Value function = d.get_or(Value("function"));
+        if (used.is_none() || function == Value("FIELD_LITERAL") || function == Value("FIELD_IDENTIFIER")) continue;
+        n.set(required(d, "feature_name"), Value(get_absolute_name(r, "feature_used")));
+    }
+    for (const Value& r : records) {
+        const Dict& d = r.as_dict();
+        if (!d.get_or(Value("as_name")).truthy()) continue;
+        n.set(required(d, "expression"), Value(get_absolute_name(r, "feature_used")));
+    }
+    return names;
+}
+
+// Step 2: written name (upper-cased) -> absolute name of the identifiers.
+Dict entity_mapping_of(const ValueList& records) {
+    Dict mapping;
+    for (const Value& r : records) {
+        const Dict& d = r.as_dict();
+        if (d.get_or(Value("function")) != Value("FEATURE_IDENTIFIER")) continue;
+        const Value used = d.get_or(Value("feature_used")), absolute = d.get_or(Value("feature_absolute_name"));
+        if (!used.truthy() || !absolute.truthy()) continue;
+        mapping.set(Value(to_upper(Codec<std::string>::from(used, ArgSite{"feature_used"}))), absolute);
+    }
+    return mapping;
+}
+
+ExprPtr literal_expr(const Value& record, const Dict& entity_mapping) {
+    const Dict& d = record.as_dict();
+    if (!d.contains(Value("type")))
+        throw ApplicationException("MISSING-KEY-TYPE", "Missing key 'type' in antlr_feature=" + py_repr(record));
+    const Value& raw = required(d, "value");
+    if (raw.is_none()) return Expression::Empty();
+    const Value kind = required(d, "type");
+    const std::optional<DataTypeEnum> type = kind.is_text() ? literal_equivalent(kind.as_str()) : std::nullopt;
+    if (!type)
+        throw UserException("LITERAL-NON-SUPPORTED",
+                            "Type " + py_str(kind) + " is not in LITERAL_EQUIVALENTS=" + py_repr(literal_equivalents_value()));
+    Value value = get_value_with_the_right_type(raw, *type);
+    if (kind == Value("TypeLiteral"))
+        if (TypePtr t = type_from_value(value)) value = type_value(update_type_entities_with_resolved_names(t, entity_mapping));
+    ExprPtr expr = Expression::Literal(value, enum_value(*type));
+
+    Value details = Value::dict();
+    const Value written = dict_entry(d, "stylistic_details");
+    if (written.as_dict().get_or(Value("quote_style")) == Value("BACKTICK"))
+        details.as_dict().set(Value("quote_style"), Value("BACKTICK"));
+    if (kind == Value("DoubleLiteral")) details.as_dict().set(Value("literal_text"), raw);
+    if (is_one_of(kind, kTypedLiteralKinds))
+        details.as_dict().set(Value("literal_text"), Value(kind.as_str() + " '" + py_str(raw) + "'"));
+    if (!details.as_dict().empty()) expr->stylistic_details = details;
+    return expr;
+}
+
+// Step 3: the expressions of identifiers and literals.
+Value expression_table(const ValueList& records, const Dict& entity_mapping) {
+    Value exprs = Value::dict();
+    for (const Value& r : records) {
+        const Dict& d = r.as_dict();
+        if (d.get_or(Value("as_name")).truthy()) continue;
+        const Value& function = required(d, "function");
+        ExprPtr expr;
+        if (is_one_of(function, kIdentifierKinds)) {
+            expr = Expression::Identifier(get_absolute_name(r, "feature_used"));
+            if (dict_entry(d, "stylistic_details").as_dict().get_or(Value("quoted")).truthy())
+                expr->stylistic_details = make_dict({{"quote_style", Value("DOUBLE_QUOTE")}});
+        } else if (is_one_of(function, kLiteralKinds)) {
+            expr = literal_expr(r, entity_mapping);
+        } else {
+            continue;
+        }
+        exprs.as_dict().set(required(d, "feature_name"), Value(expr));
+    }
+    return exprs;
+}
+
+// Step 6: the definition of one call record.
+Value definition_of_call(const Value& record, const std::string& name, const Dict& ids_to_exprs) {
+    const Dict& d = record.as_dict();
+    if (!d.contains(Value("params")))
+        throw ApplicationException("PARAMS-ENTRY-MISSING",
+                                   "Missing key 'params' in dict antlr_feature=" + py_repr(record));
+    Value properties = Value::dict();
+    add_entries(properties.as_dict(), dict_entry(d, "properties"));
+    add_entries(properties.as_dict(), dict_entry(d, "subquery_properties"));
+    Value definition = make_dict({{"name", Value(name)}, {"properties", properties}});
+    Dict& def = definition.as_dict();
+    add_entries(def, get_position_info_for_feature(d));
+    add_entries(def, get_formatting_info_for_feature(d));
+
+    Value call = extract_function_call(record, ids_to_exprs, name);
+    const Value original = call.as_dict().get_or(Value("original_function_name"));
+    call.as_dict().erase(Value("original_function_name"));
+    add_entries(def, call);
+    if (original.truthy()) {
+        Value details = def.get_or(Value("stylistic_details"));
+        if (details.is_none()) {
+            details = Value::dict();
+            def.set(Value("stylistic_details"), details);
+        }
+        details.as_dict().set(Value("original_function_name"), original);
+    }
+    return definition;
+}
+
+// Step 7: every aggregate of a nested query groups by the query's keys, or
+// by a constant key the query gains when it has none.
+void group_nested_aggregates(const Dict& definitions, Dict& nested_definitions) {
+    for (const auto& [query_name, own] : nested_definitions.items()) {
+        Dict& fields = own.as_dict();
+        const std::vector<Dict::Item> snapshot = fields.items();
+        for (const auto& [field_name, field] : snapshot) {
+            const Value function = required(field.as_dict(), "function");
+            if (!is_aggregate_function(Codec<std::string>::from(function, ArgSite{"function"}))) continue;
+            const Value group = required(params_of(required(definitions, query_name)), "group_by");
+            Value& group_by = *params_of(field).get(Value("group_by"));
+            if (require_expr(group, "group_by")->is_empty()) {
+                fields.set(Value("FAKE_AGGREGATION_KEY"),
+                           make_dict({{"name", Value("FAKE_AGGREGATION_KEY")},
+                                      {"function", Value("VALUE")},
+                                      {"params", make_dict({{"value", Value(Expression::LiteralVarchar(
+                                                                          "FAKE_AGGREGATION_KEY_VALUE"))}})},
+                                      {"properties", Value::dict()}}));
+                group_by = Value::list({Value(Expression::Identifier("FAKE_AGGREGATION_KEY"))});
+            } else {
+                group_by = group;
+            }
+        }
+    }
+}
+
+// Step 8: a nested query's fields are its definitions, as feature literals.
+void fill_nested_fields(Dict& definitions, const Dict& nested_definitions) {
+    for (const auto& [query_name, own] : nested_definitions.items()) {
+        Value fields = Value::list();
+        for (const auto& [field_name, field] : own.as_dict().items())
+            fields.items().emplace_back(
+                std::make_shared<LiteralExpr>(Value(create_from(field)), ScalarType::make("FEATURE")));
+        params_of(required(definitions, query_name)).set(Value("fields"), Value(std::make_shared<ArrayExpr>(fields)));
+    }
+}
+
+// Step 9: an EXTEND field added without a name is named after its feature.
+void name_extend_fields(const Dict& definitions) {
+    for (const auto& [name, definition] : definitions.items()) {
+        if (definition.as_dict().get_or(Value("function")) != Value("EXTEND")) continue;
+        const Dict& params = params_of(definition);
+        const Value* as_fields = params.get(Value("as_fields"));
+        const Value* features = params.get(Value("features"));
+        if (!as_fields || !features) continue;
+        ExprPtr names = require_expr(*as_fields, "as_fields");
+        if (!names->is_array()) continue;
+        ValueList& entries = names->get_inner_exprs().items();
+        for (size_t i = 0; i < entries.size(); ++i) {
+            ExprPtr entry = expr_of_value(entries[i]);
+            if (!entries[i].is_none() && !(entry && entry->is_empty())) continue;
+            const ValueList& added = require_expr(*features, "features")->get_inner_exprs().items();
+            if (i >= added.size()) throw IndexError("list index out of range");
+            entries[i] = Value(std::make_shared<LiteralExpr>(require_expr(added[i], "a feature")->get_value(),
+                                                             type_family_to_type(DataTypeEnum::FIELD)));
+        }
+    }
+}
+
+// Step 12: a selected feature, field or type literal is a feature of its own.
+void add_selected_literals(const ValueList& records, const Dict& names, const Dict& exprs, LocalFeatures& out) {
+    for (const Value& r : records) {
+        const Dict& d = r.as_dict();
+        const Value* via_alias = exprs.get(d.get_or(Value("expression")));
+        const Value* own = exprs.get(required(d, "feature_name"));
+        const Value* held = via_alias ? via_alias : own;
+        if (!held) continue;
+        ExprPtr expr = require_expr(*held, "an expression");
+        const Value function = d.get_or(Value("function"));
+        if (!d.get_or(Value("to_select")).truthy() || !expr->is_literal() ||
+            !(function == Value("TYPE_LITERAL") || function == Value("FEATURE_LITERAL") ||
+              function == Value("FIELD_LITERAL")))
+            continue;
+        const std::string name = Codec<std::string>::from(required(names, required(d, "feature_name")), ArgSite{"name"});
+        Value definition = make_dict({{"name", Value(name)},
+                                      {"function", Value("VALUE")},
+                                      {"params", make_dict({{"value", Value(expr)}})},
+                                      {"properties", Value::dict()}});
+        add_entries(definition.as_dict(), get_position_info_for_feature(d));
+        set_local_feature_or_raise_if_exists(out, name, create_from(definition));
+    }
+}
+
+// Step 13: an alias of an identifier or a literal is a feature of its own.
+void add_alias_features(const ValueList& records, const Dict& exprs, LocalFeatures& out) {
+    Dict index;
+    for (const Value& r : records) index.set(required(r.as_dict(), "feature_name"), r);
+    for (const Value& r : records) {
+        const Dict& d = r.as_dict();
+        if (!d.get_or(Value("as_name")).truthy() || d.get_or(Value("namespace")) == Value("__FOR__")) continue;
+        const std::string written = Codec<std::string>::from(required(d, "feature_used"), ArgSite{"feature_used"});
+        const Value& aliased = required(d, "expression");
+        const Value properties = dict_entry(d, "properties");
+        // A WITH alias stays local whatever namespace the statement creates
+        // in, as name resolution made its uses local: under that namespace
+        // its uses would name a feature that does not exist.
+        const Value declared_in = d.get_or(Value("namespace"));
+        Value ns = declared_in == Value("_") ? Value() : properties.as_dict().get_or(Value("namespace_in"));
+        if (!ns.truthy()) ns = declared_in;
+        const bool qualified = !ns.is_none() && ns != Value("_") && ns != Value("MAIN");
+        const std::string alias_name = qualified ? py_str(ns) + "." + written : written;
+
+        ExprPtr expr = expr_at(exprs, aliased);
+        if (expr->is_identifier() && (expr->get_value_str() == alias_name || expr->get_value_str() == written)) continue;
+        if (!expr->is_identifier() && !expr->is_literal()) continue;
+        const bool identifier = expr->is_identifier();
+        Value definition = make_dict({{"name", Value(alias_name)},
+                                      {"function", Value(identifier ? "ALIAS" : "VALUE")},
+                                      {"params", make_dict({{identifier ? "feature" : "value", Value(expr)}})},
+                                      {"properties", properties}});
+        add_entries(definition.as_dict(), get_position_info_for_feature(d));
+        const Value* target = index.get(aliased);
+        Value formatting = target ? get_formatting_info_for_feature(target->as_dict()) : Value::dict();
+        Dict& f = formatting.as_dict();
+        if (!f.contains(Value("query_clause")) && d.get_or(Value("namespace")) == Value("_"))
+            f.set(Value("query_clause"), Value("WITH"));
+        if (!f.contains(Value("stylistic_form")) && expr->is_literal()) f.set(Value("stylistic_form"), Value("LITERAL"));
+        add_entries(definition.as_dict(), formatting);
+        set_local_feature_or_raise_if_exists(out, alias_name, create_from(definition), false);
+    }
+}
+
+std::optional<Value> tuple_of_positions(const Dict& d) {
+    const Value start_line = d.get_or(Value("start_line"));
+    if (start_line.is_none()) return std::nullopt;
+    return Value::tuple({start_line, d.get_or(Value("start_column")), d.get_or(Value("stop_line")),
+                         d.get_or(Value("stop_column"))});
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ helpers
+
+Value get_position_info_for_feature(const Dict& antlr_feature) {
+    std::optional<Value> positions = tuple_of_positions(antlr_feature);
+    if (!positions) return Value::dict();
+    Value meta = make_dict({{"position_info", *positions}});
+    const Value params = antlr_feature.get_or(Value("param_positions"));
+    if (params.is_sequence() && !params.items().empty()) {
+        Value each = Value::list();
+        for (const Value& p : params.items()) {
+            std::optional<Value> tuple = p.is_dict() && !p.as_dict().empty() ? tuple_of_positions(p.as_dict()) : std::nullopt;
+            each.items().push_back(tuple.value_or(Value()));
+        }
+        meta.as_dict().set(Value("param_positions"), each);
+    }
+    return make_dict({{"meta", meta}});
+}
+
+Value get_formatting_info_for_feature(const Dict& antlr_feature) {
+    Value out = Value::dict();
+    for (const char* key : {"stylistic_form", "chaining_operator", "declaration_order", "query_clause", "stylistic_details"}) {
+        const Value v = antlr_feature.get_or(Value(key));
+        if (!v.is_none()) out.as_dict().set(Value(key), v);
+    }
+    return out;
+}
+
+ExprPtr replace_id_by_feature_in_params_scalar(const Value& param, const Dict& ids_to_exprs) {
+    if (param.is_none()) return Expression::Empty();
+    if (param.is_text()) {
+        if (const Value* e = ids_to_exprs.get(param)) return require_expr(*e, "ids_to_exprs[" + py_repr(param) + "]");
+        return Expression::Identifier(param.as_str());
+    }
+    throw ApplicationException("PARAM-MUST-BE-STR-OR-NONE", "param must be a str or None but not type(param)=" +
+                                                                printed_type(param) + " param=" + py_repr(param) + ".");
+}
+
+Value replace_id_by_feature_in_params(const Value& param, const Dict& ids_to_exprs) {
+    if (param.is_none() || param.is_text()) return Value(replace_id_by_feature_in_params_scalar(param, ids_to_exprs));
+    if (param.is_sequence()) {
+        if (param.items().empty()) return Value(Expression::Empty());
+        Value out = Value::list();
+        for (const Value& item : param.items())
+            out.items().emplace_back(replace_id_by_feature_in_params_scalar(item, ids_to_exprs));
+        return out;
+    }
+    throw ApplicationException("PARAM-MUST-BE-STR-OR-LIST-OR-NONE",
+                               "param must be a str, a list of str, or None but not type(param)=" + printed_type(param) +
+                                   " param=" + py_repr(param) + ".");
+}
+
+TypePtr update_type_entities_with_resolved_names(const TypePtr& type, const Dict& entity_mapping) {
+    if (!type) return type;
+    switch (type->kind()) {
+        case TypeKind::Scalar: {
+            const auto& scalar = static_cast<const ScalarType&>(*type);
+            if (!scalar.entity()) return type;
+            const Value* absolute = entity_mapping.get(Value(to_upper(*scalar.entity())));
+            if (!absolute) return type;
+            ScalarParams params{Codec<std::string>::from(*absolute, ArgSite{"an entity"}), scalar.width(),
+                                scalar.scale(), scalar.precision(), scalar.with_time_zone(),
+                                scalar.stylistic_details()};
+            return ScalarType::make(scalar.name(), std::move(params));
+        }
+        case TypeKind::Array: {
+            const auto& array = static_cast<const ArrayType&>(*type);
+            TypePtr element = update_type_entities_with_resolved_names(array.element_type(), entity_mapping);
+            return element == array.element_type() ? type : ArrayType::make(element, array.stylistic_details());
+        }
+        case TypeKind::Row: {
+            const auto& row = static_cast<const RowType&>(*type);
+            RowFields fields;
+            bool changed = false;
+            for (const RowFieldPtr& field : row.fields()) {
+                TypePtr updated = update_type_entities_with_resolved_names(field->field_type(), entity_mapping);
+                changed = changed || updated != field->field_type();
+                fields.push_back(updated == field->field_type() ? field : RowField::make(field->name(), updated));
+            }
+            return changed ? RowType::make(std::move(fields), row.stylistic_details()) : type;
+        }
+        default: return type;
+    }
+}
+
+// ------------------------------------------------------------------ the builder
+
+FeaturesFromRecords get_features_from_antlr_features(const ValueList& antlr_features,
+                                                     const ValueList& antlr_feature_ids_selected) {
+    FeaturesFromRecords out;
+    out.ids_to_feature_names = name_table(antlr_features, antlr_feature_ids_selected);
+    const Dict& names = out.ids_to_feature_names.as_dict();
+    const Dict entity_mapping = entity_mapping_of(antlr_features);
+    out.ids_to_exprs = expression_table(antlr_features, entity_mapping);
+    Dict& exprs = out.ids_to_exprs.as_dict();
+    for (const auto& [id, name] : names.items())
+        if (!exprs.contains(id)) exprs.set(id, Value(Expression::Identifier(name.as_str())));
+
+    for (const Value& r : antlr_features) {
+        const Dict& d = r.as_dict();
+        if (d.get_or(Value("function")) != Value("UDF")) continue;
+        const Value params = required(d, "params");
+        if (!params.is_sequence() || params.items().empty()) throw IndexError("list index out of range");
+        const std::string text = expr_at(exprs, params.items().front())->get_value_str();
+        const std::string name = required(names, required(d, "feature_name")).as_str();
+        local_function_registry()->add_function_as_json(name, Value(text));
+    }
+
+    Value definitions_value = Value::dict();
+    Dict& definitions = definitions_value.as_dict();
+    Dict nested_definitions;
+    for (const Value& r : antlr_features) {
+        const Dict& d = r.as_dict();
+        const std::string name = required(names, required(d, "feature_name")).as_str();
+        if (is_one_of(required(d, "function"), kTokenKinds)) continue;
+        Value definition = definition_of_call(r, name, exprs);
+        if (const Value* query = d.get(Value("nested_query_name"))) {
+            const Value& query_name = required(names, *query);
+            if (!nested_definitions.contains(query_name)) nested_definitions.set(query_name, Value::dict());
+            nested_definitions.get(query_name)->as_dict().set(Value(name), definition);
+        } else {
+            definitions.set(Value(name), definition);
+        }
+    }
+    group_nested_aggregates(definitions, nested_definitions);
+    fill_nested_fields(definitions, nested_definitions);
+    name_extend_fields(definitions);
+    add_output_data("local_feature_definition_dicts", make_dict({{"local_feature_definition_dicts", definitions_value}}));
+
+    out.local_features = std::make_shared<LocalFeatures>();
+    for (const auto& [key, definition] : definitions.items()) {
+        std::string name = key.as_str();
+        // A definition named with a leading "_" is named after its content:
+        // the same definition at the same place gets the same name in every run.
+        if (name.starts_with("_")) name = "UNNAMED_CTE_" + alphanum_hash(Value(*pprint(definition, true)));
+        definition.as_dict().set(Value("name"), Value(name));
+        set_local_feature_or_raise_if_exists(*out.local_features, name, create_from(definition));
+    }
+    add_selected_literals(antlr_features, names, exprs, *out.local_features);
+    add_alias_features(antlr_features, exprs, *out.local_features);
+    return out;
+}
+
+}  // namespace velmora

@@ -1,0 +1,186 @@
+#include "translator/feature_builder/feature_details.hpp"
+
+#include <array>
+
+#include "shared/errors.hpp"
+#include "shared/list_utils.hpp"
+#include "shared/output_data.hpp"
+#include "shared/printed.hpp"
+#include "shared/value_codec.hpp"
+#include "translator/feature_builder/absolute_names.hpp"
+#include "translator/feature_builder/feature_construction.hpp"
+
+namespace velmora {
+
+// ------------------------------------------------------------------ record
+
+using Details = GetFeatureDetailsFromAntlrActionsOutput;
+
+const std::vector<std::string>& Details::field_names() {
+    static const std::vector<std::string> names = {"antlr_features", "ids_to_feature_names", "ids_to_exprs",
+                                                   "local_features"};
+    return names;
+}
+
+namespace {
+
+void set_mapping(Value& field, const Value& v, const char* name, bool is_list) {
+    if (is_list ? !v.is_list() : !v.is_dict())
+        refuse_value(ArgSite{std::string("GetFeatureDetailsFromAntlrActionsOutput.") + name}, is_list ? "a list" : "a dict",
+                     described(v));
+    field = v;
+}
+
+void set_container(Details& d, const Value& v) {
+    d.local_features = Codec<Required<LocalFeatures>>::from(v, ArgSite{"GetFeatureDetailsFromAntlrActionsOutput.local_features"}).ptr;
+}
+
+}  // namespace
+
+const MemberTable& Details::member_table() {
+    static const MemberTable table(
+        MemberTableBuilder<Details>("GetFeatureDetailsFromAntlrActionsOutput")
+            .attribute("antlr_features", &Details::antlr_features,
+                       [](Details& d, const Value& v) { set_mapping(d.antlr_features, v, "antlr_features", true); })
+            .shares_state()
+            .attribute("ids_to_feature_names", &Details::ids_to_feature_names,
+                       [](Details& d, const Value& v) {
+                           set_mapping(d.ids_to_feature_names, v, "ids_to_feature_names", false);
+                       })
+            .shares_state()
+            .attribute("ids_to_exprs", &Details::ids_to_exprs,
+                       [](Details& d, const Value& v) { set_mapping(d.ids_to_exprs, v, "ids_to_exprs", false); })
+            .shares_state()
+            .attribute("local_features", &Details::local_features, &set_container)
+            .method("model_dump", &Details::model_dump));
+    return table;
+}
+
+std::shared_ptr<Details> Details::from_fields(const Dict& fields) {
+    auto out = std::make_shared<Details>();
+    const MemberTable& table = member_table();
+    for (const auto& [k, v] : fields.items()) {
+        const std::string name = Codec<std::string>::from(k, ArgSite{"GetFeatureDetailsFromAntlrActionsOutput field names"});
+        const Member* m = table.find(name);
+        if (!m || m->is_method())
+            throw TypeError("GetFeatureDetailsFromAntlrActionsOutput() got an unexpected field " + py_repr_string(name));
+        m->set(*out, v);
+    }
+    for (const auto& name : field_names())
+        if (!fields.contains(Value(name)))
+            throw TypeError("GetFeatureDetailsFromAntlrActionsOutput() missing required field: " + py_repr_string(name));
+    return out;
+}
+
+Value Details::model_dump() const {
+    return make_dict({{"antlr_features", antlr_features},
+                      {"ids_to_feature_names", ids_to_feature_names},
+                      {"ids_to_exprs", ids_to_exprs},
+                      {"local_features", Value(local_features)}});
+}
+
+std::string Details::repr() const {
+    return "GetFeatureDetailsFromAntlrActionsOutput(antlr_features=" + py_repr(antlr_features) +
+           ", ids_to_feature_names=" + py_repr(ids_to_feature_names) + ", ids_to_exprs=" + py_repr(ids_to_exprs) +
+           ", local_features=" + (local_features ? local_features->repr() : std::string("None")) + ")";
+}
+
+// ------------------------------------------------------------------ properties
+
+bool property_is_null(const Value& property_value) {
+    return property_value.is_none() || property_value == Value::tuple({Value(), Value()});
+}
+
+Value get_applicable_properties(const Dict& used_local_properties, const Dict& used_global_properties) {
+    Value out = Value::dict();
+    for (const char* name : {"namespace_used", "namespace_in", "mode_overwrite", "mode_temporary"}) {
+        const Value key(name);
+        for (const Dict* source : {&used_local_properties, &used_global_properties}) {
+            const Value value = source->get_or(key);
+            if (property_is_null(value)) continue;
+            out.as_dict().set(key, value);
+            break;
+        }
+    }
+    return out;
+}
+
+// ------------------------------------------------------------------ action selection
+
+namespace {
+
+std::vector<AntlrActionPtr> of_kind(const std::vector<AntlrActionPtr>& actions, OlvexActionType kind) {
+    std::vector<AntlrActionPtr> out;
+    const Value wanted = enum_value(kind);
+    for (const auto& action : actions) {
+        if (!action) throw TypeError("a statement must be an AntlrAction, not None");
+        if (action->get(Value("action_type")) == wanted) out.push_back(action);
+    }
+    return out;
+}
+
+const ValueList& list_entry(const AntlrAction& action, const char* key, const ValueList& empty) {
+    const Value v = action.get(Value(key));
+    if (v.is_none()) return empty;
+    if (!v.is_sequence()) throw TypeError(std::string("a statement's ") + key + " must be a list, not " + v.type_name());
+    return v.items();
+}
+
+}  // namespace
+
+Value get_antlr_features_from_antlr_actions(const std::vector<AntlrActionPtr>& antlr_actions,
+                                            const Dict& used_global_properties) {
+    const ValueList empty;
+    Value selection = Value::list();
+    for (OlvexActionType kind : {OlvexActionType::SELECT_FEATURES, OlvexActionType::SHOW_CREATE_FEATURES})
+        for (const auto& action : of_kind(antlr_actions, kind))
+            for (const Value& name : list_entry(*action, "features", empty)) selection.items().push_back(name);
+    selection = deduplicate_preserve_order(selection);
+    auto selected = [&selection](const Value& v) {
+        for (const Value& s : selection.items())
+            if (s == v) return true;
+        return false;
+    };
+
+    Value prepared = Value::list();
+    for (OlvexActionType kind : {OlvexActionType::CREATE_FEATURE, OlvexActionType::CREATE_FEATURES}) {
+        const bool single = kind == OlvexActionType::CREATE_FEATURE;
+        for (const auto& action : of_kind(antlr_actions, kind)) {
+            const Value properties = action->get(Value("properties"), Value::dict());
+            if (!properties.is_dict())
+                throw TypeError("a statement's properties must be a dict, not " + properties.type_name());
+            const Value query_num = action->get(Value("query_num"));
+            for (const Value& record : list_entry(*action, "features", empty)) {
+                if (!record.is_dict()) throw TypeError("a parsed feature must be a dict, not " + record.type_name());
+                Value copy = Value(std::make_shared<Dict>(record.as_dict()));
+                Dict& d = copy.as_dict();
+                d.set(Value("properties"), get_applicable_properties(properties.as_dict(), used_global_properties));
+                d.set(Value("query_num"), query_num);
+                d.set(Value("to_select"), Value(single || selected(d.get_or(Value("feature_used"))) ||
+                                                selected(d.get_or(Value("feature_name")))));
+                prepared.items().push_back(copy);
+            }
+        }
+    }
+    return prepared;
+}
+
+// ------------------------------------------------------------------ entry
+
+GetFeatureDetailsFromAntlrActionsOutputPtr get_feature_details_from_antlr_actions(
+    const AntlrActions& antlr_actions, const Dict& used_global_properties, bool skip_namespace_resolution) {
+    const ValueList selected_ids;
+    Value antlr_features = get_antlr_features_from_antlr_actions(antlr_actions.actions, used_global_properties);
+    if (!skip_namespace_resolution) add_absolute_names_to_antlr_features(antlr_features);
+    FeaturesFromRecords built = get_features_from_antlr_features(antlr_features.items(), selected_ids);
+
+    auto out = std::make_shared<Details>();
+    out->antlr_features = antlr_features;
+    out->ids_to_feature_names = built.ids_to_feature_names;
+    out->ids_to_exprs = built.ids_to_exprs;
+    out->local_features = built.local_features;
+    add_output_data("get_feature_details_from_antlr_actions", out->model_dump());
+    return out;
+}
+
+}  // namespace velmora

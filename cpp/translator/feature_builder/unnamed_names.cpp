@@ -1,0 +1,145 @@
+#include "translator/feature_builder/unnamed_names.hpp"
+
+#include "shared/errors.hpp"
+#include "shared/exceptions.hpp"
+#include "shared/name_hash.hpp"
+#include "shared/nesting.hpp"
+#include "shared/printed.hpp"
+#include "shared/value_codec.hpp"
+
+namespace velmora {
+
+namespace {
+
+const Dict& record_of(const Value& record) {
+    if (!record.is_dict()) throw TypeError("a parsed feature must be a dict, not " + record.type_name());
+    return record.as_dict();
+}
+
+const Value& required(const Dict& record, const char* key) {
+    const Value* v = record.get(Value(key));
+    if (!v) throw KeyError(py_repr_string(key));
+    return *v;
+}
+
+// Code points [from, from + count) of a text, as the host slices it.
+std::string code_point_slice(std::string_view text, size_t from, size_t count) {
+    size_t i = 0, index = 0, begin = text.size();
+    while (i < text.size() && index < from + count) {
+        if (index == from) begin = i;
+        next_code_point(text, i);
+        ++index;
+    }
+    if (begin >= text.size()) return "";
+    return std::string(text.substr(begin, i - begin));
+}
+
+bool is_present(const Value& v) {
+    if (v.is_none()) return false;
+    if (v.is_sequence()) return !v.items().empty();
+    if (v.is_str()) return !v.as_str().empty();
+    return true;
+}
+
+std::string identity_at(const Value& param, const ParsedRecordIndex& index, std::set<std::string>& visited,
+                        int depth) {
+    if (param.is_none()) return "";
+    if (param.is_sequence()) {
+        if (depth >= kMaxNestingDepth)
+            throw ApplicationException("PARAMS-NESTED-TOO-DEEPLY", "Parameter lists nested more than " +
+                                                                       std::to_string(kMaxNestingDepth) +
+                                                                       " levels deep.");
+        std::string out = "[";
+        const ValueList& items = param.items();
+        for (size_t i = 0; i < items.size(); ++i) {
+            std::set<std::string> own = visited;
+            if (i) out += ",";
+            out += identity_at(items[i], index, own, depth + 1);
+        }
+        return out + "]";
+    }
+    if (!param.is_text())
+        throw TypeError("a parameter reference must be a str, a list or None, not " + param.type_name());
+    // A chain of single-parameter records is followed in a loop: its length
+    // is the nesting of calls in the query.
+    std::string text = param.as_str();
+    while (true) {
+        if (!visited.insert(text).second) return text;
+        const Dict* record = index.find(text);
+        if (!record || record->empty()) return text;
+        for (const char* key : {"value", "expression", "feature_used", "feature_absolute_name"}) {
+            const Value* v = record->get(Value(key));
+            if (v && !v->is_none()) return py_str(*v);
+        }
+        const Value* params = record->get(Value("params"));
+        if (!params || !params->is_sequence() || params->items().size() != 1) return text;
+        const Value& only = params->items().front();
+        if (!only.is_text()) return identity_at(only, index, visited, depth + 1);
+        text = only.as_str();
+    }
+}
+
+}  // namespace
+
+ParsedRecordIndex::ParsedRecordIndex(const ValueList& antlr_features) {
+    first_.reserve(antlr_features.size());
+    for (const Value& record : antlr_features) {
+        const Dict& d = record_of(record);
+        const Value& id = required(d, "feature_name");
+        if (id.is_text()) first_.emplace(id.as_str(), &d);
+    }
+}
+
+const Dict* ParsedRecordIndex::find(const std::string& node_id) const {
+    auto it = first_.find(node_id);
+    return it == first_.end() ? nullptr : it->second;
+}
+
+std::string resolve_param_identity(const Value& param_id, const ParsedRecordIndex& index,
+                                   std::set<std::string>& visited) {
+    return identity_at(param_id, index, visited, 0);
+}
+
+std::string create_unnamed_name(const Value& antlr_feature, const ValueList& selected_ids,
+                                const ParsedRecordIndex& index) {
+    const Dict& record = record_of(antlr_feature);
+    const Value& node_id = required(record, "feature_name");
+    std::string hash_part;
+    if (record.get_or(Value("function")) == Value("EXTRACT")) {
+        std::string joined = "EXTRACT";
+        const Value params = record.get_or(Value("params"));
+        if (params.is_sequence() && !params.items().empty()) {
+            const ValueList& items = params.items();
+            auto identity = [&](size_t i) {
+                std::set<std::string> visited;
+                return resolve_param_identity(i < items.size() ? items[i] : Value(), index, visited);
+            };
+            joined += "|" + identity(0);
+            if (items.size() > 1 && is_present(items[1])) joined += "|POS:" + identity(1);
+            if (items.size() > 2 && is_present(items[2])) joined += "|FIELD:" + identity(2);
+        }
+        hash_part = alphanum_hash(Value(joined)).substr(0, 6);
+    } else {
+        hash_part = code_point_slice(py_str(node_id), 3, 6);
+    }
+    bool selected = false;
+    for (const Value& id : selected_ids) selected = selected || id == node_id;
+    const char* prefix = selected ? "ANONYMOUS"
+                         : record.contains(Value("nested_query_name")) ? "UNNAMED_FIELD"
+                                                                         : "UNNAMED_FEATURE";
+    return std::string(prefix) + "_" + hash_part;
+}
+
+std::string create_unnamed_name(const Value& antlr_feature, const ValueList& selected_ids,
+                                const ValueList& antlr_features) {
+    return create_unnamed_name(antlr_feature, selected_ids, ParsedRecordIndex(antlr_features));
+}
+
+std::string get_absolute_name(const Value& antlr_feature, const std::string& key) {
+    const Dict& record = record_of(antlr_feature);
+    for (const Value& k : {Value("feature_absolute_name"), Value(key)})
+        if (const Value* v = record.get(k)) return Codec<std::string>::from(*v, ArgSite{"a feature name"});
+    return "UNKNOWN_ABSOLUTE_NAME_FOR_antlr_feature=" + py_repr(antlr_feature);
+}
+
+}  // namespace velmora

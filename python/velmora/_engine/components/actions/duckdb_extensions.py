@@ -1,0 +1,42 @@
+"""Where the engine's DuckDB extensions come from.
+
+Extensions are native code loaded into the process, so they come only from
+the pinned pip packages installed with the engine (`duckdb-ext-NAME`, whose
+files are as trusted as the engine's own), never downloaded at run time and
+never read from a shared folder that another user could write.
+"""
+
+from __future__ import annotations
+
+import functools
+import importlib.metadata
+from pathlib import Path
+
+import duckdb
+
+# DuckDB names an extension after its scanner; the pip package after the engine.
+_PACKAGE_OF = {"sqlite_scanner": "sqlite", "postgres_scanner": "postgres"}
+
+# Connections the engine opens never fetch or auto-load extensions by themselves.
+CONNECTION_CONFIG = {"autoinstall_known_extensions": "false", "autoload_known_extensions": "false"}
+
+
+@functools.cache
+def extension_file(extension_name: str) -> Path | None:
+    """The extension's file for the running DuckDB release, from its pip
+    package; None when no installed package holds it."""
+    package = "duckdb-ext-" + _PACKAGE_OF.get(extension_name, extension_name)
+    try:
+        dist = importlib.metadata.distribution(package)
+    except importlib.metadata.PackageNotFoundError:
+        return None
+    wanted = f"/v{duckdb.__version__}/"
+    for file in dist.files or ():
+        text = "/" + str(file)
+        if text.endswith(f"/{extension_name}.duckdb_extension") and wanted in text:
+            return Path(dist.locate_file(file)).resolve()
+    return None
+
+
+def connect_in_memory() -> duckdb.DuckDBPyConnection:
+    return duckdb.connect(":memory:", config=dict(CONNECTION_CONFIG))

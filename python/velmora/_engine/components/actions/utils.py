@@ -1,0 +1,182 @@
+"""Services the statement actions share: picking parsed statements, feature
+names from statement expressions, the last touch on DataFusion SQL, plain
+lists from DuckDB results, and the engine's own DuckDB queries.
+
+The registry-database utilities are chosen once, at the first import of this
+module, from the host settings: the local SQLite file's (`local_tools`) or
+the managed database's (`utils_managed`).
+"""
+
+from __future__ import annotations
+
+import importlib
+
+import duckdb
+import numpy
+import pandas
+import structlog
+
+from velmora._engine.components.actions.duckdb_extensions import connect_in_memory, extension_file
+from velmora._engine.shared.config import get_settings
+from velmora._engine.shared.enums import LanguageEnum
+from velmora._engine.shared.exceptions import ApplicationException, UserException
+from velmora._engine.shared.utils import is_valid_name, transform_outside_quotes
+
+logger = structlog.get_logger()
+
+_SELECTION_KEYS = ("query_num", "action_type")
+
+
+def select_antlr_actions(antlr_actions, criteria):
+    """The actions whose "query_num" and "action_type" equal those of
+    `criteria` (only the keys `criteria` holds count; with neither, none)."""
+    keys = [key for key in _SELECTION_KEYS if key in criteria]
+    if not keys:
+        return []
+    return [action for action in antlr_actions if all(action.get(key) == criteria.get(key) for key in keys)]
+
+
+def feature_expressions_to_feature_names(feature_expressions):
+    names = []
+    for expression in feature_expressions:
+        if expression.startswith("*("):
+            names.extend(feature_names_from_query("SHOW " + expression[2:-1]))
+        elif expression.startswith("*"):
+            raise NotImplementedError("SelectAll is not implemented")
+        elif not is_valid_name(expression):
+            raise UserException("INVALID-FEATURE-NAME-TO-SELECT", "Invalid feature name: " + expression)
+        else:
+            names.append(expression)
+    return names
+
+
+def feature_names_from_query(query):
+    # The orchestrator imports this module, so it is reached at call time.
+    orchestrator = importlib.import_module("velmora._engine.components.orchestrator")
+    response = orchestrator.safe_query_vl_helper(
+        query=query, language=LanguageEnum.DUCKDB, debug_mode=False, reference="feature_names_from_query"
+    )
+    entities = orchestrator.get_details_from_response(response).get("entities")
+    if entities is None:
+        raise UserException("NO-FEATURES-FOUND", "No features found in query: " + query)
+    return [entity["NAME"] for entity in entities]
+
+
+def postprocess_query_sql(language, query_sql):
+    if language == LanguageEnum.DATAFUSION:
+        return transform_outside_quotes(query_sql, str.lower)
+    return query_sql
+
+
+def numpy_to_python_type(obj):
+    if isinstance(obj, numpy.ndarray):
+        return obj.tolist()
+    if isinstance(obj, dict):
+        return {key: numpy_to_python_type(value) for key, value in obj.items()}
+    if isinstance(obj, (list, tuple)):
+        return [numpy_to_python_type(item) for item in obj]
+    return obj
+
+
+def _load_registry_db_utils():
+    if get_settings().registry_store == "sqlite":
+        return importlib.import_module("velmora._engine.components.actions.local_tools")
+    return importlib.import_module("velmora._engine.components.actions.utils_managed")
+
+
+def _extension_path_text(extension_name):
+    path = extension_file(extension_name)
+    return str(path) if path is not None else f"the package of {extension_name}"
+
+
+def _ensure_extension_installed(extension_name):
+    """Makes sure `extension_name` can be loaded: its file is in its pip
+    package, or DuckDB already has it (built in). Nothing is downloaded."""
+    if extension_name in _installed_extensions:
+        return
+    if extension_file(extension_name) is None:
+        try:
+            con = connect_in_memory()
+            try:
+                rows = con.execute(
+                    "SELECT installed FROM duckdb_extensions() WHERE extension_name = ?", [extension_name]
+                ).fetchall()
+            finally:
+                con.close()
+        except duckdb.Error as error:
+            raise RuntimeError("Could not install extension " + extension_name) from error
+        if not rows or not rows[0][0]:
+            raise RuntimeError("Could not install extension " + extension_name)
+    _installed_extensions.add(extension_name)
+
+
+def load_duckdb_extension(con, extension_name):
+    _ensure_extension_installed(extension_name)
+    path = extension_file(extension_name)
+    if path is not None:
+        try:
+            con.execute("LOAD '" + str(path).replace("'", "''") + "'")
+            return
+        except duckdb.Error:
+            pass
+    try:
+        con.execute("LOAD " + _quoted_identifier(extension_name))
+    except duckdb.Error as error:
+        raise RuntimeError(
+            "Could not load extension " + extension_name + " from " + _extension_path_text(extension_name) + " or auto-load"
+        ) from error
+
+
+def _quoted_identifier(name):
+    return '"' + name.replace('"', '""') + '"'
+
+
+def setup_duckdb_connection_local():
+    return connect_in_memory()
+
+
+def _query_failed(sql_query, error):
+    details = str(error)
+    return ApplicationException(
+        "DUCKDB-QUERY-FAILED",
+        "An error occurred in the generated DuckDB query.\n\nQuery:\n" + sql_query + "\n\nError:\n" + details,
+        extensions={"sql_query": sql_query, "error_details": details},
+    )
+
+
+def _records(con, sql_query):
+    try:
+        return con.execute(sql_query).df().to_dict(orient="records")
+    except Exception as error:
+        raise _query_failed(sql_query, error) from error
+
+
+def query_duckdb(sql_query):
+    return _records(setup_duckdb_connection(), sql_query)
+
+
+def query_duckdb_local(sql_query):
+    con = setup_duckdb_connection_local()
+    try:
+        return _records(con, sql_query)
+    finally:
+        con.close()
+
+
+def query_dict_with_duckdb(data_dict, sql_query):
+    con = setup_duckdb_connection_local()
+    try:
+        try:
+            con.register("data_table", pandas.DataFrame(data_dict))
+        except Exception as error:
+            raise _query_failed(sql_query, error) from error
+        records = _records(con, sql_query)
+    finally:
+        con.close()
+    return numpy_to_python_type(records)
+
+
+_registry_db_utils = _load_registry_db_utils()
+get_registry_db_prefix = _registry_db_utils.get_registry_db_prefix
+setup_duckdb_connection = _registry_db_utils.setup_duckdb_connection
+_installed_extensions: set[str] = set()
