@@ -442,6 +442,10 @@ std::string create_query(const CreateQueryArgs& args) {
     else
         text += query_final(stage_params, args.options.value_or(std::vector<std::string>{}), args.reference);
     text = beautify(text);
+    // The TRANSFORM_C wrapper needs nested translations: refused rather than
+    // returning the unwrapped query as if it were the answer.
+    if (holds(options, "transform_c"))
+        throw ApplicationException("CTE-WRITER-NOT-AVAILABLE", "No writer is available yet for the TRANSFORM_C wrapper.");
     const std::string ref = args.reference.is_none() ? "None" : py_str(args.reference);
     return "/* START_OF_QUERY reference: " + ref + " */\n\n" + text + "\n\n/* END_OF_QUERY reference: " + ref + " */\n";
 }

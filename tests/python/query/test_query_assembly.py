@@ -198,3 +198,11 @@ def test_long_inline_chains_end_in_a_coded_error():
     with structlog.testing.capture_logs(), pytest.raises(ApplicationException) as error:
         translate(chain(5000), ["c4999"], finals=["c4999", "x"])
     assert error.value.code == "JEXPR-NESTED-TOO-DEEPLY"
+
+
+def test_kinds_without_a_writer_yet_are_refused_not_skipped():
+    lf = rows_graph()
+    lf.set_options(["transform_c"])
+    with pytest.raises(ApplicationException) as error:
+        translate(lf, ["x", "y"])
+    assert error.value.code == "CTE-WRITER-NOT-AVAILABLE"
