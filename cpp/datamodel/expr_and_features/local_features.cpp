@@ -223,6 +223,11 @@ void LocalFeatures::refresh_after_load() {
     if (steps.refresh) steps.refresh(*this);
 }
 
+void LocalFeatures::refresh() {
+    LocalFeaturesSteps steps = current_steps();
+    if (steps.refresh) steps.refresh(*this);
+}
+
 void LocalFeatures::load_features(const std::vector<std::string>& names) {
     require_step(current_steps().load_features, "load_features")(*this, names);
     refresh_after_load();
@@ -360,7 +365,8 @@ const MemberTable& LocalFeatures::member_table() {
                     {param("feature_names"), keyword("follow_feature_literals", none)})
             .method("compute_features_per_layer", &LF::compute_features_per_layer,
                     {keyword("additional_dependencies", none), keyword("follow_feature_literals", none)})
-            .method("prepare_query", &LF::prepare_query));
+            .method("prepare_query", &LF::prepare_query)
+            .method("refresh", &LF::refresh));
     return table;
 }
 

@@ -110,6 +110,9 @@ public:
                                      std::optional<bool> follow_feature_literals);
     // The same without additional dependencies, feature literals not followed.
     Value prepare_query();
+    // Recomputes the intermediary nodes and isolated features now (also while
+    // refreshing after loads is suppressed); nothing when no layer provides it.
+    void refresh();
 
     static constexpr std::string_view arg_label = "a LocalFeatures";
     static const MemberTable& member_table();

@@ -112,6 +112,9 @@ def test_untyped_features_are_typed_by_the_installed_inference():
 def test_the_container_lays_out_its_own_nodes():
     lf = build("c = ADD(m)", "m = ADD(a)", "a = INPUT()")
     lf.set_final_nodes(["c"])
+    # A hand-set list survives the loads only while the container does not
+    # recompute its intermediary nodes after them.
+    lf._suppress_refresh = True
     lf.intermediary_nodes = ["m"]
     expected = layered(lf, ["c"], intermediary_nodes=["m"])
     assert lf.compute_features_per_layer(follow_feature_literals=False) == expected

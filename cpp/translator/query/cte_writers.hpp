@@ -1,0 +1,52 @@
+// The writers of the CTE kinds and of the final SELECT. Each renders one
+// template with the stage's parameters (`jinja_params`) and returns the text
+// of one CTE: `cte_prefix` + layer, " AS (", the body, ")", and ", " plus a
+// line break unless the layer is the last one.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "datamodel/expr_and_features/local_features.hpp"
+#include "translator/query/query_plan.hpp"
+
+namespace velmora {
+
+// Display rule of the standard CTE: a node that the layer's WHERE uses is a
+// column only when the query selects it or the next layer carries it.
+bool is_node_displayed(const std::string& node_value, const std::vector<std::string>& where_values,
+                       const std::vector<std::string>& select_values,
+                       const std::vector<std::string>& next_layer_to_report_values);
+
+std::string query_standard(const Dict& jinja_params, const LocalFeaturesPtr& local_features);
+std::string query_standard_array(const Dict& jinja_params, const LocalFeaturesPtr& local_features,
+                                 const std::vector<std::string>& features_non_affected);
+std::string query_keys_and_inputs(const Dict& jinja_params, const QueryPlanStagePtr& stage,
+                                  const LocalFeaturesPtr& local_features);
+std::string query_error(const Dict& jinja_params);
+std::string query_final(const Dict& jinja_params, const std::vector<std::string>& options, const Value& reference);
+std::string query_final_array(const Dict& jinja_params, const std::vector<std::string>& features_non_affected);
+
+// The CTE of a layer that computes one aggregate feature (an aggregate
+// function, or AGGREGATE over inline aggregates) grouped by its keys.
+std::string query_aggregate(const std::string& feature_final, const LocalFeaturesPtr& local_features,
+                            const Dict& jinja_params, const std::vector<std::string>& features_non_affected,
+                            const std::vector<std::string>& options);
+// The same over the elements of the array column "intermediary_array".
+std::string query_aggregate_array(const LocalFeaturesPtr& local_features, const Dict& jinja_params,
+                                  const std::vector<std::string>& features_non_affected);
+// The CTE of a layer that turns an array feature into one row per element.
+std::string query_unnest(const std::string& feature_final, const Dict& jinja_params,
+                         const LocalFeaturesPtr& local_features);
+
+// The CTE of a layer that merges arrays of rows on their keys and join fields.
+std::string query_array_merge_join(const std::string& feature_final, const Dict& jinja_params,
+                                   const LocalFeaturesPtr& local_features,
+                                   const std::vector<std::string>& features_non_affected);
+
+// The WHERE expression of the stage's layer, or the empty expression.
+Value where_for_layer(const Dict& jinja_params);
+// A required entry of the parameters; KeyError when missing.
+const Value& param_of(const Dict& jinja_params, std::string_view key);
+
+}  // namespace velmora

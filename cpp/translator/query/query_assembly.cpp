@@ -1,0 +1,453 @@
+#include "translator/query/query_assembly.hpp"
+
+#include <algorithm>
+
+#include "datamodel/expr_and_features/expression_factory.hpp"
+#include "registry/feature_lookup.hpp"
+#include "shared/errors.hpp"
+#include "shared/exceptions.hpp"
+#include "shared/jinja.hpp"
+#include "shared/json_writer.hpp"
+#include "shared/log.hpp"
+#include "shared/name_hash.hpp"
+#include "shared/output_data.hpp"
+#include "shared/printed.hpp"
+#include "shared/request_context.hpp"
+#include "translator/format/doc.hpp"
+#include "translator/format/expression_renderer.hpp"
+#include "translator/layering.hpp"
+#include "translator/query/cte_writers.hpp"
+#include "translator/query/template_functions.hpp"
+#include "translator/sql/sql_layout.hpp"
+#include "translator/sql/sql_names.hpp"
+
+namespace velmora {
+
+namespace {
+
+Value object_value(std::shared_ptr<Object> o) { return Value(std::move(o)); }
+
+Value callable(std::string name, Callable::Fn fn) {
+    return object_value(std::make_shared<Callable>(std::move(name), std::move(fn)));
+}
+
+bool holds(const std::vector<std::string>& list, std::string_view item) {
+    return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+const char* const kPlanDisplay =
+    "\n\n        -- PARAMETERS\n"
+    "        query_attributes = {{ pprint(query_attributes) }}\n\n"
+    "        -- NODES TO COMPUTE\n"
+    "        final_nodes = {{ local_features_specific.final_nodes }}\n"
+    "        intermediary_nodes = {{ local_features_specific.intermediary_nodes }}\n"
+    "        isolated_features = {{ local_features_specific.isolated_features }}\n\n"
+    "        -- QUERY PLAN\n"
+    "        {% for stage in query_plan %}\n"
+    "        {{ stage }}\n"
+    "        {% for feature in stage.fields_or_features_to_compute %}\n"
+    "        {{ feature }} -> {{ local_features.get(feature).function }}{{ pprint(local_features.get(feature).params) }}\n"
+    "        {% endfor %}\n"
+    "        {% endfor %}\n\n"
+    "        -- LOCAL FEATURES\n"
+    "        {{ pprint(local_features) }}\n\n"
+    "        ";
+
+const char* const kSourceArray = "{{ cte_prefix }}{{ layer }} AS (\n    SELECT * FROM source_transform\n),";
+
+const char* const kGeneric =
+    "/* GENERIC */\n"
+    "                {{ cte_prefix }}{{ layer }} AS (\n\n"
+    "                    -- features_non_affected: {{ features_non_affected }}\n"
+    "                    -- fields_or_features_to_report: {{ fields_or_features_to_report }}\n"
+    "                    -- fields_or_features_to_compute: {{ fields_or_features_to_compute }}\n"
+    "                    -- cte_prefix: {{ cte_prefix }}\n"
+    "                    -- layer: {{ layer }}\n"
+    "                    -- where_for_this_layer: {{ where_for_this_layer }}\n\n"
+    "                    /* QUERY */\n"
+    "                    {{ jexpr(nodes[0], layer, False) }}\n"
+    "                ),";
+
+const char* const kDebugComment =
+    "\n\n/*\n"
+    "    reference = {{ reference }} [stage.layer = {{ stage.layer }}]\n"
+    "    stage.layer_functions = {{ stage.layer_functions }} => {{ stage.cte_type }}\n"
+    "    stage.fields_or_features_to_compute = {{ stage.fields_or_features_to_compute }}\n"
+    "    stage.fields_or_features_to_report = {{ stage.fields_or_features_to_report }}\n"
+    "    {% if features_non_affected and features_non_affected|length > 0 %}features_non_affected = "
+    "{{ features_non_affected }}{% endif %}\n"
+    "    {% if ne(where_for_this_layer) %}where_for_this_layer = {% for where in "
+    "where_for_this_layer.get_inner_exprs(local_features=local_features) %}{{ jexpr(where) }}"
+    "{{ ', ' if not loop.last }}{% endfor %}{% endif %}\n"
+    "    */\n\n";
+
+bool single_feature_kind(CteTypeEnum k) {
+    switch (k) {
+        case CteTypeEnum::EXTEND_ROW:
+        case CteTypeEnum::EXTEND_ARRAY_OF_ROWS:
+        case CteTypeEnum::AGGREGATE:
+        case CteTypeEnum::AGGREGATE_ARRAY:
+        case CteTypeEnum::UNNEST:
+        case CteTypeEnum::TRANSFORM_L:
+        case CteTypeEnum::TRANSFORM_U:
+        case CteTypeEnum::GENERIC:
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::string with_params(const TemplateCompiled& tpl, const Dict& params) { return tpl.render(params); }
+
+// layer -> names, as (layer, names) pairs by ascending layer.
+Value sorted_layers(const Value& per_layer) {
+    std::vector<std::pair<int64_t, Value>> pairs;
+    if (per_layer.is_dict())
+        for (const auto& [k, v] : per_layer.as_dict().items()) pairs.emplace_back(k.as_int(), v);
+    std::sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    Value out = Value::list();
+    for (auto& [k, v] : pairs) out.items().push_back(Value::tuple({Value(k), v}));
+    return out;
+}
+
+std::string debug_text(const Value& v) {
+    if (v.is_object()) return v.as_object()->repr();
+    return py_repr(v);
+}
+
+[[noreturn]] void unavailable_writer(CteTypeEnum kind) {
+    throw ApplicationException("CTE-WRITER-NOT-AVAILABLE",
+                               "No writer is available yet for " + cte_type_text(kind) + ".");
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ validity
+
+bool is_valid(const LocalFeatures& lf) {
+    for (const auto& [name, f] : lf.all_items())
+        if (name.empty() || !f || f->name.empty() || f->function.empty()) return false;
+    return true;
+}
+
+bool is_valid_for_transform(const LocalFeatures& lf) { return is_valid(lf); }
+
+bool is_valid_for_query_writing(const LocalFeatures& lf) {
+    for (const auto& name : names_of(lf.final_nodes, "final_nodes"))
+        if (!is_feature(name, lf)) return false;
+    return true;
+}
+
+bool is_valid_for_query_evaluation(const LocalFeatures& lf) {
+    for (const auto& name : names_of(lf.final_nodes, "final_nodes")) {
+        FeaturePtr f = lf.get(name);
+        if (f && (f->function == "INPUT" || f->function == "VARIANT" || f->function == "MACRO")) return false;
+    }
+    return true;
+}
+
+void install_query_plan_steps() {
+    LocalFeaturesSteps steps;
+    steps.refresh = [](LocalFeatures& lf) {
+        auto [intermediary, isolated] = compute_intermediary_and_isolated_features(lf, names_of(lf.options, "options"));
+        lf.intermediary_nodes = names_value(intermediary);
+        lf.isolated_features = names_value(isolated);
+    };
+    install_local_features_steps(steps);
+}
+
+// ------------------------------------------------------------------ filters and formulas
+
+Value get_where_by_layer(const Value& layer_for_feature_min, const Value& where, const LocalFeatures&) {
+    if (!layer_for_feature_min.is_dict())
+        throw TypeError("layer_for_feature_min must be a dict, not " + layer_for_feature_min.type_name());
+    ExprPtr w = expr_of_value(where);
+    if (!w)
+        throw ApplicationException("GET-WHERE-BY-LAYER-NOT-EXPR", "where=" + debug_text(where) + " should be an Expr");
+    Value out = Value::dict();
+    const Value empty = object_value(std::make_shared<EmptyExpr>());
+    for (const auto& [name, layer] : layer_for_feature_min.as_dict().items()) {
+        if (!name.is_text()) throw TypeError("feature names must be str, not " + name.type_name());
+        if (!layer.is_int()) throw TypeError("layers must be int, not " + layer.type_name());
+        out.as_dict().set(layer, empty);
+    }
+    if (w->is_not_empty()) {
+        const Value name = w->get_value();
+        if (const Value* layer = layer_for_feature_min.as_dict().get(name))
+            out.as_dict().set(*layer, object_value(std::make_shared<ArrayExpr>(
+                                           Value::list({where}), std::make_shared<ScalarType>("BOOLEAN"))));
+    }
+    return out;
+}
+
+Value create_formula(const std::vector<std::string>& feature_names, const LocalFeaturesPtr& lf) {
+    Value out = Value::dict();
+    const format::ExpressionRenderer renderer(lf);
+    for (const auto& name : feature_names) {
+        try {
+            const Value id = object_value(std::make_shared<IdentifierExpr>(name));
+            out.as_dict().set(Value(name), Value(format::pretty_print(renderer.render(id, true), 200)));
+        } catch (const std::exception& e) {
+            out.as_dict().set(Value(name), Value(std::string("ERROR_COMPUTING_FORMULA : ") + e.what()));
+        }
+    }
+    return out;
+}
+
+// ------------------------------------------------------------------ assembly
+
+std::string create_query(const CreateQueryArgs& args) {
+    if (!args.query_attributes)
+        throw ApplicationException("QUERY-ATTRIBUTES-NOT-SET", "query_attributes=None should not be None!");
+    if (!args.local_features_specific) throw TypeError("create_query() needs local_features_specific");
+    const LocalFeaturesPtr& lf = args.local_features_specific;
+    const std::vector<std::string>& features_non_affected = args.features_non_affected;
+    const LanguageEnum language = args.language;
+    const Value qa_value = object_value(args.query_attributes);
+
+    // 3. features that cannot be returned: warned about, not refused
+    ExprPtr select = args.query_attributes->clause("select");
+    for (const Value& v : select->get_inner_exprs(lf.get()).items()) {
+        const std::string name = require_expr(v, "select item")->get_value_feature_name();
+        if (get_feature_function(name, *lf) == "POTENTIAL_MACRO_OR_UDF")
+            log("velmora._engine.components.translator.query", LogLevel::WARNING,
+                "Feature " + name + " cannot be returned in a select statement!");
+    }
+    // 4-7. the checks of the graph
+    const std::string lf_text = lf->repr();
+    if (!is_valid(*lf))
+        throw UserException("NOT-VALID-IN-GENERAL", "local_features_specific=" + lf_text + " is not valid in general!");
+    if (args.options && (holds(*args.options, "transform_u") || holds(*args.options, "transform_c")) &&
+        !is_valid_for_transform(*lf))
+        throw UserException("NOT-VALID-FOR-TRANSFORM", "local_features_specific=" + lf_text + " is not valid for transform!");
+    if (!is_valid_for_query_writing(*lf))
+        throw UserException("NOT-VALID-FOR-PERSISTENCE",
+                            "local_features_specific=" + lf_text + " is not valid for query writing!");
+    const std::vector<std::string> final_nodes = names_of(lf->final_nodes, "final_nodes");
+    if (!is_valid_for_query_evaluation(*lf)) {
+        const std::string reference = get_current_reference();
+        if (reference != "show_create" && reference != "persistence_prepared_statement.select" &&
+            reference != "default.persistence_prepared_statement.persistence_prepared_statement") {
+            std::string unbound;
+            for (const auto& name : final_nodes) {
+                const std::string f = get_feature_function(name, *lf);
+                if (f == "INPUT" || f == "VARIANT" || f == "MACRO") unbound += (unbound.empty() ? "" : ", ") + name;
+            }
+            if (!unbound.empty())
+                throw UserException("NOT-VALID-FOR-EVALUATION",
+                                    "Features " + unbound +
+                                        " should be bound to values using BIND_VALUE(), BIND_VALUES() or BIND_COLUMNS() "
+                                        "when evaluating the query with reference '" +
+                                        reference + "'.");
+        }
+    }
+    // 8. the dialect's function templates
+    const std::optional<FunctionTemplateGetter> getter = matching_function_template(language);
+    if (!getter)
+        throw ApplicationException("LANGUAGE-NOT-IMPLEMENTED",
+                                   "language=" + enum_debug_form(enum_value(language).as_enum()) + " is not implemented!");
+    // 9-15. the layering
+    add_output_data("nodes", make_dict({{"final_nodes", lf->final_nodes},
+                                        {"intermediary_nodes", lf->intermediary_nodes},
+                                        {"isolated_features", lf->isolated_features}}));
+    lf->refresh();
+    const Value layering_value = lf->prepare_query();
+    lf->refresh();
+    const Value lf_value = object_value(lf);
+    add_output_data("local_features create_query before prepare", lf_value);
+    auto layering = std::dynamic_pointer_cast<ComputeFeaturesPerLayerOutput>(layering_value.as_object());
+    if (!layering) throw ApplicationException("LAYERING-OUTPUT-NOT-RECORD", "prepare_query gave no layering record");
+    const Value with_report = sorted_layers(layering->features_per_layer_with_report);
+    add_output_data("compute features per layer (create)",
+                    make_dict({{"features_per_layer_min_sorted", sorted_layers(layering->features_per_layer_min)},
+                               {"features_per_layer_max_sorted", sorted_layers(layering->features_per_layer_max)},
+                               {"features_per_layer_with_report_sorted", with_report},
+                               {"dependencies_recursive_explicit_nodes", layering->dependencies_recursive_explicit_nodes}}));
+    add_output_data("local_features create_query", lf_value);
+
+    // 16. the request-wide template parameters
+    const std::vector<std::string> options = names_of(lf->options, "options");
+    JexprSettings settings;
+    settings.local_features = lf;
+    settings.language = language;
+    settings.explicit_nodes = std::make_shared<const std::vector<std::string>>(
+        names_of(layering->explicit_nodes, "explicit_nodes"));
+    const Value& first_layers = layering->layer_for_feature_min;
+    settings.layer_for_feature_min = std::make_shared<const Dict>(first_layers.as_dict());
+    settings.get_function_template_func = *getter;
+    if (holds(options, "transform_a"))
+        settings.identifier_wrapper = callable("x_prefix", [](const ValueList& a, const Dict&) {
+            return Value("x." + py_str(a.at(0)));
+        });
+    std::string joined;
+    for (size_t i = 0; i < final_nodes.size(); ++i) joined += (i ? "|" : "") + final_nodes[i];
+    const std::string cte_prefix = "CTE_" + alphanum_hash(Value(joined)) + "_";
+    int64_t last_layer = 0;
+    for (const Value& pair : with_report.items()) last_layer = std::max(last_layer, pair.items()[0].as_int());
+
+    Dict jp;
+    jp.reserve(24);
+    jp.set(Value("jexpr"), jexpr_factory(settings));
+    jp.set(Value("ne"), ne_function());
+    jp.set(Value("wi"), wi_sql_factory(language));
+    jp.set(Value("gt"), get_type_factory(language, "str", lf));
+    jp.set(Value("gto"), get_type_factory(language, "object", lf));
+    jp.set(Value("gie"), get_inner_exprs_factory(lf));
+    jp.set(Value("ks"), get_bind_keys_query_factory(language, lf));
+    jp.set(Value("qvlh"), query_vl_helper_factory(language, false));
+    jp.set(Value("cte_prefix"), Value(cte_prefix));
+    jp.set(Value("last_layer"), Value(last_layer));
+    jp.set(Value("where_by_layer"),
+           get_where_by_layer(first_layers, object_value(args.query_attributes->clause("where")), *lf));
+    jp.set(Value("layer_for_feature_min"), first_layers);
+    jp.set(Value("local_features"), lf_value);
+    jp.set(Value("query_attributes"), qa_value);
+    jp.set(Value("indent"), indent_function());
+    jp.set(Value("zip"), zip_function());
+    jp.set(Value("language"), enum_value(language));
+    jp.set(Value("LanguageEnum"), language_enum_object());
+
+    // 17-19. the plan
+    if (language != LanguageEnum::DUCKDB && language != LanguageEnum::TRINO && language != LanguageEnum::BIGQUERY &&
+        language != LanguageEnum::DATAFUSION && language != LanguageEnum::QUERYPLAN)
+        throw UserException("LANGUAGE-NOT-SUPPORTED",
+                            "language=" + enum_debug_form(enum_value(language).as_enum()) + " is not supported.");
+    std::vector<QueryPlanStagePtr> plan;
+    Value plan_value = Value::list();
+    for (const Value& pair : with_report.items()) {
+        plan.push_back(compute_query_plan_stage(pair.items()[0].as_int(), names_of(pair.items()[1], "layer names"), options,
+                                                first_layers.as_dict(), *lf));
+        plan_value.items().push_back(object_value(plan.back()));
+    }
+    if (plan.empty()) throw ApplicationException("EMPTY-QUERY-PLAN", "The layering gave no layer to write.");
+    jp.set(Value("query_plan"), plan_value);
+
+    // 20-22. the plan display
+    static const TemplateCompiled plan_display(kPlanDisplay);
+    Dict display_params = jp;
+    display_params.set(Value("local_features_specific"), lf_value);
+    display_params.set(Value("pprint"), callable("pprint", [](const ValueList& a, const Dict&) {
+                           return Value(pprint(a.at(0), true).value_or(""));
+                       }));
+    const std::string display = plan_display.render(display_params);
+    if (language == LanguageEnum::QUERYPLAN) return display;
+    add_output_data("query_plan_to_display", Value(display));
+    add_output_data("query_plan", plan_value);
+
+    // Stage rendering: one CTE per stage into one buffer.
+    static const TemplateCompiled source_array_frame(kSourceArray);
+    static const TemplateCompiled generic_frame(kGeneric);
+    static const TemplateCompiled debug_comment(kDebugComment);
+    const Value empty_expr = object_value(std::make_shared<EmptyExpr>());
+    std::string text = "WITH\n";
+    Dict stage_params;
+    for (const QueryPlanStagePtr& stage : plan) {
+        const CteTypeEnum kind = stage->cte_type;
+        if (single_feature_kind(kind) && stage->fields_or_features_to_compute.size() != 1)
+            throw UserException(cte_type_text(kind) + "-IS-MULTIPLE",
+                                cte_type_text(kind) +
+                                    " should have one and only one feature to compute, not stage.fields_or_features_to_compute=" +
+                                    py_repr(names_value(stage->fields_or_features_to_compute)));
+        stage_params = jp;
+        std::vector<std::string> identifiers = stage->fields_or_features_to_compute;
+        identifiers.insert(identifiers.end(), stage->fields_or_features_to_report.begin(),
+                           stage->fields_or_features_to_report.end());
+        stage_params.set(Value("layer"), Value(stage->layer));
+        stage_params.set(Value("identifiers"), names_value(identifiers));
+        stage_params.set(Value("nodes"), object_value(feature_names_to_expr(identifiers)));
+        stage_params.set(Value("cte_type"), enum_value(kind));
+        const Value where = where_for_layer(stage_params);
+        ExprPtr where_expr = require_expr(where, "where_for_this_layer");
+        if (where_expr->get_inner_exprs(lf.get()).items().size() > 0 && kind != CteTypeEnum::STANDARD &&
+            kind != CteTypeEnum::STANDARD_ARRAY)
+            throw UserException("WHERE-FOR-THIS-LAYER-NOT-EMPTY", "WHERE for this layer is not empty for stage " +
+                                                                      std::to_string(stage->layer) + " with cte type " +
+                                                                      cte_type_text(kind));
+        if (args.debug_mode) {
+            Dict d;
+            d.set(Value("ne"), ne_function());
+            d.set(Value("jexpr"), *stage_params.get(Value("jexpr")));
+            d.set(Value("reference"), args.reference);
+            d.set(Value("stage"), object_value(stage));
+            d.set(Value("features_non_affected"), names_value(features_non_affected));
+            d.set(Value("where_for_this_layer"), where);
+            d.set(Value("local_features"), lf_value);
+            text += debug_comment.render(d);
+        }
+        switch (kind) {
+            case CteTypeEnum::SOURCE_ARRAY:
+                text += with_params(source_array_frame, stage_params);
+                break;
+            case CteTypeEnum::KEYS_AND_INPUTS:
+                text += query_keys_and_inputs(stage_params, stage, lf);
+                break;
+            case CteTypeEnum::STANDARD:
+                text += query_standard(stage_params, lf);
+                break;
+            case CteTypeEnum::STANDARD_ARRAY:
+                text += query_standard_array(stage_params, lf, features_non_affected);
+                break;
+            case CteTypeEnum::GENERIC: {
+                Dict g = stage_params;
+                g.set(Value("features_non_affected"), names_value(features_non_affected));
+                g.set(Value("fields_or_features_to_report"), names_value(stage->fields_or_features_to_report));
+                g.set(Value("fields_or_features_to_compute"), names_value(stage->fields_or_features_to_compute));
+                g.set(Value("where_for_this_layer"), where);
+                text += with_params(generic_frame, g);
+                break;
+            }
+            case CteTypeEnum::UNNEST:
+                if (!stage->fields_or_features_to_report.empty()) {
+                    std::vector<std::string> report = stage->fields_or_features_to_report;
+                    std::sort(report.begin(), report.end());
+                    throw UserException("UNNEST-WITH-REPORT",
+                                        "Only return unnested features and features derived from them. Don't include "
+                                        "any other features in the result set. In this case: " +
+                                            py_repr(names_value(report)) + ".");
+                }
+                text += query_unnest(stage->fields_or_features_to_compute[0], stage_params, lf);
+                break;
+            case CteTypeEnum::AGGREGATE:
+                text += query_aggregate(stage->fields_or_features_to_compute[0], lf, stage_params,
+                                        stage->fields_or_features_to_report,
+                                        args.options.value_or(std::vector<std::string>{}));
+                break;
+            case CteTypeEnum::AGGREGATE_ARRAY:
+                text += query_aggregate_array(lf, stage_params, features_non_affected);
+                break;
+            case CteTypeEnum::ARRAY_MERGE_JOIN: {
+                if (stage->fields_or_features_to_compute.empty())
+                    throw ApplicationException("ARRAY-MERGE-JOIN-WITHOUT-FEATURE",
+                                               "An ARRAY_MERGE_JOIN layer computes no feature.");
+                std::vector<std::string> carried = features_non_affected;
+                carried.insert(carried.end(), stage->fields_or_features_to_report.begin(),
+                               stage->fields_or_features_to_report.end());
+                text += query_array_merge_join(stage->fields_or_features_to_compute[0], stage_params, lf, carried);
+                break;
+            }
+            case CteTypeEnum::SOURCE:
+            case CteTypeEnum::EXTEND_ROW:
+            case CteTypeEnum::EXTEND_ARRAY_OF_ROWS:
+            case CteTypeEnum::TRANSFORM_L:
+            case CteTypeEnum::TRANSFORM_U:
+                unavailable_writer(kind);
+                break;
+            default:
+                text += query_error(stage_params);
+                break;
+        }
+    }
+    if (holds(options, "transform_a"))
+        text += query_final_array(stage_params, features_non_affected);
+    else
+        text += query_final(stage_params, args.options.value_or(std::vector<std::string>{}), args.reference);
+    text = beautify(text);
+    // The TRANSFORM_C wrapper needs nested translations: refused rather than
+    // returning the unwrapped query as if it were the answer.
+    if (holds(options, "transform_c"))
+        throw ApplicationException("CTE-WRITER-NOT-AVAILABLE", "No writer is available yet for the TRANSFORM_C wrapper.");
+    const std::string ref = args.reference.is_none() ? "None" : py_str(args.reference);
+    return "/* START_OF_QUERY reference: " + ref + " */\n\n" + text + "\n\n/* END_OF_QUERY reference: " + ref + " */\n";
+}
+
+}  // namespace velmora

@@ -1,0 +1,275 @@
+#include "translator/query/query_plan.hpp"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "datamodel/expr_and_features/expression_factory.hpp"
+#include "datamodel/functions/function_accessors.hpp"
+#include "registry/expression_types.hpp"
+#include "registry/feature_lookup.hpp"
+#include "shared/errors.hpp"
+#include "shared/exceptions.hpp"
+#include "shared/list_utils.hpp"
+#include "shared/printed.hpp"
+
+namespace velmora {
+
+Value names_value(const std::vector<std::string>& names) {
+    Value out = Value::list();
+    out.items().reserve(names.size());
+    for (const auto& n : names) out.items().emplace_back(n);
+    return out;
+}
+
+std::vector<std::string> names_of(const Value& list, std::string_view what) {
+    if (list.is_none()) return {};
+    if (!list.is_sequence()) throw TypeError(std::string(what) + " must be a list, not " + list.type_name());
+    std::vector<std::string> out;
+    out.reserve(list.items().size());
+    for (const Value& v : list.items()) {
+        if (!v.is_text()) throw TypeError(std::string(what) + " must hold str, not " + v.type_name());
+        out.push_back(v.as_str());
+    }
+    return out;
+}
+
+std::string cte_type_text(CteTypeEnum kind) { return "CteTypeEnum." + enum_name(kind); }
+
+// ------------------------------------------------------------ the stage record
+
+const MemberTable& QueryPlanStage::member_table() {
+    using S = QueryPlanStage;
+    static const MemberTable table(
+        MemberTableBuilder<S>("QueryPlanStage")
+            .attribute("layer", [](const S& s) { return Value(s.layer); })
+            .attribute("layer_functions", [](const S& s) { return names_value(s.layer_functions); })
+            .attribute("cte_type", [](const S& s) { return enum_value(s.cte_type); })
+            .attribute("fields_or_features_to_compute",
+                       [](const S& s) { return names_value(s.fields_or_features_to_compute); })
+            .attribute("fields_or_features_to_report",
+                       [](const S& s) { return names_value(s.fields_or_features_to_report); }));
+    return table;
+}
+
+std::string QueryPlanStage::str() const {
+    return "layer=" + std::to_string(layer) + " layer_functions=" + py_repr(names_value(layer_functions)) +
+           " cte_type=" + enum_debug_form(enum_value(cte_type).as_enum()) +
+           " fields_or_features_to_compute=" + py_repr(names_value(fields_or_features_to_compute)) +
+           " fields_or_features_to_report=" + py_repr(names_value(fields_or_features_to_report));
+}
+
+// ------------------------------------------------------------ stage decision
+
+namespace {
+
+bool holds(const std::vector<std::string>& list, std::string_view item) {
+    return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+CteTypeEnum extend_kind(const std::vector<std::string>& identifiers, int64_t layer, const Dict& layer_for_feature_min,
+                        const LocalFeatures& lf) {
+    std::vector<std::string> extends;
+    for (const auto& name : identifiers) {
+        const Value* l = layer_for_feature_min.get(Value(name));
+        if (l && l->as_int() == layer && get_feature_function(name, lf) == "EXTEND") extends.push_back(name);
+    }
+    if (extends.size() != 1)
+        throw UserException("EXTEND-IS-MULTIPLE", "EXTEND should have one and only one feature to compute, not features=" +
+                                                      py_repr(names_value(extends)));
+    ExprPtr base = get_feature_param(extends[0], "base", lf);
+    Value base_value = base->get_value();
+    TypePtr type = get_feature_type(feature_name_text(base_value), lf);
+    if (type && (type->is_scalar() || type->is_row()) && !type->is_empty()) return CteTypeEnum::EXTEND_ROW;
+    if (type && (type->is_array() || type->is_array_of_rows())) return CteTypeEnum::EXTEND_ARRAY_OF_ROWS;
+    throw UserException("UNSUPPORTED-TYPE-FOR-FEATURE-BASE",
+                        "Unsupported type for feature_base=" + py_repr(base_value) +
+                            ": feature_base_type=" + (type ? py_str(type_value(type)) : "None"));
+}
+
+}  // namespace
+
+QueryPlanStagePtr compute_query_plan_stage(int64_t layer, const std::vector<std::string>& identifiers,
+                                           const std::vector<std::string>& options,
+                                           const Dict& layer_for_feature_min, const LocalFeatures& lf) {
+    auto stage = std::make_shared<QueryPlanStage>();
+    stage->layer = layer;
+    for (const auto& name : identifiers) {
+        const Value* l = layer_for_feature_min.get(Value(name));
+        if (!l) throw KeyError(py_repr_string(name));
+        if (!l->is_int() || l->is_bool()) throw TypeError("layer of " + name + " must be an int, not " + l->type_name());
+        (l->as_int() == layer ? stage->fields_or_features_to_compute : stage->fields_or_features_to_report).push_back(name);
+    }
+    std::vector<std::string> functions;
+    functions.reserve(stage->fields_or_features_to_compute.size());
+    for (const auto& name : stage->fields_or_features_to_compute) functions.push_back(get_feature_function(name, lf));
+    if (stage->fields_or_features_to_compute.empty() && stage->fields_or_features_to_report.empty())
+        throw ApplicationException("NO-FIELDS-OR-FEATURES-TO-COMPUTE-OR-REPORT", "No fields or features to compute or report.");
+
+    const bool array_mode = holds(options, "transform_a");
+    auto any_of = [&](std::initializer_list<std::string_view> names) {
+        for (auto n : names)
+            if (holds(functions, n)) return true;
+        return false;
+    };
+    CteTypeEnum kind;
+    if (array_mode && holds(functions, "INPUT_TRANSFORM_L"))
+        kind = CteTypeEnum::SOURCE_ARRAY;
+    else if (any_of({"BIND_VALUES", "BIND_SQL", "BIND_SQL_OR", "BIND_COLUMNS"}))
+        kind = CteTypeEnum::KEYS_AND_INPUTS;
+    else if (holds(functions, "EXTERNAL_WITH_BINDINGS"))
+        kind = CteTypeEnum::SOURCE;
+    else if (holds(functions, "EXTEND"))
+        kind = extend_kind(identifiers, layer, layer_for_feature_min, lf);
+    else if (std::any_of(functions.begin(), functions.end(), [](const std::string& f) { return is_aggregate_function(f); }))
+        kind = array_mode ? CteTypeEnum::AGGREGATE_ARRAY : CteTypeEnum::AGGREGATE;
+    else if (holds(functions, "AGGREGATE"))
+        kind = CteTypeEnum::AGGREGATE;
+    else if (holds(functions, "UNNEST"))
+        kind = CteTypeEnum::UNNEST;
+    else if (holds(functions, "ARRAY_MERGE_JOIN_FN"))
+        kind = CteTypeEnum::ARRAY_MERGE_JOIN;
+    else if (holds(functions, "TRANSFORM_L"))
+        kind = CteTypeEnum::TRANSFORM_L;
+    else if (holds(functions, "TRANSFORM_U"))
+        kind = CteTypeEnum::TRANSFORM_U;
+    else
+        kind = array_mode ? CteTypeEnum::STANDARD_ARRAY : CteTypeEnum::STANDARD;
+    stage->cte_type = kind;
+    // First occurrence order: the set of the layer's functions, shown to people only.
+    for (const auto& f : functions)
+        if (!holds(stage->layer_functions, f)) stage->layer_functions.push_back(f);
+    return stage;
+}
+
+std::vector<std::string> sanitize_nodes(const std::vector<std::string>& feature_names, const LocalFeatures& lf) {
+    std::vector<std::string> out;
+    std::unordered_set<std::string> seen;
+    for (const auto& name : feature_names)
+        if (lf.contains(name) && seen.insert(name).second) out.push_back(name);
+    return out;
+}
+
+// ------------------------------------------------------------ intermediary and isolated
+
+std::pair<std::vector<std::string>, std::vector<std::string>> compute_intermediary_and_isolated_features(
+    const LocalFeatures& lf, const std::vector<std::string>& options) {
+    std::vector<std::string> I, S;
+    const bool array_mode = holds(options, "transform_a");
+    auto param = [&](const std::string& name, const char* p) { return get_feature_param(name, p, lf); };
+    auto name_of = [](const ExprPtr& e) { return e->get_value_feature_name(); };
+    auto inner = [&](const ExprPtr& e) {
+        std::vector<ExprPtr> out;
+        Value items = e->get_inner_exprs(&lf);
+        for (const Value& v : items.items()) out.push_back(require_expr(v, "inner expression"));
+        return out;
+    };
+    auto feature_keys = [&](const FeaturePtr& f, bool with_container) {
+        const Value* keys = f->params->get(Value("feature_keys"));
+        if (!keys) return;
+        ExprPtr k = require_expr(*keys, "feature_keys");
+        for (const ExprPtr& e : inner(k)) {
+            if (e->is_identifier())
+                I.push_back(e->get_value_identifier());
+            else if (e->is_literal()) {
+                TypePtr t = e->get_type(with_container ? &lf : nullptr);
+                if (t && t->is_feature()) I.push_back(name_of(e));
+            }
+        }
+    };
+    for (const auto& [N, f] : lf.all_items()) {
+        const std::string& F = f->function;
+        if (array_mode) I.push_back(N);
+        if (F == "BIND_VALUES" || F == "BIND_SQL" || F == "BIND_SQL_OR" || F == "BIND_COLUMNS" ||
+            F == "EXTERNAL_WITH_BINDINGS") {
+            I.push_back(N);
+            S.push_back(N);
+            const Value* features = f->params->get(Value("features"));
+            if (!features) throw KeyError("'features'");
+            for (auto& n : expr_to_feature_names(*require_expr(*features, "features"))) I.push_back(n);
+        }
+        if (F == "EXTERNAL_SQL_EXTRACT" || F == "EXTERNAL_VIEW_EXTRACT" || F == "EXTERNAL_VIEW") I.push_back(N);
+        if (F == "CAST" || F == "CAST_PG" || F == "TRY_CAST" || F == "UNSAFE_CAST") {
+            ExprPtr e = param(N, "expr");
+            TypePtr t = get_feature_param_type(N, "expr", lf);
+            Value v = e->get_value();
+            if (lf.language() == LanguageEnum::DUCKDB && !(v.is_str() && v.as_str() == "NULL") && !e->is_literal() &&
+                t && t->is_array_of_rows())
+                I.push_back(feature_name_text(v));
+        }
+        if (F == "EXTEND" || F == "UNNEST") {
+            S.push_back(N);
+            I.push_back(N);
+            I.push_back(name_of(param(N, "base")));
+        }
+        if (F == "AGGREGATE") {
+            S.push_back(N);
+            I.push_back(N);
+        }
+        if (F == "ARRAY_MERGE_JOIN_FN") {
+            S.push_back(N);
+            I.push_back(N);
+            for (const ExprPtr& e : inner(param(N, "expressions"))) I.push_back(name_of(e));
+            feature_keys(f, false);
+        }
+        if (is_aggregate_function(F)) {
+            S.push_back(N);
+            I.push_back(N);
+            std::string base = F;
+            for (size_t at; (at = base.find("AGG_")) != std::string::npos;) base.erase(at, 4);
+            static const std::vector<std::string> two_args = {"CORR", "COVAR_POP", "COVAR_SAMP",
+                                                              "REGR_SLOPE", "REGR_INTERCEPT", "REGR_R2"};
+            if (holds(two_args, base)) {
+                for (const char* p : {"expr_y", "expr_x"}) {
+                    ExprPtr e = param(N, p);
+                    if (e->is_identifier()) I.push_back(name_of(e));
+                }
+            } else {
+                ExprPtr e = param(N, "expr");
+                if (e->is_identifier()) I.push_back(name_of(e));
+            }
+            for (const ExprPtr& e : inner(param(N, "group_by"))) I.push_back(name_of(e));
+            ExprPtr where = param(N, "where");
+            if (where->is_identifier()) I.push_back(name_of(where));
+        }
+        if (is_window_function(F)) {
+            I.push_back(N);
+            for (const char* p : {"expressions", "partition_by", "order_by"}) {
+                ExprPtr e = param(N, p);
+                if (!e->is_array()) continue;
+                for (const ExprPtr& x : inner(e))
+                    if (x->is_identifier()) I.push_back(name_of(x));
+            }
+        }
+        if (F == "TRANSFORM_L" || F == "TRANSFORM_C" || F == "TRANSFORM_U" || F == "TRANSFORM_A") {
+            if (F != "TRANSFORM_C") S.push_back(N);
+            I.push_back(N);
+            I.push_back(name_of(param(N, "from")));
+            feature_keys(f, true);
+        }
+        if (F == "INPUT_TRANSFORM_L" || F == "INDEX_UNIQUE" || F == "INDEX_MULTI") I.push_back(N);
+    }
+    return {sanitize_nodes(I, lf), sanitize_nodes(S, lf)};
+}
+
+// ------------------------------------------------------------ dialect templates
+
+std::optional<FunctionTemplateGetter> matching_function_template(LanguageEnum language) {
+    LanguageEnum served;
+    switch (language) {
+        case LanguageEnum::OLVEX:
+        case LanguageEnum::DUCKDB:
+        case LanguageEnum::TRINO:
+        case LanguageEnum::BIGQUERY:
+        case LanguageEnum::DATAFUSION:
+            served = language;
+            break;
+        case LanguageEnum::QUERYPLAN:
+            served = LanguageEnum::TRINO;
+            break;
+        default:
+            return std::nullopt;
+    }
+    return FunctionTemplateGetter([served](const std::string& f) { return get_function_template(f, served); });
+}
+
+}  // namespace velmora

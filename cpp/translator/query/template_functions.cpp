@@ -1,0 +1,389 @@
+#include "translator/query/template_functions.hpp"
+
+#include <algorithm>
+#include <mutex>
+
+#include "datamodel/expr_and_features/expr.hpp"
+#include "registry/expression_types.hpp"
+#include "registry/feature_lookup.hpp"
+#include "shared/errors.hpp"
+#include "shared/exceptions.hpp"
+#include "shared/jinja.hpp"
+#include "shared/output_data.hpp"
+#include "shared/printed.hpp"
+#include "shared/template/template_runtime.hpp"
+#include "translator/sql/literal_rendering.hpp"
+#include "translator/sql/sql_names.hpp"
+
+namespace velmora {
+
+const Value* call_arg(const ValueList& args, const Dict& kwargs, size_t index, std::string_view name) {
+    if (index < args.size()) return &args[index];
+    return kwargs.get(Value(name));
+}
+
+namespace {
+
+Value callable(std::string name, Callable::Fn fn) {
+    return Value(std::static_pointer_cast<Object>(std::make_shared<Callable>(std::move(name), std::move(fn))));
+}
+
+std::string text_of_call(const Value& fn, const std::string& text) {
+    if (!fn.is_object()) throw TypeError("'" + fn.type_name() + "' object is not callable");
+    return py_str(fn.as_object()->call({Value(text)}, Dict()));
+}
+
+std::string quoted(const std::string& s) { return py_repr(Value(s)); }
+
+std::string class_name(const Value& v) { return v.is_object() ? v.as_object()->type_name() : v.type_name(); }
+
+// The fixed text of an array node: its elements through the nested renderer.
+const char* const kArrayTemplate =
+    "ARRAY[{% for e in elements %}{{ jexpr(e) }}{{ ',' if not loop.last }}{% endfor %}]";
+
+Value zip_values(const ValueList& args) {
+    std::vector<ValueList> seqs;
+    size_t n = args.empty() ? 0 : SIZE_MAX;
+    for (const Value& a : args) {
+        ValueList items;
+        tmpl::iterate_value(a, items);
+        n = std::min(n, items.size());
+        seqs.push_back(std::move(items));
+    }
+    Value out = Value::list();
+    for (size_t i = 0; i < n; ++i) {
+        ValueList row;
+        for (auto& s : seqs) row.push_back(s[i]);
+        out.items().push_back(Value::tuple(std::move(row)));
+    }
+    return out;
+}
+
+std::mutex setting_mutex;
+std::string& bind_keys_table_setting() {
+    static std::string table = "test_velmora_odp.tutorial1_mdim_orders";
+    return table;
+}
+NestedQueryRunner& nested_runner() {
+    static NestedQueryRunner runner;
+    return runner;
+}
+
+class EnumClass : public Object {
+public:
+    std::string type_name() const override { return "EnumType"; }
+    std::string repr() const override { return "<enum 'LanguageEnum'>"; }
+    bool get_attr(std::string_view name, Value& out) const override {
+        auto m = enum_from_name<LanguageEnum>(name);
+        if (!m) return false;
+        out = enum_value(*m);
+        return true;
+    }
+    bool get_item(const Value& key, Value& out) const override {
+        return key.is_text() && get_attr(key.as_str(), out);
+    }
+};
+
+TypePtr type_object(const Value& node, const LocalFeatures& lf) {
+    if (node.is_str()) return get_feature_type(node.as_str(), lf);
+    if (ExprPtr e = expr_of_value(node)) {
+        if (e->is_identifier()) return get_feature_type(feature_name_text(e->get_value()), lf);
+        if (e->is_literal() || e->is_array() || e->is_row()) return e->get_type();
+    }
+    throw UserException("NODE-NOT-LITERAL-OR-IDENTIFIER",
+                        "node=" + py_repr(node) + " should be either a LITERAL or IDENTIFIER, not type(node)=" +
+                            "<class '" + class_name(node) + "'>");
+}
+
+// Inline expansions in progress on this thread.
+thread_local int expansion_depth = 0;
+
+class ExpansionDepth {
+public:
+    explicit ExpansionDepth(const std::string& name) {
+        if (expansion_depth >= kMaxInlineExpansionDepth)
+            throw ApplicationException("JEXPR-NESTED-TOO-DEEPLY",
+                                       "Writing identifier=" + py_repr(Value(name)) + " inline nests more than " +
+                                           std::to_string(kMaxInlineExpansionDepth) + " feature expansions.");
+        ++expansion_depth;
+    }
+    ~ExpansionDepth() { --expansion_depth; }
+    ExpansionDepth(const ExpansionDepth&) = delete;
+    ExpansionDepth& operator=(const ExpansionDepth&) = delete;
+};
+
+}  // namespace
+
+// ------------------------------------------------------------------ ne
+
+bool ne(const Value& node) {
+    ExprPtr e = expr_of_value(node);
+    if (!e) return node.truthy();
+    TypePtr t = e->get_type();
+    if (t && t->is_empty()) return false;
+    return !e->is_empty();
+}
+
+Value ne_function() {
+    static const Value fn = callable("ne", [](const ValueList& args, const Dict& kwargs) {
+        const Value* node = call_arg(args, kwargs, 0, "node");
+        if (!node) throw TypeError("ne() missing 1 required positional argument: 'node'");
+        return Value(ne(*node));
+    });
+    return fn;
+}
+
+// ------------------------------------------------------------------ jexpr
+
+std::string jexpr_render(const JexprSettings& s, const Value& node, const JexprCall& call) {
+    const Value wrapper = call.identifier_wrapper ? *call.identifier_wrapper : s.identifier_wrapper;
+    std::optional<LanguageEnum> language = s.language ? s.language : s.local_features->language();
+    if (!language)
+        throw ApplicationException("JEXPR-LANGUAGE-REQUIRED", "language must be set on jexpr_factory or on local_features");
+    if (node.is_sequence() && !node.is_tuple())
+        throw ApplicationException("JEXPR-SHOULD-NOT-BE-A-LIST", "node=" + py_repr(node) + " should not be a list!");
+    ExprPtr e = expr_of_value(node);
+    if (!e)
+        throw ApplicationException("JEXPR-MUST-BE-AN-EXPR", "node=" + py_repr(node) + " must be a Expr! Not type(node)=" +
+                                                                "<class '" + class_name(node) + "'>");
+    const LocalFeatures& lf = *s.local_features;
+    if (e->is_array()) {
+        JexprSettings nested = s;
+        nested.identifier_wrapper = wrapper;
+        JexprCall inner = call;
+        inner.identifier_wrapper = wrapper;
+        Dict params;
+        params.set(Value("elements"), get_inner_exprs_universal(node, &lf));
+        params.set(Value("jexpr"), callable("jexpr", [nested, inner](const ValueList& args, const Dict&) {
+                       return Value(jexpr_render(nested, args.at(0), inner));
+                   }));
+        static const TemplateCompiled array_template(kArrayTemplate);
+        return array_template.render(params);
+    }
+    if (e->is_row()) throw ApplicationException("JEXPR-SHOULD-NOT-BE-ROW", "node=" + py_repr(node) + " should not be a row!");
+    if (e->is_empty()) return {};
+    if (e->is_literal()) return display_literal_token(node, *language);
+    if (!e->is_identifier())
+        throw UserException("NODE-NOT-LITERAL-OR-IDENTIFIER", "node=" + py_repr(node) +
+                                                                  " should be either a LITERAL or IDENTIFIER, not type(node)=" +
+                                                                  "<class '" + class_name(node) + "'>");
+    const std::string N = e->get_value_identifier();
+    auto listed = [&N](const std::vector<std::string>& v) { return std::find(v.begin(), v.end(), N) != v.end(); };
+    bool reference = listed(call.forced_explicit_nodes) ||
+                     (call.check_explicit_node && s.explicit_nodes && listed(*s.explicit_nodes)) ||
+                     !is_feature(N, lf);
+    if (!reference && s.layer_for_feature_min) {
+        const Value* l = s.layer_for_feature_min->get(Value(N));
+        reference = l && !(*l == Value(call.layer));
+    }
+    if (reference && !call.force_display_recursively) {
+        std::string id = sql_identifier(N, *language);
+        return wrapper.is_none() ? id : text_of_call(wrapper, id);
+    }
+
+    // Inline: the feature's own template, with a renderer for its parameters.
+    // A chain of features written inline nests one rendering per feature, so
+    // the depth is bounded rather than left to the call stack.
+    ExpansionDepth depth(N);
+    const std::string function = get_feature_function(N, lf);
+    if (!s.get_function_template_func)
+        throw ApplicationException("JEXPR-TEMPLATE-FACTORY-REQUIRED", "get_function_template_func is required");
+    FunctionTemplatePtr tpl = (*s.get_function_template_func)(function);
+    if (!tpl) throw ApplicationException("JEXPR-CANNOT-FIND-TEMPLATE", "Can't find template for identifier=" + quoted(N));
+    // The local fields of a list transformation come with its own writer;
+    // until then its template sees the request's container.
+    LocalFeaturesPtr container = s.local_features;
+
+    JexprSettings nested;
+    nested.local_features = container;
+    nested.language = language;
+    auto explicit_nodes = std::make_shared<std::vector<std::string>>();
+    if (s.explicit_nodes) *explicit_nodes = *s.explicit_nodes;
+    explicit_nodes->insert(explicit_nodes->end(), call.forced_explicit_nodes.begin(), call.forced_explicit_nodes.end());
+    nested.explicit_nodes = std::move(explicit_nodes);
+    nested.layer_for_feature_min = s.layer_for_feature_min;
+    nested.get_function_template_func = s.get_function_template_func;
+    nested.identifier_wrapper = wrapper;
+    Value nested_jexpr = jexpr_factory(nested);
+    JexprCall try_call;
+    try_call.layer = call.layer;
+    try_call.check_explicit_node = call.check_explicit_node;
+    Value try_jexpr = callable("try_jexpr", [nested, try_call](const ValueList& args, const Dict& kwargs) {
+        const Value* param = call_arg(args, kwargs, 0, "param");
+        if (!param) throw TypeError("try_jexpr() missing 1 required positional argument: 'param'");
+        if (!ne(*param)) return Value("None");
+        return Value("Some(" + jexpr_render(nested, *param, try_call) + ")");
+    });
+    if (tpl->is_not_supported() || tpl->source().starts_with("[***"))
+        throw ApplicationException("EARLY-SQL-EVALUATION-FAILURE", "SQL output for identifier=" + quoted(N) +
+                                                                       " will fail during SQL evaluation. Template: " +
+                                                                       tpl->source() + ".");
+    Value p = callable("p", [N, container](const ValueList& args, const Dict& kwargs) {
+        const Value* name = call_arg(args, kwargs, 0, "param_name");
+        if (!name) throw TypeError("p() missing 1 required positional argument: 'param_name'");
+        return Value(std::static_pointer_cast<Object>(get_feature_param(N, feature_name_text(*name), *container)));
+    });
+    FeaturePtr feature = get_feature(N, lf);
+    Dict ns;
+    ns.reserve(20);
+    ns.set(Value("jexpr"), nested_jexpr);
+    ns.set(Value("try_jexpr"), try_jexpr);
+    ns.set(Value("ne"), ne_function());
+    ns.set(Value("p"), p);
+    ns.set(Value("gt"), get_type_factory(*language, "str", container));
+    ns.set(Value("gtf"), get_type_factory(LanguageEnum::OLVEX, "str", container));
+    ns.set(Value("gto"), get_type_factory(*language, "object", container));
+    ns.set(Value("gta"), get_type_factory(LanguageEnum::DATAFUSION_ARROW, "str", container));
+    ns.set(Value("gie"), get_inner_exprs_factory(container));
+    ns.set(Value("ks"), get_bind_keys_query_factory(*language, container));
+    ns.set(Value("wi"), wi_sql_factory(*language));
+    ns.set(Value("qvlh"), query_vl_helper_factory(*language, false));
+    ns.set(Value("identifier"), Value(N));
+    ns.set(Value("function"), Value(function));
+    ns.set(Value("signature"), feature->signature ? Value(*feature->signature) : Value());
+    ns.set(Value("local_features"), Value(std::static_pointer_cast<Object>(s.local_features)));
+    ns.set(Value("is_list"), callable("is_list", [](const ValueList& args, const Dict&) {
+               return Value(!args.empty() && args[0].is_list());
+           }));
+    ns.set(Value("zip"), zip_function());
+    ns.set(Value("language"), enum_value(*language));
+    ns.set(Value("LanguageEnum"), language_enum_object());
+    return tpl->render(ns);
+}
+
+Value jexpr_factory(JexprSettings settings) {
+    if (!settings.local_features) throw TypeError("jexpr_factory() missing 1 required argument: 'local_features'");
+    auto s = std::make_shared<const JexprSettings>(std::move(settings));
+    return callable("jexpr", [s](const ValueList& args, const Dict& kwargs) {
+        const Value* node = call_arg(args, kwargs, 0, "node");
+        if (!node) throw TypeError("jexpr() missing 1 required positional argument: 'node'");
+        JexprCall call;
+        if (const Value* v = call_arg(args, kwargs, 1, "layer")) {
+            if (!v->is_int()) throw TypeError("layer must be an int, not " + v->type_name());
+            call.layer = v->as_int();
+        }
+        if (const Value* v = call_arg(args, kwargs, 2, "check_explicit_node")) call.check_explicit_node = v->truthy();
+        if (const Value* v = call_arg(args, kwargs, 3, "force_display_recursively"))
+            call.force_display_recursively = v->truthy();
+        if (const Value* v = call_arg(args, kwargs, 4, "forced_explicit_nodes"))
+            call.forced_explicit_nodes = names_of(*v, "forced_explicit_nodes");
+        if (const Value* v = call_arg(args, kwargs, 5, "identifier_wrapper"))
+            if (!v->is_none()) call.identifier_wrapper = *v;
+        return Value(jexpr_render(*s, *node, call));
+    });
+}
+
+// ------------------------------------------------------------------ helpers
+
+Value get_inner_exprs_factory(LocalFeaturesPtr lf) {
+    return callable("gie", [lf](const ValueList& args, const Dict& kwargs) {
+        const Value* expr = call_arg(args, kwargs, 0, "expr");
+        if (!expr) throw TypeError("gie() missing 1 required positional argument: 'expr'");
+        return get_inner_exprs_universal(*expr, lf.get());
+    });
+}
+
+Value get_type_factory(LanguageEnum language, const std::string& output_format, LocalFeaturesPtr lf) {
+    if (output_format == "object")
+        return callable("gto", [lf](const ValueList& args, const Dict& kwargs) {
+            const Value* node = call_arg(args, kwargs, 0, "node");
+            if (!node) throw TypeError("gto() missing 1 required positional argument: 'node'");
+            TypePtr t = type_object(*node, *lf);
+            return t ? type_value(t) : Value();
+        });
+    return callable("gt", [language, lf](const ValueList& args, const Dict& kwargs) {
+        const Value* node = call_arg(args, kwargs, 0, "node");
+        if (!node) throw TypeError("gt() missing 1 required positional argument: 'node'");
+        const Value* include = call_arg(args, kwargs, 1, "include_parameters");
+        TypePtr t = type_object(*node, *lf);
+        if (!t) return Value("None");
+        return Value(t->serialize(language, include ? include->truthy() : true));
+    });
+}
+
+void set_bind_keys_table(std::string table) {
+    std::lock_guard<std::mutex> lock(setting_mutex);
+    bind_keys_table_setting() = std::move(table);
+}
+
+std::string bind_keys_table() {
+    std::lock_guard<std::mutex> lock(setting_mutex);
+    return bind_keys_table_setting();
+}
+
+Value get_bind_keys_query_factory(LanguageEnum language, LocalFeaturesPtr) {
+    return callable("ks", [language](const ValueList& args, const Dict& kwargs) {
+        static const char* const names[] = {"entity", "quantity", "quantity_type", "selection_type", "date_constraint", "date"};
+        ExprPtr e[6];
+        for (size_t i = 0; i < 6; ++i) {
+            const Value* v = call_arg(args, kwargs, i, names[i]);
+            if (!v) throw TypeError(std::string("ks() missing 1 required positional argument: '") + names[i] + "'");
+            e[i] = require_expr(*v, names[i]);
+        }
+        const std::string date = e[5]->get_value_str();
+        // The date is written twice: into a comment, where a line break would
+        // end the comment, and into a quoted text; both are made inert.
+        std::string comment_date = date;
+        std::replace(comment_date.begin(), comment_date.end(), '\n', ' ');
+        std::replace(comment_date.begin(), comment_date.end(), '\r', ' ');
+        std::string out = "\n        --  language= " + enum_debug_form(enum_value(language).as_enum());
+        out += " for entity=" + py_str(e[0]->get_value());
+        out += ", quantity=" + py_str(e[1]->get_value());
+        out += ", quantity_type=" + py_str(e[2]->get_value());
+        out += ", selection_type=" + py_str(e[3]->get_value());
+        out += ", date_constraint=" + py_str(e[4]->get_value());
+        out += ", date=" + comment_date;
+        out += "\n        SELECT order_id FROM " + bind_keys_table() + " WHERE ds_update='" +
+               sql_literal_string(Value(date), language) + "' LIMIT " + std::to_string(e[1]->get_value_int());
+        out += "\n    ";
+        return Value(out);
+    });
+}
+
+NestedQueryRunner install_nested_query_runner(NestedQueryRunner runner) {
+    std::lock_guard<std::mutex> lock(setting_mutex);
+    std::swap(nested_runner(), runner);
+    return runner;
+}
+
+Value query_vl_helper_factory(LanguageEnum language, bool debug_mode) {
+    return callable("qvlh", [language, debug_mode](const ValueList& args, const Dict& kwargs) {
+        const Value* query = call_arg(args, kwargs, 0, "query");
+        const Value* reference = call_arg(args, kwargs, 1, "reference");
+        if (!query || !reference) throw TypeError("qvlh() takes the arguments 'query' and 'reference'");
+        const std::string ref = feature_name_text(*reference);
+        if (!query->is_none()) {
+            NestedQueryRunner runner;
+            {
+                std::lock_guard<std::mutex> lock(setting_mutex);
+                runner = nested_runner();
+            }
+            if (!runner)
+                throw ApplicationException("NESTED-QUERY-RUNNER-NOT-INSTALLED", "No nested query runner is installed.");
+            return Value(runner(feature_name_text(*query), language, debug_mode, ref));
+        }
+        const std::string key = "default." + ref;
+        Value data = get_output_data();
+        const Value* entry = data.is_dict() ? data.as_dict().get(Value(key)) : nullptr;
+        if (!entry) {
+            Value keys = Value::list();
+            if (data.is_dict())
+                for (const auto& item : data.as_dict().items()) keys.items().push_back(item.first);
+            throw ApplicationException("REFERENCE-NOT-FOUND",
+                                       "Reference " + key + " not found in list(response.keys())=" + py_repr(keys));
+        }
+        return tmpl::get_subscript(*entry, Value("query_sql"));
+    });
+}
+
+Value language_enum_object() {
+    static const Value object(std::static_pointer_cast<Object>(std::make_shared<EnumClass>()));
+    return object;
+}
+
+Value zip_function() {
+    static const Value fn = callable("zip", [](const ValueList& args, const Dict&) { return zip_values(args); });
+    return fn;
+}
+
+}  // namespace velmora

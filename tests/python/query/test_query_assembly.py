@@ -1,0 +1,208 @@
+"""Query assembly end to end: plans laid out from hand-built, typed features,
+written for every dialect, run on DuckDB and DataFusion and parsed by SQLGlot
+for Trino and BigQuery."""
+
+import re
+
+import pytest
+import structlog
+from query_support import array, container, feature, ident, lit, rows_graph, translate
+from sql_support import datafusion_rows, duckdb_rows, parse_sql
+
+from velmora._engine.components.translator.query import (
+    compute_query_plan_stage,
+    create_query,
+    get_where_by_layer,
+)
+from velmora._engine.datamodel.expr_and_features.classes import Expression
+from velmora._engine.shared.context_state import get_output_data, set_output_data_stack
+from velmora._engine.shared.enums import LanguageEnum as L
+from velmora._engine.shared.exceptions import ApplicationException, UserException
+
+# Feature names may hold these; a double quote is refused by the name check
+# before any writer sees the name.
+ODD_NAMES = ["VL.a.b", "VL.x/y", "VL.k:v", "VL.at@sign", "VL.hash#tag"]
+
+
+def body(sql):
+    """The text between the reference comments."""
+    match = re.fullmatch(r"/\* START_OF_QUERY reference: (.*) \*/\n\n(.*)\n\n/\* END_OF_QUERY reference: \1 \*/\n",
+                         sql, re.S)
+    assert match, sql
+    return match.group(2)
+
+
+def test_standard_layers_and_final_select_run_on_duckdb_and_datafusion():
+    sql = translate(rows_graph(), ["x", "y"], where="flag")
+    text = body(sql)
+    assert text.startswith("WITH\n")
+    prefix = re.search(r"(CTE_[1-9A-HJKMNP-Z]{8}_)0 AS", text).group(1)
+    assert f"FROM {prefix}1" in text and f"FROM {prefix}0" in text
+    assert duckdb_rows(sql) == [(2, 20), (3, 30)]
+    assert sorted(datafusion_rows(translate(rows_graph(), ["x", "y"], where="flag", language=L.DATAFUSION))) == [
+        (2, 20), (3, 30)]
+
+
+@pytest.mark.parametrize("language,dialect", [(L.TRINO, "trino"), (L.BIGQUERY, "bigquery")])
+def test_trino_and_bigquery_texts_parse(language, dialect):
+    sql = translate(rows_graph(), ["x", "y"], where="flag", language=language,
+                    clauses={"order_by": [ident("y")], "order_by_asc_desc": [lit("DESC", "KEYWORD")],
+                             "order_by_nulls": [lit("LAST", "KEYWORD")], "limit": lit(5)})
+    [statement] = parse_sql(sql, dialect)
+    assert statement.find_all(__import__("sqlglot").exp.CTE)
+
+
+def test_names_with_punctuation_survive_on_duckdb():
+    for name in ODD_NAMES:
+        sql = translate(rows_graph(x=name, y=name + ".y", flag=name + ".f"), [name, name + ".y"], where=name + ".f")
+        assert duckdb_rows(sql) == [(2, 20), (3, 30)], sql
+
+
+def test_filter_feature_is_hidden_unless_selected():
+    hidden = body(translate(rows_graph(), ["x", "y"], where="flag"))
+    assert '"flag"' not in hidden
+    assert re.search(r'WHERE\s+\("x" > 1\)', hidden)
+    shown = translate(rows_graph(), ["y", "flag"], where="flag", finals=["y", "flag", "x"])
+    assert duckdb_rows(shown) == [(20, True), (30, True)]
+
+
+def test_order_limit_offset_and_their_omission_under_transform_u():
+    clauses = {"order_by": [ident("y")], "order_by_asc_desc": [lit("DESC", "KEYWORD")],
+               "order_by_nulls": [Expression.Empty()], "limit": lit(2), "offset": lit(1)}
+    sql = translate(rows_graph(), ["x", "y"], clauses=clauses)
+    assert duckdb_rows(sql) == [(2, 20), (1, 10)]
+    unlimited = translate(rows_graph(), ["x", "y"], clauses=clauses, options=["transform_u"])
+    assert "LIMIT" not in unlimited and "OFFSET" not in unlimited
+
+
+def test_reference_frames_and_final_header():
+    sql = translate(rows_graph(), ["x", "y"], reference=None)
+    assert sql.startswith("/* START_OF_QUERY reference: None */\n\n")
+    assert sql.endswith("\n\n/* END_OF_QUERY reference: None */\n")
+    assert "reference = None [final layer=2]\nCteTypeEnum.FINAL" in sql
+
+
+def test_debug_comment_before_every_cte():
+    sql = translate(rows_graph(), ["x", "y"], debug_mode=True)
+    assert body(sql).count("stage.fields_or_features_to_compute = ") == 2
+    assert "stage.layer_functions = ['QA_ROWS'] => CteTypeEnum.STANDARD" in sql
+    assert duckdb_rows(sql) == [(1, 10), (2, 20), (3, 30)]
+    assert "/*\n    reference" not in translate(rows_graph(), ["x", "y"])
+
+
+def test_cte_prefix_follows_the_final_nodes_in_order():
+    def prefix(finals):
+        sql = translate(rows_graph(), ["x", "y"], finals=finals)
+        return re.search(r"CTE_\w{8}_", sql).group(0)
+
+    assert prefix(["x", "y"]) == prefix(["x", "y"])
+    assert prefix(["x", "y"]) != prefix(["y", "x"])
+    assert re.fullmatch(r"CTE_[123456789ABCDEFGHJKMNPQRSTUVWXYZ]{8}_", prefix(["x", "y"]))
+
+
+def test_inline_expansion_types_and_try_jexpr():
+    lf = container(
+        feature("x", "QA_ROWS", values=array(4)),
+        feature("big", "QA_TYPE", type_="DOUBLE", a="x"),
+        feature("some", "QA_TRY", type_="VARCHAR", a=lit(7)),
+        feature("none", "QA_TRY", type_="VARCHAR", a=Expression.Empty()),
+    )
+    sql = translate(lf, ["big", "some", "none"])
+    assert duckdb_rows(sql) == [(4.0, "Some(7)", "None")]
+    assert "CAST(UNNEST(ARRAY[4]) AS DOUBLE) AS \"big\"" in sql  # x is no column: written inline
+
+
+def test_queryplan_returns_the_plan_display_only():
+    text = translate(rows_graph(), ["x", "y"], language=L.QUERYPLAN)
+    assert text.startswith("\n\n        -- PARAMETERS\n") and "WITH" not in text
+    assert "layer=1 layer_functions=['QA_MUL']" in text
+    assert "query_plan" not in get_output_data().get("default", {})
+
+
+def test_output_data_of_a_translation():
+    translate(rows_graph(), ["x", "y"])
+    data = get_output_data()
+    outputs = data.get("unknown", data.get("", {})) if "default" not in data else data["default"]
+    for name in ("nodes", "compute features per layer (create)", "local_features create_query",
+                 "query_plan_to_display", "query_plan"):
+        assert any(k.startswith(name) for k in outputs), (name, list(outputs))
+
+
+@pytest.mark.parametrize("language,code,kind", [
+    (L.SQL, "LANGUAGE-NOT-IMPLEMENTED", ApplicationException),
+    (L.SNOWFLAKE, "LANGUAGE-NOT-IMPLEMENTED", ApplicationException),
+    (L.OLVEX, "LANGUAGE-NOT-SUPPORTED", UserException),
+])
+def test_languages_refused(language, code, kind):
+    with pytest.raises(kind) as error:
+        translate(rows_graph(), ["x", "y"], language=language)
+    assert error.value.code == code
+    assert "<LanguageEnum." + language.name + ": '" in error.value.message
+
+
+def test_graph_checks():
+    with pytest.raises(ApplicationException) as error:
+        create_query(None, rows_graph(), language=L.DUCKDB)
+    assert error.value.code == "QUERY-ATTRIBUTES-NOT-SET"
+    assert error.value.message == "query_attributes=None should not be None!"
+
+    lf = rows_graph()
+    lf["a"] = feature("a", "INPUT")
+    lf["b"] = feature("b", "INPUT")
+    set_output_data_stack("default")
+    with pytest.raises(UserException) as error:
+        translate(lf, ["y", "b", "a"])
+    assert error.value.code == "NOT-VALID-FOR-EVALUATION"
+    assert error.value.message.startswith("Features b, a should be bound to values using BIND_VALUE()")
+    assert error.value.message.endswith("when evaluating the query with reference 'default'.")
+
+
+def test_unresolved_macro_in_select_warns_and_goes_on():
+    lf = rows_graph()
+    lf["m"] = feature("m", "POTENTIAL_MACRO_OR_UDF", a="x")
+    with structlog.testing.capture_logs() as logs, pytest.raises(ApplicationException) as error:
+        translate(lf, ["m"])
+    assert error.value.code == "JEXPR-CANNOT-FIND-TEMPLATE"  # the warning did not stop the translation
+    assert [log["event"] for log in logs if log["log_level"] == "warning"] == [
+        "Feature m cannot be returned in a select statement!"]
+
+
+def test_jexpr_refuses_an_unimplemented_template_early():
+    lf = rows_graph()
+    lf["gone"] = feature("gone", "QA_MISSING", a="x")
+    with pytest.raises(ApplicationException) as error:
+        translate(lf, ["gone"])
+    assert error.value.code == "EARLY-SQL-EVALUATION-FAILURE"
+    assert error.value.message.startswith("SQL output for identifier='gone' will fail during SQL evaluation.")
+
+
+def test_where_by_layer():
+    empty = get_where_by_layer({"a": 0, "b": 2, "c": 1}, Expression.Empty(), None)
+    assert list(empty) == [0, 2, 1] and all(e.is_empty() for e in empty.values())
+    placed = get_where_by_layer({"a": 0, "f": 2, "c": 3}, ident("f"), None)
+    assert [e.is_empty() for e in placed.values()] == [True, False, True]
+    assert [x.get_value() for x in placed[2].get_inner_exprs()] == ["f"]
+    assert all(e.is_empty() for e in get_where_by_layer({"a": 0}, ident("zzz"), None).values())
+    with pytest.raises(ApplicationException) as error:
+        get_where_by_layer({}, None, None)
+    assert error.value.message == "where=None should be an Expr"
+
+
+def test_long_inline_chains_end_in_a_coded_error():
+    def chain(n):
+        features = [feature("x", "QA_ROWS", values=array(1))]
+        features += [feature(f"c{i}", "QA_ADD", a="x" if i == 0 else f"c{i - 1}", b=lit(1)) for i in range(n)]
+        return container(*features)
+
+    assert duckdb_rows(translate(chain(300), ["c299"], finals=["c299", "x"])) == [(301,)]
+    with structlog.testing.capture_logs(), pytest.raises(ApplicationException) as error:
+        translate(chain(5000), ["c4999"], finals=["c4999", "x"])
+    assert error.value.code == "JEXPR-NESTED-TOO-DEEPLY"
+
+
+def test_kinds_without_a_writer_yet_are_refused_not_skipped():
+    lf = rows_graph()
+    lf.set_options(["transform_c"])
+    with pytest.raises(ApplicationException) as error:
+        translate(lf, ["x", "y"])
+    assert error.value.code == "CTE-WRITER-NOT-AVAILABLE"
