@@ -1,0 +1,350 @@
+#include "translator/fetch.hpp"
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+
+#include "datamodel/expr_and_features/expression_factory.hpp"
+#include "registry/expression_types.hpp"
+#include "shared/enums.hpp"
+#include "shared/errors.hpp"
+#include "shared/exceptions.hpp"
+#include "shared/list_utils.hpp"
+#include "shared/output_data.hpp"
+#include "shared/printed.hpp"
+#include "shared/request_context.hpp"
+#include "translator/query/query_assembly.hpp"
+#include "translator/query/query_plan.hpp"
+#include "translator/sql/sql_layout.hpp"
+
+namespace velmora {
+
+// ------------------------------------------------------------------ the record
+
+const std::vector<std::string>& FetchSqlQueryOutput::field_names() {
+    static const std::vector<std::string> names{"query", "inputs", "outputs"};
+    return names;
+}
+
+namespace {
+
+using Record = FetchSqlQueryOutput;
+
+void set_record_field(Record& r, std::string_view name, const Value& v) {
+    if (name == "query") {
+        if (!v.is_str()) throw TypeError("FetchSqlQueryOutput.query must be a str, not " + v.type_name());
+        r.query = v.as_str();
+        return;
+    }
+    if (!v.is_list()) throw TypeError("FetchSqlQueryOutput." + std::string(name) + " must be a list, not " + v.type_name());
+    (name == "inputs" ? r.inputs : r.outputs) = v;
+}
+
+Value get_record_field(const Record& r, std::string_view name) {
+    if (name == "query") return Value(r.query);
+    return name == "inputs" ? r.inputs : r.outputs;
+}
+
+}  // namespace
+
+std::shared_ptr<Record> Record::from_fields(const Dict& fields) {
+    auto r = std::make_shared<Record>();
+    for (const auto& [key, value] : fields.items()) {
+        const auto& names = field_names();
+        if (!key.is_str() || std::find(names.begin(), names.end(), key.as_str()) == names.end())
+            throw TypeError("FetchSqlQueryOutput has no field " + py_repr(key));
+        set_record_field(*r, key.as_str(), value);
+    }
+    return r;
+}
+
+Value Record::model_dump() const {
+    Value out = Value::dict();
+    for (const auto& name : field_names()) out.as_dict().set(Value(name), get_record_field(*this, name));
+    return out;
+}
+
+std::string Record::repr() const {
+    return "FetchSqlQueryOutput(query=" + py_repr_string(query) + ", inputs=" + py_repr(inputs) +
+           ", outputs=" + py_repr(outputs) + ")";
+}
+
+const MemberTable& Record::member_table() {
+    static const MemberTable table([] {
+        MemberTableBuilder<Record> b("FetchSqlQueryOutput");
+        for (const auto& name : field_names()) {
+            b.attribute(
+                 name, [name](const Record& r) { return get_record_field(r, name); },
+                 [name](Record& r, const Value& v) { set_record_field(r, name, v); })
+                .shares_state();
+        }
+        b.method("model_dump", &Record::model_dump);
+        return b;
+    }());
+    return table;
+}
+
+// ------------------------------------------------------------------ rewrites
+
+namespace {
+
+// A rewrite and the functions whose features need it to have run.
+struct RewriteSeam {
+    std::string name;
+    std::vector<std::string> needed_by;
+};
+
+const std::vector<RewriteSeam>& rewrite_seams() {
+    static const std::vector<RewriteSeam> seams{
+        {"rewrite_eval_const", {"CONST_DEFINITION"}},
+        {"rewrite_element_at_key_or_keys", {"ELEMENT_AT_KEY", "ELEMENTS_AT_KEY"}},
+        {"rewrite_external_table",
+         {"EXTERNAL_SQL", "EXTERNAL_SQL_QUERY", "EXTERNAL_SQL_EXTRACT", "EXTERNAL_VIEW", "EXTERNAL_VIEW_QUERY",
+          "EXTERNAL_VIEW_EXTRACT", "EXTERNAL_COLUMNS", "EXTERNAL_WITH_BINDINGS"}},
+        {"rewrite_bind_columns", {"BIND_COLUMNS"}},
+        {"external_call_rewrite", {"EXTERNAL_HTTP", "EXTERNAL_REDIS"}},
+        {"rewrite_related", {"RELATED"}},
+        {"rewrite_prepared_statements", {"PREPARED_STATEMENT"}},
+        {"rewrite_macros", {"MACRO", "POTENTIAL_MACRO_OR_UDF"}},
+        {"rewrite_udfs", {"UDF"}},
+        {"rewrite_variants", {"VARIANT"}},
+        {"full_table_rewrite", {"TABLE", "TABLES", "BATCH_TABLE_LITERAL", "EXTRACT_FROM_TABLE"}},
+        // Runs only on request ("transform_a"), and is then always needed.
+        {"agg_transform_rewrite", {}},
+        {"rewrite_features_extend", {"EXTEND"}},
+        {"transform_u_rewrite", {"TRANSFORM", "TRANSFORM_U"}},
+        {"merge_join_rewrite", {"ARRAY_MERGE_JOIN_FN"}},
+        {"rewrite_features_tables", {"TABLE", "TABLES", "BATCH_TABLE_LITERAL"}},
+    };
+    return seams;
+}
+
+std::mutex& rewrites_mutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::map<std::string, FetchRewriteStep, std::less<>>& installed_rewrites() {
+    static std::map<std::string, FetchRewriteStep, std::less<>> steps;
+    return steps;
+}
+
+const RewriteSeam* seam_named(std::string_view name) {
+    for (const auto& seam : rewrite_seams())
+        if (seam.name == name) return &seam;
+    return nullptr;
+}
+
+FetchRewriteStep installed_rewrite(std::string_view name) {
+    std::lock_guard lock(rewrites_mutex());
+    auto it = installed_rewrites().find(name);
+    return it == installed_rewrites().end() ? FetchRewriteStep{} : it->second;
+}
+
+[[noreturn]] void refuse_missing_rewrite(std::string_view rewrite, const std::string& detail) {
+    throw ApplicationException("REWRITE-NOT-AVAILABLE",
+                               "The rewrite " + std::string(rewrite) + " is not available yet: " + detail);
+}
+
+// Runs the rewrite, or, while it is not installed, refuses a container that
+// needs it.
+Value run_rewrite(std::string_view name, LocalFeatures& lf, const FetchRewriteContext& context) {
+    if (FetchRewriteStep step = installed_rewrite(name)) return step(lf, context);
+    const RewriteSeam* seam = seam_named(name);
+    if (seam->needed_by.empty()) refuse_missing_rewrite(name, "the query asks for it");
+    for (const auto& [feature_name, feature] : lf.all_items()) {
+        if (std::find(seam->needed_by.begin(), seam->needed_by.end(), feature->function) != seam->needed_by.end())
+            refuse_missing_rewrite(name, "feature " + feature_name + " calls " + feature->function);
+    }
+    return Value();
+}
+
+}  // namespace
+
+const std::vector<std::string>& fetch_rewrite_names() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> out;
+        for (const auto& seam : rewrite_seams()) out.push_back(seam.name);
+        return out;
+    }();
+    return names;
+}
+
+FetchRewriteStep install_fetch_rewrite(std::string_view name, FetchRewriteStep step) {
+    if (!seam_named(name)) throw std::invalid_argument("no fetch-time rewrite named " + std::string(name));
+    std::lock_guard lock(rewrites_mutex());
+    auto& steps = installed_rewrites();
+    auto it = steps.find(name);
+    FetchRewriteStep previous = it == steps.end() ? FetchRewriteStep{} : it->second;
+    if (step)
+        steps[std::string(name)] = std::move(step);
+    else if (it != steps.end())
+        steps.erase(it);
+    return previous;
+}
+
+// ------------------------------------------------------------------ inputs and outputs
+
+namespace {
+
+Value typed_name(const std::string& name, const LocalFeatures& lf) {
+    return Value::tuple({Value(name), Value(get_feature_type(name, lf)->serialize(LanguageEnum::OLVEX))});
+}
+
+bool is_composite_binding(std::string_view function) {
+    return function == "BIND_VALUES" || function == "BIND_SQL" || function == "BIND_SQL_OR" ||
+           function == "BIND_COLUMNS";
+}
+
+// The inner values of an expression that name features, as texts.
+std::vector<std::string> inner_names(const ExprPtr& expr, const LocalFeatures& lf) {
+    std::vector<std::string> out;
+    if (!expr) return out;
+    Value values = expr->get_inner_values(&lf);
+    if (!values.is_sequence()) return out;
+    for (const auto& v : values.items())
+        if (v.is_str()) out.push_back(v.as_str());
+    return out;
+}
+
+ExprPtr param_expr(const Feature& feature, std::string_view param) {
+    const Value* v = feature.params->get(Value(std::string(param)));
+    return v && v->is_object() ? std::dynamic_pointer_cast<Expr>(v->as_object()) : nullptr;
+}
+
+}  // namespace
+
+FetchSqlQueryOutputPtr compute_sql_query_inputs_and_outputs(const QueryAttributes& query_attributes,
+                                                            const LocalFeatures& lf) {
+    auto result = std::make_shared<FetchSqlQueryOutput>();
+    for (const auto& [name, feature] : lf.all_items()) {
+        if (feature->function == "BIND_VALUE") {
+            result->inputs.items().push_back(typed_name(name, lf));
+        } else if (is_composite_binding(feature->function)) {
+            Value group = Value::list();
+            for (const auto& bound : inner_names(param_expr(*feature, "features"), lf))
+                group.items().push_back(typed_name(bound, lf));
+            result->inputs.items().push_back(group);
+        }
+    }
+    for (const auto& name : inner_names(query_attributes.clause("select"), lf))
+        if (lf.contains(name)) result->outputs.items().push_back(typed_name(name, lf));
+    return result;
+}
+
+// ------------------------------------------------------------------ the driver
+
+namespace {
+
+std::vector<std::string> split_on_dots(const std::string& text) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        size_t dot = text.find('.', start);
+        parts.push_back(text.substr(start, dot == std::string::npos ? std::string::npos : dot - start));
+        if (dot == std::string::npos) return parts;
+        start = dot + 1;
+    }
+}
+
+std::vector<std::string> final_nodes_of(const QueryAttributes& qa) {
+    std::vector<std::string> names;
+    for (const char* clause : {"select", "select_hidden"}) {
+        if (ExprPtr expr = qa.clause(clause))
+            for (auto& name : expr_to_feature_names(*expr)) names.push_back(std::move(name));
+    }
+    return names_of(deduplicate_preserve_order(names_value(names)), "final nodes");
+}
+
+void snapshot(const std::string& after, const LocalFeaturesPtr& lf) {
+    add_output_data("local_features_specific after " + after, Value(lf));
+}
+
+}  // namespace
+
+FetchSqlQueryOutputPtr fetch_sql_query(const FetchSqlQueryArgs& args) {
+    std::vector<std::string> features_non_affected = args.features_non_affected.value_or(std::vector<std::string>{});
+    if (!args.language) throw ApplicationException("LANGUAGE-REQUIRED", "Language must be provided");
+    if (!args.reference) throw ApplicationException("REFERENCE-REQUIRED", "Reference is required");
+    if (!args.query_attributes) throw TypeError("fetch_sql_query: query_attributes is required");
+    if (!args.local_features_specific) throw TypeError("fetch_sql_query: local_features_specific is required");
+    const QueryAttributes& qa = *args.query_attributes;
+    const LocalFeaturesPtr& lf = args.local_features_specific;
+
+    set_output_data_stack(Value(*args.reference));
+    if (split_on_dots(get_current_reference()).size() > MAX_REFERENCE_RECURSION)
+        throw ApplicationException("EXCEEDED-MAX-REFERENCE-RECURSION",
+                                   "Reference cannot exceed " + std::to_string(MAX_REFERENCE_RECURSION) +
+                                       " levels of recursion");
+
+    const LanguageEnum language_final = *args.language;
+    const LanguageEnum language = language_final == LanguageEnum::SNOWFLAKE ? LanguageEnum::TRINO : language_final;
+    lf->set_language(language);
+    const std::vector<std::string> options = args.options.value_or(std::vector<std::string>{});
+    std::vector<std::string> final_nodes = final_nodes_of(qa);
+
+    Value params = Value::dict();
+    params.as_dict().set(Value("query_attributes"), Value(args.query_attributes));
+    params.as_dict().set(Value("local_features_specific"), Value(lf));
+    params.as_dict().set(Value("features_non_affected"), names_value(features_non_affected));
+    add_output_data("fetch_sql_query: params", params);
+
+    lf->set_final_nodes(names_value(final_nodes));
+    lf->compute_features_per_layer(nullptr, false);
+
+    const bool inference_only = std::find(options.begin(), options.end(), "inference_only") != options.end();
+    if (inference_only) {
+        pop_output_data_stack();
+        return compute_sql_query_inputs_and_outputs(qa, *lf);
+    }
+
+    add_output_data("local_features_specific before rewrites", Value(lf));
+    const FetchRewriteContext context{&qa, language};
+    auto rewrite = [&](const std::string& name) {
+        Value result = run_rewrite(name, *lf, context);
+        snapshot(name, lf);
+        return result;
+    };
+    for (const char* name :
+         {"rewrite_eval_const", "rewrite_element_at_key_or_keys", "rewrite_external_table", "rewrite_bind_columns",
+          "external_call_rewrite", "rewrite_related", "rewrite_prepared_statements", "rewrite_macros", "rewrite_udfs",
+          "rewrite_variants", "full_table_rewrite"})
+        rewrite(name);
+    if (std::find(options.begin(), options.end(), "transform_a") != options.end())
+        final_nodes = names_of(rewrite("agg_transform_rewrite"), "agg_transform_rewrite result");
+    lf->set_final_nodes(names_value(final_nodes));
+    lf->set_options(names_value(options));
+    lf->refresh();
+    lf->prepare_query();
+    // The container's own audit checks nothing yet.
+    for (const char* name :
+         {"rewrite_features_extend", "transform_u_rewrite", "merge_join_rewrite", "rewrite_features_tables"})
+        rewrite(name);
+
+    CreateQueryArgs create;
+    create.query_attributes = args.query_attributes;
+    create.local_features_specific = lf;
+    create.features_non_affected = features_non_affected;
+    create.language = language;
+    create.options = options;
+    create.debug_mode = args.debug_mode;
+    create.reference = Value(*args.reference);
+    const std::string sql = beautify(create_query(create));
+
+    if (language_final != language)
+        throw ApplicationException("SQLGLOT-LATE-TRANSLATION-NOT-IMPLEMENTED",
+                                   "SQLGlot late translation not implemented yet: language_final=" +
+                                       enum_debug_form(enum_value(language_final).as_enum()) +
+                                       " != language=" + enum_debug_form(enum_value(language).as_enum()));
+
+    add_output_data("local_features fetch_sql_query final", Value(lf));
+    add_output_data("query_sql", Value(sql));
+    pop_output_data_stack();
+
+    auto result = compute_sql_query_inputs_and_outputs(qa, *lf);
+    result->query = sql;
+    return result;
+}
+
+}  // namespace velmora

@@ -1,0 +1,86 @@
+// The fetch driver: one feature container and the clauses of one SELECT
+// become the final SQL for a target dialect, with the query's inputs (the
+// features it binds to supplied values) and outputs (the selected features),
+// each typed in the engine's own type notation. It is the one place where
+// the fetch-time rewrites run, in a fixed order, between the first layering
+// and the query assembly.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "datamodel/expr_and_features/local_features.hpp"
+#include "datamodel/misc/query_attributes.hpp"
+
+namespace velmora {
+
+// The most dot-separated parts the current reference may have once the
+// driver's own output level is open.
+inline constexpr size_t MAX_REFERENCE_RECURSION = 10;
+
+class FetchSqlQueryOutput : public Object {
+public:
+    static const std::vector<std::string>& field_names();
+
+    // The final SQL text; empty when only inference ran.
+    std::string query;
+    // (name, type) tuples, or lists of them for a binding of several features.
+    Value inputs = Value::list();
+    // (name, type) tuples of the selected features the container holds.
+    Value outputs = Value::list();
+
+    // Keyword construction; a keyword that names no field, or a field of the
+    // wrong kind, is a TypeError.
+    static std::shared_ptr<FetchSqlQueryOutput> from_fields(const Dict& fields);
+    Value model_dump() const;
+
+    static constexpr std::string_view arg_label = "a FetchSqlQueryOutput";
+    static const MemberTable& member_table();
+    const MemberTable* members() const override { return &member_table(); }
+    std::string type_name() const override { return "FetchSqlQueryOutput"; }
+    std::string repr() const override;
+};
+using FetchSqlQueryOutputPtr = std::shared_ptr<FetchSqlQueryOutput>;
+
+struct FetchSqlQueryArgs {
+    std::shared_ptr<QueryAttributes> query_attributes;  // required
+    LocalFeaturesPtr local_features_specific;           // required; changed in place
+    std::optional<std::vector<std::string>> features_non_affected;
+    std::optional<LanguageEnum> language;  // required: none is "LANGUAGE-REQUIRED"
+    std::optional<std::vector<std::string>> options;
+    bool debug_mode = false;
+    std::optional<std::string> reference;  // required: none is "REFERENCE-REQUIRED"
+};
+
+FetchSqlQueryOutputPtr fetch_sql_query(const FetchSqlQueryArgs& args);
+
+// The inputs and outputs of a selection over a container (only read); the
+// record's query is empty.
+FetchSqlQueryOutputPtr compute_sql_query_inputs_and_outputs(const QueryAttributes& query_attributes,
+                                                            const LocalFeatures& local_features);
+
+// ---------------------------------------------------------------- rewrites
+// The fetch-time rewrites belong to the rewrite layers, which install them
+// here by name. Until a rewrite is installed, a container that holds a
+// feature needing it is refused with the ApplicationException
+// "REWRITE-NOT-AVAILABLE" (naming the rewrite, the feature and its
+// function); a container without such features passes unchanged.
+struct FetchRewriteContext {
+    const QueryAttributes* query_attributes = nullptr;
+    LanguageEnum language = LanguageEnum::DUCKDB;
+};
+// Returns the new final nodes (a list of names) for the aggregate-over-
+// transform rewrite; the other rewrites' results are ignored.
+using FetchRewriteStep = std::function<Value(LocalFeatures&, const FetchRewriteContext&)>;
+
+// The rewrite names, in the order the driver runs them.
+const std::vector<std::string>& fetch_rewrite_names();
+// Installs (or, with an empty step, removes) the rewrite `name`; returns the
+// step it replaces. An unknown name is a std::invalid_argument.
+FetchRewriteStep install_fetch_rewrite(std::string_view name, FetchRewriteStep step);
+
+}  // namespace velmora

@@ -1,0 +1,37 @@
+"""Olvex text to the fetch driver, the way a SELECT statement gets there:
+parse, build the features, select the names of the SELECT clause."""
+
+import importlib
+import pkgutil
+
+import velmora._engine.components.translator.functions as catalogue
+from velmora._engine.components.parser import syntax_bridge as sb
+from velmora._engine.components.parser.antlr.models import ParserOpts
+from velmora._engine.components.translator import antlr
+from velmora._engine.components.translator.fetch import fetch_sql_query
+from velmora._engine.datamodel.expr_and_features.classes import Expression
+from velmora._engine.datamodel.misc.QueryAttributes import QueryAttributes
+
+
+def load_catalogue():
+    for module in pkgutil.walk_packages(catalogue.__path__, catalogue.__name__ + "."):
+        importlib.import_module(module.name)
+
+
+def built(query):
+    """The features of the query's last statement and the names it selects."""
+    actions = sb.parse_actions(query, ParserOpts(debug=False)).unwrap()
+    selected = [name for _, name in actions.actions[-1].data["properties"]["query_properties_qs"]["select"]]
+    lf = antlr.get_feature_details_from_antlr_actions(actions, {}).local_features
+    return lf, selected
+
+
+def attributes(select, hidden=()):
+    return QueryAttributes(select=[Expression.Identifier(n) for n in select],
+                           select_hidden=[Expression.Identifier(n) for n in hidden] or None)
+
+
+def fetch(query, language, **kwargs):
+    lf, selected = built(query)
+    kwargs.setdefault("reference", "default")
+    return fetch_sql_query(attributes(selected), lf.clone(), language=language, **kwargs)
