@@ -189,7 +189,10 @@ FetchRewriteStep install_fetch_rewrite(std::string_view name, FetchRewriteStep s
 namespace {
 
 Value typed_name(const std::string& name, const LocalFeatures& lf) {
-    return Value::tuple({Value(name), Value(get_feature_type(name, lf)->serialize(LanguageEnum::OLVEX))});
+    TypePtr type = get_feature_type(name, lf);
+    // A binding that no selected feature reaches is never typed.
+    if (!type) throw ApplicationException("FEATURE-NOT-TYPED", "Feature " + name + " has no type.");
+    return Value::tuple({Value(name), Value(type->serialize(LanguageEnum::OLVEX))});
 }
 
 bool is_composite_binding(std::string_view function) {
