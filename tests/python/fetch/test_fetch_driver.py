@@ -156,3 +156,18 @@ def test_inputs_and_outputs_in_container_order(language):
     assert result.query == ""
     assert result.inputs == [(single[0], "BIGINT"), [("B", "VARCHAR"), ("C", "BIGINT")], (single[1], "BIGINT")]
     assert result.outputs == [("X", "BIGINT"), ("Y", "VARCHAR"), ("X", "BIGINT")]
+
+
+def test_a_binding_and_the_values_it_reads_are_typed_by_the_layering():
+    result = fetch("WITH x := INPUT(BIGINT) SELECT x * 10 AS y FOR x := BIND_VALUES(ARRAY[1, 2, 3])", L.DUCKDB,
+                   options=["inference_only"])
+    assert (result.inputs, result.outputs) == ([[("X", "BIGINT")]], [("Y", "BIGINT")])
+
+
+@pytest.mark.xfail(strict=True, raises=ApplicationException,
+                   reason="a bound INPUT is laid out as computed in the layer after its binding, and INPUT has no "
+                          "template (JEXPR-CANNOT-FIND-TEMPLATE)")
+def test_bound_inputs_run_on_duckdb():
+    result = fetch("WITH x := INPUT(BIGINT) SELECT x * 10 AS y FOR x := BIND_VALUES(ARRAY[1, 2, 3])", L.DUCKDB)
+    assert sorted(duckdb_rows(result.query)) == [(10,), (20,), (30,)]
+    assert result.inputs == [[("X", "BIGINT")]] and result.outputs == [("Y", "BIGINT")]
