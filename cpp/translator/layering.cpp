@@ -209,13 +209,7 @@ ComputeFeaturesPerLayerOutputPtr compute_features_per_layer(const std::vector<st
     const Names bindings =
         connected_bindings(lf, std::unordered_set<std::string>(explicit_nodes.begin(), explicit_nodes.end()));
     explicit_nodes = deduplicated({&explicit_nodes, &bindings});
-    // A binding is reached from the inputs it binds, not from the final
-    // nodes: what it reads (its array of values) is typed with it.
-    ValueList binding_start;
-    for (const auto& n : bindings) binding_start.emplace_back(n);
-    const Names binding_upstream =
-        bindings.empty() ? Names{} : get_upstream_dependencies(binding_start, lf, additional, follow_feature_literals);
-    const Names all_nodes = deduplicated({&explicit_nodes, &upstream, &binding_upstream});
+    const Names all_nodes = deduplicated({&explicit_nodes, &upstream});
 
     lf.load_features(all_nodes);
     lf.load_unnamed_features();

@@ -190,16 +190,11 @@ std::pair<std::vector<std::string>, std::vector<std::string>> compute_intermedia
         if (F == "EXTERNAL_SQL_EXTRACT" || F == "EXTERNAL_VIEW_EXTRACT" || F == "EXTERNAL_VIEW") I.push_back(N);
         if (F == "CAST" || F == "CAST_PG" || F == "TRY_CAST" || F == "UNSAFE_CAST") {
             ExprPtr e = param(N, "expr");
+            TypePtr t = get_feature_param_type(N, "expr", lf);
             Value v = e->get_value();
-            // Refreshing also runs after loads, before inference: an operand
-            // not typed yet is looked at again by the refresh after it.
-            FeaturePtr operand = e->is_identifier() ? lf.get(e->get_value_identifier()) : nullptr;
-            const bool typed = !e->is_identifier() || (operand && operand->feature_type);
             if (lf.language() == LanguageEnum::DUCKDB && !(v.is_str() && v.as_str() == "NULL") && !e->is_literal() &&
-                typed) {
-                TypePtr t = get_feature_param_type(N, "expr", lf);
-                if (t && t->is_array_of_rows()) I.push_back(feature_name_text(v));
-            }
+                t && t->is_array_of_rows())
+                I.push_back(feature_name_text(v));
         }
         if (F == "EXTEND" || F == "UNNEST") {
             S.push_back(N);

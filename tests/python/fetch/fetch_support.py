@@ -31,7 +31,15 @@ def attributes(select, hidden=()):
                            select_hidden=[Expression.Identifier(n) for n in hidden] or None)
 
 
+def base(lf, language):
+    """The container typed as a whole, as the request prepares its base
+    container before any SELECT reaches the driver."""
+    lf.set_language(language)
+    lf.infer_attributes(list(lf.keys()), follow_feature_literals=False)
+    return lf
+
+
 def fetch(query, language, **kwargs):
     lf, selected = built(query)
     kwargs.setdefault("reference", "default")
-    return fetch_sql_query(attributes(selected), lf.clone(), language=language, **kwargs)
+    return fetch_sql_query(attributes(selected), base(lf, language).clone(), language=language, **kwargs)

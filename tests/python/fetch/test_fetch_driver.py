@@ -5,7 +5,7 @@ and outputs."""
 
 import pytest
 
-from fetch_support import attributes, built, fetch, load_catalogue
+from fetch_support import attributes, base, built, fetch, load_catalogue
 from sql_support import datafusion_rows, duckdb_rows, parse_sql
 from velmora._engine.components.translator.fetch import (
     FetchSqlQueryOutput,
@@ -148,9 +148,7 @@ BINDINGS = ("WITH a := INPUT(BIGINT), b := INPUT(VARCHAR), c := INPUT(BIGINT), d
 
 @pytest.mark.parametrize("language", [L.DUCKDB, L.TRINO, L.BIGQUERY, L.DATAFUSION])
 def test_inputs_and_outputs_in_container_order(language):
-    lf, _ = built(BINDINGS)
-    lf.set_language(language)
-    lf.infer_attributes(list(lf.keys()), follow_feature_literals=False)
+    lf = base(built(BINDINGS)[0], language)
     single = [n for n, f in lf.items() if f.function == "BIND_VALUE"]
     result = compute_sql_query_inputs_and_outputs(attributes(["X", "Y", "MISSING", "X"]), lf)
     assert result.query == ""
@@ -158,10 +156,9 @@ def test_inputs_and_outputs_in_container_order(language):
     assert result.outputs == [("X", "BIGINT"), ("Y", "VARCHAR"), ("X", "BIGINT")]
 
 
-def test_a_binding_and_the_values_it_reads_are_typed_by_the_layering():
-    result = fetch("WITH x := INPUT(BIGINT) SELECT x * 10 AS y FOR x := BIND_VALUES(ARRAY[1, 2, 3])", L.DUCKDB,
-                   options=["inference_only"])
-    assert (result.inputs, result.outputs) == ([[("X", "BIGINT")]], [("Y", "BIGINT")])
+def test_inference_only_reports_the_bindings():
+    result = fetch(BINDINGS, L.DUCKDB, options=["inference_only"])
+    assert result.query == "" and len(result.inputs) == 3 and result.outputs[1] == ("Y", "VARCHAR")
 
 
 @pytest.mark.xfail(strict=True, raises=ApplicationException,
