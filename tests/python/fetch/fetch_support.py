@@ -2,7 +2,6 @@
 parse, build the features, select the names of the SELECT clause."""
 
 import importlib
-import pkgutil
 
 import velmora._engine.components.translator.functions as catalogue
 from velmora._engine.components.parser import syntax_bridge as sb
@@ -13,9 +12,15 @@ from velmora._engine.datamodel.expr_and_features.classes import Expression
 from velmora._engine.datamodel.misc.QueryAttributes import QueryAttributes
 
 
+# The catalogue modules the queries call (operators, conditionals, casts,
+# inputs and bindings, rows and arrays); importing one registers its entries.
+MODULES = ["sql.math", "sql.comparison", "sql.conditional", "sql.conversion", "sql.logical", "sql.core", "sql.bind",
+           "olvex.row", "olvex.array"]
+
+
 def load_catalogue():
-    for module in pkgutil.walk_packages(catalogue.__path__, catalogue.__name__ + "."):
-        importlib.import_module(module.name)
+    for name in MODULES:
+        importlib.import_module(f"{catalogue.__name__}.{name}")
 
 
 def built(query):
