@@ -68,7 +68,7 @@ TEST_F(RendererTest, NamesPrintAsWrittenAndInlineFeaturesAsTheirDefinition) {
     ExprPtr written = num(1);
     written->stylistic_details = make_dict({{"literal_text", Value("1e0")}});
     EXPECT_EQ(render(written), "1e0");
-    ExprPtr backtick = Expression::LiteralVarchar("a''b");
+    ExprPtr backtick = Expression::LiteralVarchar("a'b");
     backtick->stylistic_details = make_dict({{"quote_style", Value("BACKTICK")}});
     EXPECT_EQ(render(backtick), "`a'b`");
     EXPECT_EQ(render(Expression::LiteralVarchar("it's")), "'it''s'");
