@@ -211,9 +211,13 @@ FormattingFunctionPtr make_format_external_columns() {
                 pieces.insert(pieces.end(), {text(" AS "), render_bare_value(aliases[i])});
             if (i < types.size()) pieces.insert(pieces.end(), {text(" "), render_bare_type(types[i])});
             const std::optional<std::string> column = value_text(columns[i]);
+            // A parsed binding names an aliased column by its alias: matching the
+            // source name alone would drop the binding from the formatted text.
+            const std::optional<std::string> alias =
+                i < aliases.size() && is_nonempty(aliases[i]) ? value_text(aliases[i]) : std::nullopt;
             for (size_t j = 0; j < bound_columns.size() && j < bound_features.size(); ++j) {
                 const std::optional<std::string> bound = value_text(bound_columns[j]);
-                if (column && bound && *column == *bound)
+                if (bound && ((column && *column == *bound) || (alias && *alias == *bound)))
                     pieces.insert(pieces.end(), {text(" BIND TO "), call.recurse(bound_features[j])});
             }
             items.push_back(concat(pieces));

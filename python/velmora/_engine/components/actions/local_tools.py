@@ -23,30 +23,41 @@ def registry_views(source):
     ]
 
 
-def setup_duckdb_connection():
-    from velmora._engine.components.actions.utils import load_duckdb_extension, setup_duckdb_connection_local
-    from velmora._engine.shared.context_state import cv_duckdb_connection, get_registry_store
+def request_connection(attach):
+    """The request's connection, made on first use: `attach(con)` exposes the
+    registry on a new in-memory connection, which is kept only when it did."""
+    from velmora._engine.components.actions.utils import setup_duckdb_connection_local
+    from velmora._engine.shared.context_state import cv_duckdb_connection
 
     con = cv_duckdb_connection.get()
     if con is not None:
         return con
     con = setup_duckdb_connection_local()
     try:
-        store = get_registry_store()
-        if store is None or not hasattr(store, "db_path"):
-            raise ApplicationException("LOCAL_REGISTRY_NOT_INITIALIZED", "Local registry has not been initialized yet.")
-        path = str(store.db_path)
-        load_duckdb_extension(con, "sqlite_scanner")
-        try:
-            con.execute("ATTACH '" + path.replace("'", "''") + "' AS sqlite_raw (TYPE sqlite, READ_ONLY)")
-            for statement in registry_views("sqlite_raw.main"):
-                con.execute(statement)
-        except duckdb.Error as error:
-            raise ApplicationException(
-                "DATABASE_CONNECTION_FAILED", "Could not attach SQLite database at " + path + "."
-            ) from error
+        attach(con)
     except BaseException:
         con.close()
         raise
     cv_duckdb_connection.set(con)
     return con
+
+
+def _attach_registry_file(con):
+    from velmora._engine.components.actions.utils import load_duckdb_extension
+    from velmora._engine.shared.context_state import get_registry_store
+
+    store = get_registry_store()
+    if store is None or not hasattr(store, "db_path"):
+        raise ApplicationException("LOCAL_REGISTRY_NOT_INITIALIZED", "Local registry has not been initialized yet.")
+    path = str(store.db_path)
+    load_duckdb_extension(con, "sqlite_scanner")
+    try:
+        con.execute("ATTACH '" + path.replace("'", "''") + "' AS sqlite_raw (TYPE sqlite, READ_ONLY)")
+        for statement in registry_views("sqlite_raw.main"):
+            con.execute(statement)
+    except duckdb.Error as error:
+        raise ApplicationException("DATABASE_CONNECTION_FAILED", "Could not attach SQLite database at " + path + ".") from error
+
+
+def setup_duckdb_connection():
+    return request_connection(_attach_registry_file)

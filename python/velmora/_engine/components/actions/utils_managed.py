@@ -11,7 +11,7 @@ from __future__ import annotations
 
 import duckdb
 
-from velmora._engine.components.actions.local_tools import get_registry_db_prefix, registry_views
+from velmora._engine.components.actions.local_tools import get_registry_db_prefix, registry_views, request_connection
 from velmora._engine.shared.exceptions import ApplicationException
 
 __all__ = ["get_registry_db_prefix", "setup_duckdb_connection"]
@@ -38,37 +38,28 @@ def libpq_conninfo(url):
     return " ".join(f"{keyword}={_libpq_value(value)}" for keyword, value in parts.items())
 
 
-def setup_duckdb_connection():
-    from velmora._engine.components.actions.utils import load_duckdb_extension, setup_duckdb_connection_local
-    from velmora._engine.shared.context_state import cv_duckdb_connection, get_registry_store
+def _attach_registry_database(con):
+    from velmora._engine.components.actions.utils import load_duckdb_extension
+    from velmora._engine.shared.context_state import get_registry_store
 
-    con = cv_duckdb_connection.get()
-    if con is not None:
-        return con
-    con = setup_duckdb_connection_local()
+    url = getattr(get_registry_store(), "bind_url", None)
+    if url is None or not url.get_backend_name().startswith("postgresql"):
+        raise ApplicationException("MANAGED_REGISTRY_NOT_INITIALIZED", "Managed registry has not been initialized yet.")
+    shown = url.render_as_string(hide_password=True)
+    load_duckdb_extension(con, "postgres_scanner")
     try:
-        store = get_registry_store()
-        url = getattr(store, "bind_url", None)
-        if url is None or not url.get_backend_name().startswith("postgresql"):
-            raise ApplicationException("MANAGED_REGISTRY_NOT_INITIALIZED", "Managed registry has not been initialized yet.")
-        shown = url.render_as_string(hide_password=True)
-        load_duckdb_extension(con, "postgres_scanner")
-        try:
-            con.execute(
-                "ATTACH " + _sql_text(libpq_conninfo(url)) + " AS registry_raw (TYPE postgres, READ_ONLY)"
-            )
-            for statement in registry_views("registry_raw.public"):
-                con.execute(statement)
-        except duckdb.Error as error:
-            # DuckDB's own message may quote the connection text.
-            raise ApplicationException(
-                "DATABASE_CONNECTION_FAILED", "Could not attach the registry database at " + shown + "."
-            ) from None
-    except BaseException:
-        con.close()
-        raise
-    cv_duckdb_connection.set(con)
-    return con
+        con.execute("ATTACH " + _sql_text(libpq_conninfo(url)) + " AS registry_raw (TYPE postgres, READ_ONLY)")
+        for statement in registry_views("registry_raw.public"):
+            con.execute(statement)
+    except duckdb.Error:
+        # DuckDB's own message may quote the connection text.
+        raise ApplicationException(
+            "DATABASE_CONNECTION_FAILED", "Could not attach the registry database at " + shown + "."
+        ) from None
+
+
+def setup_duckdb_connection():
+    return request_connection(_attach_registry_database)
 
 
 def _sql_text(text):
