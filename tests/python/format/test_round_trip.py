@@ -266,16 +266,7 @@ def _round_trip(text, entries=()):
         reset_context_state()
 
 
-# Once INPUT is registered this case runs, and EXTERNAL_COLUMNS loses its
-# bound columns on the way back.
-KNOWN_FAULTS = {"external sources"}
-
-
-@pytest.mark.parametrize("name", [
-    pytest.param(n, marks=pytest.mark.xfail(strict=True, reason="EXTERNAL_COLUMNS loses its bound columns"))
-    if n in KNOWN_FAULTS else n
-    for n in CORPUS
-])
+@pytest.mark.parametrize("name", CORPUS)
 def test_format_parses_back_to_the_same_features_and_is_idempotent(name):
     text, entries = CORPUS[name]
     missing = [e for e in entries if get_function_registry().get_function(e) is None]
