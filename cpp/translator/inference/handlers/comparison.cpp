@@ -93,7 +93,9 @@ MaybeAnswer infer_comparison(const InferenceContext& ctx) {
         if (n < 2)
             ctx.raise_user_exception("COMPARISON-TOO-FEW-EXPRS",
                                      named + "requires at least 2 expressions, got " + std::to_string(n));
-        return ctx.r(ctx.own_type(*exprs)->get_array_inner_type());
+        // An argument list written in the call carries no type of its own:
+        // the lookup types it from its elements.
+        return ctx.r(ctx.param_type("exprs")->get_array_inner_type());
     }
     return std::nullopt;
 }

@@ -51,7 +51,9 @@ MaybeAnswer infer_case_when(const InferenceContext& ctx) {
         ExprPtr values = ctx.param("values_to_match");
         const std::vector<ExprPtr> to_match = ctx.inner_exprs(values);
         TypePtr base_type = ctx.own_type(*base);
-        TypePtr values_type = ctx.own_type(*values);
+        // The value and result lists written in the call carry no type of
+        // their own: the lookup types them from their elements.
+        TypePtr values_type = ctx.expr_type(*values);
         // With nothing to match, there is no first value to disagree with.
         if (!to_match.empty() && *base_type != *ctx.own_type(*to_match.front()))
             ctx.raise_user_exception("CASE_WHEN_VALUE-WHEN_BASE-VALUES_TO_MATCH-TYPE-MISMATCH",
@@ -60,7 +62,7 @@ MaybeAnswer infer_case_when(const InferenceContext& ctx) {
         if (!values_type->is_array())
             ctx.raise_user_exception("CASE_WHEN_VALUE-VALUES_TO_MATCH-NOT-ARRAY",
                                      "CASE_WHEN_VALUE() values_to_match must be an array, got " + olvex(values_type));
-        TypePtr then_type = ctx.own_type(*then);
+        TypePtr then_type = ctx.expr_type(*then);
         if (!then_type->is_array())
             ctx.raise_user_exception("CASE_WHEN_VALUE-THEN-NOT-ARRAY",
                                      "CASE_WHEN_VALUE() then must be an array, got " + olvex(then_type));
