@@ -66,6 +66,13 @@ Value int_of(py::handle h) {
     return Value(std::make_shared<BigInteger>(digits.cast<std::string>()));
 }
 
+// Whether the class is one the binding layer defined, or derives from one:
+// all such classes have the binding layer's metaclass (or one derived from it).
+bool made_by_bindings(PyTypeObject* type) {
+    static PyTypeObject* const metaclass = py::detail::get_internals().default_metaclass;
+    return PyType_IsSubtype(Py_TYPE(type), metaclass) != 0;
+}
+
 Value to_value_memo(py::handle h, Memo& memo) {
     PyObject* o = h.ptr();
     PyTypeObject* type = Py_TYPE(o);
@@ -86,8 +93,12 @@ Value to_value_memo(py::handle h, Memo& memo) {
     if (PyUnicode_Check(o)) return text_of(o);
     const bool is_list = PyList_Check(o), is_tuple = PyTuple_Check(o), is_dict = PyDict_Check(o);
     if (!is_list && !is_tuple && !is_dict) {
-        if (auto viewed = viewed_container(h)) return *viewed;
-        if (py::isinstance<Object>(h)) return Value(h.cast<std::shared_ptr<Object>>());
+        // Engine objects and container views are all of classes the binding
+        // layer made: an object of any other class needs no type lookup.
+        if (made_by_bindings(type)) {
+            if (auto viewed = viewed_container(h)) return *viewed;
+            if (py::isinstance<Object>(h)) return Value(h.cast<std::shared_ptr<Object>>());
+        }
         return Value(std::make_shared<PyObjectValue>(py::reinterpret_borrow<py::object>(h)));
     }
     // Only a container with more than one reference can be reached twice.
@@ -233,12 +244,35 @@ bool PyObjectValue::get_attr(std::string_view name, Value& out) const {
 }
 
 namespace {
+// Templates call host functions on their hot path: pass the arguments as one
+// vector call, without the argument tuple and keyword dict a generic call
+// builds and frees each time.
 Value call_with_values(const py::object& fn, const ValueList& args, const Dict& kwargs) {
-    py::tuple pargs(args.size());
-    for (size_t i = 0; i < args.size(); ++i) pargs[i] = from_value(args[i]);
-    py::dict pkw;
-    for (const auto& [k, v] : kwargs.items()) pkw[py::str(k.as_str())] = from_value(v);
-    return to_value(fn(*pargs, **pkw));
+    const size_t nargs = args.size();
+    const size_t total = nargs + kwargs.size();
+    std::vector<py::object> held;
+    held.reserve(total);
+    // One slot before the arguments, so that a bound method may prepend self in place.
+    std::vector<PyObject*> stack(total + 1, nullptr);
+    for (size_t i = 0; i < nargs; ++i) {
+        held.push_back(from_value(args[i]));
+        stack[i + 1] = held.back().ptr();
+    }
+    py::tuple names;
+    if (!kwargs.empty()) {
+        names = py::tuple(kwargs.size());
+        size_t j = 0;
+        for (const auto& [k, v] : kwargs.items()) {
+            names[j] = py::str(k.as_str());
+            held.push_back(from_value(v));
+            stack[nargs + 1 + j] = held.back().ptr();
+            ++j;
+        }
+    }
+    PyObject* result = PyObject_Vectorcall(fn.ptr(), stack.data() + 1, nargs | PY_VECTORCALL_ARGUMENTS_OFFSET,
+                                           kwargs.empty() ? nullptr : names.ptr());
+    if (!result) throw py::error_already_set();
+    return to_value(py::reinterpret_steal<py::object>(result));
 }
 }  // namespace
 
