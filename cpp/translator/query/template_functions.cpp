@@ -321,18 +321,16 @@ Value get_bind_keys_query_factory(LanguageEnum language, LocalFeaturesPtr) {
             e[i] = require_expr(*v, names[i]);
         }
         const std::string date = e[5]->get_value_str();
-        // The date is written twice: into a comment, where a line break would
-        // end the comment, and into a quoted text; both are made inert.
-        std::string comment_date = date;
-        std::replace(comment_date.begin(), comment_date.end(), '\n', ' ');
-        std::replace(comment_date.begin(), comment_date.end(), '\r', ' ');
-        std::string out = "\n        --  language= " + enum_debug_form(enum_value(language).as_enum());
-        out += " for entity=" + py_str(e[0]->get_value());
-        out += ", quantity=" + py_str(e[1]->get_value());
-        out += ", quantity_type=" + py_str(e[2]->get_value());
-        out += ", selection_type=" + py_str(e[3]->get_value());
-        out += ", date_constraint=" + py_str(e[4]->get_value());
-        out += ", date=" + comment_date;
+        // The call's values are copied into a line comment, where a line break
+        // would end the comment and let the rest run as SQL: they are made
+        // inert there; the date in the query itself is a quoted text.
+        std::string comment = " for entity=" + py_str(e[0]->get_value()) + ", quantity=" + py_str(e[1]->get_value()) +
+                              ", quantity_type=" + py_str(e[2]->get_value()) +
+                              ", selection_type=" + py_str(e[3]->get_value()) +
+                              ", date_constraint=" + py_str(e[4]->get_value()) + ", date=" + date;
+        std::replace(comment.begin(), comment.end(), '\n', ' ');
+        std::replace(comment.begin(), comment.end(), '\r', ' ');
+        std::string out = "\n        --  language= " + enum_debug_form(enum_value(language).as_enum()) + comment;
         out += "\n        SELECT order_id FROM " + bind_keys_table() + " WHERE ds_update='" +
                sql_literal_string(Value(date), language) + "' LIMIT " + std::to_string(e[1]->get_value_int());
         out += "\n    ";

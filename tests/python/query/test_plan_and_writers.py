@@ -193,11 +193,14 @@ def test_bind_keys_query_escapes_the_date_and_reads_the_configured_table():
     assert before == "test_velmora_odp.tutorial1_mdim_orders"
     try:
         set_bind_keys_table("orders")
-        text = ks(lit("order", "VARCHAR"), lit(10), lit("ABS", "VARCHAR"), lit("RANDOM", "VARCHAR"),
+        text = ks(lit("order", "VARCHAR"), lit(10), lit("ABS", "VARCHAR"), lit("RANDOM\nSELECT 1; --", "VARCHAR"),
                   lit("EQ", "VARCHAR"), lit("2024-01-02' OR '1'='1", "VARCHAR"))
     finally:
         set_bind_keys_table(before)
-    comment, query = text.strip("\n ").split("\n        ")
+    lines = text.strip("\n ").split("\n")
+    assert len(lines) == 2, "a value must not end the comment line"
+    comment, query = (line.strip() for line in lines)
+    assert "selection_type=RANDOM SELECT 1; --," in comment
     assert comment.startswith("--  language= <LanguageEnum.DUCKDB: 'DUCKDB'> for entity=order, quantity=10")
     assert query == "SELECT order_id FROM orders WHERE ds_update='2024-01-02'' OR ''1''=''1' LIMIT 10"
     assert text.endswith("\n    ")
