@@ -378,10 +378,24 @@ std::string query_error(const Dict& jp) {
     return render_over(tpl, jp, Dict());
 }
 
+// Debug comments copy SQL of the query (literals included) into a block
+// comment: a "*/" there would end the comment and run the rest as SQL, a "/*"
+// would open a nested one in dialects that nest them. Both are broken up.
+std::string inert_in_block_comment(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (size_t i = 0; i < text.size(); ++i) {
+        out += text[i];
+        if (i + 1 < text.size() && ((text[i] == '*' && text[i + 1] == '/') || (text[i] == '/' && text[i + 1] == '*')))
+            out += ' ';
+    }
+    return out;
+}
+
 std::string query_final(const Dict& jp, const std::vector<std::string>& options, const Value& reference) {
     static const TemplateCompiled tpl(kFinal);
     Dict extra;
-    extra.set(Value("reference"), reference);
+    extra.set(Value("reference"), reference.is_none() ? reference : Value(inert_in_block_comment(py_str(reference))));
     extra.set(Value("discard_limit_offset"),
               Value(std::find(options.begin(), options.end(), "transform_u") != options.end()));
     return render_over(tpl, jp, extra);

@@ -25,6 +25,8 @@ std::string query_keys_and_inputs(const Dict& jinja_params, const QueryPlanStage
                                   const LocalFeaturesPtr& local_features);
 std::string query_error(const Dict& jinja_params);
 std::string query_final(const Dict& jinja_params, const std::vector<std::string>& options, const Value& reference);
+// `text` made safe inside a SQL block comment: "*/" and "/*" broken up.
+std::string inert_in_block_comment(std::string_view text);
 std::string query_final_array(const Dict& jinja_params, const std::vector<std::string>& features_non_affected);
 
 // The CTE of a layer that computes one aggregate feature (an aggregate

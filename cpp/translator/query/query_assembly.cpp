@@ -81,6 +81,15 @@ const char* const kDebugComment =
     "{{ ', ' if not loop.last }}{% endfor %}{% endif %}\n"
     "    */\n\n";
 
+// The rendered debug comment with its own opening and closing kept.
+std::string inert_debug_comment(const std::string& rendered) {
+    static constexpr std::string_view opener = "\n\n/*";
+    const size_t closing = rendered.rfind("*/");
+    if (!rendered.starts_with(opener) || closing == std::string::npos || closing < opener.size()) return rendered;
+    const std::string_view body(rendered.data() + opener.size(), closing - opener.size());
+    return std::string(opener) + inert_in_block_comment(body) + rendered.substr(closing);
+}
+
 bool single_feature_kind(CteTypeEnum k) {
     switch (k) {
         case CteTypeEnum::EXTEND_ROW:
@@ -372,7 +381,7 @@ std::string create_query(const CreateQueryArgs& args) {
             d.set(Value("features_non_affected"), names_value(features_non_affected));
             d.set(Value("where_for_this_layer"), where);
             d.set(Value("local_features"), lf_value);
-            text += debug_comment.render(d);
+            text += inert_debug_comment(debug_comment.render(d));
         }
         switch (kind) {
             case CteTypeEnum::SOURCE_ARRAY:
@@ -446,7 +455,8 @@ std::string create_query(const CreateQueryArgs& args) {
     // returning the unwrapped query as if it were the answer.
     if (holds(options, "transform_c"))
         throw ApplicationException("CTE-WRITER-NOT-AVAILABLE", "No writer is available yet for the TRANSFORM_C wrapper.");
-    const std::string ref = args.reference.is_none() ? "None" : py_str(args.reference);
+    const std::string ref =
+        inert_in_block_comment(args.reference.is_none() ? "None" : py_str(args.reference));
     return "/* START_OF_QUERY reference: " + ref + " */\n\n" + text + "\n\n/* END_OF_QUERY reference: " + ref + " */\n";
 }
 

@@ -90,6 +90,11 @@ def test_debug_comment_before_every_cte():
     assert "/*\n    reference" not in translate(rows_graph(), ["x", "y"])
 
 
+def test_comment_text_cannot_close_its_comment():
+    sql = translate(rows_graph(), ["x", "y"], debug_mode=True, reference="r */ SELECT 42 AS x; /* ")
+    assert duckdb_rows(sql) == [(1, 10), (2, 20), (3, 30)]
+
+
 def test_cte_prefix_follows_the_final_nodes_in_order():
     def prefix(finals):
         sql = translate(rows_graph(), ["x", "y"], finals=finals)
