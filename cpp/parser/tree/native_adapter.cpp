@@ -15,17 +15,6 @@ namespace ns = native_syntax;
 
 namespace {
 
-// ---------------------------------------------------------------- records
-
-ParseProblem problem_of(const ns::ParseError& e) {
-    return ParseProblem{e.code,        e.message,    e.line,           e.column,          e.start_index,
-                        e.stop_index,  e.offending_symbol, e.expected_tokens, e.rule_stack};
-}
-
-HiddenTokenInfo hidden_of(const ns::HiddenToken& t) {
-    return HiddenTokenInfo{t.type, t.text, t.line, t.column, t.start_index, t.stop_index, t.channel};
-}
-
 // The texts of a tree built from records: each record's own, as given.
 class NativeTexts : public TreeTextSource {
 public:
@@ -339,9 +328,10 @@ struct NativeParse::Result {
 };
 
 NativeParse::NativeParse(std::shared_ptr<const Result> result) : result_(std::move(result)) {
-    for (const auto& e : result_->result.errors) errors_.push_back(problem_of(e));
-    for (const auto& w : result_->result.warnings) warnings_.push_back(problem_of(w));
-    for (const auto& t : result_->result.hidden_tokens) hidden_.push_back(hidden_of(t));
+    const ns::ParseResult& r = result_->result;
+    errors_.assign(r.errors.begin(), r.errors.end());
+    warnings_.assign(r.warnings.begin(), r.warnings.end());
+    hidden_.assign(r.hidden_tokens.begin(), r.hidden_tokens.end());
 }
 
 const std::string& NativeParse::trace_output() const { return result_->result.trace_output; }

@@ -14,34 +14,17 @@
 #include <vector>
 
 #include "native_syntax/ast_builder/node_table.hpp"
+#include "native_syntax/ast_builder/parse_records.hpp"
 #include "parser/tree/parse_tree.hpp"
 #include "shared/value.hpp"
 
 namespace velmora {
 
-// A syntax error, a grammar warning or the failure of a parse run.
-struct ParseProblem {
-    std::string code;
-    std::string message;
-    int32_t line = 0;
-    int32_t column = 0;
-    int32_t start_index = -1;
-    int32_t stop_index = -1;
-    std::string offending_symbol;
-    std::string expected_tokens;
-    std::string rule_stack;
-};
-
-// A token off the default channel: white space or a comment.
-struct HiddenTokenInfo {
-    int32_t type = 0;
-    std::string text;
-    int32_t line = 0;
-    int32_t column = 0;
-    int32_t start_index = 0;
-    int32_t stop_index = 0;
-    int32_t channel = 0;
-};
+// A syntax error, a grammar warning or the failure of a parse run, and a
+// token off the default channel (white space or a comment): the native
+// parser's own records.
+using ParseProblem = native_syntax::ParseError;
+using HiddenTokenInfo = native_syntax::HiddenToken;
 
 // The outcome of one native parse. Its node records are read only when asked.
 class NativeParse {
