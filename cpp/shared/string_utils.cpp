@@ -30,8 +30,6 @@ std::string replace_at_start(std::string_view original_str, std::string_view str
     return std::string(replacement) + std::string(original_str.substr(string_to_replace.size()));
 }
 
-namespace {
-
 std::string replace_all(std::string_view text, std::string_view old, std::string_view with) {
     std::string out;
     if (old.empty()) {
@@ -54,7 +52,6 @@ std::string replace_all(std::string_view text, std::string_view old, std::string
     return out;
 }
 
-}  // namespace
 
 std::string replace_multiple(std::string_view original_str, const std::vector<std::string>& strings_to_replace,
                              std::string_view replace_by) {

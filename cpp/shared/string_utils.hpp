@@ -22,6 +22,9 @@ bool is_valid_name(std::string_view value);
 // does not compile throws ValueError.
 bool is_like(std::string_view pattern, std::string_view content);
 
+// Every occurrence of `old` replaced, left to right, as the host's
+// str.replace does (an empty `old` puts `with` between all characters).
+std::string replace_all(std::string_view text, std::string_view old, std::string_view with);
 std::string replace_at_start(std::string_view original_str, std::string_view string_to_replace,
                              std::string_view replacement);
 // Each text in turn replaced everywhere in the result of the previous step; an

@@ -12,6 +12,7 @@
 #include "shared/name_hash.hpp"
 #include "shared/output_data.hpp"
 #include "shared/printed.hpp"
+#include "shared/string_utils.hpp"
 #include "shared/text.hpp"
 #include "shared/value_codec.hpp"
 #include "translator/call_extraction.hpp"
@@ -125,16 +126,6 @@ Dict entity_mapping_of(const ValueList& records) {
     return mapping;
 }
 
-std::string undouble_quotes(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        out += text[i];
-        if (text[i] == '\'' && i + 1 < text.size() && text[i + 1] == '\'') ++i;
-    }
-    return out;
-}
-
 ExprPtr literal_expr(const Value& record, const Dict& entity_mapping) {
     const Dict& d = record.as_dict();
     if (!d.contains(Value("type")))
@@ -149,7 +140,7 @@ ExprPtr literal_expr(const Value& record, const Dict& entity_mapping) {
     // The parsed text keeps a quote inside a quoted literal doubled, as it is
     // written; the literal's value is the text it stands for, which every
     // writer escapes again for its own output.
-    Value value = get_value_with_the_right_type(raw.is_str() ? Value(undouble_quotes(raw.as_str())) : raw, *type);
+    Value value = get_value_with_the_right_type(raw.is_str() ? Value(replace_all(raw.as_str(), "''", "'")) : raw, *type);
     if (kind == Value("TypeLiteral"))
         if (TypePtr t = type_from_value(value)) value = type_value(update_type_entities_with_resolved_names(t, entity_mapping));
     ExprPtr expr = Expression::Literal(value, enum_value(*type));

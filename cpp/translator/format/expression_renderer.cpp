@@ -26,12 +26,6 @@ std::string detail_text(const Value& details, const char* key) {
     return v && v->is_text() ? v->as_str() : std::string();
 }
 
-std::string replace_all(std::string s, std::string_view from, std::string_view to) {
-    for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
-        s.replace(at, from.size(), to);
-    return s;
-}
-
 const char* chaining_text(std::optional<ChainingOperatorEnum> op) {
     if (op == ChainingOperatorEnum::ARROW) return " -> ";
     if (op == ChainingOperatorEnum::PIPE) return " |> ";

@@ -1,6 +1,7 @@
 // CASE, parentheses, backtick values, field extraction, the feature-graph
 // functions, constructors, element access and slices.
 #include "shared/printed.hpp"
+#include "shared/string_utils.hpp"
 #include "translator/format/helpers_frames.hpp"
 
 namespace velmora::format {
@@ -8,12 +9,6 @@ namespace velmora::format {
 using namespace frames;
 
 namespace {
-
-std::string replace_all(std::string s, std::string_view from, std::string_view to) {
-    for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
-        s.replace(at, from.size(), to);
-    return s;
-}
 
 // CASE [base] / WHEN c THEN r ... / [ELSE e] / END, always over several lines.
 Doc case_layout(const FormatCall& call, Doc head, const ValueList& conditions) {
