@@ -11,12 +11,12 @@ build: setup
 
 test: setup
 	@status=0; \
-	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $$(nproc) || status=1; \
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $${VELMORA_JOBS:-$$(nproc)} || status=1; \
 	$(PY) -m pytest -q tests/python || status=1; \
 	exit $$status
 
 test-cpp: setup
-	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $$(nproc)
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $${VELMORA_JOBS:-$$(nproc)}
 
 test-python: setup
 	$(PY) -m pytest -q tests/python

@@ -80,7 +80,7 @@ cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja \
   -DPython_EXECUTABLE="$VENV/bin/python" \
   -Dpybind11_DIR="$("$VENV/bin/python" -m pybind11 --cmakedir)" >/dev/null
 log "building"
-cmake --build "$BUILD_DIR" -j "$(nproc)"
+cmake --build "$BUILD_DIR" -j "${VELMORA_JOBS:-$(nproc)}"
 
 # The package is installed in editable mode: its Python sources are read from
 # python/ in place, the built modules from the environment. pip installs it
