@@ -34,7 +34,7 @@ def feature(name, function, **params):
 
 def binding_container(*catalog, sources=None):
     """The request's container: the binding feature over `catalog`."""
-    names = sources or [f.name for f in catalog if "EXTRACT" not in f.function and f.name != "SQL_QUERY_CONSTANTS"]
+    names = sources or [f.name for f in catalog if f.function.startswith(("BIND_", "EXTERNAL_SQL_QUERY"))]
     bws = feature(BWS, "EXTERNAL_WITH_BINDINGS", key=Expression.Identifier("ONLY_ONE"),
                   sources=Expression.IdentifierList(names),
                   catalog=ArrayExpr(value=[LiteralExpr(value=f, type=ScalarType(name="FEATURE")) for f in catalog]))
@@ -100,7 +100,7 @@ def test_bindings_and_an_external_source_join_on_the_bound_values(orders, in_req
     ("TABLE", "orders"),
     ("SQL", "SELECT id, customer FROM orders WHERE id < 3"),
     ("CSV", "ID,customer\n0,it's\n1,c1\n2,c2"),
-    ("JSON", '[{"id": 0, "customer": "it\'s"}, {"id": 1, "customer": "c1"}, {"ID": 2, "customer": "c2"}]'),
+    ("JSON", '[{"id": 0, "customer": "it\'s"}, {"id": 1, "customer": "c1"}, {"id": 2, "customer": "c2"}]'),
 ])
 def test_bind_columns_sources(orders, in_request, source_type, content):
     lf = binding_container(
