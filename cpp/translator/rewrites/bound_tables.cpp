@@ -56,12 +56,17 @@ std::vector<std::string> bound_names(const Feature& binding, const LocalFeatures
 LocalFeatures extract_reads(const std::string& table, const std::vector<std::string>& names, const LocalFeatures& lf) {
     LocalFeatures out;
     for (const auto& name : names) {
+        const TypePtr type = get_feature_type(name, lf);
         auto params = std::make_shared<Dict>();
         params->set(Value("feature"), Value(Expression::Literal(Value(name), Value("FEATURE"))));
         params->set(Value("table"), Value(Expression::Identifier(table)));
-        params->set(Value("type"), Value(Expression::LiteralType(get_feature_type(name, lf))));
+        params->set(Value("type"), Value(Expression::LiteralType(type)));
         params->set(Value("source"), Value(Expression::LiteralFeature(get_feature(name, lf))));
-        out.set(name, make_feature(name, "EXTRACT_FROM_TABLE", params));
+        // The read keeps the type the feature had: the query is written
+        // after these features were typed.
+        FeaturePtr read = make_feature(name, "EXTRACT_FROM_TABLE", params);
+        read->feature_type = type;
+        out.set(name, read);
     }
     return out;
 }

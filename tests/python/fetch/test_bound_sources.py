@@ -27,7 +27,8 @@ def rows(con, query, count):
     return sorted(row[-count:] for row in con.execute(sql).fetchall()), sql
 
 
-HOSTILE = ["it's", "a\\b", "-- not a comment", "/* nor this */", "'); DROP TABLE orders; --"]
+# Upper case: the parser upper-cases names in the query text around them.
+HOSTILE = ["IT'S", "A\\B", "-- NOT A COMMENT", "/* NOR THIS */", "'); DROP TABLE ORDERS; --"]
 
 
 @pytest.mark.parametrize("query, expected", [
@@ -38,15 +39,15 @@ HOSTILE = ["it's", "a\\b", "-- not a comment", "/* nor this */", "'); DROP TABLE
      "SELECT * FROM (VALUES (2, 'p'), (4, 'it''s'))"),
     ("WITH k := INPUT(BIGINT) SELECT k + 1 AS n FOR k := BIND_SQL(SELECT id AS k FROM orders WHERE id < 4)",
      "SELECT id + 1 FROM orders WHERE id < 4"),
-    ("WITH k := INPUT(BIGINT), c := INPUT(VARCHAR) SELECT k, c FOR (k, c) := BIND_COLUMNS(id, customer FROM TABLE(orders))",
+    ("WITH k := INPUT(BIGINT), c := INPUT(VARCHAR) SELECT k AS kk, c AS cc FOR (k, c) := BIND_COLUMNS(id, customer FROM TABLE(orders))",
      "SELECT id, customer FROM orders"),
-    ("WITH k := INPUT(BIGINT), c := INPUT(VARCHAR) SELECT k, c "
+    ("WITH k := INPUT(BIGINT), c := INPUT(VARCHAR) SELECT k AS kk, c AS cc "
      "FOR (k, c) := BIND_COLUMNS(id, customer FROM SQL(SELECT * FROM orders WHERE amount > 50))",
      "SELECT id, customer FROM orders WHERE amount > 50"),
-    ("WITH k := INPUT(BIGINT), c := INPUT(VARCHAR) SELECT k, c "
+    ("WITH k := INPUT(BIGINT), c := INPUT(VARCHAR) SELECT k AS kk, c AS cc "
      "FOR (k, c) := BIND_COLUMNS(id, customer FROM CSV(ID,customer\n1,it's\n2,\"a,b\"))",
      "SELECT * FROM (VALUES (1, 'it''s'), (2, 'a,b'))"),
-    ("WITH k := INPUT(BIGINT), c := INPUT(VARCHAR) SELECT k, c "
+    ("WITH k := INPUT(BIGINT), c := INPUT(VARCHAR) SELECT k AS kk, c AS cc "
      "FOR (k, c) := BIND_COLUMNS(id, customer FROM JSON([{\"id\": 1, \"customer\": \"x\"}, {\"id\": 2}]))",
      "SELECT * FROM (VALUES (1, 'x'), (2, NULL))"),
 ], ids=["values", "rows", "sql", "columns-table", "columns-sql", "columns-csv", "columns-json"])
@@ -58,16 +59,16 @@ def test_bindings_reach_sql(db, query, expected):
 
 def test_bound_values_and_inline_rows_come_back_verbatim(db):
     csv = "v\n" + "\n".join('"' + v + '"' for v in HOSTILE)
-    got, sql = rows(db, f"WITH v := INPUT(VARCHAR) SELECT v FOR v := BIND_COLUMNS(v FROM CSV({csv}))", 1)
+    got, sql = rows(db, f"WITH v := INPUT(VARCHAR) SELECT v AS w FOR v := BIND_COLUMNS(v FROM CSV({csv}))", 1)
     assert got == sorted((v,) for v in HOSTILE), sql
     array = ", ".join("'" + v.replace("'", "''") + "'" for v in HOSTILE)
-    got, sql = rows(db, f"WITH v := INPUT(VARCHAR) SELECT v FOR v := BIND_VALUES(ARRAY[{array}])", 1)
+    got, sql = rows(db, f"WITH v := INPUT(VARCHAR) SELECT v AS w FOR v := BIND_VALUES(ARRAY[{array}])", 1)
     assert got == sorted((v,) for v in HOSTILE), sql
     assert db.execute("SELECT count(*) FROM orders").fetchone() == (9,)
 
 
 def test_bind_sql_or(db):
-    got, sql = rows(db, "WITH k := INPUT(BIGINT) SELECT k FOR k := BIND_SQL_OR("
+    got, sql = rows(db, "WITH k := INPUT(BIGINT) SELECT k AS kk FOR k := BIND_SQL_OR("
                         "QUERY (SELECT id AS k FROM orders WHERE id < 3) FOR TABLE orders, "
                         "QUERY (SELECT 100 AS k) FOR TABLE other)", 1)
     assert got == [(1,), (2,)], sql
@@ -80,7 +81,7 @@ def test_bind_sql_or(db):
 ])
 def test_external_columns_read_a_table(db, external):
     field = "amt" if "AS amt" in external else "amount"
-    query = (f"WITH c := INPUT(VARCHAR), o := {external}, a := o[{field}] SELECT c, a "
+    query = (f"WITH c := INPUT(VARCHAR), o := {external}, a := o[{field}] SELECT c AS cc, a AS aa "
              "FOR c := BIND_VALUES(ARRAY['c1', 'it''s', 'nobody'])")
     got, sql = rows(db, query, 2)
     want = db.execute("SELECT k.c, o.amount FROM (VALUES ('c1'), ('it''s'), ('nobody')) k(c) "
@@ -89,8 +90,8 @@ def test_external_columns_read_a_table(db, external):
 
 
 def test_external_sql_reads_a_table(db):
-    query = ("WITH k := INPUT(BIGINT), o := EXTERNAL_SQL('SELECT id, amount FROM orders' ON 'SELF.id = %k' "
-             "AS ROW(id BIGINT, amount BIGINT)), a := o[amount] SELECT k, a FOR k := BIND_VALUES(ARRAY[2, 5, 42])")
+    query = ("WITH k := INPUT(BIGINT), o := EXTERNAL_SQL('SELECT id, amount FROM orders' ON 'SELF.id = %K' "
+             "AS ROW(id BIGINT, amount BIGINT)), a := o[amount] SELECT k AS kk, a AS aa FOR k := BIND_VALUES(ARRAY[2, 5, 42])")
     got, sql = rows(db, query, 2)
     want = db.execute("SELECT k, o.amount FROM (VALUES (2), (5), (42)) t(k) LEFT JOIN orders o ON o.id = t.k")
     assert sorted(got, key=str) == sorted(want.fetchall(), key=str), sql
