@@ -9,6 +9,7 @@
 
 #include "shared/errors.hpp"
 #include "shared/exceptions.hpp"
+#include "shared/json_writer.hpp"
 #include "shared/number_text.hpp"
 #include "shared/printed.hpp"
 #include "shared/text.hpp"
@@ -46,84 +47,6 @@ Value text_list(const std::vector<std::string>& items) {
     Value out = Value::list();
     for (const auto& s : items) out.items().push_back(Value(s));
     return out;
-}
-
-// Appends `cp` as a JSON \u escape (a surrogate pair beyond the basic plane).
-void append_u_escape(std::string& out, uint32_t cp) {
-    auto one = [&](uint32_t unit) {
-        static const char* hex = "0123456789abcdef";
-        out += "\\u";
-        for (int shift = 12; shift >= 0; shift -= 4) out += hex[(unit >> shift) & 0xF];
-    };
-    if (cp >= 0x10000) {
-        cp -= 0x10000;
-        one(0xD800 + (cp >> 10));
-        one(0xDC00 + (cp & 0x3FF));
-    } else {
-        one(cp);
-    }
-}
-
-void append_json_string(std::string& out, const std::string& s) {
-    out += '"';
-    for (size_t i = 0; i < s.size();) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        if (c < 0x80) {
-            switch (c) {
-                case '"': out += "\\\""; break;
-                case '\\': out += "\\\\"; break;
-                case '\n': out += "\\n"; break;
-                case '\r': out += "\\r"; break;
-                case '\t': out += "\\t"; break;
-                case '\b': out += "\\b"; break;
-                case '\f': out += "\\f"; break;
-                default:
-                    if (c < 0x20) append_u_escape(out, c);
-                    else out += static_cast<char>(c);
-            }
-            ++i;
-            continue;
-        }
-        int len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
-        uint32_t cp = c & (len == 4 ? 0x07 : len == 3 ? 0x0F : 0x1F);
-        for (int k = 1; k < len && i + k < s.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-        append_u_escape(out, cp);
-        i += len;
-    }
-    out += '"';
-}
-
-// Compact JSON with ", " and ": " separators, keys in their order. The
-// values come from the JSON reader below, whose nesting is bounded.
-void append_json(std::string& out, const Value& v) {
-    if (v.is_none()) out += "null";
-    else if (v.is_bool()) out += v.as_bool() ? "true" : "false";
-    else if (v.is_int()) out += std::to_string(v.as_int());
-    else if (v.is_float()) out += py_repr_float(v.as_double());
-    else if (v.is_text()) append_json_string(out, v.as_str());
-    else if (v.is_dict()) {
-        out += '{';
-        bool first = true;
-        for (const auto& [k, item] : v.as_dict().items()) {
-            if (!first) out += ", ";
-            first = false;
-            append_json_string(out, k.is_text() ? k.as_str() : py_str(k));
-            out += ": ";
-            append_json(out, item);
-        }
-        out += '}';
-    } else if (v.is_sequence()) {
-        out += '[';
-        bool first = true;
-        for (const auto& item : v.items()) {
-            if (!first) out += ", ";
-            first = false;
-            append_json(out, item);
-        }
-        out += ']';
-    } else {
-        out += py_str(v);  // a wide integer prints its digits
-    }
 }
 
 std::string type_name_in(const TypePtr& type, LanguageEnum language) {
@@ -334,7 +257,7 @@ std::string escape_sql_value(const Value& value, LanguageEnum language) {
     else if (value.is_int()) text = std::to_string(value.as_int());
     else if (value.is_float()) text = py_repr_float(value.as_double());
     else if (value.is_text()) text = value.as_str();
-    else if (value.is_dict() || value.is_sequence()) append_json(text, value);
+    else if (value.is_dict() || value.is_sequence()) text = compact_json(value);
     else text = py_str(value);
     return "'" + sql_literal_string(Value(text), language) + "'";
 }

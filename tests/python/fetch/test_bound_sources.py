@@ -5,7 +5,7 @@ the rows compared with a plain query written by hand."""
 import pytest
 
 from fetch_support import fetch, load_catalogue
-from sql_support import duckdb_connection
+from sql_support import create_orders_table, duckdb_connection, parse_sql
 from velmora._engine.shared.enums import LanguageEnum as L
 
 load_catalogue()
@@ -15,8 +15,7 @@ import velmora._engine.components.translator.functions.olvex.source  # noqa: E40
 @pytest.fixture(scope="module")
 def db():
     con = duckdb_connection(sqlite=False)
-    con.execute("CREATE TABLE orders AS SELECT range AS id, range * 10 AS amount, "
-                "CASE WHEN range % 3 = 0 THEN 'it''s' ELSE 'c' || (range % 3) END AS customer FROM range(1, 10)")
+    create_orders_table(con)
     yield con
     con.close()
 
@@ -95,3 +94,12 @@ def test_external_sql_reads_a_table(db):
     got, sql = rows(db, query, 2)
     want = db.execute("SELECT k, o.amount FROM (VALUES (2), (5), (42)) t(k) LEFT JOIN orders o ON o.id = t.k")
     assert sorted(got, key=str) == sorted(want.fetchall(), key=str), sql
+
+
+@pytest.mark.parametrize("language, dialect", [(L.TRINO, "trino"), (L.BIGQUERY, "bigquery")])
+def test_source_layer_parses_in_other_dialects(language, dialect):
+    query = ("WITH c := INPUT(VARCHAR), o := EXTERNAL_COLUMNS(id BIGINT, amount BIGINT, customer VARCHAR BIND TO c "
+             "FROM TABLE(orders)), a := o[amount] SELECT c AS cc, a AS aa FOR c := BIND_VALUES(ARRAY['c1', 'it''s'])")
+    sql = fetch(query, language).query
+    assert "CROSS JOIN (" in sql and ("LEFT JOIN (" if language == L.BIGQUERY else "LEFT JOIN LATERAL (") in sql
+    parse_sql(sql, dialect)

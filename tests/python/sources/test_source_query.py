@@ -6,7 +6,7 @@ import json
 
 import pytest
 
-from sql_support import duckdb_connection
+from sql_support import create_orders_table, duckdb_connection
 from velmora._engine.components.translator.query import query_source
 from velmora._engine.components.translator.sources import (
     create_source_query,
@@ -65,8 +65,7 @@ def typed_input(name, type_):
 @pytest.fixture
 def orders():
     con = duckdb_connection(sqlite=False)
-    con.execute("CREATE TABLE orders AS SELECT range AS id, range * 10 AS amount, "
-                "CASE WHEN range % 3 = 0 THEN 'it''s' ELSE 'c' || (range % 3) END AS customer FROM range(9)")
+    create_orders_table(con)
     yield con
     con.close()
 
@@ -98,9 +97,9 @@ def test_bindings_and_an_external_source_join_on_the_bound_values(orders, in_req
 
 @pytest.mark.parametrize("source_type, content", [
     ("TABLE", "orders"),
-    ("SQL", "SELECT id, customer FROM orders WHERE id < 3"),
-    ("CSV", "ID,customer\n0,it's\n1,c1\n2,c2"),
-    ("JSON", '[{"id": 0, "customer": "it\'s"}, {"id": 1, "customer": "c1"}, {"id": 2, "customer": "c2"}]'),
+    ("SQL", "SELECT id, customer FROM orders WHERE id < 4"),
+    ("CSV", "ID,customer\n1,c1\n2,c2\n3,it's"),
+    ("JSON", '[{"id": 1, "customer": "c1"}, {"id": 2, "customer": "c2"}, {"id": 3, "customer": "it\'s"}]'),
 ])
 def test_bind_columns_sources(orders, in_request, source_type, content):
     lf = binding_container(
@@ -109,7 +108,7 @@ def test_bind_columns_sources(orders, in_request, source_type, content):
                 features=Expression.IdentifierList(["K", "C"])),
         typed_input("K", "BIGINT"), typed_input("C", "VARCHAR"))
     (_, rows), _ = in_request(lambda: run(orders, lf))
-    limit = "" if source_type == "TABLE" else " WHERE id < 3"
+    limit = "" if source_type == "TABLE" else " WHERE id < 4"
     assert rows == orders.execute(f"SELECT id, customer FROM orders{limit} ORDER BY ALL").fetchall()
 
 
