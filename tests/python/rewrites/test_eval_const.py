@@ -7,6 +7,7 @@ import decimal
 import math
 
 import pytest
+import structlog
 
 from fetch_support import attributes, base, built, load_catalogue
 from rewrite_checks import container, shape
@@ -95,13 +96,19 @@ def test_formulas_become_values_of_one_evaluation():
     assert len(nested_requests()) == 1
 
 
-@pytest.mark.parametrize("formula", ["NOT_A_CONSTANT + 1", "1 +", "OTHER_EVAL"])
-def test_a_formula_with_unknown_names_or_no_parse_stays_without_a_request(formula):
+@pytest.mark.parametrize("formula, warning", [("NOT_A_CONSTANT + 1", None), ("OTHER_EVAL", None),
+                                              ("1 +", "ANTLR parse failed for formula '1 +', errors: ")])
+def test_a_formula_with_unknown_names_or_no_parse_stays_without_a_request(formula, warning):
     lf = with_constants(constants={"A": 2}, OTHER_EVAL=("A", "BIGINT"), F=(formula, "BIGINT"))
     del lf["OTHER_EVAL"]
     before = shape(lf, "F")
-    rewrite_eval_const(lf)
+    with structlog.testing.capture_logs() as logs:
+        rewrite_eval_const(lf)
     assert shape(lf, "F") == before and nested_requests() == []
+    events = [(entry["log_level"], entry["event"]) for entry in logs]
+    assert events[-1] == ("info", "Skipping EVAL_CONST features with unresolvable dependencies: {'F'}")
+    warnings = [event for level, event in events if level == "warning"]
+    assert len(warnings) == 1 and warnings[0].startswith(warning) if warning else warnings == []
 
 
 def test_only_the_resolvable_formulas_are_replaced():
