@@ -8,6 +8,7 @@
 #include "translator/local_function_loading.hpp"
 #include "translator/query/query_assembly.hpp"
 #include "translator/query/query_plan.hpp"
+#include "translator/rewrites/external_table.hpp"
 #include "translator/rewrites/passes.hpp"
 
 namespace velmora {
@@ -33,6 +34,7 @@ void initialize_translator() {
     inference::initialize_inference();
     install_query_plan_steps();
     install_core_rewrites();
+    install_source_rewrites();
 }
 
 }  // namespace velmora

@@ -144,9 +144,6 @@ def test_two_prepared_statements_are_an_engine_error_and_change_nothing():
 
 # ------------------------------------------------------------------ a bound value end to end
 
-@pytest.mark.xfail(strict=True, raises=ApplicationException,
-                   reason="bound inputs do not reach SQL yet (JEXPR-CANNOT-FIND-TEMPLATE, as in "
-                          "tests/python/fetch/test_fetch_driver.py::test_bound_inputs_run_on_duckdb)")
 def test_a_bound_value_runs_on_duckdb_after_the_base_chain():
     lf, selected = built("WITH a := INPUT(BIGINT), b := a + 1 SELECT b AS r FOR a := BIND_VALUE(41)")
     lf.set_language(L.DUCKDB)

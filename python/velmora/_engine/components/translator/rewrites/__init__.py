@@ -1,5 +1,5 @@
-"""The rewrite passes: each takes a request's `LocalFeatures` container and
-changes it in place, picking its features by their exact upper-case function
+"""The rewrites of a feature container, one module per rewrite. Each takes a
+request's `LocalFeatures` container and changes it in place, picking its features by their exact upper-case function
 name. A container runs each pass through its method of the same name
 (`local_features.method_rewrite()`, `local_features.rewrite_macros()`, ...).
 
