@@ -126,15 +126,18 @@ Dict evaluate(const std::vector<Pending>& records, const std::string& query) {
         Value value = column(row, column_name);
         Value actual_value = column(row, column_name + "_TYPE");
         const std::string actual = actual_value.is_text() ? actual_value.as_str() : py_str(actual_value);
-        if (actual != r.expected_type)
+        // The type is written in full (DECIMAL(18,3)); the expected one is a
+        // family (DECIMAL), so the two are compared by family.
+        const TypePtr actual_type = deserialize_type(actual);
+        if (actual_type->family_name() != r.expected_type)
             throw UserException("EVAL-CONST-TYPE-MISMATCH", "eval_const formula in " + r.name + " evaluated to " +
                                                                 actual + ", expected " + r.expected_type +
                                                                 ". Evaluation query: " + query);
-        if (!enum_from_name<DataTypeEnum>(actual))
+        if (!enum_from_name<DataTypeEnum>(actual_type->family_name()))
             throw ValueError(py_repr_string(actual) + " is not a valid DataTypeEnum");
         replacements.set(Value(r.name),
-                         Value(make_feature(r.name, "VALUE",
-                                            make_dict({{"value", Value(Expression::Literal(value, Value(actual)))}}))));
+                         Value(make_feature(r.name, "VALUE", make_dict({{"value", Value(Expression::Literal(
+                                                                                   value, type_value(actual_type)))}}))));
         info("Replaced EVAL_CONST " + r.name + " with literal value " + py_str(value) + " (" + actual + ")");
     }
     return replacements;

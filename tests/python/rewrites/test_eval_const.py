@@ -96,6 +96,14 @@ def test_formulas_become_values_of_one_evaluation():
     assert len(nested_requests()) == 1
 
 
+def test_a_decimal_formula_matches_its_family():
+    # The type is written with its width and scale, the expected one without.
+    lf = with_constants(F=("1.5", "DECIMAL"))
+    rewrite_eval_const(lf)
+    assert shape(lf, "F") == ("VALUE", {"value": 1.5})
+    assert lf["F"].params["value"].type.serialize(language=L.OLVEX).startswith("DECIMAL(")
+
+
 @pytest.mark.parametrize("formula, warning", [("NOT_A_CONSTANT + 1", None), ("OTHER_EVAL", None),
                                               ("1 +", "ANTLR parse failed for formula '1 +', errors: ")])
 def test_a_formula_with_unknown_names_or_no_parse_stays_without_a_request(formula, warning):
