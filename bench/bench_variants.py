@@ -27,6 +27,7 @@ import time
 import velmora._engine.components.translator.functions as catalogue
 from velmora._engine.components.translator.rewrites.rewrite_variants import rewrite_variants
 from velmora._engine.datamodel.expr_and_features.classes import ArrayExpr, Expression, Feature, LocalFeatures
+from velmora._engine.datamodel.types.Type import deserialize_type
 from velmora._engine.shared.context_state import reset_context_state
 
 
@@ -43,7 +44,8 @@ def ident(name):
 
 
 def inputs():
-    return [feature("X", "INPUT"), feature("Y", "INPUT"), feature("UNUSED", "INPUT")]
+    bigint = Expression.LiteralType(deserialize_type("BIGINT"))
+    return [feature(name, "INPUT", type=bigint) for name in ("X", "Y", "UNUSED")]
 
 
 def variant(base, replaced):

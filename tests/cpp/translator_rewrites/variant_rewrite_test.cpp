@@ -33,9 +33,9 @@ FeaturePtr feature(const std::string& name, const std::string& function,
 // query selects F and V.
 LocalFeaturesPtr variant_request(const ExprPtr& one) {
     auto lf = std::make_shared<LocalFeatures>();
-    auto add = [&](FeaturePtr f) { lf->set(f->name, std::move(f)); };
-    add(feature("X", "INPUT", {}));
-    add(feature("Y", "INPUT", {}));
+    auto add = [&](const FeaturePtr& f) { lf->set(f->name, f); };
+    add(feature("X", "INPUT", {{"type", Expression::LiteralType(scalar_type("BIGINT"))}}));
+    add(feature("Y", "INPUT", {{"type", Expression::LiteralType(scalar_type("BIGINT"))}}));
     add(feature("B", "ADD", {{"expr1", Expression::Identifier("X")}, {"expr2", one}}));
     add(feature("F", "MULTIPLY", {{"expr1", Expression::Identifier("B")}, {"expr2", Expression::LiteralBigint(2)}}));
     add(feature("V", "VARIANT",
@@ -50,7 +50,7 @@ class VariantRewriteTest : public ::testing::Test {
 protected:
     void SetUp() override {
         reset_context_state();
-        ensure_function("INPUT", {});
+        ensure_function("INPUT", {"type"});
         ensure_function("ADD", {"expr1", "expr2"});
         ensure_function("MULTIPLY", {"expr1", "expr2"});
         ensure_function("VARIANT", {"base", "origin", "replacement"});

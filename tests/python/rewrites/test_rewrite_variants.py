@@ -154,3 +154,16 @@ def test_two_contexts_on_duckdb():
 def test_literal_replacement_on_duckdb():
     result, _ = run("WITH a := 4, b := a * a + 1, v := VARIANT(b REPLACING FEATURE a WITH 3) SELECT b, v")
     assert [row[-2:] for row in duckdb_rows(result.query)] == [(17, 10)], result.query
+
+
+def test_an_array_outside_the_variant_keeps_reading_the_plain_features():
+    # ARR itself is selected plainly: its items must not pick up the copy
+    # of B made for the variant.
+    query = "WITH x := 1, y := 10, b := x + 1, arr := ARRAY[x, b], v := VARIANT(arr REPLACING FEATURE x WITH y) " \
+            "SELECT arr, v"
+    lf = container(query)
+    rv.rewrite_variants(lf)
+    assert shape(lf, ["ARR", "V"]) == {"ARR": ("ARRAY_CONSTRUCTOR", {"expressions": '["X", "B"]'}),
+                                       "V": ("ARRAY_CONSTRUCTOR", {"expressions": '["Y", "B__CTX_X_Y"]'})}
+    result, _ = run(query)
+    assert [row[-2:] for row in duckdb_rows(result.query)] == [([1, 2], [10, 11])], result.query
