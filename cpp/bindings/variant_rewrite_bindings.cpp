@@ -155,12 +155,17 @@ void bind_variant_rewrites(py::module_& core) {
         py::arg("array_str"), py::arg("replacements"));
     m.def(
         "transform_array_identifiers",
-        [](const std::string& s, const Value& replacements, const Value& contextualized_nodes, const Value&) {
+        [](const std::string& s, const Value& replacements, const Value& contextualized_nodes,
+           const Value& node_contexts) {
             ContextualizedNodes nodes;
-            if (!contextualized_nodes.is_dict()) throw TypeError("contextualized_nodes must be a dict");
+            if (!contextualized_nodes.is_dict() || !node_contexts.is_dict())
+                throw TypeError("contextualized_nodes and node_contexts must be dicts");
             for (const auto& item : contextualized_nodes.as_dict().items()) {
-                auto [base, context] = arg<std::pair<std::string, Value>>(item.second, "a contextualised node");
-                nodes.add(arg<std::string>(item.first, "a node name"), base, text_map_of_value(context, "a context"));
+                // A copy is matched by its entry in node_contexts (none: empty).
+                auto [base, _] = arg<std::pair<std::string, Value>>(item.second, "a contextualised node");
+                const Value* own = node_contexts.as_dict().get(item.first);
+                nodes.add(arg<std::string>(item.first, "a node name"), base,
+                          own ? text_map_of_value(*own, "a context") : TextMap{});
             }
             return transform_array_identifiers(s, text_map_of_value(replacements, "replacements"), nodes);
         },

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "shared/value.hpp"
 
@@ -44,6 +45,11 @@ std::string sorted_pretty_json(const Value& value, const JsonObjectHook& hook);
 // The same layout with map members in their stored order, as the request
 // dumps write their files.
 std::string pretty_json(const Value& value);
+
+// Appends `text` as a JSON string the way the host's json.dumps writes it by
+// default: ASCII only, other characters as \uXXXX escapes (surrogate pairs
+// beyond U+FFFF).
+void append_json_quoted(std::string& out, std::string_view text);
 
 // The text with `as_string`; otherwise prints it and a line feed to standard
 // output and returns nothing.

@@ -45,10 +45,13 @@ std::string base_of_variant(const Feature& variant) {
     return base ? base->get_value_str() : std::string();
 }
 
+// A copy under another name with a parameter map of its own (the
+// expressions stay shared), so that a later rewrite changing one feature's
+// parameters in place leaves the feature it was copied from alone.
 FeaturePtr renamed(const Feature& feature, const std::string& name, std::shared_ptr<Dict> params = nullptr) {
     Dict update;
     update.set(Value("name"), Value(name));
-    if (params) update.set(Value("params"), Value(std::move(params)));
+    update.set(Value("params"), Value(params ? std::move(params) : std::make_shared<Dict>(*feature.params)));
     return feature.model_copy(update);
 }
 

@@ -6,6 +6,7 @@
 #include "datamodel/functions/function_accessors.hpp"
 #include "shared/errors.hpp"
 #include "shared/exceptions.hpp"
+#include "shared/json_writer.hpp"
 #include "shared/printed.hpp"
 #include "shared/text.hpp"
 
@@ -68,13 +69,6 @@ TextMap text_map_of_value(const Value& value, std::string_view label) {
 
 namespace {
 
-const char* kHex = "0123456789abcdef";
-
-void append_u_escape(std::string& out, unsigned code) {
-    out += "\\u";
-    for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(code >> shift) & 0xF];
-}
-
 [[noreturn]] void too_deep() {
     throw ApplicationException("VARIANT-NESTING-TOO-DEEP",
                                "Arrays nested deeper than " + std::to_string(MAX_ARRAY_NESTING) +
@@ -115,7 +109,7 @@ std::optional<json> parse_list(std::string_view text) {
 void append_json(std::string& out, const json& value, size_t depth) {
     if (depth > MAX_ARRAY_NESTING) too_deep();
     if (value.is_string()) {
-        append_json_string(out, value.get_ref<const std::string&>());
+        append_json_quoted(out, value.get_ref<const std::string&>());
     } else if (value.is_array()) {
         out += '[';
         bool first = true;
@@ -131,7 +125,7 @@ void append_json(std::string& out, const json& value, size_t depth) {
         for (const auto& [key, item] : value.items()) {
             if (!first) out += ", ";
             first = false;
-            append_json_string(out, key);
+            append_json_quoted(out, key);
             out += ": ";
             append_json(out, item, depth + 1);
         }
@@ -153,43 +147,11 @@ bool is_identifier_item(const json& item) {
 
 }  // namespace
 
-void append_json_string(std::string& out, std::string_view text) {
-    out += '"';
-    for (size_t i = 0; i < text.size();) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            ++i;
-            switch (c) {
-                case '"': out += "\\\""; break;
-                case '\\': out += "\\\\"; break;
-                case '\n': out += "\\n"; break;
-                case '\r': out += "\\r"; break;
-                case '\t': out += "\\t"; break;
-                case '\b': out += "\\b"; break;
-                case '\f': out += "\\f"; break;
-                default:
-                    if (c < 0x20 || c == 0x7F) append_u_escape(out, c);
-                    else out += static_cast<char>(c);
-            }
-            continue;
-        }
-        char32_t cp = next_code_point(text, i);
-        if (cp > 0xFFFF) {
-            cp -= 0x10000;
-            append_u_escape(out, 0xD800 + static_cast<unsigned>(cp >> 10));
-            append_u_escape(out, 0xDC00 + static_cast<unsigned>(cp & 0x3FF));
-        } else {
-            append_u_escape(out, static_cast<unsigned>(cp));
-        }
-    }
-    out += '"';
-}
-
 std::string json_array_text(const std::vector<std::string>& items) {
     std::string out = "[";
     for (size_t i = 0; i < items.size(); ++i) {
         if (i) out += ", ";
-        append_json_string(out, items[i]);
+        append_json_quoted(out, items[i]);
     }
     out += ']';
     return out;

@@ -106,9 +106,7 @@ struct FeatureDict {
 FeatureDict feature_obj_to_dict(const Feature& feature, const LocalFeatures* local_features, ExprCatalog* catalog);
 
 // ---------------------------------------------------------------- JSON array texts
-// A JSON string as Python's json.dumps writes it (ASCII only, \uXXXX escapes).
-void append_json_string(std::string& out, std::string_view text);
-// "[" + items as JSON strings joined by ", " + "]".
+// "[" + items as JSON strings (as json.dumps writes them) joined by ", " + "]".
 std::string json_array_text(const std::vector<std::string>& items);
 // The items of a JSON array text whose items are all texts; none when the
 // text is not a JSON list or holds an item of another kind (`all_texts`

@@ -125,8 +125,13 @@ def test_array_identifiers_follow_the_copies_of_the_context():
               "Y__CTX_X_Y": ("Y", {"X": "Y"}), "C__CTX_X_Q": ("C", {"X": "Q"})}
     # X is replaced by Y's copy; B has two copies carrying the context, the
     # later one wins; C has none under this context and stays.
-    assert rv.transform_array_identifiers('["X", "B", "C", "#EMPTY"]', {"X": "Y"}, copies, {}) == \
+    contexts = {name: context for name, (_, context) in copies.items()}
+    assert rv.transform_array_identifiers('["X", "B", "C", "#EMPTY"]', {"X": "Y"}, copies, contexts) == \
         '["Y__CTX_X_Y", "B__CTX_W_V_X_Y", "C", "#EMPTY"]'
+    # A copy is matched by its entry in node_contexts; one without any has
+    # the empty context.
+    del contexts["B__CTX_W_V_X_Y"]
+    assert rv.transform_array_identifiers('["B"]', {"X": "Y"}, copies, contexts) == '["B__CTX_X_Y"]'
 
 
 @pytest.mark.parametrize("base, replacements, name", [
