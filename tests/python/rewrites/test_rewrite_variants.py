@@ -167,3 +167,18 @@ def test_an_array_outside_the_variant_keeps_reading_the_plain_features():
                                        "V": ("ARRAY_CONSTRUCTOR", {"expressions": '["Y", "B__CTX_X_Y"]'})}
     result, _ = run(query)
     assert [row[-2:] for row in duckdb_rows(result.query)] == [([1, 2], [10, 11])], result.query
+
+
+def test_a_selected_variant_merged_into_another_becomes_a_copy_of_it():
+    # V1 and V2 compute the same: the analysis keeps one node (V1) and V2,
+    # still a VARIANT after the copies are stored, is found through V1's
+    # equivalent nodes.
+    query = "WITH x := 1, y := 10, z := 100, b := x + z, v1 := VARIANT(b REPLACING FEATURE x WITH y), " \
+            "v2 := VARIANT(b REPLACING FEATURE x WITH y) SELECT v1, v2"
+    lf = container(query)
+    rv.rewrite_variants(lf)
+    assert shape(lf, ["V1", "V2"]) == {"V1": ("ADD", {"expr1": "Y", "expr2": "Z"}),
+                                       "V2": ("ADD", {"expr1": "Y", "expr2": "Z"})}
+    assert lf.get("V2").name == "V2"
+    result, _ = run(query)
+    assert [row[-2:] for row in duckdb_rows(result.query)] == [(110, 110)], result.query
