@@ -7,6 +7,7 @@
 #include "bindings/value_caster.hpp"
 #include "shared/errors.hpp"
 #include "shared/value_codec.hpp"
+#include "translator/query/query_plan.hpp"
 #include "translator/rewrites/rewrite_variants.hpp"
 
 namespace velmora::bindings {
@@ -119,11 +120,9 @@ void bind_variant_rewrites(py::module_& core) {
             if (!params.is_dict()) throw TypeError("params_dict must be a dict");
             SerializedParams s = serialize_params(function, params.as_dict(), container_or_null(lf),
                                                   catalog_or_null(catalog));
-            FeatureDict d{"", function, std::move(s.parameters), std::move(s.replacements)};
             Value out = Value::dict();
-            Value full = d.to_value();
-            for (const char* key : {"parameters", "replacements"})
-                if (const Value* v = full.as_dict().get(Value(key))) out.as_dict().set(Value(key), *v);
+            out.as_dict().set(Value("parameters"), Value(names_value(s.parameters)));
+            if (s.replacements) out.as_dict().set(Value("replacements"), text_map_value(*s.replacements));
             return out;
         },
         py::arg("function"), py::arg("params_dict"), py::arg("local_features") = py::none(), py::kw_only(),
@@ -217,6 +216,80 @@ void bind_variant_rewrites(py::module_& core) {
             return dag_with_variants(*arg<Required<LocalFeatures>>(lf, "local_features"), catalog).to_value();
         },
         py::arg("local_features"));
+    // The steps' own helpers.
+    auto container_lookup = [&m](const char* name, Value (*pick)(const FeatureDict&)) {
+        m.def(
+            name,
+            [pick](const std::string& node, const Value& lf) {
+                ExprCatalog catalog;
+                ContainerLookups lookups(*arg<Required<LocalFeatures>>(lf, "local_features"), catalog);
+                return pick(lookups.feature_dict(node));
+            },
+            py::arg("node"), py::arg("local_features"));
+    };
+    container_lookup("_dag_with_variants_get_feature_dict", [](const FeatureDict& d) { return d.to_value(); });
+    container_lookup("_dag_with_variants_get_function", [](const FeatureDict& d) { return Value(d.function); });
+    container_lookup("_dag_with_variants_get_parameters",
+                     [](const FeatureDict& d) { return names_value(d.parameters); });
+    container_lookup("_dag_with_variants_get_replacements",
+                     [](const FeatureDict& d) { return text_map_value(d.replacements.value_or(TextMap{})); });
+    m.def(
+        "_get_canonical_param",
+        [](const std::string& param, const Value& canonical_nodes) {
+            std::unordered_map<std::string, std::string> map;
+            for (const auto& [node, canonical] : text_map_of_value(canonical_nodes, "canonical_nodes"))
+                map.emplace(node, canonical);
+            return get_canonical_param(param, map);
+        },
+        py::arg("param"), py::arg("canonical_nodes"));
+    m.def(
+        "_generate_formula",
+        [](const Value& record) {
+            if (!record.is_dict()) throw TypeError("a node record must be a dict");
+            NodeRecord r;
+            const Value* function = record.as_dict().get(Value("function"));
+            if (!function) throw KeyError("'function'");
+            r.function = arg<std::string>(*function, "function");
+            if (r.function == "INPUT") {
+                const Value* name = record.as_dict().get(Value("original_name"));
+                if (!name) throw KeyError("'original_name'");
+                r.original_name = arg<std::string>(*name, "original_name");
+            }
+            return generate_formula(r);
+        },
+        py::arg("info_or_param_info"));
+    m.def(
+        "_get_expression_for_param",
+        [](const std::string& param, const Value& expressions, const Value& node_info) {
+            std::unordered_map<std::string, std::string> map;
+            for (const auto& [node, expression] : text_map_of_value(expressions, "expressions"))
+                map.emplace(node, expression);
+            return expression_for_param(param, map, node_info_of_value(node_info));
+        },
+        py::arg("param"), py::arg("expressions"), py::arg("node_info"));
+    m.def(
+        "_filter_out_duplicates",
+        [](const Value& hash_map) {
+            NamesByHash in;
+            if (!hash_map.is_dict()) throw TypeError("hash_map must be a dict");
+            for (const auto& [hash, names] : hash_map.as_dict().items())
+                in.emplace_back(arg<std::string>(hash, "a hash"), arg<std::vector<std::string>>(names, "names"));
+            return names_value([&] {
+                std::vector<std::string> kept;
+                for (const auto& [hash, _] : filter_out_duplicates(in)) kept.push_back(hash);
+                return kept;
+            }());
+        },
+        py::arg("hash_map"));
+    m.def(
+        "reverse_mapping",
+        [](const Value& canonical_nodes) {
+            Value out = Value::dict();
+            for (const auto& [canonical, nodes] : reverse_mapping(pairs_of(canonical_nodes, "canonical_nodes")))
+                out.as_dict().set(Value(canonical), names_value(nodes));
+            return out;
+        },
+        py::arg("canonical_nodes"));
     m.def(
         "shape_decluttered_info",
         [](const Value& info) { return shape_decluttered_info(info); }, py::arg("decluttered_info"));

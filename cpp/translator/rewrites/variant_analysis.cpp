@@ -316,33 +316,36 @@ std::string generate_formula(const NodeRecord& record) {
 
 namespace {
 
+std::string expression_at(const std::string& param, const std::unordered_map<std::string, std::string>& expressions,
+                          const NodeInfo& node_info, size_t depth) {
+    if (depth > MAX_ARRAY_NESTING)
+        throw ApplicationException("VARIANT-NESTING-TOO-DEEP", "Arrays nested deeper than " +
+                                                                   std::to_string(MAX_ARRAY_NESTING) +
+                                                                   " levels cannot be analysed for variants");
+    if (auto it = expressions.find(param); it != expressions.end()) return it->second;
+    if (const NodeRecord* record = node_info.find(param)) return generate_formula(*record);
+    if (param.starts_with("[")) {
+        ParsedArray parsed = parse_json_array(param);
+        if (parsed.is_list) {
+            if (!parsed.all_texts) throw TypeError("an item of " + param + " is not a text");
+            std::string out = "ARRAY(";
+            for (size_t i = 0; i < parsed.texts.size(); ++i) {
+                if (i) out += ',';
+                out += expression_at(parsed.texts[i], expressions, node_info, depth + 1);
+            }
+            return out + ")";
+        }
+    }
+    if (param.starts_with("#")) return param + "()";
+    throw ApplicationException("VARIANT-PROBLEM-TRANSFORMED-PARAM",
+                               "Impossible to find transformed parameter " + param + " in expressions or node_info");
+}
+
 class PathWriter {
 public:
     explicit PathWriter(const NodeInfo& node_info) : node_info_(node_info) {}
 
-    std::string expression_of(const std::string& param, size_t depth) {
-        if (depth > MAX_ARRAY_NESTING)
-            throw ApplicationException("VARIANT-NESTING-TOO-DEEP", "Arrays nested deeper than " +
-                                                                       std::to_string(MAX_ARRAY_NESTING) +
-                                                                       " levels cannot be analysed for variants");
-        if (auto it = expressions_.find(param); it != expressions_.end()) return it->second;
-        if (const NodeRecord* record = node_info_.find(param)) return generate_formula(*record);
-        if (param.starts_with("[")) {
-            ParsedArray parsed = parse_json_array(param);
-            if (parsed.is_list) {
-                if (!parsed.all_texts) throw TypeError("an item of " + param + " is not a text");
-                std::string out = "ARRAY(";
-                for (size_t i = 0; i < parsed.texts.size(); ++i) {
-                    if (i) out += ',';
-                    out += expression_of(parsed.texts[i], depth + 1);
-                }
-                return out + ")";
-            }
-        }
-        if (param.starts_with("#")) return param + "()";
-        throw ApplicationException("VARIANT-PROBLEM-TRANSFORMED-PARAM",
-                                   "Impossible to find transformed parameter " + param + " in expressions or node_info");
-    }
+    std::string expression_of(const std::string& param) { return expression_at(param, expressions_, node_info_, 0); }
 
     void store(const std::string& name, std::string expression) {
         total_ += expression.size();
@@ -366,13 +369,19 @@ private:
 
 }  // namespace
 
+std::string expression_for_param(const std::string& param,
+                                 const std::unordered_map<std::string, std::string>& expressions,
+                                 const NodeInfo& node_info) {
+    return expression_at(param, expressions, node_info, 0);
+}
+
 std::vector<std::pair<std::string, std::string>> compute_path_expressions_with_contexts(const NodeInfo& node_info) {
     const auto& entries = node_info.entries();
     PathWriter writer(node_info);
     for (size_t i : order_by_level(entries.size(), [&](size_t k) { return entries[k].second.level; }, true)) {
         const auto& [name, record] = entries[i];
         std::vector<std::string> params;
-        for (const std::string& p : record.transformed_parameters) params.push_back(writer.expression_of(p, 0));
+        for (const std::string& p : record.transformed_parameters) params.push_back(writer.expression_of(p));
         if (record.function == "INPUT" || params.empty()) {
             writer.store(name, generate_formula(record));
             continue;
@@ -399,6 +408,33 @@ std::string get_canonical_param(const std::string& param,
         if (out) return *out;
     }
     return param;
+}
+
+NamesByHash filter_out_duplicates(const NamesByHash& hash_map) {
+    auto key_of = [](std::vector<std::string> names) {
+        std::sort(names.begin(), names.end());
+        names.erase(std::unique(names.begin(), names.end()), names.end());
+        std::string key;
+        for (const auto& n : names) key += n + '\0';
+        return key;
+    };
+    std::unordered_map<std::string, size_t> count;
+    for (const auto& [hash, names] : hash_map) ++count[key_of(names)];
+    NamesByHash out;
+    for (const auto& entry : hash_map)
+        if (count[key_of(entry.second)] == 1) out.push_back(entry);
+    return out;
+}
+
+NamesByHash reverse_mapping(const std::vector<std::pair<std::string, std::string>>& canonical_nodes) {
+    NamesByHash out;
+    std::unordered_map<std::string, size_t> at;
+    for (const auto& [node, canonical] : canonical_nodes) {
+        auto [it, added] = at.emplace(canonical, out.size());
+        if (added) out.emplace_back(canonical, std::vector<std::string>{});
+        out[it->second].second.push_back(node);
+    }
+    return out;
 }
 
 DeclutterResult enhance_and_declutter_dag(const NodeInfo& node_info,
@@ -431,33 +467,30 @@ DeclutterResult enhance_and_declutter_dag(const NodeInfo& node_info,
     // A set of names that one hash alone has names the computation plainly;
     // sets that several hashes share (one feature computed in several ways)
     // name none of them.
-    auto sorted_key = [](std::vector<std::string> names) {
-        std::sort(names.begin(), names.end());
-        std::string key;
-        for (const auto& n : names) key += n + '\0';
-        return key;
-    };
-    std::unordered_map<std::string, size_t> set_count;
-    for (const Group& g : groups) ++set_count[sorted_key(g.names)];
+    NamesByHash names_by_hash;
+    for (size_t g = 0; g < groups.size(); ++g) names_by_hash.emplace_back(std::to_string(g), groups[g].names);
+    std::unordered_set<std::string> kept;
+    for (const auto& [g, names] : filter_out_duplicates(names_by_hash)) kept.insert(g);
 
     std::unordered_map<std::string, std::string> canonical_nodes;
-    std::vector<std::string> canonical_order;  // nodes, in the order they were mapped
-    for (const Group& g : groups) {
+    std::vector<std::pair<std::string, std::string>> canonical_order;
+    for (size_t g = 0; g < groups.size(); ++g) {
+        const Group& group = groups[g];
         std::string canonical;
-        if (set_count[sorted_key(g.names)] == 1) {
-            canonical = *std::min_element(g.names.begin(), g.names.end());
+        if (kept.count(std::to_string(g))) {
+            canonical = *std::min_element(group.names.begin(), group.names.end());
         } else {
-            canonical = g.nodes.front();
-            for (const auto& n : g.nodes)
+            canonical = group.nodes.front();
+            for (const auto& n : group.nodes)
                 if (n.size() < canonical.size()) canonical = n;
         }
-        for (const auto& n : g.nodes) {
+        for (const auto& n : group.nodes) {
             canonical_nodes[n] = canonical;
-            canonical_order.push_back(n);
+            canonical_order.emplace_back(n, canonical);
         }
     }
     std::unordered_map<std::string, std::vector<std::string>> reverse;
-    for (const auto& n : canonical_order) reverse[canonical_nodes[n]].push_back(n);
+    for (auto& [canonical, nodes] : reverse_mapping(canonical_order)) reverse.emplace(canonical, std::move(nodes));
 
     for (const auto& [name, enhanced] : out.enhanced.entries()) {
         const std::string& canonical = canonical_nodes[name];

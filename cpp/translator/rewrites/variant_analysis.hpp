@@ -109,11 +109,24 @@ NodeInfo node_analysis(const WalkResult& walk, const NodeLookups& lookups);
 inline constexpr size_t MAX_PATH_EXPRESSION_CHARS = size_t{64} << 20;
 
 std::string generate_formula(const NodeRecord& record);
+// The expression a parameter enters its user's with: the parameter's own
+// path expression, else the one-level formula of its record, else an array
+// of its items' expressions, else a literal's text + "()";
+// "VARIANT-PROBLEM-TRANSFORMED-PARAM" for anything else.
+std::string expression_for_param(const std::string& param,
+                                 const std::unordered_map<std::string, std::string>& expressions,
+                                 const NodeInfo& node_info);
 // Node name -> path expression, in processing order (deepest first).
 std::vector<std::pair<std::string, std::string>> compute_path_expressions_with_contexts(const NodeInfo& node_info);
 
 std::string get_canonical_param(const std::string& param,
                                 const std::unordered_map<std::string, std::string>& canonical_nodes);
+
+using NamesByHash = std::vector<std::pair<std::string, std::vector<std::string>>>;
+// The hashes whose set of names (compared as sets) no other hash has, in order.
+NamesByHash filter_out_duplicates(const NamesByHash& hash_map);
+// canonical node -> the nodes mapped to it, in the order of the entries.
+NamesByHash reverse_mapping(const std::vector<std::pair<std::string, std::string>>& canonical_nodes);
 
 struct DeclutterResult {
     NodeInfo enhanced;

@@ -381,18 +381,16 @@ FeatureDict feature_obj_to_dict(const Feature& feature, const LocalFeatures* loc
     return FeatureDict{feature.name, feature.function, std::move(params.parameters), std::move(params.replacements)};
 }
 
-Value FeatureDict::to_value(bool node_only) const {
+Value FeatureDict::to_value() const {
     Value out = Value::dict();
     Dict& d = out.as_dict();
-    if (node_only) {
-        d.set(Value("function"), Value(function));
-        return out;
-    }
-    d.set(Value("name"), Value(name));
+    if (!name.empty()) d.set(Value("name"), Value(name));
     d.set(Value("function"), Value(function));
-    Value list = Value::list();
-    for (const auto& p : parameters) list.items().push_back(Value(p));
-    d.set(Value("parameters"), list);
+    if (!name.empty()) {
+        Value list = Value::list();
+        for (const auto& p : parameters) list.items().push_back(Value(p));
+        d.set(Value("parameters"), list);
+    }
     if (replacements) d.set(Value("replacements"), text_map_value(*replacements));
     return out;
 }

@@ -99,9 +99,9 @@ struct FeatureDict {
     std::string function;
     std::vector<std::string> parameters;
     std::optional<TextMap> replacements;
-    // {"name", "function", "parameters"[, "replacements"]}, or {"function"}
-    // for a literal or array node.
-    Value to_value(bool node_only = false) const;
+    // {"name", "function", "parameters"[, "replacements"]}; for a literal or
+    // array node {"function"[, "replacements"]}.
+    Value to_value() const;
 };
 FeatureDict feature_obj_to_dict(const Feature& feature, const LocalFeatures* local_features, ExprCatalog* catalog);
 

@@ -182,3 +182,17 @@ def test_a_selected_variant_merged_into_another_becomes_a_copy_of_it():
     assert lf.get("V2").name == "V2"
     result, _ = run(query)
     assert [row[-2:] for row in duckdb_rows(result.query)] == [(110, 110)], result.query
+
+
+def test_feature_dicts_of_the_container():
+    lf = container("WITH x := 1, y := 10, w := 20, z := 100, b := x + z, "
+                   "v := VARIANT(b REPLACING FEATURE x WITH y), vv := VARIANT(v REPLACING FEATURE x WITH w) "
+                   "SELECT vv")
+    # A variant of a variant reads as the innermost base with the outer
+    # variant's replacements.
+    assert rv._dag_with_variants_get_feature_dict("VV", lf) == {
+        "name": "B", "function": "ADD", "parameters": ["X", "Z"], "replacements": {"X": "W"}}
+    assert rv._dag_with_variants_get_feature_dict('["B"]', lf) == {"function": '["B"]'}
+    assert rv._dag_with_variants_get_parameters("X", lf)[0].startswith("#")
+    assert rv._dag_with_variants_get_replacements("B", lf) == {}
+    assert rv._dag_with_variants_get_function("V", lf) == "ADD"

@@ -174,3 +174,16 @@ def test_shape_decluttered_info():
     assert text.split("\n") == ["", "*** Decluttered Node Info:", "", "A:", "  original_name: A", "  level: 0",
                                 "  transformed_parameters: []", "", "B:", "  original_name: B", "  level: 1",
                                 "  transformed_parameters: ['X']"]
+
+
+def test_step_helpers():
+    assert rv.filter_out_duplicates({"h1": {"A"}, "h2": {"A"}, "h3": {"B", "C"}, "h4": {"C", "B", "D"}}) == {
+        "h3": {"B", "C"}, "h4": {"B", "C", "D"}}
+    assert rv.reverse_mapping({"X__CTX_a": "X", "Y": "Y", "X__CTX_b": "X"}) == {
+        "X": ["X__CTX_a", "X__CTX_b"], "Y": ["Y"]}
+    assert rv._get_canonical_param('["A", ["B"], "#L"]', {"A": "C"}) == '["C", ["B"], "#L"]'
+    assert rv._get_canonical_param('["A", "[\\"A\\"]"]', {"A": "C"}) == '["C", "[\\"C\\"]"]'
+    assert rv._generate_formula({"function": "INPUT", "original_name": "X"}) == "INPUT(_X_)"
+    assert rv._generate_formula({"function": "ADD", "transformed_parameters": ["A"]}) == "ADD()"
+    info = {"A": {"original_name": "A", "level": 0, "function": "K", "transformed_parameters": ["#L"]}}
+    assert rv._get_expression_for_param('["A", "B"]', {"B": "G()"}, info) == "ARRAY(K(),G())"

@@ -14,7 +14,11 @@ output "rewrite_variants". The analysis itself is public:
 - contexts and copies: `sanitize_replacement_name`, `create_unique_node_name`,
   `traverse_dag_with_contexts`, `node_analysis`;
 - path expressions and merging: `compute_path_expressions_with_contexts`,
-  `enhance_and_declutter_dag`, `dag_with_variants`, `shape_decluttered_info`.
+  `enhance_and_declutter_dag`, `filter_out_duplicates`, `reverse_mapping`,
+  `dag_with_variants`, `shape_decluttered_info`;
+- the steps' helpers `_dag_with_variants_get_feature_dict` (and its
+  `_function`, `_parameters`, `_replacements`), `_get_canonical_param`,
+  `_generate_formula`, `_get_expression_for_param`.
 
 Serialising records each expression in an `ExprCatalog` given as the keyword
 `expr_catalog`, from which `deserialize_expr` returns the very same object.
@@ -56,6 +60,21 @@ enhance_and_declutter_dag = _v.enhance_and_declutter_dag
 dag_with_variants = _v.dag_with_variants
 shape_decluttered_info = _v.shape_decluttered_info
 rewrite_variants = _v.rewrite_variants
+_dag_with_variants_get_feature_dict = _v._dag_with_variants_get_feature_dict
+_dag_with_variants_get_function = _v._dag_with_variants_get_function
+_dag_with_variants_get_parameters = _v._dag_with_variants_get_parameters
+_dag_with_variants_get_replacements = _v._dag_with_variants_get_replacements
+_get_canonical_param = _v._get_canonical_param
+_generate_formula = _v._generate_formula
+_get_expression_for_param = _v._get_expression_for_param
+reverse_mapping = _v.reverse_mapping
+
+
+def filter_out_duplicates(hash_map):
+    """The entries of `hash_map` (hash -> set of names) whose set no other
+    hash shares, in order."""
+    kept = _v._filter_out_duplicates({h: list(names) for h, names in hash_map.items()})
+    return {h: hash_map[h] for h in kept}
 
 
 def convert_dict_keys(obj):
