@@ -68,9 +68,7 @@ void append_u_escape(std::string& out, unsigned unit) {
     out += buf;
 }
 
-}  // namespace
-
-void append_json_quoted(std::string& out, std::string_view text) {
+void append_quoted(std::string& out, std::string_view text) {
     out += '"';
     for (size_t i = 0; i < text.size();) {
         char32_t cp = next_code_point(text, i);
@@ -96,8 +94,6 @@ void append_json_quoted(std::string& out, std::string_view text) {
     }
     out += '"';
 }
-
-namespace {
 
 // ---------------------------------------------------------------- key order
 
@@ -175,7 +171,7 @@ public:
             case K::Int: out_ += std::to_string(v.as_int()); return;
             case K::Float: out_ += float_text(v.as_double()); return;
             case K::Str:
-            case K::Enum: append_json_quoted(out_, v.as_str()); return;
+            case K::Enum: append_quoted(out_, v.as_str()); return;
             case K::List:
             case K::Tuple: write_sequence(v, level); return;
             case K::Dict: write_dict(v, level); return;
@@ -298,7 +294,7 @@ private:
             if (!first) out_ += ',';
             first = false;
             newline(level + 1);
-            append_json_quoted(out_, text);
+            append_quoted(out_, text);
             out_ += ": ";
             write(dict.items()[k.position].second, level + 1);
         }
@@ -350,5 +346,7 @@ std::optional<std::string> pprint(const Value& stuff, bool as_string) {
     std::cout << text << '\n' << std::flush;
     return std::nullopt;
 }
+
+void append_json_quoted(std::string& out, std::string_view text) { append_quoted(out, text); }
 
 }  // namespace velmora

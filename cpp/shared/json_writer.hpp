@@ -35,6 +35,11 @@ const JsonObjectHook& json_object_hook();
 // Called once by the host layer when it loads.
 void install_json_object_hook(std::unique_ptr<JsonObjectHook> hook);
 
+// Appends `text` as a JSON string the way the host's json.dumps writes it by
+// default: ASCII only, other characters as \uXXXX escapes (surrogate pairs
+// beyond U+FFFF).
+void append_json_quoted(std::string& out, std::string_view text);
+
 // Throws TypeError for a map key that is not a text, number, bool or None, or
 // for keys that cannot be ordered against each other; ValueError for a
 // container that contains itself; RecursionError for values (or chains of
@@ -45,11 +50,6 @@ std::string sorted_pretty_json(const Value& value, const JsonObjectHook& hook);
 // The same layout with map members in their stored order, as the request
 // dumps write their files.
 std::string pretty_json(const Value& value);
-
-// Appends `text` as a JSON string the way the host's json.dumps writes it by
-// default: ASCII only, other characters as \uXXXX escapes (surrogate pairs
-// beyond U+FFFF).
-void append_json_quoted(std::string& out, std::string_view text);
 
 // The text with `as_string`; otherwise prints it and a line feed to standard
 // output and returns nothing.
