@@ -7,6 +7,7 @@ from fetch.fetch_support import attributes, built, load_catalogue
 from sql_support import duckdb_rows
 from velmora._engine.components.translator.fetch import fetch_sql_query
 from velmora._engine.components.translator.rewrites import rewrite_variants as rv
+from velmora._engine.datamodel.expr_and_features.classes import ArrayExpr, Expression, Feature
 from velmora._engine.shared import context_state as cs
 from velmora._engine.shared.enums import LanguageEnum as L
 
@@ -196,3 +197,18 @@ def test_feature_dicts_of_the_container():
     assert rv._dag_with_variants_get_parameters("X", lf)[0].startswith("#")
     assert rv._dag_with_variants_get_replacements("B", lf) == {}
     assert rv._dag_with_variants_get_function("V", lf) == "ADD"
+
+
+def test_a_variant_without_origins_becomes_a_copy_of_its_base():
+    # The macro rewrites build such variants; the text has no form for them.
+    lf = container("WITH x := 1, z := 100, b := x + z SELECT b")
+    lf["V0"] = Feature(name="V0", function="VARIANT",
+                       params={"base": Expression.Identifier("B"), "origin": ArrayExpr(value=[]),
+                               "replacement": ArrayExpr(value=[])})
+    lf.set_final_nodes(["V0"])
+    rv.rewrite_variants(lf)
+    assert shape(lf, ["V0", "B"]) == {"V0": ("ADD", {"expr1": "X", "expr2": "Z"}),
+                                      "B": ("ADD", {"expr1": "X", "expr2": "Z"})}
+    # The copy's parameters are its own: later rewrites change them in place.
+    lf.get("V0").params["expr2"] = Expression.Identifier("X")
+    assert shape(lf, ["B"])["B"] == ("ADD", {"expr1": "X", "expr2": "Z"})
