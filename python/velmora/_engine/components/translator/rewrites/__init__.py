@@ -1,1 +1,1 @@
-"""The rewrites that turn a request's features into the feature graph the later steps handle."""
+"""The rewrites of a feature container, one module per rewrite."""
