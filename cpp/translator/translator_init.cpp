@@ -10,6 +10,7 @@
 #include "translator/query/query_plan.hpp"
 #include "translator/rewrites/external_table.hpp"
 #include "translator/rewrites/passes.hpp"
+#include "translator/rewrites/rewrite_variants.hpp"
 
 namespace velmora {
 
@@ -35,6 +36,7 @@ void initialize_translator() {
     install_query_plan_steps();
     install_core_rewrites();
     install_source_rewrites();
+    install_variant_rewrites();
 }
 
 }  // namespace velmora
