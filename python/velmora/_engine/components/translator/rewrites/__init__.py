@@ -1,0 +1,1 @@
+"""The rewrites of a request's feature container, one module per rewrite."""

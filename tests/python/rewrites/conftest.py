@@ -1,0 +1,16 @@
+import sys
+from pathlib import Path
+
+import pytest
+
+from velmora._engine.shared.context_state import reset_context_state
+
+# The Olvex-to-container helpers of the fetch driver's tests.
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "fetch"))
+
+
+@pytest.fixture(autouse=True)
+def fresh_request():
+    reset_context_state()
+    yield
+    reset_context_state()
