@@ -34,11 +34,11 @@ Value row_fields_value(const RowFields& fields) {
     return out;
 }
 
-std::set<std::string> name_set(const Value& v, std::string_view label) {
+std::set<std::string> name_set(const py::object& v, std::string_view label) {
     if (v.is_none()) return {};
-    if (!v.is_sequence()) throw TypeError(std::string(label) + " must be a set or a list");
+    if (!py::isinstance<py::iterable>(v)) throw TypeError(std::string(label) + " must be a set or a list of names");
     std::set<std::string> out;
-    for (const Value& item : v.items()) out.insert(text(item, label));
+    for (const py::handle item : v) out.insert(text(to_value(item), label));
     return out;
 }
 
@@ -71,7 +71,7 @@ void bind_extension_rewrites(py::module_& core) {
         py::arg("fields_base_names"), py::arg("fields_to_add"), py::arg("features_to_add_exprs"));
     r.def(
         "get_upstream_leaf_features",
-        [](const Value& start, const Value& lf, const Value& stop_at) {
+        [](const Value& start, const Value& lf, const py::object& stop_at) {
             return get_upstream_leaf_features(names(start, "features_to_resolve"), *container(lf),
                                               name_set(stop_at, "stop_at"));
         },
