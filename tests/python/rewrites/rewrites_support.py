@@ -1,10 +1,14 @@
 """Olvex text to the container a rewrite sees, and what to read back from
 it."""
 
+import importlib
+
 from fetch_support import base, built, load_catalogue
 from velmora._engine.shared.enums import LanguageEnum as L
 
 load_catalogue()
+# The external sources, besides the entries the fetch tests load.
+importlib.import_module("velmora._engine.components.translator.functions.olvex.source")
 
 
 def typed(query, language=L.DUCKDB):
