@@ -28,6 +28,10 @@ namespace {
 
 // ------------------------------------------------------------------ templates
 
+// The carried columns (the layer's features not affected) keep their plain
+// names: the nested query selects them, and the next layer reads them, as
+// wi(F).
+
 #define VL_EXTEND_SEPARATOR "{% if layer != last_layer %}, \n{% endif %}"
 #define VL_STRUCT_OR_ROW "{{ 'STRUCT' if language == LanguageEnum.BIGQUERY else 'ROW' }}"
 #define VL_EACH(list, body) "{% for F in " list ".get_inner_exprs() %}" body "{% endfor %}"
@@ -94,7 +98,7 @@ const char* const kT2aWithAggregation =
 const char* const kT3 =
     "\n        {{ cte_prefix }}{{ layer }} AS (\n        WITH\n        base_other_key AS (\n"
     "        {{ indent(external_sql, 1) }}\n        )\n        SELECT\n        "
-    VL_EACH_LF("features_non_affected", "\n\t{{ wi(F, hashed=True) }} AS {{ wi(F, hashed=True) }}, ")
+    VL_EACH_LF("features_non_affected", "\n\t{{ wi(F) }} AS {{ wi(F) }}, ")
     "\n            CAST(\n                " VL_STRUCT_OR_ROW "(\n                    " VL_EXTERNAL_COLUMNS
     "\n                ) AS {{ feature_final_type_sql }}\n            ) AS {{ wi(feature_final) }}\n"
     "        FROM base_other_key\n        )" VL_EXTEND_SEPARATOR;
@@ -102,7 +106,7 @@ const char* const kT3 =
 const char* const kT4 =
     "\n        {{ cte_prefix }}{{ layer }} AS (\n        WITH\n        base_other_key AS (\n"
     "        {{ indent(external_sql, 1) }}\n        )\n        SELECT\n        UNIQUE_ID_XXX,\n        "
-    VL_EACH_LF("features_non_affected", "\n\tANY_VALUE({{ wi(F, hashed=True) }}) AS {{ wi(F, hashed=True) }}, ")
+    VL_EACH_LF("features_non_affected", "\n\tANY_VALUE({{ wi(F) }}) AS {{ wi(F) }}, ")
     "\n        CAST(\n            ARRAY_AGG(\n                " VL_STRUCT_OR_ROW "(" VL_EXTERNAL_COLUMNS
     ")\n                ORDER BY ORDINALITY_NUMBER_XXX\n            )\n            AS {{ feature_final_type_sql }}\n"
     "        )\n        AS {{ wi(feature_final) }}\n        FROM base_other_key\n        GROUP BY UNIQUE_ID_XXX\n"
@@ -122,7 +126,7 @@ const char* const kT5 =
 const char* const kT6 =
     "\n        {{ cte_prefix }}{{ layer }} AS (\n        WITH\n        base_aggregation AS (\n"
     "        {{ indent(aggregation_query, 1) }}\n        )\n        SELECT\n            UNIQUE_ID_XXX,\n            "
-    VL_EACH_LF("features_non_affected", "\n\tANY_VALUE({{ wi(F, hashed=True) }}) AS {{ wi(F, hashed=True) }}, ")
+    VL_EACH_LF("features_non_affected", "\n\tANY_VALUE({{ wi(F) }}) AS {{ wi(F) }}, ")
     "\n            CAST(\n                ARRAY_AGG(\n                    " VL_STRUCT_OR_ROW "(" VL_EXTERNAL_COLUMNS
     ")\n                    ORDER BY ORDINALITY_NUMBER_XXX\n                )\n                AS {{ feature_final_type_sql }}\n"
     "            )\n            AS {{ wi(feature_final) }}\n        FROM base_aggregation\n        GROUP BY UNIQUE_ID_XXX\n"

@@ -435,6 +435,9 @@ std::string create_query(const CreateQueryArgs& args) {
                 text += query_array_merge_join(stage->fields_or_features_to_compute[0], stage_params, lf, carried);
                 break;
             }
+            case CteTypeEnum::SOURCE:
+                text += query_source(stage_params, lf);
+                break;
             case CteTypeEnum::EXTEND_ROW:
             case CteTypeEnum::EXTEND_ARRAY_OF_ROWS: {
                 LocalFeaturesPtr base = local_features_of_value(get_local_features_base());
@@ -444,7 +447,6 @@ std::string create_query(const CreateQueryArgs& args) {
                                      stage->fields_or_features_to_report, language);
                 break;
             }
-            case CteTypeEnum::SOURCE:
             case CteTypeEnum::TRANSFORM_L:
             case CteTypeEnum::TRANSFORM_U:
                 unavailable_writer(kind);

@@ -14,7 +14,7 @@ from velmora._engine.components.translator.query_sql.extend import (
 from velmora._engine.components.translator.utils import indent, wi_sql_factory
 from velmora._engine.datamodel.expr_and_features.classes import Expression
 from velmora._engine.shared.enums import LanguageEnum as L
-from velmora._engine.shared.exceptions import ApplicationException, UserException
+from velmora._engine.shared.exceptions import UserException
 from velmora._engine.shared.jinja import TemplateCompiled
 
 ROWS = ("WITH uid := INPUT(BIGINT#USERS), nm := INPUT(VARCHAR), r := ROW(uid AS user_id, nm AS name), "
@@ -92,7 +92,7 @@ def packing(mode, external_sql, last=True):
 
 
 def test_packing_builds_the_extended_row_or_array():
-    carried = wi_sql_factory(language=L.DUCKDB)("N", hashed=True)
+    carried = '"N"'
     nested = f'SELECT range AS {carried}, range AS "K", \'u\' || range AS "NAME", range * 3 AS "SCORE" FROM range(3)'
     cte = packing("EXTEND_ROW", nested)
     assert cte.endswith(")") and packing("EXTEND_ROW", nested, last=False).endswith("), \n")
@@ -125,30 +125,27 @@ def test_templates_by_dialect_and_the_aggregation_join():
 
 # ------------------------------------------------------------------ whole queries
 
-# The bound INPUT features that the nested query reads come from its
-# SQL_OVERWRITE binding; main lays a bound INPUT out as computed in the layer
-# after its binding, and INPUT has no template.
-BOUND_INPUTS = pytest.mark.xfail(
-    strict=True, raises=ApplicationException,
-    reason="bound INPUT features reach SQL only with the binding and source layer "
-           "(JEXPR-CANNOT-FIND-TEMPLATE for the bound INPUT)")
+# The carried feature ID passes through the EXTEND layer beside the row.
+OVER_RANGE = ("WITH uid := INPUT(BIGINT), r := ROW(uid AS user_id, uid * 10 AS amount), k := INPUT(BIGINT), "
+              "score := k * 3 + 1, ex := EXTEND(r WITH score AS s VIA user_id BIND TO k) "
+              "SELECT uid + 0 AS id, ex[s] AS s, ex[amount] AS amount "
+              "FOR uid := BIND_SQL(SELECT range AS uid FROM range(5))")
 
 
-@BOUND_INPUTS
 def test_extend_over_range_rows_on_duckdb():
-    result = fetch("WITH uid := INPUT(BIGINT), r := ROW(uid AS user_id, uid * 10 AS amount), k := INPUT(BIGINT), "
-                   "score := k * 3 + 1, ex := EXTEND(r WITH score AS s VIA user_id BIND TO k) "
-                   "SELECT uid + 0 AS id, ex[s] AS s, ex[amount] AS amount "
-                   "FOR uid := BIND_SQL(SELECT range AS uid FROM range(5))", L.DUCKDB)
-    rows = duckdb_rows(result.query)
+    rows = duckdb_rows(fetch(OVER_RANGE, L.DUCKDB).query)
     assert sorted(r[-3:] for r in rows) == duckdb_rows(
         "SELECT range, range * 3 + 1, range * 10 FROM range(5) ORDER BY range")
 
 
-@BOUND_INPUTS
 def test_related_feature_on_duckdb():
     result = fetch("WITH a := INPUT(BIGINT), c := INPUT(BIGINT), doubled := c * 2 "
                    "SELECT a + 0 AS id, RELATED(doubled VIA a) AS d "
                    "FOR a := BIND_SQL(SELECT range AS a FROM range(4))", L.DUCKDB)
     rows = duckdb_rows(result.query)
     assert sorted(r[-2:] for r in rows) == duckdb_rows("SELECT range, range * 2 FROM range(4) ORDER BY range")
+
+
+@pytest.mark.parametrize("language, dialect", [(L.TRINO, "trino"), (L.BIGQUERY, "bigquery")])
+def test_extend_queries_of_other_dialects_parse(language, dialect):
+    parse_sql(fetch(OVER_RANGE, language).query, dialect)
