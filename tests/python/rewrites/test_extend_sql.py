@@ -149,3 +149,14 @@ def test_related_feature_on_duckdb():
 @pytest.mark.parametrize("language, dialect", [(L.TRINO, "trino"), (L.BIGQUERY, "bigquery")])
 def test_extend_queries_of_other_dialects_parse(language, dialect):
     parse_sql(fetch(OVER_RANGE, language).query, dialect)
+
+
+def test_extend_over_an_array_of_rows_keeps_each_rows_elements_in_order():
+    result = fetch("WITH uid := INPUT(BIGINT), r := ROW(uid AS user_id, uid * 10 AS amount), "
+                   "r2 := ROW(uid + 100 AS user_id, uid AS amount), rs := ARRAY[r, r2], k := INPUT(BIGINT), "
+                   "score := k * 3 + 1, ex := EXTEND(rs WITH score AS s VIA user_id BIND TO k) "
+                   "SELECT uid + 0 AS id, ex AS out FOR uid := BIND_SQL(SELECT range AS uid FROM range(3))", L.DUCKDB)
+    by_hand = duckdb_rows("""SELECT range, [{'user_id': range, 'amount': range * 10, 's': range * 3 + 1},
+                                            {'user_id': range + 100, 'amount': range, 's': (range + 100) * 3 + 1}]
+                             FROM range(3) ORDER BY range""")
+    assert sorted(r[-2:] for r in duckdb_rows(result.query)) == by_hand
