@@ -8,6 +8,7 @@
 #include "translator/local_function_loading.hpp"
 #include "translator/query/query_assembly.hpp"
 #include "translator/query/query_plan.hpp"
+#include "translator/rewrites/extension_rewrites.hpp"
 #include "translator/rewrites/external_table.hpp"
 #include "translator/rewrites/passes.hpp"
 #include "translator/rewrites/rewrite_variants.hpp"
@@ -37,6 +38,7 @@ void initialize_translator() {
     install_core_rewrites();
     install_source_rewrites();
     install_variant_rewrites();
+    install_extension_rewrites();
 }
 
 }  // namespace velmora
