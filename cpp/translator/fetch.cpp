@@ -147,11 +147,12 @@ FetchRewriteStep installed_rewrite(std::string_view name) {
                                "The rewrite " + std::string(rewrite) + " is not available yet: " + detail);
 }
 
-// Runs the rewrite, or, while it is not installed, refuses a container that
-// needs it.
-Value run_rewrite(std::string_view name, LocalFeatures& lf, const FetchRewriteContext& context) {
-    if (FetchRewriteStep step = installed_rewrite(name)) return step(lf, context);
+}  // namespace
+
+Value run_fetch_rewrite(std::string_view name, LocalFeatures& lf, const FetchRewriteContext& context) {
     const RewriteSeam* seam = seam_named(name);
+    if (!seam) throw std::invalid_argument("no fetch-time rewrite named " + std::string(name));
+    if (FetchRewriteStep step = installed_rewrite(name)) return step(lf, context);
     if (seam->needed_by.empty()) refuse_missing_rewrite(name, "the query asks for it");
     for (const auto& [feature_name, feature] : lf.all_items()) {
         if (std::find(seam->needed_by.begin(), seam->needed_by.end(), feature->function) != seam->needed_by.end())
@@ -159,8 +160,6 @@ Value run_rewrite(std::string_view name, LocalFeatures& lf, const FetchRewriteCo
     }
     return Value();
 }
-
-}  // namespace
 
 const std::vector<std::string>& fetch_rewrite_names() {
     static const std::vector<std::string> names = [] {
@@ -305,7 +304,7 @@ FetchSqlQueryOutputPtr fetch_sql_query(const FetchSqlQueryArgs& args) {
     add_output_data("local_features_specific before rewrites", Value(lf));
     const FetchRewriteContext context{&qa, language};
     auto rewrite = [&](const std::string& name) {
-        Value result = run_rewrite(name, *lf, context);
+        Value result = run_fetch_rewrite(name, *lf, context);
         snapshot(name, lf);
         return result;
     };

@@ -82,5 +82,9 @@ const std::vector<std::string>& fetch_rewrite_names();
 // Installs (or, with an empty step, removes) the rewrite `name`; returns the
 // step it replaces. An unknown name is a std::invalid_argument.
 FetchRewriteStep install_fetch_rewrite(std::string_view name, FetchRewriteStep step);
+// Runs the rewrite `name` as installed, or, while it is not, refuses a
+// container that needs it. The statement pipeline runs the rewrites its base
+// chain shares with the driver through this.
+Value run_fetch_rewrite(std::string_view name, LocalFeatures& lf, const FetchRewriteContext& context);
 
 }  // namespace velmora
