@@ -1,12 +1,10 @@
 #include "actions/base_container.hpp"
 
 #include <algorithm>
-#include <map>
-#include <mutex>
-#include <stdexcept>
 
 #include "actions/feature_names.hpp"
 #include "actions/orchestrator.hpp"
+#include "actions/select_features.hpp"
 #include "registry/feature_lookup.hpp"
 #include "shared/exceptions.hpp"
 #include "shared/list_utils.hpp"
@@ -20,53 +18,22 @@ namespace velmora {
 
 namespace {
 
-// A base-only rewrite and the functions whose features need it to have run.
-struct BaseSeam {
-    std::string name;
-    std::vector<std::string> needed_by;
-};
-
-const std::vector<BaseSeam>& base_only_seams() {
-    static const std::vector<BaseSeam> seams{
+RewriteSeams& base_only_seams() {
+    static RewriteSeams seams("base-only", {
         {"method_rewrite", {"TRANSFORM"}},
         {"rewrite_bind_value", {"BIND_VALUE"}},
         {"rewrite_bound_feature_definitions", {"BIND_VALUES", "BIND_SQL", "BIND_SQL_OR", "BIND_COLUMNS"}},
-    };
+    });
     return seams;
 }
 
-const BaseSeam* base_seam_named(std::string_view name) {
-    for (const auto& seam : base_only_seams())
-        if (seam.name == name) return &seam;
-    return nullptr;
-}
-
-std::mutex& base_mutex() {
-    static std::mutex m;
-    return m;
-}
-
-std::map<std::string, FetchRewriteStep, std::less<>>& base_steps() {
-    static std::map<std::string, FetchRewriteStep, std::less<>> steps;
-    return steps;
+bool is_base_only(const std::string& name) {
+    const auto& names = base_only_seams().names();
+    return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 Value run_base_rewrite(const std::string& name, LocalFeatures& lf, const FetchRewriteContext& context) {
-    const BaseSeam* seam = base_seam_named(name);
-    if (!seam) return run_fetch_rewrite(name, lf, context);
-    FetchRewriteStep step;
-    {
-        std::lock_guard lock(base_mutex());
-        auto it = base_steps().find(name);
-        if (it != base_steps().end()) step = it->second;
-    }
-    if (step) return step(lf, context);
-    for (const auto& [feature_name, feature] : lf.all_items()) {
-        if (std::find(seam->needed_by.begin(), seam->needed_by.end(), feature->function) != seam->needed_by.end())
-            throw ApplicationException("REWRITE-NOT-AVAILABLE", "The rewrite " + name + " is not available yet: feature " +
-                                                                    feature_name + " calls " + feature->function);
-    }
-    return Value();
+    return is_base_only(name) ? base_only_seams().run(name, lf, context) : run_fetch_rewrite(name, lf, context);
 }
 
 // The base chain and the snapshot written after each rewrite ("" for none).
@@ -99,16 +66,7 @@ const std::vector<std::string>& base_rewrite_names() {
 }
 
 FetchRewriteStep install_base_rewrite(std::string_view name, FetchRewriteStep step) {
-    if (!base_seam_named(name)) throw std::invalid_argument("no base-only rewrite named " + std::string(name));
-    std::lock_guard lock(base_mutex());
-    auto& steps = base_steps();
-    auto it = steps.find(name);
-    FetchRewriteStep previous = it == steps.end() ? FetchRewriteStep{} : it->second;
-    if (step)
-        steps[std::string(name)] = std::move(step);
-    else if (it != steps.end())
-        steps.erase(it);
-    return previous;
+    return base_only_seams().install(name, std::move(step));
 }
 
 std::vector<std::string> names_to_select(const GetFeatureDetailsFromAntlrActionsOutput& fd,
@@ -130,20 +88,8 @@ std::vector<std::string> names_to_select(const GetFeatureDetailsFromAntlrActions
     }
     selected.insert(selected.end(), stars.begin(), stars.end());
 
-    if (std::find(options.begin(), options.end(), "transform_u") != options.end()) {
-        const LocalFeatures& lf = *fd.local_features;
-        std::vector<std::string> inputs;
-        for (const auto& [name, _] : lf.all_items())
-            if (get_feature_function(name, lf) == "INPUT") inputs.push_back(name);
-        std::vector<std::string> replaced;
-        for (const auto& name : selected) {
-            if (name == "*")
-                replaced.insert(replaced.end(), inputs.begin(), inputs.end());
-            else
-                replaced.push_back(name);
-        }
-        selected = std::move(replaced);
-    }
+    if (std::find(options.begin(), options.end(), "transform_u") != options.end())
+        selected = with_inputs_for_star(selected, *fd.local_features);
     return feature_expressions_to_feature_names(selected);
 }
 

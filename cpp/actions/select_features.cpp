@@ -12,12 +12,14 @@
 #include "registry/feature_lookup.hpp"
 #include "shared/errors.hpp"
 #include "shared/exceptions.hpp"
+#include "shared/list_utils.hpp"
 #include "shared/log.hpp"
 #include "shared/output_data.hpp"
 #include "shared/request_context.hpp"
 #include "translator/dag/layers.hpp"
 #include "translator/dependencies.hpp"
 #include "translator/fetch.hpp"
+#include "translator/query/query_plan.hpp"
 
 namespace velmora {
 
@@ -66,13 +68,6 @@ bool contains(const std::vector<std::string>& list, const std::string& item) {
     return std::find(list.begin(), list.end(), item) != list.end();
 }
 
-std::vector<std::string> input_features(const LocalFeatures& lf) {
-    std::vector<std::string> inputs;
-    for (const auto& [name, _] : lf.all_items())
-        if (get_feature_function(name, lf) == "INPUT") inputs.push_back(name);
-    return inputs;
-}
-
 // Refuses an implicit cross product of two or more list bindings.
 void check_cross_product(const LocalFeatures& lf, bool for_cross) {
     int64_t bindings = 0;
@@ -96,17 +91,7 @@ void select_one(const AntlrAction& action, LanguageEnum language, const GetFeatu
     if (!listed.is_none())
         for (const Value& id : iterate_items(listed)) features.push_back(translated_name(fd.ids_to_feature_names, id));
 
-    if (options && contains(*options, "transform_u")) {
-        const std::vector<std::string> inputs = input_features(lf);
-        std::vector<std::string> replaced;
-        for (const auto& name : features) {
-            if (name == "*")
-                replaced.insert(replaced.end(), inputs.begin(), inputs.end());
-            else
-                replaced.push_back(name);
-        }
-        features = std::move(replaced);
-    }
+    if (options && contains(*options, "transform_u")) features = with_inputs_for_star(features, lf);
     if (features.empty()) throw UserException("SELECT-FEATURES-NO-FEATURES", "No features to select");
 
     const Value properties = action.get(Value("properties"));
@@ -183,6 +168,13 @@ bool changes_granularity(const std::string& function) {
 bool is_unnamed(const std::string& name) { return name.rfind("UNNAMED_", 0) == 0; }
 
 }  // namespace
+
+std::vector<std::string> with_inputs_for_star(const std::vector<std::string>& names, const LocalFeatures& lf) {
+    std::vector<std::string> inputs;
+    for (const auto& [name, _] : lf.all_items())
+        if (get_feature_function(name, lf) == "INPUT") inputs.push_back(name);
+    return names_of(replace_item_by_items(names_value(names), Value("*"), names_value(inputs)), "features");
+}
 
 std::vector<std::string> expand_trace_features(const std::vector<std::string>& features_to_select,
                                                LocalFeatures& lf) {

@@ -22,6 +22,10 @@ void select_features(const AntlrActions& actions, LanguageEnum language,
                      const std::optional<std::vector<std::string>>& features_non_affected,
                      const Value& transform_funcs);
 
+// The names with every "*" replaced, at its place, by the INPUT features of
+// the container, in its order (the option "transform_u").
+std::vector<std::string> with_inputs_for_star(const std::vector<std::string>& names, const LocalFeatures& lf);
+
 // The traced selection: the named features of the selection's upstream chain
 // (the selection included), upstream layers first, by name within a layer.
 // "TRACE-UNSUPPORTED-GRANULARITY" when the chain aggregates or unnests.

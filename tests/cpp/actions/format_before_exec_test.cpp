@@ -9,34 +9,17 @@
 #include <thread>
 #include <vector>
 
-#include "actions/action_seams.hpp"
-#include "actions/orchestrator.hpp"
+#include "actions/actions_fixture.hpp"
 #include "shared/format_settings.hpp"
-#include "shared/output_data.hpp"
-#include "shared/request_context.hpp"
 #include "support/test_support.hpp"
 
 namespace velmora {
 namespace {
 
-class Caller : public Object {
-public:
-    std::string type_name() const override { return "IdentityScope"; }
-    bool get_attr(std::string_view name, Value& out) const override {
-        if (name != "id" && name != "project_id") return false;
-        out = Value("tester");
-        return true;
-    }
-};
-
-class FormatBeforeExec : public ::testing::Test {
+class FormatBeforeExec : public testing_support::RequestTest {
 protected:
     void SetUp() override {
-        reset_context_state();
-        cv_output_data_stack.set(Value());
-        cv_output_data.set(Value());
-        cv_user_context.set(Value(std::make_shared<Caller>()));
-        saved_ = installed_action_seams();
+        RequestTest::SetUp();
         ActionSeams seams;
         seams.get_formatted_query = [this](const AntlrActions&, const GetFeatureDetailsFromAntlrActionsOutput&, int64_t,
                                            bool, const std::vector<std::string>&, bool) -> std::optional<std::string> {
@@ -45,8 +28,7 @@ protected:
             return formatted;
         };
         seams.describe = [this](const ActionCall& call) {
-            for (const auto& action : call.actions.actions)
-                for (const Value& name : action->get(Value("entities")).items()) described.push_back(name.as_str());
+            append_described(call, described);
             enabled_seen_while_running = format_before_exec()->enabled.load();
             if (fail_in_action) throw UserException("ACTION-FAILED", "the action failed");
         };
@@ -55,18 +37,8 @@ protected:
     }
     void TearDown() override {
         format_before_exec()->enabled = false;
-        restore_action_seams(saved_);
+        RequestTest::TearDown();
     }
-
-    Value run(const std::string& query, const std::string& reference = "default") {
-        QueryRequest request;
-        request.query = query;
-        request.language = LanguageEnum::DUCKDB;
-        request.reference = reference;
-        return query_vl_helper(request);
-    }
-
-    Value outputs(const std::string& level = "default") { return read_output_data().as_dict().get_or(Value(level)); }
 
     std::optional<std::string> formatted = "DESCRIBE formatted_name";
     int formatter_calls = 0;
@@ -74,9 +46,6 @@ protected:
     bool enabled_seen_while_running = false;
     bool fail_in_action = false;
     std::vector<std::string> described;
-
-private:
-    ActionSeams saved_;
 };
 
 TEST_F(FormatBeforeExec, RunsTheFormattedTextOnceAndKeepsTheSettingsAsTheHostSetThem) {
@@ -108,8 +77,7 @@ TEST_F(FormatBeforeExec, AFailingReRunLeavesFormattingOnForTheNextRequest) {
     fail_in_action = true;
     EXPECT_EQ(testing_support::code_of([&] { run("DESCRIBE original_name"); }), "ACTION-FAILED");
     fail_in_action = false;
-    reset_context_state();
-    cv_user_context.set(Value(std::make_shared<Caller>()));
+    fresh_context();
     run("DESCRIBE second");
     EXPECT_EQ(formatter_calls, 2);  // the failed re-run did not leave the request state behind
 }
@@ -121,12 +89,11 @@ TEST_F(FormatBeforeExec, AReRunInOneThreadDoesNotStopAnotherThreadFromFormatting
     int b_formatter_calls_before = 0;
     ActionSeams seams;
     seams.describe = [&](const ActionCall& call) {
-        for (const auto& action : call.actions.actions)
-            for (const Value& name : action->get(Value("entities")).items()) described.push_back(name.as_str());
+        append_described(call, described);
         if (described.size() == 1) {
             b_formatter_calls_before = formatter_calls;
             std::thread other([&] {
-                cv_user_context.set(Value(std::make_shared<Caller>()));
+                cv_user_context.set(Value(std::make_shared<testing_support::Caller>()));
                 run("DESCRIBE from_thread_b");
             });
             other.join();

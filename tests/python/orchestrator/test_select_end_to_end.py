@@ -6,7 +6,11 @@ import pytest
 
 from orchestrator_support import outputs, request
 from sql_support import datafusion_rows, duckdb_rows, parse_sql
-from velmora._engine.components.actions.select_features import _expand_trace_features
+from velmora._engine.components.actions.select_features import _expand_trace_features, select_features
+from velmora._engine.components.parser import syntax_bridge as sb
+from velmora._engine.components.parser.antlr.models import ParserOpts
+from velmora._engine.components.translator import antlr
+from velmora._engine.shared import context_state as cs
 from velmora._engine.datamodel.expr_and_features.classes import Expression, Feature, LocalFeatures
 from velmora._engine.datamodel.types.Type import deserialize_type
 from velmora._engine.shared.enums import LanguageEnum as L
@@ -114,6 +118,32 @@ def test_an_implicit_cross_product_of_bindings_is_refused():
     with pytest.raises(ApplicationException) as caught:  # the bound-definition check is not in this build
         request(query.format(cross=""))
     assert caught.value.code == "REWRITE-NOT-AVAILABLE"
+    assert caught.value.message.startswith("The rewrite rewrite_bound_feature_definitions is not available yet: ")
+
+
+@pytest.mark.parametrize("cross", ["", " CROSS"])
+def test_the_select_action_refuses_two_list_bindings_without_for_cross(cross):
+    # The action alone, on a base typed as the pipeline leaves it: the base
+    # chain of this build stops bound features before they reach the action.
+    query = ("WITH a := INPUT(BIGINT), b := INPUT(BIGINT) SELECT a + b AS s "
+             f"FOR{cross} a := BIND_VALUES(ARRAY[1, 2]), b := BIND_VALUES(ARRAY[3])")
+    actions = sb.parse_actions(query, ParserOpts(debug=False)).unwrap()
+    details = antlr.get_feature_details_from_antlr_actions(actions, {})
+    cs.set_output_data_stack("default")
+    base = details.local_features.clone()
+    base.compute_local_features_base(L.DUCKDB)
+    cs.set_local_features_base(base)
+    run = lambda: select_features(actions, L.DUCKDB, details, options=["inference_only"], reference="default")  # noqa: E731
+    if not cross:
+        with pytest.raises(UserException) as caught:
+            run()
+        assert caught.value.code == "FOR-CROSS-REQUIRED"
+        assert caught.value.message.startswith("The query contains 2 BIND_VALUES/BIND_COLUMNS bindings which ")
+        return
+    run()
+    level = cs.get_output_data()["default"]
+    assert level["query_outputs"] == [("S", "BIGINT")]
+    assert level["query_inputs"] == [[("A", "BIGINT")], [("B", "BIGINT")]]
 
 
 def test_transform_u_selects_every_input_for_a_star():
