@@ -1,7 +1,8 @@
-"""Requests on several threads at once share nothing: eight threads
+"""Requests on several threads or tasks at once share nothing: eight threads
 translating different queries against one registry file give what one
 thread gives doing them in turn."""
 
+import asyncio
 import contextvars
 from concurrent.futures import ThreadPoolExecutor
 
@@ -73,3 +74,23 @@ def test_eight_threads_give_what_one_thread_gives(registry, language):
     if language == L.DUCKDB:
         for n, (sql, _, _) in enumerate(at_once):
             assert duckdb_rows(sql)[0][-2:] == (36 + n, 3 * n)
+
+
+def test_asyncio_tasks_keep_their_own_levels_and_outputs():
+    async def one(name, query):
+        cs.set_output_data_stack("outer_" + name)
+        await asyncio.sleep(0)  # the other task runs here
+        cs.add_output_data("marker", name)
+        await asyncio.sleep(0)
+        response = request(query, reference=name)
+        return response["reference"], {level: dict(outs) for level, outs in response["data"].items() if level != "metadata"}
+
+    async def both():
+        return await asyncio.gather(one("a", "SELECT 1 AS x"), one("b", "SELECT 2 AS y"))
+
+    (ref_a, data_a), (ref_b, data_b) = asyncio.run(both())
+    assert (ref_a, ref_b) == ("outer_a.a", "outer_b.b")
+    assert set(data_a) == {"outer_a", "outer_a.a", "outer_a.a.a"} and data_a["outer_a"]["marker"] == "a"
+    assert set(data_b) == {"outer_b", "outer_b.b", "outer_b.b.b"} and data_b["outer_b"]["marker"] == "b"
+    assert data_a["outer_a.a"]["query_outputs"] == [("X", "BIGINT")]
+    assert data_b["outer_b.b"]["query_outputs"] == [("Y", "BIGINT")]
