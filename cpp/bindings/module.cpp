@@ -54,6 +54,7 @@ void bind_all(py::module_& core) {
     bind_catalogue(core);
     bind_catalogue_conversion(core);
     bind_simulation_sql(core);
+    bind_orchestrator(core);
     bind_sources(core);
 }
 
