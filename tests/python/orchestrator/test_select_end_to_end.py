@@ -112,13 +112,14 @@ def test_trace_of_unnamed_features_only_returns_the_selection_received():
     assert _expand_trace_features(selection, lf) == ["UNNAMED_1"]
 
 
-def test_an_implicit_cross_product_of_bindings_is_refused():
+def test_two_list_bindings_need_for_cross_and_then_cross():
     query = ("WITH a := INPUT(BIGINT), b := INPUT(BIGINT) SELECT a + b AS s "
-             "FOR a := BIND_VALUES(ARRAY[1, 2]), b := BIND_VALUES(ARRAY[3]){cross}")
-    with pytest.raises(ApplicationException) as caught:  # the bound-definition check is not in this build
+             "FOR{cross} a := BIND_VALUES(ARRAY[1, 2]), b := BIND_VALUES(ARRAY[3, 30])")
+    with pytest.raises(UserException) as caught:
         request(query.format(cross=""))
-    assert caught.value.code == "REWRITE-NOT-AVAILABLE"
-    assert caught.value.message.startswith("The rewrite rewrite_bound_feature_definitions is not available yet: ")
+    assert caught.value.code == "FOR-CROSS-REQUIRED"
+    sql = outputs(request(query.format(cross=" CROSS")))["query_sql"]
+    assert sorted(row[-1] for row in duckdb_rows(sql)) == [4, 5, 31, 32]
 
 
 @pytest.mark.parametrize("cross", ["", " CROSS"])
