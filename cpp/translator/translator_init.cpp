@@ -8,6 +8,9 @@
 #include "translator/local_function_loading.hpp"
 #include "translator/query/query_assembly.hpp"
 #include "translator/query/query_plan.hpp"
+#include "translator/query/transform_l.hpp"
+#include "translator/query/transform_u.hpp"
+#include "translator/rewrites/table_rewrites.hpp"
 
 namespace velmora {
 
@@ -31,6 +34,9 @@ void initialize_translator() {
     install_local_features_steps(steps);
     inference::initialize_inference();
     install_query_plan_steps();
+    install_table_rewrites();
+    install_transform_l_generators();
+    install_transform_u_generators();
 }
 
 }  // namespace velmora

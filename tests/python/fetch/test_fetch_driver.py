@@ -127,7 +127,6 @@ def test_selected_and_hidden_names_are_final_nodes_once():
 
 @pytest.mark.parametrize("query, rewrite, function", [
     ("WITH a := INPUT(BIGINT), b := a + 1 SELECT RELATED(b VIA a) AS x", "rewrite_related", "X calls RELATED"),
-    ("SELECT 1 AS x", "agg_transform_rewrite", None),
 ])
 def test_a_rewrite_not_installed_refuses_what_needs_it(query, rewrite, function):
     options = ["transform_a"] if function is None else None
@@ -161,9 +160,6 @@ def test_inference_only_reports_the_bindings():
     assert result.query == "" and len(result.inputs) == 3 and result.outputs[1] == ("Y", "VARCHAR")
 
 
-@pytest.mark.xfail(strict=True, raises=ApplicationException,
-                   reason="a bound INPUT is laid out as computed in the layer after its binding, and INPUT has no "
-                          "template (JEXPR-CANNOT-FIND-TEMPLATE)")
 def test_bound_inputs_run_on_duckdb():
     result = fetch("WITH x := INPUT(BIGINT) SELECT x * 10 AS y FOR x := BIND_VALUES(ARRAY[1, 2, 3])", L.DUCKDB)
     assert sorted(duckdb_rows(result.query)) == [(10,), (20,), (30,)]

@@ -1,0 +1,1 @@
+"""Writers of the query kinds that nest translations."""

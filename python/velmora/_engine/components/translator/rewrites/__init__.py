@@ -1,0 +1,1 @@
+"""The rewrites of a request's feature containers, one module per rewrite."""
