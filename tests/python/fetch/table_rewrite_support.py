@@ -28,6 +28,7 @@ LIBRARY = {
     # Internal or library entries the catalogue modules do not declare.
     "AGG_SUM": "SUM({{ jexpr(p('expr')) }})",
     "AGGREGATE": None,
+    "TRANSFORM_L": None,
 }
 
 
