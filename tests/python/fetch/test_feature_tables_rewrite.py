@@ -4,7 +4,10 @@ table; the SQL that BIND_COLUMNS and BIND_VALUES bindings get; the refusals."""
 
 import pytest
 
+from fetch_support import attributes, base, built
+from sql_support import duckdb_rows
 from table_rewrite_support import container, ensure_library, feature, ident, lit, names
+from velmora._engine.components.translator.fetch import fetch_sql_query
 from velmora._engine.components.translator.rewrites.rewrite_features_tables import (
     _jexpr_for_bind_columns_template,
     get_local_input_features_from_feature_names,
@@ -13,7 +16,7 @@ from velmora._engine.components.translator.rewrites.rewrite_features_tables impo
 from velmora._engine.datamodel.expr_and_features.classes import ArrayExpr, Expression
 from velmora._engine.datamodel.types.Type import deserialize_type
 from velmora._engine.shared.enums import LanguageEnum as L
-from velmora._engine.shared.exceptions import UserException
+from velmora._engine.shared.exceptions import ApplicationException, UserException
 from velmora._engine.shared.utils import alphanum_hash
 
 ensure_library()
@@ -146,3 +149,30 @@ def test_extract_features_take_given_types_over_their_own():
         deserialize_type("BIGINT")
     assert _jexpr_for_bind_columns_template(lit("a.b", "VARCHAR")) == "a.b"
     assert _jexpr_for_bind_columns_template(3) == "3"
+
+
+BOUND = ("WITH x := INPUT(BIGINT), y := INPUT(VARCHAR) SELECT x, y "
+         "FOR x := BIND_VALUES(ARRAY[1, 2]), y := BIND_VALUES(ARRAY['a', 'b'])")
+
+
+def test_bind_values_bindings_get_the_sql_of_their_rows():
+    lf = base(built(BOUND)[0], L.DUCKDB).clone()
+    rewrite_features_tables(lf, L.DUCKDB)
+    catalog = [item.get_value() for item in lf[TABLE].params["catalog"].get_inner_exprs()]
+    queries = [f.params["query"].get_value() for f in catalog if f.function == "BIND_VALUES"]
+    # Each binding's rows, translated on their own (a second binding never
+    # sends the nested translation back into building a table).
+    assert [sorted(duckdb_rows(q)) for q in queries] == [
+        duckdb_rows("SELECT UNNEST([1, 2]) ORDER BY 1"), duckdb_rows("SELECT UNNEST(['a', 'b']) ORDER BY 1")]
+    assert lf[TABLE].params["features"].get_inner_values() == ["X", "Y"]
+    assert lf["X"].function == lf["Y"].function == "EXTRACT_FROM_TABLE"
+
+
+@pytest.mark.xfail(strict=True, raises=(UserException, ApplicationException),
+                   reason="the function EXTERNAL_WITH_BINDINGS of the table feature and the SOURCE CTE that writes it "
+                          "come with the source query builder")
+def test_two_bindings_run_as_one_table_on_duckdb():
+    lf = base(built(BOUND)[0], L.DUCKDB).clone()
+    result = fetch_sql_query(attributes(["X", "Y"]), lf, language=L.DUCKDB, reference="default")
+    assert sorted(duckdb_rows(result.query)) == duckdb_rows(
+        "SELECT x, y FROM UNNEST([1, 2]) t(x) CROSS JOIN UNNEST(['a', 'b']) u(y) ORDER BY 1, 2")

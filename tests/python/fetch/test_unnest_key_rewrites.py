@@ -5,8 +5,10 @@ join run on DuckDB against plain SQL."""
 
 import pytest
 
+from fetch_support import attributes, base, built
 from sql_support import duckdb_rows
 from table_rewrite_support import container, ensure_library, feature, ident, lit, names
+from velmora._engine.components.translator.fetch import fetch_sql_query
 from velmora._engine.components.translator.rewrites.merge_join_rewrite import merge_join_rewrite
 from velmora._engine.components.translator.rewrites.transform_u_rewrite import (
     get_input_features_from_dependencies,
@@ -14,6 +16,7 @@ from velmora._engine.components.translator.rewrites.transform_u_rewrite import (
     transform_u_rewrite,
 )
 from velmora._engine.datamodel.expr_and_features.classes import Expression
+from velmora._engine.shared.enums import LanguageEnum as L
 from velmora._engine.shared.exceptions import UserException
 
 ensure_library()
@@ -80,3 +83,19 @@ def test_merge_join_keys_are_its_inputs_or_none():
     merge_join_rewrite(lf)
     assert keys(lf, "M") == ["U1"] and keys(lf, "N") == []
     assert list(lf.intermediary_nodes) == ["U1"]
+
+
+def test_array_merge_join_runs_on_duckdb_like_a_join_of_the_unnested_rows():
+    query = ("WITH a := ARRAY[ROW(1 AS id, 'p' AS l), ROW(2 AS id, 'q' AS l), ROW(3 AS id, 'r' AS l)], "
+             "b := ARRAY[ROW(2 AS id, 10 AS v), ROW(1 AS id, 20 AS v)] "
+             "SELECT ARRAY_MERGE(a, b JOIN ON id) AS m")
+    lf = base(built(query)[0], L.DUCKDB).clone()
+    result = fetch_sql_query(attributes(["M"]), lf, language=L.DUCKDB, reference="default")
+    # No INPUT upstream: the keys name no feature and the arrays merge whole.
+    assert lf["M"].params["feature_keys"].get_inner_values() == []
+    (merged,), = duckdb_rows(result.query)
+    expected = duckdb_rows(
+        "WITH a AS (SELECT UNNEST([{'id': 1, 'l': 'p'}, {'id': 2, 'l': 'q'}, {'id': 3, 'l': 'r'}], recursive := true)), "
+        "b AS (SELECT UNNEST([{'id': 2, 'v': 10}, {'id': 1, 'v': 20}], recursive := true)) "
+        "SELECT a.id, a.l, b.v FROM a LEFT JOIN b ON a.id = b.id ORDER BY a.id")
+    assert sorted((r["ID"], r["L"], r["V"]) for r in merged) == expected
