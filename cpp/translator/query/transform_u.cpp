@@ -82,7 +82,7 @@ FeaturePtr typed_input(const std::string& name, const TypePtr& type) {
     return simple_feature(name, "INPUT", params);
 }
 
-const RowFields& row_fields_of(const std::string& feature_name, const LocalFeatures& lf) {
+RowFields row_fields_of(const std::string& feature_name, const LocalFeatures& lf) {
     TypePtr type = get_feature_type(feature_name, lf);
     if (!type || !type->is_array_of_rows())
         throw UserException("TRANSFORM-FROM-NOT-ARRAY-OF-ROWS",
@@ -142,7 +142,7 @@ NestedRequestRunner install_nested_request_runner(NestedRequestRunner run) {
 // ------------------------------------------------------------------ inference
 
 LocalFeaturesPtr transform_function_for_transform_u_inference(const std::string& feature_name, LocalFeatures& lf) {
-    const RowFields& fields = row_fields_of(get_feature_param(feature_name, "from", lf)->get_value_identifier(), lf);
+    const RowFields fields = row_fields_of(get_feature_param(feature_name, "from", lf)->get_value_identifier(), lf);
     auto out = std::make_shared<LocalFeatures>();
     add_entities(*out, fields);
     for (const RowFieldPtr& field : fields) out->set(upper(field->name()), typed_input(upper(field->name()), field->field_type()));
@@ -372,7 +372,7 @@ std::string query_transform_u(const std::string& T, const std::vector<std::strin
     const auto language = lf->language();
     if (!language) throw ApplicationException("LANGUAGE-NOT-SET", "Language is not set in local_features");
     const std::string base = get_feature_param(T, "from", *lf)->get_value_identifier();
-    const RowFields& base_fields = row_fields_of(base, *lf);
+    const RowFields base_fields = row_fields_of(base, *lf);
     const std::string source_cte = "CTE_SOURCE_" + T;
 
     // The features of the nested request: the entities, the carried features
