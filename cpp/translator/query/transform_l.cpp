@@ -14,18 +14,13 @@
 #include "translator/fetch.hpp"
 #include "translator/inference/nested_generators.hpp"
 #include "translator/query/query_plan.hpp"
+#include "translator/rewrites/rewrite_support.hpp"
 
 namespace velmora {
 
 namespace {
 
-std::vector<ExprPtr> inner(const ExprPtr& expr, const LocalFeatures* lf) {
-    std::vector<ExprPtr> out;
-    Value items = expr->get_inner_exprs(lf);
-    if (!items.is_sequence()) return out;
-    for (const auto& v : items.items()) out.push_back(require_expr(v, "an array element"));
-    return out;
-}
+std::vector<ExprPtr> inner(const ExprPtr& expr, const LocalFeatures* lf) { return rewrite_support::inner_exprs(*expr, *lf); }
 
 std::vector<std::string> dependency_names(const Feature& feature) {
     std::vector<std::string> out;

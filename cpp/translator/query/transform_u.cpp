@@ -19,6 +19,7 @@
 #include "translator/inference/nested_generators.hpp"
 #include "translator/query/cte_writers.hpp"
 #include "translator/query/query_plan.hpp"
+#include "translator/rewrites/rewrite_support.hpp"
 #include "translator/query/template_functions.hpp"
 
 namespace velmora {
@@ -50,13 +51,7 @@ Value detail(const Value& details, const char* key) {
     return *v;
 }
 
-std::vector<ExprPtr> inner(const ExprPtr& expr, const LocalFeatures* lf) {
-    std::vector<ExprPtr> out;
-    Value items = expr->get_inner_exprs(lf);
-    if (!items.is_sequence()) return out;
-    for (const auto& v : items.items()) out.push_back(require_expr(v, "an array element"));
-    return out;
-}
+std::vector<ExprPtr> inner(const ExprPtr& expr, const LocalFeatures* lf) { return rewrite_support::inner_exprs(*expr, *lf); }
 
 std::string upper(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
