@@ -11,6 +11,7 @@
 #include "translator/query/transform_l.hpp"
 #include "translator/query/transform_u.hpp"
 #include "translator/rewrites/table_rewrites.hpp"
+#include "translator/rewrites/external_table.hpp"
 
 namespace velmora {
 
@@ -37,6 +38,7 @@ void initialize_translator() {
     install_table_rewrites();
     install_transform_l_generators();
     install_transform_u_generators();
+    install_source_rewrites();
 }
 
 }  // namespace velmora

@@ -1,1 +1,1 @@
-"""The rewrites of a request's feature containers, one module per rewrite."""
+"""The rewrites of a feature container, one module per rewrite."""
