@@ -147,11 +147,15 @@ LocalFeaturesPtr get_local_input_features_from_feature_names(const std::string& 
                 type = type_from_value(*given);
         }
         FeaturePtr source = get_feature(name, local_features);
-        out->set(name, make_feature(name, "EXTRACT_FROM_TABLE",
-                                    {{"feature", Expression::Literal(Value(name), Value("FEATURE"))},
-                                     {"table", Expression::Identifier(feature_table_name)},
-                                     {"type", Expression::LiteralType(type ? type : unknown_type())},
-                                     {"source", Expression::LiteralFeature(source)}}));
+        FeaturePtr read = make_feature(name, "EXTRACT_FROM_TABLE",
+                                       {{"feature", Expression::Literal(Value(name), Value("FEATURE"))},
+                                        {"table", Expression::Identifier(feature_table_name)},
+                                        {"type", Expression::LiteralType(type ? type : unknown_type())},
+                                        {"source", Expression::LiteralFeature(source)}});
+        // The driver runs this after typing the container: the read keeps
+        // the type of the feature it replaces.
+        read->feature_type = type;
+        out->set(name, read);
     }
     return out;
 }

@@ -3,6 +3,8 @@ the tests' own (rows from an array, arithmetic, comparison, an aggregate),
 features made from keyword parameters, and the SELECT that runs them
 through the fetch driver."""
 
+import importlib
+
 from fetch_support import load_catalogue
 from velmora._engine.components.translator.fetch import fetch_sql_query
 from velmora._engine.datamodel.expr_and_features.classes import (
@@ -34,6 +36,7 @@ LIBRARY = {
 
 def ensure_library():
     load_catalogue()
+    importlib.import_module("velmora._engine.components.translator.functions.olvex.source")
     registry = get_global_function_registry()
     for name, template in LIBRARY.items():
         if registry.get_function(name, none_if_not_found=True) is None:

@@ -16,7 +16,7 @@ from velmora._engine.components.translator.rewrites.rewrite_features_tables impo
 from velmora._engine.datamodel.expr_and_features.classes import ArrayExpr, Expression
 from velmora._engine.datamodel.types.Type import deserialize_type
 from velmora._engine.shared.enums import LanguageEnum as L
-from velmora._engine.shared.exceptions import ApplicationException, UserException
+from velmora._engine.shared.exceptions import UserException
 from velmora._engine.shared.utils import alphanum_hash
 
 ensure_library()
@@ -168,9 +168,6 @@ def test_bind_values_bindings_get_the_sql_of_their_rows():
     assert lf["X"].function == lf["Y"].function == "EXTRACT_FROM_TABLE"
 
 
-@pytest.mark.xfail(strict=True, raises=(UserException, ApplicationException),
-                   reason="the function EXTERNAL_WITH_BINDINGS of the table feature and the SOURCE CTE that writes it "
-                          "come with the source query builder")
 def test_two_bindings_run_as_one_table_on_duckdb():
     lf = base(built(BOUND)[0], L.DUCKDB).clone()
     result = fetch_sql_query(attributes(["X", "Y"]), lf, language=L.DUCKDB, reference="default")
