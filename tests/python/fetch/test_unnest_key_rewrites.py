@@ -99,3 +99,18 @@ def test_array_merge_join_runs_on_duckdb_like_a_join_of_the_unnested_rows():
         "b AS (SELECT UNNEST([{'id': 2, 'v': 10}, {'id': 1, 'v': 20}], recursive := true)) "
         "SELECT a.id, a.l, b.v FROM a LEFT JOIN b ON a.id = b.id ORDER BY a.id")
     assert sorted((r["ID"], r["L"], r["V"]) for r in merged) == expected
+
+
+def test_array_merge_join_per_bound_input_runs_on_duckdb():
+    query = ("WITH k := INPUT(BIGINT), a := ARRAY[ROW(k AS id, 'p' AS l), ROW(k + 1 AS id, 'q' AS l)], "
+             "b := ARRAY[ROW(k AS id, k * 10 AS v)] "
+             "SELECT k AS kk, ARRAY_MERGE(a, b JOIN ON id) AS m FOR k := BIND_VALUES(ARRAY[1, 2])")
+    lf = base(built(query)[0], L.DUCKDB).clone()
+    result = fetch_sql_query(attributes(["KK", "M"]), lf, language=L.DUCKDB, reference="default")
+    assert lf["M"].params["feature_keys"].get_inner_values() == ["K"]
+    got = sorted((k, r["ID"], r["L"], r["V"]) for k, merged in duckdb_rows(result.query) for r in merged)
+    assert got == duckdb_rows(
+        "WITH keys AS (SELECT UNNEST([1, 2]) AS k), "
+        "a AS (SELECT k, UNNEST([{'id': k, 'l': 'p'}, {'id': k + 1, 'l': 'q'}], recursive := true) FROM keys), "
+        "b AS (SELECT k, k AS id, k * 10 AS v FROM keys) "
+        "SELECT a.k, a.id, a.l, b.v FROM a LEFT JOIN b ON a.k = b.k AND a.id = b.id ORDER BY 1, 2"), result.query
