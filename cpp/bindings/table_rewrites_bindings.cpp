@@ -132,15 +132,16 @@ void bind_table_rewrites(py::module_& core) {
         "transform_function_for_transform_u_inference",
         [](const Value& name, const Value& language, const Value& lf) {
             (void)arg<LanguageEnum>(language, "language");
-            return transform_function_for_transform_u_inference(text_arg(name, "feature_name"), container(lf))->features();
+            return Value(transform_function_for_transform_u_inference(text_arg(name, "feature_name"), container(lf))
+                             ->features());
         },
         py::arg("feature_name"), py::arg("language"), py::arg("local_features"));
     u.def(
         "determine_imports_and_their_dependencies",
         [](const Value& imports, const Value& lf) {
-            return determine_imports_and_their_dependencies(arg<ListOf<std::string>>(imports, "imports").items,
-                                                            container(lf))
-                ->features();
+            return Value(determine_imports_and_their_dependencies(arg<ListOf<std::string>>(imports, "imports").items,
+                                                                  container(lf))
+                             ->features());
         },
         py::arg("imports"), py::arg("local_features"));
     u.def(

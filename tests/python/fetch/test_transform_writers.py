@@ -133,3 +133,31 @@ def test_unnest_transform_runs_on_duckdb():
     result = fetch_sql_query(attributes(["T"]), lf, language=L.DUCKDB, reference="default")
     (packed,), = duckdb_rows(result.query)
     assert sorted(r["amount"] for r in packed) == [2, 12]
+
+
+def test_unnest_transform_imports_their_upstream_once_and_refuse_impure_ones():
+    from velmora._engine.components.translator.query_sql.transform_u import (
+        additional_dependencies_transform_u,
+        determine_imports_and_their_dependencies,
+        transform_function_for_transform_u_inference,
+    )
+    items = feature("ITEMS", "TR_SQL", type_="ARRAY<ROW<qty BIGINT, Price DOUBLE, buyer VARCHAR#customers>>",
+                    sql=lit("[]", "VARCHAR"))
+    d = feature("D", "TR_SQL", sql=lit("1", "VARCHAR"))
+    i1, i2 = feature("I1", "TR_MUL", a="D", b=lit(2)), feature("I2", "TR_MUL", a="D", b=lit(3))
+    dirty = feature("DIRTY", "TR_SQL", sql=lit("random()", "VARCHAR"))
+    dirty.properties["is_impure"] = True
+    ext = feature("X", "EXTEND", type_=None, base=ident("D"), features=names("DIRTY"), binding_features=E)
+    t = feature("T", "TRANSFORM_U", type_=None, **{"from": ident("ITEMS"), "raw_query": lit("SELECT qty", "VARCHAR"),
+                                                  "by": E, "imports": names("I1"), "feature_keys": names("K1", "K2")})
+    lf = container(items, d, i1, i2, dirty, ext, t)
+    assert list(determine_imports_and_their_dependencies(["I1", "I2"], lf)) == ["I1", "D", "I2"]
+    with pytest.raises(UserException) as caught:
+        determine_imports_and_their_dependencies(["X"], lf)
+    assert caught.value.code == "TRANSFORM-IMPORT-FEATURE-NOT-PURE"
+    assert caught.value.message.startswith("Imported feature X is not pure")
+    injected = transform_function_for_transform_u_inference("T", L.DUCKDB, lf)
+    assert [(n, f.function) for n, f in injected.items()] == [
+        ("CUSTOMERS", "ENTITY"), ("QTY", "INPUT"), ("PRICE", "INPUT"), ("BUYER", "INPUT")]
+    assert additional_dependencies_transform_u("T", lf) == ["K1", "K2"]
+    assert additional_dependencies_transform_u("ITEMS", lf) == []
