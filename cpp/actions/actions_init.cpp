@@ -3,6 +3,7 @@
 #include "actions/orchestrator.hpp"
 #include "shared/errors.hpp"
 #include "translator/query/template_functions.hpp"
+#include "translator/query/transform_u.hpp"
 
 namespace velmora {
 
@@ -17,6 +18,16 @@ void initialize_actions() {
         const Value sql = lookup_item(get_details_from_response(safe_query_vl_helper(request)), Value("query_sql"));
         if (!sql.is_str()) throw TypeError("the nested query gave no query_sql but " + sql.type_name());
         return sql.as_str();
+    });
+    install_nested_request_runner([](const NestedRequest& nested) {
+        QueryRequest request;
+        request.query = nested.query;
+        request.language = nested.language;
+        request.debug_mode = nested.debug_mode;
+        request.reference = nested.reference;
+        request.options = nested.options;
+        request.transform_funcs = nested.transform_funcs;
+        return get_details_from_response(safe_query_vl_helper(request));
     });
 }
 

@@ -49,6 +49,7 @@ void bind_fetch(py::module_& core);
 void bind_rewrites(py::module_& core);
 void bind_variant_rewrites(py::module_& core);
 void bind_extension_rewrites(py::module_& core);
+void bind_table_rewrites(py::module_& core);
 void bind_format(py::module_& core);
 void bind_translator_feature_builder(py::module_& core);
 void bind_catalogue(py::module_& core);

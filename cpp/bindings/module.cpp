@@ -49,6 +49,7 @@ void bind_all(py::module_& core) {
     bind_rewrites(core);
     bind_variant_rewrites(core);
     bind_extension_rewrites(core);
+    bind_table_rewrites(core);
     bind_format(core);
     bind_translator_feature_builder(core);
     bind_catalogue(core);

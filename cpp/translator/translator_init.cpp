@@ -9,6 +9,9 @@
 #include "translator/query/query_assembly.hpp"
 #include "translator/query/query_plan.hpp"
 #include "translator/rewrites/extension_rewrites.hpp"
+#include "translator/query/transform_l.hpp"
+#include "translator/query/transform_u.hpp"
+#include "translator/rewrites/table_rewrites.hpp"
 #include "translator/rewrites/external_table.hpp"
 #include "translator/rewrites/passes.hpp"
 #include "translator/rewrites/rewrite_variants.hpp"
@@ -36,6 +39,9 @@ void initialize_translator() {
     inference::initialize_inference();
     install_query_plan_steps();
     install_core_rewrites();
+    install_table_rewrites();
+    install_transform_l_generators();
+    install_transform_u_generators();
     install_source_rewrites();
     install_variant_rewrites();
     install_extension_rewrites();

@@ -19,6 +19,8 @@
 #include "translator/query/cte_writers.hpp"
 #include "translator/query/extend_cte.hpp"
 #include "translator/query/template_functions.hpp"
+#include "translator/query/transform_l.hpp"
+#include "translator/query/transform_u.hpp"
 #include "translator/sql/sql_layout.hpp"
 #include "translator/sql/sql_names.hpp"
 
@@ -68,6 +70,12 @@ const char* const kGeneric =
     "                    /* QUERY */\n"
     "                    {{ jexpr(nodes[0], layer, False) }}\n"
     "                ),";
+
+// A TRANSFORM_U layer: the writer's WITH query as the body of the CTE.
+const char* const kTransformUFrame =
+    "\n                {{ cte_prefix }}{{ layer }} AS (\n"
+    "                    {{ query_transform_u }}\n"
+    "                ){{- ', \n' if layer!=last_layer else '' -}}";
 
 const char* const kDebugComment =
     "\n\n/*\n"
@@ -123,11 +131,6 @@ Value sorted_layers(const Value& per_layer) {
 std::string debug_text(const Value& v) {
     if (v.is_object()) return v.as_object()->repr();
     return py_repr(v);
-}
-
-[[noreturn]] void unavailable_writer(CteTypeEnum kind) {
-    throw ApplicationException("CTE-WRITER-NOT-AVAILABLE",
-                               "No writer is available yet for " + cte_type_text(kind) + ".");
 }
 
 }  // namespace
@@ -435,6 +438,23 @@ std::string create_query(const CreateQueryArgs& args) {
                 text += query_array_merge_join(stage->fields_or_features_to_compute[0], stage_params, lf, carried);
                 break;
             }
+            case CteTypeEnum::TRANSFORM_L: {
+                std::vector<std::string> carried = features_non_affected;
+                carried.insert(carried.end(), stage->fields_or_features_to_report.begin(),
+                               stage->fields_or_features_to_report.end());
+                text += query_transform_l(stage->fields_or_features_to_compute[0], stage_params, lf, carried, language);
+                break;
+            }
+            case CteTypeEnum::TRANSFORM_U: {
+                static const TemplateCompiled frame(kTransformUFrame);
+                Dict framed = stage_params;
+                framed.set(Value("query_transform_u"),
+                           Value(query_transform_u(stage->fields_or_features_to_compute[0],
+                                                   stage->fields_or_features_to_report, stage_params,
+                                                   args.reference.is_str() ? args.reference.as_str() : "", lf)));
+                text += frame.render(framed);
+                break;
+            }
             case CteTypeEnum::SOURCE:
                 text += query_source(stage_params, lf);
                 break;
@@ -447,10 +467,6 @@ std::string create_query(const CreateQueryArgs& args) {
                                      stage->fields_or_features_to_report, language);
                 break;
             }
-            case CteTypeEnum::TRANSFORM_L:
-            case CteTypeEnum::TRANSFORM_U:
-                unavailable_writer(kind);
-                break;
             default:
                 text += query_error(stage_params);
                 break;

@@ -80,9 +80,11 @@ TEST_F(InferenceDriverTest, AFeatureNotHeldAndAListTransformWithoutFieldsAreRefu
     EXPECT_EQ(error_of([&] { q.infer({"t"}); }),
               std::make_pair(std::string("PARAMETER-FIELDS-NOT-FOUND"),
                              std::string("Parameter 'fields' not found in feature_name_ordered='t'")));
-    // With no generator installed, a list transform cannot be completed.
+    // The engine installs the list transform's generator: a list transform
+    // with fields reaches it (and fails there, its function being unknown
+    // to this request's registry).
     q.def("t2", "TRANSFORM_L", {{"from", id("src")}, {"fields", arr({})}});
-    EXPECT_EQ(code_of([&] { q.infer({"t2"}); }), "QUERY-KIND-GENERATOR-NOT-INSTALLED");
+    EXPECT_EQ(code_of([&] { q.infer({"t2"}); }), "FUNCTION-NOT-FOUND");
 }
 
 TEST_F(InferenceDriverTest, ACallOfNoDeclaredFormShowsTheCallAndTheAcceptedForms) {

@@ -125,19 +125,6 @@ def test_selected_and_hidden_names_are_final_nodes_once():
     assert list(lf.final_nodes) == ["B", "C", "A"]
 
 
-@pytest.mark.parametrize("query, rewrite, function", [
-    ("SELECT 1 AS x", "agg_transform_rewrite", None),
-])
-def test_a_rewrite_not_installed_refuses_what_needs_it(query, rewrite, function):
-    options = ["transform_a"] if function is None else None
-    with pytest.raises(ApplicationException) as caught:
-        fetch(query, L.DUCKDB, options=options)
-    assert caught.value.code == "REWRITE-NOT-AVAILABLE"
-    assert caught.value.message.startswith(f"The rewrite {rewrite} is not available yet: ")
-    if function:
-        assert caught.value.message.endswith(f"feature {function}")
-
-
 # ------------------------------------------------------------------ inputs and outputs
 
 BINDINGS = ("WITH a := INPUT(BIGINT), b := INPUT(VARCHAR), c := INPUT(BIGINT), d := INPUT(BIGINT) "

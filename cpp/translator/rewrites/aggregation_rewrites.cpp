@@ -1,0 +1,132 @@
+// Aggregates that share a group-by computed together, and the aggregates of
+// a query written per element of an array (the "transform_a" option).
+#include <algorithm>
+#include <map>
+
+#include "datamodel/expr_and_features/expression_factory.hpp"
+#include "datamodel/functions/function_accessors.hpp"
+#include "registry/feature_lookup.hpp"
+#include "shared/exceptions.hpp"
+#include "shared/name_hash.hpp"
+#include "shared/printed.hpp"
+#include "translator/rewrites/table_rewrite_support.hpp"
+#include "translator/rewrites/table_rewrites.hpp"
+
+namespace velmora {
+
+using rewrite_support::feature_record;
+using rewrite_support::inner_exprs;
+using rewrite_support::make_feature;
+
+std::string feature_to_feature_ref(const std::string& feature_name) {
+    return "FEATURE_OR_FIELD_" + alphanum_hash_of_text(feature_name);
+}
+
+std::string group_by_to_group_by_ref(const Expr& group_by, const LocalFeatures& local_features) {
+    std::vector<std::string> names;
+    for (const auto& item : inner_exprs(group_by, local_features)) names.push_back(py_str(item->get_value()));
+    std::sort(names.begin(), names.end());
+    std::string joined;
+    for (size_t i = 0; i < names.size(); ++i) joined += (i ? ", " : "") + names[i];
+    return alphanum_hash_of_text(joined);
+}
+
+namespace {
+
+ExprPtr group_by_of(const Feature& feature) {
+    ExprPtr group_by = feature.param("group_by");
+    if (!group_by)
+        throw ApplicationException("PARAM-NOT-FOUND", "get_feature_param: param_name=group_by of feature_name=" +
+                                                          feature.name + " has no group_by parameter.");
+    return group_by;
+}
+
+}  // namespace
+
+void full_table_rewrite(LocalFeatures& local_features) {
+    // Insertion-ordered: the groups in the order of their first aggregate.
+    std::vector<std::string> refs;
+    std::map<std::string, ExprPtr> group_bys;
+    std::map<std::string, std::vector<std::string>> members;
+    for (const auto& [name, feature] : local_features.all_items()) {
+        const std::string function = get_feature_function(name, local_features);
+        if (!is_aggregate_function(function) && function != "AGGREGATE") continue;
+        ExprPtr group_by = group_by_of(*feature);
+        const std::string ref = group_by_to_group_by_ref(*group_by, local_features);
+        if (!members.count(ref)) refs.push_back(ref);
+        group_bys[ref] = group_by;
+        members[ref].push_back(name);
+    }
+    for (const auto& ref : refs) {
+        const auto& names = members[ref];
+        if (names.size() < 2) continue;
+        const std::string merged_name = "AGGREGATE_" + ref;
+        std::vector<FeaturePtr> copies;
+        for (const auto& name : names) {
+            Dict update;
+            update.set(Value("name"), Value(feature_to_feature_ref(name)));
+            copies.push_back(local_features.get(name)->model_copy(update));
+        }
+        Value items = Value::list();
+        for (const auto& copy : copies) items.items().push_back(Value(feature_record(copy)));
+        local_features.set(merged_name,
+                           make_feature(merged_name, "AGGREGATE",
+                                        {{"group_by", group_bys[ref]},
+                                         {"features", std::make_shared<ArrayExpr>(items, scalar_type("FEATURE"))}}));
+        for (const auto& copy : copies) local_features.set(copy->name, copy);
+        for (size_t i = 0; i < names.size(); ++i) {
+            local_features.set(names[i], make_feature(names[i], "EXTRACT",
+                                                      {{"base", Expression::Identifier(merged_name)},
+                                                       {"fields", Expression::Empty()},
+                                                       {"positions", Expression::LiteralBigint(int64_t(i) + 1)},
+                                                       {"as_fields", Expression::Empty()},
+                                                       {"mode", Expression::LiteralVarchar("FUNCTION")}}));
+        }
+    }
+}
+
+std::vector<std::string> sanitize_nodes(const std::vector<std::string>& feature_names) {
+    std::vector<std::string> out;
+    for (const auto& name : feature_names)
+        if (std::find(out.begin(), out.end(), name) == out.end()) out.push_back(name);
+    return out;
+}
+
+std::vector<std::string> agg_transform_rewrite(LocalFeatures& local_features, const QueryAttributes& query_attributes) {
+    auto clause = [&](std::string_view name) {
+        ExprPtr e = query_attributes.clause(name);
+        return e ? e : Expression::Empty();
+    };
+    bool found = false;
+    for (const auto& [name, feature] : local_features.all_items()) {
+        if (!is_aggregate_function(feature->function)) continue;
+        found = true;
+        auto params = std::make_shared<Dict>(*local_features.get(name)->params);
+        params->set(Value("group_by"), Value(clause("group_by")));
+        params->set(Value("where"), Value(clause("where")));
+        local_features.update_feature_property(name, "params", Value(params));
+    }
+    if (!found) {
+        local_features.set("FAKE_AGGREGATION_METRIC",
+                           make_feature("FAKE_AGGREGATION_METRIC", "AGG_SUM",
+                                        {{"expr", Expression::LiteralBigint(1)},
+                                         {"group_by", clause("group_by")},
+                                         {"where", Expression::Empty()}}));
+    }
+    std::vector<std::string> nodes;
+    auto add_inner = [&](const ExprPtr& e) {
+        Value values = e->get_inner_values(&local_features);
+        if (!values.is_sequence()) return;
+        for (const auto& v : values.items())
+            if (!v.is_none()) nodes.push_back(py_str(v));
+    };
+    add_inner(clause("select"));
+    for (const char* single : {"where", "having"}) {
+        ExprPtr e = clause(single);
+        if (e->is_not_empty()) nodes.push_back(e->get_value_feature_name());
+    }
+    if (clause("order_by")->is_not_empty()) add_inner(clause("order_by"));
+    return sanitize_nodes(nodes);
+}
+
+}  // namespace velmora
