@@ -436,6 +436,7 @@ std::string query_transform_u(const std::string& T, const std::vector<std::strin
     params.set(Value("internal_query_attributes"), Value(std::static_pointer_cast<Object>(internal)));
     params.set(Value("final_query"), sql);
     params.set(Value("final_feature_name"), Value(T));
+    params.set(Value("feature_final_name"), Value(T));
     params.set(Value("cte_source_name"), Value(source_cte));
     params.set(Value("features_key"), names_value(keys));
     params.set(Value("features_any_value"), names_value(any_value));

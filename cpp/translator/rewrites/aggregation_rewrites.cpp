@@ -18,10 +18,6 @@ using rewrite_support::feature_record;
 using rewrite_support::inner_exprs;
 using rewrite_support::make_feature;
 
-std::string feature_to_feature_ref(const std::string& feature_name) {
-    return "FEATURE_OR_FIELD_" + alphanum_hash_of_text(feature_name);
-}
-
 std::string group_by_to_group_by_ref(const Expr& group_by, const LocalFeatures& local_features) {
     std::vector<std::string> names;
     for (const auto& item : inner_exprs(group_by, local_features)) names.push_back(py_str(item->get_value()));

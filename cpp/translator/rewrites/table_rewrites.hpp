@@ -10,11 +10,9 @@
 
 #include "datamodel/expr_and_features/local_features.hpp"
 #include "datamodel/misc/query_attributes.hpp"
+#include "translator/rewrites/rewrite_features_extend.hpp"  // feature_to_feature_ref
 
 namespace velmora {
-
-// "FEATURE_OR_FIELD_" + the 8-character hash of the name.
-std::string feature_to_feature_ref(const std::string& feature_name);
 
 // ---------------------------------------------------------------- full table
 // The 8-character hash of a group-by's item names, sorted and joined by ", ".

@@ -112,29 +112,6 @@ def test_list_transform_sql_parses_for_trino():
     parse_sql(translate_list_transform(), "trino")
 
 
-def unnest_transform_query():
-    query = ("WITH k := INPUT(BIGINT), items := ARRAY[ROW(1 AS qty, 2 AS price), ROW(3 AS qty, 4 AS price)] "
-             "SELECT TRANSFORM(items USING (SELECT qty * price AS amount)) AS t")
-    lf = base(built(query)[0], L.DUCKDB)
-    # The method rewrite turns the default TRANSFORM into an unnest transform.
-    for name, f in lf.items():
-        if f.function == "TRANSFORM":
-            f.function = "TRANSFORM_U"
-            f.params.pop("method", None)
-    return lf
-
-
-@pytest.mark.xfail(strict=True, raises=ApplicationException,
-                   reason="the nested request of the language that types and writes TRANSFORM_U comes with the "
-                          "request orchestrator (NESTED-REQUEST-RUNNER-NOT-INSTALLED)")
-def test_unnest_transform_runs_on_duckdb():
-    from sql_support import duckdb_rows
-    lf = unnest_transform_query().clone()
-    result = fetch_sql_query(attributes(["T"]), lf, language=L.DUCKDB, reference="default")
-    (packed,), = duckdb_rows(result.query)
-    assert sorted(r["amount"] for r in packed) == [2, 12]
-
-
 def test_unnest_transform_imports_their_upstream_once_and_refuse_impure_ones():
     from velmora._engine.components.translator.query_sql.transform_u import (
         additional_dependencies_transform_u,

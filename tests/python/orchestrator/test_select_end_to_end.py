@@ -122,6 +122,13 @@ def test_two_list_bindings_need_for_cross_and_then_cross():
     assert sorted(row[-1] for row in duckdb_rows(sql)) == [4, 5, 31, 32]
 
 
+def test_an_unnest_transform_runs_its_using_query_per_element_on_duckdb():
+    sql = outputs(request("WITH items := ARRAY[ROW(1 AS qty, 2 AS price), ROW(3 AS qty, 4 AS price)] "
+                          "SELECT TRANSFORM(items USING (SELECT qty * price AS amount)) AS t"))["query_sql"]
+    (packed,), = duckdb_rows(sql)
+    assert sorted(row["amount"] for row in packed) == [2, 12]
+
+
 @pytest.mark.parametrize("cross", ["", " CROSS"])
 def test_the_select_action_refuses_two_list_bindings_without_for_cross(cross):
     # The action alone, on a base typed as the pipeline leaves it: the base
