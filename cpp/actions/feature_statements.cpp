@@ -23,7 +23,9 @@
 #include "shared/printed.hpp"
 #include "shared/request_context.hpp"
 #include "shared/sql_text.hpp"
+#include "shared/string_utils.hpp"
 #include "shared/text.hpp"
+#include "translator/dependencies.hpp"
 #include "translator/fetch.hpp"
 #include "translator/format/helpers.hpp"
 #include "translator/query/query_assembly.hpp"
@@ -202,15 +204,39 @@ void outcomes_into(Dict& merged, const FeatureOutcomes& outcomes) {
         merged.set(Value(name), Value::tuple({Value(outcome.status), Value(outcome.message)}));
 }
 
+// The secrets a source connection holds in its text parameters, each with
+// the text that may show instead: a credential parameter (a password) whole,
+// any other text (an address, headers) with its credentials masked.
+std::vector<std::pair<std::string, std::string>> secrets_of(const Feature* feature) {
+    std::vector<std::pair<std::string, std::string>> out;
+    if (!feature) return out;
+    for (const auto& [name, param] : feature->params->items()) {
+        auto expr = std::dynamic_pointer_cast<Expr>(param.is_object() ? param.as_object() : nullptr);
+        if (!expr || !expr->is_literal() || !expr->value().is_str() || expr->value().as_str().empty()) continue;
+        const std::string& text = expr->value().as_str();
+        if (name.is_text() && format::is_credential_property(name.as_str()))
+            out.emplace_back(text, "********");
+        else if (std::string masked = format::mask_credentials_in_text(text); masked != text)
+            out.emplace_back(text, std::move(masked));
+    }
+    return out;
+}
+
+std::string masked_text(std::string text, const std::vector<std::pair<std::string, std::string>>& secrets) {
+    for (const auto& [secret, shown] : secrets) text = replace_all(text, secret, shown);
+    return format::mask_credentials_in_text(text);
+}
+
 // A copy of an engine error with the credentials its texts hold masked: what
 // a failure around a source connection may show or log.
-[[noreturn]] void rethrow_masked(const EngineException& error) {
-    std::string message = format::mask_credentials_in_text(error.message());
+[[noreturn]] void rethrow_masked(const EngineException& error,
+                                 const std::vector<std::pair<std::string, std::string>>& secrets) {
+    std::string message = masked_text(error.message(), secrets);
     Value extensions = error.extensions();
     if (extensions.is_dict()) {
         Value masked = Value::dict();
         for (const auto& [key, value] : extensions.as_dict().items())
-            masked.as_dict().set(key, value.is_str() ? Value(format::mask_credentials_in_text(value.as_str())) : value);
+            masked.as_dict().set(key, value.is_str() ? Value(masked_text(value.as_str(), secrets)) : value);
         extensions = masked;
     }
     if (dynamic_cast<const UserException*>(&error))
@@ -318,7 +344,7 @@ Value generate_additional_data_for_sources(const std::string& feature_name, cons
         } catch (const EngineException& error) {
             // The SQL holds the connection's settings, its credentials among
             // them: what the failure carries on is masked.
-            rethrow_masked(error);
+            rethrow_masked(error, secrets_of(local_features->get(feature_name).get()));
         }
     } catch (...) {
         log(kLogger, LogLevel::ERROR, "Dynamic query for source feature failed",
@@ -415,6 +441,29 @@ Value generate_additional_data_for_prepared_statement(const std::string& feature
 
 namespace {
 
+// The features a definition reads, each with its distance (1 when read
+// directly), for the store's dependency records: the drop refusals and the
+// unnamed features stored with a definition rest on them. A definition whose
+// dependencies were already worked out keeps them.
+void fill_dependencies(Feature& feature, LocalFeatures& container) {
+    if (feature.dependencies) return;
+    auto depths = std::make_shared<Dict>();
+    std::vector<std::string> frontier{feature.name};
+    for (int64_t depth = 1; !frontier.empty(); ++depth) {
+        std::vector<std::string> next;
+        for (const auto& name : frontier) {
+            if (name != feature.name && !container.contains(name)) continue;  // a stored feature: its own records hold the rest
+            for (const auto& dependency : compute_direct_dependencies(name, container, nullptr, false)) {
+                if (dependency == feature.name || depths->contains(Value(dependency))) continue;
+                depths->set(Value(dependency), Value(static_cast<long long>(depth)));
+                next.push_back(dependency);
+            }
+        }
+        frontier = std::move(next);
+    }
+    feature.dependencies = depths;
+}
+
 // Steps 8 to 10: alterations, drops, then the new definitions, completed
 // before they are stored.
 void apply_to_store(RegistryStore& store, const NamedDetails& to_alter, const NamedDetails& to_drop,
@@ -446,7 +495,10 @@ void apply_to_store(RegistryStore& store, const NamedDetails& to_alter, const Na
 
         Dict persistent;
         for (auto& [name, feature] : prepared->all_items())
-            if (feature && is_persistent(*feature)) persistent.set(Value(name), Value(feature));
+            if (feature && is_persistent(*feature)) {
+                fill_dependencies(*feature, *prepared);
+                persistent.set(Value(name), Value(feature));
+            }
         auto to_store = std::make_shared<LocalFeatures>(persistent);
 
         LocalFeaturesPtr show_formula = to_store->clone();

@@ -43,6 +43,12 @@ def parsed(query):
     return actions, antlr.get_feature_details_from_antlr_actions(actions, {})
 
 
+# What the feature statements write into the request's level (the feature
+# builder writes records of its own there too).
+OUTPUTS = ("features_altered", "features_dropped", "features_persisted", "features_result", "query_sql",
+           "query_outputs", "warnings")
+
+
 def run(query, store, language=L.DUCKDB, identity=None):
     """The outputs the request's feature statements wrote."""
 
@@ -60,7 +66,8 @@ def run(query, store, language=L.DUCKDB, identity=None):
                     language=language,
                     feature_details_from_antlr_actions=details,
                 )
-                return dict(cs.get_output_data().get("default", {}))
+                written = cs.get_output_data().get("default", {})
+                return {key: written[key] for key in OUTPUTS if key in written}
         finally:
             cs._close_duckdb_connection()
 
@@ -93,17 +100,20 @@ class NestedRequests:
     reference and language, and answered with `outputs` (query_sql and
     query_outputs) under the request's reference."""
 
-    def __init__(self, outputs=None):
+    def __init__(self, outputs=None, failure=None):
         self.calls = []
         self.outputs = outputs or {"query_sql": "SELECT 1", "query_outputs": []}
+        self.failure = failure  # the text of the error a failing translation reports
 
     def safe_query_vl_helper(self, query, language=None, debug_mode=False, reference=None, **_):
         self.calls.append({"query": query, "language": language, "reference": reference})
         try:
             parsed(query)
+            if self.failure:
+                raise UserException("TRANSLATION-FAILED", self.failure)
         except Exception as error:
             raise UserException("INTERNAL-NESTED-QUERY-FAILED",
-                                f"An internal query operation failed for reference '{reference}'. Error: {error}. "
+                                f"An internal query operation failed for reference '{reference}'. Error: {error!r}. "
                                 f"Query: {query}") from error
         full = cs.get_current_reference(reference)
         return {"data": {full: dict(self.outputs)}, "errors": None, "debug_mode": debug_mode, "reference": full}

@@ -2,12 +2,15 @@
 generated query before they are stored; a prepared statement keeps the
 details of its translation."""
 
+import contextvars
 import hashlib
 
 import pytest
 
-from statement_support import NestedRequests, run, use_registry_connection
+from statement_support import NestedRequests, parsed, run, use_listing, use_registry_connection
+from velmora._engine.components.actions import feature_statements as fs
 from velmora._engine.components.translator.utils import olvex_identifier_to_flexible_sql
+from velmora._engine.shared import context_state as cs
 from velmora._engine.shared.enums import LanguageEnum as L
 from velmora._engine.shared.exceptions import UserException
 
@@ -16,7 +19,8 @@ CREATED = ("CREATED", "Feature created as not exists")
 
 
 @pytest.fixture(autouse=True)
-def registry_connection(monkeypatch, registry_db):
+def registry_requests(monkeypatch, registry_db):
+    use_listing(monkeypatch)
     use_registry_connection(monkeypatch, registry_db)
 
 
@@ -24,42 +28,72 @@ def flat(text):
     return " ".join(text.split())
 
 
-def test_variant_and_macro_are_checked_by_a_query_of_their_own_and_stored_without_details(registry_db, monkeypatch):
+def test_a_macro_is_checked_by_a_query_of_its_own_and_stored_without_details(registry_db, monkeypatch):
     run(BASE, registry_db.open_store())
     nested = NestedRequests().install(monkeypatch)
-    outputs = run("CREATE FEATURES IN VL.SHOP AS SELECT "
-                  "CHEAP := VARIANT(TOTAL REPLACING FEATURES PRICE, QTY WITH LOW, RATE), EXTRA := 5",
+    outputs = run("CREATE FEATURES IN VL.SHOP AS SELECT TIMES := MACRO(TOTAL USING INPUTS PRICE, QTY), EXTRA := 5",
                   registry_db.open_store())
-    assert outputs["features_result"] == {"VL.SHOP.CHEAP": CREATED, "VL.SHOP.EXTRA": CREATED}
+    assert outputs["features_result"] == {"VL.SHOP.TIMES": CREATED, "VL.SHOP.EXTRA": CREATED}
     (call,) = nested.calls
+    assert (call["reference"], call["language"]) == ("persistence_macro", L.DUCKDB)
+    assert flat(call["query"]) == flat(
+        "WITH VL.SHOP.PRICE := BIND_VALUE(NULL(BIGINT)), VL.SHOP.QTY := BIND_VALUE(NULL(BIGINT)), "
+        "VL.SHOP.TIMES := MACRO( VL.SHOP.TOTAL USING INPUT VL.SHOP.PRICE, VL.SHOP.QTY ) "
+        'SELECT "VL.SHOP.TIMES"(VL.SHOP.PRICE, VL.SHOP.QTY)')
+    assert registry_db.open_store().get_feature("VL.SHOP.TIMES").computed_properties == {}
+
+
+def test_a_variant_check_declares_the_replacements_with_their_stored_types(registry_db, monkeypatch):
+    run(BASE, registry_db.open_store())
+    nested = NestedRequests().install(monkeypatch)
+    store = registry_db.open_store()
+
+    def check():
+        with cs.registry_store_scope(store):
+            _, details = parsed("CREATE FEATURES IN VL.SHOP AS SELECT "
+                                "CHEAP := VARIANT(TOTAL REPLACING FEATURES PRICE, QTY WITH LOW, RATE)")
+            return fs.generate_additional_data_for_variant("VL.SHOP.CHEAP", local_features=details.local_features)
+
+    result = contextvars.Context().run(check)
+    (call,) = nested.calls
+    assert result == {"response": {"data": {"persistence_variant": nested.outputs}, "errors": None,
+                                   "debug_mode": False, "reference": "persistence_variant"}}
     assert (call["reference"], call["language"]) == ("persistence_variant", L.DUCKDB)
     assert flat(call["query"]) == flat(
         "WITH VL.SHOP.LOW := BIND_VALUE(NULL(BIGINT)), VL.SHOP.RATE := BIND_VALUE(NULL(BIGINT)), "
         "VL.SHOP.CHEAP := VARIANT( VL.SHOP.TOTAL REPLACING FEATURES VL.SHOP.PRICE, VL.SHOP.QTY "
         "WITH VL.SHOP.LOW, VL.SHOP.RATE ) SELECT VL.SHOP.CHEAP")
-    assert registry_db.open_store().get_feature("VL.SHOP.CHEAP").computed_properties == {}
-
-    nested.calls.clear()
-    run("CREATE FEATURES IN VL.SHOP AS SELECT TIMES := MACRO(TOTAL USING INPUTS PRICE, QTY)", registry_db.open_store())
-    (call,) = nested.calls
-    assert call["reference"] == "persistence_macro"
-    assert flat(call["query"]) == flat(
-        "WITH VL.SHOP.PRICE := BIND_VALUE(NULL(BIGINT)), VL.SHOP.QTY := BIND_VALUE(NULL(BIGINT)), "
-        "VL.SHOP.TIMES := MACRO( VL.SHOP.TOTAL USING INPUT VL.SHOP.PRICE, VL.SHOP.QTY ) "
-        'SELECT "VL.SHOP.TIMES"(VL.SHOP.PRICE, VL.SHOP.QTY)')
 
 
-def test_a_check_that_fails_stores_nothing(registry_db, monkeypatch):
+def test_a_check_that_fails_fails_the_request_and_stores_nothing(registry_db, monkeypatch):
     run(BASE, registry_db.open_store())
+    store = registry_db.open_store()
     before = registry_db.dump()
-    NestedRequests().install(monkeypatch)
-    # The replacement is known only inside the request: its type is read
-    # from the registry, where it is not.
+    NestedRequests(failure="the macro does not translate").install(monkeypatch)
     with pytest.raises(UserException) as err:
-        run("CREATE FEATURES IN VL.SHOP AS SELECT NEW := 1, V := VARIANT(TOTAL REPLACING FEATURE PRICE WITH NEW)",
-            registry_db.open_store())
-    assert err.value.code == "FEATURE-NOT-FOUND"
+        run("START TRANSACTION; DROP FEATURES VL.SHOP.LOW; "
+            "CREATE FEATURES IN VL.SHOP AS SELECT TIMES := MACRO(TOTAL USING INPUTS PRICE, QTY); COMMIT", store)
+    assert err.value.code == "INTERNAL-NESTED-QUERY-FAILED"
+    assert "'persistence_macro'" in err.value.message and "MACRO(" in err.value.message
+    store.commit()
     assert registry_db.dump() == before
+
+
+def test_types_of_listed_features_come_from_the_registry_alone(registry_db):
+    run(BASE, registry_db.open_store())
+    store = registry_db.open_store()
+
+    def details(query):
+        with cs.registry_store_scope(store):
+            _, built = parsed(query)
+            exprs = built.local_features["VL.SHOP.M"].params["inputs"].get_inner_exprs()
+            return fs.list_details_from_list_exprs(exprs)
+
+    assert contextvars.Context().run(details, "CREATE FEATURES IN VL.SHOP AS SELECT M := MACRO(TOTAL USING INPUTS QTY, PRICE, QTY)") == {
+        "VL.SHOP.QTY": "BIGINT", "VL.SHOP.PRICE": "BIGINT"}
+    with pytest.raises(UserException) as err:
+        contextvars.Context().run(details, "CREATE FEATURES IN VL.SHOP AS SELECT NEW := 1, M := MACRO(TOTAL USING INPUT NEW)")
+    assert err.value.code == "FEATURE-NOT-FOUND"
 
 
 def test_a_prepared_statement_keeps_its_standalone_query_and_schemas(registry_db, monkeypatch):

@@ -5,12 +5,15 @@ log."""
 
 import base64
 import json
+import re
+
+import duckdb
 
 import pytest
 import structlog
 
-from sql_support import duckdb_rows
 from statement_support import run, use_registry_connection
+from velmora._engine.components.actions import utils as action_utils
 from velmora._engine.datamodel.features.credentials import ENCRYPTED_PREFIX
 from velmora._engine.shared.config import get_settings
 from velmora._engine.shared.exceptions import ApplicationException
@@ -22,7 +25,7 @@ SECRETS = ("s3cret-pw", "pa55word", "eyJhbGciOi.tok")
 CONNECTIONS = (
     "CREATE FEATURES IN VL.SRC AS SELECT "
     "CACHE := SOURCE_REDIS('redis://cache:6379' WITH (USERNAME = 'app', PASSWORD = 's3cret-pw', TIMEOUT = 5)), "
-    "DB := SOURCE_JDBC('postgresql://app:pa55word@db:5432/shop' WITH (TABLES = ['orders'])), "
+    "DB := SOURCE_JDBC('postgresql://app:pa55word@db:5432/shop' WITH (TABLES = ARRAY['orders'])), "
     "API := SOURCE_HTTP('https://api.example' WITH (HEADERS = '{\"Authorization\": \"Bearer eyJhbGciOi.tok\"}')), "
     "OPEN := SOURCE_HTTP('https://open.example' WITH (TIMEOUT = 3))"
 )
@@ -83,9 +86,10 @@ def get_config(store, name):
 
 def test_without_a_key_a_credential_is_refused_and_nothing_is_stored(registry_db, credentials_key):
     credentials_key(None)
+    store = registry_db.open_store()
     before = registry_db.dump()
     with pytest.raises(ApplicationException) as err:
-        run(CONNECTIONS, registry_db.open_store())
+        run(CONNECTIONS, store)
     assert err.value.code == "REGISTRY-CREDENTIALS-KEY-MISSING"
     assert registry_db.dump() == before
     # Connections without credentials need no key.
@@ -111,3 +115,23 @@ def test_a_wrong_key_cannot_read_a_stored_credential(registry_db, credentials_ke
 def test_the_key_setting_is_never_printed(credentials_key):
     credentials_key(KEY)
     assert KEY not in repr(get_settings()) and KEY not in str(get_settings())
+
+
+def test_a_configuration_that_cannot_be_computed_fails_without_showing_credentials(
+        registry_db, credentials_key, monkeypatch):
+    credentials_key(KEY)
+    closed = duckdb.connect()
+    closed.close()
+    monkeypatch.setattr(action_utils, "setup_duckdb_connection", lambda: closed)
+    store = registry_db.open_store()
+    before = registry_db.dump()
+    with structlog.testing.capture_logs() as logs, pytest.raises(ApplicationException) as err:
+        run(CONNECTIONS, store)
+    assert err.value.code == "DYNAMIC-QUERY-FAILED-SOURCES"
+    assert re.fullmatch(r"Failed to retrieve configuration for source feature 'VL\.SRC\.\w+'\.", err.value.message)
+    cause = err.value.__cause__
+    assert cause.code == "DUCKDB-QUERY-FAILED" and "json_object" in cause.message
+    assert [log["feature_name"] for log in logs if log["event"] == "Dynamic query for source feature failed"]
+    shown = json.dumps([cause.message, cause.extensions, logs], default=str)
+    assert all(secret not in shown for secret in SECRETS)
+    assert registry_db.dump() == before
