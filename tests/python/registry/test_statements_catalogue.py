@@ -3,20 +3,22 @@ PostgreSQL: what is stored and seen by later requests, what is refused, the
 status rows, EXPLAIN, and that a failing request leaves the registry as it
 was."""
 
+import contextvars
+
 import pytest
 import sqlglot
+import structlog
+from sqlalchemy import event
 
 from sql_support import datafusion_rows, duckdb_rows
 from statement_support import run, use_listing, use_registry_connection
 from velmora._engine.components.translator.fetch import fetch_sql_query
-from velmora._engine.datamodel.expr_and_features.classes import Expression
+from velmora._engine.datamodel.expr_and_features.classes import Expression, LocalFeatures
 from velmora._engine.datamodel.misc.QueryAttributes import QueryAttributes
 from velmora._engine.shared import context_state as cs
 from velmora._engine.shared.enums import LanguageEnum as L
 from velmora._engine.shared.exceptions import ApplicationException, UserException
 from velmora._engine.shared.identity_scope import IdentityScope
-
-from statement_support import parsed
 
 SHOP = "CREATE FEATURES IN VL.SHOP AS SELECT PRICE := 10, QTY := 3, TOTAL := PRICE * QTY"
 CREATED = ("CREATED", "Feature created as not exists")
@@ -35,11 +37,6 @@ def status_rows(outputs):
 def selected(store, names):
     """Rows of a SELECT of stored features, translated in a request of its
     own and run on DuckDB."""
-    import contextvars
-
-    from velmora._engine.components.translator.functions import sql  # noqa: F401
-    from velmora._engine.datamodel.expr_and_features.classes import LocalFeatures
-
     def body():
         cs.set_output_data_stack("default")
         with cs.registry_store_scope(store):
@@ -210,3 +207,28 @@ def test_the_status_query_of_each_dialect(registry_db, language):
     else:
         dialect = language.value.lower()
         assert sqlglot.parse_one(query, read=dialect).find(sqlglot.exp.Values, sqlglot.exp.Unnest) is not None
+
+
+def test_a_failed_commit_is_rolled_back_logged_and_reported(registry_db):
+    run(SHOP, registry_db.open_store())
+    store = registry_db.open_store()
+    before = registry_db.dump()
+
+    class InjectedFault(Exception):
+        pass
+
+    def fail(session):
+        raise InjectedFault("commit refused")
+
+    event.listen(store._db, "before_commit", fail)
+    with structlog.testing.capture_logs() as logs, pytest.raises(ApplicationException) as err:
+        run("START TRANSACTION; DROP FEATURES VL.SHOP.TOTAL; CREATE FEATURES IN VL.SHOP AS SELECT TAX := 2; COMMIT",
+            store)
+    assert (err.value.code, err.value.message) == (
+        "FEATURE-TRANSACTION-FAILED", "Failed to complete feature operation due to a database error.")
+    assert isinstance(err.value.__cause__, InjectedFault)
+    assert [log["log_level"] for log in logs if log["event"] == "Failed to commit DROP/ALTER/CREATE FEATURE transaction"] == [
+        "error"]
+    event.remove(store._db, "before_commit", fail)
+    store.commit()
+    assert registry_db.dump() == before
