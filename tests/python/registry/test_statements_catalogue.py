@@ -11,7 +11,7 @@ import structlog
 from sqlalchemy import event
 
 from sql_support import datafusion_rows, duckdb_rows
-from statement_support import run, use_listing, use_registry_connection
+from statement_support import run
 from velmora._engine.components.translator.fetch import fetch_sql_query
 from velmora._engine.datamodel.expr_and_features.classes import Expression, LocalFeatures
 from velmora._engine.datamodel.misc.QueryAttributes import QueryAttributes
@@ -24,10 +24,7 @@ SHOP = "CREATE FEATURES IN VL.SHOP AS SELECT PRICE := 10, QTY := 3, TOTAL := PRI
 CREATED = ("CREATED", "Feature created as not exists")
 
 
-@pytest.fixture(autouse=True)
-def registry_requests(monkeypatch, registry_db):
-    use_listing(monkeypatch)
-    use_registry_connection(monkeypatch, registry_db)
+pytestmark = pytest.mark.usefixtures("statement_requests")
 
 
 def status_rows(outputs):
@@ -139,31 +136,22 @@ def test_explain_reports_the_statuses_and_leaves_the_registry_unchanged(registry
     assert registry_db.dump() == before
 
 
-def test_a_failure_in_the_middle_leaves_the_registry_exactly_as_before(registry_db):
-    run(SHOP, registry_db.open_store())
-    before = registry_db.dump()
-    store = registry_db.open_store()
+@pytest.mark.parametrize("definitions, code", [
     # The drop and the first definitions are written to the transaction
-    # before the clash with the stored PRICE fails the request.
-    with pytest.raises(UserException) as err:
-        run("START TRANSACTION; DROP FEATURES VL.SHOP.TOTAL; "
-            "CREATE FEATURES IN VL.SHOP AS SELECT A := 1, B := 2, PRICE := 11; COMMIT", store)
-    assert err.value.code == "CREATE-FEATURES-ERRORS"
-    store.commit()  # a host that commits at the end of its request commits nothing
-    assert registry_db.dump() == before
-
-
-def test_a_failure_after_the_store_was_changed_is_rolled_back(registry_db):
+    # before the clash with the stored PRICE fails the store's write.
+    ("A := 1, B := 2, PRICE := 11", "CREATE-FEATURES-ERRORS"),
+    # The drop is written, then typing the new definition fails, outside the store.
+    ("BAD := 'x' * 2", "FUNCTION-SIGNATURE-UNKNOWN"),
+])
+def test_a_failure_in_the_middle_leaves_the_registry_exactly_as_before(registry_db, definitions, code):
     run(SHOP, registry_db.open_store())
     before = registry_db.dump()
     store = registry_db.open_store()
-    # The drop is written, then typing the new definitions fails, outside
-    # the store.
     with pytest.raises(UserException) as err:
         run("START TRANSACTION; DROP FEATURES VL.SHOP.TOTAL; "
-            "CREATE FEATURES IN VL.SHOP AS SELECT BAD := 'x' * 2; COMMIT", store)
-    assert err.value.code == "FUNCTION-SIGNATURE-UNKNOWN"
-    store.commit()
+            f"CREATE FEATURES IN VL.SHOP AS SELECT {definitions}; COMMIT", store)
+    assert err.value.code == code
+    store.commit()  # a host that commits at the end of its request commits nothing
     assert registry_db.dump() == before
 
 

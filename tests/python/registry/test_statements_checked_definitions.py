@@ -7,7 +7,7 @@ import hashlib
 
 import pytest
 
-from statement_support import NestedRequests, parsed, run, use_listing, use_registry_connection
+from statement_support import NestedRequests, parsed, run
 from velmora._engine.components.actions import feature_statements as fs
 from velmora._engine.components.translator.utils import olvex_identifier_to_flexible_sql
 from velmora._engine.shared import context_state as cs
@@ -18,10 +18,7 @@ BASE = "CREATE FEATURES IN VL.SHOP AS SELECT PRICE := 10, QTY := 3, RATE := 2, T
 CREATED = ("CREATED", "Feature created as not exists")
 
 
-@pytest.fixture(autouse=True)
-def registry_requests(monkeypatch, registry_db):
-    use_listing(monkeypatch)
-    use_registry_connection(monkeypatch, registry_db)
+pytestmark = pytest.mark.usefixtures("statement_requests")
 
 
 def flat(text):

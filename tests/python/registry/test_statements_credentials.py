@@ -12,7 +12,7 @@ import duckdb
 import pytest
 import structlog
 
-from statement_support import run, use_registry_connection
+from statement_support import run
 from velmora._engine.components.actions import utils as action_utils
 from velmora._engine.datamodel.features.credentials import ENCRYPTED_PREFIX
 from velmora._engine.shared.config import get_settings
@@ -44,9 +44,7 @@ def credentials_key(monkeypatch):
     get_settings.cache_clear()
 
 
-@pytest.fixture(autouse=True)
-def registry_connection(monkeypatch, registry_db):
-    use_registry_connection(monkeypatch, registry_db)
+pytestmark = pytest.mark.usefixtures("statement_requests")
 
 
 def raw_text(registry_db):
