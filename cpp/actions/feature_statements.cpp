@@ -367,7 +367,10 @@ Value generate_additional_data_for_prepared_statement(const std::string& feature
     const std::vector<std::string> input_names =
         names_of(get_feature_param(feature_name, "inputs", lf)->get_inner_values(&lf), "the inputs");
     ExprPtr logging = feature->param("logging_level");
-    Value logging_level = logging && logging->is_not_empty() ? Value(logging->get_value_identifier()) : Value();
+    // Written as a name or, as the formatter prints it, as a quoted text.
+    Value logging_level;
+    if (logging && logging->is_not_empty())
+        logging_level = Value(logging->is_identifier() ? logging->get_value_identifier() : logging->get_value_str());
 
     // position -> the inputs at that position, positions in first-seen order
     Value grouped = Value::dict();

@@ -93,13 +93,14 @@ def test_types_of_listed_features_come_from_the_registry_alone(registry_db):
     assert err.value.code == "FEATURE-NOT-FOUND"
 
 
-def test_a_prepared_statement_keeps_its_standalone_query_and_schemas(registry_db, monkeypatch):
+@pytest.mark.parametrize("options, logging_level", [("", None), (" WITH (LOGGING_LEVEL = 'DEBUG')", "DEBUG")])
+def test_a_prepared_statement_keeps_its_standalone_query_and_schemas(registry_db, monkeypatch, options, logging_level):
     run(BASE, registry_db.open_store())
     nested = NestedRequests({
         "query_sql": "SELECT \"PRICE_X\" AS A FROM INPUT_TABLE_1 WHERE B = 'Keep'",
         "query_outputs": [("VL.SHOP.PRICE", "BIGINT #note"), ("VL.SHOP.PS", "  DOUBLE ")],
     }).install(monkeypatch)
-    run("CREATE FEATURES IN VL.SHOP AS SELECT PS := PREPARED_STATEMENT(TOTAL USING INPUTS (PRICE, QTY), RATE)",
+    run(f"CREATE FEATURES IN VL.SHOP AS SELECT PS := PREPARED_STATEMENT(TOTAL USING INPUTS (PRICE, QTY), RATE{options})",
         registry_db.open_store())
 
     rewrite_id = hashlib.sha256(b"VL.SHOP.PS").hexdigest()[:8].upper()
@@ -124,4 +125,4 @@ def test_a_prepared_statement_keeps_its_standalone_query_and_schemas(registry_db
     assert details["output_schema"] == [["vl.shop.price", "bigint"], ["vl.shop.ps", "double"]]
     # DataFusion SQL is lower-cased outside single quotes.
     assert details["query_sql"] == "select \"price_x\" as a from input_table_1 where b = 'Keep'"
-    assert details["query_olvex"] == call["query"] and details["logging_level"] is None
+    assert details["query_olvex"] == call["query"] and details["logging_level"] == logging_level
