@@ -4,8 +4,9 @@ output level "default" and the store bound.
 
 Two services of the request entry are stood in for here, because what
 answers them in a running engine is not part of this code base yet:
-- the SHOW listing behind DROP and ALTER FEATURES (`feature_names_from_query`):
-  `listing` gives the names the statement lists that the bound store holds;
+- the SHOW listing behind DROP and ALTER FEATURES (the expansion
+  `feature_expressions_to_feature_names`): `expand` gives the names the
+  statement lists that the bound store holds;
 - the nested request (`safe_query_vl_helper`) that checks a VARIANT or MACRO
   and translates a PREPARED_STATEMENT: `NestedRequests` parses the text it is
   given with the real parser (so a malformed check query fails) and answers
@@ -82,8 +83,17 @@ def listing(query):
     return [name.strip() for name in spec.split(",") if name.strip() and store.is_feature(name.strip())]
 
 
+def expand(feature_expressions):
+    """The names of statement feature expressions "*(" + listing + ")"."""
+    names = []
+    for expression in feature_expressions:
+        assert expression.startswith("*(") and expression.endswith(")"), expression
+        names.extend(listing("SHOW " + expression[2:-1]))
+    return names
+
+
 def use_listing(monkeypatch):
-    monkeypatch.setattr(action_utils, "feature_names_from_query", listing)
+    monkeypatch.setattr(action_utils, "feature_expressions_to_feature_names", expand)
 
 
 def use_registry_connection(monkeypatch, registry_db):
