@@ -1,5 +1,7 @@
 #include "actions/actions_init.hpp"
 
+#include "actions/action_seams.hpp"
+#include "actions/feature_statements.hpp"
 #include "actions/orchestrator.hpp"
 #include "shared/errors.hpp"
 #include "translator/query/template_functions.hpp"
@@ -8,6 +10,11 @@
 namespace velmora {
 
 void initialize_actions() {
+    ActionSeams seams;
+    seams.feature_statements = [](const ActionCall& call) {
+        feature_statements(call.actions, call.global_properties, call.is_explain, call.language, call.feature_details);
+    };
+    install_action_seams(seams);
     install_nested_query_runner([](const std::string& query, LanguageEnum language, bool debug_mode,
                                    const std::string& reference) {
         QueryRequest request;

@@ -2,16 +2,42 @@
 // velmora._engine.shared.exceptions; code-less failures as the built-in kinds.
 #include "bindings/errors_bindings.hpp"
 
+#include <exception>
+
 #include "bindings/binding_registry.hpp"
 #include "bindings/value_caster.hpp"
 #include "shared/errors.hpp"
 
 namespace velmora::bindings {
 
+namespace {
+
+// The interpreter's exception object for an error raised as the cause of
+// another (std::throw_with_nested).
+py::object cause_object(std::exception_ptr p) {
+    try {
+        std::rethrow_exception(p);
+    } catch (py::error_already_set& e) {
+        return e.value();
+    } catch (const EngineException& e) {
+        return to_py_exception(e);
+    } catch (const std::exception& e) {
+        return py::module_::import("builtins").attr("RuntimeError")(e.what());
+    } catch (...) {
+        return py::module_::import("builtins").attr("RuntimeError")("unknown error");
+    }
+}
+
+}  // namespace
+
 py::object to_py_exception(const EngineException& e) {
     py::module_ mod = py::module_::import("velmora._engine.shared.exceptions");
     py::object cls = mod.attr(e.kind());
-    return cls(e.code(), e.message(), from_value(e.location()), from_value(e.extensions()));
+    py::object exc = cls(e.code(), e.message(), from_value(e.location()), from_value(e.extensions()));
+    // An error raised with a cause keeps it, as `raise ... from cause` does.
+    if (auto* nested = dynamic_cast<const std::nested_exception*>(&e); nested && nested->nested_ptr())
+        exc.attr("__cause__") = cause_object(nested->nested_ptr());
+    return exc;
 }
 
 namespace {

@@ -25,3 +25,14 @@ def registry_db(request, tmp_path):
 @pytest.fixture
 def store(registry_db):
     return registry_db.open_store()
+
+
+@pytest.fixture
+def statement_requests(monkeypatch, registry_db):
+    """Feature statements on `registry_db`: the request's DuckDB connection
+    over that registry, and the SHOW listing behind DROP and ALTER FEATURES
+    answered from the bound store (statement_support)."""
+    from statement_support import use_listing, use_registry_connection
+
+    use_listing(monkeypatch)
+    use_registry_connection(monkeypatch, registry_db)

@@ -11,6 +11,13 @@ import uuid
 import structlog
 
 from velmora._engine._core.datamodel import features as _stored
+from velmora._engine.datamodel.features.credentials import (
+    holds_credentials,
+    protect_computed_row,
+    protect_features_row,
+    reveal_computed_row,
+    reveal_features_row,
+)
 from velmora._engine.datamodel.features.models import SQLMFeature, SQLMFeatureComputed
 from velmora._engine.shared.context_state import get_current_identity_from_context
 
@@ -51,19 +58,27 @@ def _columns(record, names):
     return values
 
 
+# The credentials of source connections are encrypted on the way into the
+# rows and decrypted on the way out (credentials.py).
+
+
 def Feature_to_SQLMFeature(feature):
-    return SQLMFeature(**_with_uuid(_stored.feature_to_features_row(feature, current_project_id())))
+    row = _stored.feature_to_features_row(feature, current_project_id())
+    return SQLMFeature(**_with_uuid(protect_features_row(row)))
 
 
 def Feature_to_SQLMFeatureComputed(feature, local_features):
-    row = _stored.feature_to_features_computed_row(feature, local_features, current_project_id())
+    project = current_project_id()
+    row = _stored.feature_to_features_computed_row(feature, local_features, project)
+    has_credentials = holds_credentials(_stored.feature_to_features_row(feature, project))
+    row = protect_computed_row(row, feature.name, feature.function, has_credentials)
     return SQLMFeatureComputed(**_with_uuid(row))
 
 
 def SQLMFeature_to_Feature(sqlm_feature, sqlm_feature_computed):
-    return _stored.feature_from_rows(
-        _columns(sqlm_feature, _FEATURE_COLUMNS), _columns(sqlm_feature_computed, _COMPUTED_COLUMNS)
-    )
+    features_row = reveal_features_row(_columns(sqlm_feature, _FEATURE_COLUMNS))
+    computed_row = reveal_computed_row(_columns(sqlm_feature_computed, _COMPUTED_COLUMNS), features_row["name"])
+    return _stored.feature_from_rows(features_row, computed_row)
 
 
 __all__ = [

@@ -1,0 +1,145 @@
+"""Feature statements run the way a request runs them: the text parsed and
+built into features, then the action, in a context of its own with the
+output level "default" and the store bound.
+
+Two services of the request entry are stood in for here, because what
+answers them in a running engine is not part of this code base yet:
+- the SHOW listing behind DROP and ALTER FEATURES (the expansion
+  `feature_expressions_to_feature_names`): `expand` gives the names the
+  statement lists that the bound store holds;
+- the nested request (`safe_query_vl_helper`) that checks a VARIANT or MACRO
+  and translates a PREPARED_STATEMENT: `NestedRequests` parses the text it is
+  given with the real parser (so a malformed check query fails) and answers
+  with the outputs the test chose.
+"""
+
+import contextvars
+import importlib
+import re
+import sys
+import types
+
+from velmora._engine.components.actions import feature_statements as fs
+from velmora._engine.components.actions import utils as action_utils
+from velmora._engine.components.parser import syntax_bridge as sb
+from velmora._engine.components.parser.antlr.models import ParserOpts
+from velmora._engine.components.translator import antlr
+from velmora._engine.shared import context_state as cs
+from velmora._engine.shared.enums import LanguageEnum as L
+from velmora._engine.shared.exceptions import UserException
+from velmora._engine.shared.user_context_state import cv_user_context
+
+import velmora._engine.components.translator.functions as catalogue
+
+MODULES = ["sql.math", "sql.comparison", "sql.conditional", "sql.conversion", "sql.logical", "sql.core", "sql.bind",
+           "olvex.row", "olvex.array", "olvex.source"]
+for _name in MODULES:
+    importlib.import_module(f"{catalogue.__name__}.{_name}")
+
+ORCHESTRATOR = "velmora._engine.components.orchestrator"
+
+
+def parsed(query):
+    actions = sb.parse_actions(query, ParserOpts(debug=False)).unwrap()
+    return actions, antlr.get_feature_details_from_antlr_actions(actions, {})
+
+
+# What the feature statements write into the request's level (the feature
+# builder writes records of its own there too).
+OUTPUTS = ("features_altered", "features_dropped", "features_persisted", "features_result", "query_sql",
+           "query_outputs", "warnings")
+
+
+def run(query, store, language=L.DUCKDB, identity=None):
+    """The outputs the request's feature statements wrote."""
+
+    def body():
+        if identity is not None:
+            cv_user_context.set(identity)
+        cs.set_output_data_stack("default")
+        try:
+            with cs.registry_store_scope(store):
+                actions, details = parsed(query)
+                fs.feature_statements(
+                    actions=actions,
+                    used_global_properties={},
+                    is_explain_only=actions.is_explain_only(),
+                    language=language,
+                    feature_details_from_antlr_actions=details,
+                )
+                written = cs.get_output_data().get("default", {})
+                return {key: written[key] for key in OUTPUTS if key in written}
+        finally:
+            cs._close_duckdb_connection()
+
+    return contextvars.Context().run(body)
+
+
+def listing(query):
+    """The names "SHOW FEATURES [IF EXISTS | IF POSSIBLE] A, B, ..." lists
+    that the bound store holds."""
+    spec = re.sub(r"^SHOW\s+FEATURES?\s+(IF\s+(EXISTS|POSSIBLE)\s+)?", "", query.strip(), flags=re.I)
+    store = cs.get_registry_store()
+    return [name.strip() for name in spec.split(",") if name.strip() and store.is_feature(name.strip())]
+
+
+def expand(feature_expressions):
+    """The names of statement feature expressions "*(" + listing + ")"."""
+    names = []
+    for expression in feature_expressions:
+        assert expression.startswith("*(") and expression.endswith(")"), expression
+        names.extend(listing("SHOW " + expression[2:-1]))
+    return names
+
+
+def use_listing(monkeypatch):
+    monkeypatch.setattr(action_utils, "feature_expressions_to_feature_names", expand)
+
+
+def use_registry_connection(monkeypatch, registry_db):
+    """The request's DuckDB connection over the registry of that kind, as a
+    deployment configures it."""
+    if registry_db.kind == "postgresql":
+        from velmora._engine.components.actions import utils_managed
+
+        monkeypatch.setattr(action_utils, "setup_duckdb_connection", utils_managed.setup_duckdb_connection)
+
+
+class NestedRequests:
+    """Answers nested requests: each text is parsed, recorded with its
+    reference and language, and answered with `outputs` (query_sql and
+    query_outputs) under the request's reference."""
+
+    def __init__(self, outputs=None, failure=None):
+        self.calls = []
+        self.outputs = outputs or {"query_sql": "SELECT 1", "query_outputs": []}
+        self.failure = failure  # the text of the error a failing translation reports
+
+    def safe_query_vl_helper(self, query, language=None, debug_mode=False, reference=None, **_):
+        self.calls.append({"query": query, "language": language, "reference": reference})
+        try:
+            parsed(query)
+            if self.failure:
+                raise UserException("TRANSLATION-FAILED", self.failure)
+        except Exception as error:
+            raise UserException("INTERNAL-NESTED-QUERY-FAILED",
+                                f"An internal query operation failed for reference '{reference}'. Error: {error!r}. "
+                                f"Query: {query}") from error
+        full = cs.get_current_reference(reference)
+        return {"data": {full: dict(self.outputs)}, "errors": None, "debug_mode": debug_mode, "reference": full}
+
+    @staticmethod
+    def get_details_from_response(response, reference=None):
+        return response["data"][reference or response["reference"]]
+
+    def install(self, monkeypatch):
+        module = sys.modules.get(ORCHESTRATOR)
+        if module is None:
+            try:
+                module = importlib.import_module(ORCHESTRATOR)
+            except ModuleNotFoundError:
+                module = types.ModuleType(ORCHESTRATOR)
+                monkeypatch.setitem(sys.modules, ORCHESTRATOR, module)
+        monkeypatch.setattr(module, "safe_query_vl_helper", self.safe_query_vl_helper, raising=False)
+        monkeypatch.setattr(module, "get_details_from_response", self.get_details_from_response, raising=False)
+        return self
