@@ -369,10 +369,13 @@ std::vector<std::string> get_upstream_dependencies(const ValueList& nodes, Local
         // Loads what the dependencies need. The first expansion looks at the
         // whole container; later ones only at what each load added, which is
         // all that can have changed, so a long walk stays linear.
+        // A stored feature carries the unnamed features its definition
+        // reads; they exist nowhere else, so they come in before any lookup.
+        Names added = local_features.load_unnamed_features_of({name});
         Names loadable;
         for (const auto& d : deps)
             if (!d.empty()) loadable.push_back(d);
-        Names added = load_missing_features(local_features, loadable);
+        for (auto& n : load_missing_features(local_features, loadable)) added.push_back(std::move(n));
         if (first_expansion) {
             local_features.load_unnamed_features_of(local_features.keys());
             load_functions_in_local_function_registry(local_features);

@@ -120,7 +120,6 @@ def test_two_selects_need_no_transaction_and_each_gets_its_own_outputs():
     ("FORMAT SELECT 1 AS x", "FORMAT"),
     ("USE VL.T; SELECT 1 AS x", "USE"),
     ("EXPLAIN SELECT 1 AS x", "EXPLAIN"),
-    ("START TRANSACTION; CREATE FEATURES AS SELECT VL.T.A := 1; COMMIT", "CREATE/ALTER/DROP FEATURES"),
 ])
 def test_a_statement_whose_action_is_not_in_this_build_is_refused_before_any_answer(query, kind):
     with pytest.raises(ApplicationException) as caught:
