@@ -51,6 +51,7 @@ void bind_all(py::module_& core) {
     bind_catalogue(core);
     bind_catalogue_conversion(core);
     bind_simulation_sql(core);
+    bind_actions(core);
 }
 
 }  // namespace

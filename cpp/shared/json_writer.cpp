@@ -161,7 +161,8 @@ constexpr const char* kActivity = "while encoding a JSON object";
 
 class Writer {
 public:
-    Writer(const JsonObjectHook& hook, bool sort_keys) : hook_(hook), sort_keys_(sort_keys) {}
+    Writer(const JsonObjectHook& hook, bool sort_keys, bool indent = true)
+        : hook_(hook), sort_keys_(sort_keys), indent_(indent) {}
 
     void write(const Value& v, int level) {
         using K = Value::Kind;
@@ -183,6 +184,7 @@ public:
 
 private:
     void newline(int level) {
+        if (!indent_) return;
         out_ += '\n';
         out_.append(static_cast<size_t>(level) * 4, ' ');
     }
@@ -201,7 +203,7 @@ private:
         enter(v.identity());
         out_ += '[';
         for (size_t i = 0; i < items.size(); ++i) {
-            if (i) out_ += ',';
+            if (i) out_ += indent_ ? "," : ", ";
             newline(level + 1);
             write(items[i], level + 1);
         }
@@ -291,7 +293,7 @@ private:
         bool first = true;
         for (const Key& k : keys) {
             std::string text = key_text(k);
-            if (!first) out_ += ',';
+            if (!first) out_ += indent_ ? "," : ", ";
             first = false;
             newline(level + 1);
             append_quoted(out_, text);
@@ -320,6 +322,7 @@ private:
 
     const JsonObjectHook& hook_;
     const bool sort_keys_;
+    const bool indent_;
     std::string out_;
     std::unordered_set<const void*> active_;
 };
@@ -336,6 +339,12 @@ std::string sorted_pretty_json(const Value& value) { return sorted_pretty_json(v
 
 std::string pretty_json(const Value& value) {
     Writer w(json_object_hook(), false);
+    w.write(value, 0);
+    return w.take();
+}
+
+std::string compact_json(const Value& value) {
+    Writer w(json_object_hook(), false, false);
     w.write(value, 0);
     return w.take();
 }

@@ -45,6 +45,11 @@ std::string sorted_pretty_json(const Value& value, const JsonObjectHook& hook);
 // dumps write their files.
 std::string pretty_json(const Value& value);
 
+// The writer's default layout on one line (", " between items, ": " after
+// keys), map members in their stored order, as the host's json.dumps(x)
+// writes it.
+std::string compact_json(const Value& value);
+
 // The text with `as_string`; otherwise prints it and a line feed to standard
 // output and returns nothing.
 std::optional<std::string> pprint(const Value& stuff, bool as_string = false);
