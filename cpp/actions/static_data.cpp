@@ -156,6 +156,19 @@ std::string generate_query_sql_to_return_static_data(const Value& data,
     return TemplateCompiled(rows_template()).render(params);
 }
 
+std::optional<StaticColumns> static_columns_from_value(const Value& fixed_columns) {
+    if (fixed_columns.is_none()) return std::nullopt;
+    if (!fixed_columns.is_list())
+        throw TypeError("fixed_columns must be a list or None, not " + fixed_columns.type_name());
+    StaticColumns columns;
+    for (const Value& pair : fixed_columns.items()) {
+        if (!pair.is_sequence() || pair.items().size() != 2 || !pair.items()[0].is_str() || !pair.items()[1].is_str())
+            throw TypeError("every fixed column must be a pair of two str, not " + pair.type_name());
+        columns.emplace_back(pair.items()[0].as_str(), pair.items()[1].as_str());
+    }
+    return columns;
+}
+
 const StaticColumns& static_output_columns() {
     static const StaticColumns columns{{"OUTPUT", "VARCHAR"}};
     return columns;

@@ -25,6 +25,10 @@ std::string generate_query_sql_to_return_static_data(const Value& data,
                                                      const std::optional<StaticColumns>& fixed_columns,
                                                      LanguageEnum language);
 
+// Columns given as data: None, or a list of pairs of two texts; anything
+// else is a TypeError.
+std::optional<StaticColumns> static_columns_from_value(const Value& fixed_columns);
+
 // The one text column of a static answer: ("OUTPUT", "VARCHAR").
 const StaticColumns& static_output_columns();
 // The columns as the output "query_outputs" holds them: a list of pairs.

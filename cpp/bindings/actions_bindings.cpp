@@ -116,19 +116,8 @@ void bind_actions(py::module_& core) {
     m.def(
         "generate_query_sql_to_return_static_data",
         [](const Value& data, const Value& fixed_columns, const Value& language) {
-            std::optional<StaticColumns> columns;
-            if (!fixed_columns.is_none()) {
-                if (!fixed_columns.is_list())
-                    throw TypeError("fixed_columns must be a list or None, not " + fixed_columns.type_name());
-                columns.emplace();
-                for (const Value& pair : fixed_columns.items()) {
-                    if (!pair.is_sequence() || pair.items().size() != 2 || !pair.items()[0].is_str() ||
-                        !pair.items()[1].is_str())
-                        throw TypeError("every fixed column must be a pair of two str, not " + pair.type_name());
-                    columns->emplace_back(pair.items()[0].as_str(), pair.items()[1].as_str());
-                }
-            }
-            return generate_query_sql_to_return_static_data(data, columns, arg<LanguageEnum>(language, "language"));
+            return generate_query_sql_to_return_static_data(data, static_columns_from_value(fixed_columns),
+                                                            arg<LanguageEnum>(language, "language"));
         },
         py::arg("data"), py::arg("fixed_columns"), py::arg("language"));
 }
