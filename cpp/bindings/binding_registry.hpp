@@ -52,5 +52,6 @@ void bind_catalogue(py::module_& core);
 void bind_catalogue_conversion(py::module_& core);
 void bind_simulation_sql(py::module_& core);
 void bind_actions(py::module_& core);
+void bind_sources(py::module_& core);
 
 }  // namespace velmora::bindings

@@ -52,6 +52,7 @@ void bind_all(py::module_& core) {
     bind_catalogue_conversion(core);
     bind_simulation_sql(core);
     bind_actions(core);
+    bind_sources(core);
 }
 
 }  // namespace

@@ -168,6 +168,9 @@ void bind_query(py::module_& core) {
         py::arg("jinja_params"), py::arg("stage"), py::arg("local_features"));
     m.def("query_error", [](const Value& jp) { return query_error(params_arg(jp)); }, py::arg("jinja_params"));
     m.def(
+        "query_source", [](const Value& jp, const Value& lf) { return query_source(params_arg(jp), container(lf)); },
+        py::arg("jinja_params"), py::arg("local_features"));
+    m.def(
         "query_final",
         [](const Value& jp, const Value& options, const Value& reference) {
             return query_final(params_arg(jp), names(options, "options"), reference);

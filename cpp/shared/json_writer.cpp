@@ -161,8 +161,8 @@ constexpr const char* kActivity = "while encoding a JSON object";
 
 class Writer {
 public:
-    Writer(const JsonObjectHook& hook, bool sort_keys, bool indent = true)
-        : hook_(hook), sort_keys_(sort_keys), indent_(indent) {}
+    Writer(const JsonObjectHook& hook, bool sort_keys, bool compact = false)
+        : hook_(hook), sort_keys_(sort_keys), compact_(compact) {}
 
     void write(const Value& v, int level) {
         using K = Value::Kind;
@@ -184,7 +184,7 @@ public:
 
 private:
     void newline(int level) {
-        if (!indent_) return;
+        if (compact_) return;
         out_ += '\n';
         out_.append(static_cast<size_t>(level) * 4, ' ');
     }
@@ -203,7 +203,7 @@ private:
         enter(v.identity());
         out_ += '[';
         for (size_t i = 0; i < items.size(); ++i) {
-            if (i) out_ += indent_ ? "," : ", ";
+            if (i) out_ += compact_ ? ", " : ",";
             newline(level + 1);
             write(items[i], level + 1);
         }
@@ -293,7 +293,7 @@ private:
         bool first = true;
         for (const Key& k : keys) {
             std::string text = key_text(k);
-            if (!first) out_ += indent_ ? "," : ", ";
+            if (!first) out_ += compact_ ? ", " : ",";
             first = false;
             newline(level + 1);
             append_quoted(out_, text);
@@ -322,7 +322,7 @@ private:
 
     const JsonObjectHook& hook_;
     const bool sort_keys_;
-    const bool indent_;
+    const bool compact_;
     std::string out_;
     std::unordered_set<const void*> active_;
 };
@@ -344,7 +344,7 @@ std::string pretty_json(const Value& value) {
 }
 
 std::string compact_json(const Value& value) {
-    Writer w(json_object_hook(), false, false);
+    Writer w(json_object_hook(), false, true);
     w.write(value, 0);
     return w.take();
 }

@@ -45,9 +45,8 @@ std::string sorted_pretty_json(const Value& value, const JsonObjectHook& hook);
 // dumps write their files.
 std::string pretty_json(const Value& value);
 
-// The writer's default layout on one line (", " between items, ": " after
-// keys), map members in their stored order, as the host's json.dumps(x)
-// writes it.
+// One line, as the host's json.dumps(x) writes it: ", " between items, ": "
+// after keys, map members in their stored order, ASCII only.
 std::string compact_json(const Value& value);
 
 // The text with `as_string`; otherwise prints it and a line feed to standard

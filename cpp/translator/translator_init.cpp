@@ -8,6 +8,7 @@
 #include "translator/local_function_loading.hpp"
 #include "translator/query/query_assembly.hpp"
 #include "translator/query/query_plan.hpp"
+#include "translator/rewrites/external_table.hpp"
 
 namespace velmora {
 
@@ -31,6 +32,7 @@ void initialize_translator() {
     install_local_features_steps(steps);
     inference::initialize_inference();
     install_query_plan_steps();
+    install_source_rewrites();
 }
 
 }  // namespace velmora

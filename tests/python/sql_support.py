@@ -3,6 +3,8 @@
 - `duckdb_connection()`: an in-memory DuckDB connection with the SQLite
   scanner loaded from its pip package (`duckdb-ext-sqlite`), never from the
   network: extensions are neither installed nor loaded automatically.
+- `create_orders_table(con)`: the fixture table "orders" (id, amount,
+  customer), made by DuckDB from range().
 - `duckdb_rows(sql, con=None)`: the rows of a query on DuckDB, as tuples.
 - `datafusion_rows(sql, ctx=None)`: the rows of a query on DataFusion
   (`SessionContext`), as tuples in column order.
@@ -46,6 +48,13 @@ def duckdb_connection(*, sqlite: bool = True) -> duckdb.DuckDBPyConnection:
         path = str(duckdb_extension_path("sqlite")).replace("'", "''")
         con.execute(f"LOAD '{path}'")
     return con
+
+
+def create_orders_table(con: duckdb.DuckDBPyConnection) -> None:
+    """A small fixture table made by DuckDB itself: orders 1 to 9 with an
+    amount and a customer, one customer name holding a quote."""
+    con.execute("CREATE TABLE orders AS SELECT range AS id, range * 10 AS amount, "
+                "CASE WHEN range % 3 = 0 THEN 'it''s' ELSE 'c' || (range % 3) END AS customer FROM range(1, 10)")
 
 
 def duckdb_rows(sql: str, con: duckdb.DuckDBPyConnection | None = None) -> list[tuple]:

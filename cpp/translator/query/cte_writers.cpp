@@ -11,6 +11,7 @@
 #include "shared/exceptions.hpp"
 #include "shared/list_utils.hpp"
 #include "translator/query/template_functions.hpp"
+#include "translator/sources/source_query.hpp"
 #include "translator/sql/sql_names.hpp"
 #include "shared/template/template_runtime.hpp"
 
@@ -63,6 +64,7 @@ const char* const kKeysAndInputs =
     "{{ jexpr(node, force_display_recursively=True) }}{% else %}{{ jexpr(node) }}{% endif %}\n"
     "{% if not loop.last %}, \n{% endif %}{% endfor %}" VL_CTE_CLOSE;
 
+const char* const kSource = "{{ cte_prefix }}{{ layer }} AS (\n{{ source_query }}\n" VL_CTE_CLOSE;
 const char* const kError = "{{ cte_prefix }}{{ layer }} AS (\n\n{cte_type=} has no associated treatment.\n\n" VL_CTE_CLOSE;
 
 const char* const kFinal =
@@ -370,6 +372,13 @@ std::string query_keys_and_inputs(const Dict& jp, const QueryPlanStagePtr& stage
     extra.set(Value("local_features"), container_value(lf));
     extra.set(Value("stage"), Value(std::static_pointer_cast<Object>(stage)));
     extra.set(Value("node_list"), node_list(jp, *lf));
+    return render_over(tpl, jp, extra);
+}
+
+std::string query_source(const Dict& jp, const LocalFeaturesPtr& lf) {
+    static const TemplateCompiled tpl(kSource);
+    Dict extra;
+    extra.set(Value("source_query"), Value(create_source_query(jp, lf)));
     return render_over(tpl, jp, extra);
 }
 

@@ -23,6 +23,9 @@ std::string query_standard_array(const Dict& jinja_params, const LocalFeaturesPt
                                  const std::vector<std::string>& features_non_affected);
 std::string query_keys_and_inputs(const Dict& jinja_params, const QueryPlanStagePtr& stage,
                                   const LocalFeaturesPtr& local_features);
+// The SOURCE layer: the CTE around the source query of the layer's binding
+// feature.
+std::string query_source(const Dict& jinja_params, const LocalFeaturesPtr& local_features);
 std::string query_error(const Dict& jinja_params);
 std::string query_final(const Dict& jinja_params, const std::vector<std::string>& options, const Value& reference);
 // `text` made safe inside a SQL block comment: "*/" and "/*" broken up.

@@ -435,6 +435,8 @@ std::string create_query(const CreateQueryArgs& args) {
                 break;
             }
             case CteTypeEnum::SOURCE:
+                text += query_source(stage_params, lf);
+                break;
             case CteTypeEnum::EXTEND_ROW:
             case CteTypeEnum::EXTEND_ARRAY_OF_ROWS:
             case CteTypeEnum::TRANSFORM_L:

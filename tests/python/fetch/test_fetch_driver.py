@@ -161,9 +161,6 @@ def test_inference_only_reports_the_bindings():
     assert result.query == "" and len(result.inputs) == 3 and result.outputs[1] == ("Y", "VARCHAR")
 
 
-@pytest.mark.xfail(strict=True, raises=ApplicationException,
-                   reason="a bound INPUT is laid out as computed in the layer after its binding, and INPUT has no "
-                          "template (JEXPR-CANNOT-FIND-TEMPLATE)")
 def test_bound_inputs_run_on_duckdb():
     result = fetch("WITH x := INPUT(BIGINT) SELECT x * 10 AS y FOR x := BIND_VALUES(ARRAY[1, 2, 3])", L.DUCKDB)
     assert sorted(duckdb_rows(result.query)) == [(10,), (20,), (30,)]

@@ -37,6 +37,7 @@ bind_keys_table = _q.bind_keys_table
 query_standard = _q.query_standard
 query_keys_and_inputs = _q.query_keys_and_inputs
 query_error = _q.query_error
+query_source = _q.query_source
 query_final = _q.query_final
 _is_node_displayed = _q._is_node_displayed
 

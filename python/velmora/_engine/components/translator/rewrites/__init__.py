@@ -1,0 +1,1 @@
+"""The rewrites of a feature container, one module per rewrite."""
