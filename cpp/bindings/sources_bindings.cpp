@@ -101,6 +101,17 @@ void bind_sources(py::module_& core) {
     py::module_ ml = submodule(rewrites, "rewrite_external_ml");
     ml.def("rewrite_external_ml", [](const Value& lf) { container(lf); }, py::arg("local_features"));
 
+    // The container runs each rewrite on itself under the rewrite's name.
+    py::object container_class = py::type::of<LocalFeatures>();
+    auto method = [&](const char* name, void (*rewrite)(LocalFeatures&)) {
+        container_class.attr(name) = py::cpp_function(
+            [rewrite](py::handle self) { rewrite(container(to_value(self))); }, py::name(name),
+            py::is_method(container_class), py::sibling(py::getattr(container_class, name, py::none())));
+    };
+    method("rewrite_external_table", &rewrite_external_table);
+    method("rewrite_bind_columns", &rewrite_bind_columns);
+    method("rewrite_external_ml", [](LocalFeatures&) {});
+
     py::module_ s = submodule(translator, "sources");
     s.def(
         "create_source_query",

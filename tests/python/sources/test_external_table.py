@@ -99,7 +99,16 @@ def test_a_second_run_and_other_features_are_left_alone():
     before = {k: params(f) for k, f in lf.items()}
     rewrite_external_table(lf)
     rewrite_external_ml(lf)
+    # The container runs them on itself too.
+    assert lf.rewrite_external_table() is None and lf.rewrite_bind_columns() is None and lf.rewrite_external_ml() is None
     assert {k: params(f) for k, f in lf.items()} == before
+
+
+def test_the_container_runs_the_rewrite_on_itself():
+    lf = features("WITH customer := INPUT(VARCHAR), o := EXTERNAL_COLUMNS(id BIGINT BIND TO customer FROM TABLE(t)) "
+                  "SELECT o")
+    lf.rewrite_external_table()
+    assert lf["O"].function == "EXTERNAL_SQL" and params(lf["O"])["on_condition"] == "SELF.ID=%CUSTOMER"
 
 
 # ------------------------------------------------------------------ bind columns
