@@ -46,6 +46,7 @@ void bind_inference(py::module_& core);
 void bind_sql_text(py::module_& core);
 void bind_query(py::module_& core);
 void bind_fetch(py::module_& core);
+void bind_rewrites(py::module_& core);
 void bind_format(py::module_& core);
 void bind_translator_feature_builder(py::module_& core);
 void bind_catalogue(py::module_& core);

@@ -46,6 +46,7 @@ void bind_all(py::module_& core) {
     bind_sql_text(core);
     bind_query(core);
     bind_fetch(core);
+    bind_rewrites(core);
     bind_format(core);
     bind_translator_feature_builder(core);
     bind_catalogue(core);

@@ -97,7 +97,7 @@ struct RewriteSeam {
 
 const std::vector<RewriteSeam>& rewrite_seams() {
     static const std::vector<RewriteSeam> seams{
-        {"rewrite_eval_const", {"CONST_DEFINITION"}},
+        {"rewrite_eval_const", {"EVAL_CONST"}},
         {"rewrite_element_at_key_or_keys", {"ELEMENT_AT_KEY", "ELEMENTS_AT_KEY"}},
         {"rewrite_external_table",
          {"EXTERNAL_SQL", "EXTERNAL_SQL_QUERY", "EXTERNAL_SQL_EXTRACT", "EXTERNAL_VIEW", "EXTERNAL_VIEW_QUERY",
@@ -107,7 +107,7 @@ const std::vector<RewriteSeam>& rewrite_seams() {
         {"rewrite_related", {"RELATED"}},
         {"rewrite_prepared_statements", {"PREPARED_STATEMENT"}},
         {"rewrite_macros", {"MACRO", "POTENTIAL_MACRO_OR_UDF"}},
-        {"rewrite_udfs", {"UDF"}},
+        {"rewrite_udfs", {"POTENTIAL_MACRO_OR_UDF"}},
         {"rewrite_variants", {"VARIANT"}},
         {"full_table_rewrite", {"TABLE", "TABLES", "BATCH_TABLE_LITERAL", "EXTRACT_FROM_TABLE"}},
         // Runs only on request ("transform_a"), and is then always needed.
@@ -161,6 +161,11 @@ Value run_rewrite(std::string_view name, LocalFeatures& lf, const FetchRewriteCo
 }
 
 }  // namespace
+
+Value run_fetch_rewrite(std::string_view name, LocalFeatures& local_features, const FetchRewriteContext& context) {
+    if (!seam_named(name)) throw std::invalid_argument("no fetch-time rewrite named " + std::string(name));
+    return run_rewrite(name, local_features, context);
+}
 
 const std::vector<std::string>& fetch_rewrite_names() {
     static const std::vector<std::string> names = [] {

@@ -77,6 +77,11 @@ struct FetchRewriteContext {
 // transform rewrite; the other rewrites' results are ignored.
 using FetchRewriteStep = std::function<Value(LocalFeatures&, const FetchRewriteContext&)>;
 
+// Runs the installed rewrite `name`, or, while it is not installed, refuses
+// a container that needs it ("REWRITE-NOT-AVAILABLE") and passes any other
+// unchanged. An unknown name is a std::invalid_argument.
+Value run_fetch_rewrite(std::string_view name, LocalFeatures& local_features, const FetchRewriteContext& context);
+
 // The rewrite names, in the order the driver runs them.
 const std::vector<std::string>& fetch_rewrite_names();
 // Installs (or, with an empty step, removes) the rewrite `name`; returns the

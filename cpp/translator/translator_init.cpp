@@ -9,6 +9,7 @@
 #include "translator/query/query_assembly.hpp"
 #include "translator/query/query_plan.hpp"
 #include "translator/rewrites/external_table.hpp"
+#include "translator/rewrites/passes.hpp"
 
 namespace velmora {
 
@@ -32,6 +33,7 @@ void initialize_translator() {
     install_local_features_steps(steps);
     inference::initialize_inference();
     install_query_plan_steps();
+    install_core_rewrites();
     install_source_rewrites();
 }
 

@@ -4,7 +4,9 @@
 #include <stdexcept>
 
 #include "datamodel/datamodel_init.hpp"
+#include "datamodel/expr_and_features/container_rewrites.hpp"
 #include "datamodel/expr_and_features/readable_format.hpp"
+#include "datamodel/misc/query_attributes.hpp"
 #include "shared/local_features_services.hpp"
 #include "shared/errors.hpp"
 #include "shared/exceptions.hpp"
@@ -326,8 +328,9 @@ void set_list(LocalFeatures& lf, const ValueList& items) {
 const MemberTable& LocalFeatures::member_table() {
     using LF = LocalFeatures;
     const Value none;
-    static const MemberTable table(
-        MemberTableBuilder<LF>("LocalFeatures")
+    static const MemberTable table([&]() {
+        MemberTableBuilder<LF> b("LocalFeatures");
+        b
             .attribute("features", [](const LF& lf) { return Value(lf.features()); }).shares_state()
             .attribute("final_nodes", &LF::final_nodes, &set_list<&LF::final_nodes>).shares_state()
             .attribute("options", &LF::options, &set_list<&LF::options>).shares_state()
@@ -366,7 +369,31 @@ const MemberTable& LocalFeatures::member_table() {
             .method("compute_features_per_layer", &LF::compute_features_per_layer,
                     {keyword("additional_dependencies", none), keyword("follow_feature_literals", none)})
             .method("prepare_query", &LF::prepare_query)
-            .method("refresh", &LF::refresh));
+            .method("refresh", &LF::refresh);
+        for (const std::string& name : container_rewrite_names()) {
+            if (name == "rewrite_bound_feature_definitions") {
+                b.method(name, [name](LF& lf, bool strict_mode) {
+                    return run_container_rewrite(lf, name, {.strict_mode = strict_mode});
+                }, {param("strict_mode", Value(false))});
+            } else if (name == "agg_transform_rewrite") {
+                b.method(name, [name](LF& lf, const Value& query_attributes) {
+                    auto qa = query_attributes.is_object()
+                                  ? std::dynamic_pointer_cast<QueryAttributes>(query_attributes.as_object())
+                                  : nullptr;
+                    if (!qa) throw TypeError(name + "() query_attributes must be a QueryAttributes, not " +
+                                             query_attributes.type_name());
+                    return run_container_rewrite(lf, name, {.query_attributes = qa});
+                }, {param("query_attributes")});
+            } else if (name == "rewrite_features_tables") {
+                b.method(name, [name](LF& lf, std::optional<LanguageEnum> language) {
+                    return run_container_rewrite(lf, name, {.language = language});
+                }, {keyword("language", none)});
+            } else {
+                b.method(name, [name](LF& lf) { return run_container_rewrite(lf, name); });
+            }
+        }
+        return MemberTable(b);
+    }());
     return table;
 }
 

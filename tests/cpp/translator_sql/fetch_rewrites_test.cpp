@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "shared/exceptions.hpp"
 #include "translator/fetch.hpp"
 
 namespace velmora {
@@ -35,6 +36,35 @@ TEST(FetchRewrites, InstallReplacesAndAnEmptyStepRemoves) {
     previous(lf, FetchRewriteContext{});
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(install_fetch_rewrite("rewrite_related", FetchRewriteStep{}));  // nothing left to replace
+}
+
+// The passes installed at start-up, taken out one at a time: a container
+// holding a feature of the function each one rewrites is then refused.
+TEST(FetchRewrites, EachInstalledPassIsMissedWhereItsFunctionIs) {
+    const std::vector<std::pair<std::string, std::string>> needs{
+        {"rewrite_eval_const", "EVAL_CONST"},
+        {"rewrite_element_at_key_or_keys", "ELEMENTS_AT_KEY"},
+        {"rewrite_prepared_statements", "PREPARED_STATEMENT"},
+        {"rewrite_macros", "POTENTIAL_MACRO_OR_UDF"},
+        {"rewrite_udfs", "POTENTIAL_MACRO_OR_UDF"},
+    };
+    for (const auto& [rewrite, function] : needs) {
+        FetchRewriteStep installed = install_fetch_rewrite(rewrite, FetchRewriteStep{});
+        ASSERT_TRUE(installed) << rewrite;
+        LocalFeatures plain;
+        plain.set("A", std::make_shared<Feature>("A", "ADD"));
+        EXPECT_NO_THROW(run_fetch_rewrite(rewrite, plain, FetchRewriteContext{})) << rewrite;
+        LocalFeatures needing;
+        needing.set("X", std::make_shared<Feature>("X", function));
+        try {
+            run_fetch_rewrite(rewrite, needing, FetchRewriteContext{});
+            ADD_FAILURE() << rewrite << " let " << function << " through";
+        } catch (const ApplicationException& e) {
+            EXPECT_EQ(e.code(), "REWRITE-NOT-AVAILABLE");
+            EXPECT_EQ(e.message(), "The rewrite " + rewrite + " is not available yet: feature X calls " + function);
+        }
+        install_fetch_rewrite(rewrite, installed);
+    }
 }
 
 }  // namespace

@@ -78,20 +78,34 @@ def test_query_dict_with_duckdb_gives_plain_lists_and_coded_errors():
 
 def test_query_duckdb_local_closes_its_connection(monkeypatch):
     opened = []
-    real = utils.setup_duckdb_connection_local
+    real = utils.setup_duckdb_connection_sealed
 
     def tracking():
         con = real()
         opened.append(con)
         return con
 
-    monkeypatch.setattr(utils, "setup_duckdb_connection_local", tracking)
+    monkeypatch.setattr(utils, "setup_duckdb_connection_sealed", tracking)
     assert utils.query_duckdb_local("SELECT 41 + 1 AS x") == [{"x": 42}]
     with pytest.raises(ApplicationException):
         utils.query_duckdb_local("SELECT * FROM missing_table")
+    assert len(opened) == 2
     for con in opened:
         with pytest.raises(Exception, match="closed"):
             con.execute("SELECT 1")
+
+
+@pytest.mark.parametrize("sql", [
+    "SELECT * FROM read_csv('/etc/passwd')",
+    "COPY (SELECT 1) TO '{tmp}/copy.csv'",
+    "SET enable_external_access = true",
+    "INSTALL spatial",
+])
+def test_query_duckdb_local_reaches_no_file_network_or_extension(sql, tmp_path):
+    with pytest.raises(ApplicationException) as raised:
+        utils.query_duckdb_local(sql.format(tmp=tmp_path))
+    assert raised.value.code == "DUCKDB-QUERY-FAILED"
+    assert not (tmp_path / "copy.csv").exists()
 
 
 def test_extensions_load_from_their_pip_packages_only(monkeypatch):

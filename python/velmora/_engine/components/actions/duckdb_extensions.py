@@ -38,5 +38,7 @@ def extension_file(extension_name: str) -> Path | None:
     return None
 
 
-def connect_in_memory() -> duckdb.DuckDBPyConnection:
-    return duckdb.connect(":memory:", config=dict(CONNECTION_CONFIG))
+def connect_in_memory(**settings: str) -> duckdb.DuckDBPyConnection:
+    """A fresh in-memory connection with the engine's settings, and `settings`
+    on top of them."""
+    return duckdb.connect(":memory:", config={**CONNECTION_CONFIG, **settings})

@@ -135,6 +135,13 @@ def setup_duckdb_connection_local():
     return connect_in_memory()
 
 
+def setup_duckdb_connection_sealed():
+    """An in-memory connection for SQL the engine built from user text
+    (constant formulas): no files, network or extensions, and the setting
+    cannot be turned back on from SQL."""
+    return connect_in_memory(enable_external_access="false", lock_configuration="true")
+
+
 def _query_failed(sql_query, error):
     details = str(error)
     return ApplicationException(
@@ -156,7 +163,7 @@ def query_duckdb(sql_query):
 
 
 def query_duckdb_local(sql_query):
-    con = setup_duckdb_connection_local()
+    con = setup_duckdb_connection_sealed()
     try:
         return _records(con, sql_query)
     finally:
