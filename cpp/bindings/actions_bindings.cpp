@@ -1,4 +1,4 @@
-// The statement actions as `_core.actions`, re-exported by the host modules
+// The statement actions as `_core.components.actions`, re-exported by the host modules
 // under velmora._engine.components.actions (one module per action).
 #include <pybind11/stl.h>
 
@@ -54,7 +54,8 @@ py::tuple texts_tuple(const std::vector<std::string>& texts) { return py::tuple(
 }  // namespace
 
 void bind_actions(py::module_& core) {
-    py::module_ m = submodule(core, "actions");
+    py::module_ components = submodule(core, "components");
+    py::module_ m = submodule(components, "actions");
 
     m.def("use_global_properties", [](const AntlrActions& actions) { return use_global_properties(actions); },
           py::arg("actions"));

@@ -47,12 +47,15 @@ void bind_sql_text(py::module_& core);
 void bind_query(py::module_& core);
 void bind_fetch(py::module_& core);
 void bind_rewrites(py::module_& core);
+void bind_variant_rewrites(py::module_& core);
+void bind_extension_rewrites(py::module_& core);
 void bind_format(py::module_& core);
 void bind_translator_feature_builder(py::module_& core);
 void bind_catalogue(py::module_& core);
 void bind_catalogue_conversion(py::module_& core);
 void bind_simulation_sql(py::module_& core);
 void bind_actions(py::module_& core);
+void bind_orchestrator(py::module_& core);
 void bind_sources(py::module_& core);
 
 }  // namespace velmora::bindings

@@ -38,6 +38,8 @@ void translate(std::exception_ptr p) {
         PyErr_SetString(PyExc_OverflowError, e.what());
     } catch (const RecursionError& e) {
         PyErr_SetString(PyExc_RecursionError, e.what());
+    } catch (const NotImplementedError& e) {
+        PyErr_SetString(PyExc_NotImplementedError, e.what());
     }
 }
 

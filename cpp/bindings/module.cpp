@@ -47,12 +47,15 @@ void bind_all(py::module_& core) {
     bind_query(core);
     bind_fetch(core);
     bind_rewrites(core);
+    bind_variant_rewrites(core);
+    bind_extension_rewrites(core);
     bind_format(core);
     bind_translator_feature_builder(core);
     bind_catalogue(core);
     bind_catalogue_conversion(core);
     bind_simulation_sql(core);
     bind_actions(core);
+    bind_orchestrator(core);
     bind_sources(core);
 }
 

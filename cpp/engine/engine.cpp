@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "actions/actions_init.hpp"
 #include "datamodel/datamodel_init.hpp"
 #include "parser/parser_init.hpp"
 #include "translator/translator_init.hpp"
@@ -14,6 +15,7 @@ void initialize_engine() {
         initialize_datamodel();
         initialize_parser();
         initialize_translator();
+        initialize_actions();
     });
 }
 

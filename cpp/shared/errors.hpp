@@ -29,6 +29,10 @@ struct ZeroDivisionError : std::runtime_error {
 struct OverflowError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+// An operation the engine refuses as not implemented.
+struct NotImplementedError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 // Nesting deeper than the engine allows (recursive macros, deeply nested text).
 struct RecursionError : std::runtime_error {
     using std::runtime_error::runtime_error;

@@ -356,4 +356,6 @@ std::optional<std::string> pprint(const Value& stuff, bool as_string) {
     return std::nullopt;
 }
 
+void append_json_quoted(std::string& out, std::string_view text) { append_quoted(out, text); }
+
 }  // namespace velmora

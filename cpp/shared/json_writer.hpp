@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "shared/value.hpp"
 
@@ -33,6 +34,11 @@ public:
 const JsonObjectHook& json_object_hook();
 // Called once by the host layer when it loads.
 void install_json_object_hook(std::unique_ptr<JsonObjectHook> hook);
+
+// Appends `text` as a JSON string the way the host's json.dumps writes it by
+// default: ASCII only, other characters as \uXXXX escapes (surrogate pairs
+// beyond U+FFFF).
+void append_json_quoted(std::string& out, std::string_view text);
 
 // Throws TypeError for a map key that is not a text, number, bool or None, or
 // for keys that cannot be ordered against each other; ValueError for a

@@ -17,6 +17,12 @@ inline constexpr std::string_view kValidNamePattern = "^[a-zA-Z0-9][a-zA-Z0-9_\\
 
 bool is_valid_name(std::string_view value);
 
+// The text with its control characters (C0, DEL, C1 and the Unicode line and
+// paragraph separators) written as escapes: \n, \r, \t, else \xNN or
+// \uNNNN; so that no text quoted in a log line or message can start a line
+// of its own. Invalid UTF-8 bytes pass unchanged.
+std::string escape_control_characters(std::string_view text);
+
 // `pattern` is a regular expression in which each "%" stands for any run of
 // characters within a line; it must match the whole `content`. A pattern that
 // does not compile throws ValueError.

@@ -87,16 +87,54 @@ const MemberTable& Record::member_table() {
 
 // ------------------------------------------------------------------ rewrites
 
+RewriteSeams::RewriteSeams(std::string kind, std::vector<Seam> seams) : kind_(std::move(kind)), seams_(std::move(seams)) {
+    for (const auto& seam : seams_) names_.push_back(seam.name);
+}
+
+const RewriteSeams::Seam* RewriteSeams::seam_named(std::string_view name) const {
+    for (const auto& seam : seams_)
+        if (seam.name == name) return &seam;
+    return nullptr;
+}
+
+FetchRewriteStep RewriteSeams::install(std::string_view name, FetchRewriteStep step) {
+    if (!seam_named(name)) throw std::invalid_argument("no " + kind_ + " rewrite named " + std::string(name));
+    std::lock_guard lock(mutex_);
+    auto it = installed_.find(name);
+    FetchRewriteStep previous = it == installed_.end() ? FetchRewriteStep{} : it->second;
+    if (step)
+        installed_[std::string(name)] = std::move(step);
+    else if (it != installed_.end())
+        installed_.erase(it);
+    return previous;
+}
+
+Value RewriteSeams::run(std::string_view name, LocalFeatures& lf, const FetchRewriteContext& context) const {
+    const Seam* seam = seam_named(name);
+    if (!seam) throw std::invalid_argument("no " + kind_ + " rewrite named " + std::string(name));
+    FetchRewriteStep step;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = installed_.find(name);
+        if (it != installed_.end()) step = it->second;
+    }
+    if (step) return step(lf, context);
+    auto refuse = [&](const std::string& detail) {
+        throw ApplicationException("REWRITE-NOT-AVAILABLE",
+                                   "The rewrite " + std::string(name) + " is not available yet: " + detail);
+    };
+    if (seam->needed_by.empty()) refuse("the query asks for it");
+    for (const auto& [feature_name, feature] : lf.all_items()) {
+        if (std::find(seam->needed_by.begin(), seam->needed_by.end(), feature->function) != seam->needed_by.end())
+            refuse("feature " + feature_name + " calls " + feature->function);
+    }
+    return Value();
+}
+
 namespace {
 
-// A rewrite and the functions whose features need it to have run.
-struct RewriteSeam {
-    std::string name;
-    std::vector<std::string> needed_by;
-};
-
-const std::vector<RewriteSeam>& rewrite_seams() {
-    static const std::vector<RewriteSeam> seams{
+RewriteSeams& fetch_seams() {
+    static RewriteSeams seams("fetch-time", {
         {"rewrite_eval_const", {"EVAL_CONST"}},
         {"rewrite_element_at_key_or_keys", {"ELEMENT_AT_KEY", "ELEMENTS_AT_KEY"}},
         {"rewrite_external_table",
@@ -116,77 +154,20 @@ const std::vector<RewriteSeam>& rewrite_seams() {
         {"transform_u_rewrite", {"TRANSFORM", "TRANSFORM_U"}},
         {"merge_join_rewrite", {"ARRAY_MERGE_JOIN_FN"}},
         {"rewrite_features_tables", {"TABLE", "TABLES", "BATCH_TABLE_LITERAL"}},
-    };
+    });
     return seams;
-}
-
-std::mutex& rewrites_mutex() {
-    static std::mutex m;
-    return m;
-}
-
-std::map<std::string, FetchRewriteStep, std::less<>>& installed_rewrites() {
-    static std::map<std::string, FetchRewriteStep, std::less<>> steps;
-    return steps;
-}
-
-const RewriteSeam* seam_named(std::string_view name) {
-    for (const auto& seam : rewrite_seams())
-        if (seam.name == name) return &seam;
-    return nullptr;
-}
-
-FetchRewriteStep installed_rewrite(std::string_view name) {
-    std::lock_guard lock(rewrites_mutex());
-    auto it = installed_rewrites().find(name);
-    return it == installed_rewrites().end() ? FetchRewriteStep{} : it->second;
-}
-
-[[noreturn]] void refuse_missing_rewrite(std::string_view rewrite, const std::string& detail) {
-    throw ApplicationException("REWRITE-NOT-AVAILABLE",
-                               "The rewrite " + std::string(rewrite) + " is not available yet: " + detail);
-}
-
-// Runs the rewrite, or, while it is not installed, refuses a container that
-// needs it.
-Value run_rewrite(std::string_view name, LocalFeatures& lf, const FetchRewriteContext& context) {
-    if (FetchRewriteStep step = installed_rewrite(name)) return step(lf, context);
-    const RewriteSeam* seam = seam_named(name);
-    if (seam->needed_by.empty()) refuse_missing_rewrite(name, "the query asks for it");
-    for (const auto& [feature_name, feature] : lf.all_items()) {
-        if (std::find(seam->needed_by.begin(), seam->needed_by.end(), feature->function) != seam->needed_by.end())
-            refuse_missing_rewrite(name, "feature " + feature_name + " calls " + feature->function);
-    }
-    return Value();
 }
 
 }  // namespace
 
-Value run_fetch_rewrite(std::string_view name, LocalFeatures& local_features, const FetchRewriteContext& context) {
-    if (!seam_named(name)) throw std::invalid_argument("no fetch-time rewrite named " + std::string(name));
-    return run_rewrite(name, local_features, context);
+Value run_fetch_rewrite(std::string_view name, LocalFeatures& lf, const FetchRewriteContext& context) {
+    return fetch_seams().run(name, lf, context);
 }
 
-const std::vector<std::string>& fetch_rewrite_names() {
-    static const std::vector<std::string> names = [] {
-        std::vector<std::string> out;
-        for (const auto& seam : rewrite_seams()) out.push_back(seam.name);
-        return out;
-    }();
-    return names;
-}
+const std::vector<std::string>& fetch_rewrite_names() { return fetch_seams().names(); }
 
 FetchRewriteStep install_fetch_rewrite(std::string_view name, FetchRewriteStep step) {
-    if (!seam_named(name)) throw std::invalid_argument("no fetch-time rewrite named " + std::string(name));
-    std::lock_guard lock(rewrites_mutex());
-    auto& steps = installed_rewrites();
-    auto it = steps.find(name);
-    FetchRewriteStep previous = it == steps.end() ? FetchRewriteStep{} : it->second;
-    if (step)
-        steps[std::string(name)] = std::move(step);
-    else if (it != steps.end())
-        steps.erase(it);
-    return previous;
+    return fetch_seams().install(name, std::move(step));
 }
 
 // ------------------------------------------------------------------ inputs and outputs
@@ -310,7 +291,7 @@ FetchSqlQueryOutputPtr fetch_sql_query(const FetchSqlQueryArgs& args) {
     add_output_data("local_features_specific before rewrites", Value(lf));
     const FetchRewriteContext context{&qa, language};
     auto rewrite = [&](const std::string& name) {
-        Value result = run_rewrite(name, *lf, context);
+        Value result = run_fetch_rewrite(name, *lf, context);
         snapshot(name, lf);
         return result;
     };

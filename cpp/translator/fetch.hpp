@@ -7,7 +7,9 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -81,6 +83,35 @@ using FetchRewriteStep = std::function<Value(LocalFeatures&, const FetchRewriteC
 // a container that needs it ("REWRITE-NOT-AVAILABLE") and passes any other
 // unchanged. An unknown name is a std::invalid_argument.
 Value run_fetch_rewrite(std::string_view name, LocalFeatures& local_features, const FetchRewriteContext& context);
+
+// Named rewrites, each with the functions whose features need it to have
+// run. A rewrite runs as installed; while it is not, a container holding a
+// feature that needs it is refused with "REWRITE-NOT-AVAILABLE" (a rewrite
+// that no function needs is refused whenever it is asked for).
+class RewriteSeams {
+public:
+    struct Seam {
+        std::string name;
+        std::vector<std::string> needed_by;
+    };
+    // `kind` names the set in the refusal of an unknown name.
+    RewriteSeams(std::string kind, std::vector<Seam> seams);
+    // Installs (or, with an empty step, removes) a rewrite; returns the step
+    // it replaces. An unknown name is a std::invalid_argument. Thread-safe.
+    FetchRewriteStep install(std::string_view name, FetchRewriteStep step);
+    Value run(std::string_view name, LocalFeatures& lf, const FetchRewriteContext& context) const;
+    // In the order given.
+    const std::vector<std::string>& names() const { return names_; }
+
+private:
+    const Seam* seam_named(std::string_view name) const;
+
+    std::string kind_;
+    std::vector<Seam> seams_;
+    std::vector<std::string> names_;
+    mutable std::mutex mutex_;
+    std::map<std::string, FetchRewriteStep, std::less<>> installed_;
+};
 
 // The rewrite names, in the order the driver runs them.
 const std::vector<std::string>& fetch_rewrite_names();

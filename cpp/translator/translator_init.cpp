@@ -8,8 +8,10 @@
 #include "translator/local_function_loading.hpp"
 #include "translator/query/query_assembly.hpp"
 #include "translator/query/query_plan.hpp"
+#include "translator/rewrites/extension_rewrites.hpp"
 #include "translator/rewrites/external_table.hpp"
 #include "translator/rewrites/passes.hpp"
+#include "translator/rewrites/rewrite_variants.hpp"
 
 namespace velmora {
 
@@ -35,6 +37,8 @@ void initialize_translator() {
     install_query_plan_steps();
     install_core_rewrites();
     install_source_rewrites();
+    install_variant_rewrites();
+    install_extension_rewrites();
 }
 
 }  // namespace velmora

@@ -283,6 +283,11 @@ Value LocalFeatures::compute_features_per_layer(const std::shared_ptr<Dict>& add
 
 Value LocalFeatures::prepare_query() { return compute_features_per_layer(nullptr, false); }
 
+void LocalFeatures::compute_local_features_base(LanguageEnum language) {
+    set_language(language);
+    infer_attributes(keys(), false);
+}
+
 std::string LocalFeatures::repr() const {
     std::string out = "LocalFeatures(features=" + py_repr(strings_value(keys()));
     out += ", language=" + (language_ ? enum_debug_form(enum_value(*language_).as_enum()) : std::string("None"));
@@ -369,7 +374,8 @@ const MemberTable& LocalFeatures::member_table() {
             .method("compute_features_per_layer", &LF::compute_features_per_layer,
                     {keyword("additional_dependencies", none), keyword("follow_feature_literals", none)})
             .method("prepare_query", &LF::prepare_query)
-            .method("refresh", &LF::refresh);
+            .method("refresh", &LF::refresh)
+            .method("compute_local_features_base", &LF::compute_local_features_base, {param("language")});
         for (const std::string& name : container_rewrite_names()) {
             if (name == "rewrite_bound_feature_definitions") {
                 b.method(name, [name](LF& lf, bool strict_mode) {

@@ -110,6 +110,9 @@ public:
                                      std::optional<bool> follow_feature_literals);
     // The same without additional dependencies, feature literals not followed.
     Value prepare_query();
+    // Readies the base container of a request for the statements that clone
+    // it: the target language set and every held feature typed.
+    void compute_local_features_base(LanguageEnum language);
     // Recomputes the intermediary nodes and isolated features now (also while
     // refreshing after loads is suppressed); nothing when no layer provides it.
     void refresh();

@@ -17,6 +17,7 @@
 #include "translator/format/expression_renderer.hpp"
 #include "translator/layering.hpp"
 #include "translator/query/cte_writers.hpp"
+#include "translator/query/extend_cte.hpp"
 #include "translator/query/template_functions.hpp"
 #include "translator/sql/sql_layout.hpp"
 #include "translator/sql/sql_names.hpp"
@@ -438,7 +439,14 @@ std::string create_query(const CreateQueryArgs& args) {
                 text += query_source(stage_params, lf);
                 break;
             case CteTypeEnum::EXTEND_ROW:
-            case CteTypeEnum::EXTEND_ARRAY_OF_ROWS:
+            case CteTypeEnum::EXTEND_ARRAY_OF_ROWS: {
+                LocalFeaturesPtr base = local_features_of_value(get_local_features_base());
+                LocalFeaturesPtr both = base ? base->union_with(*lf) : lf->union_with(LocalFeatures());
+                both->set_language(lf->language());
+                text += query_extend(stage->fields_or_features_to_compute[0], both, stage_params,
+                                     stage->fields_or_features_to_report, language);
+                break;
+            }
             case CteTypeEnum::TRANSFORM_L:
             case CteTypeEnum::TRANSFORM_U:
                 unavailable_writer(kind);

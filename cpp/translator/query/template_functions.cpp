@@ -361,16 +361,25 @@ Value query_vl_helper_factory(LanguageEnum language, bool debug_mode) {
             return Value(runner(feature_name_text(*query), language, debug_mode, ref));
         }
         const std::string key = "default." + ref;
-        Value data = get_output_data();
-        const Value* entry = data.is_dict() ? data.as_dict().get(Value(key)) : nullptr;
-        if (!entry) {
+        // The output data may be the host's own map: look the level up in
+        // whichever form it has.
+        const Value data = get_output_data();
+        Value entry;
+        bool found = false;
+        if (data.is_dict()) {
+            if (const Value* hit = data.as_dict().get(Value(key))) entry = *hit, found = true;
+        } else if (data.is_object()) {
+            found = data.as_object()->get_item(Value(key), entry);
+        }
+        if (!found) {
             Value keys = Value::list();
-            if (data.is_dict())
-                for (const auto& item : data.as_dict().items()) keys.items().push_back(item.first);
+            const Value copy = read_output_data();
+            if (copy.is_dict())
+                for (const auto& item : copy.as_dict().items()) keys.items().push_back(item.first);
             throw ApplicationException("REFERENCE-NOT-FOUND",
                                        "Reference " + key + " not found in list(response.keys())=" + py_repr(keys));
         }
-        return tmpl::get_subscript(*entry, Value("query_sql"));
+        return tmpl::get_subscript(entry, Value("query_sql"));
     });
 }
 

@@ -73,100 +73,6 @@ LocalFeatures extract_reads(const std::string& table, const std::vector<std::str
 
 }  // namespace
 
-void split_external_sources(LocalFeatures& lf) {
-    const LanguageEnum language = lf.language().value_or(LanguageEnum::DUCKDB);
-    std::vector<std::string> final_nodes;
-    if (lf.final_nodes.is_sequence())
-        for (const auto& v : lf.final_nodes.items())
-            if (v.is_text()) final_nodes.push_back(v.as_str());
-    for (const auto& [name, feature] : lf.all_items()) {
-        const bool sql = feature->function == "EXTERNAL_SQL";
-        if (!sql && feature->function != "EXTERNAL_VIEW") continue;
-        const std::string query = get_feature_param(name, "query", lf)->get_value_str();
-        const ExprPtr on_condition = get_feature_param(name, "on_condition", lf);
-        const TypePtr row = get_feature_param(name, "type", lf)->get_value_type();
-        Value extensions = Value::dict();
-        extensions.as_dict().set(Value("feature_name"), Value(name));
-        if (!row || !row->is_row())
-            throw UserException("EXTERNAL-INVALID-TYPE",
-                                "The type returned by EXTERNAL functions must be ROW, not " +
-                                    (row ? row->serialize(LanguageEnum::OLVEX) : std::string("UNKNOWN")) + ".",
-                                feature_name_to_location(name, &lf), extensions);
-        std::vector<std::pair<std::string, TypePtr>> declared;
-        for (const auto& field : row->get_row_inner_type()) {
-            const std::string lower = to_lower(field->name());
-            auto it = std::find_if(declared.begin(), declared.end(), [&](const auto& d) { return d.first == lower; });
-            if (it == declared.end()) declared.emplace_back(lower, field->field_type());
-            else it->second = field->field_type();
-        }
-        std::vector<std::string> selected;
-        if (std::find(final_nodes.begin(), final_nodes.end(), name) != final_nodes.end()) {
-            for (const auto& field : row->get_row_inner_type()) selected.push_back(to_lower(field->name()));
-        } else {
-            for (const auto& [_, f] : lf.all_items()) {
-                if (f->function != "EXTRACT") continue;
-                const ExprPtr base = f->param("base");
-                if (!base || base->is_empty() || !base->is_identifier() || base->get_value_identifier() != name) continue;
-                const ExprPtr fields = f->param("fields");
-                if (!fields || fields->is_empty()) continue;
-                if (fields->is_array()) {
-                    for (const auto& item : fields->get_inner_exprs(&lf).items())
-                        selected.push_back(to_lower(require_expr(item, "a field")->get_value_str()));
-                } else {
-                    selected.push_back(to_lower(fields->get_value_str()));
-                }
-            }
-            std::vector<std::string> unique;
-            for (const auto& s : selected)
-                if (std::find(unique.begin(), unique.end(), s) == unique.end()) unique.push_back(s);
-            selected = unique;
-        }
-        RowFields fields;
-        for (const auto& s : selected) {
-            auto it = std::find_if(declared.begin(), declared.end(), [&](const auto& d) { return d.first == s; });
-            if (it == declared.end()) {
-                std::string keys;
-                for (size_t i = 0; i < declared.size(); ++i) keys += (i ? ", " : "") + py_repr_string(declared[i].first);
-                throw UserException("FIELD-NOT-FOUND",
-                                    "Field " + s + " not found in type_param. Please choose among dict_keys([" + keys +
-                                        "])",
-                                    feature_name_to_location(name, &lf), extensions);
-            }
-            fields.push_back(RowField::make(s, it->second));
-        }
-        auto carried = [&] {
-            auto p = std::make_shared<Dict>();
-            if (const Value* impure = feature->properties->get(Value("is_impure"))) p->set(Value("is_impure"), *impure);
-            return p;
-        };
-        const std::string query_name = to_upper(name + "_query");
-        std::string packed;
-        for (size_t i = 0; i < selected.size(); ++i) packed += (i ? "," : "") + selected[i];
-        // The declared SQL stays a derived table of its own.
-        const std::string wrapped =
-            "\n                SELECT " + std::string(language == LanguageEnum::BIGQUERY ? "AS STRUCT " : "") + "*, " +
-            (language == LanguageEnum::BIGQUERY ? "STRUCT" : "ROW") + "(" + packed + ") AS final_row FROM (" + query +
-            ")\n            ";
-        auto query_params = std::make_shared<Dict>();
-        query_params->set(Value("query"), Value(Expression::LiteralVarchar(wrapped)));
-        query_params->set(Value("on_condition"), Value(on_condition));
-        const Value* table = feature->params->get(Value("source_table"));
-        query_params->set(Value("source_table"), table ? *table : Value(Expression::Empty()));
-        auto extract_params = std::make_shared<Dict>();
-        extract_params->set(Value("source"), Value(Expression::Identifier(query_name)));
-        extract_params->set(Value("column"), Value(Expression::LiteralVarchar("final_row")));
-        extract_params->set(Value("type"), Value(Expression::LiteralType(RowType::make(std::move(fields)))));
-        FeaturePtr extract = make_feature(to_upper(name + "_extract"), sql ? "EXTERNAL_SQL_EXTRACT" : "EXTERNAL_VIEW_EXTRACT",
-                                          extract_params, carried());
-        FeaturePtr query_feature =
-            make_feature(query_name, sql ? "EXTERNAL_SQL_QUERY" : "EXTERNAL_VIEW_QUERY", query_params, carried());
-        lf.pop(name);
-        lf.set(query_name, query_feature);
-        extract->name = name;
-        lf.set(name, extract);
-    }
-}
-
 void gather_bound_sources(LocalFeatures& lf, LanguageEnum language) {
     std::vector<std::string> members;
     for (const auto& [name, f] : lf.all_items())
@@ -267,11 +173,6 @@ void install_bound_source_fallbacks() {
         if (FetchRewriteStep previous = install_fetch_rewrite(name, std::move(step)))
             install_fetch_rewrite(name, std::move(previous));
     };
-    fallback("external_call_rewrite", [](LocalFeatures& lf, const FetchRewriteContext&) {
-        refuse_unhandled(lf, "external_call_rewrite", {"EXTERNAL_HTTP", "EXTERNAL_REDIS"});
-        split_external_sources(lf);
-        return Value();
-    });
     fallback("rewrite_features_tables", [](LocalFeatures& lf, const FetchRewriteContext& context) {
         refuse_unhandled(lf, "rewrite_features_tables", {"TABLE", "TABLES", "BATCH_TABLE_LITERAL"});
         gather_bound_sources(lf, context.language);

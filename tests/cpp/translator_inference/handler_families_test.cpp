@@ -339,9 +339,9 @@ TEST_F(HandlerFamiliesTest, AggregatesSourcesMacrosBindingsAndDialects) {
               Error("TO_BASE-INVALID-BASE", "Base must be 2, 8, or 16 for BigQuery, got 10"));
     q.lf->pop("x");
     EXPECT_EQ(call(q, "TO_BASE", {{"expr", id("n")}, {"base", big(16)}}).first, "VARCHAR");
-    // EXTEND waits on the query-kind generators.
+    // EXTEND is typed by its query-kind generator, which refuses a scalar base.
     q.lf->pop("x");
-    EXPECT_EQ(call(q, "EXTEND", {{"base", id("n")}, {"features", arr({})}}).first, "QUERY-KIND-GENERATOR-NOT-INSTALLED");
+    EXPECT_EQ(call(q, "EXTEND", {{"base", id("n")}, {"features", arr({})}}).first, "EXTEND-BASE-TYPE-ERROR");
 }
 
 }  // namespace

@@ -29,6 +29,8 @@ TEST(FetchRewrites, InstallReplacesAndAnEmptyStepRemoves) {
         ++calls;
         return Value();
     };
+    // Start from nothing installed, and put back what start-up installed.
+    const FetchRewriteStep at_start = install_fetch_rewrite("rewrite_related", FetchRewriteStep{});
     EXPECT_FALSE(install_fetch_rewrite("rewrite_related", counting));
     FetchRewriteStep previous = install_fetch_rewrite("rewrite_related", FetchRewriteStep{});
     ASSERT_TRUE(previous);
@@ -36,6 +38,7 @@ TEST(FetchRewrites, InstallReplacesAndAnEmptyStepRemoves) {
     previous(lf, FetchRewriteContext{});
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(install_fetch_rewrite("rewrite_related", FetchRewriteStep{}));  // nothing left to replace
+    install_fetch_rewrite("rewrite_related", at_start);
 }
 
 // The passes installed at start-up, taken out one at a time: a container

@@ -126,7 +126,6 @@ def test_selected_and_hidden_names_are_final_nodes_once():
 
 
 @pytest.mark.parametrize("query, rewrite, function", [
-    ("WITH a := INPUT(BIGINT), b := a + 1 SELECT RELATED(b VIA a) AS x", "rewrite_related", "X calls RELATED"),
     ("SELECT 1 AS x", "agg_transform_rewrite", None),
 ])
 def test_a_rewrite_not_installed_refuses_what_needs_it(query, rewrite, function):

@@ -5,8 +5,10 @@ import pytest
 
 from velmora._engine.shared.context_state import reset_context_state
 
-# The fetch tests' helpers take a query from Olvex text to the fetch driver.
-sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "fetch"))
+# The Olvex-to-container helpers of the fetch driver's tests and the
+# hand-built containers of the query writer's.
+for helpers in ("fetch", "query"):
+    sys.path.insert(0, str(Path(__file__).resolve().parent.parent / helpers))
 
 
 @pytest.fixture(autouse=True)

@@ -60,15 +60,15 @@ def test_each_container_method_runs_its_pass_in_place():
     assert not {"TRANSFORM", "BIND_VALUE"} & functions
 
 
-def test_a_method_whose_pass_is_not_installed_refuses_only_what_needs_it():
+def test_a_method_runs_the_installed_pass_on_what_needs_it():
     plain = container("WITH a := 1 SELECT a AS x")
     before = snapshot(plain)
     plain.rewrite_related()
     assert snapshot(plain) == before
     related = container("WITH a := INPUT(BIGINT), b := a + 1 SELECT RELATED(b VIA a) AS x")
-    with pytest.raises(ApplicationException) as raised:
-        related.rewrite_related()
-    assert raised.value.code == "REWRITE-NOT-AVAILABLE"
+    assert "RELATED" in {f.function for _, f in related.all_items()}
+    related.rewrite_related()
+    assert "RELATED" not in {f.function for _, f in related.all_items()}
 
 
 # ------------------------------------------------------------------ the base chain

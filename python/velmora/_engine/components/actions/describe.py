@@ -8,6 +8,6 @@ from velmora._engine import _core
 # Members convert into the core only once their classes are linked.
 from velmora._engine.shared import enums as _enums  # noqa: F401
 
-describe = _core.actions.describe
+describe = _core.components.actions.describe
 
 __all__ = ["describe"]

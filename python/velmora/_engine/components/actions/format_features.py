@@ -17,7 +17,7 @@ from velmora._engine import _core
 # Members convert into the core only once their classes are linked.
 from velmora._engine.shared import enums as _enums  # noqa: F401
 
-_a = _core.actions
+_a = _core.components.actions
 
 _BIND_FUNCTIONS = _a._BIND_FUNCTIONS
 _UNNAMED_PREFIXES = _a._UNNAMED_PREFIXES

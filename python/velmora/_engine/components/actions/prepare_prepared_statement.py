@@ -11,6 +11,6 @@ from velmora._engine import _core
 # Members convert into the core only once their classes are linked.
 from velmora._engine.shared import enums as _enums  # noqa: F401
 
-prepare_prepared_statement = _core.actions.prepare_prepared_statement
+prepare_prepared_statement = _core.components.actions.prepare_prepared_statement
 
 __all__ = ["prepare_prepared_statement"]

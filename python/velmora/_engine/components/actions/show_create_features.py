@@ -9,6 +9,6 @@ from velmora._engine import _core
 # Members convert into the core only once their classes are linked.
 from velmora._engine.shared import enums as _enums  # noqa: F401
 
-show_create_features = _core.actions.show_create_features
+show_create_features = _core.components.actions.show_create_features
 
 __all__ = ["show_create_features"]

@@ -11,6 +11,6 @@ from velmora._engine import _core
 # Members convert into the core only once their classes are linked.
 from velmora._engine.shared import enums as _enums  # noqa: F401
 
-generate_query_sql_to_return_static_data = _core.actions.generate_query_sql_to_return_static_data
+generate_query_sql_to_return_static_data = _core.components.actions.generate_query_sql_to_return_static_data
 
 __all__ = ["generate_query_sql_to_return_static_data"]

@@ -4,6 +4,6 @@ keeps the later value."""
 
 from velmora._engine import _core
 
-use_global_properties = _core.actions.use_global_properties
+use_global_properties = _core.components.actions.use_global_properties
 
 __all__ = ["use_global_properties"]

@@ -16,11 +16,12 @@ import numpy
 import pandas
 import structlog
 
+from velmora._engine import _core
 from velmora._engine.components.actions.duckdb_extensions import connect_in_memory, extension_file
 from velmora._engine.shared.config import get_settings
 from velmora._engine.shared.enums import LanguageEnum
-from velmora._engine.shared.exceptions import ApplicationException, UserException
-from velmora._engine.shared.utils import is_valid_name, transform_outside_quotes
+from velmora._engine.shared.exceptions import ApplicationException
+from velmora._engine.shared.utils import transform_outside_quotes
 
 logger = structlog.get_logger()
 
@@ -36,30 +37,10 @@ def select_antlr_actions(antlr_actions, criteria):
     return [action for action in antlr_actions if all(action.get(key) == criteria.get(key) for key in keys)]
 
 
-def feature_expressions_to_feature_names(feature_expressions):
-    names = []
-    for expression in feature_expressions:
-        if expression.startswith("*("):
-            names.extend(feature_names_from_query("SHOW " + expression[2:-1]))
-        elif expression.startswith("*"):
-            raise NotImplementedError("SelectAll is not implemented")
-        elif not is_valid_name(expression):
-            raise UserException("INVALID-FEATURE-NAME-TO-SELECT", "Invalid feature name: " + expression)
-        else:
-            names.append(expression)
-    return names
-
-
-def feature_names_from_query(query):
-    # The orchestrator imports this module, so it is reached at call time.
-    orchestrator = importlib.import_module("velmora._engine.components.orchestrator")
-    response = orchestrator.safe_query_vl_helper(
-        query=query, language=LanguageEnum.DUCKDB, debug_mode=False, reference="feature_names_from_query"
-    )
-    entities = orchestrator.get_details_from_response(response).get("entities")
-    if entities is None:
-        raise UserException("NO-FEATURES-FOUND", "No features found in query: " + query)
-    return [entity["NAME"] for entity in entities]
+# Feature names of statement expressions, and of the listing a query gives
+# (through a nested request).
+feature_expressions_to_feature_names = _core.components.actions.feature_names.feature_expressions_to_feature_names
+feature_names_from_query = _core.components.actions.feature_names.feature_names_from_query
 
 
 def postprocess_query_sql(language, query_sql):

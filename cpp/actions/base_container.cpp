@@ -1,0 +1,97 @@
+#include "actions/base_container.hpp"
+
+#include <algorithm>
+
+#include "actions/feature_names.hpp"
+#include "actions/orchestrator.hpp"
+#include "actions/select_features.hpp"
+#include "registry/feature_lookup.hpp"
+#include "shared/exceptions.hpp"
+#include "shared/list_utils.hpp"
+#include "shared/output_data.hpp"
+#include "shared/request_context.hpp"
+#include "shared/trace.hpp"
+#include "translator/dependencies.hpp"
+#include "translator/query/query_plan.hpp"
+#include "translator/rewrites/passes.hpp"
+
+namespace velmora {
+
+namespace {
+
+bool starts_with(const std::string& text, std::string_view prefix) { return text.rfind(prefix, 0) == 0; }
+
+}  // namespace
+
+std::vector<std::string> names_to_select(const GetFeatureDetailsFromAntlrActionsOutput& fd,
+                                         const std::vector<std::string>& options) {
+    std::vector<std::string> selected;
+    std::vector<std::string> stars;
+    for (const Value& record : fd.antlr_features.items()) {
+        if (!record.is_dict()) continue;
+        const Dict& r = record.as_dict();
+        if (r.get_or(Value("to_select"), Value(false)).truthy()) {
+            const Value name = r.get_or(Value("feature_absolute_name"));
+            if (name.is_str()) selected.push_back(name.as_str());
+        }
+    }
+    for (const Value& record : fd.antlr_features.items()) {
+        if (!record.is_dict()) continue;
+        const Value value = record.as_dict().get_or(Value("value"));
+        if (value.is_str() && starts_with(value.as_str(), "*")) stars.push_back(value.as_str());
+    }
+    selected.insert(selected.end(), stars.begin(), stars.end());
+
+    if (std::find(options.begin(), options.end(), "transform_u") != options.end())
+        selected = with_inputs_for_star(selected, *fd.local_features);
+    return feature_expressions_to_feature_names(selected);
+}
+
+void prepare_local_features_base(const GetFeatureDetailsFromAntlrActionsOutput& fd, LanguageEnum language,
+                                 const std::vector<std::string>& options, const Value& const_values) {
+    const std::vector<std::string> selected = names_to_select(fd, options);
+
+    Span setup(ORCHESTRATOR_MODULE, "setup_local_features_base");
+    LocalFeaturesPtr base = fd.local_features->clone();
+    base->set_language(language);
+    if (const_values.is_dict() && !const_values.as_dict().empty()) base->set_const_values(const_values);
+
+    std::vector<std::string> final_nodes = base->keys();
+    final_nodes.insert(final_nodes.end(), selected.begin(), selected.end());
+    const Value final_value = deduplicate_preserve_order(names_value(final_nodes));
+    const std::vector<std::string> unique = names_of(final_value, "final nodes");
+    base->set_final_nodes(final_value);
+
+    {
+        Span load(ORCHESTRATOR_MODULE, "load_features");
+        // The base is typed only at its end; recomputing its intermediary
+        // nodes now would type features ahead of the context that types them
+        // (a NULL under a CAST). Every fetch refreshes its clone itself.
+        const bool suppressed = base->suppress_refresh;
+        base->suppress_refresh = true;
+        try {
+            base->load_features(unique);
+            // With the stored features they read, so that the whole base is typed.
+            ValueList nodes;
+            for (const auto& name : unique) nodes.push_back(Value(name));
+            get_upstream_dependencies(nodes, *base, nullptr, false);
+            base->load_unnamed_features();
+        } catch (...) {
+            base->suppress_refresh = suppressed;
+            throw;
+        }
+        base->suppress_refresh = suppressed;
+    }
+    {
+        Span rewrites(ORCHESTRATOR_MODULE, "rewrite_operations");
+        run_base_container_rewrites(base);
+    }
+    {
+        Span compute(ORCHESTRATOR_MODULE, "compute_local_features_base");
+        base->compute_local_features_base(language);
+        add_output_data("local_features_base", Value(base));
+        set_local_features_base(Value(base));
+    }
+}
+
+}  // namespace velmora

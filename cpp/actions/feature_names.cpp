@@ -1,0 +1,44 @@
+#include "actions/feature_names.hpp"
+
+#include "actions/orchestrator.hpp"
+#include "shared/errors.hpp"
+#include "shared/exceptions.hpp"
+#include "shared/string_utils.hpp"
+
+namespace velmora {
+
+std::vector<std::string> feature_expressions_to_feature_names(const std::vector<std::string>& feature_expressions) {
+    std::vector<std::string> names;
+    for (const auto& expression : feature_expressions) {
+        if (expression.rfind("*(", 0) == 0) {
+            const std::string listing = expression.size() > 2 ? expression.substr(2, expression.size() - 3) : "";
+            for (auto& name : feature_names_from_query("SHOW " + listing)) names.push_back(std::move(name));
+        } else if (!expression.empty() && expression[0] == '*') {
+            throw NotImplementedError("SelectAll is not implemented");
+        } else if (!is_valid_name(expression)) {
+            throw UserException("INVALID-FEATURE-NAME-TO-SELECT", "Invalid feature name: " + expression);
+        } else {
+            names.push_back(expression);
+        }
+    }
+    return names;
+}
+
+std::vector<std::string> feature_names_from_query(const std::string& query) {
+    QueryRequest request;
+    request.query = query;
+    request.language = LanguageEnum::DUCKDB;
+    request.reference = "feature_names_from_query";
+    const Value details = get_details_from_response(safe_query_vl_helper(request));
+    const Value entities = lookup_item(details, Value("entities"));
+    if (entities.is_none()) throw UserException("NO-FEATURES-FOUND", "No features found in query: " + query);
+    std::vector<std::string> names;
+    for (const Value& entity : iterate_items(entities)) {
+        const Value name = lookup_item(entity, Value("NAME"));
+        if (!name.is_text()) throw TypeError("an entity's NAME must be a str, not " + name.type_name());
+        names.push_back(name.as_str());
+    }
+    return names;
+}
+
+}  // namespace velmora

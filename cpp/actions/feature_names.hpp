@@ -1,0 +1,21 @@
+// Feature names from the feature expressions of a statement: a listing
+// "*(" ... ")" is run as a SHOW statement in a nested request and gives the
+// names it lists; any other expression must be a valid feature name.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+// In order, duplicates kept. A bare star form is "SelectAll is not
+// implemented" (a NotImplementedError for the host); an invalid name the
+// UserException "INVALID-FEATURE-NAME-TO-SELECT".
+std::vector<std::string> feature_expressions_to_feature_names(const std::vector<std::string>& feature_expressions);
+
+// The "NAME" of every entity that the query lists, run as a nested request
+// (DuckDB, reference "feature_names_from_query"); "NO-FEATURES-FOUND" when
+// it lists none.
+std::vector<std::string> feature_names_from_query(const std::string& query);
+
+}  // namespace velmora

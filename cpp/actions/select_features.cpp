@@ -1,0 +1,248 @@
+#include "actions/select_features.hpp"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "actions/orchestrator.hpp"
+#include "datamodel/expr_and_features/expression_factory.hpp"
+#include "datamodel/functions/function_accessors.hpp"
+#include "datamodel/misc/query_attributes.hpp"
+#include "datamodel/types.hpp"
+#include "registry/feature_lookup.hpp"
+#include "shared/errors.hpp"
+#include "shared/exceptions.hpp"
+#include "shared/list_utils.hpp"
+#include "shared/log.hpp"
+#include "shared/output_data.hpp"
+#include "shared/request_context.hpp"
+#include "translator/dag/layers.hpp"
+#include "translator/dependencies.hpp"
+#include "translator/fetch.hpp"
+#include "translator/query/query_plan.hpp"
+
+namespace velmora {
+
+namespace {
+
+constexpr const char* SELECT_MODULE = "velmora._engine.components.actions.select_features";
+
+// A parse id through a map that falls back to the id itself.
+Value translated(const Value& map, const Value& id) {
+    if (map.is_dict())
+        if (const Value* hit = map.as_dict().get(id)) return *hit;
+    return id;
+}
+
+std::string translated_name(const Value& map, const Value& id) {
+    const Value name = translated(map, id);
+    if (!name.is_text()) throw TypeError("a feature name must be a str, not " + name.type_name());
+    return name.as_str();
+}
+
+Value dict_entry(const Value& map, const char* key) {
+    const Value v = lookup_item(map, Value(key));
+    return v.is_none() ? Value::dict() : v;
+}
+
+bool has_key(const Value& map, const char* key) {
+    return map.is_dict() && map.as_dict().contains(Value(key));
+}
+
+bool has_items(const Value& map, const char* key) {
+    const Value v = lookup_item(map, Value(key));
+    return v.is_sequence() && !v.items().empty();
+}
+
+ExprPtr typed_array(const char* element, const ValueList& values) {
+    return std::make_shared<ArrayExpr>(Value::list(values), ArrayType::make(ScalarType::make(element)));
+}
+
+ExprPtr identifiers(const std::vector<std::string>& names) {
+    ValueList values;
+    for (const auto& name : names) values.push_back(Value(Expression::Identifier(name)));
+    return typed_array("FEATURE", values);
+}
+
+bool contains(const std::vector<std::string>& list, const std::string& item) {
+    return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+// Refuses an implicit cross product of two or more list bindings.
+void check_cross_product(const LocalFeatures& lf, bool for_cross) {
+    int64_t bindings = 0;
+    for (const auto& [_, feature] : lf.all_items())
+        if (feature->function == "BIND_VALUES" || feature->function == "BIND_COLUMNS") ++bindings;
+    if (!for_cross && bindings >= 2)
+        throw UserException("FOR-CROSS-REQUIRED",
+                            "The query contains " + std::to_string(bindings) +
+                                " BIND_VALUES/BIND_COLUMNS bindings which produces a cross product. Use FOR CROSS to "
+                                "explicitly opt into cross product behavior, or use a single binding with ROW tuples "
+                                "for pairing.");
+}
+
+void select_one(const AntlrAction& action, LanguageEnum language, const GetFeatureDetailsFromAntlrActionsOutput& fd,
+                const std::optional<std::vector<std::string>>& options, bool debug_mode,
+                const std::optional<std::string>& reference,
+                const std::optional<std::vector<std::string>>& features_non_affected, const Value& transform_funcs) {
+    LocalFeatures& lf = *fd.local_features;
+    std::vector<std::string> features;
+    const Value listed = action.get(Value("features"));
+    if (!listed.is_none())
+        for (const Value& id : iterate_items(listed)) features.push_back(translated_name(fd.ids_to_feature_names, id));
+
+    if (options && contains(*options, "transform_u")) features = with_inputs_for_star(features, lf);
+    if (features.empty()) throw UserException("SELECT-FEATURES-NO-FEATURES", "No features to select");
+
+    const Value properties = action.get(Value("properties"));
+    const Value qs = dict_entry(properties, "query_properties_qs");
+    const Value qnw = dict_entry(properties, "query_properties_qnw");
+    log(SELECT_MODULE, LogLevel::DEBUG, "Processing SELECT_FEATURES action",
+        make_dict({{"query_properties_qs", qs}, {"query_properties_qnw", qnw}}));
+
+    if (lookup_item(qs, Value("trace")).truthy()) {
+        features = expand_trace_features(features, lf);
+        Value traced = Value::list();
+        for (const auto& name : features) traced.items().push_back(Value(name));
+        add_output_data("trace_expanded_features", traced);
+    }
+    const bool for_cross = lookup_item(qs, Value("for_cross")).truthy();
+
+    auto qa = std::make_shared<QueryAttributes>();
+    std::vector<std::string> hidden;
+    if (has_key(qs, "where")) {
+        const std::string where = translated_name(fd.ids_to_feature_names, lookup_item(qs, Value("where")));
+        qa->set_clause("where", Value(Expression::Identifier(where)));
+        hidden.push_back(where);
+    }
+    if (has_items(qnw, "order_by")) {
+        std::vector<std::string> order_by;
+        for (const Value& id : lookup_item(qnw, Value("order_by")).items())
+            order_by.push_back(translated_name(fd.ids_to_feature_names, id));
+        qa->set_clause("order_by", Value(identifiers(order_by)));
+        hidden.insert(hidden.end(), order_by.begin(), order_by.end());
+    }
+    for (const char* key : {"order_by_asc_desc", "order_by_nulls"}) {
+        if (!has_items(qnw, key)) continue;
+        ValueList keywords;
+        for (const Value& id : lookup_item(qnw, Value(key)).items()) keywords.push_back(translated(fd.ids_to_exprs, id));
+        qa->set_clause(key, Value(typed_array("KEYWORD", keywords)));
+    }
+    for (const char* key : {"limit", "offset"})
+        if (has_key(qnw, key)) qa->set_clause(key, translated(fd.ids_to_exprs, lookup_item(qnw, Value(key))));
+    qa->set_clause("select_hidden", Value(identifiers(hidden)));
+    qa->set_clause("select", Value(feature_names_to_expr(features)));
+
+    std::shared_ptr<QueryAttributes> attributes = qa;
+    if (const Value hook = lookup_item(transform_funcs, Value("query_attributes")); !hook.is_none()) {
+        if (!hook.is_object()) throw TypeError("'" + hook.type_name() + "' object is not callable");
+        const Value result = hook.as_object()->call({Value(qa)}, Dict());
+        attributes = result.is_object() ? std::dynamic_pointer_cast<QueryAttributes>(result.as_object()) : nullptr;
+        if (!attributes)
+            throw TypeError("the hook query_attributes must return a QueryAttributes, not " + result.type_name());
+    }
+    add_output_data("query_attributes", Value(attributes));
+
+    check_cross_product(lf, for_cross);
+
+    const Value base = get_local_features_base();
+    const LocalFeaturesPtr base_container = local_features_of_value(base);
+    FetchSqlQueryArgs fetch;
+    fetch.query_attributes = attributes;
+    fetch.local_features_specific = base_container ? base_container->clone() : std::make_shared<LocalFeatures>();
+    fetch.features_non_affected = features_non_affected;
+    fetch.language = language;
+    fetch.options = options;
+    fetch.debug_mode = debug_mode;
+    fetch.reference = reference;
+    const FetchSqlQueryOutputPtr result = fetch_sql_query(fetch);
+    add_output_data("query_sql", Value(result->query));
+    add_output_data("query_inputs", result->inputs);
+    add_output_data("query_outputs", result->outputs);
+}
+
+bool changes_granularity(const std::string& function) {
+    return function == "AGGREGATE" || function == "UNNEST" || is_aggregate_function(function);
+}
+
+bool is_unnamed(const std::string& name) { return name.rfind("UNNAMED_", 0) == 0; }
+
+}  // namespace
+
+std::vector<std::string> with_inputs_for_star(const std::vector<std::string>& names, const LocalFeatures& lf) {
+    std::vector<std::string> inputs;
+    for (const auto& [name, _] : lf.all_items())
+        if (get_feature_function(name, lf) == "INPUT") inputs.push_back(name);
+    return names_of(replace_item_by_items(names_value(names), Value("*"), names_value(inputs)), "features");
+}
+
+std::vector<std::string> expand_trace_features(const std::vector<std::string>& features_to_select,
+                                               LocalFeatures& lf) {
+    ValueList nodes;
+    for (const auto& name : features_to_select) nodes.push_back(Value(name));
+    std::vector<std::string> chain;
+    std::unordered_set<std::string> in_chain;
+    auto add = [&](const std::string& name) {
+        if (in_chain.insert(name).second) chain.push_back(name);
+    };
+    for (const auto& name : get_upstream_dependencies(nodes, lf, nullptr, false)) add(name);
+    for (const auto& name : features_to_select) add(name);
+
+    std::vector<std::string> entries;
+    for (const auto& name : chain) {
+        const std::string function = get_feature_function(name, lf);
+        if (!changes_granularity(function)) continue;
+        const std::string label = is_unnamed(name) ? "(intermediate " + function + " dependency)" : name;
+        entries.push_back(label + " (" + function + ")");
+    }
+    if (!entries.empty()) {
+        std::string listed;
+        for (size_t i = 0; i < entries.size(); ++i) listed += (i ? ", " : "") + entries[i];
+        throw UserException("TRACE-UNSUPPORTED-GRANULARITY",
+                            "SELECT TRACE is not supported when the dependency chain includes aggregate or unnest "
+                            "features that change row granularity: " +
+                                listed);
+    }
+
+    std::vector<std::string> named;
+    for (const auto& name : chain)
+        if (!is_unnamed(name)) named.push_back(name);
+    if (named.empty()) return features_to_select;
+
+    dag::NameTable names;
+    dag::DepMap graph;
+    for (const auto& name : chain) {
+        std::vector<dag::NodeId> deps;
+        for (const auto& dep : compute_direct_dependencies(name, lf, nullptr, false))
+            if (in_chain.count(dep)) deps.push_back(names.intern(dep));
+        graph.add(names.intern(name), std::move(deps));
+    }
+    std::vector<dag::NodeId> explicit_ids;
+    for (const auto& name : named) explicit_ids.push_back(names.intern(name));
+    const dag::DepMap reduced = dag::filter_dag_preserve_dependencies(graph, explicit_ids, names);
+    std::unordered_map<std::string, int64_t> layer_of;
+    for (const auto& [id, layer] : dag::topological_layers(reduced, names)) layer_of[names.name(id)] = layer;
+
+    auto layer = [&](const std::string& name) {
+        auto it = layer_of.find(name);
+        return it == layer_of.end() ? int64_t{0} : it->second;
+    };
+    std::stable_sort(named.begin(), named.end(), [&](const std::string& a, const std::string& b) {
+        const int64_t la = layer(a), lb = layer(b);
+        return la != lb ? la < lb : a < b;
+    });
+    return named;
+}
+
+void select_features(const AntlrActions& actions, LanguageEnum language,
+                     const GetFeatureDetailsFromAntlrActionsOutput& feature_details,
+                     const std::optional<std::vector<std::string>>& options, bool debug_mode,
+                     const std::optional<std::string>& reference,
+                     const std::optional<std::vector<std::string>>& features_non_affected,
+                     const Value& transform_funcs) {
+    for (const auto& action : actions.where_type(OlvexActionType::SELECT_FEATURES).actions)
+        select_one(*action, language, feature_details, options, debug_mode, reference, features_non_affected,
+                   transform_funcs);
+}
+
+}  // namespace velmora

@@ -1,0 +1,503 @@
+#include "translator/query/extend_cte.hpp"
+
+#include <algorithm>
+#include <map>
+
+#include "datamodel/expr_and_features/expression_factory.hpp"
+#include "datamodel/functions/function_accessors.hpp"
+#include "datamodel/misc/query_attributes.hpp"
+#include "registry/expression_types.hpp"
+#include "registry/feature_lookup.hpp"
+#include "shared/enums.hpp"
+#include "shared/errors.hpp"
+#include "shared/exceptions.hpp"
+#include "shared/jinja.hpp"
+#include "shared/list_utils.hpp"
+#include "shared/printed.hpp"
+#include "shared/request_context.hpp"
+#include "shared/text.hpp"
+#include "translator/dependencies.hpp"
+#include "translator/fetch.hpp"
+#include "translator/query/cte_writers.hpp"
+#include "translator/query/query_plan.hpp"
+#include "translator/query/template_functions.hpp"
+
+namespace velmora {
+
+namespace {
+
+// ------------------------------------------------------------------ templates
+
+// The carried columns (the layer's features not affected) keep their plain
+// names: the nested query selects them, and the next layer reads them, as
+// wi(F).
+
+#define VL_EXTEND_SEPARATOR "{% if layer != last_layer %}, \n{% endif %}"
+#define VL_STRUCT_OR_ROW "{{ 'STRUCT' if language == LanguageEnum.BIGQUERY else 'ROW' }}"
+#define VL_EACH(list, body) "{% for F in " list ".get_inner_exprs() %}" body "{% endfor %}"
+#define VL_EACH_LF(list, body) "{% for F in " list ".get_inner_exprs(local_features=local_features) %}" body "{% endfor %}"
+#define VL_EXTERNAL_COLUMNS "{% for X in features_external %}\n\t{{ wi(X) }}{{ ',' if not loop.last }}{% endfor %}"
+
+// Unpacking SELECT of a row base.
+const char* const kT1 =
+    "\n        SELECT\n            " VL_EACH("features_non_affected", "{{ wi(F) }}, ")
+    "\n            "
+    "{% for D, B in zip(fields_base_features.get_inner_exprs(), fields_base_fields.get_inner_exprs()) %}"
+    "\n            {{ base.get_value() }}.{{ wi(B) }} AS {{ wi(D) }}{{ ',' if not loop.last }}\n            {% endfor %}"
+    "\n            \n        FROM {{ cte_prefix }}{{ layer - 1 }}\n    ";
+
+// Unpacking SELECT of an array of rows, elements addressed by index.
+const char* const kT2a =
+    "\n        WITH\n        base2 AS (\n            SELECT\n                ROW_NUMBER() OVER () AS UNIQUE_ID_XXX,\n                "
+    VL_EACH("features_non_affected", "{{ wi(F) }}, ")
+    "\n                {{ wi(base) }}\n            FROM {{ cte_prefix }}{{ layer - 1 }}\n        )\n        SELECT\n"
+    "            UNIQUE_ID_XXX,\n            ordinality_num AS ORDINALITY_NUMBER_XXX,\n            "
+    VL_EACH("features_non_affected", "{{ wi(F) }}, ")
+    "\n            "
+    "{% for B, D in zip(fields_base_fields.get_inner_exprs(), fields_base_features.get_inner_exprs()) %}"
+    "{{ wi(base) }}[ordinality_num].{{ wi(B) }} AS {{ wi(D) }}{{ ',' if not loop.last }}{% endfor %}"
+    "\n        FROM base2\n        CROSS JOIN UNNEST(generate_series(1, array_length({{ wi(base) }}))) AS t(ordinality_num)\n    ";
+
+// The first part of the Trino and BigQuery unpacking; `position` is how the
+// element position is read.
+#define VL_T2_HEAD(position)                                                                                        \
+    "\n            WITH\n            base2 AS (\n                SELECT\n"                                           \
+    "                    ROW_NUMBER() OVER () AS UNIQUE_ID_XXX,\n                    " VL_EACH(                     \
+        "features_non_affected", "{{ wi(F) }}, ") "\n                    {{ wi(base) }}\n"                            \
+    "                FROM {{ cte_prefix }}{{ layer - 1 }}\n            )\n            SELECT\n"                      \
+    "                UNIQUE_ID_XXX,\n                " position ",\n                " VL_EACH(                   \
+        "features_non_affected", "{{ wi(F) }}, ") "\n                "
+
+const char* const kT2b =
+    VL_T2_HEAD("ORDINALITY_NUMBER_XXX")
+    "{% for B, D in zip(fields_base_fields.get_inner_exprs(), fields_base_features.get_inner_exprs()) %}"
+    "{{ wi(B) }} AS {{ wi(D) }}{{ ',' if not loop.last }}{% endfor %}"
+    "  /* Comes from the cross join */\n            FROM base2\n"
+    "            CROSS JOIN UNNEST ({{ wi(base) }}) WITH ORDINALITY AS t("
+    "{% for B in fields_base_fields.get_inner_exprs() %}{{ wi(B) }}, {% endfor %}ORDINALITY_NUMBER_XXX)\n        ";
+
+const char* const kT2c =
+    VL_T2_HEAD("ROW_NUMBER() OVER () AS ORDINALITY_NUMBER_XXX")
+    "{% for B, D in zip(fields_base_fields.get_inner_exprs(), fields_base_features.get_inner_exprs()) %}"
+    "items.{{ wi(B) }} AS {{ wi(D) }}{{ ',' if not loop.last }}{% endfor %}"
+    "  /* Comes from the cross join */\n            FROM base2\n"
+    "            CROSS JOIN UNNEST({{ wi(base) }}) as items\n        ";
+
+// Registered beside the others, rendered by no writer: the aggregating
+// strategy over an array of rows has no unpacking step.
+const char* const kT2aWithAggregation =
+    "\n        WITH\n        base2 AS (\n            SELECT\n                ROW_NUMBER() OVER () AS UNIQUE_ID_XXX,\n                "
+    VL_EACH("features_non_affected", "{{ wi(F) }}, ")
+    "\n                {{ wi(base) }}\n            FROM {{ cte_prefix }}{{ layer - 1 }}\n        )\n        SELECT\n"
+    "            UNIQUE_ID_XXX,\n            ROW_NUMBER() OVER () AS ORDINALITY_NUMBER_XXX,\n            "
+    VL_EACH("features_non_affected", "{{ wi(F) }}, ")
+    "\n            "
+    "{% for B in fields_base_fields.get_inner_exprs() %}unnest.{{ wi(B) }}{{ ',' if not loop.last }}{% endfor %}"
+    "  /* Comes from the cross join */\n        FROM base2, UNNEST({{ wi(base) }})\n    ";
+
+const char* const kT3 =
+    "\n        {{ cte_prefix }}{{ layer }} AS (\n        WITH\n        base_other_key AS (\n"
+    "        {{ indent(external_sql, 1) }}\n        )\n        SELECT\n        "
+    VL_EACH_LF("features_non_affected", "\n\t{{ wi(F) }} AS {{ wi(F) }}, ")
+    "\n            CAST(\n                " VL_STRUCT_OR_ROW "(\n                    " VL_EXTERNAL_COLUMNS
+    "\n                ) AS {{ feature_final_type_sql }}\n            ) AS {{ wi(feature_final) }}\n"
+    "        FROM base_other_key\n        )" VL_EXTEND_SEPARATOR;
+
+const char* const kT4 =
+    "\n        {{ cte_prefix }}{{ layer }} AS (\n        WITH\n        base_other_key AS (\n"
+    "        {{ indent(external_sql, 1) }}\n        )\n        SELECT\n        UNIQUE_ID_XXX,\n        "
+    VL_EACH_LF("features_non_affected", "\n\tANY_VALUE({{ wi(F) }}) AS {{ wi(F) }}, ")
+    "\n        CAST(\n            ARRAY_AGG(\n                " VL_STRUCT_OR_ROW "(" VL_EXTERNAL_COLUMNS
+    ")\n                ORDER BY ORDINALITY_NUMBER_XXX\n            )\n            AS {{ feature_final_type_sql }}\n"
+    "        )\n        AS {{ wi(feature_final) }}\n        FROM base_other_key\n        GROUP BY UNIQUE_ID_XXX\n"
+    "        )" VL_EXTEND_SEPARATOR;
+
+const char* const kT5 =
+    "\n        {{ cte_prefix }}{{ layer }} AS (\n        WITH\n        base_aggregation AS (\n"
+    "        {{ indent(aggregation_query, 1) }}\n        )\n        SELECT\n        "
+    VL_EACH_LF("features_non_affected", "\n\tprevious_layer.{{ wi(F) }}, ")
+    "\n            CAST(" VL_STRUCT_OR_ROW "(" VL_EXTERNAL_COLUMNS
+    ") AS {{ feature_final_type_sql }}) AS {{ wi(feature_final) }}\n"
+    "        FROM {{ cte_prefix }}{{ layer - 1 }} as previous_layer\n        LEFT JOIN base_aggregation ON "
+    "{% for field, feature in binding_field_to_feature %}previous_layer.{{ base_feature_name }}.{{ wi(field) }} = "
+    "base_aggregation.{{ wi(feature) }}{{ ' AND ' if not loop.last }}{% endfor %}"
+    "\n        )" VL_EXTEND_SEPARATOR;
+
+const char* const kT6 =
+    "\n        {{ cte_prefix }}{{ layer }} AS (\n        WITH\n        base_aggregation AS (\n"
+    "        {{ indent(aggregation_query, 1) }}\n        )\n        SELECT\n            UNIQUE_ID_XXX,\n            "
+    VL_EACH_LF("features_non_affected", "\n\tANY_VALUE({{ wi(F) }}) AS {{ wi(F) }}, ")
+    "\n            CAST(\n                ARRAY_AGG(\n                    " VL_STRUCT_OR_ROW "(" VL_EXTERNAL_COLUMNS
+    ")\n                    ORDER BY ORDINALITY_NUMBER_XXX\n                )\n                AS {{ feature_final_type_sql }}\n"
+    "            )\n            AS {{ wi(feature_final) }}\n        FROM base_aggregation\n        GROUP BY UNIQUE_ID_XXX\n"
+    "        )" VL_EXTEND_SEPARATOR;
+
+constexpr const char* kInternalColumns[] = {"UNIQUE_ID_XXX", "ORDINALITY_NUMBER_XXX"};
+
+// ------------------------------------------------------------------ helpers
+
+std::vector<std::string> inner_value_texts(const ExprPtr& expr, const LocalFeatures& lf) {
+    std::vector<std::string> out;
+    const Value values = expr->get_inner_values(&lf);
+    if (values.is_sequence())
+        for (const Value& v : values.items()) out.push_back(py_str(v));
+    return out;
+}
+
+// The names an array parameter's items hold (their values).
+std::vector<std::string> item_names(const std::string& feature, const char* param, const LocalFeatures& lf) {
+    std::vector<std::string> out;
+    const Value items = get_feature_param(feature, param, lf)->get_inner_exprs(&lf);
+    for (const Value& item : items.items()) out.push_back(py_str(require_expr(item, "an item")->get_value()));
+    return out;
+}
+
+std::vector<std::string> upstream_of(const std::vector<std::string>& names, LocalFeatures& lf) {
+    if (names.empty()) return {};
+    ValueList nodes;
+    for (const auto& n : names) nodes.emplace_back(n);
+    return get_upstream_dependencies(nodes, lf, nullptr, false);
+}
+
+std::vector<std::string> concat(std::initializer_list<const std::vector<std::string>*> parts) {
+    std::vector<std::string> out;
+    for (const auto* part : parts) out.insert(out.end(), part->begin(), part->end());
+    return out;
+}
+
+std::vector<std::string> deduplicated(const std::vector<std::string>& names) {
+    std::vector<std::string> out;
+    const Value distinct = deduplicate_preserve_order(names_value(names));
+    for (const Value& v : distinct.items()) out.push_back(v.as_str());
+    return out;
+}
+
+bool holds(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+LocalFeaturesPtr local_features_base() {
+    LocalFeaturesPtr base = local_features_of_value(get_local_features_base());
+    return base ? base : std::make_shared<LocalFeatures>();
+}
+
+FeaturePtr input_feature(const std::string& name, const TypePtr& type) {
+    Dict params;
+    params.set(Value("type"), Value(Expression::LiteralType(type)));
+    Dict fields;
+    fields.set(Value("name"), Value(name));
+    fields.set(Value("function"), Value("INPUT"));
+    fields.set(Value("params"), Value(std::make_shared<Dict>(params)));
+    return create_feature_or_raise(fields);
+}
+
+// The features whose types are being computed on this thread, outermost
+// first: an EXTEND met again while typing itself reads its own output.
+thread_local std::vector<std::string> extend_typing_stack;
+
+struct TypingGuard {
+    explicit TypingGuard(const std::string& name) {
+        if (holds(extend_typing_stack, name)) {
+            std::string chain;
+            for (const auto& n : extend_typing_stack) chain += n + " -> ";
+            throw UserException("EXTEND-RECURSIVE-DEFINITION",
+                                "EXTEND feature " + name + " is needed to compute its own added features: " + chain +
+                                    name + ".");
+        }
+        if (extend_typing_stack.size() >= kMaxExtendNesting)
+            throw UserException("EXTEND-NESTED-TOO-DEEPLY", "EXTEND features nest more than " +
+                                                                 std::to_string(kMaxExtendNesting) +
+                                                                 " levels deep at feature " + name + ".");
+        extend_typing_stack.push_back(name);
+    }
+    ~TypingGuard() { extend_typing_stack.pop_back(); }
+    TypingGuard(const TypingGuard&) = delete;
+    TypingGuard& operator=(const TypingGuard&) = delete;
+};
+
+struct ExternalParams {
+    std::vector<std::string> features_non_affected;
+    std::string base;
+    std::vector<std::string> base_fields;
+    std::vector<std::string> base_features;
+    std::vector<std::string> added;
+    std::vector<std::string> internal;
+    std::vector<std::string> final_nodes;
+};
+
+LocalFeaturesPtr catalog_container(const std::string& feature_final, const LocalFeatures& lf) {
+    auto catalog = std::make_shared<LocalFeatures>();
+    const Value items = get_feature_param(feature_final, "catalog", lf)->get_inner_exprs(&lf);
+    for (const Value& item : items.items()) {
+        FeaturePtr feature = require_expr(item, "a catalog item")->get_value_feature(&lf);
+        catalog->set(feature->name, feature);
+    }
+    return catalog;
+}
+
+LocalFeaturesPtr dependency_container(const ExternalParams& ep, const LocalFeatures& catalog,
+                                      const std::vector<std::string>& internal_bindings) {
+    LocalFeaturesPtr source = local_features_base()->union_with(catalog);
+    auto dependencies = std::make_shared<LocalFeatures>();
+    for (const auto& added : ep.added)
+        dependencies->update(*get_local_features_dependencies_extend(added, *source, internal_bindings));
+    return dependencies;
+}
+
+std::string nested_sql(const std::vector<std::string>& final_nodes, const LocalFeaturesPtr& container,
+                       LanguageEnum language, const char* reference) {
+    Dict keywords;
+    keywords.set(Value("select"), Value(Expression::IdentifierList(final_nodes)));
+    FetchSqlQueryArgs args;
+    args.query_attributes = QueryAttributes::from_keywords(keywords);
+    args.local_features_specific = container;
+    args.language = language;
+    args.reference = reference;
+    return fetch_sql_query(args)->query;
+}
+
+std::string type_sql(const std::string& feature_final, const LocalFeatures& lf, LanguageEnum language) {
+    TypePtr type = get_feature_type(feature_final, lf);
+    if (!type) throw ApplicationException("FEATURE-NOT-TYPED", "Feature " + feature_final + " has no type.");
+    return type->serialize(language);
+}
+
+Dict final_params(const Dict& jp, const ExternalParams& ep, const std::string& feature_final, const LocalFeatures& lf,
+                  LanguageEnum language) {
+    Dict params = jp;
+    params.set(Value("features_non_affected"), Value(feature_names_to_expr(ep.features_non_affected)));
+    params.set(Value("features_external"), names_value(concat({&ep.base_features, &ep.added})));
+    params.set(Value("feature_final"), Value(feature_final));
+    params.set(Value("feature_final_type_sql"), Value(type_sql(feature_final, lf, language)));
+    return params;
+}
+
+std::string without_aggregation(const std::string& feature_final, const LocalFeaturesPtr& lf, const Dict& jp,
+                                LanguageEnum language, ExternalParams& ep, const RowFields& base_fields,
+                                const std::vector<std::string>& features, const std::string& mode) {
+    LocalFeaturesPtr catalog = catalog_container(feature_final, *lf);
+    Dict unpack;
+    unpack.set(Value("features_non_affected"), Value(feature_names_to_expr(ep.features_non_affected)));
+    unpack.set(Value("base"), Value(Expression::Identifier(ep.base)));
+    unpack.set(Value("fields_base_fields"), Value(feature_names_to_expr(ep.base_fields)));
+    unpack.set(Value("fields_base_features"), Value(feature_names_to_expr(ep.base_features)));
+    unpack.set(Value("fields_added"), Value(feature_names_to_expr(ep.added)));
+    for (const char* key : {"layer", "cte_prefix", "wi", "jexpr", "ne"}) unpack.set(Value(key), param_of(jp, key));
+    unpack.set(Value("zip"), zip_function());
+    const std::string select = TemplateCompiled(get_template_extend("features_overwrite", mode, language)).render(unpack);
+
+    auto overwrite = std::make_shared<LocalFeatures>();
+    {
+        Dict params;
+        params.set(Value("query"), Value(Expression::Literal(Value(select), enum_value(DataTypeEnum::QUERY))));
+        params.set(Value("features"), Value(Expression::IdentifierList(features)));
+        Dict fields;
+        fields.set(Value("name"), Value("SQL_OVERWRITE"));
+        fields.set(Value("function"), Value("BIND_SQL"));
+        fields.set(Value("params"), Value(std::make_shared<Dict>(params)));
+        overwrite->set("SQL_OVERWRITE", create_feature_or_raise(fields));
+    }
+    for (const auto& name : ep.features_non_affected) overwrite->set(name, input_feature(name, get_feature_type(name, *lf)));
+    for (const auto& name : ep.internal) overwrite->set(name, input_feature(name, scalar_type("BIGINT")));
+    for (size_t i = 0; i < ep.base_features.size() && i < base_fields.size(); ++i)
+        overwrite->set(ep.base_features[i], input_feature(ep.base_features[i], base_fields[i]->field_type()));
+
+    ep.final_nodes = deduplicated(concat({&ep.internal, &ep.features_non_affected, &ep.base_features, &ep.added}));
+    const auto internal_bindings = concat({&ep.internal, &ep.features_non_affected, &ep.base_features});
+    LocalFeaturesPtr dependencies = dependency_container(ep, *catalog, internal_bindings);
+    const std::string sql = nested_sql(ep.final_nodes, dependencies->union_with(*overwrite)->clone(), language,
+                                       "extend_without_aggregation");
+
+    Dict params = final_params(jp, ep, feature_final, *lf, language);
+    params.set(Value("external_sql"), Value(sql));
+    return TemplateCompiled(get_template_extend("final", mode, language)).render(params);
+}
+
+std::string with_aggregation(const std::string& feature_final, const LocalFeaturesPtr& lf, const Dict& jp,
+                             LanguageEnum language, ExternalParams& ep, const std::string& cte_mode) {
+    const std::string mode = cte_mode == "EXTEND_ARRAY_OF_ROWS" ? "EXTEND_ARRAY_OF_ROWS_WITH_AGGREGATION"
+                                                                : "EXTEND_ROW_WITH_AGGREGATION";
+    LocalFeaturesPtr catalog = catalog_container(feature_final, *lf);
+    ep.final_nodes = deduplicated(concat({&ep.internal, &ep.base_features, &ep.added}));
+    const auto internal_bindings = concat({&ep.internal, &ep.base_features});
+    // A copy: the group-by lists below grow, and the catalogue's features
+    // are the query's own.
+    LocalFeaturesPtr dependencies = dependency_container(ep, *catalog, internal_bindings)->clone();
+    for (const auto& name : ep.internal) dependencies->set(name, input_feature(name, scalar_type("BIGINT")));
+    for (const auto& [name, feature] : dependencies->all_items()) {
+        if (!is_aggregate_function(get_feature_function(name, *dependencies))) continue;
+        const Value* group_by = feature->params->get(Value("group_by"));
+        if (!group_by) continue;
+        Value items = require_expr(*group_by, "group_by")->get_inner_exprs(dependencies.get());
+        for (const auto& internal : ep.internal)
+            items.items().push_back(Value(std::make_shared<IdentifierExpr>(internal)));
+    }
+    const std::string sql =
+        nested_sql(ep.final_nodes, dependencies->clone(), language, "extend_with_aggregation");
+    const std::string aggregation_query =
+        "/* OLVEX START (" + feature_final + ") */ " + sql + " /* OLVEX END (" + feature_final + ") */";
+
+    Dict params = final_params(jp, ep, feature_final, *lf, language);
+    params.set(Value("aggregation_query"), Value(aggregation_query));
+    params.set(Value("base_feature_name"), Value(ep.base));
+    const std::vector<std::string> fields = inner_value_texts(get_feature_param(feature_final, "binding_fields", *lf), *lf);
+    const std::vector<std::string> bound = inner_value_texts(get_feature_param(feature_final, "binding_features", *lf), *lf);
+    Value pairs = Value::list();
+    for (size_t i = 0; i < fields.size() && i < bound.size(); ++i)
+        pairs.items().push_back(Value::tuple({Value(fields[i]), Value(bound[i])}));
+    params.set(Value("binding_field_to_feature"), pairs);
+    return TemplateCompiled(get_template_extend("final", mode, language)).render(params);
+}
+
+}  // namespace
+
+RowFields extract_base_fields_from_base_row_feature(const std::string& base, const LocalFeatures& lf) {
+    TypePtr type = get_feature_type(base, lf);
+    const RowFields* fields = nullptr;
+    if (type && type->is_row())
+        fields = &type->get_row_inner_type();
+    else if (type && type->is_array_of_rows())
+        fields = &type->get_array_inner_type()->get_row_inner_type();
+    else
+        throw UserException("EXTEND-BASE-TYPE-ERROR", "Param base base=" + py_repr_string(base) +
+                                                          " with function EXTEND must be of type Row or ArrayOfRows, not " +
+                                                          (type ? py_str(type_value(type)) : std::string("None")) + ".");
+    RowFields out;
+    int64_t position = 1;
+    for (const RowFieldPtr& field : *fields)
+        out.push_back(RowField::make(create_field_name(Value(field->name()), position++), field->field_type()));
+    return out;
+}
+
+TypePtr compute_extend_output_type(const std::string& feature_final, LocalFeatures& lf) {
+    const std::string function = get_feature_function(feature_final, lf);
+    if (function != "EXTEND")
+        throw UserException("EXTEND-FUNCTION-ERROR", "Function for feature_final=" + py_repr_string(feature_final) +
+                                                         " should be EXTEND, not " + function + ".");
+    TypingGuard guard(feature_final);
+    const std::string base = py_str(get_feature_param(feature_final, "base", lf)->get_value());
+    RowFields fields = extract_base_fields_from_base_row_feature(base, lf);
+    const std::vector<std::string> features = item_names(feature_final, "features", lf);
+    const Value as_fields = get_feature_param(feature_final, "as_fields", lf)->get_inner_exprs(&lf);
+
+    // Typed on a copy, so that the caller's container and the request's base
+    // stay as they were.
+    LocalFeaturesPtr inference = local_features_base()->union_with(lf)->clone();
+    inference->set_language(lf.language());
+    inference->set_final_nodes(names_value(features));
+    inference->prepare_query();
+    for (size_t i = 0; i < features.size() && i < as_fields.items().size(); ++i) {
+        const Value given = require_expr(as_fields.items()[i], "an as_fields item")->get_value();
+        const std::string name = given.is_str() && !given.as_str().empty() ? given.as_str() : features[i];
+        fields.push_back(RowField::make(create_field_name(Value(name), static_cast<int64_t>(i + 1)),
+                                        get_feature_type(features[i], *inference)));
+    }
+    TypePtr base_type = get_feature_param_type(feature_final, "base", lf);
+    if (base_type && base_type->is_row()) return RowType::make(std::move(fields));
+    if (base_type && base_type->is_array_of_rows()) return array_type(RowType::make(std::move(fields)));
+    throw UserException("EXTEND-BASE-TYPE-ERROR", "Param base for feature_final=" + py_repr_string(feature_final) +
+                                                      " must be of type Row or ArrayOfRows, not " +
+                                                      (base_type ? py_str(type_value(base_type)) : std::string("None")) +
+                                                      ".");
+}
+
+std::string get_template_extend(const std::string& step, const std::string& mode, LanguageEnum language) {
+    if (step == "features_overwrite") {
+        if (mode == "EXTEND_ROW") return kT1;
+        if (mode == "EXTEND_ARRAY_OF_ROWS")
+            return language == LanguageEnum::TRINO ? kT2b : language == LanguageEnum::BIGQUERY ? kT2c : kT2a;
+        if (mode == "EXTEND_ARRAY_OF_ROWS_WITH_AGGREGATION") return kT2aWithAggregation;
+    } else if (step == "final") {
+        if (mode == "EXTEND_ROW") return kT3;
+        if (mode == "EXTEND_ARRAY_OF_ROWS") return kT4;
+        if (mode == "EXTEND_ROW_WITH_AGGREGATION") return kT5;
+        if (mode == "EXTEND_ARRAY_OF_ROWS_WITH_AGGREGATION") return kT6;
+    }
+    throw KeyError("(" + py_repr_string(step) + ", " + py_repr_string(mode) + ")");
+}
+
+LocalFeaturesPtr get_local_features_dependencies_extend(const std::string& feature_name, LocalFeatures& lf,
+                                                        const std::vector<std::string>& internal_bindings) {
+    std::vector<std::string> dependencies{feature_name};
+    for (auto& name : upstream_of({feature_name}, lf)) dependencies.push_back(std::move(name));
+
+    // One level of nested extensions: what their added features read.
+    std::vector<std::string> nested;
+    for (const auto& name : dependencies) {
+        if (get_feature_function(name, lf) != "EXTEND") continue;
+        const Value items = get_feature_param(name, "features", lf)->get_inner_exprs(&lf);
+        for (const Value& item : items.items()) {
+            ExprPtr e = require_expr(item, "a features item");
+            if (e->is_identifier()) nested.push_back(e->get_value_identifier());
+        }
+    }
+    if (!nested.empty()) {
+        const std::vector<std::string> reached = upstream_of(nested, lf);
+        dependencies.insert(dependencies.end(), nested.begin(), nested.end());
+        dependencies.insert(dependencies.end(), reached.begin(), reached.end());
+    }
+
+    std::vector<std::string> extras;
+    for (const auto& name : dependencies) {
+        if (get_feature_function(name, lf) != "INPUT") continue;
+        TypePtr type = get_feature_type(name, lf);
+        if (auto entity = type ? type->get_entity() : std::nullopt) extras.push_back(*entity);
+    }
+    for (const auto& [name, feature] : lf.all_items()) {
+        const std::string& f = feature->function;
+        if (f != "BIND_VALUE" && f != "BIND_VALUES" && f != "BIND_SQL" && f != "BIND_SQL_OR") continue;
+        const std::vector<std::string> bound = inner_value_texts(get_feature_param(name, "features", lf), lf);
+        if (std::any_of(bound.begin(), bound.end(), [&](const auto& b) { return holds(internal_bindings, b); })) continue;
+        if (std::any_of(bound.begin(), bound.end(),
+                        [&](const auto& b) { return holds(dependencies, b) || holds(extras, b); }))
+            extras.push_back(name);
+    }
+    const std::vector<std::string> reached = upstream_of(extras, lf);
+    extras.insert(extras.end(), reached.begin(), reached.end());
+
+    auto out = std::make_shared<LocalFeatures>();
+    for (const auto& [name, feature] : lf.all_items())
+        if (holds(dependencies, name) || holds(extras, name)) out->set(name, feature);
+    return out;
+}
+
+std::string query_extend(const std::string& feature_final, const LocalFeaturesPtr& lf, const Dict& jp,
+                         const std::optional<std::vector<std::string>>& features_non_affected,
+                         std::optional<LanguageEnum> language) {
+    if (!language) throw ApplicationException("LANGUAGE-NOT-SET", "Language should not be None");
+    const Value& cte_type = param_of(jp, "cte_type");
+    const std::optional<CteTypeEnum> kind = enum_from_value<CteTypeEnum>(cte_type);
+    const std::string mode = kind ? enum_name(*kind) : py_str(cte_type);
+
+    std::map<std::string, std::string> binding;
+    {
+        const auto fields = inner_value_texts(get_feature_param(feature_final, "binding_fields", *lf), *lf);
+        const auto features = inner_value_texts(get_feature_param(feature_final, "binding_features", *lf), *lf);
+        for (size_t i = 0; i < fields.size() && i < features.size(); ++i) binding[to_upper(fields[i])] = features[i];
+    }
+    ExternalParams ep;
+    ep.features_non_affected = features_non_affected.value_or(std::vector<std::string>{});
+    ep.base = py_str(get_feature_param(feature_final, "base", *lf)->get_value());
+    const RowFields base_fields = extract_base_fields_from_base_row_feature(ep.base, *lf);
+    for (const RowFieldPtr& field : base_fields) {
+        if (field->name().empty())
+            throw UserException("EXTEND-NO-NAME", "Field field=" + field->repr() + " has no name.");
+        ep.base_fields.push_back(field->name());
+        auto bound = binding.find(to_upper(field->name()));
+        ep.base_features.push_back(bound != binding.end() ? bound->second : to_upper(field->name()));
+    }
+    ep.added = item_names(feature_final, "features", *lf);
+    if (mode == "EXTEND_ARRAY_OF_ROWS") ep.internal.assign(std::begin(kInternalColumns), std::end(kInternalColumns));
+
+    bool aggregates = false;
+    for (const auto& added : ep.added) {
+        std::vector<std::string> chain{added};
+        for (auto& name : upstream_of({added}, *lf)) chain.push_back(std::move(name));
+        for (const auto& name : chain) aggregates = is_aggregate_function(get_feature_function(name, *lf)) || aggregates;
+    }
+    const std::vector<std::string> features = concat({&ep.internal, &ep.features_non_affected, &ep.base_features});
+    if (aggregates) return with_aggregation(feature_final, lf, jp, *language, ep, mode);
+    return without_aggregation(feature_final, lf, jp, *language, ep, base_fields, features, mode);
+}
+
+}  // namespace velmora

@@ -1,0 +1,1 @@
+"""The CTE writers of the query kinds that nest translations."""

@@ -1,0 +1,18 @@
+import pytest
+
+from orchestrator_support import load_catalogue
+from velmora._engine.shared.context_state import reset_context_state
+from velmora._engine.shared.identity_scope import IdentityScope
+from velmora._engine.shared.user_context_state import cv_user_context
+
+load_catalogue()
+
+
+@pytest.fixture(autouse=True)
+def fresh_request():
+    """Each test is one caller's fresh request context."""
+    reset_context_state()
+    token = cv_user_context.set(IdentityScope(id="tester", project_id="p1"))
+    yield
+    cv_user_context.reset(token)
+    reset_context_state()

@@ -1,0 +1,25 @@
+"""Requests through the engine's entry, the way the host sends them."""
+
+import importlib
+
+import velmora._engine.components.translator.functions as catalogue
+from velmora._engine.components.orchestrator import query_vl_helper
+from velmora._engine.shared.enums import LanguageEnum
+
+# The catalogue modules the queries call; importing one registers its entries.
+MODULES = ["sql.math", "sql.comparison", "sql.conditional", "sql.conversion", "sql.logical", "sql.core", "sql.bind",
+           "olvex.row", "olvex.array"]
+
+
+def load_catalogue():
+    for name in MODULES:
+        importlib.import_module(f"{catalogue.__name__}.{name}")
+
+
+def request(query, language=LanguageEnum.DUCKDB, reference="default", **kwargs):
+    return query_vl_helper(query, language, reference=reference, **kwargs)
+
+
+def outputs(response, level=None):
+    """The outputs of the response's own level (or of `level`)."""
+    return response["data"][level or response["reference"]]

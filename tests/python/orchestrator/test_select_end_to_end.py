@@ -1,0 +1,157 @@
+"""SELECT statements end to end through the engine's entry: the SQL it writes
+run on DuckDB and DataFusion and parsed as Trino and BigQuery, the clauses
+of a statement, SELECT TRACE, FOR CROSS and the inputs of a query."""
+
+import pytest
+
+from orchestrator_support import outputs, request
+from sql_support import datafusion_rows, duckdb_rows, parse_sql
+from velmora._engine.components.actions.select_features import _expand_trace_features, select_features
+from velmora._engine.components.parser import syntax_bridge as sb
+from velmora._engine.components.parser.antlr.models import ParserOpts
+from velmora._engine.components.translator import antlr
+from velmora._engine.shared import context_state as cs
+from velmora._engine.datamodel.expr_and_features.classes import Expression, Feature, LocalFeatures
+from velmora._engine.datamodel.types.Type import deserialize_type
+from velmora._engine.shared.enums import LanguageEnum as L
+from velmora._engine.shared.exceptions import ApplicationException, UserException
+
+# query -> the one row it returns, its columns in selection order.
+ROWS = [
+    ("SELECT 1 + 2 * 3 AS x, 10 / 4 AS y, 7 % 4 AS z, (2 - 5) * 2 AS w", (7, 2.5, 3, -6)),
+    ("SELECT 2 > 1 AS a, 2 = 3 AS b, 1 <> 1 AS c, 2 >= 2 AND 3 < 1 AS d, NOT (1 > 2) OR FALSE AS e",
+     (True, False, False, False, True)),
+    ("SELECT CASE WHEN 1 > 2 THEN 'a' WHEN 2 > 1 THEN 'b' ELSE 'c' END AS c", ("b",)),
+    ("SELECT CAST('12' AS BIGINT) + 1 AS n, CAST(3 AS VARCHAR) AS s, CAST(7 AS DOUBLE) / 2 AS d", (13, "3", 3.5)),
+    ("SELECT IF(1 < 2, 10, 20) AS i, COALESCE(CAST(NULL AS BIGINT), 5) AS k", (10, 5)),
+    ("WITH a := 2, b := a * 3, c := b - a SELECT c * c AS d, b AS e", (16, 6)),
+    ("WITH price := 12.5, qty := 4 SELECT price * qty AS total, 'it''s' AS quoted", (50.0, "it's")),
+]
+
+
+def selected(rows, count):
+    """The last `count` columns: the selection, after the unnamed features."""
+    return [row[-count:] for row in rows]
+
+
+@pytest.mark.parametrize("query, row", ROWS, ids=[q for q, _ in ROWS])
+def test_duckdb_runs_what_the_entry_writes(query, row):
+    level = outputs(request(query, L.DUCKDB))
+    assert selected(duckdb_rows(level["query_sql"]), len(row)) == [row], level["query_sql"]
+    assert len(level["query_outputs"]) == len(row) and level["query_inputs"] == []
+
+
+@pytest.mark.parametrize("query, row", ROWS, ids=[q for q, _ in ROWS])
+def test_datafusion_runs_what_the_entry_writes(query, row):
+    sql = outputs(request(query, L.DATAFUSION))["query_sql"]
+    assert selected(datafusion_rows(sql), len(row)) == [row], sql
+
+
+@pytest.mark.parametrize("language, dialect", [(L.TRINO, "trino"), (L.BIGQUERY, "bigquery")])
+@pytest.mark.parametrize("query", [q for q, _ in ROWS])
+def test_trino_and_bigquery_texts_parse(query, language, dialect):
+    parse_sql(outputs(request(query, language))["query_sql"], dialect)
+
+
+def test_the_outputs_carry_their_types():
+    level = outputs(request("WITH a := 2 SELECT a * 3 AS b, 'x' AS s, 1 > 0 AS t"))
+    assert level["query_outputs"] == [("B", "BIGINT"), ("S", "VARCHAR"), ("T", "BOOLEAN")]
+
+
+# ------------------------------------------------------------------ clauses
+
+def test_where_order_by_limit_and_offset_shape_the_query():
+    query = ("WITH a := 5, b := a * 2 SELECT b AS c, a AS d WHERE b > 3 ORDER BY c DESC NULLS LAST, b "
+             "LIMIT 1 OFFSET 0")
+    level = outputs(request(query))
+    qa = level["query_attributes"]
+    hidden = [e.value for e in qa.select_hidden.value]
+    assert hidden[1:] == ["C", "B"]  # the WHERE feature first, then ORDER BY, duplicates kept
+    assert qa.where.value == hidden[0]
+    assert [e.value for e in qa.order_by.value] == ["C", "B"]
+    assert len(qa.order_by_asc_desc.value) == 2 and qa.limit is not None and qa.offset is not None
+    assert selected(duckdb_rows(level["query_sql"]), 2) == [(10, 5)]
+
+
+def test_a_select_without_clauses_has_an_empty_hidden_selection():
+    level = outputs(request("SELECT 1 AS x"))
+    qa = level["query_attributes"]
+    assert qa.select_hidden.value == [] and str(qa.select_hidden.type) == "ARRAY<FEATURE>"
+    for clause in ("where", "order_by", "order_by_asc_desc", "order_by_nulls", "limit", "offset"):
+        assert type(getattr(qa, clause)).__name__ == "EmptyExpr", clause
+    assert "trace_expanded_features" not in level
+
+
+def test_select_trace_selects_the_named_upstream_chain_in_layer_order():
+    level = outputs(request("WITH a := 1, b := a + 1, z := 5 SELECT TRACE b * z AS c"))
+    assert level["trace_expanded_features"] == ["A", "Z", "B", "C"]
+    assert [name for name, _ in level["query_outputs"]] == ["A", "Z", "B", "C"]
+    assert duckdb_rows(level["query_sql"])[0][-4:] == (1, 5, 2, 10)
+
+
+def feature(name, function, **params):
+    return Feature(name=name, function=function, params={k: Expression.Identifier(v) for k, v in params.items()},
+                   feature_type=deserialize_type("BIGINT"), dependencies={}, properties={})
+
+
+def test_trace_refuses_a_chain_that_changes_row_granularity():
+    lf = LocalFeatures({"A": feature("A", "INPUT"),
+                        "UNNAMED_1": feature("UNNAMED_1", "UNNEST", base="A"),
+                        "REVENUE": feature("REVENUE", "UNNEST", base="UNNAMED_1")})
+    with pytest.raises(UserException) as caught:
+        _expand_trace_features(["REVENUE"], lf)
+    assert caught.value.code == "TRACE-UNSUPPORTED-GRANULARITY"
+    assert caught.value.message == (
+        "SELECT TRACE is not supported when the dependency chain includes aggregate or unnest features that change "
+        "row granularity: (intermediate UNNEST dependency) (UNNEST), REVENUE (UNNEST)")
+
+
+def test_trace_of_unnamed_features_only_returns_the_selection_received():
+    lf = LocalFeatures({"UNNAMED_1": feature("UNNAMED_1", "INPUT")})
+    selection = ["UNNAMED_1"]
+    assert _expand_trace_features(selection, lf) == ["UNNAMED_1"]
+
+
+def test_an_implicit_cross_product_of_bindings_is_refused():
+    query = ("WITH a := INPUT(BIGINT), b := INPUT(BIGINT) SELECT a + b AS s "
+             "FOR a := BIND_VALUES(ARRAY[1, 2]), b := BIND_VALUES(ARRAY[3]){cross}")
+    with pytest.raises(UserException) as caught:
+        request(query.format(cross=""))
+    assert caught.value.code == "FOR-CROSS-REQUIRED"
+
+
+@pytest.mark.parametrize("cross", ["", " CROSS"])
+def test_the_select_action_refuses_two_list_bindings_without_for_cross(cross):
+    # The action alone, on a base typed as the pipeline leaves it: the base
+    # chain of this build stops bound features before they reach the action.
+    query = ("WITH a := INPUT(BIGINT), b := INPUT(BIGINT) SELECT a + b AS s "
+             f"FOR{cross} a := BIND_VALUES(ARRAY[1, 2]), b := BIND_VALUES(ARRAY[3])")
+    actions = sb.parse_actions(query, ParserOpts(debug=False)).unwrap()
+    details = antlr.get_feature_details_from_antlr_actions(actions, {})
+    cs.set_output_data_stack("default")
+    base = details.local_features.clone()
+    base.compute_local_features_base(L.DUCKDB)
+    cs.set_local_features_base(base)
+    run = lambda: select_features(actions, L.DUCKDB, details, options=["inference_only"], reference="default")  # noqa: E731
+    if not cross:
+        with pytest.raises(UserException) as caught:
+            run()
+        assert caught.value.code == "FOR-CROSS-REQUIRED"
+        assert caught.value.message.startswith("The query contains 2 BIND_VALUES/BIND_COLUMNS bindings which ")
+        return
+    run()
+    level = cs.get_output_data()["default"]
+    assert level["query_outputs"] == [("S", "BIGINT")]
+    assert level["query_inputs"] == [[("A", "BIGINT")], [("B", "BIGINT")]]
+
+
+def test_transform_u_selects_every_input_for_a_star():
+    level = outputs(request("WITH a := INPUT(BIGINT), b := INPUT(VARCHAR) SELECT *",
+                            options=["transform_u", "inference_only"]))
+    assert [name for name, _ in level["query_outputs"]] == ["A", "B"]
+    assert level["query_sql"] == ""
+
+
+def test_inference_only_reports_the_typed_outputs_without_sql():
+    level = outputs(request("WITH a := 2 SELECT a * 3 AS b", options=["inference_only"]))
+    assert level["query_sql"] == "" and level["query_outputs"] == [("B", "BIGINT")]
