@@ -3,6 +3,7 @@
 #include "actions/action_seams.hpp"
 #include "actions/feature_statements.hpp"
 #include "actions/orchestrator.hpp"
+#include "actions/statement_actions.hpp"
 #include "shared/errors.hpp"
 #include "translator/query/template_functions.hpp"
 #include "translator/query/transform_u.hpp"
@@ -10,6 +11,7 @@
 namespace velmora {
 
 void initialize_actions() {
+    install_statement_actions();
     ActionSeams seams;
     seams.feature_statements = [](const ActionCall& call) {
         feature_statements(call.actions, call.global_properties, call.is_explain, call.language, call.feature_details);

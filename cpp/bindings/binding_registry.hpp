@@ -55,8 +55,9 @@ void bind_translator_feature_builder(py::module_& core);
 void bind_catalogue(py::module_& core);
 void bind_catalogue_conversion(py::module_& core);
 void bind_simulation_sql(py::module_& core);
+void bind_actions(py::module_& core);
 void bind_orchestrator(py::module_& core);
 void bind_sources(py::module_& core);
-void bind_actions(py::module_& core);
+void bind_statement_actions(py::module_& core);
 
 }  // namespace velmora::bindings

@@ -55,9 +55,10 @@ void bind_all(py::module_& core) {
     bind_catalogue(core);
     bind_catalogue_conversion(core);
     bind_simulation_sql(core);
+    bind_actions(core);
     bind_orchestrator(core);
     bind_sources(core);
-    bind_actions(core);
+    bind_statement_actions(core);
 }
 
 }  // namespace

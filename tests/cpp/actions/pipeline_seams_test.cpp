@@ -23,9 +23,11 @@ class PipelineSeams : public testing_support::RequestTest {};
 TEST_F(PipelineSeams, APreparedStatementRunsAloneAndIsRefusedWithoutItsAction) {
     std::vector<std::string> described;
     int prepared = 0;
-    ActionSeams seams;
+    // Without the prepared-statement action the request is refused.
+    ActionSeams seams = installed_action_seams();
     seams.describe = [&](const ActionCall& call) { append_described(call, described); };
-    install_action_seams(seams);
+    seams.prepare_prepared_statement = nullptr;
+    restore_action_seams(seams);
 
     AntlrActions actions = parse_actions("DESCRIBE a", ParserOpts{});
     Value record = Value::dict();

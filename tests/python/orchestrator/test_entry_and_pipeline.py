@@ -114,12 +114,7 @@ def test_two_selects_need_no_transaction_and_each_gets_its_own_outputs():
 # ------------------------------------------------------------------ statements whose action is elsewhere
 
 @pytest.mark.parametrize("query, kind", [
-    ("DESCRIBE VL.T.A", "DESCRIBE"),
-    ("SELECT 1 AS x; DESCRIBE VL.T.A", "DESCRIBE"),
     ("SHOW FEATURES", "SHOW"),
-    ("FORMAT SELECT 1 AS x", "FORMAT"),
-    ("USE VL.T; SELECT 1 AS x", "USE"),
-    ("EXPLAIN SELECT 1 AS x", "EXPLAIN"),
 ])
 def test_a_statement_whose_action_is_not_in_this_build_is_refused_before_any_answer(query, kind):
     with pytest.raises(ApplicationException) as caught:
@@ -148,9 +143,8 @@ def test_a_format_statement_is_laid_out_as_written_and_refuses_echo():
                                     "arbitrary text.")
     assert "user" in cs.get_output_data()["default"]
     # Without @echo the CONST block is not run: the text goes to the FORMAT action as written.
-    with pytest.raises(ApplicationException) as caught:
-        request("FORMAT CONST c := 1 SELECT c AS x")
-    assert caught.value.code == "ACTION-NOT-AVAILABLE" and "FORMAT" in caught.value.message
+    (text,), = duckdb_rows(outputs(request("FORMAT CONST c := 1 SELECT c AS x"))["query_sql"])
+    assert text.startswith("CONST")
 
 
 # ------------------------------------------------------------------ hooks and the base container

@@ -38,12 +38,11 @@ def test_the_texts_must_be_text():
 def test_switched_on_it_needs_the_formatter_and_leaves_other_references_alone():
     FORMAT_BEFORE_EXEC.enabled = True
     try:
-        with pytest.raises(ApplicationException) as caught:
-            request("SELECT 1 AS x")
-        assert caught.value.code == "ACTION-NOT-AVAILABLE" and "FORMAT" in caught.value.message
+        level = request("SELECT 1 AS x")["data"]["default"]
+        assert level["format_before_exec_original"] == "SELECT 1 AS x"
+        assert level["format_before_exec_formatted"].endswith(";") and "query_sql" in level
         # Only the host's own request ("default") is formatted first.
-        reset_context_state()  # the failed request left its level open
-        cv_user_context.set(IdentityScope(id="tester", project_id="p1"))
-        assert "query_sql" in request("SELECT 1 AS x", reference="other")["data"]["other"]
+        other = request("SELECT 1 AS x", reference="other")["data"]["other"]
+        assert "query_sql" in other and "format_before_exec_original" not in other
     finally:
         FORMAT_BEFORE_EXEC.enabled = False

@@ -1,0 +1,92 @@
+#include "actions/show_create_features.hpp"
+
+#include <algorithm>
+#include <set>
+
+#include "actions/action_support.hpp"
+#include "actions/static_data.hpp"
+#include "datamodel/expr_and_features/expression_factory.hpp"
+#include "shared/errors.hpp"
+#include "shared/output_data.hpp"
+#include "shared/request_context.hpp"
+#include "translator/format/query_layout.hpp"
+#include "translator/layering.hpp"
+
+namespace velmora {
+namespace {
+
+std::vector<std::string> names_in(const Value& list, const char* what) {
+    if (!list.is_sequence()) throw TypeError(std::string(what) + " must be a list, not " + list.type_name());
+    std::vector<std::string> out;
+    for (const Value& v : list.items()) {
+        if (!v.is_str()) throw TypeError(std::string(what) + " must hold str, not " + v.type_name());
+        out.push_back(v.as_str());
+    }
+    return out;
+}
+
+// The layer plan's names, layer by layer in ascending layer number.
+std::vector<std::string> layered_names(const Value& plan) {
+    auto record = std::dynamic_pointer_cast<ComputeFeaturesPerLayerOutput>(plan.is_object() ? plan.as_object() : nullptr);
+    if (!record) throw TypeError("the layer plan must be a ComputeFeaturesPerLayerOutput, not " + plan.type_name());
+    const Value& per_layer = record->features_per_layer_min;
+    if (!per_layer.is_dict()) throw TypeError("features_per_layer_min must be a dict, not " + per_layer.type_name());
+    std::vector<std::pair<int64_t, const Value*>> layers;
+    for (const auto& [layer, names] : per_layer.as_dict().items()) {
+        if (!layer.is_int()) throw TypeError("a layer number must be an int, not " + layer.type_name());
+        layers.emplace_back(layer.as_int(), &names);
+    }
+    std::stable_sort(layers.begin(), layers.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> out;
+    for (const auto& [layer, names] : layers)
+        for (std::string& name : names_in(*names, "a layer's names")) out.push_back(std::move(name));
+    return out;
+}
+
+}  // namespace
+
+void show_create_features(const AntlrActions& actions, const Value& /*used_global_properties*/,
+                          bool /*is_explain_only*/, LanguageEnum /*language*/,
+                          const GetFeatureDetailsFromAntlrActionsOutput& /*feature_details_from_antlr_actions*/) {
+    std::vector<std::string> names;
+    Value language_value;
+    for (const AntlrActionPtr& action : actions.where_type(OlvexActionType::SHOW_CREATE_FEATURES).actions) {
+        const Value features = action->get(Value("features"), Value::list());
+        for (std::string& name : names_in(features, "the features of SHOW CREATE FEATURES")) names.push_back(std::move(name));
+        language_value = action->get(Value("language"));
+    }
+    names = distinct_names(names);
+    if (names.empty()) return;
+    // A language the statement does not name, or names wrongly, is the
+    // query language's own.
+    const LanguageEnum target = enum_from_value<LanguageEnum>(language_value).value_or(LanguageEnum::OLVEX);
+
+    LocalFeaturesPtr base = local_features_of_value(get_local_features_base());
+    LocalFeaturesPtr lf = base ? base->clone() : std::make_shared<LocalFeatures>();
+    lf->set_language(LanguageEnum::OLVEX);
+    Value final_nodes = Value::list();
+    for (const std::string& name : names) final_nodes.items().push_back(Value(name));
+    lf->set_final_nodes(final_nodes);
+    lf->load_features(names);
+    lf->load_unnamed_features();
+    lf->refresh();
+    const std::vector<std::string> layered = layered_names(lf->compute_features_per_layer(nullptr, false));
+
+    const std::set<std::string> in_layers(layered.begin(), layered.end());
+    std::vector<std::string> to_format;
+    for (const std::string& name : lf->keys())
+        if (!in_layers.contains(name)) to_format.push_back(name);
+    to_format.insert(to_format.end(), layered.begin(), layered.end());
+
+    QueryAttributes query_attributes;
+    query_attributes.set_clause("select", Value(feature_names_to_expr(names)));
+    format::FormatRequest request;
+    request.features_to_format = to_format;
+    request.is_create = true;
+    request.width = 80;
+    const std::string text = format::format_olvex(query_attributes, lf, request);
+    add_output_data("code_snippet", Value(text));
+    add_static_text_answer(text, target);
+}
+
+}  // namespace velmora

@@ -1,0 +1,75 @@
+"""USE, FORMAT, DESCRIBE and SHOW CREATE FEATURES through the engine's entry,
+the way the host sends them: the answers' queries run on DuckDB."""
+
+import json
+
+import pytest
+
+from actions_support import registry
+from sql_support import duckdb_rows
+from velmora._engine.components.orchestrator import query_vl_helper
+from velmora._engine.shared.context_state import reset_context_state
+from velmora._engine.shared.enums import LanguageEnum as L
+from velmora._engine.shared.exceptions import ApplicationException, UserException
+from velmora._engine.shared.identity_scope import IdentityScope
+from velmora._engine.shared.user_context_state import cv_user_context
+
+STORED = "CREATE FEATURES IN vl.s AS SELECT a := 40, b := a + 2, c := b * 2, d := a - 1"
+
+
+@pytest.fixture(autouse=True)
+def in_request():
+    """Each test one caller's fresh context with no level open: the entry
+    opens its own."""
+    reset_context_state()
+    token = cv_user_context.set(IdentityScope(id="tester", project_id="p1"))
+    yield
+    cv_user_context.reset(token)
+    reset_context_state()
+
+
+def answer(query, language=L.DUCKDB):
+    response = query_vl_helper(query, language, reference="default")
+    return response["data"][response["reference"]]
+
+
+def test_use_namespaces_reach_the_select_that_follows(tmp_path):
+    with registry(tmp_path / "r.db", STORED):
+        level = answer("USE vl.s; SELECT b, c")
+        assert duckdb_rows(level["query_sql"])[0][-2:] == (42, 84)
+        with pytest.raises(UserException) as caught:
+            answer("SELECT b")
+    assert caught.value.code == "FEATURE-NOT-FOUND"
+
+
+def test_format_answers_with_the_laid_out_text_and_runs_nothing_else():
+    level = answer("FORMAT SELECT   b:=a*3   FOR a:=INPUT(BIGINT)")
+    assert duckdb_rows(level["query_sql"]) == [("SELECT B := A * 3\nFOR\n    A := INPUT(BIGINT);",)]
+    assert level["query_outputs"] == [("OUTPUT", "VARCHAR")]
+    assert "local_features_base" not in level and "query_inputs" not in level
+
+
+def test_describe_answers_with_the_stored_definitions(tmp_path):
+    with registry(tmp_path / "r.db", STORED):
+        level = answer("DESCRIBE VL.S.C, VL.S.A")
+    assert [(e["name"], e["function"]) for e in level["entities"]] == [("VL.S.C", "MULTIPLY"), ("VL.S.A", "VALUE")]
+    (text,), = duckdb_rows(level["query_sql"])
+    assert [(e["name"], e["function"]) for e in json.loads(text)] == [("VL.S.C", "MULTIPLY"), ("VL.S.A", "VALUE")]
+
+
+def test_show_create_text_run_as_a_request_recreates_the_definitions(tmp_path):
+    with registry(tmp_path / "first.db", STORED) as first:
+        text = answer("SHOW CREATE FEATURES VL.S.C")["code_snippet"]
+        originals = {n: first.get_feature(n) for n in ("VL.S.A", "VL.S.B", "VL.S.C")}
+    reset_context_state()
+    with registry(tmp_path / "second.db") as second:
+        try:
+            answer(text)
+        except ApplicationException as refused:
+            if refused.code != "ACTION-NOT-AVAILABLE":
+                raise
+            pytest.skip("CREATE FEATURES statements are not part of this build yet")
+        for name, original in originals.items():
+            recreated = second.get_feature(name)
+            assert (recreated.function, recreated.params) == (original.function, original.params), name
+        assert second.get_feature("VL.S.D") is None

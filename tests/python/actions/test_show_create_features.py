@@ -1,0 +1,67 @@
+"""SHOW CREATE FEATURES: one CREATE FEATURES text for the named stored
+features and the others of their layer plan, as a snippet and as a one-row
+query in the dialect the statement names."""
+
+import pytest
+
+from actions_support import outputs, registry, request
+from sql_support import duckdb_rows
+from velmora._engine.components.actions.show_create_features import show_create_features
+from velmora._engine.components.actions.show_entities import generate_query_sql_to_return_static_data as static
+from velmora._engine.shared.enums import LanguageEnum as L
+
+STORED = "CREATE FEATURES IN vl.s AS SELECT a := INPUT(BIGINT), b := a + 1, c := b * 2, d := a - 1"
+
+
+def show(query, language=L.TRINO):
+    actions, det = request(query)
+    show_create_features(actions, {}, False, language, det)
+    return outputs()
+
+
+def definitions(lf):
+    """Each named feature's function and parameters, without positions."""
+    def plain(e):
+        d = e.to_dict()
+        d.pop("location", None)
+        return d
+    return {n: (f.function, {k: plain(v) for k, v in f.params.items()}) for n, f in lf.items()
+            if not n.startswith(("UNNAMED_", "ANONYMOUS_"))}
+
+
+def test_the_text_defines_the_features_and_their_plan_once(tmp_path):
+    with registry(tmp_path / "r.db", STORED):
+        out = show("SHOW CREATE FEATURES VL.S.C, VL.S.A; SHOW CREATE FEATURES (LANGUAGE DUCKDB) VL.S.A")
+    text = out["code_snippet"]
+    assert text.startswith("CREATE FEATURES AS\n") and text.endswith(";")
+    for name in ("A", "B", "C"):
+        assert text.count(f"VL.S.{name} := ") == 1, text
+    assert "VL.S.D" not in text
+    assert duckdb_rows(out["query_sql"]) == [(text,)]  # the last statement's language
+    assert out["query_outputs"] == [("OUTPUT", "VARCHAR")]
+    assert [k for k in out if k in ("code_snippet", "query_sql", "query_outputs")] == [
+        "code_snippet", "query_sql", "query_outputs"]
+
+
+def test_the_text_run_as_a_request_recreates_the_definitions(tmp_path):
+    with registry(tmp_path / "r.db", STORED):
+        text = show("SHOW CREATE FEATURES VL.S.C")["code_snippet"]
+        stored = request("SHOW CREATE FEATURES VL.S.C")[1]  # nothing defined by the text itself
+        assert not stored.local_features.keys()
+    recreated = request(text)[1].local_features
+    original = request(STORED)[1].local_features
+    assert set(definitions(recreated)) == {"VL.S.A", "VL.S.B", "VL.S.C"}
+    assert definitions(recreated) == {n: d for n, d in definitions(original).items() if n != "VL.S.D"}
+
+
+@pytest.mark.parametrize("clause, language", [
+    ("", L.OLVEX), ("(LANGUAGE BIGQUERY)", L.BIGQUERY), ("(LANGUAGE NOPE)", L.OLVEX)])
+def test_the_statement_chooses_the_dialect_not_the_request(tmp_path, clause, language):
+    with registry(tmp_path / "r.db", STORED):
+        out = show(f"SHOW CREATE FEATURES {clause} VL.S.A", language=L.DUCKDB)
+    assert out["query_sql"] == static([{"OUTPUT": out["code_snippet"]}], [("OUTPUT", "VARCHAR")], language)
+
+
+def test_without_names_nothing_is_written():
+    out = show("SELECT 1 AS x")
+    assert not {"code_snippet", "query_sql"} & set(out)

@@ -1,0 +1,63 @@
+"""Answers computed by the engine, as a query over literal rows: run on
+DuckDB and DataFusion, parsed for Trino and BigQuery."""
+
+import json
+
+import pytest
+
+from sql_support import datafusion_rows, duckdb_rows, parse_sql
+from velmora._engine.components.actions.show_entities import generate_query_sql_to_return_static_data as static
+from velmora._engine.shared.enums import LanguageEnum as L
+
+ROWS = [
+    {"NAME": "it's\nhere", "N": 3, "EXTRA": "dropped"},
+    {"N": None},
+    {"NAME": "ünï", "META": {"b": [1, 2], "a": True}},
+]
+COLUMNS = [("NAME", "VARCHAR"), ("N", "BIGINT"), ("META", "JSON")]
+
+
+def test_rows_come_back_typed_in_the_fixed_columns_on_duckdb():
+    con_rows = duckdb_rows(static(ROWS, COLUMNS, L.DUCKDB))
+    assert [(name, n) for name, n, _ in con_rows] == [("it's\nhere", 3), (None, None), ("ünï", None)]
+    assert con_rows[0][2] is None and json.loads(con_rows[2][2]) == {"a": True, "b": [1, 2]}
+
+
+def test_without_fixed_columns_the_keys_in_first_appearance_order_are_texts():
+    sql = static([{"A": 1}, {"B": "x", "A": 2.5}], None, L.DUCKDB)
+    assert duckdb_rows(sql) == [("1", None), ("2.5", "x")]
+
+
+def test_datafusion_reads_json_columns_as_text():
+    sql = static(ROWS, COLUMNS, L.DATAFUSION)
+    assert " AS JSON" not in sql
+    rows = datafusion_rows(sql)
+    assert [r[:2] for r in rows] == [("it's\nhere", 3), (None, None), ("ünï", None)]
+
+
+@pytest.mark.parametrize("language, dialect", [(L.TRINO, "trino"), (L.BIGQUERY, "bigquery")])
+def test_trino_and_bigquery_texts_parse(language, dialect):
+    parse_sql(static(ROWS, COLUMNS, language), dialect)
+
+
+def test_bigquery_rows_are_string_structures():
+    flat = "".join(static([{"OUTPUT": "x"}], [("OUTPUT", "BIGINT")], L.BIGQUERY).split())
+    assert "STRUCT('x')" in flat and "ARRAY<STRUCT<`OUTPUT`STRING>>" in flat and "BIGINT" not in flat
+
+
+def test_no_rows_or_no_columns():
+    assert static([], None, L.DUCKDB) == "\n            SELECT NULL\n        "
+    assert duckdb_rows(static([], None, L.DUCKDB)) == [(None,)]
+    assert duckdb_rows(static([], [("OUTPUT", "VARCHAR")], L.DUCKDB)) == []
+    parse_sql(static([], [("OUTPUT", "VARCHAR")], L.BIGQUERY), "bigquery")
+
+
+@pytest.mark.parametrize("data, columns", [
+    ({"A": 1}, None),                       # data not a list
+    ([{"A": 1}], [("A",)]),                  # not a pair
+    ([{"A": 1}], [("A", 1)]),                # type not a text
+    (["row"], None),                         # a row that is not a map
+])
+def test_argument_faults_are_type_errors(data, columns):
+    with pytest.raises(TypeError):
+        static(data, columns, L.DUCKDB)
