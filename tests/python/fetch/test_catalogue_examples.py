@@ -169,12 +169,19 @@ def test_the_walk_finds_the_examples():
     assert {(name, call) for name, call, _ in FAULTS} <= walked
 
 
+def walkable(request, name, example, language):
+    """The example's call, or None once its expected refusal is asserted."""
+    fault(request, name, example, language.name.lower())
+    call = call_of(name, example)
+    if (name, example.call) not in REFUSED:
+        return call
+    assert refused_with(call, language) == REFUSED[(name, example.call)]
+    return None
+
+
 @pytest.mark.parametrize("name, config, example", CASES)
 def test_example_runs_on_duckdb_with_the_documented_output(request, name, config, example):
-    fault(request, name, example, "duckdb")
-    call = call_of(name, example)
-    if (name, example.call) in REFUSED:
-        assert refused_with(call, L.DUCKDB) == REFUSED[(name, example.call)]
+    if (call := walkable(request, name, example, L.DUCKDB)) is None:
         return
     sql = translate(call, L.DUCKDB)
     assert_documented(only_value(duckdb_rows(sql)), example.out, f"{call}\n{sql}")
@@ -182,10 +189,7 @@ def test_example_runs_on_duckdb_with_the_documented_output(request, name, config
 
 @pytest.mark.parametrize("name, config, example", CASES)
 def test_example_runs_on_datafusion_and_parses_for_trino_and_bigquery(request, name, config, example):
-    fault(request, name, example, "datafusion")
-    call = call_of(name, example)
-    if (name, example.call) in REFUSED:
-        assert refused_with(call, L.DATAFUSION) == REFUSED[(name, example.call)]
+    if (call := walkable(request, name, example, L.DATAFUSION)) is None:
         return
     for language, dialect in [(L.DATAFUSION, None), (L.TRINO, "trino"), (L.BIGQUERY, "bigquery")]:
         if not has_template(config, language):
