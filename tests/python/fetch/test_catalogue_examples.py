@@ -1,0 +1,207 @@
+"""Every worked example of every registered catalogue entry, walked the way a
+request takes it: Olvex text, parsed, built into features, typed, translated
+by the fetch driver, and the SQL run on DuckDB against the documented output;
+the DataFusion translation run on DataFusion for entries with a DataFusion
+template; the Trino and BigQuery translations parsed by SQLGlot.
+
+An example that needs a piece not installed yet is listed in `REFUSED` with
+the code the engine refuses it with, and asserted as that refusal: once the
+piece lands the test fails and the table must shrink. Faults of other areas
+are listed in `FAULTS` and asserted as failing, the same way."""
+
+import contextvars
+import datetime
+import importlib
+import math
+
+import pytest
+
+import velmora._engine.components.translator.functions as catalogue
+from fetch_support import fetch
+from sql_support import datafusion_rows, duckdb_rows, parse_sql
+from velmora._engine.components.translator.functions._declared import catalogue_modules
+from velmora._engine.datamodel.functions.function import NOT_SUPPORTED
+from velmora._engine.datamodel.functions.registry import get_global_function_registry
+from velmora._engine.shared.enums import DataTypeEnum as T
+from velmora._engine.shared.enums import LanguageEnum as L
+from velmora._engine.shared.exceptions import ApplicationException, UserException
+
+for _module in catalogue_modules():
+    importlib.import_module(f"{catalogue.__name__}.{_module}")
+
+
+def translate(call, language):
+    """The SQL of one example's call for `language`: the whole road in one
+    place. Each runs in a context of its own, as a request does, so a refused
+    translation leaves no output level behind for the next."""
+    return contextvars.copy_context().run(lambda: fetch(f"SELECT {call} AS x", language).query)
+
+
+def examples_of(config):
+    """The entry's examples, its own and those of its documented call forms."""
+    records = list(config.examples or [])
+    for signature in getattr(config.doc, "signatures", None) or ():
+        records += list(signature.examples or [])
+    return [record for record in records if type(record).__name__ == "Example"]
+
+
+def collect():
+    registry = get_global_function_registry()
+    entries = list(registry.get_all_functions().items()) + list(registry.operators.items())
+    seen, cases = set(), []
+    for name, config in entries:
+        for example in examples_of(config):
+            if (name, example.call) not in seen:
+                seen.add((name, example.call))
+                cases.append(pytest.param(name, config, example, id=f"{name}: {example.call}"))
+    return cases
+
+
+CASES = collect()
+
+# (entry, call) -> the code the engine refuses the example with, until the
+# piece it needs is installed.
+REFUSED = {
+    # PARSE_DURATION belongs to the date and time catalogue, not declared yet.
+    ("ADD", "TIMESTAMP '2025-09-01 12:00:00'.ADD(PARSE_DURATION('2 hours 30 minutes'))"): "FUNCTION-NOT-FOUND",
+    # ZIP(... AS name) is written as ZIP_FN, an array entry not declared yet.
+    **{
+        (entry, "TRANSFORM(ZIP(ARRAY[1, 2, 3] AS value) USING (SELECT sum(value) FILTER (WHERE value > 1) as "
+                f"sum_value){method})"): "FUNCTION-NOT-FOUND"
+        for entry, method in [("TRANSFORM", ""), ("TRANSFORM_C", " METHOD CORRELATED"),
+                              ("TRANSFORM_U", " METHOD UNNEST")]
+    },
+}
+
+# The equal-width bucketing entry documents its calls with the SQL function
+# name, which in Olvex is the boundaries form; the walk calls the entry.
+OLVEX_CALL = {"WIDTH_BUCKET_REGULAR": lambda call: call.replace("WIDTH_BUCKET(", "WIDTH_BUCKET_REGULAR(", 1)}
+
+
+# (entry, call, engine) -> why the engine's result is wrong and the error that
+# shows it, for faults that belong to other areas: asserted as failing with
+# that error, so a repair (or another fault) shows here.
+FAULTS = {
+    **{
+        ("CAST", call, engine): (
+            "a decimal literal is written with the default scale, not its own: 3.140", AssertionError)
+        for call in ("CAST(3.14 AS VARCHAR)", "3.14::VARCHAR") for engine in ("duckdb", "datafusion")
+    },
+}
+
+
+# Entries whose DataFusion SQL calls a function that the DataFusion engine
+# executing the queries provides, outside this system; plain DataFusion lacks
+# it, so the walk checks that the translation calls it by name.
+HOST_FUNCTIONS = {"MERGE_OP": "struct_merge", "ARRAY_MERGE_OP": "ZIP_MERGE"}
+
+
+def fault(request, name, example, engine):
+    known = FAULTS.get((name, example.call, engine))
+    if known:
+        reason, error = known
+        request.applymarker(pytest.mark.xfail(reason=reason, raises=error, strict=True))
+
+
+def call_of(name, example):
+    return OLVEX_CALL.get(name, lambda call: call)(example.call)
+
+
+def shown(value):
+    """A value as the examples write nested output: {a: 1, b: x}, [..], NULL, true."""
+    if value is None:
+        return "NULL"
+    if isinstance(value, bool):
+        return "true" if value else "false"
+    if isinstance(value, dict):
+        return "{" + ", ".join(f"{k}: {shown(v)}" for k, v in value.items()) + "}"
+    if isinstance(value, (list, tuple)):
+        return "[" + ", ".join(shown(v) for v in value) + "]"
+    if isinstance(value, (datetime.date, datetime.datetime)):
+        return value.isoformat()
+    return str(value)
+
+
+def assert_documented(actual, out, where):
+    text, kind, _ = out
+    if text == "NULL":
+        assert actual is None, where
+    elif kind in (T.DOUBLE, T.FLOAT, T.DECIMAL) and not isinstance(actual, (dict, list, str)):
+        expected = float(text)  # reads nan and inf too
+        assert actual is not None, where
+        actual = float(actual)
+        if math.isnan(expected):
+            assert math.isnan(actual), where
+        else:
+            assert math.isclose(actual, expected, rel_tol=1e-9, abs_tol=1e-12), where
+    elif kind == T.BOOLEAN:
+        assert shown(actual) == text.lower(), where
+    elif kind == T.BIGINT and not isinstance(actual, str):
+        assert actual == int(text), where
+    else:
+        assert shown(actual) == text, where
+
+
+def only_value(rows):
+    assert len(rows) == 1
+    return rows[0][-1]
+
+
+def refused_with(call, language):
+    with pytest.raises((ApplicationException, UserException)) as caught:
+        translate(call, language)
+    return caught.value.code
+
+
+def has_template(config, language):
+    if not hasattr(config, "templates"):  # an operator renders through its function
+        config = get_global_function_registry().get_function(config.name.removesuffix("_OP") + "_FN")
+    templates = config.templates
+    template = templates.get(language, templates.get(L.SQL))
+    return template is not None and template != NOT_SUPPORTED
+
+
+def test_the_walk_finds_the_examples():
+    assert len(CASES) > 300
+    walked = {(p.values[0], p.values[2].call) for p in CASES}
+    # A stale entry in either table fails here, not silently.
+    assert set(REFUSED) <= walked
+    assert {(name, call) for name, call, _ in FAULTS} <= walked
+
+
+def walkable(request, name, example, language):
+    """The example's call, or None once its expected refusal is asserted."""
+    fault(request, name, example, language.name.lower())
+    call = call_of(name, example)
+    if (name, example.call) not in REFUSED:
+        return call
+    assert refused_with(call, language) == REFUSED[(name, example.call)]
+    return None
+
+
+@pytest.mark.parametrize("name, config, example", CASES)
+def test_example_runs_on_duckdb_with_the_documented_output(request, name, config, example):
+    if (call := walkable(request, name, example, L.DUCKDB)) is None:
+        return
+    sql = translate(call, L.DUCKDB)
+    assert_documented(only_value(duckdb_rows(sql)), example.out, f"{call}\n{sql}")
+
+
+@pytest.mark.parametrize("name, config, example", CASES)
+def test_example_runs_on_datafusion_and_parses_for_trino_and_bigquery(request, name, config, example):
+    if (call := walkable(request, name, example, L.DATAFUSION)) is None:
+        return
+    for language, dialect in [(L.DATAFUSION, None), (L.TRINO, "trino"), (L.BIGQUERY, "bigquery")]:
+        if not has_template(config, language):
+            # An entry the dialect lacks is refused, never written half-way.
+            assert refused_with(call, language) == "EARLY-SQL-EVALUATION-FAILURE"
+        elif dialect is None and name in HOST_FUNCTIONS:
+            sql = translate(call, language)
+            assert f"{HOST_FUNCTIONS[name]}(" in sql
+            with pytest.raises(Exception, match=f"Invalid function '{HOST_FUNCTIONS[name].lower()}'"):
+                datafusion_rows(sql)
+        elif dialect is None:
+            sql = translate(call, language)
+            assert_documented(only_value(datafusion_rows(sql)), example.out, f"{call}\n{sql}")
+        else:
+            parse_sql(translate(call, language), dialect)
