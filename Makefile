@@ -2,12 +2,21 @@ VENV ?= .venv
 BUILD_DIR ?= build
 PY := $(VENV)/bin/python
 
-.PHONY: setup build test test-cpp test-python clean
+.PHONY: setup build run test test-cpp test-python clean
 
 setup:
 	bash scripts/setup.sh
 
 build: setup
+
+# A worked example on a registry of its own (a temporary file, never the
+# user's): store a few features, then select them, printing the SQL and rows.
+run: setup
+	@tmp=$$(mktemp -d); trap 'rm -rf "$$tmp"' EXIT; \
+	echo "== examples/create_features.olvex"; \
+	$(VENV)/bin/velmora --registry "$$tmp/registry.db" --execute examples/create_features.olvex && \
+	echo "== examples/select_features.olvex" && \
+	$(VENV)/bin/velmora --registry "$$tmp/registry.db" --execute examples/select_features.olvex
 
 test: setup
 	@status=0; \

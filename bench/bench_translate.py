@@ -1,0 +1,146 @@
+#!/usr/bin/env python3
+"""Translation latency per feature, Olvex text to SQL, against a bare SQL
+transpile of the same computation.
+
+For each shape and size it writes one SELECT over generated features:
+- wide: N features, each a small expression of mixed operators over one
+  value feature, all selected;
+- deep: a chain, each feature reading the one before with a mixed operator,
+  the last one selected.
+It times the whole request through `query_vl_helper` (DuckDB), and the same
+road stage by stage: parse (text to action records), build (records to the
+request's features), typing of the base container, and the fetch (layering,
+rewrites, query assembly and SQL writing). As the yardstick it times
+`sqlglot.transpile` (DuckDB to Trino) of the equivalent plain SQL: one derived
+column per feature. Targets: per feature at least 2x faster than that bare
+transpile at every size, and time per feature at 10,000 within 2x of that at
+100.
+
+    .venv/bin/python bench/bench_translate.py [--sizes 1 10 100 1000 10000] [--repeat 3]
+"""
+import argparse
+import contextvars
+import importlib
+import statistics
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+import sqlglot
+
+from velmora._engine.components.orchestrator import query_vl_helper
+from velmora._engine.components.parser import syntax_bridge as sb
+from velmora._engine.components.parser.antlr.models import ParserOpts
+from velmora._engine.components.registry.local_registry import SQLiteRegistryStore
+from velmora._engine.components.translator import antlr
+from velmora._engine.components.translator import functions as catalogue
+from velmora._engine.components.translator.fetch import fetch_sql_query
+from velmora._engine.components.translator.functions._declared import catalogue_modules
+from velmora._engine.datamodel.expr_and_features.classes import Expression
+from velmora._engine.datamodel.misc.QueryAttributes import QueryAttributes
+from velmora._engine.shared.context_state import registry_store_scope, reset_context_state
+from velmora._engine.shared.enums import LanguageEnum
+from velmora._engine.shared.identity_scope import IdentityScope
+from velmora._engine.shared.user_context_state import cv_user_context
+
+OPS = ["{a} + 3", "{a} * 2", "{a} - 1", "({a} + 1) * 2", "IF({a} > 5, {a}, 0)", "CASE WHEN {a} % 2 = 0 THEN {a} ELSE {a} + 1 END"]
+
+
+def wide(n):
+    """Olvex text, plain SQL and selected names: n features over one value."""
+    exprs = [OPS[i % len(OPS)].format(a="v") for i in range(n)]
+    olvex = "WITH v := 7, " + ", ".join(f"f{i} := {e}" for i, e in enumerate(exprs)) + " SELECT " + ", ".join(
+        f"f{i}" for i in range(n))
+    sql = "SELECT " + ", ".join(f"{e} AS f{i}" for i, e in enumerate(exprs)) + " FROM (SELECT 7 AS v) AS t"
+    return olvex, sql
+
+
+def deep(n):
+    """Each feature reads the one before it; the last is selected."""
+    exprs = [OPS[i % 4].format(a="v" if i == 0 else f"f{i - 1}") for i in range(n)]
+    olvex = "WITH v := 7, " + ", ".join(f"f{i} := {e}" for i, e in enumerate(exprs)) + f" SELECT f{n - 1}"
+    # Plain SQL has no column that reads another of the same SELECT: one derived
+    # column per feature, each over the table's column, does the same amount of text work.
+    sql = "SELECT " + ", ".join(f"{OPS[i % 4].format(a='v')} AS f{i}" for i in range(n)) + " FROM (SELECT 7 AS v) AS t"
+    return olvex, sql
+
+
+def timed(fn, repeat):
+    times = []
+    for _ in range(repeat):
+        start = time.perf_counter()
+        fn()
+        times.append(time.perf_counter() - start)
+    return min(times)
+
+
+def in_request(store, fn):
+    def run():
+        cv_user_context.set(IdentityScope.local())
+        with registry_store_scope(store):
+            try:
+                return fn()
+            finally:
+                reset_context_state()
+
+    return contextvars.copy_context().run(run)
+
+
+def stages(olvex):
+    """Seconds of parse, build, typing and fetch for one text."""
+    t0 = time.perf_counter()
+    actions = sb.parse_actions(olvex, ParserOpts(debug=False)).unwrap()
+    t1 = time.perf_counter()
+    details = antlr.get_feature_details_from_antlr_actions(actions, {})
+    lf = details.local_features
+    selected = [name for _, name in actions.actions[-1].data["properties"]["query_properties_qs"]["select"]]
+    t2 = time.perf_counter()
+    lf.set_language(LanguageEnum.DUCKDB)
+    lf.infer_attributes(list(lf.keys()), follow_feature_literals=False)
+    t3 = time.perf_counter()
+    fetch_sql_query(QueryAttributes(select=[Expression.Identifier(n) for n in selected]), lf.clone(),
+                    language=LanguageEnum.DUCKDB, reference="bench")
+    t4 = time.perf_counter()
+    return {"parse": t1 - t0, "build": t2 - t1, "typing": t3 - t2, "fetch": t4 - t3}
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--sizes", type=int, nargs="+", default=[1, 10, 100, 1000, 10000])
+    parser.add_argument("--repeat", type=int, default=3)
+    args = parser.parse_args()
+
+    for module in catalogue_modules():
+        importlib.import_module(f"{catalogue.__name__}.{module}")
+    folder = tempfile.TemporaryDirectory()
+    store = SQLiteRegistryStore(Path(folder.name) / "registry.db")
+    sys.setrecursionlimit(max(sys.getrecursionlimit(), 100000))
+
+    print(f"{'shape':6} {'N':>6} {'request':>10} {'us/feat':>9} {'sqlglot':>10} {'us/feat':>9} {'ratio':>6}"
+          "   split (parse / build / typing / fetch)")
+    per_feature = {}
+    for shape, make in (("wide", wide), ("deep", deep)):
+        for n in args.sizes:
+            olvex, sql = make(n)
+            request = timed(lambda: in_request(store, lambda: query_vl_helper(olvex, LanguageEnum.DUCKDB,
+                                                                              reference="default")), args.repeat)
+            bare = timed(lambda: sqlglot.transpile(sql, read="duckdb", write="trino"), args.repeat)
+            split = [in_request(store, lambda: stages(olvex)) for _ in range(args.repeat)]
+            split = {k: statistics.median(s[k] for s in split) for k in split[0]}
+            total = sum(split.values()) or 1.0
+            per_feature[(shape, n)] = request / n
+            print(f"{shape:6} {n:>6} {request * 1e3:>8.1f}ms {request / n * 1e6:>9.1f} {bare * 1e3:>8.1f}ms "
+                  f"{bare / n * 1e6:>9.1f} {bare / request:>6.2f}   "
+                  + " / ".join(f"{100 * split[k] / total:.0f}%" for k in ("parse", "build", "typing", "fetch")))
+    for shape in ("wide", "deep"):
+        if (shape, 100) in per_feature and (shape, 10000) in per_feature:
+            growth = per_feature[(shape, 10000)] / per_feature[(shape, 100)]
+            print(f"{shape}: time per feature at 10,000 is {growth:.2f}x that at 100 (target <= 2)")
+    print("ratio = sqlglot time / request time (target >= 2 at every size)")
+    store.close()
+    folder.cleanup()
+
+
+if __name__ == "__main__":
+    main()

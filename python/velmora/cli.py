@@ -1,0 +1,163 @@
+"""The `velmora` command: Olvex text in, SQL (and, on request, rows) out.
+
+One invocation is one request: its text is translated against one registry
+for one dialect, the answers' SQL texts are printed in statement order, and
+`--execute` runs them on DuckDB with the registry attached.
+"""
+
+import argparse
+import contextvars
+import sys
+
+DIALECTS = ("duckdb", "trino", "bigquery", "datafusion")
+MAX_CELL_WIDTH = 60
+
+
+def build_parser():
+    parser = argparse.ArgumentParser(
+        prog="velmora",
+        description="Translate Olvex into SQL for one dialect; optionally run it on DuckDB.",
+    )
+    source = parser.add_mutually_exclusive_group()
+    source.add_argument("file", nargs="?", help="file holding the Olvex text ('-' or nothing: standard input)")
+    source.add_argument("-e", "--expression", metavar="TEXT", help="the Olvex text itself")
+    parser.add_argument("--dialect", choices=DIALECTS, default="duckdb", help="target SQL dialect (default: duckdb)")
+    parser.add_argument(
+        "--registry",
+        metavar="PATH_OR_URL",
+        help="the registry: a SQLite file path (default: ~/.velmora/registry.db) or a SQLAlchemy URL "
+        "such as postgresql://user@host/db",
+    )
+    parser.add_argument("--execute", action="store_true", help="run the SQL on DuckDB and print the rows")
+    parser.add_argument("--debug", action="store_true", help="translate in debug mode")
+    return parser
+
+
+def read_text(args, stdin):
+    if args.expression is not None:
+        return args.expression
+    if args.file in (None, "-"):
+        return stdin.read()
+    with open(args.file, encoding="utf-8") as handle:
+        return handle.read()
+
+
+def open_store(registry):
+    """The registry store the request reads and writes, and how to close it."""
+    from velmora._engine.components.registry.alchemy_registry import DatabaseRegistryStore
+    from velmora._engine.components.registry.local_registry import DEFAULT_DB_PATH, SQLiteRegistryStore
+
+    if registry and "://" in registry:
+        return DatabaseRegistryStore.connect(registry)
+    return SQLiteRegistryStore(registry or DEFAULT_DB_PATH)
+
+
+def sql_outputs(response):
+    """The SQL texts the request answered with, in the order they were written."""
+    level = response["data"].get(response["reference"], {})
+    return [value for name, value in level.items() if name.startswith("query_sql") and isinstance(value, str)]
+
+
+def _cell(value):
+    text = "NULL" if value is None else str(value)
+    text = text.replace("\n", "\\n")
+    return text if len(text) <= MAX_CELL_WIDTH else text[: MAX_CELL_WIDTH - 3] + "..."
+
+
+def format_table(columns, rows):
+    cells = [[_cell(v) for v in row] for row in rows]
+    widths = [max([len(c)] + [len(r[i]) for r in cells]) for i, c in enumerate(columns)]
+    line = "+" + "+".join("-" * (w + 2) for w in widths) + "+"
+
+    def render(values):
+        return "| " + " | ".join(v.ljust(w) for v, w in zip(values, widths)) + " |"
+
+    out = [line, render(list(columns)), line] + [render(r) for r in cells] + [line]
+    out.append(f"({len(rows)} row{'s' if len(rows) != 1 else ''})")
+    return "\n".join(out)
+
+
+def describe_error(error):
+    """One line: code, message and the first position when the error has one."""
+    code = getattr(error, "code", type(error).__name__)
+    message = getattr(error, "message", str(error))
+    where = ""
+    for location in getattr(error, "location", None) or []:
+        where = f" (at line {location.line}, column {location.column})"
+        break
+    # A message may quote the user's text: keep the report on one line per
+    # error so control characters cannot pose as further output.
+    message = message.encode("unicode_escape").decode("ascii") if any(ord(c) < 32 for c in message) else message
+    return f"error {code}: {message}{where}"
+
+
+def load_catalogue():
+    """Imports every module of the function catalogue: each registers its
+    entries on first import, and the engine itself imports none of them."""
+    import importlib
+
+    from velmora._engine.components.translator import functions
+    from velmora._engine.components.translator.functions._declared import catalogue_modules
+
+    for module in catalogue_modules():
+        importlib.import_module(f"{functions.__name__}.{module}")
+
+
+def _run(args, text, out, entry):
+    from velmora._engine.components.actions.utils import setup_duckdb_connection
+    from velmora._engine.shared.context_state import registry_store_scope, reset_context_state
+    from velmora._engine.shared.enums import LanguageEnum
+    from velmora._engine.shared.identity_scope import IdentityScope
+    from velmora._engine.shared.user_context_state import cv_user_context
+
+    store = open_store(args.registry)
+    try:
+        cv_user_context.set(IdentityScope.local())
+        with registry_store_scope(store):
+            try:
+                response = entry(text, LanguageEnum[args.dialect.upper()], debug_mode=args.debug, reference="default")
+                sqls = sql_outputs(response)
+                for sql in sqls:
+                    print(sql.rstrip() + ";", file=out)
+                    if args.execute:
+                        if args.dialect != "duckdb":
+                            raise SystemExit("--execute runs DuckDB SQL only; use --dialect duckdb")
+                        result = setup_duckdb_connection().execute(sql)
+                        columns = [d[0] for d in result.description]
+                        print(format_table(columns, result.fetchall()), file=out)
+            finally:
+                reset_context_state()
+    finally:
+        store.close()
+
+
+def main(argv=None, *, stdin=None, out=None, err=None, entry=None):
+    """Runs the command; returns the exit status. `entry` replaces the request
+    entry (tests)."""
+    stdin = sys.stdin if stdin is None else stdin
+    out = sys.stdout if out is None else out
+    err = sys.stderr if err is None else err
+    args = build_parser().parse_args(argv)
+    try:
+        text = read_text(args, stdin)
+    except OSError as error:
+        print(f"error FILE-NOT-READABLE: {error}", file=err)
+        return 2
+    if entry is None:
+        from velmora._engine.components.orchestrator import query_vl_helper as entry
+
+        load_catalogue()
+    try:
+        # A fresh context: the request's state never leaks into the caller's.
+        contextvars.copy_context().run(_run, args, text, out, entry)
+    except SystemExit as stop:
+        print(f"error: {stop.code}", file=err)
+        return 2
+    except Exception as error:  # noqa: BLE001 - every failure is reported, none is a traceback
+        print(describe_error(error), file=err)
+        return 1
+    return 0
+
+
+def main_entry():
+    sys.exit(main())

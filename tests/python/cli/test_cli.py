@@ -1,0 +1,116 @@
+"""The `velmora` command: where the text comes from, which registry and
+dialect the request gets, what is printed, and how failures end."""
+
+import io
+import os
+import subprocess
+import sys
+from pathlib import Path
+
+import pytest
+
+from velmora._engine.shared.context_state import get_registry_store
+from velmora._engine.shared.exceptions import UserException
+from velmora.cli import format_table, main
+
+VENV_BIN = Path(sys.executable).parent
+
+
+class Recorder:
+    """Stands in for the request entry: records what it was asked and answers
+    with fixed SQL texts, so the command's own handling is what is tested."""
+
+    def __init__(self, *sqls, error=None):
+        self.sqls, self.error, self.calls = sqls, error, []
+
+    def __call__(self, query, language, debug_mode=False, reference=None):
+        self.calls.append({"query": query, "language": language.name, "reference": reference,
+                           "store": type(get_registry_store()).__name__})
+        if self.error:
+            raise self.error
+        outputs = {"user": None}
+        for i, sql in enumerate(self.sqls):
+            outputs["query_sql" if i == 0 else f"query_sql_{i}"] = sql
+        return {"data": {"default": outputs}, "errors": None, "debug_mode": debug_mode, "reference": "default"}
+
+
+def run(argv, entry, stdin=""):
+    out, err = io.StringIO(), io.StringIO()
+    status = main(argv, stdin=io.StringIO(stdin), out=out, err=err, entry=entry)
+    return status, out.getvalue(), err.getvalue()
+
+
+@pytest.fixture
+def registry(tmp_path):
+    return str(tmp_path / "registry.db")
+
+
+def test_text_sources_dialects_and_registry(tmp_path, registry):
+    query_file = tmp_path / "q.olvex"
+    query_file.write_text("SELECT 2 AS b")
+    entry = Recorder("SELECT 1")
+    assert run(["-e", "SELECT 1 AS a", "--registry", registry], entry)[0] == 0
+    assert run([str(query_file), "--registry", registry, "--dialect", "trino"], entry)[0] == 0
+    assert run(["--registry", registry, "--dialect", "bigquery"], entry, stdin="SELECT 3 AS c")[0] == 0
+    assert run(["-", "--registry", registry, "--dialect", "datafusion"], entry, stdin="SELECT 4 AS d")[0] == 0
+    assert [(c["query"], c["language"]) for c in entry.calls] == [
+        ("SELECT 1 AS a", "DUCKDB"), ("SELECT 2 AS b", "TRINO"), ("SELECT 3 AS c", "BIGQUERY"),
+        ("SELECT 4 AS d", "DATAFUSION")]
+    assert {c["reference"] for c in entry.calls} == {"default"}
+    assert {c["store"] for c in entry.calls} == {"SQLiteRegistryStore"}
+    assert Path(registry).exists()
+
+
+def test_registry_url_opens_a_database_store(postgres_cluster):
+    database = postgres_cluster.create_database()
+    try:
+        url = postgres_cluster.url(database).render_as_string(hide_password=False)
+        entry = Recorder("SELECT 1")
+        assert run(["-e", "SELECT 1 AS a", "--registry", url], entry)[0] == 0
+        assert entry.calls[0]["store"] == "DatabaseRegistryStore"
+    finally:
+        postgres_cluster.drop_database(database)
+
+
+def test_prints_every_statement_and_executes_on_duckdb(registry):
+    status, out, _ = run(["-e", "x", "--registry", registry, "--execute"],
+                         Recorder("SELECT 1 AS a, 'x' AS b", "SELECT * FROM range(3) AS t(n)"))
+    assert status == 0
+    assert "SELECT 1 AS a, 'x' AS b;" in out and "SELECT * FROM range(3) AS t(n);" in out
+    assert "| a | b |" in out and "| 1 | x |" in out
+    assert "(1 row)" in out and "(3 rows)" in out
+
+
+def test_failures_print_code_message_position_and_exit_non_zero(registry):
+    error = UserException("SYNTAX-ERROR/SYNTAX_ERROR", "bad\ninput\x1b[31m", location=[])
+    status, out, err = run(["-e", "SELECT", "--registry", registry], Recorder(error=error))
+    assert status == 1 and out == ""
+    assert err.strip() == "error SYNTAX-ERROR/SYNTAX_ERROR: bad\\ninput\\x1b[31m"
+    assert len(err.strip().splitlines()) == 1
+
+    status, _, err = run([str(Path(registry).parent / "missing.olvex"), "--registry", registry], Recorder())
+    assert status == 2 and "FILE-NOT-READABLE" in err
+
+    status, _, err = run(["-e", "x", "--registry", registry, "--dialect", "trino", "--execute"], Recorder("SELECT 1"))
+    assert status == 2 and "--execute" in err
+
+
+def test_failed_execution_is_reported(registry):
+    status, _, err = run(["-e", "x", "--registry", registry, "--execute"], Recorder("SELECT * FROM no_such_table"))
+    assert status == 1 and "no_such_table" in err.lower()
+
+
+def test_table_layout():
+    text = format_table(["n", "s"], [(1, None), (22, "a\nb"), (3, "y" * 100)])
+    lines = text.splitlines()
+    assert len({len(line) for line in lines[:-1]}) == 1  # every row as wide as the frame
+    assert "NULL" in text and "a\\nb" in text and "..." in text and lines[-1] == "(3 rows)"
+
+
+@pytest.mark.parametrize("command", [[str(VENV_BIN / "velmora"), "--help"],
+                                     [sys.executable, "-m", "velmora", "--help"]])
+def test_help_from_the_environment(command, tmp_path):
+    env = {k: v for k, v in os.environ.items() if k != "PYTHONPATH"}
+    result = subprocess.run(command, capture_output=True, text=True, cwd=tmp_path, env=env, timeout=120)
+    assert result.returncode == 0, result.stderr
+    assert "--dialect" in result.stdout and "--execute" in result.stdout and "--registry" in result.stdout
