@@ -91,6 +91,19 @@ def describe_error(error):
     return f"error {code}: {message}{where}"
 
 
+def quiet_logs(debug):
+    """The engine's log lines go to standard error, and only warnings and
+    errors unless --debug: standard output carries the SQL and rows alone."""
+    import logging
+
+    import structlog
+
+    structlog.configure(
+        logger_factory=structlog.PrintLoggerFactory(file=sys.stderr),
+        wrapper_class=structlog.make_filtering_bound_logger(logging.DEBUG if debug else logging.WARNING),
+    )
+
+
 def load_catalogue():
     """Imports every module of the function catalogue: each registers its
     entries on first import, and the engine itself imports none of them."""
@@ -144,6 +157,7 @@ def main(argv=None, *, stdin=None, out=None, err=None, entry=None):
         print(f"error FILE-NOT-READABLE: {error}", file=err)
         return 2
     if entry is None:
+        quiet_logs(args.debug)
         from velmora._engine.components.orchestrator import query_vl_helper as entry
 
         load_catalogue()

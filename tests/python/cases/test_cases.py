@@ -23,9 +23,10 @@ from velmora._engine.shared.identity_scope import IdentityScope
 from velmora._engine.shared.user_context_state import cv_user_context
 
 from case_files import all_cases
-from velmora.cli import sql_outputs
+from velmora.cli import load_catalogue, sql_outputs
 
 UPDATE = os.environ.get("VELMORA_UPDATE_CASES") == "1"
+load_catalogue()
 CASES = all_cases()
 RUNS = [pytest.param(case, dialect, id=f"{case.name}-{dialect}") for case in CASES for dialect in case.dialects]
 

@@ -1,0 +1,18 @@
+/* START_OF_QUERY reference: default */
+WITH
+CTE_2TVDT73K_0 AS (
+    SELECT (CAST(2 + 2 AS BIGINT)) AS "N",
+        CAST(1 + CAST(2 * 3 AS BIGINT) AS BIGINT) AS "X",
+        CAST(CAST(10 AS DOUBLE) / CAST(4 AS DOUBLE) AS DOUBLE) AS "Y",
+        (7 % 4) AS "Z"
+)
+/*
+reference = default [final layer=1]
+CteTypeEnum.FINAL
+*/
+SELECT "X",
+    "Y",
+    "Z",
+    "N"
+FROM CTE_2TVDT73K_0
+/* END_OF_QUERY reference: default */

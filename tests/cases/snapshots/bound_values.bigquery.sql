@@ -1,0 +1,25 @@
+/* START_OF_QUERY reference: default */
+WITH
+CTE_78P827PJ_0 AS (
+    (
+        SELECT *
+        FROM UNNEST(
+            CAST(ARRAY[1, 2, 3] AS ARRAY<INT64>)
+        ) AS `X`
+    )
+),
+CTE_78P827PJ_1 AS (
+    SELECT CAST(`X` AS INT64) AS `X`
+    FROM CTE_78P827PJ_0
+),
+CTE_78P827PJ_2 AS (
+    SELECT CAST(`X` * 10 AS INT64) AS `Y`
+    FROM CTE_78P827PJ_1
+)
+/*
+reference = default [final layer=3]
+CteTypeEnum.FINAL
+*/
+SELECT `Y`
+FROM CTE_78P827PJ_2
+/* END_OF_QUERY reference: default */

@@ -1,0 +1,16 @@
+/* START_OF_QUERY reference: default */
+WITH
+CTE_2MQERGM6_0 AS (
+    SELECT CAST('2.5' AS DOUBLE) AS "D",
+        CAST(CAST('12' AS BIGINT) + 1 AS BIGINT) AS "N",
+        CAST(3 AS VARCHAR) AS "S"
+)
+/*
+reference = default [final layer=1]
+CteTypeEnum.FINAL
+*/
+SELECT "N",
+    "S",
+    "D"
+FROM CTE_2MQERGM6_0
+/* END_OF_QUERY reference: default */
