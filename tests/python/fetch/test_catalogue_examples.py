@@ -1,6 +1,6 @@
-"""Every worked example of every registered catalogue entry, walked the way a
-request takes it: Olvex text, parsed, built into features, typed, translated
-by the fetch driver, and the SQL run on DuckDB against the documented output;
+"""Every worked example of every registered catalogue entry, sent through the
+engine's entry as a request (`SELECT <call> AS x`), and the SQL run on DuckDB
+against the documented output;
 the DataFusion translation run on DataFusion for entries with a DataFusion
 template; the Trino and BigQuery translations parsed by SQLGlot.
 
@@ -17,24 +17,31 @@ import math
 import pytest
 
 import velmora._engine.components.translator.functions as catalogue
-from fetch_support import fetch
 from sql_support import datafusion_rows, duckdb_rows, parse_sql
+from velmora._engine.components.orchestrator import query_vl_helper
 from velmora._engine.components.translator.functions._declared import catalogue_modules
 from velmora._engine.datamodel.functions.function import NOT_SUPPORTED
 from velmora._engine.datamodel.functions.registry import get_global_function_registry
 from velmora._engine.shared.enums import DataTypeEnum as T
 from velmora._engine.shared.enums import LanguageEnum as L
 from velmora._engine.shared.exceptions import ApplicationException, UserException
+from velmora._engine.shared.identity_scope import IdentityScope
+from velmora._engine.shared.user_context_state import cv_user_context
 
 for _module in catalogue_modules():
     importlib.import_module(f"{catalogue.__name__}.{_module}")
 
 
 def translate(call, language):
-    """The SQL of one example's call for `language`: the whole road in one
-    place. Each runs in a context of its own, as a request does, so a refused
-    translation leaves no output level behind for the next."""
-    return contextvars.copy_context().run(lambda: fetch(f"SELECT {call} AS x", language).query)
+    """The SQL of one example's call for `language`, through the engine's
+    entry as a host sends a request. Each runs in a context of its own, as a
+    request does, so a refused translation leaves no output level behind."""
+    def request():
+        cv_user_context.set(IdentityScope.local())
+        response = query_vl_helper(f"SELECT {call} AS x", language, reference="default")
+        return response["data"][response["reference"]]["query_sql"]
+
+    return contextvars.copy_context().run(request)
 
 
 def examples_of(config):
