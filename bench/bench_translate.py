@@ -9,7 +9,7 @@ For each shape and size it writes one SELECT over generated features:
   the last one selected.
 It times the whole request through `query_vl_helper` (DuckDB), and the same
 road stage by stage: parse (text to action records), build (records to the
-request's features), typing of the base container, and the fetch (layering,
+request's features), the base container (its rewrites and typing), and the fetch (layering,
 rewrites, query assembly and SQL writing). As the yardstick it times
 `sqlglot.transpile` (DuckDB to Trino) of the equivalent plain SQL: one derived
 column per feature. Targets: per feature at least 2x faster than that bare
@@ -53,7 +53,7 @@ def wide(n):
     olvex = "WITH v := 7, " + ", ".join(f"f{i} := {e}" for i, e in enumerate(exprs)) + " SELECT " + ", ".join(
         f"f{i}" for i in range(n))
     sql = "SELECT " + ", ".join(f"{e} AS f{i}" for i, e in enumerate(exprs)) + " FROM (SELECT 7 AS v) AS t"
-    return olvex, sql
+    return olvex, sql, [f"F{i}" for i in range(n)]
 
 
 def deep(n):
@@ -63,7 +63,7 @@ def deep(n):
     # Plain SQL has no column that reads another of the same SELECT: one derived
     # column per feature, each over the table's column, does the same amount of text work.
     sql = "SELECT " + ", ".join(f"{OPS[i % 4].format(a='v')} AS f{i}" for i in range(n)) + " FROM (SELECT 7 AS v) AS t"
-    return olvex, sql
+    return olvex, sql, [f"F{n - 1}"]
 
 
 def timed(fn, repeat):
@@ -87,22 +87,21 @@ def in_request(store, fn):
     return contextvars.copy_context().run(run)
 
 
-def stages(olvex):
-    """Seconds of parse, build, typing and fetch for one text."""
+def stages(olvex, selected):
+    """Seconds of parse, build, base container (rewrites and typing) and
+    fetch for one text."""
     t0 = time.perf_counter()
     actions = sb.parse_actions(olvex, ParserOpts(debug=False)).unwrap()
     t1 = time.perf_counter()
     details = antlr.get_feature_details_from_antlr_actions(actions, {})
     lf = details.local_features
-    selected = [name for _, name in actions.actions[-1].data["properties"]["query_properties_qs"]["select"]]
     t2 = time.perf_counter()
-    lf.set_language(LanguageEnum.DUCKDB)
-    lf.infer_attributes(list(lf.keys()), follow_feature_literals=False)
+    lf.compute_local_features_base(LanguageEnum.DUCKDB)
     t3 = time.perf_counter()
     fetch_sql_query(QueryAttributes(select=[Expression.Identifier(n) for n in selected]), lf.clone(),
                     language=LanguageEnum.DUCKDB, reference="bench")
     t4 = time.perf_counter()
-    return {"parse": t1 - t0, "build": t2 - t1, "typing": t3 - t2, "fetch": t4 - t3}
+    return {"parse": t1 - t0, "build": t2 - t1, "base": t3 - t2, "fetch": t4 - t3}
 
 
 def main():
@@ -118,21 +117,21 @@ def main():
     sys.setrecursionlimit(max(sys.getrecursionlimit(), 100000))
 
     print(f"{'shape':6} {'N':>6} {'request':>10} {'us/feat':>9} {'sqlglot':>10} {'us/feat':>9} {'ratio':>6}"
-          "   split (parse / build / typing / fetch)")
+          "   split (parse / build / base / fetch)")
     per_feature = {}
     for shape, make in (("wide", wide), ("deep", deep)):
         for n in args.sizes:
-            olvex, sql = make(n)
+            olvex, sql, selected = make(n)
             request = timed(lambda: in_request(store, lambda: query_vl_helper(olvex, LanguageEnum.DUCKDB,
                                                                               reference="default")), args.repeat)
             bare = timed(lambda: sqlglot.transpile(sql, read="duckdb", write="trino"), args.repeat)
-            split = [in_request(store, lambda: stages(olvex)) for _ in range(args.repeat)]
+            split = [in_request(store, lambda: stages(olvex, selected)) for _ in range(args.repeat)]
             split = {k: statistics.median(s[k] for s in split) for k in split[0]}
             total = sum(split.values()) or 1.0
             per_feature[(shape, n)] = request / n
             print(f"{shape:6} {n:>6} {request * 1e3:>8.1f}ms {request / n * 1e6:>9.1f} {bare * 1e3:>8.1f}ms "
                   f"{bare / n * 1e6:>9.1f} {bare / request:>6.2f}   "
-                  + " / ".join(f"{100 * split[k] / total:.0f}%" for k in ("parse", "build", "typing", "fetch")))
+                  + " / ".join(f"{100 * split[k] / total:.0f}%" for k in ("parse", "build", "base", "fetch")))
     for shape in ("wide", "deep"):
         if (shape, 100) in per_feature and (shape, 10000) in per_feature:
             growth = per_feature[(shape, 10000)] / per_feature[(shape, 100)]
