@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "actions/action_support.hpp"
 #include "actions/orchestrator.hpp"
 #include "datamodel/expr_and_features/expression_factory.hpp"
 #include "datamodel/functions/function_accessors.hpp"
@@ -26,19 +27,6 @@ namespace velmora {
 namespace {
 
 constexpr const char* SELECT_MODULE = "velmora._engine.components.actions.select_features";
-
-// A parse id through a map that falls back to the id itself.
-Value translated(const Value& map, const Value& id) {
-    if (map.is_dict())
-        if (const Value* hit = map.as_dict().get(id)) return *hit;
-    return id;
-}
-
-std::string translated_name(const Value& map, const Value& id) {
-    const Value name = translated(map, id);
-    if (!name.is_text()) throw TypeError("a feature name must be a str, not " + name.type_name());
-    return name.as_str();
-}
 
 Value dict_entry(const Value& map, const char* key) {
     const Value v = lookup_item(map, Value(key));
@@ -89,7 +77,7 @@ void select_one(const AntlrAction& action, LanguageEnum language, const GetFeatu
     std::vector<std::string> features;
     const Value listed = action.get(Value("features"));
     if (!listed.is_none())
-        for (const Value& id : iterate_items(listed)) features.push_back(translated_name(fd.ids_to_feature_names, id));
+        for (const Value& id : iterate_items(listed)) features.push_back(feature_name_of_id(fd.ids_to_feature_names, id));
 
     if (options && contains(*options, "transform_u")) features = with_inputs_for_star(features, lf);
     if (features.empty()) throw UserException("SELECT-FEATURES-NO-FEATURES", "No features to select");
@@ -111,25 +99,25 @@ void select_one(const AntlrAction& action, LanguageEnum language, const GetFeatu
     auto qa = std::make_shared<QueryAttributes>();
     std::vector<std::string> hidden;
     if (has_key(qs, "where")) {
-        const std::string where = translated_name(fd.ids_to_feature_names, lookup_item(qs, Value("where")));
+        const std::string where = feature_name_of_id(fd.ids_to_feature_names, lookup_item(qs, Value("where")));
         qa->set_clause("where", Value(Expression::Identifier(where)));
         hidden.push_back(where);
     }
     if (has_items(qnw, "order_by")) {
         std::vector<std::string> order_by;
         for (const Value& id : lookup_item(qnw, Value("order_by")).items())
-            order_by.push_back(translated_name(fd.ids_to_feature_names, id));
+            order_by.push_back(feature_name_of_id(fd.ids_to_feature_names, id));
         qa->set_clause("order_by", Value(identifiers(order_by)));
         hidden.insert(hidden.end(), order_by.begin(), order_by.end());
     }
     for (const char* key : {"order_by_asc_desc", "order_by_nulls"}) {
         if (!has_items(qnw, key)) continue;
         ValueList keywords;
-        for (const Value& id : lookup_item(qnw, Value(key)).items()) keywords.push_back(translated(fd.ids_to_exprs, id));
+        for (const Value& id : lookup_item(qnw, Value(key)).items()) keywords.push_back(lookup_parse_id(fd.ids_to_exprs, id));
         qa->set_clause(key, Value(typed_array("KEYWORD", keywords)));
     }
     for (const char* key : {"limit", "offset"})
-        if (has_key(qnw, key)) qa->set_clause(key, translated(fd.ids_to_exprs, lookup_item(qnw, Value(key))));
+        if (has_key(qnw, key)) qa->set_clause(key, lookup_parse_id(fd.ids_to_exprs, lookup_item(qnw, Value(key))));
     qa->set_clause("select_hidden", Value(identifiers(hidden)));
     qa->set_clause("select", Value(feature_names_to_expr(features)));
 
