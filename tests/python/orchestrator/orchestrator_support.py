@@ -8,7 +8,7 @@ from velmora._engine.shared.enums import LanguageEnum
 
 # The catalogue modules the queries call; importing one registers its entries.
 MODULES = ["sql.math", "sql.comparison", "sql.conditional", "sql.conversion", "sql.logical", "sql.core", "sql.bind",
-           "olvex.row", "olvex.array"]
+           "olvex.row", "olvex.array", "olvex.source"]
 
 
 def load_catalogue():
