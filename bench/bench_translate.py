@@ -122,6 +122,12 @@ def main():
     for shape, make in (("wide", wide), ("deep", deep)):
         for n in args.sizes:
             olvex, sql, selected = make(n)
+            try:
+                in_request(store, lambda: query_vl_helper(olvex, LanguageEnum.DUCKDB, reference="default"))
+            except Exception as error:  # noqa: BLE001 - a refused size is reported, the run goes on
+                print(f"{shape:6} {n:>6} refused: {getattr(error, 'code', type(error).__name__)} "
+                      f"{getattr(error, 'message', str(error))[:100]}")
+                continue
             request = timed(lambda: in_request(store, lambda: query_vl_helper(olvex, LanguageEnum.DUCKDB,
                                                                               reference="default")), args.repeat)
             bare = timed(lambda: sqlglot.transpile(sql, read="duckdb", write="trino"), args.repeat)
