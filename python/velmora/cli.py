@@ -43,7 +43,7 @@ def read_text(args, stdin):
 
 
 def open_store(registry):
-    """The registry store the request reads and writes, and how to close it."""
+    """The registry store the request reads and writes; the caller closes it."""
     from velmora._engine.components.registry.alchemy_registry import DatabaseRegistryStore
     from velmora._engine.components.registry.local_registry import DEFAULT_DB_PATH, SQLiteRegistryStore
 
