@@ -1,5 +1,3 @@
-import sys
+from velmora.cli import main_entry
 
-from velmora.cli import main
-
-sys.exit(main())
+main_entry()

@@ -157,7 +157,6 @@ def main(argv=None, *, stdin=None, out=None, err=None, entry=None):
         print(f"error FILE-NOT-READABLE: {error}", file=err)
         return 2
     if entry is None:
-        quiet_logs(args.debug)
         from velmora._engine.components.orchestrator import query_vl_helper as entry
 
         load_catalogue()
@@ -174,4 +173,7 @@ def main(argv=None, *, stdin=None, out=None, err=None, entry=None):
 
 
 def main_entry():
+    """The console command: the engine's logging is set for a terminal, then
+    the command runs."""
+    quiet_logs("--debug" in sys.argv[1:])
     sys.exit(main())

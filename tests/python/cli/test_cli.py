@@ -114,3 +114,18 @@ def test_help_from_the_environment(command, tmp_path):
     result = subprocess.run(command, capture_output=True, text=True, cwd=tmp_path, env=env, timeout=120)
     assert result.returncode == 0, result.stderr
     assert "--dialect" in result.stdout and "--execute" in result.stdout and "--registry" in result.stdout
+
+
+def test_the_make_run_examples_store_select_and_compute_over_generated_rows(registry):
+    examples = Path(__file__).resolve().parents[3] / "examples"
+    outputs = []
+    for name in ("create_features", "select_features", "generated_rows"):
+        status, out, err = run([str(examples / f"{name}.olvex"), "--registry", registry, "--execute"], entry=None)
+        assert status == 0, err
+        outputs.append(out)
+    assert outputs[0].count("| CREATED |") == 5
+    assert "| 50.000           | 5                | 45.000        | True        |" in outputs[1]
+    rows = [line for line in outputs[2].splitlines() if line.startswith("| ") and "QTY" not in line]
+    assert [row.split("|")[1:4] for row in rows] == [
+        [f" {q}   ", f" {q * 12.5:.3f}".ljust(13), f" {size}".ljust(8)]
+        for q, size in [(1, "small"), (2, "small"), (3, "medium"), (4, "medium"), (5, "large"), (6, "large")]]
