@@ -9,7 +9,6 @@
 #include "shared/exceptions.hpp"
 #include "shared/printed.hpp"
 #include "translator/fetch.hpp"
-#include "translator/rewrites/bound_tables.hpp"
 #include "translator/sql/sql_names.hpp"
 
 namespace velmora {
@@ -291,7 +290,6 @@ void install_source_rewrites() {
         rewrite_bind_columns(lf);
         return Value();
     });
-    install_bound_source_fallbacks();
 }
 
 }  // namespace velmora
