@@ -126,6 +126,24 @@ Dict entity_mapping_of(const ValueList& records) {
     return mapping;
 }
 
+// A decimal written in the text is as wide and as precise as its digits
+// (1.0 is DECIMAL(2, 1)), the way the engines type it: the default width and
+// scale would write 3.14 as 3.140 and widen every sum. Beyond the widest
+// decimal the default type stays.
+TypePtr written_decimal_type(const std::string& text) {
+    int64_t digits = 0, scale = 0;
+    bool after_point = false;
+    for (char c : text) {
+        if (c == '.') after_point = true;
+        else if (c >= '0' && c <= '9') {
+            ++digits;
+            if (after_point) ++scale;
+        }
+    }
+    if (digits == 0 || digits > 38) return nullptr;
+    return scalar_type("DECIMAL", ScalarParams{.width = digits, .scale = scale});
+}
+
 ExprPtr literal_expr(const Value& record, const Dict& entity_mapping) {
     const Dict& d = record.as_dict();
     if (!d.contains(Value("type")))
@@ -143,7 +161,8 @@ ExprPtr literal_expr(const Value& record, const Dict& entity_mapping) {
     Value value = get_value_with_the_right_type(raw.is_str() ? Value(replace_all(raw.as_str(), "''", "'")) : raw, *type);
     if (kind == Value("TypeLiteral"))
         if (TypePtr t = type_from_value(value)) value = type_value(update_type_entities_with_resolved_names(t, entity_mapping));
-    ExprPtr expr = Expression::Literal(value, enum_value(*type));
+    TypePtr decimal = kind == Value("DecimalLiteral") && value.is_str() ? written_decimal_type(value.as_str()) : nullptr;
+    ExprPtr expr = Expression::Literal(value, decimal ? type_value(decimal) : enum_value(*type));
 
     Value details = Value::dict();
     const Value written = dict_entry(d, "stylistic_details");

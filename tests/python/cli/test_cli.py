@@ -124,8 +124,8 @@ def test_the_make_run_examples_store_select_and_compute_over_generated_rows(regi
         assert status == 0, err
         outputs.append(out)
     assert outputs[0].count("| CREATED |") == 5
-    assert "| 50.000           | 5                | 45.000        | True        |" in outputs[1]
+    assert "| 50.0             | 5                | 45.0          | True        |" in outputs[1]
     rows = [line for line in outputs[2].splitlines() if line.startswith("| ") and "QTY" not in line]
     assert [row.split("|")[1:4] for row in rows] == [
-        [f" {q}   ", f" {q * 12.5:.3f}".ljust(13), f" {size}".ljust(8)]
+        [f" {q}   ", f" {q * 12.5:.1f}".ljust(13), f" {size}".ljust(8)]
         for q, size in [(1, "small"), (2, "small"), (3, "medium"), (4, "medium"), (5, "large"), (6, "large")]]

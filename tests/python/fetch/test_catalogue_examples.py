@@ -88,13 +88,7 @@ OLVEX_CALL = {"WIDTH_BUCKET_REGULAR": lambda call: call.replace("WIDTH_BUCKET(",
 # (entry, call, engine) -> why the engine's result is wrong and the error that
 # shows it, for faults that belong to other areas: asserted as failing with
 # that error, so a repair (or another fault) shows here.
-FAULTS = {
-    **{
-        ("CAST", call, engine): (
-            "a decimal literal is written with the default scale, not its own: 3.140", AssertionError)
-        for call in ("CAST(3.14 AS VARCHAR)", "3.14::VARCHAR") for engine in ("duckdb", "datafusion")
-    },
-}
+FAULTS: dict = {}
 
 
 # Entries whose DataFusion SQL calls a function that the DataFusion engine

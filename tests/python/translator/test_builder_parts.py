@@ -157,6 +157,21 @@ def test_big_integer_literals_of_a_query_keep_their_value(parse):
     assert details.local_features["I"].params["value"].stylistic_details == {"literal_text": "INT '5'"}
 
 
+def test_decimal_literals_are_as_wide_and_precise_as_written(parse):
+    import duckdb
+    written = ["1.0", "00.50", "-2.25", "1.", "123.456", "0.000001"]
+    query = "SELECT " + ", ".join(f"{text} AS D{i}" for i, text in enumerate(written))
+    features = antlr.get_feature_details_from_antlr_actions(parse(query), {}).local_features
+    for i, text in enumerate(written):
+        t = features[f"D{i}"].params["value"].type
+        assert f"DECIMAL({t.width},{t.scale})" == duckdb.sql(f"SELECT typeof({text})").fetchone()[0], text
+    # Wider than any decimal: the default decimal type stays.
+    wide = antlr.get_feature_details_from_antlr_actions(parse("SELECT " + "9" * 40 + ".5 AS W"), {}).local_features
+    from velmora._engine.datamodel.types.Type import get_decimal_default_width_and_scale
+    t = wide["W"].params["value"].type
+    assert (t.width, t.scale) == tuple(get_decimal_default_width_and_scale())
+
+
 # ------------------------------------------------------------ names and registration
 
 

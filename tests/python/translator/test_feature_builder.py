@@ -11,6 +11,7 @@ import pytest
 
 from velmora._engine.components.translator import antlr
 from velmora._engine.datamodel.expr_and_features.classes import Expression, Feature, LocalFeatures
+from velmora._engine.datamodel.types.Type import ScalarType
 from velmora._engine.shared.enums import DataTypeEnum as T
 from velmora._engine.shared.exceptions import UserException
 from velmora._engine.shared.utils import alphanum_hash
@@ -83,7 +84,7 @@ def expected_features():
                   "FB_SCALE(A, 2)", ["A", "2"], 1),
         unnamed("FB_SC(B, 2.5)"): call(
             unnamed("FB_SC(B, 2.5)"), "FB_SCALE",
-            {"x": Expression.Identifier("B"), "factor": literal("2.5", T.DECIMAL), "offset": empty},
+            {"x": Expression.Identifier("B"), "factor": literal("2.5", ScalarType(name="DECIMAL", width=2, scale=1)), "offset": empty},
             "FB_SC(B, 2.5)", ["B", "2.5"], 3, stylistic_details={"original_function_name": "FB_SC"}),
         inner_name: call(
             inner_name, "FB_SCALE",
