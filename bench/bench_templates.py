@@ -137,6 +137,29 @@ def native_render_time(compiled, params):
         count *= 4
 
 
+def host_work(oracle, text, params):
+    """Seconds per rendering spent inside the host functions the parameters
+    pass (template functions, not methods of host objects): the calls Jinja2
+    makes, replayed alone. No engine can render such a template in less."""
+    calls = []
+
+    def recorder(fn):
+        def record(*args, **kwargs):
+            calls.append((fn, args, kwargs))
+            return fn(*args, **kwargs)
+        return record
+
+    recorded = {k: recorder(v) if callable(v) and not isinstance(v, type) else v for k, v in params.items()}
+    oracle.from_string(text).render(**copy.deepcopy(recorded))
+    if not calls:
+        return 0.0
+
+    def replay():
+        for fn, args, kwargs in calls:
+            fn(*args, **kwargs)
+    return per_call(replay)
+
+
 def fmt(seconds):
     return f"{seconds * 1e6:10.1f} us"
 
@@ -162,11 +185,17 @@ def main():
             b = per_call(other) if other else None
             ratio = f"{b / a:6.1f}x" if b else ""
             print(f"{name[:40]:40} {op:22} {fmt(a)} {fmt(b) if b else '':>13} {ratio:>7}")
+        host = host_work(oracle, text, params)
+        if host:
+            jinja = per_call(lambda: theirs.render(**params))
+            print(f"{name[:40]:40} {'host functions alone':22} {fmt(host)} {fmt(jinja)} {jinja / host:6.1f}x")
         if not same:
             print(f"  ! outputs differ for {name}")
     print("\nratio = Jinja2 time / engine time (higher is faster for the engine)")
     print("'render from Python' includes turning the keyword values into engine values;")
     print("'render, native values' is what a native caller pays (host callables still run in Python).")
+    print("'host functions alone' replays the template's calls of host functions without any template")
+    print("engine: its ratio is the most any engine can reach on that template.")
 
 
 if __name__ == "__main__":

@@ -2,6 +2,7 @@
 
 #include <pybind11/stl.h>
 
+#include <array>
 #include <unordered_map>
 
 #include "bindings/container_views.hpp"
@@ -20,9 +21,43 @@ std::unordered_map<const EnumInfo*, py::object>& class_by_enum() {
     static auto* m = new std::unordered_map<const EnumInfo*, py::object>();
     return *m;
 }
+// Members of registered classes, found once by their names and then by
+// identity: a member's name never changes, and the classes, so their
+// members, live as long as the interpreter. Read and filled under the
+// interpreter lock.
+std::unordered_map<PyObject*, int>& member_index_by_object() {
+    static auto* m = new std::unordered_map<PyObject*, int>();
+    return *m;
+}
+std::unordered_map<const EnumInfo*, std::vector<py::object>>& member_objects() {
+    static auto* m = new std::unordered_map<const EnumInfo*, std::vector<py::object>>();
+    return *m;
+}
+
+int member_index(py::handle member, const EnumInfo& info) {
+    auto [it, added] = member_index_by_object().try_emplace(member.ptr(), -1);
+    if (added) {
+        try {
+            it->second = info.index_of(py::str(member.attr("name")).cast<std::string>());
+        } catch (...) {
+            member_index_by_object().erase(it);
+            throw;
+        }
+    }
+    return it->second;
+}
+
+py::object member_object(const py::object& cls, const EnumMember& m) {
+    std::vector<py::object>& members = member_objects()[m.info];
+    if (members.empty()) members.resize(m.info->members.size());
+    py::object& slot = members[static_cast<size_t>(m.index)];
+    if (!slot) slot = cls[py::str(m.name())];
+    return slot;
+}
 }  // namespace
 
 void register_enum_class(py::handle cls, const EnumInfo* info) {
+    member_objects().erase(info);
     enum_by_class()[cls.ptr()] = info;
     class_by_enum()[info] = py::reinterpret_borrow<py::object>(cls);
 }
@@ -85,7 +120,7 @@ Value to_value_memo(py::handle h, Memo& memo) {
     if (PyBool_Check(o)) return Value(o == Py_True);
     auto it = enum_by_class().find(reinterpret_cast<PyObject*>(type));
     if (it != enum_by_class().end()) {
-        int idx = it->second->index_of(py::str(h.attr("name")).cast<std::string>());
+        int idx = member_index(h, *it->second);
         if (idx >= 0) return Value(EnumMember{it->second, idx});
     }
     if (PyLong_Check(o)) return int_of(h);
@@ -153,7 +188,7 @@ py::object from_value_active(const Value& v, Active& active) {
         case K::Str: return py::str(v.as_str());
         case K::Enum: {
             auto it = class_by_enum().find(v.as_enum().info);
-            if (it != class_by_enum().end()) return it->second[py::str(v.as_enum().name())];
+            if (it != class_by_enum().end()) return member_object(it->second, v.as_enum());
             return py::str(v.as_str());
         }
         case K::Object: {
@@ -229,12 +264,29 @@ std::string PyObjectValue::str() const {
     return py::str(obj_).cast<std::string>();
 }
 
+namespace {
+// Attribute names as interned host texts, made once each: templates read the
+// same few names again and again. Bounded, for names that keep changing.
+// Used under the interpreter lock.
+py::object attribute_name(std::string_view name) {
+    static auto* names = new std::unordered_map<std::string, py::object>();
+    auto it = names->find(std::string(name));
+    if (it != names->end()) return it->second;
+    PyObject* text = PyUnicode_FromStringAndSize(name.data(), static_cast<Py_ssize_t>(name.size()));
+    if (!text) throw py::error_already_set();
+    PyUnicode_InternInPlace(&text);
+    py::object held = py::reinterpret_steal<py::object>(text);
+    if (names->size() >= 4096) names->clear();
+    return names->emplace(std::string(name), std::move(held)).first->second;
+}
+}  // namespace
+
 bool PyObjectValue::get_attr(std::string_view name, Value& out) const {
     py::gil_scoped_acquire gil;
-    std::string n(name);
     // One lookup: a property runs once, and any failure reads as absent, as
     // the host's hasattr() reads it.
-    PyObject* found = PyObject_GetAttrString(obj_.ptr(), n.c_str());
+    const py::object attr_name = attribute_name(name);
+    PyObject* found = PyObject_GetAttr(obj_.ptr(), attr_name.ptr());
     if (!found) {
         PyErr_Clear();
         return false;
@@ -250,13 +302,24 @@ namespace {
 Value call_with_values(const py::object& fn, const ValueList& args, const Dict& kwargs) {
     const size_t nargs = args.size();
     const size_t total = nargs + kwargs.size();
-    std::vector<py::object> held;
-    held.reserve(total);
+    // Most calls pass a few arguments: those need no heap for the call's frame.
+    constexpr size_t kInline = 6;
+    std::array<py::object, kInline> held_inline;
+    std::array<PyObject*, kInline + 1> stack_inline{};
+    std::vector<py::object> held_heap;
+    std::vector<PyObject*> stack_heap;
+    py::object* held = held_inline.data();
+    PyObject** stack = stack_inline.data();
+    if (total > kInline) {
+        held_heap.resize(total);
+        stack_heap.assign(total + 1, nullptr);
+        held = held_heap.data();
+        stack = stack_heap.data();
+    }
     // One slot before the arguments, so that a bound method may prepend self in place.
-    std::vector<PyObject*> stack(total + 1, nullptr);
     for (size_t i = 0; i < nargs; ++i) {
-        held.push_back(from_value(args[i]));
-        stack[i + 1] = held.back().ptr();
+        held[i] = from_value(args[i]);
+        stack[i + 1] = held[i].ptr();
     }
     py::tuple names;
     if (!kwargs.empty()) {
@@ -264,12 +327,12 @@ Value call_with_values(const py::object& fn, const ValueList& args, const Dict& 
         size_t j = 0;
         for (const auto& [k, v] : kwargs.items()) {
             names[j] = py::str(k.as_str());
-            held.push_back(from_value(v));
-            stack[nargs + 1 + j] = held.back().ptr();
+            held[nargs + j] = from_value(v);
+            stack[nargs + 1 + j] = held[nargs + j].ptr();
             ++j;
         }
     }
-    PyObject* result = PyObject_Vectorcall(fn.ptr(), stack.data() + 1, nargs | PY_VECTORCALL_ARGUMENTS_OFFSET,
+    PyObject* result = PyObject_Vectorcall(fn.ptr(), stack + 1, nargs | PY_VECTORCALL_ARGUMENTS_OFFSET,
                                            kwargs.empty() ? nullptr : names.ptr());
     if (!result) throw py::error_already_set();
     return to_value(py::reinterpret_steal<py::object>(result));
@@ -278,8 +341,8 @@ Value call_with_values(const py::object& fn, const ValueList& args, const Dict& 
 
 Value PyObjectValue::call_method(std::string_view name, const ValueList& args, const Dict& kwargs) {
     py::gil_scoped_acquire gil;
-    std::string n(name);
-    return call_with_values(obj_.attr(n.c_str()), args, kwargs);
+    py::object method = obj_.attr(attribute_name(name));
+    return call_with_values(method, args, kwargs);
 }
 
 Value PyObjectValue::call(const ValueList& args, const Dict& kwargs) const {

@@ -29,24 +29,23 @@ RenderState::RenderState(const Program& p, const Dict* params_, const ParamLooku
       params(params_),
       lookup(lookup_),
       globals(globals_),
-      context_(p.names.size(), nullptr),
-      resolved_(p.names.size(), 0),
-      owned_values_(p.names.size()) {}
+      symbols_(p.names.size()) {}
 
 void RenderState::resolve(int id) {
     const size_t i = static_cast<size_t>(id);
-    resolved_[i] = 1;
+    Symbol& symbol = symbols_[i];
+    symbol.resolved = true;
     if (params && !params->empty()) {
         if (const Value* v = params->get(program.name_keys[i])) {
-            context_[i] = v;
+            symbol.value = v;
             return;
         }
     }
-    if (lookup && (*lookup)(program.names[i], owned_values_[i])) {
-        context_[i] = &owned_values_[i];
+    if (lookup && (*lookup)(program.names[i], symbol.owned)) {
+        symbol.value = &symbol.owned;
         return;
     }
-    if (globals.find(program.names[i], owned_values_[i])) context_[i] = &owned_values_[i];
+    if (globals.find(program.names[i], symbol.owned)) symbol.value = &symbol.owned;
 }
 
 const Value* lookup(Ctx& c, int id) {
@@ -111,6 +110,13 @@ const BuiltinMethod* cached_builtin(const MemberCache& cache, const Value& self,
 const Value& GetattrExpr::eval(Ctx& c, Value& tmp) const {
     Value otmp;
     const Value& obj = object->eval(c, otmp);
+    if (obj.is_dict() && !dict_method) {
+        // What get_attribute does for a dict, with the key made once.
+        if (const Value* found = obj.as_dict().get(key)) {
+            tmp = *found;
+            return tmp;
+        }
+    }
     if (obj.is_object()) {
         const Object& o = *obj.as_object();
         if (!is_undefined(obj)) check_safe_member(o, name);
@@ -175,19 +181,24 @@ const ValueList& CallArgs::evaluate(Ctx& c, ValueList& out_args, Dict& out_kwarg
 const Value& CallExpr::eval(Ctx& c, Value& tmp) const {
     Value ctmp;
     const Value& fn = callee->eval(c, ctmp);
-    ValueList storage;
+    ArgumentList storage(c.state);
     Dict kw;
-    tmp = call_value(fn, args.evaluate(c, storage, kw), kw);
+    tmp = call_value(fn, args.evaluate(c, storage.list(), kw), kw);
     return tmp;
 }
 
 const Value& MethodCallExpr::eval(Ctx& c, Value& tmp) const {
     Value otmp;
     const Value& obj = object->eval(c, otmp);
+    return call_on(c, obj, tmp);
+}
+
+const Value& MethodCallExpr::call_on(Ctx& c, const Value& obj, Value& tmp) const {
     // Looking the method up fails first, before any argument is computed.
     if (obj.is_object() && is_undefined(obj)) fail_undefined(obj);
     if (obj.is_object()) check_safe_member(*obj.as_object(), name);
-    ValueList storage;
+    ArgumentList arguments(c.state);
+    ValueList& storage = arguments.list();
     Dict kw;
     if (obj.is_object()) {
         Object& o = *obj.as_object();
@@ -209,18 +220,18 @@ const Value& MethodCallExpr::eval(Ctx& c, Value& tmp) const {
 const Value& FilterExpr::eval(Ctx& c, Value& tmp) const {
     Value stmp;
     const Value& s = subject->eval(c, stmp);
-    ValueList storage;
+    ArgumentList storage(c.state);
     Dict kw;
-    tmp = fn(s, args.evaluate(c, storage, kw), kw);
+    tmp = fn(s, args.evaluate(c, storage.list(), kw), kw);
     return tmp;
 }
 
 const Value& TestExpr::eval(Ctx& c, Value&) const {
     Value stmp;
     const Value& s = subject->eval(c, stmp);
-    ValueList storage;
+    ArgumentList storage(c.state);
     Dict kw;
-    return fn(s, args.evaluate(c, storage, kw), kw) ? kTrue : kFalse;
+    return fn(s, args.evaluate(c, storage.list(), kw), kw) ? kTrue : kFalse;
 }
 
 const Value& UnaryExpr::eval(Ctx& c, Value& tmp) const {
@@ -238,16 +249,28 @@ const Value& BinaryExpr::eval(Ctx& c, Value& tmp) const {
     Value ltmp, rtmp;
     const Value& l = left->eval(c, ltmp);
     const Value& r = right->eval(c, rtmp);
+    // A chain a + b + c + ... of texts grows the left operand's own
+    // temporary text instead of copying it into a new one at every step.
+    if (op == BinOp::Add && &l == &ltmp && ltmp.is_str() && r.is_text()) {
+        const_cast<std::string&>(ltmp.as_str()) += r.as_str();
+        tmp = std::move(ltmp);
+        return tmp;
+    }
     tmp = binary_op(op, l, r);
     return tmp;
 }
 
-const Value& ConcatExpr::eval(Ctx& c, Value& tmp) const {
-    std::string out;
+void ConcatExpr::write(Ctx& c, std::string& out) const {
     for (const ExprPtr& item : items) {
         Value itmp;
         write_value(out, item->eval(c, itmp));
     }
+}
+
+const Value& ConcatExpr::eval(Ctx& c, Value& tmp) const {
+    std::string out;
+    out.reserve(size_hint);
+    write(c, out);
     tmp = Value(std::move(out));
     return tmp;
 }
@@ -297,6 +320,13 @@ void assign(Ctx& c, const Target& target, Value value) {
     switch (target.kind) {
         case Target::Kind::Name: c.frame->set(target.id, std::move(value)); return;
         case Target::Kind::Tuple: {
+            if (value.is_sequence() && value.items().size() == target.items.size()) {
+                // Each part straight from the sequence, as unpacking would give it.
+                const Value held = std::move(value);
+                const ValueList& items = held.items();
+                for (size_t i = 0; i < items.size(); ++i) assign(c, target.items[i], items[i]);
+                return;
+            }
             ValueList parts;
             unpack(value, target.items.size(), parts);
             for (size_t i = 0; i < parts.size(); ++i) assign(c, target.items[i], std::move(parts[i]));
@@ -317,16 +347,41 @@ void OutputStmt::exec(Ctx& c, std::string& out) const {
     for (const Part& part : parts) {
         if (!part.expr) {
             out += part.text;
-            continue;
+        } else if (part.concat) {
+            // Written where it goes, without the text of its own.
+            part.concat->write(c, out);
+        } else {
+            Value tmp;
+            write_value(out, part.expr->eval(c, tmp));
         }
-        Value tmp;
-        write_value(out, part.expr->eval(c, tmp));
     }
 }
 
 void ForStmt::exec(Ctx& c, std::string& out) const {
     Value itmp;
-    const Value& iterable = iter->eval(c, itmp);
+    const Value* iterated;
+    if (items_call) {
+        Value otmp;
+        const Value& obj = items_call->object->eval(c, otmp);
+        if (obj.is_dict()) {
+            // A copy of the pairs, as the list items() returns holds them.
+            std::vector<Dict::Item> pairs = obj.as_dict().items();
+            Frame frame(c.frame);
+            Ctx inner{c.state, &frame};
+            for (Dict::Item& pair : pairs) {
+                frame.vars.clear();
+                assign(inner, target.items[0], std::move(pair.first));
+                assign(inner, target.items[1], std::move(pair.second));
+                exec_body(inner, body, out);
+            }
+            if (pairs.empty() && !else_body.empty()) exec_body(inner, else_body, out);
+            return;
+        }
+        iterated = &items_call->call_on(c, obj, itmp);
+    } else {
+        iterated = &iter->eval(c, itmp);
+    }
+    const Value& iterable = *iterated;
     Frame frame(c.frame);
     Ctx inner{c.state, &frame};
     Value seq;
@@ -402,9 +457,9 @@ void AssignBlockStmt::exec(Ctx& c, std::string&) const {
     exec_body(inner, body, captured);
     Value v(std::move(captured));
     for (const AppliedFilter& f : filters) {
-        ValueList storage;
+        ArgumentList storage(c.state);
         Dict kw;
-        v = f.fn(v, f.args.evaluate(c, storage, kw), kw);
+        v = f.fn(v, f.args.evaluate(c, storage.list(), kw), kw);
     }
     assign(c, target, std::move(v));
 }

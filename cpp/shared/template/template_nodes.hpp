@@ -89,6 +89,8 @@ enum class LoopAttr { None, Index, Index0, Revindex, Revindex0, First, Last, Len
 struct GetattrExpr : Expr {
     ExprPtr object;
     std::string name;
+    Value key;                     // the name as a dict key
+    bool dict_method = false;      // a method name of dicts, which hides the item
     LoopAttr loop_attr = LoopAttr::None;
     MemberCache cache;
     const Value& eval(Ctx& c, Value& tmp) const override;
@@ -135,6 +137,8 @@ struct MethodCallExpr : Expr {
     CallArgs args;
     MemberCache cache;
     const Value& eval(Ctx& c, Value& tmp) const override;
+    // The call on an object already evaluated.
+    const Value& call_on(Ctx& c, const Value& obj, Value& tmp) const;
 };
 
 using FilterFn = Value (*)(const Value& subject, const ValueList& args, const Dict& kwargs);
@@ -172,7 +176,10 @@ struct BinaryExpr : Expr {
 
 struct ConcatExpr : Expr {
     std::vector<ExprPtr> items;
+    size_t size_hint = 0;  // the texts of its constants and a few bytes for each other item
     const Value& eval(Ctx& c, Value& tmp) const override;
+    // Appends the items' texts to `out`.
+    void write(Ctx& c, std::string& out) const;
 };
 
 struct LogicalExpr : Expr {
@@ -202,6 +209,7 @@ struct OutputStmt : Stmt {
     struct Part {
         std::string text;
         ExprPtr expr;  // null for a piece of template text
+        const ConcatExpr* concat = nullptr;  // `expr` when it is a concatenation
     };
     std::vector<Part> parts;
     void exec(Ctx& c, std::string& out) const override;
@@ -222,6 +230,10 @@ struct ForStmt : Stmt {
     Body body;
     Body else_body;
     int loop_id = -1;  // the symbol `loop` when the body uses it
+    // Set when the loop is `for k, v in x.items()` with neither a filter nor
+    // `loop`: over a dict, the pairs are then assigned without building the
+    // list of tuples that items() returns.
+    const MethodCallExpr* items_call = nullptr;
     void exec(Ctx& c, std::string& out) const override;
 };
 

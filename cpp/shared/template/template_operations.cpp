@@ -550,6 +550,10 @@ const BuiltinMethods* builtin_methods_of(const Value& v) {
 // ---------------------------------------------------------------- output
 
 void write_value(std::string& out, const Value& v) {
+    if (const std::string* s = v.if_str()) {
+        out += *s;
+        return;
+    }
     switch (v.kind()) {
         case K::Str: out += v.as_str(); return;
         case K::Int: {
@@ -760,6 +764,8 @@ void check_safe_member(const Object& obj, std::string_view name) {
         throw SecurityError("access to attribute " + py_repr_string(name) + " of " + py_repr_string(obj.type_name()) +
                             " object is unsafe.");
 }
+
+bool is_dict_attribute_name(std::string_view name) { return dict_attribute_names().count(name) > 0; }
 
 Value get_attribute(const Value& obj, const std::string& name) {
     switch (obj.kind()) {

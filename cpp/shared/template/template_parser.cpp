@@ -162,14 +162,15 @@ private:
             const Token& t = cur();
             if (t.type == TokenType::Data) {
                 program_->text_size += t.text.size();
-                output_part(t.line).parts.push_back(OutputStmt::Part{t.text, nullptr});
+                output_part(t.line).parts.push_back(OutputStmt::Part{t.text, nullptr, nullptr});
                 advance();
             } else if (t.type == TokenType::VariableBegin) {
                 int line = t.line;
                 advance();
                 ExprPtr e = parse_tuple(false, true, {}, false);
                 expect(TokenType::VariableEnd, "end of print statement");
-                output_part(line).parts.push_back(OutputStmt::Part{{}, std::move(e)});
+                const auto* concat = dynamic_cast<const ConcatExpr*>(e.get());
+                output_part(line).parts.push_back(OutputStmt::Part{{}, std::move(e), concat});
             } else if (t.type == TokenType::BlockBegin) {
                 flush();
                 advance();
@@ -231,6 +232,11 @@ private:
         node->body = parse_statements({"endfor", "else"}, false, "for");
         scopes_.pop_back();
         if (scope.uses_loop) node->loop_id = intern("loop");
+        if (auto* call = dynamic_cast<const MethodCallExpr*>(node->iter.get()))
+            if (call->name == "items" && call->args.args.empty() && call->args.kwargs.empty() &&
+                !call->args.dyn_args && !call->args.dyn_kwargs && !node->filter && node->loop_id < 0 &&
+                node->target.kind == Target::Kind::Tuple && node->target.items.size() == 2)
+                node->items_call = call;
         if (advance().text == "else") node->else_body = parse_statements({"endfor"}, true, "for");
         return node;
     }
@@ -553,6 +559,10 @@ private:
         while (skip_op("~")) args.push_back(parse_math2());
         if (args.size() == 1) return std::move(args.front());
         auto node = make_node<ConcatExpr>(line);
+        for (const ExprPtr& item : args) {
+            const auto* constant = dynamic_cast<const ConstExpr*>(item.get());
+            node->size_hint += constant && constant->constant.is_str() ? constant->constant.as_str().size() : 8;
+        }
         node->items = std::move(args);
         const int h = height_of(node->items);
         return grown(std::move(node), h);
@@ -715,6 +725,8 @@ private:
                 const int h = height_of(node);
                 g->object = std::move(node);
                 g->name = attr.text;
+                g->key = Value(attr.text);
+                g->dict_method = is_dict_attribute_name(attr.text);
                 g->loop_attr = loop_attr_of(attr.text);
                 return grown(std::move(g), h);
             }

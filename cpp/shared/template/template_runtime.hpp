@@ -50,20 +50,49 @@ struct RenderState : std::enable_shared_from_this<RenderState> {
 
     // The parameter or global of a symbol, or null.
     const Value* context(int id) {
-        if (!resolved_[static_cast<size_t>(id)]) resolve(id);
-        return context_[static_cast<size_t>(id)];
+        Symbol& symbol = symbols_[static_cast<size_t>(id)];
+        if (!symbol.resolved) resolve(id);
+        return symbol.value;
     }
+
+    // An empty list for one call's arguments, kept with its capacity for the
+    // calls that follow. Calls nest, so lists are taken and given back in
+    // turn; ArgumentList does both.
+    ValueList& take_argument_list() {
+        if (argument_lists_used_ == argument_lists_.size()) argument_lists_.push_back(std::make_unique<ValueList>());
+        return *argument_lists_[argument_lists_used_++];
+    }
+    void give_back_argument_list() { argument_lists_[--argument_lists_used_]->clear(); }
 
 private:
     void resolve(int id);
-    std::vector<const Value*> context_;
-    std::vector<char> resolved_;
-    std::vector<Value> owned_values_;  // sized once, so pointers stay valid
+    std::vector<std::unique_ptr<ValueList>> argument_lists_;
+    size_t argument_lists_used_ = 0;
+    struct Symbol {
+        const Value* value = nullptr;  // the parameter or global, once resolved
+        Value owned;                   // where a looked-up value is kept
+        bool resolved = false;
+    };
+    std::vector<Symbol> symbols_;  // sized once, so pointers stay valid
 };
 
 struct Ctx {
     RenderState& state;
     Frame* frame;
+};
+
+// One call's argument list, from the rendering's pool.
+class ArgumentList {
+public:
+    explicit ArgumentList(RenderState& state) : state_(state), list_(state.take_argument_list()) {}
+    ~ArgumentList() { state_.give_back_argument_list(); }
+    ArgumentList(const ArgumentList&) = delete;
+    ArgumentList& operator=(const ArgumentList&) = delete;
+    ValueList& list() { return list_; }
+
+private:
+    RenderState& state_;
+    ValueList& list_;
 };
 
 const Value* lookup(Ctx& c, int id);
@@ -208,6 +237,8 @@ bool contains(const Value& container, const Value& item);
 // Refuses (SecurityError) a member name that begins with an underscore.
 void check_safe_member(const Object& obj, std::string_view name);
 Value get_attribute(const Value& obj, const std::string& name);
+// Whether the host's dict type has an attribute of that name.
+bool is_dict_attribute_name(std::string_view name);
 // obj[key] with the same fallbacks the other way round.
 Value get_subscript(const Value& obj, const Value& key);
 Value get_slice(const Value& obj, const Value& start, const Value& stop, const Value& step);

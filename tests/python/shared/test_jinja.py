@@ -8,6 +8,7 @@ import pytest
 import structlog
 
 from velmora._engine.shared import jinja
+from velmora._engine.shared.enums import LanguageEnum
 from velmora._engine.shared.jinja import (
     TemplateCache,
     TemplateCompiled,
@@ -170,3 +171,42 @@ def test_templates_cannot_reach_underscore_members_of_objects(text):
 def test_public_members_and_dict_keys_stay_readable():
     text = "{{ holder.visible }} {{ d._k }} {{ d['_k'] }}"
     assert TemplateCompiled(text).render(holder=_Holder(), d={"_k": 1}) == "shown 1 1"
+
+
+class _Echo:
+    """Answers every public attribute with its name in upper case."""
+
+    def __getattr__(self, name):
+        if name.startswith("_"):
+            raise AttributeError(name)
+        return name.upper()
+
+
+class _RendersWhenRead:
+    @property
+    def inner(self):
+        # Reading this attribute renders another template that reads many
+        # other attribute names: the outer read must survive whatever the
+        # inner one does to the engine's state.
+        names = [f"m{i}" for i in range(5000)]
+        return TemplateCompiled("{% for n in names %}{{ obj[n] }}{% endfor %}").render(names=names, obj=_Echo())
+
+
+def test_host_attributes_read_by_many_names_and_inside_other_reads():
+    names = [f"n{i}" for i in range(5000)]
+    text = "{% for n in names %}{{ obj[n] }},{% endfor %}{{ obj.n1 }}"
+    assert TemplateCompiled(text).render(names=names, obj=_Echo()) == "".join(f"N{i}," for i in range(5000)) + "N1"
+    expected = "".join(f"M{i}" for i in range(5000))
+    for _ in range(2):
+        assert TemplateCompiled("{{ holder.inner }}|{{ holder.inner|length }}").render(holder=_RendersWhenRead()) == (
+            f"{expected}|{len(expected)}")
+
+
+def test_enumeration_members_keep_their_identity_through_templates():
+    seen = []
+    text = "{{ keep(language) }}{{ keep(LanguageEnum.TRINO) }}{{ language == 'DUCKDB' }}{{ language.name }}"
+    for _ in range(2):
+        out = TemplateCompiled(text).render(keep=seen.append, language=LanguageEnum.DUCKDB, LanguageEnum=LanguageEnum)
+        assert out == "NoneNoneTrueDUCKDB"
+    assert seen[0] is seen[2] is LanguageEnum.DUCKDB
+    assert seen[1] is seen[3] is LanguageEnum.TRINO
