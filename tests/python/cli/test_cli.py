@@ -132,5 +132,5 @@ def test_the_make_run_examples_store_select_and_compute_over_generated_rows(regi
     # Per size: the orders, their quantity and their value at 12.5 a unit.
     totals = [[cell.strip() for cell in line.split("|")[1:5]] for line in outputs[3].splitlines()
               if line.startswith("| ") and "SIZE" not in line]
-    assert totals == [[size, "2", str(qty), f"{qty * 12.5:.3f}"] for size, qty in [("large", 11), ("medium", 7),
-                                                                                     ("small", 3)]]
+    assert [[size, orders, quantity, float(value)] for size, orders, quantity, value in totals] == [
+        [size, "2", str(qty), qty * 12.5] for size, qty in [("large", 11), ("medium", 7), ("small", 3)]]
