@@ -11,7 +11,7 @@ build: setup
 
 # A worked example on a registry of its own (a temporary file, never the
 # user's): store a few features, select them, then compute features over rows
-# DuckDB generates, printing the SQL and rows.
+# DuckDB generates, then aggregates over them, printing the SQL and rows.
 run: setup
 	@tmp=$$(mktemp -d); trap 'rm -rf "$$tmp"' EXIT; \
 	echo "== examples/create_features.olvex"; \
@@ -19,7 +19,9 @@ run: setup
 	echo "== examples/select_features.olvex" && \
 	$(VENV)/bin/velmora --registry "$$tmp/registry.db" --execute examples/select_features.olvex && \
 	echo "== examples/generated_rows.olvex" && \
-	$(VENV)/bin/velmora --registry "$$tmp/registry.db" --execute examples/generated_rows.olvex
+	$(VENV)/bin/velmora --registry "$$tmp/registry.db" --execute examples/generated_rows.olvex && \
+	echo "== examples/generated_totals.olvex" && \
+	$(VENV)/bin/velmora --registry "$$tmp/registry.db" --execute examples/generated_totals.olvex
 
 test: setup
 	@status=0; \

@@ -5,9 +5,11 @@
 #include <pybind11/stl.h>
 
 #include "bindings/binding_registry.hpp"
+#include "bindings/member_bindings.hpp"
 #include "bindings/value_caster.hpp"
 #include "shared/errors.hpp"
 #include "translator/functions/catalogue.hpp"
+#include "translator/functions/catalogue/aggregate_templates.hpp"
 #include "translator/functions/catalogue/modules.hpp"
 
 namespace velmora::bindings {
@@ -87,6 +89,40 @@ void bind_catalogue(py::module_& core) {
                 text_argument("generate_unbounded_railroad", "value_name", value_name));
         },
         py::arg("function_name"), py::arg("value_name"));
+    m.def(
+        "generate_aggregation_templates",
+        [](const py::object& function, const Value& language) {
+            return catalogue::generate_aggregation_templates(
+                text_argument("generate_aggregation_templates", "function", function),
+                arg<ExactMember<LanguageEnum>>(language, "language"));
+        },
+        py::arg("function"), py::arg("language"));
+    m.def(
+        "generate_all_aggregation_templates",
+        [](const py::object& function) {
+            Value out = Value::dict();
+            for (auto& [language, text] : catalogue::generate_all_aggregation_templates(
+                     text_argument("generate_all_aggregation_templates", "function", function)))
+                out.as_dict().set(enum_value(language), Value(std::move(text)));
+            return out;
+        },
+        py::arg("function"));
+    m.def(
+        "generate_aggregation_railroad",
+        [](const py::object& name) {
+            return catalogue::generate_aggregation_railroad(
+                text_argument("generate_aggregation_railroad", "function_name", name));
+        },
+        py::arg("function_name"));
+    m.def(
+        "generate_aggregation_railroad_two_args",
+        [](const py::object& name) {
+            return catalogue::generate_aggregation_railroad_two_args(
+                text_argument("generate_aggregation_railroad_two_args", "function_name", name));
+        },
+        py::arg("function_name"));
+    m.def("generate_aggregation_railroad_approx_percentile",
+          [] { return catalogue::generate_aggregation_railroad_approx_percentile(); });
 }
 
 }  // namespace velmora::bindings

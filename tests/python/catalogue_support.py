@@ -11,6 +11,7 @@ import importlib
 import sys
 
 from velmora._engine.datamodel.functions import function as declaration_module
+from velmora._engine.datamodel.functions import registry as registry_module
 
 PACKAGE = "velmora._engine.components.translator.functions"
 
@@ -34,12 +35,14 @@ class Recorder:
 
 def recorded_import(monkeypatch, module, recorder=None):
     recorder = recorder or Recorder()
-    monkeypatch.setattr(
-        declaration_module, "register_function", recorder.decorator_factory(declaration_module.FunctionConfig)
-    )
-    monkeypatch.setattr(
-        declaration_module, "register_operator", recorder.decorator_factory(declaration_module.OperatorConfig)
-    )
+    # Modules take the decorators from either module.
+    for source in (declaration_module, registry_module):
+        monkeypatch.setattr(
+            source, "register_function", recorder.decorator_factory(declaration_module.FunctionConfig)
+        )
+        monkeypatch.setattr(
+            source, "register_operator", recorder.decorator_factory(declaration_module.OperatorConfig)
+        )
     name = f"{PACKAGE}.{module}"
     # Recorded as it was (present or absent), then dropped for a fresh import.
     monkeypatch.setitem(sys.modules, name, sys.modules.get(name))
@@ -130,10 +133,10 @@ def template_of(config, language):
     return templates[language] if language in templates else templates.get(LanguageEnum.SQL)
 
 
-def render(config, language, *, feature_types=None, **args):
+def render(config, language, *, feature_types=None, identifier=None, **args):
     """The entry's template for `language` rendered over the stand-in
     arguments (missing ones are empty); `feature_types` gives `gt` the type
-    text of a feature name."""
+    text of a feature name; `identifier` names the feature being rendered."""
     language = _LANGUAGES.get(language, language)
     template = template_of(config, language)
     assert template is not None and not template.is_not_supported, (config.name, language)
@@ -164,4 +167,5 @@ def render(config, language, *, feature_types=None, **args):
         zip=zip,
         local_features=None,
         language=language,
+        identifier=identifier,
     )

@@ -176,6 +176,13 @@ std::pair<std::vector<std::string>, std::vector<std::string>> compute_intermedia
             }
         }
     };
+    // The aggregates an AGGREGATE feature lists are computed by its own CTE:
+    // they need their arguments as columns, but no column or layer of their own.
+    std::unordered_set<std::string> merged_members;
+    for (const auto& [N, f] : lf.all_items()) {
+        if (f->function != "AGGREGATE") continue;
+        for (const ExprPtr& e : inner(param(N, "features"))) merged_members.insert(name_of(e));
+    }
     for (const auto& [N, f] : lf.all_items()) {
         const std::string& F = f->function;
         if (array_mode) I.push_back(N);
@@ -212,8 +219,10 @@ std::pair<std::vector<std::string>, std::vector<std::string>> compute_intermedia
             feature_keys(f, false);
         }
         if (is_aggregate_function(F)) {
-            S.push_back(N);
-            I.push_back(N);
+            if (!merged_members.contains(N)) {
+                S.push_back(N);
+                I.push_back(N);
+            }
             std::string base = F;
             for (size_t at; (at = base.find("AGG_")) != std::string::npos;) base.erase(at, 4);
             static const std::vector<std::string> two_args = {"CORR", "COVAR_POP", "COVAR_SAMP",

@@ -432,12 +432,16 @@ std::string query_transform_u(const std::string& T, const std::vector<std::strin
     if (!internal) throw TypeError("the nested request's query_attributes must be a QueryAttributes");
 
     const Value wi = param_of(jinja_params, "wi");
+    // The rows the transform joins back to: one per row of the previous layer
+    // (the source CTE holds one per element and would repeat them).
+    const std::string previous_cte =
+        py_str(param_of(jinja_params, "cte_prefix")) + std::to_string(param_of(jinja_params, "layer").as_int() - 1);
     Dict params = jinja_params;
     params.set(Value("internal_query_attributes"), Value(std::static_pointer_cast<Object>(internal)));
     params.set(Value("final_query"), sql);
     params.set(Value("final_feature_name"), Value(T));
     params.set(Value("feature_final_name"), Value(T));
-    params.set(Value("cte_source_name"), Value(source_cte));
+    params.set(Value("cte_source_name"), Value(previous_cte));
     params.set(Value("features_key"), names_value(keys));
     params.set(Value("features_any_value"), names_value(any_value));
     params.set(Value("feature_base_name"), Value(base));
@@ -446,9 +450,7 @@ std::string query_transform_u(const std::string& T, const std::vector<std::strin
                          std::vector<std::string> c = any_value;
                          c.insert(c.end(), keys.begin(), keys.end());
                          return c;
-                     }(), base, base_fields,
-                                 py_str(param_of(jinja_params, "cte_prefix")) +
-                                     std::to_string(param_of(jinja_params, "layer").as_int() - 1))));
+                     }(), base, base_fields, previous_cte)));
     params.set(Value("struct_text"), Value(struct_text(*language, wi, row_fields_of(T, *lf))));
     params.set(Value("slice_name"), Value(slice_name(*language)));
     params.set(Value("default_start"), Value(*language == LanguageEnum::BIGQUERY ? "0" : "1"));

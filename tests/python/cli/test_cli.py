@@ -119,7 +119,7 @@ def test_help_from_the_environment(command, tmp_path):
 def test_the_make_run_examples_store_select_and_compute_over_generated_rows(registry):
     examples = Path(__file__).resolve().parents[3] / "examples"
     outputs = []
-    for name in ("create_features", "select_features", "generated_rows"):
+    for name in ("create_features", "select_features", "generated_rows", "generated_totals"):
         status, out, err = run([str(examples / f"{name}.olvex"), "--registry", registry, "--execute"], entry=None)
         assert status == 0, err
         outputs.append(out)
@@ -129,3 +129,8 @@ def test_the_make_run_examples_store_select_and_compute_over_generated_rows(regi
     assert [row.split("|")[1:4] for row in rows] == [
         [f" {q}   ", f" {q * 12.5:.1f}".ljust(13), f" {size}".ljust(8)]
         for q, size in [(1, "small"), (2, "small"), (3, "medium"), (4, "medium"), (5, "large"), (6, "large")]]
+    # Per size: the orders, their quantity and their value at 12.5 a unit.
+    totals = [[cell.strip() for cell in line.split("|")[1:5]] for line in outputs[3].splitlines()
+              if line.startswith("| ") and "SIZE" not in line]
+    assert [[size, orders, quantity, float(value)] for size, orders, quantity, value in totals] == [
+        [size, "2", str(qty), qty * 12.5] for size, qty in [("large", 11), ("medium", 7), ("small", 3)]]

@@ -101,9 +101,6 @@ def test_container_without_aggregates_is_unchanged():
     assert functions(lf) == {"A": "TR_ROWS", "B": "TR_GT"}
 
 
-@pytest.mark.xfail(strict=True, raises=UserException,
-                   reason="the layer plan computes the merged aggregate's copies as aggregate layers of their own "
-                          "(isolated features), so the AGGREGATE layer carries other features (AGGREGATE-WITH-REPORT)")
 def test_merged_aggregates_run_on_duckdb():
     lf = container(
         *base_rows(),

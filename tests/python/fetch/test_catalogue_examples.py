@@ -13,6 +13,7 @@ import contextvars
 import datetime
 import importlib
 import math
+import re
 
 import pytest
 
@@ -32,13 +33,31 @@ for _module in catalogue_modules():
     importlib.import_module(f"{catalogue.__name__}.{_module}")
 
 
+# The aggregates document their calls over a zipped array, read back with
+# UNWRAP_ONE: both belong to the array catalogue, not declared yet. The walk
+# sends the same values as bound rows and aggregates them over the table.
+_ZIPPED = re.compile(r"ZIP\(ARRAY\[(.*)\] AS value\)\.TRANSFORM\(SELECT (.*)\)\.UNWRAP_ONE\(\)")
+
+
+def request_text(call):
+    zipped = _ZIPPED.fullmatch(call)
+    if zipped is None:
+        return f"SELECT {call} AS x"
+    values, aggregate = zipped.groups()
+    items = [item.strip().replace("NULL::BIGINT", "CAST(NULL AS BIGINT)") for item in values.split(",")]
+    kind = "BOOLEAN" if items[0] in ("TRUE", "FALSE") else "BIGINT"
+    rows = ", ".join(f"({item})" for item in items)
+    return (f"WITH value := INPUT({kind}) SELECT {aggregate} AS x "
+            f"FOR value := BIND_SQL(SELECT \"VALUE\" FROM (VALUES {rows}) AS t(\"VALUE\"))")
+
+
 def translate(call, language):
     """The SQL of one example's call for `language`, through the engine's
     entry as a host sends a request. Each runs in a context of its own, as a
     request does, so a refused translation leaves no output level behind."""
     def request():
         cv_user_context.set(IdentityScope.local())
-        response = query_vl_helper(f"SELECT {call} AS x", language, reference="default")
+        response = query_vl_helper(request_text(call), language, reference="default")
         return response["data"][response["reference"]]["query_sql"]
 
     return contextvars.copy_context().run(request)
@@ -156,7 +175,8 @@ def refused_with(call, language):
 
 def has_template(config, language):
     if not hasattr(config, "templates"):  # an operator renders through its function
-        config = get_global_function_registry().get_function(config.name.removesuffix("_OP") + "_FN")
+        registry, base = get_global_function_registry(), config.name.removesuffix("_OP")
+        config = registry.get_function(base + "_FN") or registry.get_function(base)
     templates = config.templates
     template = templates.get(language, templates.get(L.SQL))
     return template is not None and template != NOT_SUPPORTED

@@ -105,9 +105,6 @@ def test_list_transform_refusals(clauses, code):
     assert caught.value.code == code
 
 
-@pytest.mark.xfail(strict=True, reason="under \"transform_a\" the placeholder aggregate of an element query without "
-                                       "aggregates is laid out in layer 0, before the element source, and its CTE reads "
-                                       "a layer -1")
 def test_list_transform_sql_parses_for_trino():
     parse_sql(translate_list_transform(), "trino")
 

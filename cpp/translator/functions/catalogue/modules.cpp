@@ -22,6 +22,7 @@ const std::vector<ModuleDeclarer>& module_declarers() {
         {"olvex.array", declare_olvex_array},
         {"olvex.permission", declare_olvex_permission},
         {"olvex.row", declare_olvex_row},
+        {"sql.aggregate", declare_sql_aggregate},
     };
     return declarers;
 }

@@ -33,6 +33,7 @@ void declare_business_simulations(CatalogueModule& m);
 void declare_olvex_array(CatalogueModule& m);
 void declare_olvex_permission(CatalogueModule& m);
 void declare_olvex_row(CatalogueModule& m);
+void declare_sql_aggregate(CatalogueModule& m);
 
 // The template of a source entry: one json_object call holding the entry's
 // name and a name/value pair per given position, in declared order.

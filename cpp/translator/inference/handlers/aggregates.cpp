@@ -37,7 +37,11 @@ MaybeAnswer infer_aggregate_and_window(const InferenceContext& ctx) {
         for (size_t at = base.find("AGG_"); at != std::string::npos; at = base.find("AGG_", at)) base.erase(at, 4);
         const bool two_sided = one_of(base, {"CORR", "COVAR_POP", "COVAR_SAMP", "REGR_SLOPE", "REGR_INTERCEPT", "REGR_R2"});
         TypePtr input = ctx.param_type(two_sided ? "expr_y" : "expr");
-        return ctx.r(get_function_output_type(ctx.feature_name, f, input, ctx.raiser()));
+        TypePtr output = get_function_output_type(ctx.feature_name, f, input, ctx.raiser());
+        // With a count, the extreme values come back as an array of that many.
+        if (one_of(base, {"MIN", "MAX", "MIN_BY", "MAX_BY"}) && ctx.param("num_values")->is_not_empty())
+            return ctx.r(ArrayType::make(output));
+        return ctx.r(output);
     }
     if (is_window_function(f)) {
         validate_window_params(ctx.feature_name, ctx.raiser(), ctx.local_features);

@@ -1,0 +1,109 @@
+"""Aggregates, transforms and extensions through the engine's entry, over rows
+DuckDB generates with range(), each checked against a query written by hand."""
+
+import pytest
+
+from orchestrator_support import outputs, request
+from sql_support import datafusion_rows, duckdb_rows, parse_sql
+from velmora.cli import load_catalogue
+from velmora._engine.shared.enums import LanguageEnum as L
+from velmora._engine.shared.exceptions import ApplicationException
+
+load_catalogue()
+
+QTY = "FOR qty := BIND_SQL(SELECT range AS qty FROM range(1, 7))"
+
+
+def rows_of(query, count, language=L.DUCKDB):
+    sql = outputs(request(query, language))["query_sql"]
+    run = datafusion_rows if language == L.DATAFUSION else duckdb_rows
+    return sorted(tuple(row[-count:]) for row in run(sql)), sql
+
+
+# query, its selection's width, the same rows by hand
+AGGREGATIONS = [
+    pytest.param(
+        "WITH qty := INPUT(BIGINT), total := SUM(qty), top := MAX(qty), mean := AVG(qty), n := COUNT(qty) "
+        f"SELECT total, top, mean, n {QTY}",
+        4, "SELECT SUM(range), MAX(range), AVG(range), COUNT(range) FROM range(1, 7)", id="merged full table"),
+    pytest.param(
+        "WITH qty := INPUT(BIGINT), even := qty % 2 = 0, total := SUM(qty) GROUP BY even, "
+        "big := COUNT_IF(qty > 2) GROUP BY even "
+        f"SELECT even, total, big {QTY}",
+        3, "SELECT range % 2 = 0, SUM(range), COUNT_IF(range > 2) FROM range(1, 7) GROUP BY 1", id="grouped"),
+    pytest.param(
+        "WITH qty := INPUT(BIGINT), total := SUM(qty) FILTER (WHERE qty > 3) "
+        f"SELECT total {QTY}",
+        1, "SELECT SUM(range) FILTER (WHERE range > 3) FROM range(1, 7)", id="filtered single"),
+    pytest.param(f"WITH qty := INPUT(BIGINT), n := COUNT(1) SELECT n {QTY}",
+                 1, "SELECT COUNT(1) FROM range(1, 7)", id="reading no feature",
+                 marks=pytest.mark.xfail(strict=True, raises=Exception,
+                                         reason="an aggregate that reads only a constant is laid out in layer 0, "
+                                                "before the rows it counts: its CTE reads a layer -1")),
+]
+
+
+@pytest.mark.parametrize("query, width, by_hand", AGGREGATIONS)
+def test_aggregations_over_generated_rows(query, width, by_hand):
+    rows, sql = rows_of(query, width)
+    assert rows == sorted(duckdb_rows(by_hand)), sql
+    for language, dialect in ((L.TRINO, "trino"), (L.BIGQUERY, "bigquery")):
+        parse_sql(outputs(request(query, language))["query_sql"], dialect)
+
+
+
+def test_extreme_values_with_a_count_are_arrays():
+    query = f"WITH qty := INPUT(BIGINT), top := MAX(qty, 2), low := MIN_BY(qty * 10, qty, 2) SELECT top, low {QTY}"
+    level = outputs(request(query))
+    assert [kind for _, kind in level["query_outputs"]] == ["ARRAY<BIGINT>", "ARRAY<BIGINT>"]
+    rows, sql = rows_of(query, 2)
+    assert rows == duckdb_rows("SELECT MAX(range, 2), MIN_BY(range * 10, range, 2) FROM range(1, 7)"), sql
+
+# One order per id, its items made from the id: (id, 2) and (id + 1, 3) as
+# (qty, price).
+ORDERS = ("WITH uid := INPUT(BIGINT), "
+          "items := ARRAY[ROW(uid AS qty, 2 AS price), ROW(uid + 1 AS qty, 3 AS price)], ")
+IDS = "FOR uid := BIND_SQL(SELECT range AS uid FROM range(1, 4))"
+
+
+@pytest.mark.parametrize("using, by_hand", [
+    pytest.param("SELECT qty * price AS amount",
+                 "[{'amount': 2 * range}, {'amount': 3 * (range + 1)}]", id="per element"),
+    pytest.param("SELECT SUM(qty * price) AS amount, MAX(qty) AS top",
+                 "[{'amount': 2 * range + 3 * (range + 1), 'top': range + 1}]", id="aggregated"),
+])
+def test_transforms_of_each_rows_items(using, by_hand):
+    query = ORDERS + f"amounts := TRANSFORM(items USING ({using})) SELECT uid + 0 AS id, amounts AS a {IDS}"
+    rows, sql = rows_of(query, 2)
+    assert rows == duckdb_rows(f"SELECT range, {by_hand} FROM range(1, 4) ORDER BY range"), sql
+
+
+# A row per id extended with a score bound to the id, then the extension
+# extended again with a bonus bound to the same id.
+EXTENDED = ("WITH uid := INPUT(BIGINT), r := ROW(uid AS user_id, uid * 10 AS amount), k := INPUT(BIGINT), "
+            "score := k * 3 + 1, ex := EXTEND(r WITH score AS s VIA user_id BIND TO k)")
+
+
+@pytest.mark.parametrize("features, selected, by_hand", [
+    pytest.param("", "ex[s] AS s, ex[amount] AS amount", "range * 3 + 1, range * 10", id="extend"),
+    pytest.param(", k2 := INPUT(BIGINT), bonus := k2 + 100, ex2 := EXTEND(ex WITH bonus AS b VIA user_id BIND TO k2)",
+                 "ex2[s] AS s, ex2[b] AS b", "range * 3 + 1, range + 100", id="extend of an extension"),
+])
+def test_extensions_over_generated_rows(features, selected, by_hand):
+    query = EXTENDED + features + f" SELECT uid + 0 AS id, {selected} FOR uid := BIND_SQL(SELECT range AS uid FROM range(5))"
+    rows, sql = rows_of(query, 3)
+    assert rows == duckdb_rows(f"SELECT range, {by_hand} FROM range(5) ORDER BY range"), sql
+    parse_sql(outputs(request(query, L.TRINO))["query_sql"], "trino")
+
+
+@pytest.mark.xfail(strict=True, raises=ApplicationException,
+                   reason="an added feature read from an extension of a row made of the binding feature: the nested "
+                          "translation of the added features writes the binding input K2 inline "
+                          "(JEXPR-CANNOT-FIND-TEMPLATE)")
+def test_an_added_feature_read_from_another_extension():
+    query = (EXTENDED.replace("ex := EXTEND(r WITH score AS s VIA user_id BIND TO k)", "k2 := INPUT(BIGINT)")
+             + ", r2 := ROW(k2 AS user_id), inner := EXTEND(r2 WITH score AS s VIA user_id BIND TO k), "
+               "sc := inner[s], ex2 := EXTEND(r WITH sc AS s2 VIA user_id BIND TO k2) "
+               "SELECT uid + 0 AS id, ex2[s2] AS s2 FOR uid := BIND_SQL(SELECT range AS uid FROM range(5))")
+    rows, sql = rows_of(query, 2)
+    assert rows == duckdb_rows("SELECT range, range * 3 + 1 FROM range(5) ORDER BY range"), sql
