@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "actions/host_calls.hpp"
+#include "datamodel/expr_and_features/feature_references.hpp"
 #include "datamodel/expr_and_features/expression_factory.hpp"
 #include "datamodel/expr_and_features/feature.hpp"
 #include "datamodel/misc/query_attributes.hpp"
@@ -494,7 +495,9 @@ void apply_to_store(RegistryStore& store, const NamedDetails& to_alter, const Na
         auto prepared = std::make_shared<LocalFeatures>(persist_map);
         prepared->set_language(language);
         prepared->set_final_nodes(names_value(names));
-        prepared->prepare_query();
+        // A variant, macro or prepared statement is typed after the features
+        // it names, so those are walked to as well.
+        prepared->compute_features_per_layer(nullptr, holds_feature_references(*prepared));
 
         Dict persistent;
         for (auto& [name, feature] : prepared->all_items())

@@ -16,7 +16,15 @@ MaybeAnswer infer_potential_macro_or_udf(const InferenceContext& ctx) {
         ExprPtr input = require_expr(item, "a macro input");
         const Value input_name = input->get_value();
         TypePtr expected = get_feature_type(py_str(input_name), ctx.local_features);
-        TypePtr given = ctx.own_type(*ctx.param("position_" + std::to_string(position)));
+        const std::string argument = "position_" + std::to_string(position);
+        // A call short of arguments is the caller's mistake, as the macro
+        // rewrite reports it, not a missing parameter of the engine's.
+        if (!ctx.feature->param(argument))
+            ctx.raise_user_exception("MACRO-ARGUMENT-MISSING", "Macro " + called + " takes " +
+                                                                   std::to_string(items.items().size()) +
+                                                                   " arguments, " + ctx.feature_name + " passes " +
+                                                                   std::to_string(position));
+        TypePtr given = ctx.own_type(*ctx.param(argument));
         if (*given != *expected)
             ctx.raise_user_exception("MACRO-INPUT-TYPE-MISMATCH", "Input " + py_str(input_name) + " of macro " + called +
                                                                       " has type " + olvex(given) + " but expected " +
