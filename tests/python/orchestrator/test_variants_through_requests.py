@@ -21,7 +21,13 @@ def test_a_variant_replaces_its_origin_in_the_base(variant):
 
 
 
-MACRO = "WITH a := INPUT(BIGINT), b := INPUT(BIGINT), body := a * 10 + b, m := MACRO(body USING INPUTS a, b) "
+BODY = "WITH a := INPUT(BIGINT), b := INPUT(BIGINT), body := a * 10 + b, "
+MACRO = BODY + "m := MACRO(body USING INPUTS a, b) "
+
+
+def test_a_macro_written_as_a_call_reads_its_inputs_through_their_array_feature():
+    response = request(BODY + "m := MACRO(body, ARRAY[a, b]) SELECT m(3, 4) AS r, m(4, 3) AS s")
+    assert duckdb_rows(outputs(response)["query_sql"]) == [(34, 43)]
 
 
 @pytest.mark.parametrize("call, code", [
