@@ -457,7 +457,11 @@ void fill_dependencies(Feature& feature, LocalFeatures& container) {
         std::vector<std::string> next;
         for (const auto& name : frontier) {
             if (name != feature.name && !container.contains(name)) continue;  // a stored feature: its own records hold the rest
-            for (const auto& dependency : compute_direct_dependencies(name, container, nullptr, false)) {
+            // A variant, macro or prepared statement reads the features it
+            // names only when they are followed: recorded all the same, so
+            // that none of them is dropped from under it.
+            const bool follow = is_persisted_alone(get_feature_function(name, container));
+            for (const auto& dependency : compute_direct_dependencies(name, container, nullptr, follow)) {
                 if (dependency == feature.name || depths->contains(Value(dependency))) continue;
                 depths->set(Value(dependency), Value(static_cast<long long>(depth)));
                 next.push_back(dependency);

@@ -104,3 +104,9 @@ def test_a_stored_variant_and_macro_are_used_by_a_later_request(registry_db):
                    "FOR (VL.SHOP.PRICE, VL.SHOP.QTY, VL.SHOP.SALE_PRICE, VL.SHOP.SALE_QTY) := "
                    "BIND_VALUES(ARRAY[ROW(10, 3, 8, 2), ROW(2, 5, 1, 1)])")
     assert sorted(row[-4:] for row in duckdb_rows(used["query_sql"])) == [(11, 2, 4, 41), (31, 17, 34, 41)]
+
+    # The variant's base and replacements, the macro's body: none may be
+    # dropped from under them (only they read TOTAL and SALE_QTY).
+    for name in ("VL.SHOP.TOTAL", "VL.SHOP.SALE_QTY"):
+        with pytest.raises(UserException):
+            request(registry_db.open_store(), f"DROP FEATURES {name}")
