@@ -5,6 +5,7 @@
 #include "actions/feature_names.hpp"
 #include "actions/orchestrator.hpp"
 #include "actions/select_features.hpp"
+#include "datamodel/expr_and_features/feature_references.hpp"
 #include "registry/feature_lookup.hpp"
 #include "shared/exceptions.hpp"
 #include "shared/list_utils.hpp"
@@ -71,10 +72,14 @@ void prepare_local_features_base(const GetFeatureDetailsFromAntlrActionsOutput& 
         base->suppress_refresh = true;
         try {
             base->load_features(unique);
-            // With the stored features they read, so that the whole base is typed.
+            // With the stored features they read, so that the whole base is
+            // typed; a variant, macro or prepared statement (perhaps found only
+            // now, stored) brings the features it names as well.
             ValueList nodes;
             for (const auto& name : unique) nodes.push_back(Value(name));
-            get_upstream_dependencies(nodes, *base, nullptr, false);
+            bool follow = holds_feature_references(*base);
+            get_upstream_dependencies(nodes, *base, nullptr, follow);
+            if (!follow && holds_feature_references(*base)) get_upstream_dependencies(nodes, *base, nullptr, true);
             base->load_unnamed_features();
         } catch (...) {
             base->suppress_refresh = suppressed;

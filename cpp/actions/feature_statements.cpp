@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "actions/host_calls.hpp"
+#include "datamodel/expr_and_features/feature_references.hpp"
 #include "datamodel/expr_and_features/expression_factory.hpp"
 #include "datamodel/expr_and_features/feature.hpp"
 #include "datamodel/misc/query_attributes.hpp"
@@ -456,7 +457,11 @@ void fill_dependencies(Feature& feature, LocalFeatures& container) {
         std::vector<std::string> next;
         for (const auto& name : frontier) {
             if (name != feature.name && !container.contains(name)) continue;  // a stored feature: its own records hold the rest
-            for (const auto& dependency : compute_direct_dependencies(name, container, nullptr, false)) {
+            // A variant, macro or prepared statement reads the features it
+            // names only when they are followed: recorded all the same, so
+            // that none of them is dropped from under it.
+            const bool follow = is_persisted_alone(get_feature_function(name, container));
+            for (const auto& dependency : compute_direct_dependencies(name, container, nullptr, follow)) {
                 if (dependency == feature.name || depths->contains(Value(dependency))) continue;
                 depths->set(Value(dependency), Value(static_cast<long long>(depth)));
                 next.push_back(dependency);
@@ -494,7 +499,9 @@ void apply_to_store(RegistryStore& store, const NamedDetails& to_alter, const Na
         auto prepared = std::make_shared<LocalFeatures>(persist_map);
         prepared->set_language(language);
         prepared->set_final_nodes(names_value(names));
-        prepared->prepare_query();
+        // A variant, macro or prepared statement is typed after the features
+        // it names, so those are walked to as well.
+        prepared->compute_features_per_layer(nullptr, holds_feature_references(*prepared));
 
         Dict persistent;
         for (auto& [name, feature] : prepared->all_items())

@@ -7,6 +7,7 @@
 
 #include "datamodel/functions/function_accessors.hpp"
 #include "datamodel/functions/function_registry.hpp"
+#include "registry/expression_types.hpp"
 #include "registry/feature_lookup.hpp"
 #include "shared/errors.hpp"
 #include "shared/exceptions.hpp"
@@ -157,8 +158,10 @@ private:
 
     Value inner(const Expr& e) const { return e.get_inner_exprs(&lf_); }
 
+    // An array, or an identifier of the array feature a call's ARRAY[...]
+    // argument became.
     void identifiers_of(const char* p, Names& c) const {
-        const Value items = inner(*param(p));
+        const Value items = get_inner_exprs_universal(Value(param(p)), &lf_);
         for (const Value& v : items.items()) {
             ExprPtr e = require_expr(v, "an array element");
             if (e->is_identifier()) c.push_back(e->get_value_identifier());

@@ -5,6 +5,7 @@
 
 #include "datamodel/datamodel_init.hpp"
 #include "datamodel/expr_and_features/container_rewrites.hpp"
+#include "datamodel/expr_and_features/feature_references.hpp"
 #include "datamodel/expr_and_features/readable_format.hpp"
 #include "datamodel/misc/query_attributes.hpp"
 #include "shared/local_features_services.hpp"
@@ -283,9 +284,17 @@ Value LocalFeatures::compute_features_per_layer(const std::shared_ptr<Dict>& add
 
 Value LocalFeatures::prepare_query() { return compute_features_per_layer(nullptr, false); }
 
+bool holds_feature_references(const LocalFeatures& local_features) {
+    for (const auto& [name, feature] : local_features.all_items()) {
+        const std::string& function = feature->function;
+        if (function == "VARIANT" || function == "MACRO" || function == "PREPARED_STATEMENT") return true;
+    }
+    return false;
+}
+
 void LocalFeatures::compute_local_features_base(LanguageEnum language) {
     set_language(language);
-    infer_attributes(keys(), false);
+    infer_attributes(keys(), holds_feature_references(*this));
 }
 
 std::string LocalFeatures::repr() const {

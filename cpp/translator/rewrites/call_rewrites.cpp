@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "datamodel/functions/function_accessors.hpp"
+#include "registry/expression_types.hpp"
 #include "registry/feature_lookup.hpp"
 #include "shared/exceptions.hpp"
 #include "shared/text.hpp"
@@ -25,7 +26,18 @@ std::vector<std::string> listed_names(const Feature& feature, const char* param_
     if (!expr)
         throw ApplicationException("PARAM-NOT-FOUND", "Feature " + feature.name + " has no parameter " + param_name);
     std::vector<std::string> names;
-    const Value values = expr->get_inner_values(&local_features);
+    Value values;
+    if (expr->is_identifier()) {
+        // Written as a call, MACRO(body, ARRAY[a, b]): the array feature the
+        // list became.
+        values = Value::list();
+        for (const Value& item : get_inner_exprs_universal(Value(expr), &local_features).items()) {
+            ExprPtr e = require_expr(item, "an array element");
+            values.items().push_back(e->is_identifier() ? Value(e->get_value_identifier()) : e->value());
+        }
+    } else {
+        values = expr->get_inner_values(&local_features);
+    }
     for (const Value& v : values.items()) {
         if (!v.is_text())
             throw UserException("INVALID-FEATURE-REFERENCE",

@@ -4,6 +4,7 @@
 
 #include "datamodel/expr_and_features/expression_factory.hpp"
 #include "datamodel/functions/function_accessors.hpp"
+#include "registry/expression_types.hpp"
 #include "shared/errors.hpp"
 #include "shared/exceptions.hpp"
 #include "shared/json_writer.hpp"
@@ -329,9 +330,10 @@ std::vector<ExprPtr> inner_exprs(const Dict& params, std::string_view name, cons
     std::vector<ExprPtr> out;
     const Value* v = params.get(Value(std::string(name)));
     if (!v) return out;
-    ExprPtr array = expr_of_value(*v);
-    if (!array) return out;
-    Value inner = array->get_inner_exprs(lf);
+    if (!expr_of_value(*v)) return out;
+    // Written as a call, VARIANT(b, ARRAY[x], ARRAY[y]), the lists arrive as
+    // identifiers of the array features the builder made of them.
+    Value inner = get_inner_exprs_universal(*v, lf);
     for (const Value& item : inner.items()) out.push_back(require_expr(item, name));
     return out;
 }

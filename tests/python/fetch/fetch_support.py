@@ -10,6 +10,7 @@ from velmora._engine.components.translator import antlr
 from velmora._engine.components.translator.fetch import fetch_sql_query
 from velmora._engine.datamodel.expr_and_features.classes import Expression
 from velmora._engine.datamodel.misc.QueryAttributes import QueryAttributes
+from velmora._engine.shared.enums import LanguageEnum
 
 
 # The catalogue modules the queries call (operators, conditionals, casts,
@@ -39,12 +40,14 @@ def attributes(select, hidden=()):
 def base(lf, language):
     """The container typed as a whole, as the request prepares its base
     container before any SELECT reaches the driver."""
-    lf.set_language(language)
-    lf.infer_attributes(list(lf.keys()), follow_feature_literals=False)
+    lf.compute_local_features_base(language)
     return lf
 
 
 def fetch(query, language, **kwargs):
     lf, selected = built(query)
     kwargs.setdefault("reference", "default")
-    return fetch_sql_query(attributes(selected), base(lf, language).clone(), language=language, **kwargs)
+    # A request always has a language when it prepares its base; the driver
+    # is the one to refuse a missing one.
+    prepared = base(lf, language or LanguageEnum.DUCKDB)
+    return fetch_sql_query(attributes(selected), prepared.clone(), language=language, **kwargs)

@@ -3,10 +3,12 @@ a later request (a new store on the same database) selects them, on a SQLite
 file and on PostgreSQL."""
 
 import contextvars
+import hashlib
 
+import datafusion
 import pytest
 
-from sql_support import duckdb_rows
+from sql_support import datafusion_rows, duckdb_rows
 from velmora._engine.components.orchestrator import query_vl_helper
 from velmora._engine.shared import context_state as cs
 from velmora._engine.shared.enums import LanguageEnum as L
@@ -46,3 +48,65 @@ def test_created_features_are_selected_by_a_later_request(registry_db):
         request(registry_db.open_store(), "DROP FEATURES VL.SHOP.TOTAL")
     again = request(registry_db.open_store(), "SELECT VL.SHOP.DOUBLED")
     assert [float(row[-1]) for row in duckdb_rows(again["query_sql"])] == [90.0]
+
+
+PLUS_ONE = ("UDF('{\"positions\": [\"x\"], \"templates\": {\"SQL\": \"({{ jexpr(p(''x'')) }} + 1)\"}, "
+            "\"signatures\": [[\"BIGINT\", \"BIGINT\"]]}')")
+
+
+def test_a_stored_udf_is_called_by_a_later_request(registry_db):
+    request(registry_db.open_store(), f"CREATE FEATURES IN VL.FN AS SELECT PLUS_ONE := {PLUS_ONE}")
+    # A stored function is called by its full name, quoted (a dotted call
+    # would chain the namespace in as the first argument).
+    called = request(registry_db.open_store(),
+                     'WITH a := 41 SELECT "VL.FN.PLUS_ONE"(a) AS r, "VL.FN.PLUS_ONE"(a * 2) AS s')
+    assert [row[-2:] for row in duckdb_rows(called["query_sql"])] == [(42, 83)]
+
+
+SHOP = ("CREATE FEATURES IN VL.SHOP AS SELECT PRICE := INPUT(BIGINT), QTY := INPUT(BIGINT), TOTAL := PRICE * QTY + 1, "
+        "SALE_PRICE := INPUT(BIGINT), SALE_QTY := INPUT(BIGINT)")
+
+
+def test_a_prepared_statement_is_stored_then_executed(registry_db):
+    request(registry_db.open_store(), SHOP)
+    request(registry_db.open_store(),
+            "CREATE FEATURES IN VL.SHOP AS SELECT PS := PREPARED_STATEMENT(TOTAL USING INPUTS (PRICE, QTY))")
+    rewrite_id = hashlib.sha256(b"VL.SHOP.PS").hexdigest()[:8].upper()
+    price, qty = f"PRICE_{rewrite_id}", f"QTY_{rewrite_id}"
+
+    # The statement's own query, as stored, over the input table the caller fills.
+    def stored():
+        cv_user_context.set(IdentityScope(id="u1", project_id="shop"))
+        return registry_db.open_store().get_feature("VL.SHOP.PS")
+
+    details = contextvars.Context().run(stored).computed_properties["prepared_statement_details"]
+    assert details["input_schema"] == {"input_table_1": [[price.lower(), "bigint"], [qty.lower(), "bigint"]]}
+    ctx = datafusion.SessionContext()
+    ctx.from_pydict({price.lower(): [10, 4], qty.lower(): [3, 5]}, name="input_table_1")
+    assert sorted(datafusion_rows(details["query_sql"], ctx)) == [(4, 5, 21), (10, 3, 31)]
+
+    # Selected in a request, the statement reads the inputs named after it.
+    executed = request(registry_db.open_store(),
+                       f"WITH {price} := INPUT(BIGINT), {qty} := INPUT(BIGINT) SELECT VL.SHOP.PS "
+                       f"FOR ({price}, {qty}) := BIND_VALUES(ARRAY[ROW(10, 3), ROW(4, 5)])")
+    assert sorted(row[-1] for row in duckdb_rows(executed["query_sql"])) == [21, 31]
+
+
+def test_a_stored_variant_and_macro_are_used_by_a_later_request(registry_db):
+    request(registry_db.open_store(), SHOP)
+    # One variant or macro per request.
+    request(registry_db.open_store(), "CREATE FEATURES IN VL.SHOP AS SELECT "
+            "ON_SALE := VARIANT(TOTAL REPLACING FEATURES PRICE, QTY WITH SALE_PRICE, SALE_QTY)")
+    request(registry_db.open_store(), "CREATE FEATURES IN VL.SHOP AS SELECT TIMES := MACRO(TOTAL USING INPUTS PRICE, QTY)")
+
+    used = request(registry_db.open_store(),
+                   'SELECT VL.SHOP.TOTAL, VL.SHOP.ON_SALE, VL.SHOP.ON_SALE * 2 AS TWICE, "VL.SHOP.TIMES"(10, 4) AS BY_CALL '
+                   "FOR (VL.SHOP.PRICE, VL.SHOP.QTY, VL.SHOP.SALE_PRICE, VL.SHOP.SALE_QTY) := "
+                   "BIND_VALUES(ARRAY[ROW(10, 3, 8, 2), ROW(2, 5, 1, 1)])")
+    assert sorted(row[-4:] for row in duckdb_rows(used["query_sql"])) == [(11, 2, 4, 41), (31, 17, 34, 41)]
+
+    # The variant's base and replacements, the macro's body: none may be
+    # dropped from under them (only they read TOTAL and SALE_QTY).
+    for name in ("VL.SHOP.TOTAL", "VL.SHOP.SALE_QTY"):
+        with pytest.raises(UserException):
+            request(registry_db.open_store(), f"DROP FEATURES {name}")

@@ -103,8 +103,6 @@ def test_a_udf_defined_in_the_request_runs_on_duckdb():
     assert duckdb_rows(result.query)[0][-1] == 42, result.query
 
 
-@pytest.mark.xfail(strict=True, raises=ApplicationException,
-                   reason="OUTPUT-TYPE-NOT-TYPE: the macro's expanded VARIANT is not typed before the query is written")
 def test_a_macro_call_runs_on_duckdb():
     result = fetch(MACRO + "SELECT m(3, 4) AS r", L.DUCKDB)
     assert duckdb_rows(result.query)[0][-1] == 34, result.query

@@ -10,13 +10,20 @@ MaybeAnswer infer_potential_macro_or_udf(const InferenceContext& ctx) {
     const std::string called = ctx.param("function")->get_value_identifier();
     if (get_feature_function(called, ctx.local_features) == "UDF") return ctx.r(scalar_type("FEATURE"));
     ExprPtr inputs = get_feature_param(called, "inputs", ctx.local_features);
-    const Value items = inputs->get_inner_exprs(&ctx.local_features);
+    const std::vector<ExprPtr> items = ctx.inner_exprs(inputs);
     size_t position = 0;
-    for (const Value& item : items.items()) {
-        ExprPtr input = require_expr(item, "a macro input");
+    for (const ExprPtr& input : items) {
         const Value input_name = input->get_value();
         TypePtr expected = get_feature_type(py_str(input_name), ctx.local_features);
-        TypePtr given = ctx.own_type(*ctx.param("position_" + std::to_string(position)));
+        const std::string argument = "position_" + std::to_string(position);
+        // A call short of arguments is the caller's mistake, as the macro
+        // rewrite reports it, not a missing parameter of the engine's.
+        if (!ctx.feature->param(argument))
+            ctx.raise_user_exception("MACRO-ARGUMENT-MISSING", "Macro " + called + " takes " +
+                                                                   std::to_string(items.size()) +
+                                                                   " arguments, " + ctx.feature_name + " passes " +
+                                                                   std::to_string(position));
+        TypePtr given = ctx.own_type(*ctx.param(argument));
         if (*given != *expected)
             ctx.raise_user_exception("MACRO-INPUT-TYPE-MISMATCH", "Input " + py_str(input_name) + " of macro " + called +
                                                                       " has type " + olvex(given) + " but expected " +
