@@ -6,7 +6,7 @@ functions are refused."""
 
 import duckdb
 import pytest
-from query_support import container, feature, ident, lit, translate
+from query_support import container, feature, fold_graph, ident, lit, translate
 from sql_support import parse_sql
 
 from velmora._engine.datamodel.expr_and_features.classes import ArrayExpr, Expression
@@ -83,12 +83,7 @@ def test_trino_sorts_by_several_keys_with_one_comparator():
 
 
 def test_duckdb_folds_the_elements_by_key():
-    lf = container(
-        feature("x", "INPUT_TRANSFORM_L"),
-        feature("k", "QA_GT", type_="BOOLEAN", a="x", b=lit(1)),
-        feature("s", "AGG_QA_SUM", type_="DOUBLE", expr="x", group_by=ArrayExpr(value=[ident("k")]), where=E),
-        options=["transform_a"], language=L.DUCKDB,
-    )
+    lf = fold_graph(L.DUCKDB)
     sql = translate(lf, ["s"], features_non_affected=["carried.id"])
     # Keys false (x = 1), true (3 + 2) and NULL (x is NULL), sorted by key
     # text; an empty array folds into no value.
