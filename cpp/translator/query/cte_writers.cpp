@@ -61,6 +61,29 @@ const std::string kStandardArray =
     "{{ ' AND ' if not loop.last }}{% endfor %}{% else %}TRUE{% endif %}) as {{ wi(intermediary_array) }}\n"
     "FROM {% if layer > 0 %} {{ cte_prefix }}{{ layer - 1 }} {% else %} source_transform {% endif %}\n" VL_CTE_CLOSE;
 
+// BigQuery has no lambdas: the elements are rows of a subquery over the
+// array, kept in their order by their position.
+const std::string kStandardArrayBigquery =
+    std::string(kSharedMacros) +
+    "{{ cte_prefix }}{{ layer }} AS (\n"
+    "SELECT\n"
+    "    {% for f in features_non_affected %}{{ wi(f) }}, {% endfor %}\n"
+    "    ARRAY(\n"
+    "        SELECT AS STRUCT x.* EXCEPT (element_position)\n"
+    "        FROM (\n"
+    "            SELECT\n"
+    "                {% for n in node_list %}CAST({{ jexpr(n, layer, check_explicit_node=False, identifier_wrapper=iwi) }}"
+    " AS {{ gt(n.get_value()) }}) AS {{ wi(n.get_value()) }}, {% endfor %}\n"
+    "                element_position\n"
+    "            FROM UNNEST({{ wi(intermediary_array) }}) AS x WITH OFFSET AS element_position\n"
+    "        ) AS x\n"
+    "        WHERE {% if ne(where_for_this_layer) %}"
+    "{% for c in where_for_this_layer.get_inner_exprs(local_features=local_features) %}x.{{ wi(c.get_value()) }}"
+    "{{ ' AND ' if not loop.last }}{% endfor %}{% else %}TRUE{% endif %}\n"
+    "        ORDER BY element_position\n"
+    "    ) as {{ wi(intermediary_array) }}\n"
+    "FROM {% if layer > 0 %} {{ cte_prefix }}{{ layer - 1 }} {% else %} source_transform {% endif %}\n" VL_CTE_CLOSE;
+
 const char* const kKeysAndInputs =
     "{{ cte_prefix }}{{ layer }} AS (\n"
     "{% for node in node_list %}{% if node.get_value() in stage.fields_or_features_to_compute %}"
@@ -152,6 +175,22 @@ const char* const kFinalArrayDuckdb =
     ") AS feature_transformed\n"
     "FROM {{ cte_prefix }}{{ last_layer }}";
 
+// BigQuery filters, sorts and cuts the elements in a subquery over them.
+const char* const kFinalArrayBigquery =
+    "SELECT\n"
+    "{% for f in features_non_affected %}\n\t{{ wi(f) }}, {% endfor %}\n"
+    "ARRAY(\n"
+    "SELECT AS STRUCT {% for f in select_list %}CAST({{ jexpr(f) }} AS {{ gt(f) }}) AS {{ wi(f) }}"
+    "{{ ', ' if not loop.last }}{% endfor %}\n"
+    "FROM UNNEST(intermediary_array) AS x WITH OFFSET AS element_position\n"
+    "{% if ne(query_attributes.having) %}WHERE {{ jexpr(query_attributes.having) }}\n{% endif %}"
+    "ORDER BY {% if ne(query_attributes.order_by) %}{% for k, d, n in " VL_ORDER_KEYS " %}"
+    "x.{{ jexpr(k, identifier_wrapper=iwi) }}{% if jexpr(d) == 'DESC' %} DESC NULLS LAST{% else %} ASC NULLS FIRST"
+    "{% endif %}, {% endfor %}{% endif %}element_position\n"
+    "{% if ne(query_attributes.limit) %}LIMIT {{ jexpr(query_attributes.limit) }}\n{% endif %}"
+    ") AS feature_transformed\n"
+    "FROM {{ cte_prefix }}{{ last_layer }}";
+
 #undef VL_ORDER_KEYS
 
 const char* const kAggregate =
@@ -227,6 +266,25 @@ const char* const kAggregateArrayDuckdb =
     "                    FROM (SELECT UNNEST(intermediary_array) AS x)\n"
     "                    GROUP BY 1\n"
     "                )\n"
+    "            ){% endif %}\n"
+    "            AS intermediary_array\n"
+    "        FROM {{ cte_prefix }}{{ layer - 1 }}\n"
+    "    " VL_CTE_CLOSE;
+
+// BigQuery groups the elements by their key in a subquery over them.
+const char* const kAggregateArrayBigquery =
+    "\n    {{ cte_prefix }}{{ layer }} AS (\n"
+    "        SELECT\n"
+    "            {% for feature in features_non_affected %}\n\t{{ wi(feature) }}, {% endfor %}\n"
+    "            {% if no_aggregate_metric_to_compute %}"
+    "ARRAY(SELECT AS STRUCT k AS {{ wi(field_aggregate) }} FROM (SELECT DISTINCT CAST({{ x_field_aggregate }} AS STRING) "
+    "AS k FROM UNNEST(intermediary_array) AS x) ORDER BY k)"
+    "{% else %}ARRAY(\n"
+    "                SELECT AS STRUCT CAST({{ x_field_aggregate }} AS STRING) AS {{ wi(field_aggregate) }}, "
+    "CAST(SUM(x.{{ wi(field_expr) }}) AS FLOAT64) AS {{ wi(field_aggregate_name) }}\n"
+    "                FROM UNNEST(intermediary_array) AS x\n"
+    "                GROUP BY 1\n"
+    "                ORDER BY 1\n"
     "            ){% endif %}\n"
     "            AS intermediary_array\n"
     "        FROM {{ cte_prefix }}{{ layer - 1 }}\n"
@@ -345,12 +403,17 @@ std::vector<std::string> inner_names(const Value& expr, const LocalFeatures& lf)
     return out;
 }
 
-// Whether the dialect writes the array form with DuckDB's list functions
-// (else Trino's); the other dialects have no lambdas to write it with.
-bool duckdb_array_form(const Dict& jinja_params) {
+// The dialect that writes the array form; refused where it cannot be
+// written.
+LanguageEnum array_form(const Dict& jinja_params) {
     const auto language = enum_from_value<LanguageEnum>(param_of(jinja_params, "language"));
     check_array_mode_language(language);
-    return language == LanguageEnum::DUCKDB;
+    return *language;
+}
+
+const TemplateCompiled& by_dialect(LanguageEnum language, const TemplateCompiled& trino, const TemplateCompiled& duckdb,
+                                   const TemplateCompiled& bigquery) {
+    return language == LanguageEnum::DUCKDB ? duckdb : language == LanguageEnum::BIGQUERY ? bigquery : trino;
 }
 
 Value node_list(const Dict& jinja_params, const LocalFeatures& lf) {
@@ -366,7 +429,7 @@ const Value& param_of(const Dict& jinja_params, std::string_view key) {
 }
 
 void check_array_mode_language(std::optional<LanguageEnum> language) {
-    if (language == LanguageEnum::DUCKDB || language == LanguageEnum::TRINO) return;
+    if (language == LanguageEnum::DUCKDB || language == LanguageEnum::TRINO || language == LanguageEnum::BIGQUERY) return;
     throw UserException("TRANSFORM-NOT-IMPLEMENTED",
                         "TRANSFORM_L is not implemented for language=" +
                             (language ? py_repr(enum_value(*language)) : std::string("None")));
@@ -428,14 +491,17 @@ std::string query_standard(const Dict& jp, const LocalFeaturesPtr& lf) {
 
 std::string query_standard_array(const Dict& jp, const LocalFeaturesPtr& lf,
                                  const std::vector<std::string>& features_non_affected) {
-    static const TemplateCompiled tpl(kStandardArray);
+    static const TemplateCompiled lambdas_form(kStandardArray);
+    static const TemplateCompiled bigquery(kStandardArrayBigquery);
+    const LanguageEnum language = array_form(jp);
+    const TemplateCompiled& tpl = language == LanguageEnum::BIGQUERY ? bigquery : lambdas_form;
     static const Value iwi(std::static_pointer_cast<Object>(std::make_shared<Callable>(
         "iwi", [](const ValueList& args, const Dict&) { return Value("x." + py_str(args.at(0))); })));
     static const Value trino = make_dict({{"keep", Value("FILTER")}, {"map", Value("TRANSFORM")}, {"row_type", Value("ROW")}});
     static const Value duckdb =
         make_dict({{"keep", Value("list_filter")}, {"map", Value("list_transform")}, {"row_type", Value("STRUCT")}});
     Dict extra;
-    extra.set(Value("lambdas"), duckdb_array_form(jp) ? duckdb : trino);
+    extra.set(Value("lambdas"), language == LanguageEnum::DUCKDB ? duckdb : trino);
     extra.set(Value("local_features"), container_value(lf));
     extra.set(Value("where_for_this_layer"), where_for_layer(jp));
     extra.set(Value("features_non_affected"), names_value(features_non_affected));
@@ -492,7 +558,8 @@ std::string query_final(const Dict& jp, const std::vector<std::string>& options,
 std::string query_final_array(const Dict& jp, const std::vector<std::string>& features_non_affected) {
     static const TemplateCompiled trino(kFinalArray);
     static const TemplateCompiled duckdb(kFinalArrayDuckdb);
-    const TemplateCompiled& tpl = duckdb_array_form(jp) ? duckdb : trino;
+    static const TemplateCompiled bigquery(kFinalArrayBigquery);
+    const TemplateCompiled& tpl = by_dialect(array_form(jp), trino, duckdb, bigquery);
     static const Value iwi(std::static_pointer_cast<Object>(
         std::make_shared<Callable>("iwi", [](const ValueList& args, const Dict&) { return Value(py_str(args.at(0))); })));
     const Value& qa = param_of(jp, "query_attributes");
@@ -595,7 +662,8 @@ std::string query_aggregate_array(const LocalFeaturesPtr& lf, const Dict& jp,
                                   const std::vector<std::string>& features_non_affected) {
     static const TemplateCompiled trino(kAggregateArray);
     static const TemplateCompiled duckdb(kAggregateArrayDuckdb);
-    const TemplateCompiled& tpl = duckdb_array_form(jp) ? duckdb : trino;
+    static const TemplateCompiled bigquery(kAggregateArrayBigquery);
+    const TemplateCompiled& tpl = by_dialect(array_form(jp), trino, duckdb, bigquery);
     Value field_expr, key, name;
     bool no_metric = true;
     for (const auto& [feature_name, f] : lf->all_items()) {

@@ -50,8 +50,8 @@ std::string query_array_merge_join(const std::string& feature_final, const Dict&
                                    const LocalFeaturesPtr& local_features,
                                    const std::vector<std::string>& features_non_affected);
 
-// A query written per element of an array needs lambda functions: DuckDB
-// and Trino have them; any other dialect is the UserException
+// A query written per element of an array is written for DuckDB, Trino and
+// BigQuery; any other dialect is the UserException
 // "TRANSFORM-NOT-IMPLEMENTED".
 void check_array_mode_language(std::optional<LanguageEnum> language);
 

@@ -121,10 +121,9 @@ def test_list_transform_runs_on_duckdb():
     assert [row[-1] for row in duckdb_rows(sql)] == [[{"D": 10, "b": "y"}]], sql
 
 
-@pytest.mark.parametrize("language", [L.DATAFUSION, L.BIGQUERY])
-def test_list_transform_is_refused_without_lambdas(language):
+def test_list_transform_is_refused_on_datafusion():
     with pytest.raises(UserException) as caught:
-        translate_list_transform(language)
+        translate_list_transform(L.DATAFUSION)
     assert caught.value.code == "TRANSFORM-NOT-IMPLEMENTED"
 
 

@@ -1,8 +1,10 @@
 """Queries written per element of an array of rows (the "transform_a"
 option, the element query of a list transform): DuckDB runs them over a
 `source_transform` relation made here and its rows are checked against
-values computed by hand; Trino's text is parsed; the dialects without lambda
-functions are refused."""
+values computed by hand; Trino's and BigQuery's texts are parsed; DataFusion,
+which has no lambda functions, is refused."""
+
+import re
 
 import duckdb
 import pytest
@@ -90,9 +92,17 @@ def test_duckdb_folds_the_elements_by_key():
     assert run(sql, "s") == {7: [1.0, 5.0, None], 8: None}, sql
 
 
-@pytest.mark.parametrize("language", [L.DATAFUSION, L.BIGQUERY])
-def test_dialects_without_lambdas_are_refused(language):
+@pytest.mark.parametrize("where, clauses", [c[1:3] for c in CASES], ids=[c[0] for c in CASES])
+def test_bigquery_element_query_parses(where, clauses):
+    sql = translate(element_graph(L.BIGQUERY), ["y"], where=where, finals=["y", "keep"], language=L.BIGQUERY,
+                    features_non_affected=["carried.id"], clauses=clauses)
+    assert re.search(r"WITH\s+OFFSET\s+AS\s+element_position", sql, re.IGNORECASE), sql
+    parse_sql(sql, "bigquery")
+    parse_sql(translate(fold_graph(L.BIGQUERY), ["s"], language=L.BIGQUERY), "bigquery")
+
+
+def test_datafusion_is_refused():
     with pytest.raises(UserException) as caught:
-        translate(element_graph(language), ["y"], language=language)
+        translate(element_graph(L.DATAFUSION), ["y"], language=L.DATAFUSION)
     assert caught.value.code == "TRANSFORM-NOT-IMPLEMENTED"
     assert caught.value.message.startswith("TRANSFORM_L is not implemented for language=")
