@@ -44,6 +44,13 @@ def test_a_correlated_transform_runs_its_query_per_array_on_duckdb(using, ordere
         level["query_sql"]
 
 
+def test_a_correlated_transform_under_another_reference():
+    # Its nested request is kept under the request's own reference.
+    response = request(transform("SELECT qty AS q ORDER BY q", "CORRELATED"), reference="orders")
+    (packed,), = [row[-1:] for row in duckdb_rows(outputs(response)["query_sql"])]
+    assert [row["q"] for row in packed] == [1, 3, 5]
+
+
 def test_a_correlated_transform_is_typed_by_its_nested_request():
     level = outputs(request(transform("SELECT qty * price AS amount, qty > 1 AS big", "CORRELATED")))
     assert level["query_outputs"] == [("T", "ARRAY<ROW<amount BIGINT, big BOOLEAN>>")]
