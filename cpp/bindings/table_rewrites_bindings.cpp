@@ -1,12 +1,15 @@
-// The table rewrites as `_core.translator.table_rewrites` and the list
-// transform as `_core.translator.transform_l`, re-exported by the host modules
-// of velmora._engine.components.translator.rewrites and .query_sql.
+// The table rewrites as `_core.translator.table_rewrites` and the transforms
+// of arrays of rows as `_core.translator.transform_{l,u,a,c}`, re-exported by
+// the host modules of velmora._engine.components.translator.rewrites and
+// .query_sql.
 #include <pybind11/stl.h>
 
 #include "bindings/binding_registry.hpp"
 #include "bindings/member_bindings.hpp"
 #include "bindings/value_caster.hpp"
 #include "shared/errors.hpp"
+#include "translator/query/transform_a.hpp"
+#include "translator/query/transform_c.hpp"
 #include "translator/query/transform_l.hpp"
 #include "translator/query/transform_u.hpp"
 #include "translator/rewrites/table_rewrites.hpp"
@@ -168,6 +171,41 @@ void bind_table_rewrites(py::module_& core) {
         },
         py::arg("feature_to_compute"), py::arg("features_to_report"), py::arg("jinja_params"), py::arg("reference"),
         py::arg("local_features"));
+    py::module_ a = submodule(translator, "transform_a");
+    a.def(
+        "query_transform_a_return_output_type",
+        [](const Value& name, const Value& lf) {
+            return query_transform_a_return_output_type(text_arg(name, "feature_name"), container(lf));
+        },
+        py::arg("feature_name"), py::arg("local_features"));
+    a.def(
+        "compute_transform_a_olvex_mapping_part_in_with",
+        [](const Value& name, const Value& language, const Value& lf) {
+            return compute_transform_a_olvex_mapping_part_in_with(text_arg(name, "feature_name"),
+                                                                  arg<LanguageEnum>(language, "language"), container(lf));
+        },
+        py::arg("feature_name"), py::arg("language"), py::arg("local_features"));
+    py::module_ c = submodule(translator, "transform_c");
+    c.def(
+        "query_transform_c_return_output_type",
+        [](const Value& name, const Value& lf) {
+            return query_transform_c_return_output_type(text_arg(name, "feature_name"), container(lf));
+        },
+        py::arg("feature_name"), py::arg("local_features"));
+    c.def(
+        "compute_transform_c_olvex_mapping_part_in_with",
+        [](const Value& name, const Value& language, const Value& lf) {
+            return compute_transform_c_olvex_mapping_part_in_with(text_arg(name, "feature_name"),
+                                                                  arg<LanguageEnum>(language, "language"), container(lf));
+        },
+        py::arg("feature_name"), py::arg("language"), py::arg("local_features"));
+    c.def(
+        "query_final_wrapper_transform_c",
+        [](const Value& jp, const Value& final_query, const Value& reference) {
+            if (!jp.is_dict()) throw TypeError("jinja_params must be a dict, not " + jp.type_name());
+            return query_final_wrapper_transform_c(jp.as_dict(), text_arg(final_query, "final_query"), reference);
+        },
+        py::arg("jinja_params"), py::arg("final_query"), py::arg("reference"));
 }
 
 }  // namespace velmora::bindings

@@ -9,6 +9,7 @@
 #include "translator/query/query_assembly.hpp"
 #include "translator/query/query_plan.hpp"
 #include "translator/rewrites/extension_rewrites.hpp"
+#include "translator/query/transform_c.hpp"
 #include "translator/query/transform_l.hpp"
 #include "translator/query/transform_u.hpp"
 #include "translator/rewrites/table_rewrites.hpp"
@@ -42,6 +43,7 @@ void initialize_translator() {
     install_table_rewrites();
     install_transform_l_generators();
     install_transform_u_generators();
+    install_transform_ac_generators();
     install_source_rewrites();
     install_variant_rewrites();
     install_extension_rewrites();

@@ -39,23 +39,49 @@ const std::string kStandard = std::string(kSharedMacros) +
                               "{% if layer > 0 %}FROM {{ cte_prefix }}{{ layer - 1 }}{% endif %}\n"
                               "{{ where(where_for_this_layer) }}\n" VL_CTE_CLOSE;
 
+// The array form is written with the dialect's lambda functions: Trino's
+// FILTER, TRANSFORM and ROW types, DuckDB's list_filter, list_transform and
+// STRUCT types.
 const std::string kStandardArray =
     std::string(kSharedMacros) +
     "{{ cte_prefix }}{{ layer }} AS (\n"
     "SELECT\n"
     "    {% for f in features_non_affected %}{{ wi(f) }}, {% endfor %}\n"
-    "    FILTER(TRANSFORM(\n"
+    "    {{ lambdas.keep }}({{ lambdas.map }}(\n"
     "        {{ wi(intermediary_array) }},\n"
     "        x -> CAST(ROW(\n"
     "            {% for n in node_list %}{{ jexpr(n, layer, check_explicit_node=False, identifier_wrapper=iwi) }}"
     "{{ ', ' if not loop.last }}{% endfor %}\n"
-    "        ) AS ROW(\n"
+    "        ) AS {{ lambdas.row_type }}(\n"
     "            {% for n in node_list %}{{ wi(n.get_value()) }} {{ gt(n.get_value()) }}{{ ', ' if not loop.last }}"
     "{% endfor %}\n"
     "        ))\n"
     "    ), x -> {% if ne(where_for_this_layer) %}"
     "{% for c in where_for_this_layer.get_inner_exprs(local_features=local_features) %}x.{{ wi(c.get_value()) }}"
     "{{ ' AND ' if not loop.last }}{% endfor %}{% else %}TRUE{% endif %}) as {{ wi(intermediary_array) }}\n"
+    "FROM {% if layer > 0 %} {{ cte_prefix }}{{ layer - 1 }} {% else %} source_transform {% endif %}\n" VL_CTE_CLOSE;
+
+// BigQuery has no lambdas: the elements are rows of a subquery over the
+// array, kept in their order by their position.
+const std::string kStandardArrayBigquery =
+    std::string(kSharedMacros) +
+    "{{ cte_prefix }}{{ layer }} AS (\n"
+    "SELECT\n"
+    "    {% for f in features_non_affected %}{{ wi(f) }}, {% endfor %}\n"
+    "    ARRAY(\n"
+    "        SELECT AS STRUCT x.* EXCEPT (element_position)\n"
+    "        FROM (\n"
+    "            SELECT\n"
+    "                {% for n in node_list %}CAST({{ jexpr(n, layer, check_explicit_node=False, identifier_wrapper=iwi) }}"
+    " AS {{ gt(n.get_value()) }}) AS {{ wi(n.get_value()) }}, {% endfor %}\n"
+    "                element_position\n"
+    "            FROM UNNEST({{ wi(intermediary_array) }}) AS x WITH OFFSET AS element_position\n"
+    "        ) AS x\n"
+    "        WHERE {% if ne(where_for_this_layer) %}"
+    "{% for c in where_for_this_layer.get_inner_exprs(local_features=local_features) %}x.{{ wi(c.get_value()) }}"
+    "{{ ' AND ' if not loop.last }}{% endfor %}{% else %}TRUE{% endif %}\n"
+    "        ORDER BY element_position\n"
+    "    ) as {{ wi(intermediary_array) }}\n"
     "FROM {% if layer > 0 %} {{ cte_prefix }}{{ layer - 1 }} {% else %} source_transform {% endif %}\n" VL_CTE_CLOSE;
 
 const char* const kKeysAndInputs =
@@ -88,6 +114,13 @@ const char* const kFinal =
     "{% if query_attributes.offset.is_not_empty() and not discard_limit_offset %}OFFSET "
     "{{ jexpr(query_attributes.offset) }}{% endif %}";
 
+#define VL_ORDER_KEYS                                                                                    \
+    "zip(query_attributes.order_by.get_inner_exprs(local_features=local_features), "                     \
+    "query_attributes.order_by_asc_desc.get_inner_exprs(local_features=local_features), "                \
+    "query_attributes.order_by_nulls.get_inner_exprs(local_features=local_features))"
+
+// Trino sorts with a comparator: one CASE per key, the first that tells two
+// elements apart decides.
 const char* const kFinalArray =
     "SELECT\n"
     "{% for f in features_non_affected %}\n\t{{ wi(f) }}, {% endfor %}\n"
@@ -97,10 +130,9 @@ const char* const kFinalArray =
     "{% if ne(query_attributes.having) %}FILTER(intermediary_array, x -> {{ jexpr(query_attributes.having) }}),  -- "
     "Having clause{% else %}intermediary_array,  -- No having clause{% endif %}\n"
     "{% if ne(query_attributes.order_by) %}(x, y) ->"
-    "{% for k, d, n in zip(query_attributes.order_by.get_inner_exprs(local_features=local_features), "
-    "query_attributes.order_by_asc_desc.get_inner_exprs(local_features=local_features), "
-    "query_attributes.order_by_nulls.get_inner_exprs(local_features=local_features)) %}"
-    "{% set j = jexpr(k, identifier_wrapper=iwi) %}\n"
+    "{% set keys = " VL_ORDER_KEYS " %}{% if keys|length > 1 %} COALESCE({% endif %}"
+    "{% for k, d, n in keys %}"
+    "{% set j = jexpr(k, identifier_wrapper=iwi) %}{% if keys|length > 1 %}NULLIF({% endif %}\n"
     "CASE\n"
     "WHEN x.{{ j }} IS NULL AND y.{{ j }} IS NULL THEN 0\n"
     "WHEN x.{{ j }} IS NULL THEN -1\n"
@@ -108,7 +140,8 @@ const char* const kFinalArray =
     "WHEN x.{{ j }} < y.{{ j }} THEN -1\n"
     "WHEN x.{{ j }} > y.{{ j }} THEN 1\n"
     "ELSE 0\n"
-    "END{% if jexpr(d) == 'DESC' %} * -1{% endif %}{{ ',' if not loop.last }}{% endfor %}\n"
+    "END{% if jexpr(d) == 'DESC' %} * -1{% endif %}{% if keys|length > 1 %}, 0), {% endif %}{% endfor %}"
+    "{% if keys|length > 1 %}0){% endif %}\n"
     "),{% endif %}"
     "{% if ne(query_attributes.limit) %}1, {{ jexpr(query_attributes.limit) }}), {% endif %}\n"
     "x -> CAST(\n"
@@ -117,6 +150,48 @@ const char* const kFinalArray =
     ")\n"
     ") AS feature_transformed\n"
     "FROM {{ cte_prefix }}{{ last_layer }}";
+
+// DuckDB has no comparator sort: the elements are sorted by a list
+// aggregate over them, nulls first for an ascending key and last for a
+// descending one. An empty array gives no row to that aggregate, hence the
+// empty list of the same type in its place.
+const char* const kFinalArrayDuckdb =
+    "SELECT\n"
+    "{% for f in features_non_affected %}\n\t{{ wi(f) }}, {% endfor %}\n"
+    "list_transform(\n"
+    "{% if ne(query_attributes.limit) %}list_slice({% endif %}"
+    "{% set elements = ('list_filter(intermediary_array, x -> ' ~ jexpr(query_attributes.having) ~ ')') "
+    "if ne(query_attributes.having) else 'intermediary_array' %}"
+    "{% if ne(query_attributes.order_by) %}\nCOALESCE((SELECT list(element ORDER BY "
+    "{% for k, d, n in " VL_ORDER_KEYS " %}element.{{ jexpr(k, identifier_wrapper=iwi) }}"
+    "{% if jexpr(d) == 'DESC' %} DESC NULLS LAST{% else %} ASC NULLS FIRST{% endif %}{{ ', ' if not loop.last }}"
+    "{% endfor %}) FROM (SELECT UNNEST({{ elements }}) AS element)), list_filter(intermediary_array, x -> FALSE))"
+    "{% else %}{{ elements }}{% endif %}\n"
+    "{% if ne(query_attributes.limit) %}, 1, {{ jexpr(query_attributes.limit) }}){% endif %},\n"
+    "x -> CAST(\n"
+    "ROW({% for f in select_list %}{{ jexpr(f) }}{{ ', ' if not loop.last }}{% endfor %})\n"
+    "AS STRUCT({% for f in select_list %}{{ wi(f) }} {{ gt(f) }}{{ ', ' if not loop.last }}{% endfor %})\n"
+    ")\n"
+    ") AS feature_transformed\n"
+    "FROM {{ cte_prefix }}{{ last_layer }}";
+
+// BigQuery filters, sorts and cuts the elements in a subquery over them.
+const char* const kFinalArrayBigquery =
+    "SELECT\n"
+    "{% for f in features_non_affected %}\n\t{{ wi(f) }}, {% endfor %}\n"
+    "ARRAY(\n"
+    "SELECT AS STRUCT {% for f in select_list %}CAST({{ jexpr(f) }} AS {{ gt(f) }}) AS {{ wi(f) }}"
+    "{{ ', ' if not loop.last }}{% endfor %}\n"
+    "FROM UNNEST(intermediary_array) AS x WITH OFFSET AS element_position\n"
+    "{% if ne(query_attributes.having) %}WHERE {{ jexpr(query_attributes.having) }}\n{% endif %}"
+    "ORDER BY {% if ne(query_attributes.order_by) %}{% for k, d, n in " VL_ORDER_KEYS " %}"
+    "x.{{ jexpr(k, identifier_wrapper=iwi) }}{% if jexpr(d) == 'DESC' %} DESC NULLS LAST{% else %} ASC NULLS FIRST"
+    "{% endif %}, {% endfor %}{% endif %}element_position\n"
+    "{% if ne(query_attributes.limit) %}LIMIT {{ jexpr(query_attributes.limit) }}\n{% endif %}"
+    ") AS feature_transformed\n"
+    "FROM {{ cte_prefix }}{{ last_layer }}";
+
+#undef VL_ORDER_KEYS
 
 const char* const kAggregate =
     "\n    {{ cte_prefix }}{{ layer }} AS (\n"
@@ -142,7 +217,7 @@ const char* const kAggregate =
 const char* const kAggregateArray =
     "\n    {{ cte_prefix }}{{ layer }} AS (\n"
     "        SELECT\n"
-    "            {% for feature in features_non_affected %}\n\t{{ wi(feature, hashed=True) }}, {% endfor %}\n"
+    "            {% for feature in features_non_affected %}\n\t{{ wi(feature) }}, {% endfor %}\n"
     "            {% if no_aggregate_metric_to_compute %}"
     "array_distinct(TRANSFORM(intermediary_array, x -> CAST(ROW(x.{{ wi(field_aggregate) }}) AS ROW("
     "{{ wi(field_aggregate) }} VARCHAR))))"
@@ -167,6 +242,49 @@ const char* const kAggregateArray =
     "                    {{ wi(field_aggregate) }} VARCHAR\n"
     "                    , {{ wi(field_aggregate_name) }} DOUBLE\n"
     "                )))))\n"
+    "            ){% endif %}\n"
+    "            AS intermediary_array\n"
+    "        FROM {{ cte_prefix }}{{ layer - 1 }}\n"
+    "    " VL_CTE_CLOSE;
+
+// DuckDB groups the elements by their key in a subquery over them; an empty
+// array gives no value, as Trino's fold does. In both forms the carried
+// columns keep the names the earlier layers gave them.
+const char* const kAggregateArrayDuckdb =
+    "\n    {{ cte_prefix }}{{ layer }} AS (\n"
+    "        SELECT\n"
+    "            {% for feature in features_non_affected %}\n\t{{ wi(feature) }}, {% endfor %}\n"
+    "            {% if no_aggregate_metric_to_compute %}"
+    "list_distinct(list_transform(intermediary_array, x -> CAST(ROW({{ x_field_aggregate }}) AS STRUCT("
+    "{{ wi(field_aggregate) }} VARCHAR))))"
+    "{% else %}(\n"
+    "                SELECT list(CAST(ROW(k, s) AS STRUCT({{ wi(field_aggregate) }} VARCHAR, "
+    "{{ wi(field_aggregate_name) }} DOUBLE)) ORDER BY k)\n"
+    "                FROM (\n"
+    "                    SELECT CAST({{ x_field_aggregate }} AS VARCHAR) AS k, "
+    "CAST(SUM(x.{{ wi(field_expr) }}) AS DOUBLE) AS s\n"
+    "                    FROM (SELECT UNNEST(intermediary_array) AS x)\n"
+    "                    GROUP BY 1\n"
+    "                )\n"
+    "            ){% endif %}\n"
+    "            AS intermediary_array\n"
+    "        FROM {{ cte_prefix }}{{ layer - 1 }}\n"
+    "    " VL_CTE_CLOSE;
+
+// BigQuery groups the elements by their key in a subquery over them.
+const char* const kAggregateArrayBigquery =
+    "\n    {{ cte_prefix }}{{ layer }} AS (\n"
+    "        SELECT\n"
+    "            {% for feature in features_non_affected %}\n\t{{ wi(feature) }}, {% endfor %}\n"
+    "            {% if no_aggregate_metric_to_compute %}"
+    "ARRAY(SELECT AS STRUCT k AS {{ wi(field_aggregate) }} FROM (SELECT DISTINCT CAST({{ x_field_aggregate }} AS STRING) "
+    "AS k FROM UNNEST(intermediary_array) AS x) ORDER BY k)"
+    "{% else %}ARRAY(\n"
+    "                SELECT AS STRUCT CAST({{ x_field_aggregate }} AS STRING) AS {{ wi(field_aggregate) }}, "
+    "CAST(SUM(x.{{ wi(field_expr) }}) AS FLOAT64) AS {{ wi(field_aggregate_name) }}\n"
+    "                FROM UNNEST(intermediary_array) AS x\n"
+    "                GROUP BY 1\n"
+    "                ORDER BY 1\n"
     "            ){% endif %}\n"
     "            AS intermediary_array\n"
     "        FROM {{ cte_prefix }}{{ layer - 1 }}\n"
@@ -285,6 +403,19 @@ std::vector<std::string> inner_names(const Value& expr, const LocalFeatures& lf)
     return out;
 }
 
+// The dialect that writes the array form; refused where it cannot be
+// written.
+LanguageEnum array_form(const Dict& jinja_params) {
+    const auto language = enum_from_value<LanguageEnum>(param_of(jinja_params, "language"));
+    check_array_mode_language(language);
+    return *language;
+}
+
+const TemplateCompiled& by_dialect(LanguageEnum language, const TemplateCompiled& trino, const TemplateCompiled& duckdb,
+                                   const TemplateCompiled& bigquery) {
+    return language == LanguageEnum::DUCKDB ? duckdb : language == LanguageEnum::BIGQUERY ? bigquery : trino;
+}
+
 Value node_list(const Dict& jinja_params, const LocalFeatures& lf) {
     return require_expr(param_of(jinja_params, "nodes"), "nodes")->get_inner_exprs(&lf);
 }
@@ -295,6 +426,13 @@ const Value& param_of(const Dict& jinja_params, std::string_view key) {
     const Value* v = jinja_params.get(Value(key));
     if (!v) throw KeyError(py_repr_string(key));
     return *v;
+}
+
+void check_array_mode_language(std::optional<LanguageEnum> language) {
+    if (language == LanguageEnum::DUCKDB || language == LanguageEnum::TRINO || language == LanguageEnum::BIGQUERY) return;
+    throw UserException("TRANSFORM-NOT-IMPLEMENTED",
+                        "TRANSFORM_L is not implemented for language=" +
+                            (language ? py_repr(enum_value(*language)) : std::string("None")));
 }
 
 Value where_for_layer(const Dict& jinja_params) {
@@ -353,10 +491,17 @@ std::string query_standard(const Dict& jp, const LocalFeaturesPtr& lf) {
 
 std::string query_standard_array(const Dict& jp, const LocalFeaturesPtr& lf,
                                  const std::vector<std::string>& features_non_affected) {
-    static const TemplateCompiled tpl(kStandardArray);
+    static const TemplateCompiled lambdas_form(kStandardArray);
+    static const TemplateCompiled bigquery(kStandardArrayBigquery);
+    const LanguageEnum language = array_form(jp);
+    const TemplateCompiled& tpl = language == LanguageEnum::BIGQUERY ? bigquery : lambdas_form;
     static const Value iwi(std::static_pointer_cast<Object>(std::make_shared<Callable>(
         "iwi", [](const ValueList& args, const Dict&) { return Value("x." + py_str(args.at(0))); })));
+    static const Value trino = make_dict({{"keep", Value("FILTER")}, {"map", Value("TRANSFORM")}, {"row_type", Value("ROW")}});
+    static const Value duckdb =
+        make_dict({{"keep", Value("list_filter")}, {"map", Value("list_transform")}, {"row_type", Value("STRUCT")}});
     Dict extra;
+    extra.set(Value("lambdas"), language == LanguageEnum::DUCKDB ? duckdb : trino);
     extra.set(Value("local_features"), container_value(lf));
     extra.set(Value("where_for_this_layer"), where_for_layer(jp));
     extra.set(Value("features_non_affected"), names_value(features_non_affected));
@@ -411,7 +556,10 @@ std::string query_final(const Dict& jp, const std::vector<std::string>& options,
 }
 
 std::string query_final_array(const Dict& jp, const std::vector<std::string>& features_non_affected) {
-    static const TemplateCompiled tpl(kFinalArray);
+    static const TemplateCompiled trino(kFinalArray);
+    static const TemplateCompiled duckdb(kFinalArrayDuckdb);
+    static const TemplateCompiled bigquery(kFinalArrayBigquery);
+    const TemplateCompiled& tpl = by_dialect(array_form(jp), trino, duckdb, bigquery);
     static const Value iwi(std::static_pointer_cast<Object>(
         std::make_shared<Callable>("iwi", [](const ValueList& args, const Dict&) { return Value(py_str(args.at(0))); })));
     const Value& qa = param_of(jp, "query_attributes");
@@ -512,7 +660,10 @@ std::string query_aggregate(const std::string& feature_final, const LocalFeature
 
 std::string query_aggregate_array(const LocalFeaturesPtr& lf, const Dict& jp,
                                   const std::vector<std::string>& features_non_affected) {
-    static const TemplateCompiled tpl(kAggregateArray);
+    static const TemplateCompiled trino(kAggregateArray);
+    static const TemplateCompiled duckdb(kAggregateArrayDuckdb);
+    static const TemplateCompiled bigquery(kAggregateArrayBigquery);
+    const TemplateCompiled& tpl = by_dialect(array_form(jp), trino, duckdb, bigquery);
     Value field_expr, key, name;
     bool no_metric = true;
     for (const auto& [feature_name, f] : lf->all_items()) {

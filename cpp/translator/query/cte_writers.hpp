@@ -4,6 +4,7 @@
 // line break unless the layer is the last one.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,11 @@ std::string query_unnest(const std::string& feature_final, const Dict& jinja_par
 std::string query_array_merge_join(const std::string& feature_final, const Dict& jinja_params,
                                    const LocalFeaturesPtr& local_features,
                                    const std::vector<std::string>& features_non_affected);
+
+// A query written per element of an array is written for DuckDB, Trino and
+// BigQuery; any other dialect is the UserException
+// "TRANSFORM-NOT-IMPLEMENTED".
+void check_array_mode_language(std::optional<LanguageEnum> language);
 
 // The WHERE expression of the stage's layer, or the empty expression.
 Value where_for_layer(const Dict& jinja_params);

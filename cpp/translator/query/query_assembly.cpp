@@ -19,6 +19,7 @@
 #include "translator/query/cte_writers.hpp"
 #include "translator/query/extend_cte.hpp"
 #include "translator/query/template_functions.hpp"
+#include "translator/query/transform_c.hpp"
 #include "translator/query/transform_l.hpp"
 #include "translator/query/transform_u.hpp"
 #include "translator/sql/sql_layout.hpp"
@@ -477,10 +478,7 @@ std::string create_query(const CreateQueryArgs& args) {
     else
         text += query_final(stage_params, args.options.value_or(std::vector<std::string>{}), args.reference);
     text = beautify(text);
-    // The TRANSFORM_C wrapper needs nested translations: refused rather than
-    // returning the unwrapped query as if it were the answer.
-    if (holds(options, "transform_c"))
-        throw ApplicationException("CTE-WRITER-NOT-AVAILABLE", "No writer is available yet for the TRANSFORM_C wrapper.");
+    if (holds(options, "transform_c")) text = query_final_wrapper_transform_c(stage_params, text, args.reference);
     const std::string ref =
         inert_in_block_comment(args.reference.is_none() ? "None" : py_str(args.reference));
     return "/* START_OF_QUERY reference: " + ref + " */\n\n" + text + "\n\n/* END_OF_QUERY reference: " + ref + " */\n";

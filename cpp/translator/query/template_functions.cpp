@@ -11,6 +11,7 @@
 #include "shared/jinja.hpp"
 #include "shared/output_data.hpp"
 #include "shared/printed.hpp"
+#include "shared/request_context.hpp"
 #include "shared/template/template_runtime.hpp"
 #include "translator/sql/literal_rendering.hpp"
 #include "translator/sql/sql_names.hpp"
@@ -366,11 +367,23 @@ Value query_vl_helper_factory(LanguageEnum language, bool debug_mode) {
         const Value data = get_output_data();
         Value entry;
         bool found = false;
-        if (data.is_dict()) {
-            if (const Value* hit = data.as_dict().get(Value(key))) entry = *hit, found = true;
-        } else if (data.is_object()) {
-            found = data.as_object()->get_item(Value(key), entry);
+        auto look_up = [&](const std::string& level) {
+            if (data.is_dict()) {
+                if (const Value* hit = data.as_dict().get(Value(level))) entry = *hit, found = true;
+            } else if (data.is_object()) {
+                found = data.as_object()->get_item(Value(level), entry);
+            }
+        };
+        // The nested request ran under one of the open levels, which begin
+        // with "default" only for a request sent under that reference: the
+        // innermost level that holds it wins.
+        std::vector<std::string> levels = output_level_names();
+        for (; !found && !levels.empty(); levels.pop_back()) {
+            std::string level;
+            for (const auto& name : levels) level += name + ".";
+            look_up(level + ref);
         }
+        if (!found) look_up(key);
         if (!found) {
             Value keys = Value::list();
             const Value copy = read_output_data();

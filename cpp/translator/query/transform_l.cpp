@@ -12,6 +12,7 @@
 #include "shared/jinja.hpp"
 #include "shared/printed.hpp"
 #include "translator/fetch.hpp"
+#include "translator/query/cte_writers.hpp"
 #include "translator/inference/nested_generators.hpp"
 #include "translator/query/query_plan.hpp"
 #include "translator/rewrites/table_rewrite_support.hpp"
@@ -128,6 +129,7 @@ std::string query_transform_l(const std::string& feature_final, const Dict& jinj
     if (!language) throw ApplicationException("LANGUAGE-NOT-SET", "language should not be None.");
     if (!features_non_affected)
         throw ApplicationException("FEATURES-NON-AFFECTED-NOT-SET", "features_non_affected should not be None.");
+    check_array_mode_language(language);
     const std::string feature_from = py_str(get_feature_param(feature_final, "from", *lf)->get_value());
     LocalFeaturesPtr fields = compute_local_fields_with_inferred_attributes_transform_l(feature_final, *lf);
     auto attributes = QueryAttributes::from_keywords(*get_feature(feature_final, *lf)->params);

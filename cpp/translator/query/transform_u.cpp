@@ -32,7 +32,9 @@ NestedRequestRunner& runner() {
     return installed;
 }
 
-Value run_nested(const NestedRequest& request) {
+}  // namespace
+
+Value run_nested_request(const NestedRequest& request) {
     NestedRequestRunner run;
     {
         std::lock_guard lock(runner_mutex);
@@ -43,6 +45,8 @@ Value run_nested(const NestedRequest& request) {
                                    "No runner of nested requests is installed for reference " + request.reference + ".");
     return run(request);
 }
+
+namespace {
 
 Value detail(const Value& details, const char* key) {
     if (!details.is_dict()) throw ApplicationException("DATA-NOT-FOUND", "The nested request returned no outputs.");
@@ -222,7 +226,7 @@ TypePtr query_transform_u_return_output_type(const std::string& feature_name, Lo
                                                                                           const Dict& kwargs) {
               return container_value(merged_with_parsed(*imports, parsed_arg(args, kwargs), *injected));
           })}});
-    const Value outputs = detail(run_nested(request), "query_outputs");
+    const Value outputs = detail(run_nested_request(request), "query_outputs");
     RowFields fields;
     for (const Value& pair : outputs.items()) {
         if (!pair.is_sequence() || pair.items().size() != 2)
@@ -425,7 +429,7 @@ std::string query_transform_u(const std::string& T, const std::vector<std::strin
               for (const auto& r : report) items.push_back(Value(std::make_shared<IdentifierExpr>(r)));
               return *qa;
           })}});
-    const Value details = run_nested(request);
+    const Value details = run_nested_request(request);
     const Value sql = detail(details, "query_sql");
     if (!sql.is_str()) throw TypeError("the nested request's query_sql must be a str");
     auto internal = object_as<QueryAttributes>(detail(details, "query_attributes"));

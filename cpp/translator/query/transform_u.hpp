@@ -30,6 +30,9 @@ using NestedRequestRunner = std::function<Value(const NestedRequest&)>;
 // Without one, a TRANSFORM_U feature is the ApplicationException
 // "NESTED-REQUEST-RUNNER-NOT-INSTALLED".
 NestedRequestRunner install_nested_request_runner(NestedRequestRunner runner);
+// Runs one nested request through the installed runner: the outputs of its
+// own level.
+Value run_nested_request(const NestedRequest& request);
 
 // ---------------------------------------------------------------- inference
 TypePtr query_transform_u_return_output_type(const std::string& feature_name, LocalFeatures& local_features);

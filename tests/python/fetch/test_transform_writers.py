@@ -8,7 +8,7 @@ import re
 import pytest
 
 from fetch_support import attributes, base, built
-from sql_support import parse_sql
+from sql_support import duckdb_rows, parse_sql
 from table_rewrite_support import container, ensure_library, feature, ident, lit, names, select
 from velmora._engine.components.translator.fetch import fetch_sql_query
 from velmora._engine.components.translator.query_sql.transform_l import (
@@ -109,6 +109,21 @@ def test_list_transform_sql_parses_for_trino():
     parse_sql(translate_list_transform(), "trino")
 
 
+@pytest.mark.xfail(strict=True, reason="under \"transform_a\" the placeholder aggregate of an element query without "
+                                       "aggregates is laid out in layer 0, before the element source, and its CTE reads "
+                                       "a layer -1")
+def test_list_transform_runs_on_duckdb():
+    # a = 1, 5: only a > 1 is kept, D = a * 2.
+    sql = translate_list_transform(L.DUCKDB)
+    assert [row[-1] for row in duckdb_rows(sql)] == [[{"D": 10, "b": "y"}]], sql
+
+
+def test_list_transform_is_refused_on_datafusion():
+    with pytest.raises(UserException) as caught:
+        translate_list_transform(L.DATAFUSION)
+    assert caught.value.code == "TRANSFORM-NOT-IMPLEMENTED"
+
+
 def test_unnest_transform_imports_their_upstream_once_and_refuse_impure_ones():
     from velmora._engine.components.translator.query_sql.transform_u import (
         additional_dependencies_transform_u,
@@ -135,3 +150,40 @@ def test_unnest_transform_imports_their_upstream_once_and_refuse_impure_ones():
         ("CUSTOMERS", "ENTITY"), ("QTY", "INPUT"), ("PRICE", "INPUT"), ("BUYER", "INPUT")]
     assert additional_dependencies_transform_u("T", lf) == ["K1", "K2"]
     assert additional_dependencies_transform_u("ITEMS", lf) == []
+
+
+def correlated(raw_query, type_="ARRAY<ROW<qty BIGINT, price DOUBLE>>"):
+    items = feature("ITEMS", "TR_SQL", type_=type_, sql=lit("[]", "VARCHAR"))
+    return container(items, feature("T", "TRANSFORM_C", type_=None,
+                                     **{"from": ident("ITEMS"), "raw_query": lit(raw_query, "VARCHAR")}))
+
+
+DECLARED = "\nWITH\nqty := INPUT(BIGINT),\nprice := INPUT(DOUBLE),\n\n(qty, price) := BIND_SQL(\n    "
+
+
+@pytest.mark.parametrize("language, unnest", [
+    (L.DUCKDB, "\nSELECT UNNEST.qty, UNNEST.price FROM UNNEST(ITEMS)\n        "),
+    (L.DATAFUSION, "\nSELECT UNNEST.qty, UNNEST.price FROM UNNEST(ITEMS)\n        "),
+    (L.TRINO, "\nSELECT u.* FROM UNNEST(ITEMS) AS u(qty, price)\n        "),
+    (L.BIGQUERY, "\nSELECT AS STRUCT qty, price FROM UNNEST(ITEMS)\n        "),
+])
+def test_correlated_mapping_part_declares_the_element_columns_and_binds_them(language, unnest):
+    from velmora._engine.components.translator.query_sql.transform_c import (
+        compute_transform_c_olvex_mapping_part_in_with as mapping_part,
+    )
+
+    assert mapping_part("T", language, correlated("SELECT qty AS q")) == DECLARED + unnest + "\n)\nSELECT qty AS q"
+    # Only a leading "WITH " continues the declarations.
+    nested = "WITH a := qty SELECT (WITH b := 1 SELECT b) AS c"
+    assert mapping_part("T", language, correlated(nested)).endswith(
+        unnest + "\n), \na := qty SELECT (WITH b := 1 SELECT b) AS c")
+    for unmerged in ("with a := qty SELECT a", "WITH\na := qty SELECT a"):
+        assert mapping_part("T", language, correlated(unmerged)).endswith(unnest + "\n)\n" + unmerged)
+
+
+def test_array_mapping_part_is_a_placeholder():
+    from velmora._engine.components.translator.query_sql.transform_a import (
+        compute_transform_a_olvex_mapping_part_in_with,
+    )
+
+    assert compute_transform_a_olvex_mapping_part_in_with("T", L.TRINO, correlated("SELECT 1")) == "NOT IMPLEMENTED YET"

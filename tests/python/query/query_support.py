@@ -102,3 +102,14 @@ def rows_graph(x="x", y="y", flag="flag"):
         feature(y, "QA_MUL", a=x, b=lit(10)),
         feature(flag, "QA_GT", type_="BOOLEAN", a=x, b=lit(1)),
     )
+
+
+def fold_graph(language=None):
+    """Per element of an array: k = x > 1, and s the sum of x grouped by k."""
+    return container(
+        feature("x", "INPUT_TRANSFORM_L"),
+        feature("k", "QA_GT", type_="BOOLEAN", a="x", b=lit(1)),
+        feature("s", "AGG_QA_SUM", type_="DOUBLE", expr="x", group_by=ArrayExpr(value=[ident("k")]),
+                where=Expression.Empty()),
+        options=["transform_a"], language=language,
+    )

@@ -5,7 +5,7 @@ error), run on DuckDB and DataFusion where they write runnable SQL."""
 import re
 
 import pytest
-from query_support import array, container, feature, ident, lit, rows_graph, translate
+from query_support import array, container, feature, fold_graph, ident, lit, rows_graph, translate
 from sql_support import datafusion_rows, duckdb_rows, parse_sql
 
 from velmora._engine.components.translator.query import (
@@ -268,13 +268,7 @@ def test_array_mode_writes_element_wise_layers():
 
 
 def test_array_mode_aggregate_folds_the_elements_by_key():
-    lf = container(
-        feature("x", "INPUT_TRANSFORM_L"),
-        feature("k", "QA_GT", type_="BOOLEAN", a="x", b=lit(2)),
-        feature("s", "AGG_QA_SUM", type_="DOUBLE", expr="x", group_by=ArrayExpr(value=[ident("k")]),
-                where=Expression.Empty()),
-        options=["transform_a"],
-    )
+    lf = fold_graph()
     sql = translate(lf, ["s"], language=L.TRINO)
     assert "ARRAY[x.\"k\"]" in sql and "ARRAY[x.\"x\"]" in sql
     assert re.search(r'AS ROW\(\s*"k" VARCHAR, "s" DOUBLE\s*\)', sql), sql

@@ -14,7 +14,8 @@ from velmora._engine.components.translator.query import (
     create_query,
     get_where_by_layer,
 )
-from velmora._engine.datamodel.expr_and_features.classes import Expression
+from velmora._engine.datamodel.expr_and_features.classes import ArrayExpr, Expression
+from velmora._engine.shared.enums import DataTypeEnum
 from velmora._engine.shared.context_state import get_output_data, set_output_data_stack
 from velmora._engine.shared.enums import LanguageEnum as L
 from velmora._engine.shared.exceptions import ApplicationException, UserException
@@ -205,9 +206,22 @@ def test_long_inline_chains_end_in_a_coded_error():
     assert error.value.code == "JEXPR-NESTED-TOO-DEEPLY"
 
 
-def test_kinds_without_a_writer_yet_are_refused_not_skipped():
+@pytest.mark.parametrize("clauses, packed", [
+    ({}, [(1, 10), (2, 20), (3, 30)]),
+    ({"order_by": ArrayExpr(value=[ident("y")]), "order_by_asc_desc": ArrayExpr(value=[Expression.Literal(
+        "DESC", DataTypeEnum.KEYWORD)]), "order_by_nulls": ArrayExpr(value=[Expression.Empty()]), "limit": lit(2)},
+     [(3, 30), (2, 20)]),
+])
+def test_the_correlated_wrapper_folds_the_rows_into_one_array(clauses, packed):
     lf = rows_graph()
     lf.set_options(["transform_c"])
-    with pytest.raises(ApplicationException) as error:
-        translate(lf, ["x", "y"])
-    assert error.value.code == "CTE-WRITER-NOT-AVAILABLE"
+    sql = translate(lf, ["x", "y"], reference="packed", clauses=clauses)
+    assert sql.index("START_OF_QUERY") < sql.index("WITH TRANSFORMATION AS") < sql.index("END_OF_QUERY")
+    [(rows,)] = duckdb_rows(sql)
+    got = [(r["x"], r["y"]) for r in rows]
+    assert (got if clauses else sorted(got)) == packed, sql
+    lf = rows_graph()
+    lf.set_options(["transform_c"])
+    trino = translate(lf, ["x", "y"], language=L.TRINO, reference="packed", clauses=clauses)
+    assert re.search(r"slice\(\s*array_agg\(\s*CAST\(ROW\(", trino), trino
+    parse_sql(trino, "trino")
