@@ -110,8 +110,8 @@ def test_list_transform_sql_parses_for_trino():
 
 
 @pytest.mark.xfail(strict=True, reason="under \"transform_a\" the placeholder aggregate of an element query without "
-                                       "aggregates is laid out in layer 0, before the element source, and its CTE reads "
-                                       "a layer -1")
+                                       "aggregates is laid out before the per-element features, so the element query "
+                                       "maps the grouping keys instead of the elements")
 def test_list_transform_runs_on_duckdb():
     # a = 1, 5: only a > 1 is kept, D = a * 2.
     sql = translate_list_transform(L.DUCKDB)
