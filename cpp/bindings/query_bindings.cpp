@@ -114,7 +114,7 @@ void bind_query(py::module_& core) {
             JexprSettings s;
             s.local_features = container(lf);
             if (!language.is_none()) s.language = language_arg(language);
-            s.explicit_nodes = std::make_shared<const std::vector<std::string>>(names(explicit_nodes, "explicit_nodes"));
+            s.explicit_nodes = std::make_shared<const ExplicitNames>(names(explicit_nodes, "explicit_nodes"));
             if (!first_layers.is_none()) {
                 if (!first_layers.is_dict()) throw TypeError("layer_for_feature_min must be a dict");
                 s.layer_for_feature_min = std::make_shared<const Dict>(first_layers.as_dict());

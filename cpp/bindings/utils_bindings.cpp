@@ -37,6 +37,20 @@ public:
     }
 
     Value convert(const Value& obj) const override {
+        // An engine object with a `to_dict` of its own: the encoder would call
+        // just that, so it is called here without the round trip of the whole
+        // map through the host (a request's container holds thousands of features).
+        if (!dynamic_cast<const PyObjectValue*>(obj.as_object().get())) {
+            Object& o = *obj.as_object();
+            Value method;
+            if (o.get_attr("to_dict", method)) {
+                try {
+                    return o.call_method("to_dict", {}, Dict());
+                } catch (const TypeError&) {
+                    // Left to the encoder, whose fallback names the host's type.
+                }
+            }
+        }
         py::gil_scoped_acquire gil;
         py::object encoder = py::module_::import("velmora._engine.shared.utils").attr("MyJSONEncoder")();
         return to_value(encoder.attr("default")(from_value(obj)));

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_map>
 #include <unordered_set>
 
+#include "datamodel/expr_and_features/expr.hpp"
 #include "registry/feature_lookup.hpp"
 #include "shared/errors.hpp"
 #include "shared/exceptions.hpp"
@@ -81,6 +83,98 @@ Names connected_bindings(const LocalFeatures& lf, const std::unordered_set<std::
         if (connected) out.push_back(name);
     }
     return out;
+}
+
+// How deep one column's inline expansion (a feature written inside the
+// formula of the feature that reads it) may grow through named features
+// before the layering gives the outermost of them a column of its own. A
+// chain of features, each reading the one before, is no nested expression:
+// written inline it would nest one expansion per feature without end, so it
+// is cut into layers. Nesting inside one formula (its unnamed parts) is never
+// cut and stays bounded by the renderer.
+constexpr int kMaxInlineChainDepth = 64;
+// The same for the size of what one column writes, counted in expansions: a
+// feature that reads the one before it twice doubles the text at each step.
+constexpr double kMaxInlineExpansions = 256;
+
+// How many times the feature's parameters read each name (at least once for
+// every dependency).
+std::unordered_map<std::string, int> reads_of(const Feature& feature, const LocalFeatures& lf) {
+    std::unordered_map<std::string, int> reads;
+    for (const auto& [name, param] : feature.params->items())
+        if (ExprPtr expr = expr_of_value(param))
+            for (const auto& read : extract_dependencies_from_expr(*expr, lf, false)) ++reads[read];
+    return reads;
+}
+
+bool is_generated_name(const std::string& name) {
+    return name.starts_with("UNNAMED_") || name.starts_with("ANONYMOUS_");
+}
+
+// The named features of `graph` that get a column of their own so that no
+// column nests kMaxInlineChainDepth expansions or writes kMaxInlineExpansions.
+// Walked in post-order with an explicit stack: the depth of the graph comes
+// from the request. A cycle is left to the layering's own check.
+std::vector<dag::NodeId> chain_breaks(const dag::DepMap& graph, const std::vector<dag::NodeId>& explicit_ids,
+                                      const dag::NameTable& names, const LocalFeatures& lf) {
+    const size_t count = names.size();
+    const std::vector<int32_t> position = graph.key_positions(count);
+    std::vector<char> is_explicit(count, 0);
+    for (dag::NodeId id : explicit_ids) is_explicit[static_cast<size_t>(id)] = 1;
+    enum : char { kNew, kOpen, kDone };
+    std::vector<char> state(count, kNew);
+    // What a node adds to the expansion of a reader (its nesting and its size):
+    // none for a column or a name the container does not hold.
+    std::vector<int> depth(count, 0);
+    std::vector<double> size(count, 0);
+    std::vector<dag::NodeId> breaks;
+    std::vector<std::pair<dag::NodeId, size_t>> stack;
+    auto deps_of = [&](dag::NodeId id) -> const std::vector<dag::NodeId>* {
+        const int32_t at = position[static_cast<size_t>(id)];
+        return at < 0 ? nullptr : &graph.lists[static_cast<size_t>(at)];
+    };
+    for (dag::NodeId root : graph.keys) {
+        if (state[static_cast<size_t>(root)] != kNew) continue;
+        state[static_cast<size_t>(root)] = kOpen;
+        stack.emplace_back(root, 0);
+        while (!stack.empty()) {
+            const dag::NodeId id = stack.back().first;
+            const std::vector<dag::NodeId>* deps = deps_of(id);
+            if (deps && stack.back().second < deps->size()) {
+                const dag::NodeId next = (*deps)[stack.back().second++];
+                if (state[static_cast<size_t>(next)] == kNew) {
+                    state[static_cast<size_t>(next)] = kOpen;
+                    stack.emplace_back(next, 0);
+                }
+                continue;
+            }
+            stack.pop_back();
+            state[static_cast<size_t>(id)] = kDone;
+            const std::string& name = names.name(id);
+            const FeaturePtr feature = lf.get(name);
+            if (!feature || is_explicit[static_cast<size_t>(id)]) continue;
+            int inner = 0;
+            double written = 1;
+            if (deps) {
+                const std::unordered_map<std::string, int> reads = reads_of(*feature, lf);
+                for (dag::NodeId d : *deps) {
+                    if (state[static_cast<size_t>(d)] != kDone) continue;
+                    inner = std::max(inner, depth[static_cast<size_t>(d)]);
+                    const auto read = reads.find(names.name(d));
+                    written += (read == reads.end() ? 1 : read->second) * size[static_cast<size_t>(d)];
+                }
+            }
+            const int own = inner + 1;
+            if ((own >= kMaxInlineChainDepth || written >= kMaxInlineExpansions) && !is_generated_name(name)) {
+                is_explicit[static_cast<size_t>(id)] = 1;
+                breaks.push_back(id);
+                continue;
+            }
+            depth[static_cast<size_t>(id)] = own;
+            size[static_cast<size_t>(id)] = written;
+        }
+    }
+    return breaks;
 }
 
 }  // namespace
@@ -249,6 +343,14 @@ ComputeFeaturesPerLayerOutputPtr compute_features_per_layer(const std::vector<st
     }
     std::vector<dag::NodeId> explicit_ids, final_ids, isolated_ids;
     for (const auto& n : explicit_nodes) explicit_ids.push_back(names.intern(n));
+    const std::vector<dag::NodeId> breaks = chain_breaks(direct_all, explicit_ids, names, lf);
+    if (!breaks.empty()) {
+        for (dag::NodeId id : breaks) {
+            explicit_ids.push_back(id);
+            explicit_nodes.push_back(names.name(id));
+        }
+        recursive = compute_recursive_dependencies(explicit_nodes, lf, additional, false);
+    }
     for (const auto& n : final_nodes) final_ids.push_back(names.intern(n));
     for (const auto& n : isolated_features) isolated_ids.push_back(names.intern(n));
 

@@ -1,6 +1,7 @@
 #include "translator/namespaces.hpp"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "shared/errors.hpp"
 #include "shared/exceptions.hpp"
@@ -205,10 +206,9 @@ void NamespaceResolver::validate_input(const std::vector<FeatureSpec>& features)
 
 std::string NamespaceResolver::resolve_remaining_feature(const std::string& name,
                                                          const std::optional<std::string>& unnamed_namespace,
-                                                         const ResolvedNames& resolved) const {
+                                                         const std::string* earlier) const {
     if (const std::string* known = find_in(absolute_feature_mapping, name)) return *known;
-    if (const std::string* earlier = find_in(resolved, name); earlier && starts_with(*earlier, kLocal))
-        return *earlier;
+    if (earlier && starts_with(*earlier, kLocal)) return *earlier;
     if (unnamed_namespace && !unnamed_namespace->empty()) return *unnamed_namespace + "." + name;
     return std::string(kLocal) + name;
 }
@@ -221,7 +221,10 @@ ResolvedNames NamespaceResolver::resolve_features(const std::vector<FeatureSpec>
     const auto aliases = context.get_alias_mapping();
     const std::optional<std::string> unnamed = context.get_unnamed_namespace();
     ResolvedNames resolved;
+    // name -> its place in `resolved`: a request names thousands of features.
+    std::unordered_map<std::string, size_t> position;
     for (const auto& spec : features) {
+        const auto held = position.find(spec.name);
         std::string absolute;
         if (is_already_qualified(spec.name)) absolute = spec.name;
         else if (is_aliased_reference(spec.name)) absolute = resolve_alias(spec.name, aliases);
@@ -229,8 +232,14 @@ ResolvedNames NamespaceResolver::resolve_features(const std::vector<FeatureSpec>
             const bool in_namespace = !spec.is_with_feature && context.ns_create_in && !context.ns_create_in->empty();
             absolute = in_namespace ? *context.ns_create_in + "." + spec.name : std::string(kLocal) + spec.name;
         } else
-            absolute = resolve_remaining_feature(spec.name, unnamed, resolved);
-        put(resolved, spec.name, std::move(absolute));
+            absolute = resolve_remaining_feature(spec.name, unnamed,
+                                                 held == position.end() ? nullptr : &resolved[held->second].second);
+        if (held != position.end()) {
+            resolved[held->second].second = std::move(absolute);
+        } else {
+            position.emplace(spec.name, resolved.size());
+            resolved.emplace_back(spec.name, std::move(absolute));
+        }
     }
     return resolved;
 }

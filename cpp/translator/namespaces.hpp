@@ -124,8 +124,9 @@ public:
 
 private:
     void validate_input(const std::vector<FeatureSpec>& features);
+    // `earlier`: the absolute name this call gave `name` before, or null.
     std::string resolve_remaining_feature(const std::string& name, const std::optional<std::string>& unnamed_namespace,
-                                          const ResolvedNames& resolved) const;
+                                          const std::string* earlier) const;
 };
 using NamespaceResolverPtr = std::shared_ptr<NamespaceResolver>;
 

@@ -286,7 +286,7 @@ void name_extend_fields(const Dict& definitions) {
 }
 
 // Step 12: a selected feature, field or type literal is a feature of its own.
-void add_selected_literals(const ValueList& records, const Dict& names, const Dict& exprs, LocalFeatures& out) {
+void add_selected_literals(const ValueList& records, const Dict& names, const Dict& exprs, LocalRegistrar& out) {
     for (const Value& r : records) {
         const Dict& d = r.as_dict();
         const Value* via_alias = exprs.get(d.get_or(Value("expression")));
@@ -305,12 +305,12 @@ void add_selected_literals(const ValueList& records, const Dict& names, const Di
                                       {"params", make_dict({{"value", Value(expr)}})},
                                       {"properties", Value::dict()}});
         add_entries(definition.as_dict(), get_position_info_for_feature(d));
-        set_local_feature_or_raise_if_exists(out, name, create_from(definition));
+        out.set(name, create_from(definition));
     }
 }
 
 // Step 13: an alias of an identifier or a literal is a feature of its own.
-void add_alias_features(const ValueList& records, const Dict& exprs, LocalFeatures& out) {
+void add_alias_features(const ValueList& records, const Dict& exprs, LocalRegistrar& out) {
     Dict index;
     for (const Value& r : records) index.set(required(r.as_dict(), "feature_name"), r);
     for (const Value& r : records) {
@@ -344,7 +344,7 @@ void add_alias_features(const ValueList& records, const Dict& exprs, LocalFeatur
             f.set(Value("query_clause"), Value("WITH"));
         if (!f.contains(Value("stylistic_form")) && expr->is_literal()) f.set(Value("stylistic_form"), Value("LITERAL"));
         add_entries(definition.as_dict(), formatting);
-        set_local_feature_or_raise_if_exists(out, alias_name, create_from(definition), false);
+        out.set(alias_name, create_from(definition), false);
     }
 }
 
@@ -486,16 +486,17 @@ FeaturesFromRecords get_features_from_antlr_features(const ValueList& antlr_feat
     add_output_data("local_feature_definition_dicts", make_dict({{"local_feature_definition_dicts", definitions_value}}));
 
     out.local_features = std::make_shared<LocalFeatures>();
+    LocalRegistrar registrar(*out.local_features);
     for (const auto& [key, definition] : definitions.items()) {
         std::string name = key.as_str();
         // A definition named with a leading "_" is named after its content:
         // the same definition at the same place gets the same name in every run.
         if (name.starts_with("_")) name = "UNNAMED_CTE_" + alphanum_hash(Value(*pprint(definition, true)));
         definition.as_dict().set(Value("name"), Value(name));
-        set_local_feature_or_raise_if_exists(*out.local_features, name, create_from(definition));
+        registrar.set(name, create_from(definition));
     }
-    add_selected_literals(antlr_features, names, exprs, *out.local_features);
-    add_alias_features(antlr_features, exprs, *out.local_features);
+    add_selected_literals(antlr_features, names, exprs, registrar);
+    add_alias_features(antlr_features, exprs, registrar);
     return out;
 }
 

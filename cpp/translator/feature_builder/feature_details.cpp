@@ -1,6 +1,7 @@
 #include "translator/feature_builder/feature_details.hpp"
 
 #include <array>
+#include <unordered_set>
 
 #include "shared/errors.hpp"
 #include "shared/list_utils.hpp"
@@ -135,12 +136,8 @@ Value get_antlr_features_from_antlr_actions(const std::vector<AntlrActionPtr>& a
     for (OlvexActionType kind : {OlvexActionType::SELECT_FEATURES, OlvexActionType::SHOW_CREATE_FEATURES})
         for (const auto& action : of_kind(antlr_actions, kind))
             for (const Value& name : list_entry(*action, "features", empty)) selection.items().push_back(name);
-    selection = deduplicate_preserve_order(selection);
-    auto selected = [&selection](const Value& v) {
-        for (const Value& s : selection.items())
-            if (s == v) return true;
-        return false;
-    };
+    const std::unordered_set<Value, ValueHash> selection_set(selection.items().begin(), selection.items().end());
+    auto selected = [&selection_set](const Value& v) { return selection_set.count(v) > 0; };
 
     Value prepared = Value::list();
     for (OlvexActionType kind : {OlvexActionType::CREATE_FEATURE, OlvexActionType::CREATE_FEATURES}) {

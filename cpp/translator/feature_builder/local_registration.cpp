@@ -42,27 +42,34 @@ std::optional<std::vector<std::string>> bound_names(const Feature& feature, cons
 
 }  // namespace
 
-void set_local_feature_or_raise_if_exists(LocalFeatures& local_features, const std::string& feature_name,
-                                          const FeaturePtr& feature, bool exception_if_exists) {
+LocalRegistrar::LocalRegistrar(LocalFeatures& local_features) : local_features_(local_features) {
+    for (const auto& [name, f] : local_features_.features()->items())
+        if (FeaturePtr feature = feature_of_value(f)) index(*feature, +1);
+}
+
+void LocalRegistrar::index(const Feature& feature, int change) {
+    auto names = bound_names(feature, local_features_);
+    if (!names) return;
+    for (const std::string& n : *names) {
+        auto& counts = binders_[n];
+        if ((counts[feature.function] += change) == 0) counts.erase(feature.function);
+    }
+}
+
+void LocalRegistrar::set(const std::string& feature_name, const FeaturePtr& feature, bool exception_if_exists) {
     if (!feature) throw TypeError("a Feature is required");
     if (exception_if_exists) {
-        std::vector<std::string> touched = bound_names(*feature, local_features).value_or(std::vector{feature_name});
-        const auto stored = local_features.all_items();
-        // The bindings already stored, each with what it binds, read once.
-        std::vector<std::pair<const Feature*, std::vector<std::string>>> bindings;
-        for (const auto& [name, f] : stored)
-            if (auto names = bound_names(*f, local_features)) bindings.emplace_back(f.get(), std::move(*names));
-
+        std::vector<std::string> touched = bound_names(*feature, local_features_).value_or(std::vector{feature_name});
         std::vector<std::string> checked;
         for (const std::string& n : touched) {
             if (std::find(checked.begin(), checked.end(), n) != checked.end()) continue;
             checked.push_back(n);
             Value definers = Value::list({Value(feature->function)});
-            for (const auto& [name, f] : stored)
-                if (name == n) definers.items().emplace_back(f->function);
-            for (const auto& [binding, names] : bindings)
-                if (std::find(names.begin(), names.end(), n) != names.end())
-                    definers.items().emplace_back(binding->function);
+            if (FeaturePtr stored = local_features_.get(n)) definers.items().emplace_back(stored->function);
+            // Only how many of each function define the name matters, not their order.
+            if (auto it = binders_.find(n); it != binders_.end())
+                for (const auto& [function, count] : it->second)
+                    for (int i = 0; i < count; ++i) definers.items().emplace_back(function);
             const Value remaining = subtract_arrays_ordered(definers, binding_or_input_functions());
             const Value others = subtract_arrays_all(remaining, binding_or_input_functions());
             if (definers.items().size() > 1 && !remaining.items().empty() && others.items().empty())
@@ -70,7 +77,14 @@ void set_local_feature_or_raise_if_exists(LocalFeatures& local_features, const s
                                     "Feature binding \"" + n + "\" is defined multiple times in the statement.");
         }
     }
-    local_features.set(feature_name, feature);
+    if (FeaturePtr replaced = local_features_.get(feature_name)) index(*replaced, -1);
+    local_features_.set(feature_name, feature);
+    index(*feature, +1);
+}
+
+void set_local_feature_or_raise_if_exists(LocalFeatures& local_features, const std::string& feature_name,
+                                          const FeaturePtr& feature, bool exception_if_exists) {
+    LocalRegistrar(local_features).set(feature_name, feature, exception_if_exists);
 }
 
 }  // namespace velmora

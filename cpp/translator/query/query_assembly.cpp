@@ -228,15 +228,16 @@ std::string create_query(const CreateQueryArgs& args) {
                 "Feature " + name + " cannot be returned in a select statement!");
     }
     // 4-7. the checks of the graph
-    const std::string lf_text = lf->repr();
+    // The container's printed form is as long as the request: made only for a refusal.
+    auto lf_text = [&lf] { return lf->repr(); };
     if (!is_valid(*lf))
-        throw UserException("NOT-VALID-IN-GENERAL", "local_features_specific=" + lf_text + " is not valid in general!");
+        throw UserException("NOT-VALID-IN-GENERAL", "local_features_specific=" + lf_text() + " is not valid in general!");
     if (args.options && (holds(*args.options, "transform_u") || holds(*args.options, "transform_c")) &&
         !is_valid_for_transform(*lf))
-        throw UserException("NOT-VALID-FOR-TRANSFORM", "local_features_specific=" + lf_text + " is not valid for transform!");
+        throw UserException("NOT-VALID-FOR-TRANSFORM", "local_features_specific=" + lf_text() + " is not valid for transform!");
     if (!is_valid_for_query_writing(*lf))
         throw UserException("NOT-VALID-FOR-PERSISTENCE",
-                            "local_features_specific=" + lf_text + " is not valid for query writing!");
+                            "local_features_specific=" + lf_text() + " is not valid for query writing!");
     const std::vector<std::string> final_nodes = names_of(lf->final_nodes, "final_nodes");
     if (!is_valid_for_query_evaluation(*lf)) {
         const std::string reference = get_current_reference();
@@ -284,8 +285,7 @@ std::string create_query(const CreateQueryArgs& args) {
     JexprSettings settings;
     settings.local_features = lf;
     settings.language = language;
-    settings.explicit_nodes = std::make_shared<const std::vector<std::string>>(
-        names_of(layering->explicit_nodes, "explicit_nodes"));
+    settings.explicit_nodes = std::make_shared<const ExplicitNames>(names_of(layering->explicit_nodes, "explicit_nodes"));
     const Value& first_layers = layering->layer_for_feature_min;
     settings.layer_for_feature_min = std::make_shared<const Dict>(first_layers.as_dict());
     settings.get_function_template_func = *getter;

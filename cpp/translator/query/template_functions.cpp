@@ -115,6 +115,18 @@ public:
 
 }  // namespace
 
+// ------------------------------------------------------------------ explicit names
+
+ExplicitNames::ExplicitNames(const std::vector<std::string>& names, std::shared_ptr<const ExplicitNames> parent)
+    : own_(names.begin(), names.end()), parent_(std::move(parent)) {}
+
+bool ExplicitNames::contains(const std::string& name) const {
+    // A parent chain is as long as the inline nesting, which the renderer bounds.
+    for (const ExplicitNames* names = this; names; names = names->parent_.get())
+        if (names->own_.count(name)) return true;
+    return false;
+}
+
 // ------------------------------------------------------------------ ne
 
 bool ne(const Value& node) {
@@ -171,7 +183,7 @@ std::string jexpr_render(const JexprSettings& s, const Value& node, const JexprC
     const std::string N = e->get_value_identifier();
     auto listed = [&N](const std::vector<std::string>& v) { return std::find(v.begin(), v.end(), N) != v.end(); };
     bool reference = listed(call.forced_explicit_nodes) ||
-                     (call.check_explicit_node && s.explicit_nodes && listed(*s.explicit_nodes)) ||
+                     (call.check_explicit_node && s.explicit_nodes && s.explicit_nodes->contains(N)) ||
                      !is_feature(N, lf);
     if (!reference && s.layer_for_feature_min) {
         const Value* l = s.layer_for_feature_min->get(Value(N));
@@ -198,10 +210,9 @@ std::string jexpr_render(const JexprSettings& s, const Value& node, const JexprC
     JexprSettings nested;
     nested.local_features = container;
     nested.language = language;
-    auto explicit_nodes = std::make_shared<std::vector<std::string>>();
-    if (s.explicit_nodes) *explicit_nodes = *s.explicit_nodes;
-    explicit_nodes->insert(explicit_nodes->end(), call.forced_explicit_nodes.begin(), call.forced_explicit_nodes.end());
-    nested.explicit_nodes = std::move(explicit_nodes);
+    nested.explicit_nodes = call.forced_explicit_nodes.empty()
+                                ? s.explicit_nodes
+                                : std::make_shared<const ExplicitNames>(call.forced_explicit_nodes, s.explicit_nodes);
     nested.layer_for_feature_min = s.layer_for_feature_min;
     nested.get_function_template_func = s.get_function_template_func;
     nested.identifier_wrapper = wrapper;

@@ -22,11 +22,26 @@ namespace velmora {
 // "JEXPR-NESTED-TOO-DEEPLY".
 constexpr int kMaxInlineExpansionDepth = 400;
 
+// The names a renderer writes as references: a set of its own, and those of
+// the renderer it was nested in. A nested renderer shares its parent's names
+// rather than copying them, so writing a feature inline costs nothing per
+// explicit node.
+class ExplicitNames {
+public:
+    ExplicitNames(const std::vector<std::string>& names, std::shared_ptr<const ExplicitNames> parent = nullptr);
+    bool contains(const std::string& name) const;
+
+private:
+    std::unordered_set<std::string> own_;
+    std::shared_ptr<const ExplicitNames> parent_;
+};
+using ExplicitNamesPtr = std::shared_ptr<const ExplicitNames>;
+
 // What one renderer is bound to; shared by all its calls.
 struct JexprSettings {
     LocalFeaturesPtr local_features;  // required
     std::optional<LanguageEnum> language;
-    std::shared_ptr<const std::vector<std::string>> explicit_nodes;
+    ExplicitNamesPtr explicit_nodes;
     std::shared_ptr<const Dict> layer_for_feature_min;
     std::optional<FunctionTemplateGetter> get_function_template_func;
     Value identifier_wrapper;  // a callable text -> text, or None

@@ -84,7 +84,12 @@ TEST_F(LayeringTest, LongChainsStayOffTheCallStack) {
     const std::string last = "f" + std::to_string(n - 1);
     ComputeFeaturesPerLayerOutputPtr out = compute_features_per_layer({last}, lf, {}, {}, nullptr, false);
     EXPECT_EQ(out->feature_names.items().size(), static_cast<size_t>(n));
-    EXPECT_EQ(py_repr(out->dependencies_direct_explicit_nodes), "{'" + last + "': ['f0'], 'f0': []}");
+    // Written inline the chain would nest without end: it is cut into layers,
+    // a column of its own every 64 features.
+    const Dict& explicit_deps = out->dependencies_direct_explicit_nodes.as_dict();
+    EXPECT_EQ(explicit_deps.size(), static_cast<size_t>(2 + (n - 1) / 64));
+    EXPECT_EQ(py_repr(*explicit_deps.get(Value("f64"))), "['f0']");
+    EXPECT_EQ(py_repr(*explicit_deps.get(Value(last))), "['f99968']");
 
     // The same chain closed into a ring is reported, by all of its names.
     dag::NameTable names;

@@ -164,3 +164,66 @@ def test_transform_u_selects_every_input_for_a_star():
 def test_inference_only_reports_the_typed_outputs_without_sql():
     level = outputs(request("WITH a := 2 SELECT a * 3 AS b", options=["inference_only"]))
     assert level["query_sql"] == "" and level["query_outputs"] == [("B", "BIGINT")]
+
+
+# ------------------------------------------------------------------ long chains and many features
+
+# Olvex operator over the feature before, and the same step in Python. The
+# second reads the feature before twice: written inline, a chain of them
+# doubles its text at every step.
+STEPS = [("{a} + 1", lambda a: a + 1), ("({a} * 2) - {a} + 3", lambda a: a * 2 - a + 3),
+         ("{a} - 2", lambda a: a - 2)]
+WIDE_STEPS = STEPS + [("IF({a} > 10, {a} - 10, {a} + 5)", lambda a: a - 10 if a > 10 else a + 5)]
+
+
+def chain(n, selected, steps=STEPS):
+    """A chain of n features, each reading the one before, over v := 7; the
+    query text and each selected feature's value computed step by step."""
+    values, a = [], 7
+    for i in range(n):
+        a = steps[i % len(steps)][1](a)
+        values.append(a)
+    formulas = ", ".join(f"f{i} := " + steps[i % len(steps)][0].format(a="v" if i == 0 else f"f{i - 1}")
+                         for i in range(n))
+    query = f"WITH v := 7, {formulas} SELECT " + ", ".join(f"f{i}" for i in selected)
+    return query, tuple(values[i] for i in selected)
+
+
+@pytest.mark.parametrize("n", [600])
+def test_a_long_chain_is_written_in_layers_and_runs_everywhere(n):
+    # Far longer than a column may nest: the chain comes out as a series of
+    # layers, and a feature from its middle can be selected beside its end.
+    query, row = chain(n, [n // 2, n - 1])
+    sql = outputs(request(query))["query_sql"]
+    assert selected(duckdb_rows(sql), 2) == [row]
+    assert sql.count(" AS (") > n // 64 and len(sql) < 2000 * n
+    assert selected(datafusion_rows(outputs(request(query, L.DATAFUSION))["query_sql"]), 2) == [row]
+    for language, dialect in [(L.TRINO, "trino"), (L.BIGQUERY, "bigquery")]:
+        parse_sql(outputs(request(query, language))["query_sql"], dialect)
+
+
+def test_a_short_chain_stays_in_one_column():
+    query, row = chain(40, [39], steps=[STEPS[0], STEPS[2]])
+    sql = outputs(request(query))["query_sql"]
+    assert selected(duckdb_rows(sql), 1) == [row]
+    assert sql.count(" AS (") == 1, sql
+
+
+def test_nesting_inside_one_formula_stays_bounded():
+    # Unlike a chain of features, one formula nested this deep is refused with a code.
+    formula = "v"
+    for _ in range(1200):
+        formula = f"({formula} + 1)"
+    with pytest.raises(ApplicationException) as error:
+        request(f"WITH v := 7, x := {formula} SELECT x")
+    assert error.value.code == "JEXPR-NESTED-TOO-DEEPLY"
+
+
+def test_many_features_over_one_value_each_keep_their_own_value():
+    n = 600
+    formulas = [WIDE_STEPS[i % len(WIDE_STEPS)] for i in range(n)]
+    query = ("WITH v := 7, " + ", ".join(f"g{i} := " + f.format(a="v") for i, (f, _) in enumerate(formulas))
+             + " SELECT " + ", ".join(f"g{i}" for i in range(n)))
+    level = outputs(request(query))
+    assert selected(duckdb_rows(level["query_sql"]), n) == [tuple(step(7) for _, step in formulas)]
+    assert [name for name, _ in level["query_outputs"]] == [f"G{i}" for i in range(n)]

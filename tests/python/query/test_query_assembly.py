@@ -194,15 +194,21 @@ def test_where_by_layer():
     assert error.value.message == "where=None should be an Expr"
 
 
-def test_long_inline_chains_end_in_a_coded_error():
-    def chain(n):
+def test_long_chains_are_cut_into_layers_while_inline_nesting_stays_bounded():
+    def chain(n, prefix="c"):
         features = [feature("x", "QA_ROWS", values=array(1))]
-        features += [feature(f"c{i}", "QA_ADD", a="x" if i == 0 else f"c{i - 1}", b=lit(1)) for i in range(n)]
+        features += [feature(f"{prefix}{i}", "QA_ADD", a="x" if i == 0 else f"{prefix}{i - 1}", b=lit(1))
+                     for i in range(n)]
         return container(*features)
 
     assert duckdb_rows(translate(chain(300), ["c299"], finals=["c299", "x"])) == [(301,)]
+    long = translate(chain(5000), ["c4999"], finals=["c4999", "x"])
+    assert duckdb_rows(long) == [(5001,)]
+    assert body(long).count(" AS (") > 5000 // 64
+    # Parts of one formula are never given columns of their own: nested past
+    # the bound, they are refused.
     with structlog.testing.capture_logs(), pytest.raises(ApplicationException) as error:
-        translate(chain(5000), ["c4999"], finals=["c4999", "x"])
+        translate(chain(5000, "UNNAMED_FEATURE_"), ["UNNAMED_FEATURE_4999"], finals=["UNNAMED_FEATURE_4999", "x"])
     assert error.value.code == "JEXPR-NESTED-TOO-DEEPLY"
 
 
