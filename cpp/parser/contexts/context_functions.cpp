@@ -1,6 +1,7 @@
 #include "parser/contexts/context_functions.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <exception>
 
@@ -138,11 +139,29 @@ std::string value_position_text(NodeReading reading, const Value& ctx) {
     return generic_rule_text(ctx);
 }
 
+// The hash of a position text. Nested rules that start and stop at the same
+// tokens share their text, and a walk asks for them one after another: the
+// last texts hashed on this thread are remembered by a small table.
+std::string hash_of_position(std::string_view position) {
+    struct Slot {
+        std::string text;
+        std::string hash;
+    };
+    static constexpr size_t kSlots = 256;
+    thread_local std::array<Slot, kSlots> slots;
+    Slot& slot = slots[std::hash<std::string_view>{}(position) % kSlots];
+    if (!slot.hash.empty() && slot.text == position) return slot.hash;
+    std::string hash = node_hash_of_text(position);
+    slot.text.assign(position);
+    slot.hash = hash;
+    return hash;
+}
+
 template <class Ctx, class Repr, class Position>
 std::string guarded_hash(NodeReading reading, const Ctx& ctx, Repr repr, Position position) {
     try {
         const auto text = position(reading, ctx);
-        return node_hash_of_text(std::string_view(text));
+        return hash_of_position(std::string_view(text));
     } catch (...) {
         std::exception_ptr error = std::current_exception();
         if (is_host_interrupt(error)) throw;

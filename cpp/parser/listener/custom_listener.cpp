@@ -80,9 +80,12 @@ void CustomOlvexListener::append_action(const Value& action) { state_.add_action
 
 void CustomOlvexListener::register_feature(const ParseNode& ctx, FeatureRegistration r) {
     std::string token_hash = r.token_hash && !r.token_hash->empty() ? *r.token_hash : get_hash(ctx);
-    Value record = make_dict({{"function", Value(r.function)}, {"params", r.params}});
+    // Room for every entry first: a record grows to some twelve of them.
+    Value record = Value::dict();
     Dict& out = record.as_dict();
     out.reserve(12);
+    out.set(Value("function"), Value(r.function));
+    out.set(Value("params"), r.params);
     merge_into(out, r.additional_params);
     add_positions(record, ctx);
     if (!r.param_contexts.empty()) {
@@ -104,11 +107,12 @@ void CustomOlvexListener::register_literal(const ParseNode& ctx, Value additiona
     const int64_t order = declaration_counter++;
     std::optional<std::string> text = get_text(ctx);
     std::optional<std::string> type = get_class_name(ctx);
-    Value record = make_dict({{"function", Value(nested ? "FIELD_LITERAL" : "FEATURE_LITERAL")},
-                              {"value", text ? Value(*text) : Value()},
-                              {"type", type ? Value(*type) : Value()}});
+    Value record = Value::dict();
     Dict& out = record.as_dict();
     out.reserve(10);
+    out.set(Value("function"), Value(nested ? "FIELD_LITERAL" : "FEATURE_LITERAL"));
+    out.set(Value("value"), text ? Value(*text) : Value());
+    out.set(Value("type"), type ? Value(*type) : Value());
     merge_into(out, additional_params);
     add_positions(record, ctx);
     out.set(Value("declaration_order"), Value(order));

@@ -48,5 +48,43 @@ TEST(ListenerStateOnNodes, AFeatureNameMustAlreadyBeAText) {
     EXPECT_TRUE(state.values().as_dict().empty());
 }
 
+// The state finds its contexts quickly by remembering where they sit; what
+// it remembers must never outlive a change of the store.
+TEST(ListenerStateOnNodes, ContextsAreFoundWhateverTheStoreWentThrough) {
+    using C = AntlrSetValue;
+    GlobalListenerState a;
+    GlobalListenerState b;
+    a.set_value(C::OWNER, Value("o"));
+    a.set_value(C::CONTEXT, Value("c"));
+    a.set_value(C::TAGS, Value("t"));
+    b.set_value(C::TAGS, Value("other"));
+    // Two states read in turn on one thread.
+    EXPECT_EQ(a.get_value(C::TAGS), Value("t"));
+    EXPECT_EQ(b.get_value(C::TAGS), Value("other"));
+    EXPECT_TRUE(b.get_value(C::OWNER).is_none());
+    EXPECT_EQ(a.get_value(C::OWNER), Value("o"));
+    // A drop moves the contexts stored after it.
+    a.drop_value(C::OWNER);
+    EXPECT_TRUE(a.get_value(C::OWNER).is_none());
+    EXPECT_EQ(a.get_value(C::CONTEXT), Value("c"));
+    EXPECT_EQ(a.get_value(C::TAGS), Value("t"));
+    // A store the host hands over, keyed by the contexts' names, and changed
+    // after it was handed over.
+    Value store = Value::dict();
+    store.as_dict().set(Value("TAGS"), Value("named"));
+    a.set_values(store);
+    EXPECT_EQ(a.get_value(C::TAGS), Value("named"));
+    EXPECT_TRUE(a.get_value(C::CONTEXT).is_none());
+    store.as_dict().set(Value("OWNER"), Value("late"));
+    EXPECT_EQ(a.get_value(C::OWNER), Value("late"));
+    a.set_value(C::INSIDE_SQL_QUERY, Value(true));
+    a.set_value(C::CONTEXT, Value("skipped inside a query"));
+    EXPECT_TRUE(a.get_value(C::CONTEXT).is_none());
+    a.init_values();
+    EXPECT_TRUE(a.get_value(C::TAGS).is_none());
+    a.set_value(C::CONTEXT, Value("kept"));
+    EXPECT_EQ(a.get_value(C::CONTEXT), Value("kept"));
+}
+
 }  // namespace
 }  // namespace velmora

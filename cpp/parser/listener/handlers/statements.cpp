@@ -59,8 +59,14 @@ Value create_features(const CustomOlvexListener& l) {
     Value out = Value::list();
     Value comments = stored(l, AntlrSetValue::FEATURE_COMMENTS);
     auto add = [&](const Value& key, const Value& record) {
-        // The record's keys are distinct already: copied whole, not key by key.
-        Value entry = record.is_dict() ? Value(std::make_shared<Dict>(record.as_dict())) : Value::dict();
+        // The record's keys are distinct already: copied whole, not key by
+        // key, into room for the two entries added below.
+        auto copy = std::make_shared<Dict>();
+        if (record.is_dict()) {
+            copy->reserve(record.as_dict().size() + 2);
+            *copy = record.as_dict();
+        }
+        Value entry(std::move(copy));
         entry.as_dict().set(Value("feature_name"), key);
         if (comments.is_dict()) {
             Value comment = comments.as_dict().get_or(key);
