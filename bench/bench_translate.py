@@ -112,6 +112,10 @@ def main():
 
     for module in catalogue_modules():
         importlib.import_module(f"{catalogue.__name__}.{module}")
+    # Only warnings, as the command line runs: an info line per request
+    # would print the whole query text and time the printing.
+    from velmora.cli import quiet_logs
+    quiet_logs(debug=False)
     folder = tempfile.TemporaryDirectory()
     store = SQLiteRegistryStore(Path(folder.name) / "registry.db")
     sys.setrecursionlimit(max(sys.getrecursionlimit(), 100000))

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_map>
 
 #include "datamodel/expr_and_features/expression_factory.hpp"
 #include "datamodel/functions/function_accessors.hpp"
@@ -96,8 +97,29 @@ Value name_table(const ValueList& records, const ValueList& selected_ids) {
     const ParsedRecordIndex index(records);
     Value names = Value::dict();
     Dict& n = names.as_dict();
-    for (const Value& r : records)
-        n.set(required(record_of(r), "feature_name"), Value(create_unnamed_name(r, selected_ids, index)));
+    // Generated names keep six characters of a node's hash, so two different
+    // expressions of a long text can meet on one name and one would silently
+    // read the other's formula. The later one takes its whole hash, then a
+    // counter. EXTRACT calls share a name on purpose (same inputs, same name).
+    std::unordered_map<std::string, Value> owner;
+    for (const Value& r : records) {
+        const Dict& d = record_of(r);
+        const Value& node_id = required(d, "feature_name");
+        std::string name = create_unnamed_name(r, selected_ids, index);
+        if (d.get_or(Value("function")) != Value("EXTRACT")) {
+            auto taken = [&](const std::string& candidate) {
+                const auto it = owner.find(candidate);
+                return it != owner.end() && it->second != node_id;
+            };
+            if (taken(name)) {
+                const std::string base = name.substr(0, name.rfind('_') + 1) + [&] { const std::string id = py_str(node_id); return id.size() > 3 ? id.substr(3) : id; }();
+                name = base;
+                for (int i = 2; taken(name); ++i) name = base + "_" + std::to_string(i);
+            }
+        }
+        owner.emplace(name, node_id);
+        n.set(node_id, Value(name));
+    }
     for (const Value& r : records) {
         const Dict& d = r.as_dict();
         const Value used = d.get_or(Value("feature_used"));

@@ -201,6 +201,41 @@ def test_generated_names_and_identities_from_host_records():
     assert antlr._get_absolute_name({"x": 1}, "feature_used") == "UNKNOWN_ABSOLUTE_NAME_FOR_antlr_feature={'x': 1}"
 
 
+def test_generated_names_that_meet_stay_two_features():
+    # Generated names keep six characters of a node's hash: two expressions
+    # whose node hashes share them must not become one feature.
+    from velmora._engine.components.parser import parser_py
+    from velmora._engine.components.parser.antlr.models import AntlrAction, AntlrActions
+    from velmora.cli import load_catalogue
+
+    load_catalogue()
+
+    actions = [a.data for a in parser_py.parse_query("WITH a := 1, b := 2 SELECT (a + 1) * 2 AS X, (b + 1) * 3 AS Y")[0]]
+    adds = [f["feature_name"] for action in actions for f in action["features"]
+            if hasattr(f, "get") and f.get("function") == "ADD"]
+    assert len(adds) == 2
+    clash = adds[0][:9] + ("QQ" if adds[0][9:] != "QQ" else "RR")
+
+    def renamed(value):
+        if isinstance(value, str):
+            return clash if value == adds[1] else value
+        if hasattr(value, "keys"):  # the engine's records are views of its own dicts and lists
+            return {renamed(k): renamed(v) for k, v in value.items()}
+        if isinstance(value, tuple):
+            return tuple(renamed(v) for v in value)
+        if hasattr(value, "__iter__"):
+            return [renamed(v) for v in value]
+        return value
+
+    features = antlr.get_feature_details_from_antlr_actions(
+        AntlrActions(actions=[AntlrAction(data=renamed(a)) for a in actions]), {}).local_features
+    sums = {name: f for name, f in features.items() if f.function == "ADD"}
+    assert len(sums) == 2
+    assert sorted(repr(f.params["expr1"]) for f in sums.values()) == sorted(
+        [repr(Expression.Identifier("A")), repr(Expression.Identifier("B"))])
+    assert f"UNNAMED_FEATURE_{adds[0][3:9]}" in sums  # the first keeps its six characters
+
+
 def test_a_second_binding_of_an_input_is_refused_from_the_host():
     container = LocalFeatures()
     antlr._set_local_feature_or_raise_if_exists(container, "X", Feature(name="X", function="INPUT"))
