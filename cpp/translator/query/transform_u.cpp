@@ -95,8 +95,10 @@ void add_entities(LocalFeatures& out, const RowFields& fields) {
             out.set(upper(*entity), simple_feature(upper(*entity), "ENTITY", std::make_shared<Dict>()));
 }
 
+// The USING query as written: it is parsed again by the nested request, which
+// reads its quoted strings itself.
 std::string query_text(const std::string& feature_name, LocalFeatures& lf) {
-    return replace_all(py_str(get_feature_param(feature_name, "raw_query", lf)->get_value()), "''", "'");
+    return py_str(get_feature_param(feature_name, "raw_query", lf)->get_value());
 }
 
 std::vector<std::string> import_names(const std::string& feature_name, LocalFeatures& lf) {
