@@ -35,7 +35,7 @@ void bind_table_rewrites(py::module_& core) {
     m.def(
         "_group_by_to_group_by_ref",
         [](const Value& group_by, const Value& lf) {
-            return group_by_to_group_by_ref(*arg<Required<Expr>>(group_by, "group_by").ptr, container(lf));
+            return group_by_to_group_by_ref(arg<Required<Expr>>(group_by, "group_by").ptr, container(lf));
         },
         py::arg("group_by"), py::arg("local_features"));
     m.def("full_table_rewrite", [](const Value& lf) { full_table_rewrite(container(lf)); }, py::arg("local_features"));

@@ -37,6 +37,11 @@ constexpr std::array<std::string_view, 7> kLiteralKinds = {"FEATURE_LITERAL",   
                                                            "TYPE_LITERAL",         "KEYWORD_LITERAL",
                                                            "BATCH_COLUMN_LITERAL", "BATCH_TABLE_LITERAL",
                                                            "OTHER_LITERAL"};
+// Texts the listener logged as written: blocks of another language (a BIND_SQL
+// query, an EXTERNAL_COLUMNS source, a TRANSFORM query), names and keywords.
+// None is a quoted string of this language, so a doubled quote in one is the
+// other language's own escape and stays as written.
+constexpr std::array<std::string_view, 2> kVerbatimTextKinds = {"QueryLiteral", "CustomStringLiteral"};
 // Typed literals whose written text the formatter writes back as it was.
 constexpr std::array<std::string_view, 8> kTypedLiteralKinds = {"TINYINT", "SMALLINT", "INT",     "BIGINT",
                                                                 "FLOAT",   "DOUBLE",   "DECIMAL", "INTERVAL"};
@@ -180,7 +185,8 @@ ExprPtr literal_expr(const Value& record, const Dict& entity_mapping) {
     // The parsed text keeps a quote inside a quoted literal doubled, as it is
     // written; the literal's value is the text it stands for, which every
     // writer escapes again for its own output.
-    Value value = get_value_with_the_right_type(raw.is_str() ? Value(replace_all(raw.as_str(), "''", "'")) : raw, *type);
+    const bool quoted = raw.is_str() && !is_one_of(kind, kVerbatimTextKinds);
+    Value value = get_value_with_the_right_type(quoted ? Value(replace_all(raw.as_str(), "''", "'")) : raw, *type);
     if (kind == Value("TypeLiteral"))
         if (TypePtr t = type_from_value(value)) value = type_value(update_type_entities_with_resolved_names(t, entity_mapping));
     TypePtr decimal = kind == Value("DecimalLiteral") && value.is_str() ? written_decimal_type(value.as_str()) : nullptr;

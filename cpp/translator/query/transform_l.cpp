@@ -15,13 +15,13 @@
 #include "translator/query/cte_writers.hpp"
 #include "translator/inference/nested_generators.hpp"
 #include "translator/query/query_plan.hpp"
-#include "translator/rewrites/table_rewrite_support.hpp"
+#include "translator/rewrites/rewrite_support.hpp"
 
 namespace velmora {
 
 namespace {
 
-std::vector<ExprPtr> inner(const ExprPtr& expr, const LocalFeatures* lf) { return rewrite_support::inner_exprs(*expr, *lf); }
+std::vector<ExprPtr> inner(const ExprPtr& expr, const LocalFeatures* lf) { return rewrites::inner_exprs(expr, *lf); }
 
 std::vector<std::string> dependency_names(const Feature& feature) {
     std::vector<std::string> out;

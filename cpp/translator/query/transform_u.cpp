@@ -19,7 +19,7 @@
 #include "translator/inference/nested_generators.hpp"
 #include "translator/query/cte_writers.hpp"
 #include "translator/query/query_plan.hpp"
-#include "translator/rewrites/table_rewrite_support.hpp"
+#include "translator/rewrites/rewrite_support.hpp"
 #include "translator/query/template_functions.hpp"
 
 namespace velmora {
@@ -55,7 +55,7 @@ Value detail(const Value& details, const char* key) {
     return *v;
 }
 
-std::vector<ExprPtr> inner(const ExprPtr& expr, const LocalFeatures* lf) { return rewrite_support::inner_exprs(*expr, *lf); }
+std::vector<ExprPtr> inner(const ExprPtr& expr, const LocalFeatures* lf) { return rewrites::inner_exprs(expr, *lf); }
 
 std::string upper(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
@@ -95,8 +95,10 @@ void add_entities(LocalFeatures& out, const RowFields& fields) {
             out.set(upper(*entity), simple_feature(upper(*entity), "ENTITY", std::make_shared<Dict>()));
 }
 
+// The USING query as written: it is parsed again by the nested request, which
+// reads its quoted strings itself.
 std::string query_text(const std::string& feature_name, LocalFeatures& lf) {
-    return replace_all(py_str(get_feature_param(feature_name, "raw_query", lf)->get_value()), "''", "'");
+    return py_str(get_feature_param(feature_name, "raw_query", lf)->get_value());
 }
 
 std::vector<std::string> import_names(const std::string& feature_name, LocalFeatures& lf) {

@@ -9,16 +9,16 @@
 #include "shared/exceptions.hpp"
 #include "shared/name_hash.hpp"
 #include "shared/printed.hpp"
-#include "translator/rewrites/table_rewrite_support.hpp"
+#include "translator/rewrites/rewrite_support.hpp"
 #include "translator/rewrites/table_rewrites.hpp"
 
 namespace velmora {
 
-using rewrite_support::feature_record;
-using rewrite_support::inner_exprs;
-using rewrite_support::make_feature;
+using rewrites::feature_record;
+using rewrites::inner_exprs;
+using rewrites::make_feature;
 
-std::string group_by_to_group_by_ref(const Expr& group_by, const LocalFeatures& local_features) {
+std::string group_by_to_group_by_ref(const ExprPtr& group_by, const LocalFeatures& local_features) {
     std::vector<std::string> names;
     for (const auto& item : inner_exprs(group_by, local_features)) names.push_back(py_str(item->get_value()));
     std::sort(names.begin(), names.end());
@@ -48,7 +48,7 @@ void full_table_rewrite(LocalFeatures& local_features) {
         const std::string function = get_feature_function(name, local_features);
         if (!is_aggregate_function(function) && function != "AGGREGATE") continue;
         ExprPtr group_by = group_by_of(*feature);
-        const std::string ref = group_by_to_group_by_ref(*group_by, local_features);
+        const std::string ref = group_by_to_group_by_ref(group_by, local_features);
         if (!members.count(ref)) refs.push_back(ref);
         group_bys[ref] = group_by;
         members[ref].push_back(name);

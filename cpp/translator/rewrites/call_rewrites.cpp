@@ -12,6 +12,8 @@
 
 namespace velmora {
 
+using rewrites::make_feature;
+
 namespace {
 
 constexpr const char* kCall = "POTENTIAL_MACRO_OR_UDF";
@@ -83,14 +85,25 @@ size_t argument_count(const Feature& call) {
     return count;
 }
 
+// An identifier of a feature, typed FEATURE (the "base" of a VARIANT).
+ExprPtr feature_identifier(const std::string& name) {
+    return std::make_shared<IdentifierExpr>(name, scalar_type("FEATURE"));
+}
+
+// An array of expressions typed ARRAY<FEATURE> (the "origin" and
+// "replacement" of a VARIANT).
+ExprPtr feature_array(ValueList items) {
+    return std::make_shared<ArrayExpr>(Value::list(std::move(items)), array_type(scalar_type("FEATURE")));
+}
+
 FeaturePtr variant_of(const std::string& name, const std::string& base, const std::vector<std::string>& origins,
                       ValueList replacements) {
     ValueList origin;
     for (const auto& input : origins) origin.push_back(Value(std::make_shared<IdentifierExpr>(input)));
     return make_feature(name, "VARIANT",
-                        make_dict({{"base", Value(feature_identifier(base))},
-                                   {"origin", Value(feature_array(std::move(origin)))},
-                                   {"replacement", Value(feature_array(std::move(replacements)))}}));
+                        {{"base", feature_identifier(base)},
+                         {"origin", feature_array(std::move(origin))},
+                         {"replacement", feature_array(std::move(replacements))}});
 }
 
 }  // namespace
@@ -133,9 +146,9 @@ void rewrite_udfs(LocalFeatures& local_features) {
         const std::string called = identifier_param(*feature, "function");
         ConstFunctionConfigPtr config = function_of_call(called, local_features);
         if (!config) continue;
-        Value params = Value::dict();
+        rewrites::Params params;
         for (size_t i = 0; i < config->positions.size(); ++i)
-            params.as_dict().set(Value(config->positions[i]), Value(argument(*feature, i)));
+            params.emplace_back(config->positions[i], argument(*feature, i));
         rewritten.set(Value(name), Value(make_feature(name, called, params)));
     }
     local_features.update(rewritten);

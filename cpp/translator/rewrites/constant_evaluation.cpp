@@ -24,6 +24,8 @@
 
 namespace velmora {
 
+using rewrites::make_feature;
+
 namespace {
 
 constexpr const char* kLogger = "velmora._engine.components.translator.rewrites.rewrite_eval_const";
@@ -136,8 +138,8 @@ Dict evaluate(const std::vector<Pending>& records, const std::string& query) {
         if (!enum_from_name<DataTypeEnum>(actual_type->family_name()))
             throw ValueError(py_repr_string(actual) + " is not a valid DataTypeEnum");
         replacements.set(Value(r.name),
-                         Value(make_feature(r.name, "VALUE", make_dict({{"value", Value(Expression::Literal(
-                                                                                   value, type_value(actual_type)))}}))));
+                         Value(make_feature(r.name, "VALUE",
+                                            {{"value", Expression::Literal(value, type_value(actual_type))}})));
         info("Replaced EVAL_CONST " + r.name + " with literal value " + py_str(value) + " (" + actual + ")");
     }
     return replacements;

@@ -1,5 +1,6 @@
 #include "translator/rewrites/external_call_rewrite.hpp"
 
+#include "datamodel/expr_and_features/expression_factory.hpp"
 #include "datamodel/misc/definition_locations.hpp"
 #include "datamodel/types.hpp"
 #include "registry/feature_lookup.hpp"
@@ -9,13 +10,12 @@
 #include "shared/list_utils.hpp"
 #include "shared/text.hpp"
 #include "translator/query/template_functions.hpp"
-#include "translator/rewrites/extension_support.hpp"
+#include "translator/rewrites/rewrite_support.hpp"
 
 namespace velmora {
 
 using rewrites::inner_exprs;
-using rewrites::new_feature;
-using rewrites::params_of;
+using rewrites::make_feature;
 using rewrites::printed_list;
 
 namespace {
@@ -106,10 +106,10 @@ void external_call_rewrite(LocalFeatures& lf) {
         if (const Value* impure = feature->properties ? feature->properties->get(Value("is_impure")) : nullptr)
             properties.as_dict().set(Value("is_impure"), *impure);
 
-        FeaturePtr extract = new_feature(extract_name, view ? "EXTERNAL_VIEW_EXTRACT" : "EXTERNAL_SQL_EXTRACT",
-                                         params_of({{"source", Expression::Identifier(query_name)},
-                                                    {"column", Expression::LiteralVarchar("final_row")},
-                                                    {"type", Expression::LiteralType(RowType::make(std::move(row)))}}),
+        FeaturePtr extract = make_feature(extract_name, view ? "EXTERNAL_VIEW_EXTRACT" : "EXTERNAL_SQL_EXTRACT",
+                                          {{"source", Expression::Identifier(query_name)},
+                                           {"column", Expression::LiteralVarchar("final_row")},
+                                           {"type", Expression::LiteralType(RowType::make(std::move(row)))}},
                                          properties);
 
         Dict values;
@@ -122,12 +122,12 @@ void external_call_rewrite(LocalFeatures& lf) {
         const std::string wrapped = TemplateCompiled(kWrapQuery).render(values);
         const Value* source_table = feature->params->get(Value("source_table"));
         FeaturePtr query_feature =
-            new_feature(query_name, view ? "EXTERNAL_VIEW_QUERY" : "EXTERNAL_SQL_QUERY",
-                        params_of({{"query", Expression::LiteralVarchar(wrapped)},
-                                   {"on_condition", on_condition},
-                                   {"source_table", source_table ? require_expr(*source_table, "source_table")
-                                                                 : Expression::Empty()}}),
-                        properties);
+            make_feature(query_name, view ? "EXTERNAL_VIEW_QUERY" : "EXTERNAL_SQL_QUERY",
+                         {{"query", Expression::LiteralVarchar(wrapped)},
+                          {"on_condition", on_condition},
+                          {"source_table", source_table ? require_expr(*source_table, "source_table")
+                                                        : Expression::Empty()}},
+                         properties);
 
         lf.pop(name);
         lf.set(query_name, query_feature);

@@ -9,19 +9,16 @@
 #include "shared/exceptions.hpp"
 #include "shared/printed.hpp"
 #include "translator/fetch.hpp"
+#include "translator/rewrites/rewrite_support.hpp"
 #include "translator/sql/sql_names.hpp"
 
 namespace velmora {
 
+using rewrites::inner_exprs;
+
 namespace {
 
 LanguageEnum target_language(const LocalFeatures& lf) { return lf.language().value_or(LanguageEnum::DUCKDB); }
-
-std::vector<ExprPtr> inner_exprs(const ExprPtr& e, const LocalFeatures& lf) {
-    std::vector<ExprPtr> out;
-    for (const auto& item : e->get_inner_exprs(&lf).items()) out.push_back(require_expr(item, "an array element"));
-    return out;
-}
 
 std::vector<std::string> inner_texts(const ExprPtr& e, const LocalFeatures& lf) {
     std::vector<std::string> out;

@@ -15,16 +15,16 @@
 #include "translator/dependencies.hpp"
 #include "translator/fetch.hpp"
 #include "translator/query/template_functions.hpp"
-#include "translator/rewrites/table_rewrite_support.hpp"
+#include "translator/rewrites/rewrite_support.hpp"
 #include "translator/rewrites/table_rewrites.hpp"
 #include "translator/sql/sql_names.hpp"
 
 namespace velmora {
 
-using rewrite_support::feature_record;
-using rewrite_support::inner_exprs;
-using rewrite_support::make_feature;
-using rewrite_support::name_list;
+using rewrites::feature_record;
+using rewrites::inner_exprs;
+using rewrites::make_feature;
+using rewrites::name_list;
 
 namespace {
 
@@ -55,7 +55,7 @@ ExprPtr features_param(const std::string& member, LocalFeatures& lf) {
 
 std::vector<std::string> bound_names(const std::string& member, LocalFeatures& lf) {
     std::vector<std::string> names;
-    for (const auto& item : inner_exprs(*features_param(member, lf), lf)) names.push_back(py_str(item->get_value()));
+    for (const auto& item : inner_exprs(features_param(member, lf), lf)) names.push_back(py_str(item->get_value()));
     return names;
 }
 
@@ -197,7 +197,7 @@ void rewrite_features_tables(LocalFeatures& lf, LanguageEnum language) {
                     break;
                 default: {
                     sources.push_back(member);
-                    for (const auto& item : inner_exprs(*features_param(member, lf), lf)) {
+                    for (const auto& item : inner_exprs(features_param(member, lf), lf)) {
                         const Value bound = item->get_value();
                         const std::string bound_name = bound.is_str() ? bound.as_str() : py_str(bound);
                         if (!bound.is_str() || !lf.contains(bound_name))

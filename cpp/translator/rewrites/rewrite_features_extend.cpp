@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "datamodel/expr_and_features/expression_factory.hpp"
 #include "datamodel/functions/function_accessors.hpp"
 #include "registry/expression_types.hpp"
 #include "registry/feature_lookup.hpp"
@@ -13,13 +14,12 @@
 #include "shared/printed.hpp"
 #include "shared/text.hpp"
 #include "translator/dependencies.hpp"
-#include "translator/rewrites/extension_support.hpp"
+#include "translator/rewrites/rewrite_support.hpp"
 
 namespace velmora {
 
 using rewrites::inner_exprs;
-using rewrites::new_feature;
-using rewrites::params_of;
+using rewrites::make_feature;
 using rewrites::printed_list;
 
 namespace {
@@ -330,13 +330,13 @@ void rewrite_features_extend(LocalFeatures& lf) {
             for (size_t i = 0; i < base_names.size() + m.feature_names.size(); ++i)
                 positions.items().push_back(Value(Expression::Empty()));
             for (const auto& feature : m.feature_names) fields.push_back(feature_to_feature_ref(feature));
-            lf.set(m.name, new_feature(m.name, "EXTRACT",
-                                       params_of({{"base", Expression::Identifier(combined)},
-                                                  {"positions", std::make_shared<ArrayExpr>(positions)},
-                                                  {"fields", Expression::LiteralFieldList(fields)},
-                                                  {"as_fields", Expression::LiteralFieldList(pretty_naming_for_fields(
-                                                                    base_names, m.as_fields, m.feature_exprs))},
-                                                  {"mode", Expression::LiteralVarchar("FUNCTION")}})));
+            lf.set(m.name, make_feature(m.name, "EXTRACT",
+                                        {{"base", Expression::Identifier(combined)},
+                                         {"positions", std::make_shared<ArrayExpr>(positions)},
+                                         {"fields", Expression::LiteralFieldList(fields)},
+                                         {"as_fields", Expression::LiteralFieldList(pretty_naming_for_fields(
+                                                           base_names, m.as_fields, m.feature_exprs))},
+                                         {"mode", Expression::LiteralVarchar("FUNCTION")}}));
             Value names = Value::list();
             for (const auto& feature : m.feature_names) names.items().push_back(Value(feature));
             to_add_nested.items().push_back(names);
@@ -349,13 +349,13 @@ void rewrite_features_extend(LocalFeatures& lf) {
         const ExtendBindings bindings = resolve_extend_bindings(lf, base_fields, to_add, given);
         std::vector<std::string> refs;
         for (const auto& feature : to_add) refs.push_back(feature_to_feature_ref(feature));
-        lf.set(combined, new_feature(combined, "EXTEND",
-                                     params_of({{"base", Expression::Identifier(base_name)},
-                                                {"features", feature_names_to_expr(to_add)},
-                                                {"as_fields", Expression::LiteralFieldList(refs)},
-                                                {"binding_fields", Expression::LiteralFieldList(bindings.fields)},
-                                                {"binding_features", Expression::IdentifierList(bindings.features)},
-                                                {"catalog", std::make_shared<ArrayExpr>(Value::list(catalog.items()))}})));
+        lf.set(combined, make_feature(combined, "EXTEND",
+                                      {{"base", Expression::Identifier(base_name)},
+                                       {"features", feature_names_to_expr(to_add)},
+                                       {"as_fields", Expression::LiteralFieldList(refs)},
+                                       {"binding_fields", Expression::LiteralFieldList(bindings.fields)},
+                                       {"binding_features", Expression::IdentifierList(bindings.features)},
+                                       {"catalog", std::make_shared<ArrayExpr>(Value::list(catalog.items()))}}));
     }
 }
 

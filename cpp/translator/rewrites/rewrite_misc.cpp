@@ -13,6 +13,8 @@
 
 namespace velmora {
 
+using rewrites::make_feature;
+
 // ------------------------------------------------------------ key access
 
 void rewrite_element_at_key_or_keys(LocalFeatures& local_features) {
@@ -33,14 +35,13 @@ void rewrite_bind_value(LocalFeatures& local_features) {
         const std::string array_name = "UNNAMED_FEATURE_" + alphanum_hash_of_text(name);
         local_features.set(array_name,
                            make_feature(array_name, "ARRAY_CONSTRUCTOR",
-                                        make_dict({{"expressions", Value(std::make_shared<ArrayExpr>(
-                                                                       Value::list({Value(value)})))}})));
+                                        {{"expressions", std::make_shared<ArrayExpr>(Value::list({Value(value)}))}}));
         ExprPtr features = get_feature_param(name, "features", local_features);
-        Value params = make_dict({{"array", Value(std::make_shared<IdentifierExpr>(array_name))},
-                                  {"features", Value(features)},
-                                  {"ordinality", Value(std::make_shared<LiteralExpr>(
-                                                     Value(false), scalar_type("BOOLEAN")))}});
-        local_features.set(name, make_feature(name, "BIND_VALUES", params));
+        local_features.set(
+            name, make_feature(name, "BIND_VALUES",
+                               {{"array", std::make_shared<IdentifierExpr>(array_name)},
+                                {"features", features},
+                                {"ordinality", std::make_shared<LiteralExpr>(Value(false), scalar_type("BOOLEAN"))}}));
     }
 }
 
@@ -132,8 +133,8 @@ void rewrite_bound_feature_definitions(LocalFeatures& local_features, bool stric
                                         "you must explicitly define it as an INPUT. Add this definition: " +
                                         bound_name + " := INPUT(" + text + ")");
             }
-            local_features.set(bound_name, make_feature(bound_name, "INPUT",
-                                                        make_dict({{"type", Value(Expression::LiteralType(type))}})));
+            local_features.set(bound_name,
+                               make_feature(bound_name, "INPUT", {{"type", Expression::LiteralType(type)}}));
         }
     }
 }

@@ -1,18 +1,18 @@
 #include "translator/rewrites/rewrite_related.hpp"
 
+#include "datamodel/expr_and_features/expression_factory.hpp"
 #include "datamodel/functions/function_accessors.hpp"
 #include "registry/feature_lookup.hpp"
 #include "shared/exceptions.hpp"
 #include "shared/name_hash.hpp"
 #include "shared/printed.hpp"
 #include "translator/dependencies.hpp"
-#include "translator/rewrites/extension_support.hpp"
+#include "translator/rewrites/rewrite_support.hpp"
 
 namespace velmora {
 
 using rewrites::inner_exprs;
-using rewrites::new_feature;
-using rewrites::params_of;
+using rewrites::make_feature;
 
 namespace {
 
@@ -75,9 +75,9 @@ void rewrite_related(LocalFeatures& lf) {
         const std::string add_field = "related_add_" + hash;
         const std::string base_field = "related_base_" + hash;
 
-        lf.set(row_name, new_feature(row_name, "ROW_CONSTRUCTOR",
-                                     params_of({{"expressions", std::make_shared<ArrayExpr>(Value::list({Value(base)}))},
-                                                {"fields", Expression::LiteralFieldList({base_field})}})));
+        lf.set(row_name, make_feature(row_name, "ROW_CONSTRUCTOR",
+                                      {{"expressions", std::make_shared<ArrayExpr>(Value::list({Value(base)}))},
+                                       {"fields", Expression::LiteralFieldList({base_field})}}));
 
         const ExprPtr binding = group_by_key ? group_by_key : add;
         const std::string binding_name = binding->is_identifier() ? py_str(binding->get_value()) : std::string();
@@ -100,19 +100,19 @@ void rewrite_related(LocalFeatures& lf) {
                                 shown + binding_name + " depends on multiple INPUT features: " + joined(inputs) +
                                     ". Use EXTEND instead to specify which INPUT to bind to.");
 
-        lf.set(extend_name, new_feature(extend_name, "EXTEND",
-                                        params_of({{"base", Expression::Identifier(row_name)},
-                                                   {"features", std::make_shared<ArrayExpr>(Value::list({Value(add)}))},
-                                                   {"as_fields", Expression::LiteralFieldList({add_field})},
-                                                   {"binding_fields", Expression::LiteralFieldList({base_field})},
-                                                   {"binding_features", Expression::IdentifierList(inputs)},
-                                                   {"catalog", Expression::Empty()}})));
-        lf.set(name, new_feature(name, "EXTRACT",
-                                 params_of({{"base", Expression::Identifier(extend_name)},
-                                            {"positions", Expression::Empty()},
-                                            {"fields", Expression::LiteralField(add_field)},
-                                            {"as_fields", Expression::Empty()},
-                                            {"mode", Expression::LiteralVarchar("OPERATOR")}})));
+        lf.set(extend_name, make_feature(extend_name, "EXTEND",
+                                         {{"base", Expression::Identifier(row_name)},
+                                          {"features", std::make_shared<ArrayExpr>(Value::list({Value(add)}))},
+                                          {"as_fields", Expression::LiteralFieldList({add_field})},
+                                          {"binding_fields", Expression::LiteralFieldList({base_field})},
+                                          {"binding_features", Expression::IdentifierList(inputs)},
+                                          {"catalog", Expression::Empty()}}));
+        lf.set(name, make_feature(name, "EXTRACT",
+                                  {{"base", Expression::Identifier(extend_name)},
+                                   {"positions", Expression::Empty()},
+                                   {"fields", Expression::LiteralField(add_field)},
+                                   {"as_fields", Expression::Empty()},
+                                   {"mode", Expression::LiteralVarchar("OPERATOR")}}));
     }
 }
 

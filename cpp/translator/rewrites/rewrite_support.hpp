@@ -1,20 +1,33 @@
-// What several rewrite passes build their new features from.
+// Small pieces every rewrite pass shares: making a new feature from its
+// parameters, the items of an array parameter, and lists printed in messages
+// the way the host prints them.
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
-#include "datamodel/expr_and_features/feature.hpp"
+#include "datamodel/expr_and_features/local_features.hpp"
 
-namespace velmora {
+namespace velmora::rewrites {
+
+// (parameter name, expression) pairs, in the order the feature lists them.
+using Params = std::vector<std::pair<std::string, ExprPtr>>;
 
 // A new feature checked as every definition is ("INVALID-FEATURE-DEFINITION").
-// `params` is a dict of parameter name -> expression.
-FeaturePtr make_feature(const std::string& name, const std::string& function, const Value& params);
+FeaturePtr make_feature(const std::string& name, const std::string& function, const Params& params,
+                        const Value& properties = Value());
+// The item expressions of an array expression (none for the empty one or a
+// missing parameter).
+std::vector<ExprPtr> inner_exprs(const ExprPtr& expr, const LocalFeatures& local_features);
+// Texts printed as a list: ['A', 'B'], [] when empty.
+std::string printed_list(const std::vector<std::string>& items);
+// A list of names as a Value list (for the dependency walks).
+ValueList name_list(const std::vector<std::string>& names);
+// A feature-record literal, typed FEATURE.
+ExprPtr feature_record(const FeaturePtr& feature);
+// A snapshot of the container: its own mapping (a shallow copy), the same
+// feature objects, and the same target language.
+LocalFeaturesPtr snapshot_of(const LocalFeatures& local_features);
 
-// An identifier of a feature, typed FEATURE (the "base" of a VARIANT).
-ExprPtr feature_identifier(const std::string& name);
-// An array of expressions typed ARRAY<FEATURE> (the "origin" and
-// "replacement" of a VARIANT).
-ExprPtr feature_array(ValueList items);
-
-}  // namespace velmora
+}  // namespace velmora::rewrites

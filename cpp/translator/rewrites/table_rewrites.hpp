@@ -16,7 +16,7 @@ namespace velmora {
 
 // ---------------------------------------------------------------- full table
 // The 8-character hash of a group-by's item names, sorted and joined by ", ".
-std::string group_by_to_group_by_ref(const Expr& group_by, const LocalFeatures& local_features);
+std::string group_by_to_group_by_ref(const ExprPtr& group_by, const LocalFeatures& local_features);
 // Aggregates sharing a group-by become one AGGREGATE feature, each read back
 // by position through an EXTRACT feature under its own name.
 void full_table_rewrite(LocalFeatures& local_features);

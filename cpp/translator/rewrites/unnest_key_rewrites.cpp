@@ -8,7 +8,7 @@
 #include "registry/feature_lookup.hpp"
 #include "shared/exceptions.hpp"
 #include "translator/dependencies.hpp"
-#include "translator/rewrites/table_rewrite_support.hpp"
+#include "translator/rewrites/rewrite_support.hpp"
 #include "translator/rewrites/table_rewrites.hpp"
 
 namespace velmora {
@@ -26,7 +26,7 @@ bool is_source_function(std::string_view function) {
 }
 
 std::vector<std::string> upstream_of(const std::string& feature_name, LocalFeatures& local_features) {
-    return get_upstream_dependencies(rewrite_support::name_list({feature_name}), local_features, nullptr, true);
+    return get_upstream_dependencies(rewrites::name_list({feature_name}), local_features, nullptr, true);
 }
 
 void append_intermediary(LocalFeatures& local_features, const std::vector<std::string>& names) {

@@ -122,6 +122,28 @@ def test_two_list_bindings_need_for_cross_and_then_cross():
     assert sorted(row[-1] for row in duckdb_rows(sql)) == [4, 5, 31, 32]
 
 
+# A block of SQL is the user's own text: its doubled quote is SQL's escape and
+# reaches the database as written, while the quoted string of the feature
+# language beside it stands for one quote.
+QUOTED_BLOCKS = {
+    "bind sql": "BIND_SQL(SELECT 'a''b' AS x)",
+    "bind sql alternatives": "BIND_SQL_OR(QUERY (SELECT 'a''b' AS x))",
+    "bound columns from sql": "BIND_COLUMNS(x FROM SQL(SELECT 'a''b' AS x))",
+}
+
+
+@pytest.mark.parametrize("block", QUOTED_BLOCKS.values(), ids=QUOTED_BLOCKS.keys())
+def test_a_doubled_quote_in_an_sql_block_reaches_the_database_as_written(block):
+    sql = outputs(request(f"WITH x := INPUT(VARCHAR), same := x = 'a''b' SELECT x, same FOR x := {block}"))["query_sql"]
+    assert selected(duckdb_rows(sql), 2) == [("a'b", True)], sql
+
+
+def test_a_doubled_quote_in_a_using_query_is_read_by_the_nested_request():
+    sql = outputs(request("WITH items := ARRAY[ROW(1 AS qty)] "
+                          "SELECT TRANSFORM(items USING (SELECT 'it''s' AS said)) AS t"))["query_sql"]
+    assert duckdb_rows(sql) == [([{"said": "it's"}],)], sql
+
+
 def test_an_unnest_transform_runs_its_using_query_per_element_on_duckdb():
     sql = outputs(request("WITH items := ARRAY[ROW(1 AS qty, 2 AS price), ROW(3 AS qty, 4 AS price)] "
                           "SELECT TRANSFORM(items USING (SELECT qty * price AS amount)) AS t"))["query_sql"]
