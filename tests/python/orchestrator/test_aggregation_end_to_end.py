@@ -36,10 +36,7 @@ AGGREGATIONS = [
         f"SELECT total {QTY}",
         1, "SELECT SUM(range) FILTER (WHERE range > 3) FROM range(1, 7)", id="filtered single"),
     pytest.param(f"WITH qty := INPUT(BIGINT), n := COUNT(1) SELECT n {QTY}",
-                 1, "SELECT COUNT(1) FROM range(1, 7)", id="reading no feature",
-                 marks=pytest.mark.xfail(strict=True, raises=Exception,
-                                         reason="an aggregate that reads only a constant is laid out in layer 0, "
-                                                "before the rows it counts: its CTE reads a layer -1")),
+                 1, "SELECT COUNT(1) FROM range(1, 7)", id="reading no feature"),
 ]
 
 
