@@ -278,7 +278,35 @@ ComputeFeaturesPerLayerOutputPtr compute_features_per_layer(const std::vector<st
     Names sources;
     for (const auto& n : upstream)
         if (one_of(kSourceFunctions, get_feature_function(n, lf))) sources.push_back(n);
-    Names explicit_nodes = deduplicated({&final_nodes, &sources, &intermediary_nodes, &isolated_features});
+    // The container also holds features that only the nested query of an
+    // extension reads (its added features and what they read, bound there
+    // and nowhere else): they are no columns of this query unless its final
+    // nodes reach them too.
+    std::unordered_set<std::string> nested_only;
+    {
+        ValueList added;
+        for (const auto& [name, feature] : lf.all_items()) {
+            if (feature->function != "EXTEND") continue;
+            for (const Value& item : get_feature_param(name, "features", lf)->get_inner_exprs(&lf).items())
+                if (ExprPtr e = require_expr(item, "an added feature"); e->is_identifier())
+                    added.emplace_back(e->get_value_identifier());
+        }
+        if (!added.empty()) {
+            const std::unordered_set<std::string> reached(upstream.begin(), upstream.end());
+            for (const Value& v : added)
+                if (!reached.count(v.as_str())) nested_only.insert(v.as_str());
+            for (const auto& n : get_upstream_dependencies(added, lf, additional, follow_feature_literals))
+                if (!reached.count(n)) nested_only.insert(n);
+        }
+    }
+    auto within = [&nested_only](const std::vector<std::string>& names) {
+        Names out;
+        for (const auto& n : names)
+            if (!nested_only.count(n)) out.push_back(n);
+        return out;
+    };
+    const Names intermediary = within(intermediary_nodes), isolated = within(isolated_features);
+    Names explicit_nodes = deduplicated({&final_nodes, &sources, &intermediary, &isolated});
     const Names bindings =
         connected_bindings(lf, std::unordered_set<std::string>(explicit_nodes.begin(), explicit_nodes.end()));
     explicit_nodes = deduplicated({&explicit_nodes, &bindings});
@@ -323,7 +351,7 @@ ComputeFeaturesPerLayerOutputPtr compute_features_per_layer(const std::vector<st
     std::vector<dag::NodeId> explicit_ids, final_ids, isolated_ids;
     for (const auto& n : explicit_nodes) explicit_ids.push_back(names.intern(n));
     for (const auto& n : final_nodes) final_ids.push_back(names.intern(n));
-    for (const auto& n : isolated_features) isolated_ids.push_back(names.intern(n));
+    for (const auto& n : isolated) isolated_ids.push_back(names.intern(n));
 
     dag::DepMap layered = dag::filter_dag_preserve_dependencies(direct_all, explicit_ids, names);
     make_aggregates_follow_their_rows(layered, lf, names);
