@@ -236,12 +236,6 @@ private:
                                     "When computing " + std::string(name_) + ", the GROUP BY clause cannot contain literals.");
             c.push_back(e->get_value_identifier());
         }
-        // An aggregate of an element query that reads no feature (the
-        // placeholder of a query without aggregates, a sum of 1) still
-        // aggregates the elements: it follows their inputs.
-        if (c.empty())
-            for (const auto& [input, f] : lf_.all_items())
-                if (f->function == "INPUT_TRANSFORM_L") c.push_back(input);
     }
 
     std::string_view name_;

@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "datamodel/expr_and_features/expr.hpp"
+#include "datamodel/functions/function_accessors.hpp"
 #include "registry/feature_lookup.hpp"
 #include "shared/errors.hpp"
 #include "shared/exceptions.hpp"
@@ -177,6 +178,78 @@ std::vector<dag::NodeId> chain_breaks(const dag::DepMap& graph, const std::vecto
     return breaks;
 }
 
+// An aggregate folds rows, so its layer must come after the rows it folds,
+// whether or not it reads a feature: COUNT(1) reads none, yet counts the rows
+// the sources deliver, as the layers before it leave them. The rows are what
+// every explicit node that reads no aggregate makes of them; an aggregate
+// layer passes on nothing but its keys and its result, so whatever it does
+// not read must be computed before it. An aggregate that reads a feature
+// already follows its rows, except in a query written per element of an
+// array, where the elements are mapped and filtered by features it does not
+// read. The edges go into `layered` only: the features' own dependencies stay
+// as their functions define them.
+void make_aggregates_follow_their_rows(dag::DepMap& layered, const LocalFeatures& lf, const dag::NameTable& names) {
+    const size_t n = layered.size();
+    std::vector<char> aggregate(n, 0);
+    bool any = false;
+    for (size_t k = 0; k < n; ++k) {
+        FeaturePtr f = lf.get(names.name(layered.keys[k]));
+        if (!f) continue;
+        aggregate[k] = is_aggregate_function(f->function) || f->function == "AGGREGATE";
+        any = any || aggregate[k];
+    }
+    if (!any) return;
+    bool array_mode = false;
+    for (const Value& o : lf.options.items()) array_mode = array_mode || (o.is_text() && o.as_str() == "transform_a");
+
+    // The nodes that read an aggregate, however indirectly: they come after
+    // it and must never become its rows. A walk over the readers, each node
+    // met once.
+    const std::vector<int32_t> position = layered.key_positions(names.size());
+    std::vector<std::vector<size_t>> readers(n);
+    for (size_t k = 0; k < n; ++k)
+        for (dag::NodeId d : layered.lists[k]) {
+            const size_t at = static_cast<size_t>(d);
+            if (at < position.size() && position[at] >= 0) readers[static_cast<size_t>(position[at])].push_back(k);
+        }
+    std::vector<char> downstream(aggregate);
+    std::vector<size_t> work;
+    for (size_t k = 0; k < n; ++k)
+        if (aggregate[k]) work.push_back(k);
+    while (!work.empty()) {
+        const size_t k = work.back();
+        work.pop_back();
+        for (size_t r : readers[k])
+            if (!downstream[r]) {
+                downstream[r] = 1;
+                work.push_back(r);
+            }
+    }
+    // The rows: the candidates no other candidate reads, however
+    // indirectly. Reading the others too would only carry them through
+    // layers (and an aggregate layer carries nothing but its keys).
+    std::vector<char> candidate(n, 0), under(n, 0);
+    for (size_t r = 0; r < n; ++r) candidate[r] = !downstream[r];
+    for (size_t r = 0; r < n; ++r)
+        if (candidate[r])
+            for (dag::NodeId d : layered.lists[r]) work.push_back(static_cast<size_t>(d));
+    while (!work.empty()) {
+        const size_t id = work.back();
+        work.pop_back();
+        if (id >= position.size() || position[id] < 0 || under[static_cast<size_t>(position[id])]) continue;
+        const size_t k = static_cast<size_t>(position[id]);
+        under[k] = 1;
+        for (dag::NodeId d : layered.lists[k]) work.push_back(static_cast<size_t>(d));
+    }
+    for (size_t k = 0; k < n; ++k) {
+        if (!aggregate[k] || (!array_mode && !layered.lists[k].empty())) continue;
+        auto& list = layered.lists[k];
+        for (size_t r = 0; r < n; ++r)
+            if (candidate[r] && !under[r] && std::find(list.begin(), list.end(), layered.keys[r]) == list.end())
+                list.push_back(layered.keys[r]);
+    }
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------ record
@@ -299,7 +372,35 @@ ComputeFeaturesPerLayerOutputPtr compute_features_per_layer(const std::vector<st
     Names sources;
     for (const auto& n : upstream)
         if (one_of(kSourceFunctions, get_feature_function(n, lf))) sources.push_back(n);
-    Names explicit_nodes = deduplicated({&final_nodes, &sources, &intermediary_nodes, &isolated_features});
+    // The container also holds features that only the nested query of an
+    // extension reads (its added features and what they read, bound there
+    // and nowhere else): they are no columns of this query unless its final
+    // nodes reach them too.
+    std::unordered_set<std::string> nested_only;
+    {
+        ValueList added;
+        for (const auto& [name, feature] : lf.all_items()) {
+            if (feature->function != "EXTEND") continue;
+            for (const Value& item : get_feature_param(name, "features", lf)->get_inner_exprs(&lf).items())
+                if (ExprPtr e = require_expr(item, "an added feature"); e->is_identifier())
+                    added.emplace_back(e->get_value_identifier());
+        }
+        if (!added.empty()) {
+            const std::unordered_set<std::string> reached(upstream.begin(), upstream.end());
+            for (const Value& v : added)
+                if (!reached.count(v.as_str())) nested_only.insert(v.as_str());
+            for (const auto& n : get_upstream_dependencies(added, lf, additional, follow_feature_literals))
+                if (!reached.count(n)) nested_only.insert(n);
+        }
+    }
+    auto within = [&nested_only](const std::vector<std::string>& names) {
+        Names out;
+        for (const auto& n : names)
+            if (!nested_only.count(n)) out.push_back(n);
+        return out;
+    };
+    const Names intermediary = within(intermediary_nodes), isolated = within(isolated_features);
+    Names explicit_nodes = deduplicated({&final_nodes, &sources, &intermediary, &isolated});
     const Names bindings =
         connected_bindings(lf, std::unordered_set<std::string>(explicit_nodes.begin(), explicit_nodes.end()));
     explicit_nodes = deduplicated({&explicit_nodes, &bindings});
@@ -352,9 +453,10 @@ ComputeFeaturesPerLayerOutputPtr compute_features_per_layer(const std::vector<st
         recursive = compute_recursive_dependencies(explicit_nodes, lf, additional, false);
     }
     for (const auto& n : final_nodes) final_ids.push_back(names.intern(n));
-    for (const auto& n : isolated_features) isolated_ids.push_back(names.intern(n));
+    for (const auto& n : isolated) isolated_ids.push_back(names.intern(n));
 
-    const dag::DepMap layered = dag::filter_dag_preserve_dependencies(direct_all, explicit_ids, names);
+    dag::DepMap layered = dag::filter_dag_preserve_dependencies(direct_all, explicit_ids, names);
+    make_aggregates_follow_their_rows(layered, lf, names);
     const dag::LayerBounds bounds = dag::compute_layer_bounds(layered, final_ids, isolated_ids, names);
     const dag::LayerPlan plan = dag::create_layer_plan(bounds.min_layers, bounds.max_layers_final, names);
     auto [valid, errors] = dag::validate_layer_plan(plan, layered, final_ids, &bounds.artificial_deps, names);

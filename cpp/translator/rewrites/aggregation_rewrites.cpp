@@ -102,11 +102,18 @@ std::vector<std::string> agg_transform_rewrite(LocalFeatures& local_features, co
         params->set(Value("where"), Value(clause("where")));
         local_features.update_feature_property(name, "params", Value(params));
     }
-    if (!found) {
+    // The placeholder stands for the distinct keys of a query that groups
+    // without aggregating. A query that neither groups nor aggregates keeps
+    // its elements: a placeholder there would fold them all under one
+    // constant key and lose every selected field.
+    const ExprPtr group_by = clause("group_by");
+    const Value keys = group_by->is_not_empty() ? group_by->get_inner_values(&local_features) : Value::list();
+    const bool groups = group_by->is_not_empty() && !(keys.is_sequence() && keys.items().empty());
+    if (!found && groups) {
         local_features.set("FAKE_AGGREGATION_METRIC",
                            make_feature("FAKE_AGGREGATION_METRIC", "AGG_SUM",
                                         {{"expr", Expression::LiteralBigint(1)},
-                                         {"group_by", clause("group_by")},
+                                         {"group_by", group_by},
                                          {"where", Expression::Empty()}}));
     }
     std::vector<std::string> nodes;

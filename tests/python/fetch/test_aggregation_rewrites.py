@@ -145,3 +145,12 @@ def test_placeholder_metric_when_no_aggregate_and_final_nodes_from_the_clauses()
     assert fake.params["group_by"].get_inner_values() == ["B"] and fake.params["where"].is_empty()
     assert nodes == ["A", "B", "W", "H", "C"]
     assert _sanitize_nodes(["A", "B", "A"]) == ["A", "B"]
+
+
+@pytest.mark.parametrize("group_by", [None, names()])
+def test_no_placeholder_metric_without_aggregates_nor_keys(group_by):
+    # Without keys the elements are kept as they are: nothing to fold.
+    lf = container(*base_rows())
+    extra = {} if group_by is None else {"group_by": group_by}
+    assert agg_transform_rewrite(lf, clauses(**extra)) == ["A", "B"]
+    assert "FAKE_AGGREGATION_METRIC" not in lf

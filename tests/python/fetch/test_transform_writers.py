@@ -109,13 +109,22 @@ def test_list_transform_sql_parses_for_trino():
     parse_sql(translate_list_transform(), "trino")
 
 
-@pytest.mark.xfail(strict=True, reason="under \"transform_a\" the placeholder aggregate of an element query without "
-                                       "aggregates is laid out before the per-element features, so the element query "
-                                       "maps the grouping keys instead of the elements")
 def test_list_transform_runs_on_duckdb():
     # a = 1, 5: only a > 1 is kept, D = a * 2.
     sql = translate_list_transform(L.DUCKDB)
     assert [row[-1] for row in duckdb_rows(sql)] == [[{"D": 10, "b": "y"}]], sql
+
+
+@pytest.mark.parametrize("where, keys", [(E, [{"b": "x"}, {"b": "y"}]), (ident("K"), [{"b": "y"}])])
+def test_grouping_list_transform_without_aggregates_gives_the_distinct_keys_of_the_kept_elements(where, keys):
+    # Three elements, two keys; filtered by a > 1, only the key of a = 5 is left.
+    grouped = feature("R", "TR_SQL", type_=ROWS,
+                      sql=lit("[{'a': 1, 'b': 'x'}, {'a': 5, 'b': 'y'}, {'a': 0, 'b': 'x'}]", "VARCHAR"))
+    keep = field("K", "GREATER_THAN", type_="BOOLEAN", expr1=ident("a"), expr2=lit(1), digits=E)
+    lf = container(grouped, list_transform([keep], ["b"], [""], where=where, group_by=names("b")), language=L.DUCKDB)
+    sql = select(lf, ["T"], language=L.DUCKDB).query
+    # The distinct keys come in no set order.
+    assert [sorted(row[-1], key=str) for row in duckdb_rows(sql)] == [keys], sql
 
 
 def test_list_transform_is_refused_on_datafusion():

@@ -7,7 +7,6 @@ from orchestrator_support import outputs, request
 from sql_support import datafusion_rows, duckdb_rows, parse_sql
 from velmora.cli import load_catalogue
 from velmora._engine.shared.enums import LanguageEnum as L
-from velmora._engine.shared.exceptions import ApplicationException
 
 load_catalogue()
 
@@ -36,10 +35,7 @@ AGGREGATIONS = [
         f"SELECT total {QTY}",
         1, "SELECT SUM(range) FILTER (WHERE range > 3) FROM range(1, 7)", id="filtered single"),
     pytest.param(f"WITH qty := INPUT(BIGINT), n := COUNT(1) SELECT n {QTY}",
-                 1, "SELECT COUNT(1) FROM range(1, 7)", id="reading no feature",
-                 marks=pytest.mark.xfail(strict=True, raises=Exception,
-                                         reason="an aggregate that reads only a constant is laid out in layer 0, "
-                                                "before the rows it counts: its CTE reads a layer -1")),
+                 1, "SELECT COUNT(1) FROM range(1, 7)", id="reading no feature"),
 ]
 
 
@@ -96,10 +92,6 @@ def test_extensions_over_generated_rows(features, selected, by_hand):
     parse_sql(outputs(request(query, L.TRINO))["query_sql"], "trino")
 
 
-@pytest.mark.xfail(strict=True, raises=ApplicationException,
-                   reason="an added feature read from an extension of a row made of the binding feature: the nested "
-                          "translation of the added features writes the binding input K2 inline "
-                          "(JEXPR-CANNOT-FIND-TEMPLATE)")
 def test_an_added_feature_read_from_another_extension():
     query = (EXTENDED.replace("ex := EXTEND(r WITH score AS s VIA user_id BIND TO k)", "k2 := INPUT(BIGINT)")
              + ", r2 := ROW(k2 AS user_id), inner := EXTEND(r2 WITH score AS s VIA user_id BIND TO k), "
