@@ -117,7 +117,8 @@ Value name_table(const ValueList& records, const ValueList& selected_ids) {
                 return it != owner.end() && it->second != node_id;
             };
             if (taken(name)) {
-                const std::string base = name.substr(0, name.rfind('_') + 1) + [&] { const std::string id = py_str(node_id); return id.size() > 3 ? id.substr(3) : id; }();
+                const std::string id = py_str(node_id);  // "ID_" and the whole hash
+                const std::string base = name.substr(0, name.rfind('_') + 1) + (id.size() > 3 ? id.substr(3) : id);
                 name = base;
                 for (int i = 2; taken(name); ++i) name = base + "_" + std::to_string(i);
             }
