@@ -1,11 +1,20 @@
 // Opens the core's tracing spans as OpenTelemetry spans of the tracer named
 // after the engine module, made current while they are open.
+#include <cstdlib>
+
 #include "bindings/binding_registry.hpp"
 #include "bindings/value_caster.hpp"
 #include "shared/trace.hpp"
 
 namespace velmora::bindings {
 namespace {
+
+// The API module, imported when the core loads and kept for the life of the
+// process (never released: the interpreter may be gone when static objects
+// are destroyed).
+const py::object* trace_api = nullptr;
+
+const py::object& trace_module() { return *trace_api; }
 
 class PySpanHandle : public TraceSink::SpanHandle {
 public:
@@ -27,19 +36,37 @@ public:
 
 private:
     static py::object status_error(const std::string& text) {
-        py::module_ trace = py::module_::import("opentelemetry.trace");
+        const py::object& trace = trace_module();
         return trace.attr("Status")(trace.attr("StatusCode").attr("ERROR"), text);
     }
     py::object manager_;
     py::object span_;
 };
 
+// True while no tracer provider is set and the environment names none for
+// the API to load. The API then hands out only non-recording spans with the
+// current span's context, so opening one records nothing and changes no
+// trace: the span is skipped. Checked at every span, so a provider set later
+// is used from its first span on.
+bool tracing_is_off(const py::object& trace) {
+    if (std::getenv("OTEL_PYTHON_TRACER_PROVIDER")) return false;
+    PyObject* provider = PyObject_GetAttrString(trace.ptr(), "_TRACER_PROVIDER");
+    if (!provider) {
+        PyErr_Clear();  // an API without this global: always take the full road
+        return false;
+    }
+    const bool off = provider == Py_None;
+    Py_DECREF(provider);
+    return off;
+}
+
 class OpenTelemetrySink : public TraceSink {
 public:
     std::unique_ptr<SpanHandle> start(std::string_view tracer, std::string_view name) override {
         if (!Py_IsInitialized()) return nullptr;
         py::gil_scoped_acquire gil;
-        py::module_ trace = py::module_::import("opentelemetry.trace");
+        const py::object& trace = trace_module();
+        if (tracing_is_off(trace)) return nullptr;
         py::object t = trace.attr("get_tracer")(py::str(std::string(tracer)));
         py::object manager = t.attr("start_as_current_span")(py::str(std::string(name)));
         py::object span = manager.attr("__enter__")();
@@ -48,6 +75,7 @@ public:
 };
 
 void bind(py::module_&) {
+    trace_api = new py::object(py::module_::import("opentelemetry.trace"));
     static OpenTelemetrySink sink;
     set_trace_sink(&sink);
 }
