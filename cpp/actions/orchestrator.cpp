@@ -14,6 +14,7 @@
 #include "shared/errors.hpp"
 #include "shared/events.hpp"
 #include "shared/format_settings.hpp"
+#include "shared/host_container.hpp"
 #include "shared/host_interrupt.hpp"
 #include "shared/json_writer.hpp"
 #include "shared/log.hpp"
@@ -71,8 +72,7 @@ std::string uuid4() {
 }
 
 // Every level of the output data with the names of its outputs, in order.
-Value step_index() {
-    const Value data = read_output_data();
+Value step_index_of(const Value& data) {
     Value index = Value::dict();
     if (!data.is_dict()) return index;
     for (const auto& [key, level] : data.as_dict().items()) {
@@ -82,6 +82,25 @@ Value step_index() {
         Value names = Value::list();
         for (const auto& [name, _] : level.as_dict().items()) names.items().push_back(name);
         index.as_dict().set(key, names);
+    }
+    return index;
+}
+
+// The same, read in place when the host holds the output data: only the
+// names are read, where a copy of the whole data would convert every output.
+Value step_index() {
+    const Value data = get_output_data();
+    HostContainer* host = host_container_of(data, HostContainer::Shape::Map);
+    if (!host) return step_index_of(read_output_data());
+    Value index = Value::dict();
+    for (const Value& key : host->keys()) {
+        if (key.is_str() && (key.as_str() == "metadata" || key.as_str() == "warnings")) continue;
+        Value level;
+        host->lookup(key, level);
+        HostContainer* outputs = host_container_of(level, HostContainer::Shape::Map);
+        // A level of another form is named in the copy's terms, as before.
+        if (!outputs) return step_index_of(read_output_data());
+        index.as_dict().set(key, Value::list(outputs->keys()));
     }
     return index;
 }

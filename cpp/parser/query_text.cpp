@@ -1,5 +1,9 @@
 #include "parser/query_text.hpp"
 
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
 #include "shared/printed.hpp"
 #include "shared/regex.hpp"
 #include "shared/sql_text.hpp"
@@ -55,8 +59,28 @@ std::vector<Range> quoted_ranges(std::string_view s, char quote) {
 // space; "("), each up to the ")" that closes it, left to right. A call with
 // no closing parenthesis is skipped, and so is a call inside a call already
 // taken: that call is set aside whole.
+// The pattern that finds the calls of `func_name`. Compiling it costs far
+// more than a search of a whole query, and the names are the few the cleanup
+// and its callers set aside: each is compiled once and kept (up to a bound,
+// past which a pattern is compiled for its call alone).
+std::shared_ptr<const Regex> call_pattern(std::string_view func_name) {
+    static std::mutex mutex;
+    static std::unordered_map<std::string, std::shared_ptr<const Regex>> compiled;
+    constexpr size_t kMaxKept = 64;
+    const std::string key(func_name);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (auto found = compiled.find(key); found != compiled.end()) return found->second;
+    }
+    auto pattern = std::make_shared<const Regex>(regex_escape(func_name) + "\\s*\\(", Regex::IGNORECASE);
+    std::lock_guard<std::mutex> lock(mutex);
+    if (compiled.size() < kMaxKept) compiled.emplace(key, pattern);
+    return pattern;
+}
+
 std::vector<Range> call_ranges(std::string_view s, std::string_view func_name) {
-    Regex call(regex_escape(func_name) + "\\s*\\(", Regex::IGNORECASE);
+    const std::shared_ptr<const Regex> pattern = call_pattern(func_name);
+    const Regex& call = *pattern;
     std::vector<size_t> starts, opens;
     call.for_each_match(s, [&](const Regex::Match& m) {
         starts.push_back(m.start());
