@@ -1,5 +1,9 @@
 #include "parser/query_text.hpp"
 
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
 #include "shared/printed.hpp"
 #include "shared/regex.hpp"
 #include "shared/sql_text.hpp"
@@ -55,10 +59,27 @@ std::vector<Range> quoted_ranges(std::string_view s, char quote) {
 // space; "("), each up to the ")" that closes it, left to right. A call with
 // no closing parenthesis is skipped, and so is a call inside a call already
 // taken: that call is set aside whole.
+// Compiling the pattern costs more than cleaning a short query, so each
+// name's pattern is compiled once; past a few dozen names (the cleaning
+// itself asks for two) the rest are compiled per call.
+std::shared_ptr<const Regex> call_pattern(std::string_view func_name) {
+    constexpr size_t kKeptPatterns = 32;
+    static std::mutex mutex;
+    static auto* patterns = new std::unordered_map<std::string, std::shared_ptr<const Regex>>();
+    {
+        std::lock_guard lock(mutex);
+        if (auto it = patterns->find(std::string(func_name)); it != patterns->end()) return it->second;
+    }
+    auto compiled = std::make_shared<const Regex>(regex_escape(func_name) + "\\s*\\(", Regex::IGNORECASE);
+    std::lock_guard lock(mutex);
+    if (patterns->size() < kKeptPatterns) patterns->emplace(std::string(func_name), compiled);
+    return compiled;
+}
+
 std::vector<Range> call_ranges(std::string_view s, std::string_view func_name) {
-    Regex call(regex_escape(func_name) + "\\s*\\(", Regex::IGNORECASE);
+    const std::shared_ptr<const Regex> call = call_pattern(func_name);
     std::vector<size_t> starts, opens;
-    call.for_each_match(s, [&](const Regex::Match& m) {
+    call->for_each_match(s, [&](const Regex::Match& m) {
         starts.push_back(m.start());
         opens.push_back(m.end() - 1);
     });
