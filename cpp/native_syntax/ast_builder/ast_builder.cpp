@@ -28,6 +28,10 @@ using Clock = std::chrono::steady_clock;
 // can fill it.
 constexpr size_t kPredictionCacheLimit = 1'000'000;
 
+// The longest text parsed on the calling thread (on a side stack); longer
+// ones go to a parse thread.
+constexpr size_t kSideStackTextBytes = 16 << 10;
+
 enum class StartRule { MultiStatement, SingleStatement, Expression };
 
 std::optional<StartRule> start_rule(std::string_view rule) {
@@ -242,11 +246,19 @@ std::unique_ptr<Machinery> parse_text(std::string_view input, std::string_view r
 ASTBuilder::ParseResult ASTBuilder::parse(std::string_view input, std::string_view rule, bool trace,
                                           bool error_recovery) {
     ParseResult result;
-    run_on_parse_thread([&]() -> std::function<void()> {
+    auto work = [&]() -> std::function<void()> {
         // Freed after the result is handed over.
         std::shared_ptr<Machinery> leftovers = parse_text(input, rule, trace, error_recovery, result);
         return [leftovers = std::move(leftovers)]() mutable { leftovers.reset(); };
-    });
+    };
+    // Waking a parse thread costs more than parsing a short text; a long
+    // text's runtime objects are better freed on the parse thread while the
+    // caller goes on.
+    if (input.size() <= kSideStackTextBytes) {
+        run_on_side_stack(work);
+    } else {
+        run_on_parse_thread(work);
+    }
     return result;
 }
 

@@ -1,11 +1,14 @@
 #include "native_syntax/ast_builder/parse_threads.hpp"
 
 #include <pthread.h>
+#include <sys/mman.h>
+#include <ucontext.h>
 #include <unistd.h>
 
 #include <condition_variable>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -102,7 +105,81 @@ Worker* start_worker() {
     return worker;
 }
 
+// A parse thread's stack for the calling thread: mapped on first use, with no
+// memory reserved up front and a guard page below it, and unmapped when the
+// thread ends.
+struct SideStack {
+    SideStack() {
+        void* mapped = mmap(nullptr, kStackBytes + kGuardBytes, PROT_READ | PROT_WRITE,
+                            MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
+        if (mapped == MAP_FAILED) return;
+        if (mprotect(mapped, kGuardBytes, PROT_NONE) != 0) {
+            munmap(mapped, kStackBytes + kGuardBytes);
+            return;
+        }
+        base = mapped;
+    }
+    ~SideStack() {
+        if (base != nullptr) munmap(base, kStackBytes + kGuardBytes);
+    }
+    SideStack(const SideStack&) = delete;
+    SideStack& operator=(const SideStack&) = delete;
+
+    static constexpr size_t kGuardBytes = 64 << 10;
+    void* base = nullptr;
+    bool busy = false;
+    ucontext_t caller{};
+    ucontext_t side{};
+    const std::function<std::function<void()>()>* work = nullptr;
+    std::exception_ptr failure;
+};
+
+thread_local SideStack* current_side_stack = nullptr;
+
+// Entered on the side stack; returning switches back to the caller (uc_link).
+// Nothing may be thrown past this function: there is no frame below it.
+void side_stack_main() {
+    SideStack& stack = *current_side_stack;
+    std::function<void()> cleanup;
+    try {
+        cleanup = (*stack.work)();
+    } catch (...) {
+        stack.failure = std::current_exception();
+    }
+    try {
+        if (cleanup) cleanup();
+    } catch (...) {
+        if (!stack.failure) stack.failure = std::current_exception();
+    }
+}
+
 }  // namespace
+
+void run_on_side_stack(const std::function<std::function<void()>()>& work) {
+    thread_local std::unique_ptr<SideStack> owned;
+    if (owned == nullptr) owned = std::make_unique<SideStack>();
+    SideStack& stack = *owned;
+    if (stack.base == nullptr || stack.busy || getcontext(&stack.side) != 0) {
+        run_on_parse_thread(work);
+        return;
+    }
+    stack.side.uc_stack.ss_sp = static_cast<char*>(stack.base) + SideStack::kGuardBytes;
+    stack.side.uc_stack.ss_size = kStackBytes;
+    stack.side.uc_link = &stack.caller;
+    makecontext(&stack.side, side_stack_main, 0);
+    stack.busy = true;
+    stack.work = &work;
+    stack.failure = nullptr;
+    current_side_stack = &stack;
+    const int switched = swapcontext(&stack.caller, &stack.side);
+    stack.busy = false;
+    stack.work = nullptr;
+    if (switched != 0) {
+        run_on_parse_thread(work);
+        return;
+    }
+    if (std::exception_ptr failure = std::exchange(stack.failure, nullptr)) std::rethrow_exception(failure);
+}
 
 void run_on_parse_thread(const std::function<std::function<void()>()>& work) {
     Worker* worker = nullptr;

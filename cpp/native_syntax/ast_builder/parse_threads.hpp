@@ -14,4 +14,12 @@ namespace velmora::native_syntax {
 // thread of its own.
 void run_on_parse_thread(const std::function<std::function<void()>()>& work);
 
+// Runs `work` and then its cleanup on the calling thread, on a stack as large
+// as a parse thread's, kept for the thread's later parses; what `work` throws
+// is thrown here. For a short text this saves waking a parse thread, which
+// costs more than the parse. Falls back to a parse thread when the side
+// stack is already in use (a parse started from within a parse) or cannot
+// be had.
+void run_on_side_stack(const std::function<std::function<void()>()>& work);
+
 }  // namespace velmora::native_syntax

@@ -191,3 +191,27 @@ def test_parses_from_several_threads_at_once():
         thread.join()
     for results in found.values():
         assert results == expected * 20
+
+
+def test_a_short_deep_text_parses_from_a_thread_with_a_small_stack():
+    # Short texts are parsed on the calling thread, on a stack of their own:
+    # 1,900 levels of calls (under 6 KB) need far more than this thread has.
+    text = nested("F(", ")", 1900)
+    expected = parse(text, "multiStatement")
+    found = {}
+
+    def work():
+        found["result"] = native_syntax.ASTBuilder().parse(text, "multiStatement")
+
+    previous = threading.stack_size(256 << 10)
+    try:
+        thread = threading.Thread(target=work)
+        thread.start()
+    finally:
+        threading.stack_size(previous)
+    thread.join()
+    result = found["result"]
+    assert result.errors == []
+    assert len(result.nodes) == len(expected.nodes) > 1900
+    assert [(n.class_name, n.start_column, n.stop_column) for n in result.nodes[-50:]] == [
+        (n.class_name, n.start_column, n.stop_column) for n in expected.nodes[-50:]]
