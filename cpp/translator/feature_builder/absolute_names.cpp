@@ -65,7 +65,7 @@ std::string without_prefix(const std::string& name) {
 }
 
 bool is_identifier_record(const Dict& record) {
-    return record.get_or(record_keys::function) == Value("FEATURE_IDENTIFIER");
+    return record_keys::holds_text(record, record_keys::function, "FEATURE_IDENTIFIER");
 }
 
 }  // namespace

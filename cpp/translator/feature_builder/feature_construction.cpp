@@ -101,19 +101,25 @@ FeaturePtr create_from(const Value& definition) { return create_feature_or_raise
 
 // Step 1: every record's feature name.
 Value name_table(const ValueList& records, const ValueList& selected_ids) {
-    const ParsedRecordIndex index(records);
+    // Only an EXTRACT call's name reads other records: without one, no index.
+    const bool any_extract = std::any_of(records.begin(), records.end(), [](const Value& r) {
+        return record_keys::holds_text(record_of(r), record_keys::function, "EXTRACT");
+    });
+    const ParsedRecordIndex index(any_extract ? records : ValueList{});
     Value names = Value::dict();
     Dict& n = names.as_dict();
+    n.reserve(records.size());
     // Generated names keep six characters of a node's hash, so two different
     // expressions of a long text can meet on one name and one would silently
     // read the other's formula. The later one takes its whole hash, then a
     // counter. EXTRACT calls share a name on purpose (same inputs, same name).
     std::unordered_map<std::string, Value> owner;
+    owner.reserve(records.size());
     for (const Value& r : records) {
         const Dict& d = record_of(r);
         const Value& node_id = required(d, record_keys::feature_name);
         std::string name = create_unnamed_name(r, selected_ids, index);
-        if (d.get_or(record_keys::function) != Value("EXTRACT")) {
+        if (!record_keys::holds_text(d, record_keys::function, "EXTRACT")) {
             auto taken = [&](const std::string& candidate) {
                 const auto it = owner.find(candidate);
                 return it != owner.end() && it->second != node_id;
@@ -132,7 +138,7 @@ Value name_table(const ValueList& records, const ValueList& selected_ids) {
         const Dict& d = r.as_dict();
         const Value used = d.get_or(record_keys::feature_used);
         const Value function = d.get_or(record_keys::function);
-        if (used.is_none() || function == Value("FIELD_LITERAL") || function == Value("FIELD_IDENTIFIER")) continue;
+        if (used.is_none() || record_keys::is_text_value(function, "FIELD_LITERAL") || record_keys::is_text_value(function, "FIELD_IDENTIFIER")) continue;
         n.set(required(d, record_keys::feature_name), Value(get_absolute_name(r, record_keys::feature_used)));
     }
     for (const Value& r : records) {
@@ -148,7 +154,7 @@ Dict entity_mapping_of(const ValueList& records) {
     Dict mapping;
     for (const Value& r : records) {
         const Dict& d = r.as_dict();
-        if (d.get_or(record_keys::function) != Value("FEATURE_IDENTIFIER")) continue;
+        if (!record_keys::holds_text(d, record_keys::function, "FEATURE_IDENTIFIER")) continue;
         const Value used = d.get_or(record_keys::feature_used), absolute = d.get_or(record_keys::feature_absolute_name);
         if (!used.truthy() || !absolute.truthy()) continue;
         mapping.set(Value(to_upper(Codec<std::string>::from(used, ArgSite{"feature_used"}))), absolute);
@@ -197,7 +203,7 @@ ExprPtr literal_expr(const Value& record, const Dict& entity_mapping) {
 
     Value details = Value::dict();
     const Value written = dict_entry(d, record_keys::stylistic_details);
-    if (written.as_dict().get_or(record_keys::quote_style) == Value("BACKTICK"))
+    if (record_keys::holds_text(written.as_dict(), record_keys::quote_style, "BACKTICK"))
         details.as_dict().set(record_keys::quote_style, Value("BACKTICK"));
     if (kind == Value("DoubleLiteral")) details.as_dict().set(record_keys::literal_text, raw);
     if (is_one_of(kind, kTypedLiteralKinds))
@@ -297,7 +303,7 @@ void fill_nested_fields(Dict& definitions, const Dict& nested_definitions) {
 // Step 9: an EXTEND field added without a name is named after its feature.
 void name_extend_fields(const Dict& definitions) {
     for (const auto& [name, definition] : definitions.items()) {
-        if (definition.as_dict().get_or(record_keys::function) != Value("EXTEND")) continue;
+        if (!record_keys::holds_text(definition.as_dict(), record_keys::function, "EXTEND")) continue;
         const Dict& params = params_of(definition);
         const Value* as_fields = params.get(record_keys::as_fields);
         const Value* features = params.get(record_keys::features);
@@ -327,8 +333,8 @@ void add_selected_literals(const ValueList& records, const Dict& names, const Di
         ExprPtr expr = require_expr(*held, "an expression");
         const Value function = d.get_or(record_keys::function);
         if (!d.get_or(record_keys::to_select).truthy() || !expr->is_literal() ||
-            !(function == Value("TYPE_LITERAL") || function == Value("FEATURE_LITERAL") ||
-              function == Value("FIELD_LITERAL")))
+            !(record_keys::is_text_value(function, "TYPE_LITERAL") || record_keys::is_text_value(function, "FEATURE_LITERAL") ||
+              record_keys::is_text_value(function, "FIELD_LITERAL")))
             continue;
         const std::string name = Codec<std::string>::from(required(names, required(d, record_keys::feature_name)), ArgSite{"name"});
         Value definition = make_dict({{"name", Value(name)},
@@ -346,7 +352,7 @@ void add_alias_features(const ValueList& records, const Dict& exprs, LocalRegist
     for (const Value& r : records) index.set(required(r.as_dict(), record_keys::feature_name), r);
     for (const Value& r : records) {
         const Dict& d = r.as_dict();
-        if (!d.get_or(record_keys::as_name).truthy() || d.get_or(record_keys::namespace_) == Value("__FOR__")) continue;
+        if (!d.get_or(record_keys::as_name).truthy() || record_keys::holds_text(d, record_keys::namespace_, "__FOR__")) continue;
         const std::string written = Codec<std::string>::from(required(d, record_keys::feature_used), ArgSite{"feature_used"});
         const Value& aliased = required(d, record_keys::expression);
         const Value properties = dict_entry(d, record_keys::properties);
@@ -371,7 +377,7 @@ void add_alias_features(const ValueList& records, const Dict& exprs, LocalRegist
         const Value* target = index.get(aliased);
         Value formatting = target ? get_formatting_info_for_feature(target->as_dict()) : Value::dict();
         Dict& f = formatting.as_dict();
-        if (!f.contains(record_keys::query_clause) && d.get_or(record_keys::namespace_) == Value("_"))
+        if (!f.contains(record_keys::query_clause) && record_keys::holds_text(d, record_keys::namespace_, "_"))
             f.set(record_keys::query_clause, Value("WITH"));
         if (!f.contains(record_keys::stylistic_form) && expr->is_literal()) f.set(record_keys::stylistic_form, Value("LITERAL"));
         add_entries(definition.as_dict(), formatting);
@@ -487,7 +493,7 @@ FeaturesFromRecords get_features_from_antlr_features(const ValueList& antlr_feat
 
     for (const Value& r : antlr_features) {
         const Dict& d = r.as_dict();
-        if (d.get_or(record_keys::function) != Value("UDF")) continue;
+        if (!record_keys::holds_text(d, record_keys::function, "UDF")) continue;
         const Value params = required(d, record_keys::params);
         if (!params.is_sequence() || params.items().empty()) throw IndexError("list index out of range");
         const std::string text = expr_at(exprs, params.items().front())->get_value_str();
@@ -500,8 +506,8 @@ FeaturesFromRecords get_features_from_antlr_features(const ValueList& antlr_feat
     Dict nested_definitions;
     for (const Value& r : antlr_features) {
         const Dict& d = r.as_dict();
-        const std::string name = required(names, required(d, record_keys::feature_name)).as_str();
         if (is_one_of(required(d, record_keys::function), kTokenKinds)) continue;
+        const std::string& name = required(names, required(d, record_keys::feature_name)).as_str();
         Value definition = definition_of_call(r, name, exprs);
         if (const Value* query = d.get(record_keys::nested_query_name)) {
             const Value& query_name = required(names, *query);

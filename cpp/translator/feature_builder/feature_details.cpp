@@ -149,11 +149,15 @@ Value get_antlr_features_from_antlr_actions(const std::vector<AntlrActionPtr>& a
             if (!properties.is_dict())
                 throw TypeError("a statement's properties must be a dict, not " + properties.type_name());
             const Value query_num = action->get(record_keys::query_num);
+            // The statement's to work out once; every record gets a map of its own.
+            const Value applicable = get_applicable_properties(properties.as_dict(), used_global_properties);
             for (const Value& record : list_entry(*action, "features", empty)) {
                 if (!record.is_dict()) throw TypeError("a parsed feature must be a dict, not " + record.type_name());
                 Value copy = Value(std::make_shared<Dict>(record.as_dict()));
                 Dict& d = copy.as_dict();
-                d.set(record_keys::properties, get_applicable_properties(properties.as_dict(), used_global_properties));
+                // Room for the three entries set here and the absolute name set later.
+                d.reserve(d.size() + 4);
+                d.set(record_keys::properties, Value(std::make_shared<Dict>(applicable.as_dict())));
                 d.set(record_keys::query_num, query_num);
                 d.set(record_keys::to_select, Value(single || selected(d.get_or(record_keys::feature_used)) ||
                                                 selected(d.get_or(record_keys::feature_name))));

@@ -50,4 +50,14 @@ inline const Value to_select{"to_select"};
 inline const Value type{"type"};
 inline const Value value{"value"};
 
+// Whether `v` is the text `text` (a str or an enumeration member of that
+// text), as `v == Value(text)` tells, without making the text a value.
+inline bool is_text_value(const Value& v, std::string_view text) { return v.is_text() && v.as_str() == text; }
+
+// Whether the map holds the text `text` under `key`.
+inline bool holds_text(const Dict& d, const Value& key, std::string_view text) {
+    const Value* v = d.get(key);
+    return v && is_text_value(*v, text);
+}
+
 }  // namespace velmora::record_keys

@@ -107,7 +107,7 @@ std::string create_unnamed_name(const Value& antlr_feature, const ValueList& sel
     const Dict& record = record_of(antlr_feature);
     const Value& node_id = required(record, record_keys::feature_name);
     std::string hash_part;
-    if (record.get_or(record_keys::function) == Value("EXTRACT")) {
+    if (record_keys::holds_text(record, record_keys::function, "EXTRACT")) {
         std::string joined = "EXTRACT";
         const Value params = record.get_or(record_keys::params);
         if (params.is_sequence() && !params.items().empty()) {
