@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <unordered_map>
 
 #include "datamodel/expr_and_features/expression_factory.hpp"
@@ -136,14 +137,18 @@ Value name_table(const ValueList& records, const ValueList& selected_ids) {
     }
     for (const Value& r : records) {
         const Dict& d = r.as_dict();
-        const Value used = d.get_or(record_keys::feature_used);
-        const Value function = d.get_or(record_keys::function);
-        if (used.is_none() || record_keys::is_text_value(function, "FIELD_LITERAL") || record_keys::is_text_value(function, "FIELD_IDENTIFIER")) continue;
+        const Value* used = d.get(record_keys::feature_used);
+        const Value* function = d.get(record_keys::function);
+        if (!used || used->is_none() ||
+            (function && (record_keys::is_text_value(*function, "FIELD_LITERAL") ||
+                          record_keys::is_text_value(*function, "FIELD_IDENTIFIER"))))
+            continue;
         n.set(required(d, record_keys::feature_name), Value(get_absolute_name(r, record_keys::feature_used)));
     }
     for (const Value& r : records) {
         const Dict& d = r.as_dict();
-        if (!d.get_or(record_keys::as_name).truthy()) continue;
+        const Value* as_name = d.get(record_keys::as_name);
+        if (!as_name || !as_name->truthy()) continue;
         n.set(required(d, record_keys::expression), Value(get_absolute_name(r, record_keys::feature_used)));
     }
     return names;
@@ -217,7 +222,7 @@ Value expression_table(const ValueList& records, const Dict& entity_mapping) {
     Value exprs = Value::dict();
     for (const Value& r : records) {
         const Dict& d = r.as_dict();
-        if (d.get_or(record_keys::as_name).truthy()) continue;
+        if (const Value* as_name = d.get(record_keys::as_name); as_name && as_name->truthy()) continue;
         const Value& function = required(d, record_keys::function);
         ExprPtr expr;
         if (is_one_of(function, kIdentifierKinds)) {
@@ -326,16 +331,20 @@ void name_extend_fields(const Dict& definitions) {
 void add_selected_literals(const ValueList& records, const Dict& names, const Dict& exprs, LocalRegistrar& out) {
     for (const Value& r : records) {
         const Dict& d = r.as_dict();
+        // What the record says of itself first: few records are selected literals.
+        const Value* function = d.get(record_keys::function);
+        if (!function || !(record_keys::is_text_value(*function, "TYPE_LITERAL") ||
+                           record_keys::is_text_value(*function, "FEATURE_LITERAL") ||
+                           record_keys::is_text_value(*function, "FIELD_LITERAL")))
+            continue;
+        const Value* to_select = d.get(record_keys::to_select);
+        if (!to_select || !to_select->truthy()) continue;
         const Value* via_alias = exprs.get(d.get_or(record_keys::expression));
         const Value* own = exprs.get(required(d, record_keys::feature_name));
         const Value* held = via_alias ? via_alias : own;
         if (!held) continue;
         ExprPtr expr = require_expr(*held, "an expression");
-        const Value function = d.get_or(record_keys::function);
-        if (!d.get_or(record_keys::to_select).truthy() || !expr->is_literal() ||
-            !(record_keys::is_text_value(function, "TYPE_LITERAL") || record_keys::is_text_value(function, "FEATURE_LITERAL") ||
-              record_keys::is_text_value(function, "FIELD_LITERAL")))
-            continue;
+        if (!expr->is_literal()) continue;
         const std::string name = Codec<std::string>::from(required(names, required(d, record_keys::feature_name)), ArgSite{"name"});
         Value definition = make_dict({{"name", Value(name)},
                                       {"function", Value("VALUE")},
@@ -348,8 +357,15 @@ void add_selected_literals(const ValueList& records, const Dict& names, const Di
 
 // Step 13: an alias of an identifier or a literal is a feature of its own.
 void add_alias_features(const ValueList& records, const Dict& exprs, LocalRegistrar& out) {
-    Dict index;
-    for (const Value& r : records) index.set(required(r.as_dict(), record_keys::feature_name), r);
+    // The records by id, made when an alias first needs its target's formatting.
+    std::optional<Dict> index;
+    auto record_by_id = [&](const Value& id) {
+        if (!index) {
+            index.emplace();
+            for (const Value& r : records) index->set(required(r.as_dict(), record_keys::feature_name), r);
+        }
+        return index->get(id);
+    };
     for (const Value& r : records) {
         const Dict& d = r.as_dict();
         if (!d.get_or(record_keys::as_name).truthy() || record_keys::holds_text(d, record_keys::namespace_, "__FOR__")) continue;
@@ -374,7 +390,7 @@ void add_alias_features(const ValueList& records, const Dict& exprs, LocalRegist
                                       {"params", make_dict({{identifier ? "feature" : "value", Value(expr)}})},
                                       {"properties", properties}});
         add_entries(definition.as_dict(), get_position_info_for_feature(d));
-        const Value* target = index.get(aliased);
+        const Value* target = record_by_id(aliased);
         Value formatting = target ? get_formatting_info_for_feature(target->as_dict()) : Value::dict();
         Dict& f = formatting.as_dict();
         if (!f.contains(record_keys::query_clause) && record_keys::holds_text(d, record_keys::namespace_, "_"))
