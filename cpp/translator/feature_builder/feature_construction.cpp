@@ -430,9 +430,11 @@ Value get_position_info_for_feature(const Dict& antlr_feature) {
 
 Value get_formatting_info_for_feature(const Dict& antlr_feature) {
     Value out = Value::dict();
-    for (const char* key : {"stylistic_form", "chaining_operator", "declaration_order", "query_clause", "stylistic_details"}) {
-        const Value v = antlr_feature.get_or(Value(key));
-        if (!v.is_none()) out.as_dict().set(Value(key), v);
+    for (const Value* key : {&record_keys::stylistic_form, &record_keys::chaining_operator,
+                             &record_keys::declaration_order, &record_keys::query_clause,
+                             &record_keys::stylistic_details}) {
+        const Value* v = antlr_feature.get(*key);
+        if (v && !v->is_none()) out.as_dict().set(*key, *v);
     }
     return out;
 }
