@@ -364,7 +364,7 @@ void bind_builder(py::module_& m) {
         py::arg("param_id"), py::arg("antlr_features"), py::arg("visited") = py::none());
     m.def(
         "_get_absolute_name",
-        [](const Value& record, const Value& key) { return get_absolute_name(record, arg<std::string>(key, "key")); },
+        [](const Value& record, const Value& key) { return get_absolute_name(record, Value(arg<std::string>(key, "key"))); },
         py::arg("antlr_feature"), py::arg("key"));
     m.def(
         "_set_local_feature_or_raise_if_exists",

@@ -104,8 +104,12 @@ std::string get_feature_function(std::string_view feature_name, const LocalFeatu
 ExprPtr get_feature_param(std::string_view feature_name, std::string_view param_name,
                           const LocalFeatures& local_features) {
     FeaturePtr feature = get_feature(feature_name, local_features);
-    if (const Value* param = feature->params->get(Value(std::string(param_name))))
+    if (const Value* param = feature->params->get(Value(param_name))) {
+        // Inference reads parameters many times per feature: the text naming
+        // the parameter is written only when it is not an expression.
+        if (ExprPtr expr = expr_of_value(*param)) return expr;
         return require_expr(*param, "the parameter " + py_repr_string(param_name) + " of " + py_repr_string(feature_name));
+    }
     ValueList keys;
     keys.reserve(feature->params->size());
     for (const auto& item : feature->params->items()) keys.push_back(item.first);

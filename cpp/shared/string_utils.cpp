@@ -9,7 +9,26 @@
 
 namespace velmora {
 
+namespace {
+
+bool is_ascii_alnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+}  // namespace
+
 bool is_valid_name(std::string_view value) {
+    // Every feature lookup checks its name: an ASCII text is read here, as
+    // the pattern reads it (its "$" also matches before one final line
+    // break); any other text goes through the pattern itself.
+    bool ascii = true;
+    for (char c : value) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii) {
+        std::string_view text = value;
+        if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+        if (text.empty() || !is_ascii_alnum(text.front())) return false;
+        for (char c : text.substr(1))
+            if (!is_ascii_alnum(c) && c != '_' && c != '.' && c != '/' && c != ':' && c != '@' && c != '#') return false;
+        return true;
+    }
     static const Regex valid_name(kValidNamePattern);
     return valid_name.match(value).has_value();
 }

@@ -18,6 +18,9 @@ namespace velmora {
 
 namespace {
 
+// About how many containers one feature of a request holds (see clone()).
+constexpr size_t kMemoEntriesPerFeature = 24;
+
 FeaturePtr require_feature(const Value& v, const std::string& name) {
     auto f = feature_of_value(v);
     if (!f) throw TypeError("LocalFeatures['" + name + "'] must be a Feature, not " + v.type_name());
@@ -146,12 +149,17 @@ LocalFeaturesPtr LocalFeatures::union_with(const LocalFeatures& other) const {
 
 LocalFeaturesPtr LocalFeatures::clone() const {
     DeepCopyMemo memo;
+    // A feature brings some tens of containers (its maps, expressions and
+    // their lists) into the memo: reserved up front, the memo of a large
+    // container is not rehashed over and over while it fills.
+    memo.copies.reserve(features_->size() * kMemoEntriesPerFeature);
     return local_features_of_value(deep_copy(memo));
 }
 
 Value LocalFeatures::deep_copy(DeepCopyMemo& memo) const {
     auto out = std::make_shared<LocalFeatures>();
     memo.copies.emplace(memo_identity(), Value(out));
+    out->features_->reserve(features_->size());
     for (const auto& [k, v] : features_->items()) out->features_->set(k, velmora::deep_copy(v, memo));
     out->language_ = language_;
     out->final_nodes = velmora::deep_copy(final_nodes, memo);

@@ -1,5 +1,7 @@
 #include "translator/feature_builder/absolute_names.hpp"
 
+#include "translator/feature_builder/record_keys.hpp"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -63,7 +65,7 @@ std::string without_prefix(const std::string& name) {
 }
 
 bool is_identifier_record(const Dict& record) {
-    return record.get_or(Value("function")) == Value("FEATURE_IDENTIFIER");
+    return record_keys::holds_text(record, record_keys::function, "FEATURE_IDENTIFIER");
 }
 
 }  // namespace
@@ -85,30 +87,30 @@ Value get_absolute_names_from_antlr_features_new(const ValueList& antlr_features
     std::optional<std::string> create_in;
     for (const Value& record_value : antlr_features) {
         const Dict& record = record_of(record_value);
-        const Value properties_value = record.get_or(Value("properties"), Value::dict());
+        const Value properties_value = record.get_or(record_keys::properties, Value::dict());
         if (!properties_value.is_dict())
             throw TypeError("a parsed feature's properties must be a dict, not " + properties_value.type_name());
         const Dict& properties = properties_value.as_dict();
-        if (const Value* multiple = properties.get(Value("namespace_used_multiple"))) {
+        if (const Value* multiple = properties.get(record_keys::namespace_used_multiple)) {
             for (const Value& entry : Codec<ValueList>::from(*multiple, ArgSite{"namespace_used_multiple"})) {
                 if (!entry.is_dict()) throw TypeError("a USE entry must be a dict, not " + entry.type_name());
-                const Value* ns = entry.as_dict().get(Value("namespace"));
+                const Value* ns = entry.as_dict().get(record_keys::namespace_);
                 if (!non_empty_text(ns)) continue;
                 const std::string upper = to_upper(ns->as_str());
-                const std::optional<std::string> alias = upper_alias(entry.as_dict().get_or(Value("alias")));
+                const std::optional<std::string> alias = upper_alias(entry.as_dict().get_or(record_keys::alias));
                 use.emplace_back(upper, alias);
                 log_input({{"type", Value("USE_NAMESPACE")}, {"namespace", Value(upper)}, {"alias", optional_text(alias)}});
             }
-        } else if (const Value* used = properties.get(Value("namespace_used")); used && used->truthy()) {
+        } else if (const Value* used = properties.get(record_keys::namespace_used); used && used->truthy()) {
             const std::string upper = to_upper(Codec<std::string>::from(*used, ArgSite{"namespace_used"}));
             use.emplace_back(upper, std::nullopt);
             log_input({{"type", Value("USE_NAMESPACE")}, {"namespace", Value(upper)}, {"alias", Value()}});
         }
-        if (const Value* in = properties.get(Value("namespace_in"))) {
+        if (const Value* in = properties.get(record_keys::namespace_in)) {
             create_in = to_upper(Codec<std::string>::from(*in, ArgSite{"namespace_in"}));
             log_input({{"type", Value("CREATE_IN_NAMESPACE")}, {"namespace", Value(*create_in)}});
         }
-        const Value from_value = record.get_or(Value("from"), Value::dict());
+        const Value from_value = record.get_or(record_keys::from, Value::dict());
         if (!from_value.is_dict()) throw TypeError("a parsed feature's from must be a dict, not " + from_value.type_name());
         for (const auto& [ns, alias] : from_value.as_dict().items()) {
             const std::string upper = to_upper(Codec<std::string>::from(ns, ArgSite{"a FROM namespace"}));
@@ -119,7 +121,7 @@ Value get_absolute_names_from_antlr_features_new(const ValueList& antlr_features
     }
     use = deduplicated(use);
     from = deduplicated(from);
-    log.as_dict().set(Value("namespace_context"), make_dict({{"ns_use", entries_value(use)},
+    log.as_dict().set(record_keys::namespace_context, make_dict({{"ns_use", entries_value(use)},
                                                              {"ns_create_in", optional_text(create_in)},
                                                              {"ns_from", entries_value(from)}}));
     const NamespaceContext context(use, create_in, from);
@@ -130,16 +132,16 @@ Value get_absolute_names_from_antlr_features_new(const ValueList& antlr_features
         const Dict& record = record_of(record_value);
         if (!is_identifier_record(record)) continue;
         ++identifiers;
-        const Value* used = record.get(Value("feature_used"));
+        const Value* used = record.get(record_keys::feature_used);
         if (!non_empty_text(used)) continue;
-        const Value as_name = record.get_or(Value("as_name"), Value(false));
-        const Value ns = record.get_or(Value("namespace"));
+        const Value as_name = record.get_or(record_keys::as_name, Value(false));
+        const Value ns = record.get_or(record_keys::namespace_);
         const bool is_with_feature = ns == Value("_");
         log_input({{"type", Value("FEATURE_IDENTIFIER")},
-                   {"antlr_id", record.get_or(Value("feature_name"))},
+                   {"antlr_id", record.get_or(record_keys::feature_name)},
                    {"feature_name", *used},
                    {"is_returned", as_name},
-                   {"context", record.get_or(Value("context"))},
+                   {"context", record.get_or(record_keys::context)},
                    {"namespace", ns},
                    {"is_with_feature", Value(is_with_feature)}});
         specs.emplace_back(used->as_str(), as_name.truthy(), "stmt1", "multi1", is_with_feature);
@@ -149,14 +151,14 @@ Value get_absolute_names_from_antlr_features_new(const ValueList& antlr_features
     const ResolvedNames resolved = resolver.resolve_features(specs, context);
     Value resolved_value = Value::dict();
     for (const auto& [name, absolute] : resolved) resolved_value.as_dict().set(Value(name), Value(absolute));
-    log.as_dict().set(Value("resolved_features"), resolved_value);
+    log.as_dict().set(record_keys::resolved_features, resolved_value);
 
     Value mapping = Value::dict();
     for (const Value& record_value : antlr_features) {
         const Dict& record = record_of(record_value);
         if (!is_identifier_record(record)) continue;
-        const Value* used = record.get(Value("feature_used"));
-        const Value* node_id = record.get(Value("feature_name"));
+        const Value* used = record.get(record_keys::feature_used);
+        const Value* node_id = record.get(record_keys::feature_name);
         if (!non_empty_text(used) || !non_empty_text(node_id)) continue;
         const Value* absolute = resolved_value.as_dict().get(*used);
         if (!absolute) continue;
@@ -166,11 +168,11 @@ Value get_absolute_names_from_antlr_features_new(const ValueList& antlr_features
         antlr_mapping.as_dict().set(*node_id, make_dict({{"original_name", *used},
                                                          {"new_system_resolved", *absolute},
                                                          {"legacy_format_output", Value(cut)},
-                                                         {"antlr_namespace", record.get_or(Value("namespace"))},
+                                                         {"antlr_namespace", record.get_or(record_keys::namespace_)},
                                                          {"is_with_feature",
                                                           Value(logged < specs.size() && specs[logged].is_with_feature)}}));
     }
-    log.as_dict().set(Value("summary"),
+    log.as_dict().set(record_keys::summary,
                       make_dict({{"total_antlr_features", Value(static_cast<int64_t>(antlr_features.size()))},
                                  {"feature_identifiers", Value(identifiers)},
                                  {"resolved_count", Value(static_cast<int64_t>(resolved.size()))},
@@ -185,17 +187,17 @@ const Value& add_absolute_names_to_antlr_features(const Value& antlr_features) {
     const ValueList& records = antlr_features.items();
     ValueList top_level;
     for (const Value& record : records)
-        if (!record_of(record).contains(Value("nested_query_name"))) top_level.push_back(record);
+        if (!record_of(record).contains(record_keys::nested_query_name)) top_level.push_back(record);
     const Value mapping = get_absolute_names_from_antlr_features_new(top_level);
     for (const Value& record : records) {
         Dict& d = record.as_dict();
-        const Value* node_id = d.get(Value("feature_name"));
+        const Value* node_id = d.get(record_keys::feature_name);
         if (!node_id) throw KeyError("'feature_name'");
         const Value* name = mapping.as_dict().get(*node_id);
         if (!name) continue;
         std::string absolute = name->as_str();
         if (absolute.compare(0, 5, "MAIN.") == 0) absolute = absolute.substr(5);
-        d.set(Value("feature_absolute_name"), Value(absolute));
+        d.set(record_keys::feature_absolute_name, Value(absolute));
     }
     return antlr_features;
 }

@@ -1,7 +1,10 @@
 #include "translator/feature_builder/feature_construction.hpp"
 
+#include "translator/feature_builder/record_keys.hpp"
+
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <unordered_map>
 
 #include "datamodel/expr_and_features/expression_factory.hpp"
@@ -70,10 +73,10 @@ const Value& required(const Dict& d, const Value& key) {
 }
 
 // A mapping entry that may be absent or None: an empty dict then.
-Value dict_entry(const Dict& d, const char* key) {
-    const Value v = d.get_or(Value(key));
+Value dict_entry(const Dict& d, const Value& key) {
+    const Value v = d.get_or(key);
     if (v.is_none()) return Value::dict();
-    if (!v.is_dict()) throw TypeError(std::string(key) + " must be a dict, not " + v.type_name());
+    if (!v.is_dict()) throw TypeError(key.as_str() + " must be a dict, not " + v.type_name());
     return v;
 }
 
@@ -84,7 +87,7 @@ ExprPtr expr_at(const Dict& ids_to_exprs, const Value& id) {
 Dict& definition_of(const Value& v) { return v.as_dict(); }
 
 Dict& params_of(const Value& definition) {
-    return required(definition_of(definition), "params").as_dict();
+    return required(definition_of(definition), record_keys::params).as_dict();
 }
 
 void add_entries(Dict& into, const Value& from) {
@@ -99,19 +102,25 @@ FeaturePtr create_from(const Value& definition) { return create_feature_or_raise
 
 // Step 1: every record's feature name.
 Value name_table(const ValueList& records, const ValueList& selected_ids) {
-    const ParsedRecordIndex index(records);
+    // Only an EXTRACT call's name reads other records: without one, no index.
+    const bool any_extract = std::any_of(records.begin(), records.end(), [](const Value& r) {
+        return record_keys::holds_text(record_of(r), record_keys::function, "EXTRACT");
+    });
+    const ParsedRecordIndex index(any_extract ? records : ValueList{});
     Value names = Value::dict();
     Dict& n = names.as_dict();
+    n.reserve(records.size());
     // Generated names keep six characters of a node's hash, so two different
     // expressions of a long text can meet on one name and one would silently
     // read the other's formula. The later one takes its whole hash, then a
     // counter. EXTRACT calls share a name on purpose (same inputs, same name).
     std::unordered_map<std::string, Value> owner;
+    owner.reserve(records.size());
     for (const Value& r : records) {
         const Dict& d = record_of(r);
-        const Value& node_id = required(d, "feature_name");
+        const Value& node_id = required(d, record_keys::feature_name);
         std::string name = create_unnamed_name(r, selected_ids, index);
-        if (d.get_or(Value("function")) != Value("EXTRACT")) {
+        if (!record_keys::holds_text(d, record_keys::function, "EXTRACT")) {
             auto taken = [&](const std::string& candidate) {
                 const auto it = owner.find(candidate);
                 return it != owner.end() && it->second != node_id;
@@ -128,15 +137,19 @@ Value name_table(const ValueList& records, const ValueList& selected_ids) {
     }
     for (const Value& r : records) {
         const Dict& d = r.as_dict();
-        const Value used = d.get_or(Value("feature_used"));
-        const Value function = d.get_or(Value("function"));
-        if (used.is_none() || function == Value("FIELD_LITERAL") || function == Value("FIELD_IDENTIFIER")) continue;
-        n.set(required(d, "feature_name"), Value(get_absolute_name(r, "feature_used")));
+        const Value* used = d.get(record_keys::feature_used);
+        const Value* function = d.get(record_keys::function);
+        if (!used || used->is_none() ||
+            (function && (record_keys::is_text_value(*function, "FIELD_LITERAL") ||
+                          record_keys::is_text_value(*function, "FIELD_IDENTIFIER"))))
+            continue;
+        n.set(required(d, record_keys::feature_name), Value(get_absolute_name(r, record_keys::feature_used)));
     }
     for (const Value& r : records) {
         const Dict& d = r.as_dict();
-        if (!d.get_or(Value("as_name")).truthy()) continue;
-        n.set(required(d, "expression"), Value(get_absolute_name(r, "feature_used")));
+        const Value* as_name = d.get(record_keys::as_name);
+        if (!as_name || !as_name->truthy()) continue;
+        n.set(required(d, record_keys::expression), Value(get_absolute_name(r, record_keys::feature_used)));
     }
     return names;
 }
@@ -146,8 +159,8 @@ Dict entity_mapping_of(const ValueList& records) {
     Dict mapping;
     for (const Value& r : records) {
         const Dict& d = r.as_dict();
-        if (d.get_or(Value("function")) != Value("FEATURE_IDENTIFIER")) continue;
-        const Value used = d.get_or(Value("feature_used")), absolute = d.get_or(Value("feature_absolute_name"));
+        if (!record_keys::holds_text(d, record_keys::function, "FEATURE_IDENTIFIER")) continue;
+        const Value used = d.get_or(record_keys::feature_used), absolute = d.get_or(record_keys::feature_absolute_name);
         if (!used.truthy() || !absolute.truthy()) continue;
         mapping.set(Value(to_upper(Codec<std::string>::from(used, ArgSite{"feature_used"}))), absolute);
     }
@@ -174,11 +187,11 @@ TypePtr written_decimal_type(const std::string& text) {
 
 ExprPtr literal_expr(const Value& record, const Dict& entity_mapping) {
     const Dict& d = record.as_dict();
-    if (!d.contains(Value("type")))
+    if (!d.contains(record_keys::type))
         throw ApplicationException("MISSING-KEY-TYPE", "Missing key 'type' in antlr_feature=" + py_repr(record));
-    const Value& raw = required(d, "value");
+    const Value& raw = required(d, record_keys::value);
     if (raw.is_none()) return Expression::Empty();
-    const Value kind = required(d, "type");
+    const Value kind = required(d, record_keys::type);
     const std::optional<DataTypeEnum> type = kind.is_text() ? literal_equivalent(kind.as_str()) : std::nullopt;
     if (!type)
         throw UserException("LITERAL-NON-SUPPORTED",
@@ -194,12 +207,12 @@ ExprPtr literal_expr(const Value& record, const Dict& entity_mapping) {
     ExprPtr expr = Expression::Literal(value, decimal ? type_value(decimal) : enum_value(*type));
 
     Value details = Value::dict();
-    const Value written = dict_entry(d, "stylistic_details");
-    if (written.as_dict().get_or(Value("quote_style")) == Value("BACKTICK"))
-        details.as_dict().set(Value("quote_style"), Value("BACKTICK"));
-    if (kind == Value("DoubleLiteral")) details.as_dict().set(Value("literal_text"), raw);
+    const Value written = dict_entry(d, record_keys::stylistic_details);
+    if (record_keys::holds_text(written.as_dict(), record_keys::quote_style, "BACKTICK"))
+        details.as_dict().set(record_keys::quote_style, Value("BACKTICK"));
+    if (kind == Value("DoubleLiteral")) details.as_dict().set(record_keys::literal_text, raw);
     if (is_one_of(kind, kTypedLiteralKinds))
-        details.as_dict().set(Value("literal_text"), Value(kind.as_str() + " '" + py_str(raw) + "'"));
+        details.as_dict().set(record_keys::literal_text, Value(kind.as_str() + " '" + py_str(raw) + "'"));
     if (!details.as_dict().empty()) expr->stylistic_details = details;
     return expr;
 }
@@ -209,19 +222,19 @@ Value expression_table(const ValueList& records, const Dict& entity_mapping) {
     Value exprs = Value::dict();
     for (const Value& r : records) {
         const Dict& d = r.as_dict();
-        if (d.get_or(Value("as_name")).truthy()) continue;
-        const Value& function = required(d, "function");
+        if (const Value* as_name = d.get(record_keys::as_name); as_name && as_name->truthy()) continue;
+        const Value& function = required(d, record_keys::function);
         ExprPtr expr;
         if (is_one_of(function, kIdentifierKinds)) {
-            expr = Expression::Identifier(get_absolute_name(r, "feature_used"));
-            if (dict_entry(d, "stylistic_details").as_dict().get_or(Value("quoted")).truthy())
+            expr = Expression::Identifier(get_absolute_name(r, record_keys::feature_used));
+            if (dict_entry(d, record_keys::stylistic_details).as_dict().get_or(record_keys::quoted).truthy())
                 expr->stylistic_details = make_dict({{"quote_style", Value("DOUBLE_QUOTE")}});
         } else if (is_one_of(function, kLiteralKinds)) {
             expr = literal_expr(r, entity_mapping);
         } else {
             continue;
         }
-        exprs.as_dict().set(required(d, "feature_name"), Value(expr));
+        exprs.as_dict().set(required(d, record_keys::feature_name), Value(expr));
     }
     return exprs;
 }
@@ -229,28 +242,28 @@ Value expression_table(const ValueList& records, const Dict& entity_mapping) {
 // Step 6: the definition of one call record.
 Value definition_of_call(const Value& record, const std::string& name, const Dict& ids_to_exprs) {
     const Dict& d = record.as_dict();
-    if (!d.contains(Value("params")))
+    if (!d.contains(record_keys::params))
         throw ApplicationException("PARAMS-ENTRY-MISSING",
                                    "Missing key 'params' in dict antlr_feature=" + py_repr(record));
     Value properties = Value::dict();
-    add_entries(properties.as_dict(), dict_entry(d, "properties"));
-    add_entries(properties.as_dict(), dict_entry(d, "subquery_properties"));
+    add_entries(properties.as_dict(), dict_entry(d, record_keys::properties));
+    add_entries(properties.as_dict(), dict_entry(d, record_keys::subquery_properties));
     Value definition = make_dict({{"name", Value(name)}, {"properties", properties}});
     Dict& def = definition.as_dict();
     add_entries(def, get_position_info_for_feature(d));
     add_entries(def, get_formatting_info_for_feature(d));
 
     Value call = extract_function_call(record, ids_to_exprs, name);
-    const Value original = call.as_dict().get_or(Value("original_function_name"));
-    call.as_dict().erase(Value("original_function_name"));
+    const Value original = call.as_dict().get_or(record_keys::original_function_name);
+    call.as_dict().erase(record_keys::original_function_name);
     add_entries(def, call);
     if (original.truthy()) {
-        Value details = def.get_or(Value("stylistic_details"));
+        Value details = def.get_or(record_keys::stylistic_details);
         if (details.is_none()) {
             details = Value::dict();
-            def.set(Value("stylistic_details"), details);
+            def.set(record_keys::stylistic_details, details);
         }
-        details.as_dict().set(Value("original_function_name"), original);
+        details.as_dict().set(record_keys::original_function_name, original);
     }
     return definition;
 }
@@ -262,10 +275,10 @@ void group_nested_aggregates(const Dict& definitions, Dict& nested_definitions) 
         Dict& fields = own.as_dict();
         const std::vector<Dict::Item> snapshot = fields.items();
         for (const auto& [field_name, field] : snapshot) {
-            const Value function = required(field.as_dict(), "function");
+            const Value function = required(field.as_dict(), record_keys::function);
             if (!is_aggregate_function(Codec<std::string>::from(function, ArgSite{"function"}))) continue;
             const Value group = required(params_of(required(definitions, query_name)), "group_by");
-            Value& group_by = *params_of(field).get(Value("group_by"));
+            Value& group_by = *params_of(field).get(record_keys::group_by);
             if (require_expr(group, "group_by")->is_empty()) {
                 fields.set(Value("FAKE_AGGREGATION_KEY"),
                            make_dict({{"name", Value("FAKE_AGGREGATION_KEY")},
@@ -288,17 +301,17 @@ void fill_nested_fields(Dict& definitions, const Dict& nested_definitions) {
         for (const auto& [field_name, field] : own.as_dict().items())
             fields.items().emplace_back(
                 std::make_shared<LiteralExpr>(Value(create_from(field)), ScalarType::make("FEATURE")));
-        params_of(required(definitions, query_name)).set(Value("fields"), Value(std::make_shared<ArrayExpr>(fields)));
+        params_of(required(definitions, query_name)).set(record_keys::fields, Value(std::make_shared<ArrayExpr>(fields)));
     }
 }
 
 // Step 9: an EXTEND field added without a name is named after its feature.
 void name_extend_fields(const Dict& definitions) {
     for (const auto& [name, definition] : definitions.items()) {
-        if (definition.as_dict().get_or(Value("function")) != Value("EXTEND")) continue;
+        if (!record_keys::holds_text(definition.as_dict(), record_keys::function, "EXTEND")) continue;
         const Dict& params = params_of(definition);
-        const Value* as_fields = params.get(Value("as_fields"));
-        const Value* features = params.get(Value("features"));
+        const Value* as_fields = params.get(record_keys::as_fields);
+        const Value* features = params.get(record_keys::features);
         if (!as_fields || !features) continue;
         ExprPtr names = require_expr(*as_fields, "as_fields");
         if (!names->is_array()) continue;
@@ -318,17 +331,21 @@ void name_extend_fields(const Dict& definitions) {
 void add_selected_literals(const ValueList& records, const Dict& names, const Dict& exprs, LocalRegistrar& out) {
     for (const Value& r : records) {
         const Dict& d = r.as_dict();
-        const Value* via_alias = exprs.get(d.get_or(Value("expression")));
-        const Value* own = exprs.get(required(d, "feature_name"));
+        // What the record says of itself first: few records are selected literals.
+        const Value* function = d.get(record_keys::function);
+        if (!function || !(record_keys::is_text_value(*function, "TYPE_LITERAL") ||
+                           record_keys::is_text_value(*function, "FEATURE_LITERAL") ||
+                           record_keys::is_text_value(*function, "FIELD_LITERAL")))
+            continue;
+        const Value* to_select = d.get(record_keys::to_select);
+        if (!to_select || !to_select->truthy()) continue;
+        const Value* via_alias = exprs.get(d.get_or(record_keys::expression));
+        const Value* own = exprs.get(required(d, record_keys::feature_name));
         const Value* held = via_alias ? via_alias : own;
         if (!held) continue;
         ExprPtr expr = require_expr(*held, "an expression");
-        const Value function = d.get_or(Value("function"));
-        if (!d.get_or(Value("to_select")).truthy() || !expr->is_literal() ||
-            !(function == Value("TYPE_LITERAL") || function == Value("FEATURE_LITERAL") ||
-              function == Value("FIELD_LITERAL")))
-            continue;
-        const std::string name = Codec<std::string>::from(required(names, required(d, "feature_name")), ArgSite{"name"});
+        if (!expr->is_literal()) continue;
+        const std::string name = Codec<std::string>::from(required(names, required(d, record_keys::feature_name)), ArgSite{"name"});
         Value definition = make_dict({{"name", Value(name)},
                                       {"function", Value("VALUE")},
                                       {"params", make_dict({{"value", Value(expr)}})},
@@ -340,19 +357,26 @@ void add_selected_literals(const ValueList& records, const Dict& names, const Di
 
 // Step 13: an alias of an identifier or a literal is a feature of its own.
 void add_alias_features(const ValueList& records, const Dict& exprs, LocalRegistrar& out) {
-    Dict index;
-    for (const Value& r : records) index.set(required(r.as_dict(), "feature_name"), r);
+    // The records by id, made when an alias first needs its target's formatting.
+    std::optional<Dict> index;
+    auto record_by_id = [&](const Value& id) {
+        if (!index) {
+            index.emplace();
+            for (const Value& r : records) index->set(required(r.as_dict(), record_keys::feature_name), r);
+        }
+        return index->get(id);
+    };
     for (const Value& r : records) {
         const Dict& d = r.as_dict();
-        if (!d.get_or(Value("as_name")).truthy() || d.get_or(Value("namespace")) == Value("__FOR__")) continue;
-        const std::string written = Codec<std::string>::from(required(d, "feature_used"), ArgSite{"feature_used"});
-        const Value& aliased = required(d, "expression");
-        const Value properties = dict_entry(d, "properties");
+        if (!d.get_or(record_keys::as_name).truthy() || record_keys::holds_text(d, record_keys::namespace_, "__FOR__")) continue;
+        const std::string written = Codec<std::string>::from(required(d, record_keys::feature_used), ArgSite{"feature_used"});
+        const Value& aliased = required(d, record_keys::expression);
+        const Value properties = dict_entry(d, record_keys::properties);
         // A WITH alias stays local whatever namespace the statement creates
         // in, as name resolution made its uses local: under that namespace
         // its uses would name a feature that does not exist.
-        const Value declared_in = d.get_or(Value("namespace"));
-        Value ns = declared_in == Value("_") ? Value() : properties.as_dict().get_or(Value("namespace_in"));
+        const Value declared_in = d.get_or(record_keys::namespace_);
+        Value ns = declared_in == Value("_") ? Value() : properties.as_dict().get_or(record_keys::namespace_in);
         if (!ns.truthy()) ns = declared_in;
         const bool qualified = !ns.is_none() && ns != Value("_") && ns != Value("MAIN");
         const std::string alias_name = qualified ? py_str(ns) + "." + written : written;
@@ -366,22 +390,22 @@ void add_alias_features(const ValueList& records, const Dict& exprs, LocalRegist
                                       {"params", make_dict({{identifier ? "feature" : "value", Value(expr)}})},
                                       {"properties", properties}});
         add_entries(definition.as_dict(), get_position_info_for_feature(d));
-        const Value* target = index.get(aliased);
+        const Value* target = record_by_id(aliased);
         Value formatting = target ? get_formatting_info_for_feature(target->as_dict()) : Value::dict();
         Dict& f = formatting.as_dict();
-        if (!f.contains(Value("query_clause")) && d.get_or(Value("namespace")) == Value("_"))
-            f.set(Value("query_clause"), Value("WITH"));
-        if (!f.contains(Value("stylistic_form")) && expr->is_literal()) f.set(Value("stylistic_form"), Value("LITERAL"));
+        if (!f.contains(record_keys::query_clause) && record_keys::holds_text(d, record_keys::namespace_, "_"))
+            f.set(record_keys::query_clause, Value("WITH"));
+        if (!f.contains(record_keys::stylistic_form) && expr->is_literal()) f.set(record_keys::stylistic_form, Value("LITERAL"));
         add_entries(definition.as_dict(), formatting);
         out.set(alias_name, create_from(definition), false);
     }
 }
 
 std::optional<Value> tuple_of_positions(const Dict& d) {
-    const Value start_line = d.get_or(Value("start_line"));
+    const Value start_line = d.get_or(record_keys::start_line);
     if (start_line.is_none()) return std::nullopt;
-    return Value::tuple({start_line, d.get_or(Value("start_column")), d.get_or(Value("stop_line")),
-                         d.get_or(Value("stop_column"))});
+    return Value::tuple({start_line, d.get_or(record_keys::start_column), d.get_or(record_keys::stop_line),
+                         d.get_or(record_keys::stop_column)});
 }
 
 }  // namespace
@@ -392,23 +416,25 @@ Value get_position_info_for_feature(const Dict& antlr_feature) {
     std::optional<Value> positions = tuple_of_positions(antlr_feature);
     if (!positions) return Value::dict();
     Value meta = make_dict({{"position_info", *positions}});
-    const Value params = antlr_feature.get_or(Value("param_positions"));
+    const Value params = antlr_feature.get_or(record_keys::param_positions);
     if (params.is_sequence() && !params.items().empty()) {
         Value each = Value::list();
         for (const Value& p : params.items()) {
             std::optional<Value> tuple = p.is_dict() && !p.as_dict().empty() ? tuple_of_positions(p.as_dict()) : std::nullopt;
             each.items().push_back(tuple.value_or(Value()));
         }
-        meta.as_dict().set(Value("param_positions"), each);
+        meta.as_dict().set(record_keys::param_positions, each);
     }
     return make_dict({{"meta", meta}});
 }
 
 Value get_formatting_info_for_feature(const Dict& antlr_feature) {
     Value out = Value::dict();
-    for (const char* key : {"stylistic_form", "chaining_operator", "declaration_order", "query_clause", "stylistic_details"}) {
-        const Value v = antlr_feature.get_or(Value(key));
-        if (!v.is_none()) out.as_dict().set(Value(key), v);
+    for (const Value* key : {&record_keys::stylistic_form, &record_keys::chaining_operator,
+                             &record_keys::declaration_order, &record_keys::query_clause,
+                             &record_keys::stylistic_details}) {
+        const Value* v = antlr_feature.get(*key);
+        if (v && !v->is_none()) out.as_dict().set(*key, *v);
     }
     return out;
 }
@@ -485,11 +511,11 @@ FeaturesFromRecords get_features_from_antlr_features(const ValueList& antlr_feat
 
     for (const Value& r : antlr_features) {
         const Dict& d = r.as_dict();
-        if (d.get_or(Value("function")) != Value("UDF")) continue;
-        const Value params = required(d, "params");
+        if (!record_keys::holds_text(d, record_keys::function, "UDF")) continue;
+        const Value params = required(d, record_keys::params);
         if (!params.is_sequence() || params.items().empty()) throw IndexError("list index out of range");
         const std::string text = expr_at(exprs, params.items().front())->get_value_str();
-        const std::string name = required(names, required(d, "feature_name")).as_str();
+        const std::string name = required(names, required(d, record_keys::feature_name)).as_str();
         local_function_registry()->add_function_as_json(name, Value(text));
     }
 
@@ -498,10 +524,10 @@ FeaturesFromRecords get_features_from_antlr_features(const ValueList& antlr_feat
     Dict nested_definitions;
     for (const Value& r : antlr_features) {
         const Dict& d = r.as_dict();
-        const std::string name = required(names, required(d, "feature_name")).as_str();
-        if (is_one_of(required(d, "function"), kTokenKinds)) continue;
+        if (is_one_of(required(d, record_keys::function), kTokenKinds)) continue;
+        const std::string& name = required(names, required(d, record_keys::feature_name)).as_str();
         Value definition = definition_of_call(r, name, exprs);
-        if (const Value* query = d.get(Value("nested_query_name"))) {
+        if (const Value* query = d.get(record_keys::nested_query_name)) {
             const Value& query_name = required(names, *query);
             if (!nested_definitions.contains(query_name)) nested_definitions.set(query_name, Value::dict());
             nested_definitions.get(query_name)->as_dict().set(Value(name), definition);
@@ -521,7 +547,7 @@ FeaturesFromRecords get_features_from_antlr_features(const ValueList& antlr_feat
         // A definition named with a leading "_" is named after its content:
         // the same definition at the same place gets the same name in every run.
         if (name.starts_with("_")) name = "UNNAMED_CTE_" + alphanum_hash(Value(*pprint(definition, true)));
-        definition.as_dict().set(Value("name"), Value(name));
+        definition.as_dict().set(record_keys::name, Value(name));
         registrar.set(name, create_from(definition));
     }
     add_selected_literals(antlr_features, names, exprs, registrar);

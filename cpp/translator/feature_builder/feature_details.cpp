@@ -1,5 +1,7 @@
 #include "translator/feature_builder/feature_details.hpp"
 
+#include "translator/feature_builder/record_keys.hpp"
+
 #include <array>
 #include <unordered_set>
 
@@ -115,7 +117,7 @@ std::vector<AntlrActionPtr> of_kind(const std::vector<AntlrActionPtr>& actions, 
     const Value wanted = enum_value(kind);
     for (const auto& action : actions) {
         if (!action) throw TypeError("a statement must be an AntlrAction, not None");
-        if (action->get(Value("action_type")) == wanted) out.push_back(action);
+        if (action->get(record_keys::action_type) == wanted) out.push_back(action);
     }
     return out;
 }
@@ -143,18 +145,22 @@ Value get_antlr_features_from_antlr_actions(const std::vector<AntlrActionPtr>& a
     for (OlvexActionType kind : {OlvexActionType::CREATE_FEATURE, OlvexActionType::CREATE_FEATURES}) {
         const bool single = kind == OlvexActionType::CREATE_FEATURE;
         for (const auto& action : of_kind(antlr_actions, kind)) {
-            const Value properties = action->get(Value("properties"), Value::dict());
+            const Value properties = action->get(record_keys::properties, Value::dict());
             if (!properties.is_dict())
                 throw TypeError("a statement's properties must be a dict, not " + properties.type_name());
-            const Value query_num = action->get(Value("query_num"));
+            const Value query_num = action->get(record_keys::query_num);
+            // The statement's to work out once; every record gets a map of its own.
+            const Value applicable = get_applicable_properties(properties.as_dict(), used_global_properties);
             for (const Value& record : list_entry(*action, "features", empty)) {
                 if (!record.is_dict()) throw TypeError("a parsed feature must be a dict, not " + record.type_name());
                 Value copy = Value(std::make_shared<Dict>(record.as_dict()));
                 Dict& d = copy.as_dict();
-                d.set(Value("properties"), get_applicable_properties(properties.as_dict(), used_global_properties));
-                d.set(Value("query_num"), query_num);
-                d.set(Value("to_select"), Value(single || selected(d.get_or(Value("feature_used"))) ||
-                                                selected(d.get_or(Value("feature_name")))));
+                // Room for the three entries set here and the absolute name set later.
+                d.reserve(d.size() + 4);
+                d.set(record_keys::properties, Value(std::make_shared<Dict>(applicable.as_dict())));
+                d.set(record_keys::query_num, query_num);
+                d.set(record_keys::to_select, Value(single || selected(d.get_or(record_keys::feature_used)) ||
+                                                selected(d.get_or(record_keys::feature_name))));
                 prepared.items().push_back(copy);
             }
         }

@@ -70,6 +70,8 @@ void LocalRegistrar::set(const std::string& feature_name, const FeaturePtr& feat
             if (auto it = binders_.find(n); it != binders_.end())
                 for (const auto& [function, count] : it->second)
                     for (int i = 0; i < count; ++i) definers.items().emplace_back(function);
+            // A name defined once is no duplicate, whatever defines it.
+            if (definers.items().size() <= 1) continue;
             const Value remaining = subtract_arrays_ordered(definers, binding_or_input_functions());
             const Value others = subtract_arrays_all(remaining, binding_or_input_functions());
             if (definers.items().size() > 1 && !remaining.items().empty() && others.items().empty())

@@ -1,5 +1,7 @@
 #include "translator/feature_builder/unnamed_names.hpp"
 
+#include "translator/feature_builder/record_keys.hpp"
+
 #include "shared/errors.hpp"
 #include "shared/exceptions.hpp"
 #include "shared/name_hash.hpp"
@@ -16,9 +18,9 @@ const Dict& record_of(const Value& record) {
     return record.as_dict();
 }
 
-const Value& required(const Dict& record, const char* key) {
-    const Value* v = record.get(Value(key));
-    if (!v) throw KeyError(py_repr_string(key));
+const Value& required(const Dict& record, const Value& key) {
+    const Value* v = record.get(key);
+    if (!v) throw KeyError(py_repr(key));
     return *v;
 }
 
@@ -71,7 +73,7 @@ std::string identity_at(const Value& param, const ParsedRecordIndex& index, std:
             const Value* v = record->get(Value(key));
             if (v && !v->is_none()) return py_str(*v);
         }
-        const Value* params = record->get(Value("params"));
+        const Value* params = record->get(record_keys::params);
         if (!params || !params->is_sequence() || params->items().size() != 1) return text;
         const Value& only = params->items().front();
         if (!only.is_text()) return identity_at(only, index, visited, depth + 1);
@@ -85,7 +87,7 @@ ParsedRecordIndex::ParsedRecordIndex(const ValueList& antlr_features) {
     first_.reserve(antlr_features.size());
     for (const Value& record : antlr_features) {
         const Dict& d = record_of(record);
-        const Value& id = required(d, "feature_name");
+        const Value& id = required(d, record_keys::feature_name);
         if (id.is_text()) first_.emplace(id.as_str(), &d);
     }
 }
@@ -103,11 +105,11 @@ std::string resolve_param_identity(const Value& param_id, const ParsedRecordInde
 std::string create_unnamed_name(const Value& antlr_feature, const ValueList& selected_ids,
                                 const ParsedRecordIndex& index) {
     const Dict& record = record_of(antlr_feature);
-    const Value& node_id = required(record, "feature_name");
+    const Value& node_id = required(record, record_keys::feature_name);
     std::string hash_part;
-    if (record.get_or(Value("function")) == Value("EXTRACT")) {
+    if (record_keys::holds_text(record, record_keys::function, "EXTRACT")) {
         std::string joined = "EXTRACT";
-        const Value params = record.get_or(Value("params"));
+        const Value params = record.get_or(record_keys::params);
         if (params.is_sequence() && !params.items().empty()) {
             const ValueList& items = params.items();
             auto identity = [&](size_t i) {
@@ -125,7 +127,7 @@ std::string create_unnamed_name(const Value& antlr_feature, const ValueList& sel
     bool selected = false;
     for (const Value& id : selected_ids) selected = selected || id == node_id;
     const char* prefix = selected ? "ANONYMOUS"
-                         : record.contains(Value("nested_query_name")) ? "UNNAMED_FIELD"
+                         : record.contains(record_keys::nested_query_name) ? "UNNAMED_FIELD"
                                                                          : "UNNAMED_FEATURE";
     return std::string(prefix) + "_" + hash_part;
 }
@@ -135,10 +137,10 @@ std::string create_unnamed_name(const Value& antlr_feature, const ValueList& sel
     return create_unnamed_name(antlr_feature, selected_ids, ParsedRecordIndex(antlr_features));
 }
 
-std::string get_absolute_name(const Value& antlr_feature, const std::string& key) {
+std::string get_absolute_name(const Value& antlr_feature, const Value& key) {
     const Dict& record = record_of(antlr_feature);
-    for (const Value& k : {Value("feature_absolute_name"), Value(key)})
-        if (const Value* v = record.get(k)) return Codec<std::string>::from(*v, ArgSite{"a feature name"});
+    for (const Value* k : {&record_keys::feature_absolute_name, &key})
+        if (const Value* v = record.get(*k)) return Codec<std::string>::from(*v, ArgSite{"a feature name"});
     return "UNKNOWN_ABSOLUTE_NAME_FOR_antlr_feature=" + py_repr(antlr_feature);
 }
 

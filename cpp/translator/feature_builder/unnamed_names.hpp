@@ -46,6 +46,6 @@ std::string resolve_param_identity(const Value& param_id, const ParsedRecordInde
 
 // The record's "feature_absolute_name", else its value under `key`, else
 // "UNKNOWN_ABSOLUTE_NAME_FOR_antlr_feature=" and the record's printed form.
-std::string get_absolute_name(const Value& antlr_feature, const std::string& key);
+std::string get_absolute_name(const Value& antlr_feature, const Value& key);
 
 }  // namespace velmora

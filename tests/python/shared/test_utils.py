@@ -32,6 +32,12 @@ def test_compiled_name_pattern_agrees_with_is_valid_name(name):
     assert bool(utils._VALID_NAME_RE.match(name)) == utils.is_valid_name(name)
 
 
+@pytest.mark.parametrize("name", ["abc\n\n", "\n", "a\nb", "\na", "a#", "A.B/c:d@e#f_9", "a\x00", "a\r", "1", "a.",
+                                  "aé", "Z" * 300])
+def test_name_check_reads_line_breaks_and_symbols_as_the_pattern_does(name):
+    assert bool(utils._VALID_NAME_RE.match(name)) == utils.is_valid_name(name)
+
+
 CALLS = [
     ("is_valid_name", {"value": "VL.f"}, True),
     ("is_valid_name", {"value": ".f"}, False),
