@@ -9,7 +9,27 @@
 
 namespace velmora {
 
+namespace {
+
+bool is_ascii_alnum(unsigned char c) { return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z'); }
+
+}  // namespace
+
 bool is_valid_name(std::string_view value) {
+    // Asked at every lookup of a feature by name: ASCII names are checked
+    // here, as the pattern reads them ("$" also matches before one final
+    // line break); any other text goes to the pattern itself, which also
+    // refuses text that is not UTF-8.
+    std::string_view body = value;
+    if (!body.empty() && body.back() == '\n') body.remove_suffix(1);
+    bool ascii = true;
+    for (unsigned char c : value) ascii = ascii && c < 0x80;
+    if (ascii) {
+        if (body.empty() || !is_ascii_alnum(static_cast<unsigned char>(body[0]))) return false;
+        for (unsigned char c : body.substr(1))
+            if (!is_ascii_alnum(c) && c != '_' && c != '.' && c != '/' && c != ':' && c != '@' && c != '#') return false;
+        return true;
+    }
     static const Regex valid_name(kValidNamePattern);
     return valid_name.match(value).has_value();
 }
