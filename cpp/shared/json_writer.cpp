@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <deque>
 #include <iostream>
 #include <unordered_set>
 #include <vector>
@@ -68,9 +69,20 @@ void append_u_escape(std::string& out, unsigned unit) {
     out += buf;
 }
 
+// Printable ASCII other than the quote and the backslash is written as it is.
+bool plain_ascii(unsigned char c) { return c >= 0x20 && c <= 0x7e && c != '"' && c != '\\'; }
+
 void append_quoted(std::string& out, std::string_view text) {
     out += '"';
     for (size_t i = 0; i < text.size();) {
+        // Runs of plain characters in one append: most texts are nothing else.
+        size_t run = i;
+        while (run < text.size() && plain_ascii(static_cast<unsigned char>(text[run]))) ++run;
+        if (run > i) {
+            out.append(text.data() + i, run - i);
+            i = run;
+            continue;
+        }
         char32_t cp = next_code_point(text, i);
         switch (cp) {
             case '"': out += "\\\""; continue;
@@ -282,7 +294,12 @@ private:
         }
         NestingGuard guard(kActivity);
         enter(v.identity());
-        std::vector<Key> keys;
+        // One key list per nesting depth, kept from map to map: a map's keys
+        // are done with before another map at its depth begins.
+        const size_t depth = static_cast<size_t>(level);
+        if (key_lists_.size() <= depth) key_lists_.resize(depth + 1);
+        std::vector<Key>& keys = key_lists_[depth];
+        keys.clear();
         keys.reserve(dict.size());
         for (const auto& item : dict.items()) {
             keys.push_back(classify(item.first));
@@ -292,11 +309,13 @@ private:
         out_ += '{';
         bool first = true;
         for (const Key& k : keys) {
-            std::string text = key_text(k);
             if (!first) out_ += compact_ ? ", " : ",";
             first = false;
             newline(level + 1);
-            append_quoted(out_, text);
+            if (k.cls == KeyClass::Text)
+                append_quoted(out_, k.value->as_str());
+            else
+                append_quoted(out_, key_text(k));
             out_ += ": ";
             write(dict.items()[k.position].second, level + 1);
         }
@@ -325,6 +344,8 @@ private:
     const bool compact_;
     std::string out_;
     std::unordered_set<const void*> active_;
+    // A deque: lists for deeper maps are added while a shallower one is in use.
+    std::deque<std::vector<Key>> key_lists_;
 };
 
 }  // namespace

@@ -1,11 +1,13 @@
 #include "translator/fetch.hpp"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <mutex>
 #include <stdexcept>
 
 #include "datamodel/expr_and_features/expression_factory.hpp"
+#include "datamodel/functions/function_accessors.hpp"
 #include "registry/expression_types.hpp"
 #include "shared/enums.hpp"
 #include "shared/errors.hpp"
@@ -14,6 +16,7 @@
 #include "shared/output_data.hpp"
 #include "shared/printed.hpp"
 #include "shared/request_context.hpp"
+#include "translator/layering.hpp"
 #include "translator/query/query_assembly.hpp"
 #include "translator/query/query_plan.hpp"
 #include "translator/sql/sql_layout.hpp"
@@ -95,6 +98,12 @@ const RewriteSeams::Seam* RewriteSeams::seam_named(std::string_view name) const 
     for (const auto& seam : seams_)
         if (seam.name == name) return &seam;
     return nullptr;
+}
+
+bool RewriteSeams::needed_by(std::string_view function) const {
+    for (const auto& seam : seams_)
+        if (std::find(seam.needed_by.begin(), seam.needed_by.end(), function) != seam.needed_by.end()) return true;
+    return false;
 }
 
 FetchRewriteStep RewriteSeams::install(std::string_view name, FetchRewriteStep step) {
@@ -250,6 +259,147 @@ void snapshot(const std::string& after, const LocalFeaturesPtr& lf) {
     add_output_data("local_features_specific after " + after, Value(lf));
 }
 
+// Functions some fetch-time rewrite acts on beyond those its seam lists
+// (the seams name what makes a rewrite necessary, not all it touches).
+bool rewritten_beyond_seams(std::string_view function) {
+    static constexpr std::array<std::string_view, 9> kTouched = {
+        "BIND_VALUE",    "BIND_VALUES",  "BIND_SQL",     "BIND_SQL_OR", "BIND_COLUMNS",
+        "EXTERNAL_SQL", "EXTERNAL_VIEW", "AGGREGATE",   "TRANSFORM_U"};
+    return std::find(kTouched.begin(), kTouched.end(), function) != kTouched.end() || is_aggregate_function(function);
+}
+
+// What the layering of a container depends on, held by reference: the
+// features (each with its function, parameters and type), and the node
+// lists and options it reads. Holding the references keeps every address
+// from being reused, so equal identities mean unchanged objects.
+struct LayeringInputs {
+    struct FeatureMark {
+        Value name;
+        FeaturePtr feature;
+        std::string function;
+        std::shared_ptr<Dict> params;
+        uint64_t params_stamp = 0;
+        std::vector<Value> param_values;
+        TypePtr type;
+        Value unnamed;
+        std::shared_ptr<Dict> dependencies;
+    };
+    std::vector<FeatureMark> features;
+    Value final_nodes, intermediary_nodes, isolated_features, options;
+    std::optional<LanguageEnum> language;
+
+    // The node lists as the layering reads them on entry (its own loading
+    // refreshes them), the features as it leaves them (loaded and typed).
+    static LayeringInputs of(const LocalFeatures& lf) {
+        LayeringInputs in = nodes_of(lf);
+        in.take_features(lf);
+        return in;
+    }
+
+    static LayeringInputs nodes_of(const LocalFeatures& lf) {
+        LayeringInputs in;
+        in.final_nodes = Value::list(lf.final_nodes.items());
+        in.intermediary_nodes = Value::list(lf.intermediary_nodes.items());
+        in.isolated_features = Value::list(lf.isolated_features.items());
+        in.options = Value::list(lf.options.items());
+        in.language = lf.language();
+        return in;
+    }
+
+    void take_features(const LocalFeatures& lf) {
+        LayeringInputs& in = *this;
+        in.features.clear();
+        const Dict& held = *lf.features();
+        in.features.reserve(held.size());
+        for (const auto& [name, value] : held.items()) {
+            FeatureMark mark;
+            mark.name = name;
+            mark.feature = feature_of_value(value);
+            if (mark.feature) {
+                const Feature& f = *mark.feature;
+                mark.function = f.function;
+                mark.params = f.params;
+                mark.params_stamp = f.params->key_stamp();
+                mark.param_values.reserve(f.params->size());
+                for (const auto& item : f.params->items()) mark.param_values.push_back(item.second);
+                mark.type = f.feature_type;
+                mark.unnamed = f.unnamed_dependencies;
+                mark.dependencies = f.dependencies;
+            }
+            in.features.push_back(std::move(mark));
+        }
+    }
+
+    // Objects by identity, plain data by value.
+    static bool same(const Value& a, const Value& b) {
+        if (a.is_object() || b.is_object())
+            return a.is_object() && b.is_object() && a.as_object().get() == b.as_object().get();
+        if (a.is_dict() || b.is_dict()) return a.is_dict() && b.is_dict() && &a.as_dict() == &b.as_dict();
+        return a == b;
+    }
+
+    bool operator==(const LayeringInputs& o) const {
+        if (features.size() != o.features.size() || language != o.language || !(final_nodes == o.final_nodes) ||
+            !(intermediary_nodes == o.intermediary_nodes) || !(isolated_features == o.isolated_features) ||
+            !(options == o.options))
+            return false;
+        for (size_t i = 0; i < features.size(); ++i) {
+            const FeatureMark& a = features[i];
+            const FeatureMark& b = o.features[i];
+            if (!(a.name == b.name) || a.feature != b.feature || a.function != b.function || a.params != b.params ||
+                a.params_stamp != b.params_stamp || a.type != b.type || !same(a.unnamed, b.unnamed) ||
+                a.dependencies != b.dependencies || a.param_values.size() != b.param_values.size())
+                return false;
+            for (size_t k = 0; k < a.param_values.size(); ++k)
+                if (!same(a.param_values[k], b.param_values[k])) return false;
+        }
+        return true;
+    }
+};
+
+// The driver asks for the layering of its container up to three times
+// (before the rewrites, after them, and for the query text). When no
+// rewrite applies the container does not change in between, and the
+// layering (with its loading and typing) would be done again for the same
+// answer: it is given once more from the first, its audit stored again as
+// a fresh layering would store it.
+class LayeringMemo {
+public:
+    Value layering(LocalFeatures& lf) {
+        if (held_ && !may_be_rewritten(lf) && LayeringInputs::of(lf) == inputs_) {
+            add_output_data("ast_layering_audit", audit_);
+            return result_;
+        }
+        held_ = false;
+        LayeringInputs inputs = LayeringInputs::nodes_of(lf);
+        result_ = lf.prepare_query();
+        auto record = result_.is_object() ? std::dynamic_pointer_cast<ComputeFeaturesPerLayerOutput>(result_.as_object())
+                                          : nullptr;
+        if (!record || record->audit.is_none()) return result_;
+        audit_ = record->audit;
+        inputs.take_features(lf);
+        inputs_ = std::move(inputs);
+        held_ = true;
+        return result_;
+    }
+
+private:
+    static bool may_be_rewritten(const LocalFeatures& lf) {
+        for (const Value& option : lf.options.items())
+            if (option.is_text() && option.as_str() == "transform_a") return true;
+        for (const auto& [name, value] : lf.features()->items()) {
+            const FeaturePtr feature = feature_of_value(value);
+            if (!feature || fetch_seams().needed_by(feature->function) || rewritten_beyond_seams(feature->function))
+                return true;
+        }
+        return false;
+    }
+
+    bool held_ = false;
+    Value result_, audit_;
+    LayeringInputs inputs_;
+};
+
 }  // namespace
 
 FetchSqlQueryOutputPtr fetch_sql_query(const FetchSqlQueryArgs& args) {
@@ -280,7 +430,8 @@ FetchSqlQueryOutputPtr fetch_sql_query(const FetchSqlQueryArgs& args) {
     add_output_data("fetch_sql_query: params", params);
 
     lf->set_final_nodes(names_value(final_nodes));
-    lf->compute_features_per_layer(nullptr, false);
+    LayeringMemo layering;
+    layering.layering(*lf);
 
     const bool inference_only = std::find(options.begin(), options.end(), "inference_only") != options.end();
     if (inference_only) {
@@ -305,7 +456,7 @@ FetchSqlQueryOutputPtr fetch_sql_query(const FetchSqlQueryArgs& args) {
     lf->set_final_nodes(names_value(final_nodes));
     lf->set_options(names_value(options));
     lf->refresh();
-    lf->prepare_query();
+    layering.layering(*lf);
     // The container's own audit checks nothing yet.
     for (const char* name :
          {"rewrite_features_extend", "transform_u_rewrite", "merge_join_rewrite", "rewrite_features_tables"})
@@ -319,6 +470,7 @@ FetchSqlQueryOutputPtr fetch_sql_query(const FetchSqlQueryArgs& args) {
     create.options = options;
     create.debug_mode = args.debug_mode;
     create.reference = Value(*args.reference);
+    create.layering = [&layering, &lf] { return layering.layering(*lf); };
     const std::string sql = beautify(create_query(create));
 
     if (language_final != language)

@@ -102,6 +102,8 @@ public:
     Value run(std::string_view name, LocalFeatures& lf, const FetchRewriteContext& context) const;
     // In the order given.
     const std::vector<std::string>& names() const { return names_; }
+    // Whether some rewrite of the set is needed by a feature calling `function`.
+    bool needed_by(std::string_view function) const;
 
 private:
     const Seam* seam_named(std::string_view name) const;

@@ -469,12 +469,12 @@ ComputeFeaturesPerLayerOutputPtr compute_features_per_layer(const std::vector<st
     const Value layered_value = dag::dep_map_to_value(layered, names);
     const Value min_value = dag::layer_map_to_value(bounds.min_layers, names);
     const Value plan_value = dag::plan_to_value(plan, names);
-    add_output_data("ast_layering_audit",
-                    Value(dag::return_audit_layers(
+    const Value audit(dag::return_audit_layers(
                         layered_value, dag::names_to_value(final_ids, names), dag::names_to_value(isolated_ids, names),
                         min_value, dag::layer_map_to_value(bounds.max_layers_natural, names),
                         dag::layer_map_to_value(bounds.max_layers_final, names), plan_value, valid,
-                        Value::list(), dag::dep_map_to_value(bounds.artificial_deps, names))));
+                        Value::list(), dag::dep_map_to_value(bounds.artificial_deps, names)));
+    add_output_data("ast_layering_audit", audit);
 
     auto out = std::make_shared<ComputeFeaturesPerLayerOutput>();
     out->feature_names = names_value(all_nodes);
@@ -486,6 +486,7 @@ ComputeFeaturesPerLayerOutputPtr compute_features_per_layer(const std::vector<st
     out->features_per_layer_min = layers_value(dag::node_positions_to_layers(bounds.min_layers, names), names);
     out->features_per_layer_max = layers_value(dag::node_positions_to_layers(bounds.max_layers_final, names), names);
     out->features_per_layer_with_report = plan_to_layers_with_report(plan_value);
+    out->audit = audit;
     return out;
 }
 

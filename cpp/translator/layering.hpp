@@ -35,6 +35,9 @@ public:
     Value features_per_layer_max = Value::dict();
     // layer -> its computed names, then its reported names.
     Value features_per_layer_with_report = Value::dict();
+    // The audit stored as "ast_layering_audit" (no field: kept so that a
+    // caller answering again from this record can store it again).
+    Value audit;
 
     // Keyword construction: all nine fields, lists and dicts as declared; a
     // missing, unknown or mistyped field is a TypeError.

@@ -266,7 +266,7 @@ std::string create_query(const CreateQueryArgs& args) {
                                         {"intermediary_nodes", lf->intermediary_nodes},
                                         {"isolated_features", lf->isolated_features}}));
     lf->refresh();
-    const Value layering_value = lf->prepare_query();
+    const Value layering_value = args.layering ? args.layering() : lf->prepare_query();
     lf->refresh();
     const Value lf_value = object_value(lf);
     add_output_data("local_features create_query before prepare", lf_value);

@@ -4,6 +4,7 @@
 // END_OF_QUERY reference comments (or, for QUERYPLAN, a display of the plan).
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -24,6 +25,10 @@ struct CreateQueryArgs {
     std::optional<std::vector<std::string>> options;
     bool debug_mode = false;
     Value reference;  // a text or None
+    // Gives the container's layering in place of its own prepare_query(): a
+    // caller that already holds the layering of an unchanged container
+    // answers from it.
+    std::function<Value()> layering;
 };
 
 std::string create_query(const CreateQueryArgs& args);

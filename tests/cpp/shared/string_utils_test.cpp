@@ -14,6 +14,8 @@ TEST(StringUtils, IsValidName) {
         {"", false},       {"_a", false},      {".a", false},             {"/a", false},
         {"a-b", false},    {"a b", false},     {"a\\b", false},           {"é", false},
         {"aé", false},     {"abc\n\n", false},
+        {"\n", false},     {"a\nb", false},    {"a\r", false},            {"Z9#", true},
+        {"a\x7f", false},  {"[a", false},      {"a`", false},             {"a{", false},
     };
     for (const auto& [name, valid] : cases) EXPECT_EQ(is_valid_name(name), valid) << name;
 }

@@ -27,7 +27,8 @@ def test_every_name_is_exported():
         assert name in utils.__all__
 
 
-@pytest.mark.parametrize("name", ["a", "7", "VL.ns/f:x@y#z_1", "abc\n", "", "_a", "a-b", "a b", "é", "a\\b"])
+@pytest.mark.parametrize("name", ["a", "7", "VL.ns/f:x@y#z_1", "abc\n", "", "_a", "a-b", "a b", "é", "a\\b",
+                                  "\n", "a\nb", "abc\n\n", "a\r", "[a", "a{", "a`", "aé", "Z9#"])
 def test_compiled_name_pattern_agrees_with_is_valid_name(name):
     assert bool(utils._VALID_NAME_RE.match(name)) == utils.is_valid_name(name)
 
