@@ -16,8 +16,8 @@ namespace velmora::bindings {
 
 ParamLookup params_of(const py::dict& kwargs) {
     return [kwargs](const std::string& name, Value& out) {
-        py::gil_scoped_acquire gil;
-        PyObject* found = PyDict_GetItemWithError(kwargs.ptr(), py::str(name).ptr());
+        HostLock gil;
+        PyObject* found = PyDict_GetItemWithError(kwargs.ptr(), interned_text(name).ptr());
         if (!found) {
             if (PyErr_Occurred()) throw py::error_already_set();
             return false;

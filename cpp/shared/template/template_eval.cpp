@@ -62,9 +62,16 @@ void exec_body(Ctx& c, const Body& body, std::string& out) {
 
 const Value& ConstExpr::eval(Ctx&, Value&) const { return constant; }
 
+void ConstExpr::write(Ctx&, std::string& out) const { write_value(out, constant); }
+
 const Value& NameExpr::eval(Ctx& c, Value&) const {
     const Value* v = lookup(c, id);
     return v ? *v : undefined;
+}
+
+void NameExpr::write(Ctx& c, std::string& out) const {
+    // An unbound name is undefined, which writes nothing.
+    if (const Value* v = lookup(c, id)) write_value(out, *v);
 }
 
 const Value& ListExpr::eval(Ctx& c, Value& tmp) const {
@@ -381,7 +388,7 @@ const Value& namespace_of(Ctx& c, const Target& target) {
     return *ns;
 }
 
-void assign(Ctx& c, const Target& target, Value value) {
+void assign(Ctx& c, const Target& target, Value&& value) {
     switch (target.kind) {
         case Target::Kind::Name: c.frame->set(target.id, std::move(value)); return;
         case Target::Kind::Tuple: {
@@ -389,7 +396,7 @@ void assign(Ctx& c, const Target& target, Value value) {
                 // Each part straight from the sequence, as unpacking would give it.
                 const Value held = std::move(value);
                 const ValueList& items = held.items();
-                for (size_t i = 0; i < items.size(); ++i) assign(c, target.items[i], items[i]);
+                for (size_t i = 0; i < items.size(); ++i) assign(c, target.items[i], Value(items[i]));
                 return;
             }
             ValueList parts;
@@ -457,7 +464,7 @@ void ForStmt::exec(Ctx& c, std::string& out) const {
                 ValueList kept;
                 for (Value& item : items) {
                     frame.vars.clear();
-                    assign(inner, target, item);
+                    assign(inner, target, Value(item));
                     Value ftmp;
                     if (filter->eval(inner, ftmp).truthy()) kept.push_back(std::move(item));
                 }
@@ -480,7 +487,7 @@ void ForStmt::exec(Ctx& c, std::string& out) const {
             loop->index0 = i;
             frame.vars.emplace_back(loop_id, loop_value);
         }
-        assign(inner, target, items[i]);
+        assign(inner, target, Value(items[i]));
         exec_body(inner, body, out);
     }
     if (i == 0 && !else_body.empty()) {

@@ -68,6 +68,7 @@ using Body = std::vector<StmtPtr>;
 struct ConstExpr : Expr {
     Value constant;
     const Value& eval(Ctx& c, Value& tmp) const override;
+    void write(Ctx& c, std::string& out) const override;
 };
 
 struct NameExpr : Expr {
@@ -75,6 +76,7 @@ struct NameExpr : Expr {
     std::string name;
     Value undefined;  // what an unbound name evaluates to
     const Value& eval(Ctx& c, Value& tmp) const override;
+    void write(Ctx& c, std::string& out) const override;
 };
 
 struct ListExpr : Expr {

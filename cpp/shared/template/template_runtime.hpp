@@ -30,12 +30,13 @@ struct Frame {
             if (entry.first == id) return &entry.second;
         return nullptr;
     }
-    void set(int id, Value v) {
+    void set(int id, Value&& v) {
         if (Value* slot = find(id))
             *slot = std::move(v);
         else
             vars.emplace_back(id, std::move(v));
     }
+    void set(int id, const Value& v) { set(id, Value(v)); }
 };
 
 struct RenderState : std::enable_shared_from_this<RenderState> {
