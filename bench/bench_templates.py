@@ -1,15 +1,17 @@
 """Compile and render times of the engine's template engine beside Jinja2's.
 
-Renders representative templates of the system (plain-data SQL frames, a
-catalogue template calling host functions, a SHOW statement template with
-rows) with both engines over the same values and prints the mean time per
-operation. No assertions: this shows speed, tests show correctness.
+Renders representative templates of the system (plain-data SQL frames, the
+plan display and catalogue templates over what the engine hands them, the
+same over Python stand-ins whose functions run in the interpreter, a SHOW
+statement template with rows) with both engines over the same values and
+prints the mean time per operation. No assertions: this shows speed, tests
+show correctness.
 
     .venv/bin/python bench/bench_templates.py
 """
 
-import copy
 import importlib.util
+import inspect
 import json
 import sys
 import timeit
@@ -20,7 +22,11 @@ import jinja2
 ROOT = Path(__file__).resolve().parents[1]
 sys.path.insert(0, str(ROOT / "python"))
 
+import velmora.cli  # noqa: E402
+from velmora._engine import _core  # noqa: E402
 from velmora._engine.components.parser.utils import remove_quotes  # noqa: E402
+from velmora._engine.components.translator import query as translator_query  # noqa: E402
+from velmora._engine.datamodel.misc.QueryAttributes import QueryAttributes  # noqa: E402
 from velmora._engine.datamodel.expr_and_features.classes import (  # noqa: E402
     Expression,
     LocalFeatures,
@@ -28,7 +34,9 @@ from velmora._engine.datamodel.expr_and_features.classes import (  # noqa: E402
 )
 from velmora._engine.datamodel.types.Type import deserialize_type  # noqa: E402
 from velmora._engine.shared import jinja as engine  # noqa: E402
-from velmora._engine.shared.enums import LanguageEnum  # noqa: E402
+from velmora._engine.shared.enums import CteTypeEnum, LanguageEnum  # noqa: E402
+
+velmora.cli.load_catalogue()
 
 TEMPLATES_DIR = ROOT / "tests" / "python" / "shared" / "templates"
 world_spec = importlib.util.spec_from_file_location("template_world", TEMPLATES_DIR / "template_world.py")
@@ -89,6 +97,43 @@ def engine_object_params():
     return {"local_features": LocalFeatures(features), "language": LanguageEnum.TRINO}
 
 
+def plan_display_params():
+    """What the engine hands the plan display (the largest SQL writer
+    template): its own feature container, plan stages and clauses, and its
+    native pprint."""
+    params = engine_object_params()
+    names = list(params["local_features"].keys())
+    stages = [
+        translator_query.QueryPlanStage(layer=layer, layer_functions=["ADD"], cte_type=CteTypeEnum.STANDARD,
+                                        fields_or_features_to_compute=names[layer * 10:(layer + 1) * 10],
+                                        fields_or_features_to_report=names[:1])
+        for layer in range(3)
+    ]
+    return {
+        "query_attributes": QueryAttributes(where=Expression.Identifier("F3"), limit=Expression.LiteralBigint(10)),
+        "local_features": params["local_features"],
+        "local_features_specific": params["local_features"],
+        "query_plan": stages,
+        "pprint": _core.utils._pprint_template_function(),
+    }
+
+
+def catalogue_params():
+    """What the engine hands a catalogue template written for one feature:
+    its native p, ne, jexpr, gt and gto over the feature's own parameters,
+    and its LanguageEnum."""
+    params = {
+        "array": Expression.Identifier("INPUT_ARR"), "start": Expression.LiteralBigint(-2),
+        "length": Expression.LiteralBigint(3), "step": Expression.LiteralBigint(2),
+        "expr1": Expression.Identifier("INPUT_A"), "expr2": Expression.LiteralBigint(7),
+    }
+    feature = create_feature_or_raise(name="RESULT", function="ADD", params=params)
+    feature.feature_type = deserialize_type("ARRAY<BIGINT>")
+    local_features = LocalFeatures({"RESULT": feature})
+    functions = translator_query._q._catalogue_template_functions("RESULT", local_features, LanguageEnum.DUCKDB)
+    return {**functions, "identifier": "RESULT", "language": LanguageEnum.DUCKDB, "local_features": local_features}
+
+
 def largest(prefix):
     return max((t for k, t in CORPUS.items() if k.startswith(prefix)), key=len)
 
@@ -106,16 +151,33 @@ def plain_params():
     }
 
 
+ONE_LINER = "CAST({{ jexpr(p('expr1')) }} + {{ jexpr(p('expr2')) }} AS {{ get_data_type_string(gt(identifier), language) }})"
+
+# The SQL writer frame and the catalogue templates come twice: over what the
+# engine hands them (its objects and native functions), and over Python
+# stand-ins whose functions run in the interpreter.
 CASES = [
     ("values clause, 40 rows", VALUES_CLAUSE, plain_params),
     ("select frame, 5 sources x 6 columns", SELECT_FRAME, plain_params),
     ("SHOW listing (largest show template)", largest("show-"), lambda: template_world.params_for("bigquery_rows")),
-    ("SQL writer frame (largest)", largest("sql_writers-"), lambda: template_world.params_for("duckdb_full")),
-    ("catalogue function (largest)", largest("functions-"), lambda: template_world.params_for("duckdb_full")),
-    ("catalogue one-liner", "CAST({{ jexpr(p('expr1')) }} + {{ jexpr(p('expr2')) }} AS {{ get_data_type_string(gt(identifier), language) }})",
-     lambda: template_world.params_for("duckdb_full")),
+    ("SQL writer frame (largest)", largest("sql_writers-"), plan_display_params),
+    ("SQL writer frame, Python host", largest("sql_writers-"), lambda: template_world.params_for("duckdb_full")),
+    ("catalogue function (largest)", largest("functions-"), catalogue_params),
+    ("catalogue function, Python host", largest("functions-"), lambda: template_world.params_for("duckdb_full")),
+    ("catalogue one-liner", ONE_LINER, catalogue_params),
+    ("catalogue one-liner, Python host", ONE_LINER, lambda: template_world.params_for("duckdb_full")),
     ("engine objects, 30 features", ENGINE_OBJECTS, engine_object_params),
 ]
+
+
+def fresh(value):
+    """A copy of the plain data (which templates may change), sharing every
+    other object."""
+    if isinstance(value, dict):
+        return {k: fresh(v) for k, v in value.items()}
+    if isinstance(value, (list, tuple)):
+        return type(value)(fresh(v) for v in value)
+    return value
 
 
 def per_call(fn, budget=0.3):
@@ -138,9 +200,10 @@ def native_render_time(compiled, params):
 
 
 def host_work(oracle, text, params):
-    """Seconds per rendering spent inside the host functions the parameters
-    pass (template functions, not methods of host objects): the calls Jinja2
-    makes, replayed alone. No engine can render such a template in less."""
+    """Seconds per rendering spent inside the Python functions the parameters
+    pass (template functions, not methods of host objects nor the engine's
+    native functions): the calls Jinja2 makes, replayed alone. No engine can
+    render such a template in less."""
     calls = []
 
     def recorder(fn):
@@ -149,8 +212,8 @@ def host_work(oracle, text, params):
             return fn(*args, **kwargs)
         return record
 
-    recorded = {k: recorder(v) if callable(v) and not isinstance(v, type) else v for k, v in params.items()}
-    oracle.from_string(text).render(**copy.deepcopy(recorded))
+    recorded = {k: recorder(v) if inspect.isfunction(v) or inspect.ismethod(v) else v for k, v in params.items()}
+    oracle.from_string(text).render(**fresh(recorded))
     if not calls:
         return 0.0
 
@@ -170,30 +233,34 @@ def main():
     print(f"{'template':40} {'op':22} {'engine':>13} {'Jinja2':>13} {'ratio':>7}")
     for name, text, make_params in CASES:
         params = make_params()
+        # Jinja2 reads the host's own LanguageEnum class where the engine
+        # hands its native one: the same members either way.
+        oracle_params = {**params, "LanguageEnum": LanguageEnum} if "LanguageEnum" in params else params
         ours = engine.TemplateCompiled(text)
         theirs = oracle.from_string(text)
-        same = ours.render(**copy.deepcopy(params)) == theirs.render(**copy.deepcopy(params))
+        same = ours.render(**fresh(params)) == theirs.render(**fresh(oracle_params))
         native = native_render_time(ours, params)
         rows = [
             ("compile", lambda: engine.jinja_env.from_string(text), lambda: oracle.from_string(text)),
             ("construct (cached)", lambda: engine.TemplateCompiled(text), None),
-            ("render from Python", lambda: ours.render(**params), lambda: theirs.render(**params)),
-            ("render, native values", native, lambda: theirs.render(**params)),
+            ("render from Python", lambda: ours.render(**params), lambda: theirs.render(**oracle_params)),
+            ("render, native values", native, lambda: theirs.render(**oracle_params)),
         ]
         for op, mine, other in rows:
             a = mine if isinstance(mine, float) else per_call(mine)
             b = per_call(other) if other else None
             ratio = f"{b / a:6.1f}x" if b else ""
             print(f"{name[:40]:40} {op:22} {fmt(a)} {fmt(b) if b else '':>13} {ratio:>7}")
-        host = host_work(oracle, text, params)
+        host = host_work(oracle, text, oracle_params)
         if host:
-            jinja = per_call(lambda: theirs.render(**params))
+            jinja = per_call(lambda: theirs.render(**oracle_params))
             print(f"{name[:40]:40} {'host functions alone':22} {fmt(host)} {fmt(jinja)} {jinja / host:6.1f}x")
         if not same:
             print(f"  ! outputs differ for {name}")
     print("\nratio = Jinja2 time / engine time (higher is faster for the engine)")
     print("'render from Python' includes turning the keyword values into engine values;")
-    print("'render, native values' is what a native caller pays (host callables still run in Python).")
+    print("'render, native values' is what a native caller pays (host callables still run in Python);")
+    print("like the engine's own requests, it renders holding the interpreter lock.")
     print("'host functions alone' replays the template's calls of host functions without any template")
     print("engine: its ratio is the most any engine can reach on that template.")
 

@@ -147,13 +147,8 @@ void bind_template(py::module_& m) {
              [](const FunctionTemplate& t, const py::object& mapping, const py::kwargs& kwargs) {
                  py::dict params = mapping.is_none() ? py::dict() : py::dict(mapping);
                  for (auto item : kwargs) params[item.first] = item.second;
-                 ParamLookup lookup = params_of(params);
-                 std::string out;
-                 {
-                     py::gil_scoped_release release;
-                     out = t.render(lookup);
-                 }
-                 return out;
+                 // Holding the interpreter lock, as the template engine's own entries do.
+                 return t.render(params_of(params));
              },
              py::arg("mapping") = py::none());
     m.attr("NOT_SUPPORTED") = FunctionTemplate::not_supported();

@@ -16,8 +16,8 @@ namespace velmora::bindings {
 
 ParamLookup params_of(const py::dict& kwargs) {
     return [kwargs](const std::string& name, Value& out) {
-        py::gil_scoped_acquire gil;
-        PyObject* found = PyDict_GetItemWithError(kwargs.ptr(), py::str(name).ptr());
+        HostLock gil;
+        PyObject* found = PyDict_GetItemWithError(kwargs.ptr(), interned_text(name).ptr());
         if (!found) {
             if (PyErr_Occurred()) throw py::error_already_set();
             return false;
@@ -57,14 +57,12 @@ void bind(py::module_& core) {
     py::module_ m = submodule(core, "jinja");
 
     py::class_<CompiledTemplate, Object, CompiledPtr>(m, "CompiledTemplate")
+        // Rendered holding the interpreter lock, as the engine's own requests
+        // render: a template reads host values and calls host functions all
+        // along, and taking the lock back for each of them costs more than
+        // the rendering of most templates.
         .def("render", [](const CompiledTemplate& t, const py::kwargs& kwargs) {
-            ParamLookup params = params_of(kwargs);
-            std::string out;
-            {
-                py::gil_scoped_release release;
-                out = t.render(params, jinja_globals());
-            }
-            return out;
+            return t.render(params_of(kwargs), jinja_globals());
         });
 
     py::class_<TemplateCache, Object, std::shared_ptr<TemplateCache>>(m, "TemplateCache")
@@ -97,13 +95,7 @@ void bind(py::module_& core) {
         // The source arrives as a view of the host's text: it is read only
         // when the rendering fails, and copying it would cost every render.
         [](const CompiledTemplate& t, std::string_view source, const py::dict& kwargs) {
-            ParamLookup params = params_of(kwargs);
-            std::string out;
-            {
-                py::gil_scoped_release release;
-                out = render_template_logged(t, source, params);
-            }
-            return out;
+            return render_template_logged(t, source, params_of(kwargs));
         },
         py::arg("compiled"), py::arg("source"), py::arg("params"));
     m.def(
@@ -111,13 +103,13 @@ void bind(py::module_& core) {
         [](const Value& type_, const Value& language) { return get_data_type_string(type_, language); },
         py::arg("type_"), py::arg("language"));
     // Seconds per rendering with the parameters already engine values: the
-    // cost a native caller pays. For the benchmark script.
+    // cost a native caller pays. Engine requests hold the interpreter lock
+    // while they render, so this does too. For the benchmark script.
     m.def(
         "_time_renders",
         [](const CompiledTemplate& t, const py::dict& params, int count) {
             Value values = to_value(params);
             const Dict& dict = values.as_dict();
-            py::gil_scoped_release release;
             auto start = std::chrono::steady_clock::now();
             for (int i = 0; i < count; ++i) t.render(dict, jinja_globals());
             std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;

@@ -6,6 +6,7 @@
 #include "bindings/binding_registry.hpp"
 #include "bindings/member_bindings.hpp"
 #include "bindings/value_caster.hpp"
+#include "registry/feature_lookup.hpp"
 #include "shared/errors.hpp"
 #include "translator/query/cte_writers.hpp"
 #include "translator/query/query_assembly.hpp"
@@ -183,6 +184,35 @@ void bind_query(py::module_& core) {
                                      names(next, "next_layer_to_report_values"));
         },
         py::arg("node_value"), py::arg("where_values"), py::arg("select_values"), py::arg("next_layer_to_report_values"));
+    // The native functions the engine hands a catalogue template written for
+    // the feature `identifier` (p, ne, jexpr, gt, gto) and its LanguageEnum,
+    // so that the template benchmark renders such templates over what the
+    // engine gives them.
+    m.def(
+        "_catalogue_template_functions",
+        [](const Value& identifier, const Value& lf, const Value& language) {
+            const std::string name = arg<std::string>(identifier, "identifier");
+            LocalFeaturesPtr features = container(lf);
+            const LanguageEnum lang = language_arg(language);
+            JexprSettings settings;
+            settings.local_features = features;
+            settings.language = lang;
+            auto p = std::make_shared<Callable>("p", [name, features](const ValueList& args, const Dict& kwargs) {
+                const Value* param = call_arg(args, kwargs, 0, "param_name");
+                if (!param) throw TypeError("p() missing 1 required positional argument: 'param_name'");
+                return Value(std::static_pointer_cast<Object>(get_feature_param(name, feature_name_text(*param), *features)));
+            });
+            Value functions = Value::dict();
+            Dict& d = functions.as_dict();
+            d.set(Value("p"), Value(std::static_pointer_cast<Object>(p)));
+            d.set(Value("ne"), ne_function());
+            d.set(Value("jexpr"), jexpr_factory(std::move(settings)));
+            d.set(Value("gt"), get_type_factory(lang, "str", features));
+            d.set(Value("gto"), get_type_factory(lang, "object", features));
+            d.set(Value("LanguageEnum"), language_enum_object());
+            return from_value(functions);
+        },
+        py::arg("identifier"), py::arg("local_features"), py::arg("language"));
 }
 
 }  // namespace velmora::bindings

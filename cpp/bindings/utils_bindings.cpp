@@ -128,6 +128,12 @@ void bind(py::module_& core) {
     // JSON and the name hash.
     m.def("sorted_pretty_json", [](const Value& value) { return sorted_pretty_json(value); }, py::arg("value"),
           "The value as JSON with sorted keys, four-space indentation and ASCII-only escapes.");
+    // pprint as the engine hands it to the plan display template: a native
+    // callable, for the template benchmark.
+    m.def("_pprint_template_function", [] {
+        return Value(std::static_pointer_cast<Object>(std::make_shared<Callable>(
+            "pprint", [](const ValueList& args, const Dict&) { return Value(pprint(args.at(0), true).value_or("")); })));
+    });
     m.def(
         "custom_base_encode",
         [](py::object num, py::object alphabet) {

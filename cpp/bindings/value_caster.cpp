@@ -3,6 +3,7 @@
 #include <pybind11/stl.h>
 
 #include <array>
+#include <stdexcept>
 #include <unordered_map>
 
 #include "bindings/container_views.hpp"
@@ -77,11 +78,6 @@ Value to_value_memo(py::handle h, Memo& memo);
 
 }  // namespace
 
-Value to_value(py::handle h) {
-    Memo memo;
-    return to_value_memo(h, memo);
-}
-
 namespace {
 
 Value text_of(PyObject* o) {
@@ -90,6 +86,25 @@ Value text_of(PyObject* o) {
     if (!data) throw py::error_already_set();
     return Value(std::string(data, static_cast<size_t>(size)));
 }
+
+Value int_of(py::handle h);
+
+}  // namespace
+
+Value to_value(py::handle h) {
+    // Most values crossing are single texts and numbers (arguments and
+    // results of host functions): those need no memo of containers.
+    PyObject* o = h.ptr();
+    PyTypeObject* type = Py_TYPE(o);
+    if (o == Py_None) return Value();
+    if (type == &PyUnicode_Type) return text_of(o);
+    if (type == &PyLong_Type) return int_of(h);
+    if (type == &PyFloat_Type) return Value(PyFloat_AS_DOUBLE(o));
+    Memo memo;
+    return to_value_memo(h, memo);
+}
+
+namespace {
 
 // An integer beyond 64 bits becomes the engine's own wide integer, its
 // decimal text (int's own repr, whatever a subclass prints).
@@ -178,7 +193,10 @@ namespace {
 // of recursing without end.
 using Active = std::unordered_map<const void*, py::handle>;
 
-py::object from_value_active(const Value& v, Active& active) {
+py::object container_to_host(const Value& v, Active& active);
+
+// The host object of a value that holds no others.
+py::object leaf_to_host(const Value& v) {
     using K = Value::Kind;
     switch (v.kind()) {
         case K::None: return py::none();
@@ -204,6 +222,15 @@ py::object from_value_active(const Value& v, Active& active) {
         case K::Tuple:
         case K::Dict: break;
     }
+    throw std::logic_error("leaf_to_host() given a container");
+}
+
+py::object from_value_active(const Value& v, Active& active) {
+    if (v.is_sequence() || v.is_dict()) return container_to_host(v, active);
+    return leaf_to_host(v);
+}
+
+py::object container_to_host(const Value& v, Active& active) {
     const void* id = v.identity();
     if (auto open = active.find(id); open != active.end()) return py::reinterpret_borrow<py::object>(open->second);
     NestingGuard guard("while converting a value");
@@ -234,8 +261,9 @@ py::object from_value_active(const Value& v, Active& active) {
 }  // namespace
 
 py::object from_value(const Value& v) {
+    if (!v.is_sequence() && !v.is_dict()) return leaf_to_host(v);
     Active active;
-    return from_value_active(v, active);
+    return container_to_host(v, active);
 }
 
 // ---------------------------------------------------------------- PyObjectValue
@@ -245,32 +273,35 @@ PyObjectValue::~PyObjectValue() {
         obj_.release();  // the interpreter is gone; nothing left to free
         return;
     }
-    py::gil_scoped_acquire gil;
+    HostLock gil;
     obj_ = py::object();
 }
 
 std::string PyObjectValue::type_name() const {
-    py::gil_scoped_acquire gil;
+    HostLock gil;
     return py::str(py::type::handle_of(obj_).attr("__name__")).cast<std::string>();
 }
 
 std::string PyObjectValue::repr() const {
-    py::gil_scoped_acquire gil;
+    HostLock gil;
     return py::repr(obj_).cast<std::string>();
 }
 
 std::string PyObjectValue::str() const {
-    py::gil_scoped_acquire gil;
+    HostLock gil;
     return py::str(obj_).cast<std::string>();
 }
 
-namespace {
-// Attribute names as interned host texts, made once each: templates read the
-// same few names again and again. Bounded, for names that keep changing.
-// Used under the interpreter lock.
-py::object attribute_name(std::string_view name) {
-    static auto* names = new std::unordered_map<std::string, py::object>();
-    auto it = names->find(std::string(name));
+// Attribute and parameter names, made once each: templates read the same few
+// names again and again. Bounded, for names that keep changing. Used under
+// the interpreter lock.
+py::object interned_text(std::string_view name) {
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    static auto* names = new std::unordered_map<std::string, py::object, Hash, std::equal_to<>>();
+    auto it = names->find(name);
     if (it != names->end()) return it->second;
     PyObject* text = PyUnicode_FromStringAndSize(name.data(), static_cast<Py_ssize_t>(name.size()));
     if (!text) throw py::error_already_set();
@@ -279,10 +310,13 @@ py::object attribute_name(std::string_view name) {
     if (names->size() >= 4096) names->clear();
     return names->emplace(std::string(name), std::move(held)).first->second;
 }
+
+namespace {
+py::object attribute_name(std::string_view name) { return interned_text(name); }
 }  // namespace
 
 bool PyObjectValue::get_attr(std::string_view name, Value& out) const {
-    py::gil_scoped_acquire gil;
+    HostLock gil;
     // One lookup: a property runs once, and any failure reads as absent, as
     // the host's hasattr() reads it.
     const py::object attr_name = attribute_name(name);
@@ -340,26 +374,26 @@ Value call_with_values(const py::object& fn, const ValueList& args, const Dict& 
 }  // namespace
 
 Value PyObjectValue::call_method(std::string_view name, const ValueList& args, const Dict& kwargs) {
-    py::gil_scoped_acquire gil;
+    HostLock gil;
     py::object method = obj_.attr(attribute_name(name));
     return call_with_values(method, args, kwargs);
 }
 
 Value PyObjectValue::call(const ValueList& args, const Dict& kwargs) const {
-    py::gil_scoped_acquire gil;
+    HostLock gil;
     if (!PyCallable_Check(obj_.ptr())) return Object::call(args, kwargs);
     return call_with_values(obj_, args, kwargs);
 }
 
 bool PyObjectValue::iterate(ValueList& out) const {
-    py::gil_scoped_acquire gil;
+    HostLock gil;
     if (!py::isinstance<py::iterable>(obj_)) return false;
     for (auto item : obj_) out.push_back(to_value(item));
     return true;
 }
 
 bool PyObjectValue::get_item(const Value& key, Value& out) const {
-    py::gil_scoped_acquire gil;
+    HostLock gil;
     if (!py::hasattr(obj_, "__getitem__")) return false;
     try {
         out = to_value(obj_[from_value(key)]);
@@ -373,19 +407,19 @@ bool PyObjectValue::get_item(const Value& key, Value& out) const {
 }
 
 bool PyObjectValue::truthy() const {
-    py::gil_scoped_acquire gil;
+    HostLock gil;
     return py::bool_(obj_);
 }
 
 bool PyObjectValue::equals(const Object& other) const {
     auto* o = dynamic_cast<const PyObjectValue*>(&other);
     if (!o) return false;
-    py::gil_scoped_acquire gil;
+    HostLock gil;
     return obj_.equal(o->obj_);
 }
 
 size_t PyObjectValue::hash() const {
-    py::gil_scoped_acquire gil;
+    HostLock gil;
     return static_cast<size_t>(py::hash(obj_));
 }
 
@@ -412,19 +446,19 @@ HostContainer::Shape PyObjectValue::shape() const {
 }
 
 size_t PyObjectValue::size() const {
-    py::gil_scoped_acquire gil;
+    HostLock gil;
     return py::len(obj_);
 }
 
 ValueList PyObjectValue::keys() const {
-    py::gil_scoped_acquire gil;
+    HostLock gil;
     ValueList out;
     for (auto key : obj_) out.push_back(to_value(key));
     return out;
 }
 
 bool PyObjectValue::lookup(const Value& key, Value& out) const {
-    py::gil_scoped_acquire gil;
+    HostLock gil;
     py::object k = from_value(key);
     PyObject* found = PyDict_GetItemWithError(obj_.ptr(), k.ptr());
     if (!found) {
@@ -436,29 +470,29 @@ bool PyObjectValue::lookup(const Value& key, Value& out) const {
 }
 
 void PyObjectValue::store(const Value& key, const Value& value) {
-    py::gil_scoped_acquire gil;
+    HostLock gil;
     obj_[from_value(key)] = held_form(value);
 }
 
 Value PyObjectValue::store_new(const Value& key, Shape shape) {
-    py::gil_scoped_acquire gil;
+    HostLock gil;
     py::object fresh = shape == Shape::List ? py::object(py::list()) : py::object(py::dict());
     obj_[from_value(key)] = fresh;
     return Value(std::make_shared<PyObjectValue>(std::move(fresh)));
 }
 
 void PyObjectValue::append(const Value& value) {
-    py::gil_scoped_acquire gil;
+    HostLock gil;
     if (PyList_Append(obj_.ptr(), held_form(value).ptr()) < 0) throw py::error_already_set();
 }
 
 Value PyObjectValue::snapshot() const {
-    py::gil_scoped_acquire gil;
+    HostLock gil;
     return to_value(obj_);
 }
 
 Value PyObjectValue::deep_copy(DeepCopyMemo& memo) const {
-    py::gil_scoped_acquire gil;
+    HostLock gil;
     Value copy(std::make_shared<PyObjectValue>(py::module_::import("copy").attr("deepcopy")(obj_)));
     memo.copies.emplace(memo_identity(), copy);
     return copy;

@@ -5,6 +5,9 @@
 
 #include <pybind11/pybind11.h>
 
+#include <optional>
+#include <string_view>
+
 #include "shared/deep_copy.hpp"
 #include "shared/host_container.hpp"
 #include "shared/value.hpp"
@@ -12,6 +15,30 @@
 namespace velmora::bindings {
 
 namespace py = pybind11;
+
+// The interpreter lock for a scope. Templates reach host values and host
+// functions many times per rendering, mostly on a thread that already holds
+// the lock: that case costs one check and nothing else.
+class HostLock {
+public:
+    HostLock() {
+        if (!holds_lock()) acquired_.emplace();
+    }
+
+private:
+    static bool holds_lock() {
+#if PY_VERSION_HEX >= 0x030D0000
+        return PyThreadState_GetUnchecked() != nullptr;
+#else
+        return _PyThreadState_UncheckedGet() != nullptr;
+#endif
+    }
+    std::optional<py::gil_scoped_acquire> acquired_;
+};
+
+// A name as an interned host text, made once per name: the host finds keys
+// and attributes by such texts without hashing them again.
+py::object interned_text(std::string_view name);
 
 Value to_value(py::handle h);
 py::object from_value(const Value& v);

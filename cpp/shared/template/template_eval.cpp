@@ -62,9 +62,16 @@ void exec_body(Ctx& c, const Body& body, std::string& out) {
 
 const Value& ConstExpr::eval(Ctx&, Value&) const { return constant; }
 
+void ConstExpr::write(Ctx&, std::string& out) const { write_value(out, constant); }
+
 const Value& NameExpr::eval(Ctx& c, Value&) const {
     const Value* v = lookup(c, id);
     return v ? *v : undefined;
+}
+
+void NameExpr::write(Ctx& c, std::string& out) const {
+    // An unbound name is undefined, which writes nothing.
+    if (const Value* v = lookup(c, id)) write_value(out, *v);
 }
 
 const Value& ListExpr::eval(Ctx& c, Value& tmp) const {
@@ -107,9 +114,32 @@ const BuiltinMethod* cached_builtin(const MemberCache& cache, const Value& self,
 
 }  // namespace
 
-const Value& GetattrExpr::eval(Ctx& c, Value& tmp) const {
+void Expr::write(Ctx& c, std::string& out) const {
+    Value tmp;
+    write_value(out, eval(c, tmp));
+}
+
+void GetattrExpr::write(Ctx& c, std::string& out) const {
     Value otmp;
     const Value& obj = object->eval(c, otmp);
+    // Only a text is written from its place: printing anything else may run
+    // host code, which could drop the container's hold on it.
+    if (obj.is_dict() && !dict_method) {
+        if (const Value* found = obj.as_dict().get(key); found && found->is_str()) {
+            out += found->as_str();
+            return;
+        }
+    }
+    Value tmp;
+    write_value(out, of_object(obj, tmp));
+}
+
+const Value& GetattrExpr::eval(Ctx& c, Value& tmp) const {
+    Value otmp;
+    return of_object(object->eval(c, otmp), tmp);
+}
+
+const Value& GetattrExpr::of_object(const Value& obj, Value& tmp) const {
     if (obj.is_dict() && !dict_method) {
         // What get_attribute does for a dict, with the key made once.
         if (const Value* found = obj.as_dict().get(key)) {
@@ -151,6 +181,22 @@ const Value& GetitemExpr::eval(Ctx& c, Value& tmp) const {
     const Value& k = key->eval(c, ktmp);
     tmp = get_subscript(obj, k);
     return tmp;
+}
+
+void GetitemExpr::write(Ctx& c, std::string& out) const {
+    if (slice) return Expr::write(c, out);
+    Value otmp;
+    const Value& obj = object->eval(c, otmp);
+    Value ktmp;
+    const Value& k = key->eval(c, ktmp);
+    // As GetattrExpr::write: a text found in a dict is written from its place.
+    if (obj.is_dict() && k.hashable()) {
+        if (const Value* found = obj.as_dict().get(k); found && found->is_str()) {
+            out += found->as_str();
+            return;
+        }
+    }
+    write_value(out, get_subscript(obj, k));
 }
 
 void CallArgs::seal() {
@@ -210,7 +256,14 @@ const Value& MethodCallExpr::call_on(Ctx& c, const Value& obj, Value& tmp) const
         }
     } else if (const BuiltinMethod* b = cached_builtin(cache, obj, name)) {
         // On a dict, a supported method's name always finds the method, not the item.
-        tmp = b->call(obj, args.evaluate(c, storage, kw), kw);
+        if (b->take && !args.constant) {
+            // The arguments were computed into the call's own list: a method
+            // that keeps one takes it from there.
+            args.evaluate(c, storage, kw);
+            tmp = b->take(obj, storage, kw);
+        } else {
+            tmp = b->call(obj, args.evaluate(c, storage, kw), kw);
+        }
         return tmp;
     }
     tmp = call_method_of(obj, name, args.evaluate(c, storage, kw), kw);
@@ -224,6 +277,15 @@ const Value& FilterExpr::eval(Ctx& c, Value& tmp) const {
     Dict kw;
     tmp = fn(s, args.evaluate(c, storage.list(), kw), kw);
     return tmp;
+}
+
+void FilterExpr::write(Ctx& c, std::string& out) const {
+    if (!writer) return Expr::write(c, out);
+    Value stmp;
+    const Value& s = subject->eval(c, stmp);
+    ArgumentList storage(c.state);
+    Dict kw;
+    writer(out, s, args.evaluate(c, storage.list(), kw), kw);
 }
 
 const Value& TestExpr::eval(Ctx& c, Value&) const {
@@ -261,10 +323,7 @@ const Value& BinaryExpr::eval(Ctx& c, Value& tmp) const {
 }
 
 void ConcatExpr::write(Ctx& c, std::string& out) const {
-    for (const ExprPtr& item : items) {
-        Value itmp;
-        write_value(out, item->eval(c, itmp));
-    }
+    for (const ExprPtr& item : items) item->write(c, out);
 }
 
 const Value& ConcatExpr::eval(Ctx& c, Value& tmp) const {
@@ -304,6 +363,19 @@ const Value& CondExpr::eval(Ctx& c, Value& tmp) const {
     return undefined;
 }
 
+void CondExpr::write(Ctx& c, std::string& out) const {
+    bool chosen;
+    {
+        Value ttmp;
+        chosen = test->eval(c, ttmp).truthy();
+    }
+    if (chosen)
+        then->write(c, out);
+    else if (otherwise)
+        otherwise->write(c, out);
+    // An undefined value writes nothing.
+}
+
 // ---------------------------------------------------------------- statements
 
 namespace {
@@ -316,7 +388,7 @@ const Value& namespace_of(Ctx& c, const Target& target) {
     return *ns;
 }
 
-void assign(Ctx& c, const Target& target, Value value) {
+void assign(Ctx& c, const Target& target, Value&& value) {
     switch (target.kind) {
         case Target::Kind::Name: c.frame->set(target.id, std::move(value)); return;
         case Target::Kind::Tuple: {
@@ -324,7 +396,7 @@ void assign(Ctx& c, const Target& target, Value value) {
                 // Each part straight from the sequence, as unpacking would give it.
                 const Value held = std::move(value);
                 const ValueList& items = held.items();
-                for (size_t i = 0; i < items.size(); ++i) assign(c, target.items[i], items[i]);
+                for (size_t i = 0; i < items.size(); ++i) assign(c, target.items[i], Value(items[i]));
                 return;
             }
             ValueList parts;
@@ -345,15 +417,10 @@ void assign(Ctx& c, const Target& target, Value value) {
 
 void OutputStmt::exec(Ctx& c, std::string& out) const {
     for (const Part& part : parts) {
-        if (!part.expr) {
+        if (!part.expr)
             out += part.text;
-        } else if (part.concat) {
-            // Written where it goes, without the text of its own.
-            part.concat->write(c, out);
-        } else {
-            Value tmp;
-            write_value(out, part.expr->eval(c, tmp));
-        }
+        else
+            part.expr->write(c, out);
     }
 }
 
@@ -397,7 +464,7 @@ void ForStmt::exec(Ctx& c, std::string& out) const {
                 ValueList kept;
                 for (Value& item : items) {
                     frame.vars.clear();
-                    assign(inner, target, item);
+                    assign(inner, target, Value(item));
                     Value ftmp;
                     if (filter->eval(inner, ftmp).truthy()) kept.push_back(std::move(item));
                 }
@@ -420,7 +487,7 @@ void ForStmt::exec(Ctx& c, std::string& out) const {
             loop->index0 = i;
             frame.vars.emplace_back(loop_id, loop_value);
         }
-        assign(inner, target, items[i]);
+        assign(inner, target, Value(items[i]));
         exec_body(inner, body, out);
     }
     if (i == 0 && !else_body.empty()) {

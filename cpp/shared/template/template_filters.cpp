@@ -106,17 +106,23 @@ Value filter_length(const Value& v, const ValueList& args, const Dict& kwargs) {
     return Value(static_cast<int64_t>(value_length(v)));
 }
 
-Value filter_join(const Value& v, const ValueList& args, const Dict& kwargs) {
+void write_join(std::string& out, const Value& v, const ValueList& args, const Dict& kwargs) {
     Args a("join", args, kwargs, {"d", "attribute"});
     ValueList storage;
     const ValueList& items = items_of(v, a.get(1), storage);
     const Value* d = a.get(0);
-    const std::string sep = d ? to_text(*d) : std::string();
-    std::string out;
+    const std::string* sep = d ? d->if_str() : nullptr;
+    const std::string sep_text = d && !sep ? to_text(*d) : std::string();
+    if (!sep) sep = &sep_text;
     for (size_t i = 0; i < items.size(); ++i) {
-        if (i) out += sep;
+        if (i) out += *sep;
         write_value(out, items[i]);
     }
+}
+
+Value filter_join(const Value& v, const ValueList& args, const Dict& kwargs) {
+    std::string out;
+    write_join(out, v, args, kwargs);
     return Value(std::move(out));
 }
 
@@ -218,6 +224,8 @@ bool test_undefined(const Value& v, const ValueList& args, const Dict& kwargs) {
 }
 
 }  // namespace
+
+FilterWriteFn find_filter_writer(std::string_view name) { return name == "join" ? &write_join : nullptr; }
 
 FilterFn find_filter(std::string_view name) {
     static const std::pair<std::string_view, FilterFn> table[] = {

@@ -10,6 +10,8 @@ namespace velmora::tmpl {
 
 // Null when there is no filter (test) of that name.
 FilterFn find_filter(std::string_view name);
+// The filter's writer, for the filters that have one; null otherwise.
+FilterWriteFn find_filter_writer(std::string_view name);
 TestFn find_test(std::string_view name);
 
 }  // namespace velmora::tmpl

@@ -41,6 +41,10 @@ struct Expr {
     // the call (a constant, a variable) or to `tmp`, which receives a
     // computed result.
     virtual const Value& eval(Ctx& c, Value& tmp) const = 0;
+    // Appends the value's printed form to `out`. Nodes that find their value
+    // inside a container write it from there, without a copy: nothing else
+    // is evaluated between the lookup and the write.
+    virtual void write(Ctx& c, std::string& out) const;
     // The value as an owned copy, moved out of the temporary when possible.
     Value value(Ctx& c) const {
         Value tmp;
@@ -64,6 +68,7 @@ using Body = std::vector<StmtPtr>;
 struct ConstExpr : Expr {
     Value constant;
     const Value& eval(Ctx& c, Value& tmp) const override;
+    void write(Ctx& c, std::string& out) const override;
 };
 
 struct NameExpr : Expr {
@@ -71,6 +76,7 @@ struct NameExpr : Expr {
     std::string name;
     Value undefined;  // what an unbound name evaluates to
     const Value& eval(Ctx& c, Value& tmp) const override;
+    void write(Ctx& c, std::string& out) const override;
 };
 
 struct ListExpr : Expr {
@@ -94,6 +100,10 @@ struct GetattrExpr : Expr {
     LoopAttr loop_attr = LoopAttr::None;
     MemberCache cache;
     const Value& eval(Ctx& c, Value& tmp) const override;
+    void write(Ctx& c, std::string& out) const override;
+
+private:
+    const Value& of_object(const Value& obj, Value& tmp) const;
 };
 
 // Only ever the key of a subscript.
@@ -107,6 +117,7 @@ struct GetitemExpr : Expr {
     ExprPtr key;
     const SliceExpr* slice = nullptr;  // set when the key is a slice
     const Value& eval(Ctx& c, Value& tmp) const override;
+    void write(Ctx& c, std::string& out) const override;
 };
 
 struct CallArgs {
@@ -143,12 +154,16 @@ struct MethodCallExpr : Expr {
 
 using FilterFn = Value (*)(const Value& subject, const ValueList& args, const Dict& kwargs);
 using TestFn = bool (*)(const Value& subject, const ValueList& args, const Dict& kwargs);
+// A filter whose printed result is written straight into the output.
+using FilterWriteFn = void (*)(std::string& out, const Value& subject, const ValueList& args, const Dict& kwargs);
 
 struct FilterExpr : Expr {
     ExprPtr subject;
     FilterFn fn = nullptr;
+    FilterWriteFn writer = nullptr;  // when the filter has one
     CallArgs args;
     const Value& eval(Ctx& c, Value& tmp) const override;
+    void write(Ctx& c, std::string& out) const override;
 };
 
 struct TestExpr : Expr {
@@ -178,8 +193,7 @@ struct ConcatExpr : Expr {
     std::vector<ExprPtr> items;
     size_t size_hint = 0;  // the texts of its constants and a few bytes for each other item
     const Value& eval(Ctx& c, Value& tmp) const override;
-    // Appends the items' texts to `out`.
-    void write(Ctx& c, std::string& out) const;
+    void write(Ctx& c, std::string& out) const override;
 };
 
 struct LogicalExpr : Expr {
@@ -201,6 +215,7 @@ struct CondExpr : Expr {
     ExprPtr test, then, otherwise;
     Value undefined;
     const Value& eval(Ctx& c, Value& tmp) const override;
+    void write(Ctx& c, std::string& out) const override;
 };
 
 // ------------------------------------------------------------------ statements
@@ -209,7 +224,6 @@ struct OutputStmt : Stmt {
     struct Part {
         std::string text;
         ExprPtr expr;  // null for a piece of template text
-        const ConcatExpr* concat = nullptr;  // `expr` when it is a concatenation
     };
     std::vector<Part> parts;
     void exec(Ctx& c, std::string& out) const override;

@@ -408,6 +408,13 @@ Value list_append(const Value& self, const ValueList& args, const Dict&) {
     return Value();
 }
 
+Value list_append_taking(const Value& self, ValueList& args, const Dict&) {
+    expect_args("append", args, 1, 1);
+    note_cycle_candidate(self, args[0]);
+    self.items().push_back(std::move(args[0]));
+    return Value();
+}
+
 Value list_extend(const Value& self, const ValueList& args, const Dict&) {
     expect_args("extend", args, 1, 1);
     ValueList more;
@@ -487,8 +494,13 @@ Value dict_get(const Value& self, const ValueList& args, const Dict&) {
 // The methods of one plain data kind, by name.
 class BuiltinMethods {
 public:
-    BuiltinMethods(std::initializer_list<std::pair<std::string_view, BuiltinMethod::Fn>> methods) {
-        for (const auto& [name, fn] : methods) methods_.emplace(name, BuiltinMethod{this, fn});
+    struct Entry {
+        std::string_view name;
+        BuiltinMethod::Fn call;
+        BuiltinMethod::TakeFn take = nullptr;
+    };
+    BuiltinMethods(std::initializer_list<Entry> methods) {
+        for (const Entry& m : methods) methods_.emplace(m.name, BuiltinMethod{this, m.call, m.take});
     }
     const BuiltinMethod* find(std::string_view name) const {
         auto it = methods_.find(name);
@@ -514,7 +526,7 @@ const BuiltinMethods& str_methods() {
 }
 
 const BuiltinMethods& list_methods() {
-    static const BuiltinMethods methods{{"append", &list_append}, {"extend", &list_extend},
+    static const BuiltinMethods methods{{"append", &list_append, &list_append_taking}, {"extend", &list_extend},
                                         {"pop", &list_pop},       {"insert", &list_insert},
                                         {"index", &sequence_index}, {"count", &sequence_count}};
     return methods;

@@ -162,15 +162,14 @@ private:
             const Token& t = cur();
             if (t.type == TokenType::Data) {
                 program_->text_size += t.text.size();
-                output_part(t.line).parts.push_back(OutputStmt::Part{t.text, nullptr, nullptr});
+                output_part(t.line).parts.push_back(OutputStmt::Part{t.text, nullptr});
                 advance();
             } else if (t.type == TokenType::VariableBegin) {
                 int line = t.line;
                 advance();
                 ExprPtr e = parse_tuple(false, true, {}, false);
                 expect(TokenType::VariableEnd, "end of print statement");
-                const auto* concat = dynamic_cast<const ConcatExpr*>(e.get());
-                output_part(line).parts.push_back(OutputStmt::Part{{}, std::move(e), concat});
+                output_part(line).parts.push_back(OutputStmt::Part{{}, std::move(e)});
             } else if (t.type == TokenType::BlockBegin) {
                 flush();
                 advance();
@@ -855,6 +854,7 @@ private:
             std::string name = dotted_name();
             auto f = make_node<FilterExpr>(line);
             f->fn = filter_named(name, line);
+            f->writer = find_filter_writer(name);
             f->subject = std::move(node);
             if (at_op("(")) f->args = parse_call_args();
             const int h = std::max(height_of(f->subject), height_of(f->args));

@@ -30,12 +30,13 @@ struct Frame {
             if (entry.first == id) return &entry.second;
         return nullptr;
     }
-    void set(int id, Value v) {
+    void set(int id, Value&& v) {
         if (Value* slot = find(id))
             *slot = std::move(v);
         else
             vars.emplace_back(id, std::move(v));
     }
+    void set(int id, const Value& v) { set(id, Value(v)); }
 };
 
 struct RenderState : std::enable_shared_from_this<RenderState> {
@@ -249,8 +250,11 @@ Value call_method_of(const Value& obj, const std::string& name, const ValueList&
 // language supports.
 struct BuiltinMethod {
     using Fn = Value (*)(const Value& self, const ValueList& args, const Dict& kwargs);
+    // The same method, free to move the arguments out of a list the call owns.
+    using TakeFn = Value (*)(const Value& self, ValueList& args, const Dict& kwargs);
     const void* table;  // the methods of one kind it belongs to
     Fn call;
+    TakeFn take = nullptr;  // for methods that keep an argument
 };
 // The supported method `name` of the value's kind, or null.
 const BuiltinMethod* find_builtin_method(const Value& self, std::string_view name);
