@@ -1,6 +1,7 @@
 #include "translator/feature_builder/absolute_names.hpp"
 
 #include "translator/feature_builder/record_keys.hpp"
+#include "translator/feature_builder/record_view.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -22,6 +23,11 @@ const Dict& record_of(const Value& record) {
     if (!record.is_dict()) throw TypeError("a parsed feature must be a dict, not " + record.type_name());
     return record.as_dict();
 }
+
+const Dict& record_of(const RecordView& view) { return view.dict ? *view.dict : record_of(*view.record); }
+
+// The entry the view found, else `fallback`, as Dict::get_or.
+Value entry_or(const Value* entry, Value fallback = Value()) { return entry ? *entry : std::move(fallback); }
 
 // The current time in UTC as the host's isoformat() writes it.
 std::string utc_timestamp() {
@@ -64,13 +70,11 @@ std::string without_prefix(const std::string& name) {
     return name;
 }
 
-bool is_identifier_record(const Dict& record) {
-    return record_keys::holds_text(record, record_keys::function, "FEATURE_IDENTIFIER");
+bool is_identifier_record(const RecordView& record) {
+    return RecordView::is_text(record.function, "FEATURE_IDENTIFIER");
 }
 
-}  // namespace
-
-Value get_absolute_names_from_antlr_features_new(const ValueList& antlr_features) {
+Value absolute_names_of(const std::vector<RecordView>& antlr_features) {
     Value input_features = Value::list();
     Value antlr_mapping = Value::dict();
     Value log = make_dict({{"timestamp", Value(utc_timestamp())},
@@ -85,9 +89,9 @@ Value get_absolute_names_from_antlr_features_new(const ValueList& antlr_features
 
     NamespaceEntries use, from;
     std::optional<std::string> create_in;
-    for (const Value& record_value : antlr_features) {
-        const Dict& record = record_of(record_value);
-        const Value properties_value = record.get_or(record_keys::properties, Value::dict());
+    for (const RecordView& record : antlr_features) {
+        record_of(record);
+        const Value properties_value = entry_or(record.properties, Value::dict());
         if (!properties_value.is_dict())
             throw TypeError("a parsed feature's properties must be a dict, not " + properties_value.type_name());
         const Dict& properties = properties_value.as_dict();
@@ -110,7 +114,7 @@ Value get_absolute_names_from_antlr_features_new(const ValueList& antlr_features
             create_in = to_upper(Codec<std::string>::from(*in, ArgSite{"namespace_in"}));
             log_input({{"type", Value("CREATE_IN_NAMESPACE")}, {"namespace", Value(*create_in)}});
         }
-        const Value from_value = record.get_or(record_keys::from, Value::dict());
+        const Value from_value = entry_or(record.from, Value::dict());
         if (!from_value.is_dict()) throw TypeError("a parsed feature's from must be a dict, not " + from_value.type_name());
         for (const auto& [ns, alias] : from_value.as_dict().items()) {
             const std::string upper = to_upper(Codec<std::string>::from(ns, ArgSite{"a FROM namespace"}));
@@ -128,20 +132,20 @@ Value get_absolute_names_from_antlr_features_new(const ValueList& antlr_features
 
     std::vector<FeatureSpec> specs;
     int64_t identifiers = 0;
-    for (const Value& record_value : antlr_features) {
-        const Dict& record = record_of(record_value);
+    for (const RecordView& record : antlr_features) {
+        record_of(record);
         if (!is_identifier_record(record)) continue;
         ++identifiers;
-        const Value* used = record.get(record_keys::feature_used);
+        const Value* used = record.feature_used;
         if (!non_empty_text(used)) continue;
-        const Value as_name = record.get_or(record_keys::as_name, Value(false));
-        const Value ns = record.get_or(record_keys::namespace_);
-        const bool is_with_feature = ns == Value("_");
+        const Value as_name = entry_or(record.as_name, Value(false));
+        const Value ns = entry_or(record.namespace_);
+        const bool is_with_feature = RecordView::is_text(record.namespace_, "_");
         log_input({{"type", Value("FEATURE_IDENTIFIER")},
-                   {"antlr_id", record.get_or(record_keys::feature_name)},
+                   {"antlr_id", entry_or(record.feature_name)},
                    {"feature_name", *used},
                    {"is_returned", as_name},
-                   {"context", record.get_or(record_keys::context)},
+                   {"context", entry_or(record.context)},
                    {"namespace", ns},
                    {"is_with_feature", Value(is_with_feature)}});
         specs.emplace_back(used->as_str(), as_name.truthy(), "stmt1", "multi1", is_with_feature);
@@ -154,11 +158,11 @@ Value get_absolute_names_from_antlr_features_new(const ValueList& antlr_features
     log.as_dict().set(record_keys::resolved_features, resolved_value);
 
     Value mapping = Value::dict();
-    for (const Value& record_value : antlr_features) {
-        const Dict& record = record_of(record_value);
+    for (const RecordView& record : antlr_features) {
+        record_of(record);
         if (!is_identifier_record(record)) continue;
-        const Value* used = record.get(record_keys::feature_used);
-        const Value* node_id = record.get(record_keys::feature_name);
+        const Value* used = record.feature_used;
+        const Value* node_id = record.feature_name;
         if (!non_empty_text(used) || !non_empty_text(node_id)) continue;
         const Value* absolute = resolved_value.as_dict().get(*used);
         if (!absolute) continue;
@@ -168,7 +172,7 @@ Value get_absolute_names_from_antlr_features_new(const ValueList& antlr_features
         antlr_mapping.as_dict().set(*node_id, make_dict({{"original_name", *used},
                                                          {"new_system_resolved", *absolute},
                                                          {"legacy_format_output", Value(cut)},
-                                                         {"antlr_namespace", record.get_or(record_keys::namespace_)},
+                                                         {"antlr_namespace", entry_or(record.namespace_)},
                                                          {"is_with_feature",
                                                           Value(logged < specs.size() && specs[logged].is_with_feature)}}));
     }
@@ -181,14 +185,33 @@ Value get_absolute_names_from_antlr_features_new(const ValueList& antlr_features
     return mapping;
 }
 
+std::vector<RecordView> views_of(const ValueList& records) {
+    std::vector<RecordView> views;
+    views.reserve(records.size());
+    for (const Value& r : records) views.push_back(view_of_record(r));
+    return views;
+}
+
+}  // namespace
+
+Value get_absolute_names_from_antlr_features_new(const ValueList& antlr_features) {
+    return absolute_names_of(views_of(antlr_features));
+}
+
 const Value& add_absolute_names_to_antlr_features(const Value& antlr_features) {
     if (!antlr_features.is_sequence())
         throw TypeError("antlr_features must be a list, not " + antlr_features.type_name());
     const ValueList& records = antlr_features.items();
-    ValueList top_level;
-    for (const Value& record : records)
-        if (!record_of(record).contains(record_keys::nested_query_name)) top_level.push_back(record);
-    const Value mapping = get_absolute_names_from_antlr_features_new(top_level);
+    std::vector<RecordView> views = views_of(records);
+    std::vector<RecordView> top_level;
+    top_level.reserve(views.size());
+    for (const RecordView& view : views) {
+        record_of(view);
+        if (!view.nested_query_name) top_level.push_back(view);
+    }
+    const Value mapping = absolute_names_of(top_level);
+    // Looked up again: one record listed twice gains its entry at the first
+    // place, and a view taken before may no longer point into it.
     for (const Value& record : records) {
         Dict& d = record.as_dict();
         const Value* node_id = d.get(record_keys::feature_name);

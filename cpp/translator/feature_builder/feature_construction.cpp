@@ -123,6 +123,46 @@ Value dict_entry(const Value* entry, const Value& key) {
     return *entry;
 }
 
+Value entry_or(const Value* entry) { return entry ? *entry : Value(); }
+
+std::optional<Value> tuple_of_positions(const RecordView& v) {
+    const Value start_line = entry_or(v.start_line);
+    if (start_line.is_none()) return std::nullopt;
+    return Value::tuple({start_line, entry_or(v.start_column), entry_or(v.stop_line), entry_or(v.stop_column)});
+}
+
+std::optional<Value> tuple_of_positions(const Dict& d) { return tuple_of_positions(view_of_dict(d)); }
+
+// As get_position_info_for_feature.
+Value position_info_of(const RecordView& v) {
+    std::optional<Value> positions = tuple_of_positions(v);
+    if (!positions) return Value::dict();
+    Value meta = make_dict({{"position_info", *positions}});
+    const Value params = entry_or(v.param_positions);
+    if (params.is_sequence() && !params.items().empty()) {
+        Value each = Value::list();
+        for (const Value& p : params.items()) {
+            std::optional<Value> tuple = p.is_dict() && !p.as_dict().empty() ? tuple_of_positions(p.as_dict()) : std::nullopt;
+            each.items().push_back(tuple.value_or(Value()));
+        }
+        meta.as_dict().set(record_keys::param_positions, each);
+    }
+    return make_dict({{"meta", meta}});
+}
+
+// As get_formatting_info_for_feature.
+Value formatting_info_of(const RecordView& v) {
+    Value out = Value::dict();
+    const std::pair<const Value*, const Value*> hints[] = {{&record_keys::stylistic_form, v.stylistic_form},
+                                                           {&record_keys::chaining_operator, v.chaining_operator},
+                                                           {&record_keys::declaration_order, v.declaration_order},
+                                                           {&record_keys::query_clause, v.query_clause},
+                                                           {&record_keys::stylistic_details, v.stylistic_details}};
+    for (const auto& [key, entry] : hints)
+        if (entry && !entry->is_none()) out.as_dict().set(*key, *entry);
+    return out;
+}
+
 // As get_absolute_name, with the entries the view found.
 std::string absolute_name_of(const RecordView& view, const Value* by_key) {
     for (const Value* entry : {view.feature_absolute_name, by_key})
@@ -271,20 +311,19 @@ Value expression_table(const std::vector<RecordView>& views, const Dict& entity_
 }
 
 // Step 6: the definition of one call record.
-Value definition_of_call(const Value& record, const std::string& name, const Dict& ids_to_exprs) {
-    const Dict& d = record.as_dict();
-    if (!d.contains(record_keys::params))
+Value definition_of_call(const RecordView& v, const std::string& name, const Dict& ids_to_exprs) {
+    if (!v.params)
         throw ApplicationException("PARAMS-ENTRY-MISSING",
-                                   "Missing key 'params' in dict antlr_feature=" + py_repr(record));
+                                   "Missing key 'params' in dict antlr_feature=" + py_repr(*v.record));
     Value properties = Value::dict();
-    add_entries(properties.as_dict(), dict_entry(d, record_keys::properties));
-    add_entries(properties.as_dict(), dict_entry(d, record_keys::subquery_properties));
+    add_entries(properties.as_dict(), dict_entry(v.properties, record_keys::properties));
+    add_entries(properties.as_dict(), dict_entry(v.subquery_properties, record_keys::subquery_properties));
     Value definition = make_dict({{"name", Value(name)}, {"properties", properties}});
     Dict& def = definition.as_dict();
-    add_entries(def, get_position_info_for_feature(d));
-    add_entries(def, get_formatting_info_for_feature(d));
+    add_entries(def, position_info_of(v));
+    add_entries(def, formatting_info_of(v));
 
-    Value call = extract_function_call(record, ids_to_exprs, name);
+    Value call = extract_function_call(*v.record, ids_to_exprs, name);
     const Value original = call.as_dict().get_or(record_keys::original_function_name);
     call.as_dict().erase(record_keys::original_function_name);
     add_entries(def, call);
@@ -362,7 +401,6 @@ void name_extend_fields(const Dict& definitions) {
 void add_selected_literals(const std::vector<RecordView>& views, const Dict& names, const Dict& exprs,
                            LocalRegistrar& out) {
     for (const RecordView& v : views) {
-        const Dict& d = *v.dict;
         // What the record says of itself first: few records are selected literals.
         const Value* function = v.function;
         if (!function || !(record_keys::is_text_value(*function, "TYPE_LITERAL") ||
@@ -382,7 +420,7 @@ void add_selected_literals(const std::vector<RecordView>& views, const Dict& nam
                                       {"function", Value("VALUE")},
                                       {"params", make_dict({{"value", Value(expr)}})},
                                       {"properties", Value::dict()}});
-        add_entries(definition.as_dict(), get_position_info_for_feature(d));
+        add_entries(definition.as_dict(), position_info_of(v));
         out.set(name, create_from(definition));
     }
 }
@@ -390,16 +428,17 @@ void add_selected_literals(const std::vector<RecordView>& views, const Dict& nam
 // Step 13: an alias of an identifier or a literal is a feature of its own.
 void add_alias_features(const std::vector<RecordView>& views, const Dict& exprs, LocalRegistrar& out) {
     // The records by id, made when an alias first needs its target's formatting.
-    std::optional<Dict> index;
-    auto record_by_id = [&](const Value& id) {
+    std::optional<std::unordered_map<Value, const RecordView*, ValueHash>> index;
+    auto record_by_id = [&](const Value& id) -> const RecordView* {
         if (!index) {
             index.emplace();
-            for (const RecordView& v : views) index->set(required(v.feature_name, record_keys::feature_name), *v.record);
+            index->reserve(views.size());
+            for (const RecordView& v : views) (*index)[required(v.feature_name, record_keys::feature_name)] = &v;
         }
-        return index->get(id);
+        const auto it = index->find(id);
+        return it == index->end() ? nullptr : it->second;
     };
     for (const RecordView& v : views) {
-        const Dict& d = *v.dict;
         if (!RecordView::truthy(v.as_name) || RecordView::is_text(v.namespace_, "__FOR__")) continue;
         const std::string written =
             Codec<std::string>::from(required(v.feature_used, record_keys::feature_used), ArgSite{"feature_used"});
@@ -422,9 +461,9 @@ void add_alias_features(const std::vector<RecordView>& views, const Dict& exprs,
                                       {"function", Value(identifier ? "ALIAS" : "VALUE")},
                                       {"params", make_dict({{identifier ? "feature" : "value", Value(expr)}})},
                                       {"properties", properties}});
-        add_entries(definition.as_dict(), get_position_info_for_feature(d));
-        const Value* target = record_by_id(aliased);
-        Value formatting = target ? get_formatting_info_for_feature(target->as_dict()) : Value::dict();
+        add_entries(definition.as_dict(), position_info_of(v));
+        const RecordView* target = record_by_id(aliased);
+        Value formatting = target ? formatting_info_of(*target) : Value::dict();
         Dict& f = formatting.as_dict();
         if (!f.contains(record_keys::query_clause) && RecordView::is_text(v.namespace_, "_"))
             f.set(record_keys::query_clause, Value("WITH"));
@@ -434,42 +473,14 @@ void add_alias_features(const std::vector<RecordView>& views, const Dict& exprs,
     }
 }
 
-std::optional<Value> tuple_of_positions(const Dict& d) {
-    const Value start_line = d.get_or(record_keys::start_line);
-    if (start_line.is_none()) return std::nullopt;
-    return Value::tuple({start_line, d.get_or(record_keys::start_column), d.get_or(record_keys::stop_line),
-                         d.get_or(record_keys::stop_column)});
-}
-
 }  // namespace
 
 // ------------------------------------------------------------------ helpers
 
-Value get_position_info_for_feature(const Dict& antlr_feature) {
-    std::optional<Value> positions = tuple_of_positions(antlr_feature);
-    if (!positions) return Value::dict();
-    Value meta = make_dict({{"position_info", *positions}});
-    const Value params = antlr_feature.get_or(record_keys::param_positions);
-    if (params.is_sequence() && !params.items().empty()) {
-        Value each = Value::list();
-        for (const Value& p : params.items()) {
-            std::optional<Value> tuple = p.is_dict() && !p.as_dict().empty() ? tuple_of_positions(p.as_dict()) : std::nullopt;
-            each.items().push_back(tuple.value_or(Value()));
-        }
-        meta.as_dict().set(record_keys::param_positions, each);
-    }
-    return make_dict({{"meta", meta}});
-}
+Value get_position_info_for_feature(const Dict& antlr_feature) { return position_info_of(view_of_dict(antlr_feature)); }
 
 Value get_formatting_info_for_feature(const Dict& antlr_feature) {
-    Value out = Value::dict();
-    for (const Value* key : {&record_keys::stylistic_form, &record_keys::chaining_operator,
-                             &record_keys::declaration_order, &record_keys::query_clause,
-                             &record_keys::stylistic_details}) {
-        const Value* v = antlr_feature.get(*key);
-        if (v && !v->is_none()) out.as_dict().set(*key, *v);
-    }
-    return out;
+    return formatting_info_of(view_of_dict(antlr_feature));
 }
 
 ExprPtr replace_id_by_feature_in_params_scalar(const Value& param, const Dict& ids_to_exprs) {
@@ -560,7 +571,7 @@ FeaturesFromRecords get_features_from_antlr_features(const ValueList& antlr_feat
     for (const RecordView& v : views) {
         if (is_one_of(required(v.function, record_keys::function), kTokenKinds)) continue;
         const std::string& name = required(names, required(v.feature_name, record_keys::feature_name)).as_str();
-        Value definition = definition_of_call(*v.record, name, exprs);
+        Value definition = definition_of_call(v, name, exprs);
         if (const Value* query = v.nested_query_name) {
             const Value& query_name = required(names, *query);
             if (!nested_definitions.contains(query_name)) nested_definitions.set(query_name, Value::dict());

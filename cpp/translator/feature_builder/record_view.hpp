@@ -15,7 +15,7 @@
 namespace velmora {
 
 struct RecordView {
-    const Value* record = nullptr;
+    const Value* record = nullptr;  // null in a view of a map alone
     // Null when the record is no dict.
     const Dict* dict = nullptr;
     const Value* function = nullptr;
@@ -31,6 +31,17 @@ struct RecordView {
     const Value* properties = nullptr;
     const Value* from = nullptr;
     const Value* context = nullptr;
+    const Value* subquery_properties = nullptr;
+    const Value* start_line = nullptr;
+    const Value* start_column = nullptr;
+    const Value* stop_line = nullptr;
+    const Value* stop_column = nullptr;
+    const Value* param_positions = nullptr;
+    const Value* stylistic_form = nullptr;
+    const Value* chaining_operator = nullptr;
+    const Value* declaration_order = nullptr;
+    const Value* query_clause = nullptr;
+    const Value* stylistic_details = nullptr;
 
     // Whether the entry is present and the text `text`, as
     // record_keys::holds_text tells.
@@ -40,11 +51,7 @@ struct RecordView {
     static bool truthy(const Value* entry) { return entry && entry->truthy(); }
 };
 
-inline RecordView view_of_record(const Value& record) {
-    RecordView view;
-    view.record = &record;
-    if (!record.is_dict()) return view;
-    const Dict& d = record.as_dict();
+inline void read_record_entries(RecordView& view, const Dict& d) {
     view.dict = &d;
     struct Slot {
         std::string_view key;
@@ -64,6 +71,17 @@ inline RecordView view_of_record(const Value& record) {
         {"properties", &RecordView::properties},
         {"from", &RecordView::from},
         {"context", &RecordView::context},
+        {"subquery_properties", &RecordView::subquery_properties},
+        {"start_line", &RecordView::start_line},
+        {"start_column", &RecordView::start_column},
+        {"stop_line", &RecordView::stop_line},
+        {"stop_column", &RecordView::stop_column},
+        {"param_positions", &RecordView::param_positions},
+        {"stylistic_form", &RecordView::stylistic_form},
+        {"chaining_operator", &RecordView::chaining_operator},
+        {"declaration_order", &RecordView::declaration_order},
+        {"query_clause", &RecordView::query_clause},
+        {"stylistic_details", &RecordView::stylistic_details},
     };
     for (const auto& [key, value] : d.items()) {
         // Only a text key equals a text key (an enumeration member by its text).
@@ -75,6 +93,19 @@ inline RecordView view_of_record(const Value& record) {
             break;
         }
     }
+}
+
+inline RecordView view_of_record(const Value& record) {
+    RecordView view;
+    view.record = &record;
+    if (record.is_dict()) read_record_entries(view, record.as_dict());
+    return view;
+}
+
+// A view of a map alone (its `record` is null).
+inline RecordView view_of_dict(const Dict& d) {
+    RecordView view;
+    read_record_entries(view, d);
     return view;
 }
 
