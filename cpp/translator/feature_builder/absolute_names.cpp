@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 
 #include "shared/errors.hpp"
 #include "shared/output_data.hpp"
@@ -205,16 +206,20 @@ const Value& add_absolute_names_to_antlr_features(const Value& antlr_features) {
     std::vector<RecordView> views = views_of(records);
     std::vector<RecordView> top_level;
     top_level.reserve(views.size());
+    // Each record's node id, kept apart from its view: one record listed
+    // twice gains its entry at the first place, and a view taken before may
+    // no longer point into it. Adding the entry leaves the node id as it is.
+    std::vector<std::optional<Value>> node_ids;
+    node_ids.reserve(views.size());
     for (const RecordView& view : views) {
         record_of(view);
         if (!view.nested_query_name) top_level.push_back(view);
+        node_ids.push_back(view.feature_name ? std::optional<Value>(*view.feature_name) : std::nullopt);
     }
     const Value mapping = absolute_names_of(top_level);
-    // Looked up again: one record listed twice gains its entry at the first
-    // place, and a view taken before may no longer point into it.
-    for (const Value& record : records) {
-        Dict& d = record.as_dict();
-        const Value* node_id = d.get(record_keys::feature_name);
+    for (size_t i = 0; i < records.size(); ++i) {
+        Dict& d = records[i].as_dict();
+        const std::optional<Value>& node_id = node_ids[i];
         if (!node_id) throw KeyError("'feature_name'");
         const Value* name = mapping.as_dict().get(*node_id);
         if (!name) continue;

@@ -8,7 +8,9 @@
 // removed from that record.
 #pragma once
 
+#include <array>
 #include <string_view>
+#include <vector>
 
 #include "shared/value.hpp"
 
@@ -83,12 +85,21 @@ inline void read_record_entries(RecordView& view, const Dict& d) {
         {"query_clause", &RecordView::query_clause},
         {"stylistic_details", &RecordView::stylistic_details},
     };
+    // The slots by the length of their key: a key is compared with the few
+    // of its length only.
+    constexpr size_t kLongest = 21;
+    static const std::array<std::vector<Slot>, kLongest + 1> by_length = [] {
+        std::array<std::vector<Slot>, kLongest + 1> out;
+        for (const Slot& slot : kSlots) out.at(slot.key.size()).push_back(slot);
+        return out;
+    }();
     for (const auto& [key, value] : d.items()) {
         // Only a text key equals a text key (an enumeration member by its text).
         if (!key.is_text()) continue;
         const std::string& text = key.as_str();
-        for (const Slot& slot : kSlots) {
-            if (text.size() != slot.key.size() || text != slot.key) continue;
+        if (text.size() > kLongest) continue;
+        for (const Slot& slot : by_length[text.size()]) {
+            if (text != slot.key) continue;
             view.*slot.member = &value;
             break;
         }
