@@ -4,6 +4,7 @@
 #include "translator/feature_builder/record_view.hpp"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -75,6 +76,25 @@ bool is_identifier_record(const RecordView& record) {
     return RecordView::is_text(record.function, "FEATURE_IDENTIFIER");
 }
 
+// A map of the record's entry, or of nothing when the record has none.
+const Dict& map_entry(const Value* entry, const char* what) {
+    static const Dict kNothing;
+    if (!entry) return kNothing;
+    if (!entry->is_dict())
+        throw TypeError(std::string("a parsed feature's ") + what + " must be a dict, not " + entry->type_name());
+    return entry->as_dict();
+}
+
+// A log entry of one entry per identifier: its keys made once, its values
+// moved in.
+template <size_t N>
+Value log_entry(const std::array<const Value*, N>& keys, std::array<Value, N> values) {
+    auto entry = std::make_shared<Dict>();
+    entry->reserve(N);
+    for (size_t i = 0; i < N; ++i) entry->set(*keys[i], std::move(values[i]));
+    return Value(std::move(entry));
+}
+
 Value absolute_names_of(const std::vector<RecordView>& antlr_features) {
     Value input_features = Value::list();
     Value antlr_mapping = Value::dict();
@@ -92,10 +112,7 @@ Value absolute_names_of(const std::vector<RecordView>& antlr_features) {
     std::optional<std::string> create_in;
     for (const RecordView& record : antlr_features) {
         record_of(record);
-        const Value properties_value = entry_or(record.properties, Value::dict());
-        if (!properties_value.is_dict())
-            throw TypeError("a parsed feature's properties must be a dict, not " + properties_value.type_name());
-        const Dict& properties = properties_value.as_dict();
+        const Dict& properties = map_entry(record.properties, "properties");
         if (const Value* multiple = properties.get(record_keys::namespace_used_multiple)) {
             for (const Value& entry : Codec<ValueList>::from(*multiple, ArgSite{"namespace_used_multiple"})) {
                 if (!entry.is_dict()) throw TypeError("a USE entry must be a dict, not " + entry.type_name());
@@ -115,9 +132,7 @@ Value absolute_names_of(const std::vector<RecordView>& antlr_features) {
             create_in = to_upper(Codec<std::string>::from(*in, ArgSite{"namespace_in"}));
             log_input({{"type", Value("CREATE_IN_NAMESPACE")}, {"namespace", Value(*create_in)}});
         }
-        const Value from_value = entry_or(record.from, Value::dict());
-        if (!from_value.is_dict()) throw TypeError("a parsed feature's from must be a dict, not " + from_value.type_name());
-        for (const auto& [ns, alias] : from_value.as_dict().items()) {
+        for (const auto& [ns, alias] : map_entry(record.from, "from").items()) {
             const std::string upper = to_upper(Codec<std::string>::from(ns, ArgSite{"a FROM namespace"}));
             const std::optional<std::string> upper_a = upper_alias(alias);
             from.emplace_back(upper, upper_a);
@@ -131,6 +146,11 @@ Value absolute_names_of(const std::vector<RecordView>& antlr_features) {
                                                              {"ns_from", entries_value(from)}}));
     const NamespaceContext context(use, create_in, from);
 
+    static const Value kType("type"), kAntlrId("antlr_id"), kFeatureName("feature_name"), kIsReturned("is_returned"),
+        kContext("context"), kNamespace("namespace"), kIsWithFeature("is_with_feature"),
+        kFeatureIdentifier("FEATURE_IDENTIFIER");
+    static const std::array<const Value*, 7> kInputKeys = {&kType,    &kAntlrId,  &kFeatureName,  &kIsReturned,
+                                                           &kContext, &kNamespace, &kIsWithFeature};
     std::vector<FeatureSpec> specs;
     int64_t identifiers = 0;
     for (const RecordView& record : antlr_features) {
@@ -142,13 +162,9 @@ Value absolute_names_of(const std::vector<RecordView>& antlr_features) {
         const Value as_name = entry_or(record.as_name, Value(false));
         const Value ns = entry_or(record.namespace_);
         const bool is_with_feature = RecordView::is_text(record.namespace_, "_");
-        log_input({{"type", Value("FEATURE_IDENTIFIER")},
-                   {"antlr_id", entry_or(record.feature_name)},
-                   {"feature_name", *used},
-                   {"is_returned", as_name},
-                   {"context", entry_or(record.context)},
-                   {"namespace", ns},
-                   {"is_with_feature", Value(is_with_feature)}});
+        input_features.items().push_back(log_entry<7>(
+            kInputKeys, {kFeatureIdentifier, entry_or(record.feature_name), *used, as_name, entry_or(record.context), ns,
+                         Value(is_with_feature)}));
         specs.emplace_back(used->as_str(), as_name.truthy(), "stmt1", "multi1", is_with_feature);
     }
 
@@ -158,6 +174,10 @@ Value absolute_names_of(const std::vector<RecordView>& antlr_features) {
     for (const auto& [name, absolute] : resolved) resolved_value.as_dict().set(Value(name), Value(absolute));
     log.as_dict().set(record_keys::resolved_features, resolved_value);
 
+    static const Value kOriginalName("original_name"), kNewSystemResolved("new_system_resolved"),
+        kLegacyFormatOutput("legacy_format_output"), kAntlrNamespace("antlr_namespace");
+    static const std::array<const Value*, 5> kMappingKeys = {&kOriginalName, &kNewSystemResolved, &kLegacyFormatOutput,
+                                                             &kAntlrNamespace, &kIsWithFeature};
     Value mapping = Value::dict();
     for (const RecordView& record : antlr_features) {
         record_of(record);
@@ -170,12 +190,9 @@ Value absolute_names_of(const std::vector<RecordView>& antlr_features) {
         const std::string cut = without_prefix(absolute->as_str());
         mapping.as_dict().set(*node_id, Value(cut));
         const size_t logged = antlr_mapping.as_dict().size();
-        antlr_mapping.as_dict().set(*node_id, make_dict({{"original_name", *used},
-                                                         {"new_system_resolved", *absolute},
-                                                         {"legacy_format_output", Value(cut)},
-                                                         {"antlr_namespace", entry_or(record.namespace_)},
-                                                         {"is_with_feature",
-                                                          Value(logged < specs.size() && specs[logged].is_with_feature)}}));
+        antlr_mapping.as_dict().set(
+            *node_id, log_entry<5>(kMappingKeys, {*used, *absolute, Value(cut), entry_or(record.namespace_),
+                                                  Value(logged < specs.size() && specs[logged].is_with_feature)}));
     }
     log.as_dict().set(record_keys::summary,
                       make_dict({{"total_antlr_features", Value(static_cast<int64_t>(antlr_features.size()))},
