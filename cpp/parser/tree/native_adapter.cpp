@@ -7,6 +7,7 @@
 
 #include "native_syntax/ast_builder/ast_builder.hpp"
 #include "native_syntax/ast_builder/context_classes.hpp"
+#include "native_syntax/ast_builder/parse_threads.hpp"
 #include "shared/printed.hpp"
 
 namespace velmora {
@@ -372,6 +373,8 @@ NativeParse run_native_parse(std::string_view text, std::string_view rule, bool 
     result->result = ns::ASTBuilder().parse(text, rule, trace, true);
     return NativeParse(std::move(result));
 }
+
+void run_on_parse_thread_detached(std::function<void()> task) { ns::run_detached(std::move(task)); }
 
 // ---------------------------------------------------------------- trees
 
