@@ -12,6 +12,7 @@
 #include "OlvexLexer.h"
 #include "native_syntax/ast_builder/error_listener.hpp"
 #include "native_syntax/ast_builder/guarded_parser.hpp"
+#include "native_syntax/ast_builder/lexer_edges.hpp"
 #include "native_syntax/ast_builder/node_flattening.hpp"
 #include "native_syntax/ast_builder/parse_threads.hpp"
 #include "native_syntax/ast_builder/trace_listener.hpp"
@@ -97,7 +98,7 @@ struct Machinery {
     explicit Machinery(std::string_view input) : chars(std::string(input)), lexer(&chars), tokens(&lexer) {}
 
     antlr4::ANTLRInputStream chars;
-    OlvexLexer lexer;
+    TabledOlvexLexer lexer;
     antlr4::CommonTokenStream tokens;
     // Freeing a large block makes the allocator merge every small block freed
     // before it; done with the rest, after the hand-over. The first pass's

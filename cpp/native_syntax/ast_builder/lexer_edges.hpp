@@ -1,0 +1,27 @@
+// The lexer's simulator with a flat table over the edges of its decision
+// DFAs. The runtime keeps a DFA state's edges in a hash map read under a
+// process-wide lock, once per character; the lexer's DFAs live as long as the
+// process and a DFA state's edge, once known, never changes, so each known
+// edge is also written once into this table and read from there without a
+// lock. Edges not known yet are found by the runtime as before.
+#pragma once
+
+#include "OlvexLexer.h"
+
+namespace velmora::native_syntax {
+
+class EdgeTableLexerSimulator : public antlr4::atn::LexerATNSimulator {
+public:
+    using LexerATNSimulator::LexerATNSimulator;
+
+protected:
+    antlr4::dfa::DFAState* getExistingTargetState(antlr4::dfa::DFAState* s, size_t t) override;
+};
+
+// The generated lexer reading its DFAs through that simulator.
+class TabledOlvexLexer : public OlvexLexer {
+public:
+    explicit TabledOlvexLexer(antlr4::CharStream* input);
+};
+
+}  // namespace velmora::native_syntax
