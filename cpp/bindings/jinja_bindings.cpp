@@ -52,6 +52,53 @@ void translate(std::exception_ptr p) {
     }
 }
 
+// What a renderer made by `renderer` renders: a compiled template and its
+// source text, kept as the host's own text (read only when a rendering fails).
+struct RenderTarget {
+    std::shared_ptr<const CompiledTemplate> compiled;
+    py::object source;
+};
+
+constexpr const char* kRenderTargetName = "velmora.render_target";
+
+void drop_render_target(PyObject* capsule) {
+    delete static_cast<RenderTarget*>(PyCapsule_GetPointer(capsule, kRenderTargetName));
+}
+
+// The renderer's call. A builtin function of this calling convention gets the
+// caller's keyword dict as it is, where a function taking **kwargs (or a
+// vectorcall entry) would receive its items spread out and put them in a new
+// dict, one insertion per parameter, at every rendering.
+PyObject* render_target_call(PyObject* capsule, PyObject* args, PyObject* kwargs) {
+    if (PyTuple_GET_SIZE(args) != 0) {
+        PyErr_Format(PyExc_TypeError, "TemplateCompiled.render() takes 1 positional argument but %zd were given",
+                     PyTuple_GET_SIZE(args) + 1);
+        return nullptr;
+    }
+    try {
+        const auto* target = static_cast<const RenderTarget*>(PyCapsule_GetPointer(capsule, kRenderTargetName));
+        if (!target) return nullptr;
+        Py_ssize_t size = 0;
+        const char* source = PyUnicode_AsUTF8AndSize(target->source.ptr(), &size);
+        if (!source) return nullptr;
+        const py::dict params =
+            kwargs ? py::reinterpret_borrow<py::dict>(kwargs) : py::dict();
+        const std::string out = render_template_logged(
+            *target->compiled, std::string_view(source, static_cast<size_t>(size)), params_of(params));
+        return PyUnicode_DecodeUTF8(out.data(), static_cast<Py_ssize_t>(out.size()), nullptr);
+    } catch (py::error_already_set& e) {
+        e.restore();
+        return nullptr;
+    } catch (...) {
+        py::detail::try_translate_exceptions();
+        return nullptr;
+    }
+}
+
+PyMethodDef render_target_def = {"render", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&render_target_call)),
+                                 METH_VARARGS | METH_KEYWORDS,
+                                 "Renders the template with the keyword arguments as its parameters."};
+
 void bind(py::module_& core) {
     py::register_exception_translator(&translate);
     py::module_ m = submodule(core, "jinja");
@@ -98,6 +145,19 @@ void bind(py::module_& core) {
             return render_template_logged(t, source, params_of(kwargs));
         },
         py::arg("compiled"), py::arg("source"), py::arg("params"));
+    // A callable rendering `compiled` with its keyword arguments, what
+    // TemplateCompiled.render is.
+    m.def(
+        "renderer",
+        [](CompiledPtr compiled, py::str source) {
+            auto target = std::make_unique<RenderTarget>(RenderTarget{std::move(compiled), std::move(source)});
+            py::capsule holder(target.get(), kRenderTargetName, &drop_render_target);
+            target.release();
+            PyObject* fn = PyCFunction_New(&render_target_def, holder.ptr());
+            if (!fn) throw py::error_already_set();
+            return py::reinterpret_steal<py::object>(fn);
+        },
+        py::arg("compiled"), py::arg("source"));
     m.def(
         "get_data_type_string",
         [](const Value& type_, const Value& language) { return get_data_type_string(type_, language); },

@@ -123,6 +123,15 @@ bool made_by_bindings(PyTypeObject* type) {
     return PyType_IsSubtype(Py_TYPE(type), metaclass) != 0;
 }
 
+// Whether the class is the engine's Object binding or derives from it: a walk
+// of its MRO, where isinstance() would go through the metaclass's instance check.
+bool is_engine_object_class(PyTypeObject* type) {
+    static PyTypeObject* object_class = nullptr;
+    if (!object_class)
+        if (const auto* info = py::detail::get_type_info(typeid(Object))) object_class = info->type;
+    return object_class && PyType_IsSubtype(type, object_class);
+}
+
 Value to_value_memo(py::handle h, Memo& memo) {
     PyObject* o = h.ptr();
     PyTypeObject* type = Py_TYPE(o);
@@ -133,21 +142,24 @@ Value to_value_memo(py::handle h, Memo& memo) {
     if (type == &PyLong_Type) return int_of(h);
     if (type == &PyFloat_Type) return Value(PyFloat_AS_DOUBLE(o));
     if (PyBool_Check(o)) return Value(o == Py_True);
-    auto it = enum_by_class().find(reinterpret_cast<PyObject*>(type));
-    if (it != enum_by_class().end()) {
-        int idx = member_index(h, *it->second);
-        if (idx >= 0) return Value(EnumMember{it->second, idx});
+    // Plain lists, tuples and dicts are neither members nor numbers nor texts.
+    if (type != &PyList_Type && type != &PyDict_Type && type != &PyTuple_Type) {
+        auto it = enum_by_class().find(reinterpret_cast<PyObject*>(type));
+        if (it != enum_by_class().end()) {
+            int idx = member_index(h, *it->second);
+            if (idx >= 0) return Value(EnumMember{it->second, idx});
+        }
+        if (PyLong_Check(o)) return int_of(h);
+        if (PyFloat_Check(o)) return Value(PyFloat_AsDouble(o));
+        if (PyUnicode_Check(o)) return text_of(o);
     }
-    if (PyLong_Check(o)) return int_of(h);
-    if (PyFloat_Check(o)) return Value(PyFloat_AsDouble(o));
-    if (PyUnicode_Check(o)) return text_of(o);
     const bool is_list = PyList_Check(o), is_tuple = PyTuple_Check(o), is_dict = PyDict_Check(o);
     if (!is_list && !is_tuple && !is_dict) {
         // Engine objects and container views are all of classes the binding
         // layer made: an object of any other class needs no type lookup.
         if (made_by_bindings(type)) {
             if (auto viewed = viewed_container(h)) return *viewed;
-            if (py::isinstance<Object>(h)) return Value(h.cast<std::shared_ptr<Object>>());
+            if (is_engine_object_class(type)) return Value(h.cast<std::shared_ptr<Object>>());
         }
         return Value(std::make_shared<PyObjectValue>(py::reinterpret_borrow<py::object>(h)));
     }

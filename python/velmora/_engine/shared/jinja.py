@@ -97,9 +97,9 @@ class TemplateCompiled:
             raise TypeError(f"template must be a str, not {type(template).__name__}")
         self.source = template
         self._template = _impl.compiled_for(template)
-
-    def render(self, **kwargs):
-        return _impl.render_logged(self._template, self.source, kwargs)
+        # render(**params): a native callable of its own, which receives the
+        # caller's keyword dict itself instead of a copy built item by item.
+        self.render = _impl.renderer(self._template, template)
 
 
 get_data_type_string = _impl.get_data_type_string
