@@ -133,9 +133,11 @@ Value RewriteSeams::run(std::string_view name, LocalFeatures& lf, const FetchRew
                                    "The rewrite " + std::string(name) + " is not available yet: " + detail);
     };
     if (seam->needed_by.empty()) refuse("the query asks for it");
-    for (const auto& [feature_name, feature] : lf.all_items()) {
+    // Read in place: every rewrite that has no step looks at every feature.
+    for (const auto& [feature_name, value] : lf.features()->items()) {
+        const FeaturePtr feature = feature_of_value(value);
         if (std::find(seam->needed_by.begin(), seam->needed_by.end(), feature->function) != seam->needed_by.end())
-            refuse("feature " + feature_name + " calls " + feature->function);
+            refuse("feature " + feature_name.as_str() + " calls " + feature->function);
     }
     return Value();
 }

@@ -167,8 +167,10 @@ std::string debug_text(const Value& v) {
 // ------------------------------------------------------------------ validity
 
 bool is_valid(const LocalFeatures& lf) {
-    for (const auto& [name, f] : lf.all_items())
-        if (name.empty() || !f || f->name.empty() || f->function.empty()) return false;
+    for (const auto& [name, value] : lf.features()->items()) {
+        const FeaturePtr f = feature_of_value(value);
+        if (name.as_str().empty() || !f || f->name.empty() || f->function.empty()) return false;
+    }
     return true;
 }
 
