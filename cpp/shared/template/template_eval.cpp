@@ -150,7 +150,7 @@ const Value& GetattrExpr::of_object(const Value& obj, Value& tmp) const {
     if (obj.is_object()) {
         const Object& o = *obj.as_object();
         if (!is_undefined(obj)) check_safe_member(o, name);
-        if (loop_attr != LoopAttr::None && typeid(o) == typeid(LoopContext)) {
+        if (loop_attr != LoopAttr::None && &typeid(o) == &typeid(LoopContext)) {
             tmp = static_cast<const LoopContext&>(o).attribute(loop_attr);
             return tmp;
         }
