@@ -75,7 +75,7 @@ void set_host_statement_listener(const py::object& listener_class) {
                                       py::arg("antlr_trace") = view_of(c.trace),
                                       py::arg("parser_rule_contexts") = scopes_to_py(c.scopes));
         return std::make_unique<HostListener>(std::move(listener));
-    });
+    }, /*engine_values=*/false);
 }
 
 void bind(py::module_& core) {

@@ -129,17 +129,29 @@ std::string output_clash_suffix(int64_t drawn) {
 }
 
 std::string current_output_namespace() {
-    std::string reference = get_current_reference();
-    return output_level_names().empty() ? "unknown" : reference;
+    // One read of the level stack: this runs for every output a request adds.
+    const std::vector<std::string> levels = output_level_names();
+    if (levels.empty()) return "unknown";
+    std::string joined = levels.front();
+    for (size_t i = 1; i < levels.size(); ++i) joined.append(".").append(levels[i]);
+    return joined;
 }
 
-void append_output_numbering_entry(const Value& output_map, const std::string& current_namespace,
-                                   const std::string& output_name) {
-    MapRef outputs = map_of(output_map, "output_dict");
+namespace {
+
+void append_numbering_entry(MapRef& outputs, const std::string& current_namespace, const std::string& output_name) {
     MapRef metadata = map_of(outputs.entry_or_new(kMetadata, HostContainer::Shape::Map), "the output metadata");
     Value numbering = metadata.entry_or_new(kNumbering, HostContainer::Shape::List);
     if (!is_list_output(numbering)) throw TypeError("the output numbering must be a list, not " + numbering.type_name());
     append_to(numbering, Value(current_namespace + "." + output_name));
+}
+
+}  // namespace
+
+void append_output_numbering_entry(const Value& output_map, const std::string& current_namespace,
+                                   const std::string& output_name) {
+    MapRef outputs = map_of(output_map, "output_dict");
+    append_numbering_entry(outputs, current_namespace, output_name);
 }
 
 void add_output_data(const std::string& output_name, const Value& output_value, AddOutputMode mode) {
@@ -149,12 +161,18 @@ void add_output_data(const std::string& output_name, const Value& output_value, 
     const Value name_key(output_name);
     const Value value = debug_mode() ? deep_copy(output_value) : output_value;
 
-    // Checked before anything is stored.
+    // Checked before anything is stored. The namespace's map found here is
+    // the one filled below: nothing changes the output data in between.
     Value existing_namespace;
-    if (!map.is_none() && map_of(map, "the output data").lookup(ns_key, existing_namespace)) {
-        MapRef outputs = map_of(existing_namespace, "the outputs of namespace " + ns);
+    const bool namespace_exists =
+        !map.is_none() && map_of(map, "the output data").lookup(ns_key, existing_namespace);
+    std::optional<MapRef> existing_outputs;
+    if (namespace_exists) {
+        existing_outputs = MapRef::of(existing_namespace);
+        if (!existing_outputs) throw TypeError("the outputs of namespace " + ns + " must be a dict, not " +
+                                               existing_namespace.type_name());
         Value held;
-        if (mode == AddOutputMode::APPEND && outputs.lookup(name_key, held) && !is_list_output(held))
+        if (mode == AddOutputMode::APPEND && existing_outputs->lookup(name_key, held) && !is_list_output(held))
             throw ApplicationException("OUTPUT-NOT-A-LIST",
                                        "Output " + output_name + " in namespace " + ns + " is not a list");
     }
@@ -165,8 +183,9 @@ void add_output_data(const std::string& output_name, const Value& output_value, 
         map = cv_output_data.get();
     }
     MapRef outputs_by_namespace = map_of(map, "the output data");
-    MapRef outputs = map_of(outputs_by_namespace.entry_or_new(ns_key, HostContainer::Shape::Map),
-                            "the outputs of namespace " + ns);
+    MapRef outputs = existing_outputs ? *existing_outputs
+                                      : map_of(outputs_by_namespace.entry_or_new(ns_key, HostContainer::Shape::Map),
+                                               "the outputs of namespace " + ns);
 
     switch (mode) {
         case AddOutputMode::CREATE: {
@@ -175,7 +194,7 @@ void add_output_data(const std::string& output_name, const Value& output_value, 
             // output: a CREATE never replaces one.
             while (outputs.contains(Value(name))) name = output_name + clash_suffix();
             outputs.store(Value(name), value);
-            append_output_numbering_entry(map, ns, name);
+            append_numbering_entry(outputs_by_namespace, ns, name);
             break;
         }
         case AddOutputMode::OVERWRITE:
@@ -183,12 +202,12 @@ void add_output_data(const std::string& output_name, const Value& output_value, 
                 log(CONTEXT_STATE_LOGGER, LogLevel::DEBUG, "duplicate_output_name overwrites",
                     make_dict({{"output_name", name_key}, {"namespace", ns_key}}));
             outputs.store(name_key, value);
-            append_output_numbering_entry(map, ns, output_name);
+            append_numbering_entry(outputs_by_namespace, ns, output_name);
             break;
         case AddOutputMode::APPEND: {
             const bool is_new = !outputs.contains(name_key);
             Value list = outputs.entry_or_new(name_key, HostContainer::Shape::List);
-            if (is_new) append_output_numbering_entry(map, ns, output_name);
+            if (is_new) append_numbering_entry(outputs_by_namespace, ns, output_name);
             append_to(list, value);
             break;
         }

@@ -99,6 +99,10 @@ struct Machinery {
     antlr4::ANTLRInputStream chars;
     OlvexLexer lexer;
     antlr4::CommonTokenStream tokens;
+    // Freeing a large block makes the allocator merge every small block freed
+    // before it; done with the rest, after the hand-over. The first pass's
+    // prediction reads it, so it outlives the pass.
+    std::unique_ptr<const ParenthesisMap> parentheses;
     std::unique_ptr<Pass> pass;
 };
 
@@ -114,13 +118,18 @@ void parse_statement_by_statement(GuardedParser& parser, antlr4::CommonTokenStre
     auto flush = [&] {
         for (antlr4::tree::ParseTree* child : root.children) flattener.add_tree(child, entry);
         root.children.clear();
-        parser.getTreeTracker().reset();  // every node of the parser but the root, which is this function's
     };
+    // The nodes of a flattened statement are freed before the next statement
+    // is parsed, so that it reuses their memory; those of the last one go
+    // with the parser, after the result has been handed over. The root is
+    // this function's, never the tracker's.
+    auto free_flattened = [&] { parser.getTreeTracker().reset(); };
     auto* prediction = parser.getInterpreter<antlr4::atn::ParserATNSimulator>();
     parser.statement();
     flush();
     size_t alternative = prediction->adaptivePredict(&tokens, 0, &root);
     while (alternative == 1) {
+        free_flattened();
         parser.match(OlvexParser::SEMICOLON);
         parser.statement();
         flush();
@@ -169,7 +178,8 @@ std::unique_ptr<Machinery> parse_text(std::string_view input, std::string_view r
         pass = std::make_unique<Pass>(tokens, trace);
         const antlr4::atn::ATN& atn = pass->parser.getATN();
         PredictionCaches::Lease caches = PredictionCaches::instance().lease(atn);
-        const ParenthesisMap parentheses(flattener.tokens(), atn);
+        machinery->parentheses = std::make_unique<const ParenthesisMap>(flattener.tokens(), atn);
+        const ParenthesisMap& parentheses = *machinery->parentheses;
         if (const ptrdiff_t deep = parentheses.first_deeper_than(GuardedParser::kMaxBracketDepth); deep >= 0) {
             errors.push_back(nesting_error(NestingTooDeep(tokens.get(static_cast<size_t>(deep)),
                                                           GuardedParser::kMaxBracketDepth,

@@ -31,6 +31,8 @@ struct Job {
     std::condition_variable finished;
     bool done = false;
     std::exception_ptr failure;
+    // A job nobody waits for: its task, run and destroyed with the job on the thread.
+    std::function<void()> detached;
 };
 
 struct Worker {
@@ -51,6 +53,14 @@ Pool& pool() {
 }
 
 void run_job(Job& job) {
+    if (job.detached) {
+        try {
+            job.detached();
+        } catch (...) {
+        }
+        delete &job;
+        return;
+    }
     std::function<void()> cleanup;
     try {
         cleanup = (*job.work)();
@@ -181,7 +191,10 @@ void run_on_side_stack(const std::function<std::function<void()>()>& work) {
     if (std::exception_ptr failure = std::exchange(stack.failure, nullptr)) std::rethrow_exception(failure);
 }
 
-void run_on_parse_thread(const std::function<std::function<void()>()>& work) {
+namespace {
+
+// An idle parse thread, or a new one.
+Worker* take_worker() {
     Worker* worker = nullptr;
     {
         Pool& threads = pool();
@@ -196,6 +209,32 @@ void run_on_parse_thread(const std::function<std::function<void()>()>& work) {
         }
     }
     if (worker == nullptr) worker = start_worker();
+    return worker;
+}
+
+}  // namespace
+
+void run_detached(std::function<void()> task) {
+    if (!task) return;
+    Worker* worker = nullptr;
+    try {
+        worker = take_worker();
+    } catch (const std::exception&) {
+        task();
+        return;
+    }
+    auto* job = new Job();
+    job->work = nullptr;
+    job->detached = std::move(task);
+    {
+        std::lock_guard lock(worker->mutex);
+        worker->job = job;
+    }
+    worker->assigned.notify_one();
+}
+
+void run_on_parse_thread(const std::function<std::function<void()>()>& work) {
+    Worker* worker = take_worker();
     Job job;
     job.work = &work;
     {

@@ -22,4 +22,9 @@ void run_on_parse_thread(const std::function<std::function<void()>()>& work);
 // be had.
 void run_on_side_stack(const std::function<std::function<void()>()>& work);
 
+// Runs `task` on a parse thread without waiting for it, and destroys it
+// there: for freeing what a request no longer needs while it goes on. Runs
+// it on the calling thread when no parse thread can be had.
+void run_detached(std::function<void()> task);
+
 }  // namespace velmora::native_syntax

@@ -31,7 +31,7 @@ const ContextClass* class_of(const ParseTreeData::Node& node) {
 
 }  // namespace
 
-std::string ParseTreeData::id(uint32_t node) const { return address_id(uintptr_t{node} + 1); }
+std::string ParseTreeData::id_of(uint32_t node) { return address_id(uintptr_t{node} + 1); }
 
 std::string_view ParseTreeData::class_name(uint32_t node) const {
     const Node& entry = nodes[node];
@@ -94,16 +94,7 @@ std::string ParseTreeData::parent_id(uint32_t node) const {
     return id(entry.parent);
 }
 
-uint32_t ParseTreeData::first_child(uint32_t node) const {
-    return node + 1 < nodes[node].end ? node + 1 : kNone;
-}
 
-uint32_t ParseTreeData::next_sibling(uint32_t node) const {
-    const uint32_t parent = nodes[node].parent;
-    if (parent == kNone) return kNone;
-    const uint32_t next = nodes[node].end;
-    return next < nodes[parent].end ? next : kNone;
-}
 
 std::vector<std::string> ParseTreeData::children_order(uint32_t node) const {
     std::vector<std::string> ids;
@@ -119,30 +110,9 @@ int32_t ParseTreeData::child_count(uint32_t node) const {
     return count;
 }
 
-int32_t ParseTreeData::start_line(uint32_t node) const {
-    const int32_t token = nodes[node].start_token;
-    return token < 0 ? 0 : tokens[static_cast<size_t>(token)].line;
-}
 
-int32_t ParseTreeData::start_column(uint32_t node) const {
-    const int32_t token = nodes[node].start_token;
-    return token < 0 ? 0 : tokens[static_cast<size_t>(token)].column;
-}
 
-int32_t ParseTreeData::stop_line(uint32_t node) const {
-    const int32_t token = nodes[node].stop_token;
-    return token < 0 ? 0 : tokens[static_cast<size_t>(token)].line;
-}
 
-int32_t ParseTreeData::stop_column(uint32_t node) const {
-    const Node& entry = nodes[node];
-    if (entry.stop_token < 0) return 0;
-    const int32_t column = tokens[static_cast<size_t>(entry.stop_token)].column;
-    // A leaf ends where its text ends, counted in bytes; a rule node at the
-    // column where its last token begins.
-    if (entry.kind == NodeKind::Rule) return column;
-    return column + static_cast<int32_t>(token_text(entry.stop_token).size());
-}
 
 std::string ParseTreeData::input_stream(uint32_t node) const {
     const Node& entry = nodes[node];

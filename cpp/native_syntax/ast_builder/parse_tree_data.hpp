@@ -69,16 +69,34 @@ public:
     // The fields of node records. A node's id is "0x" and the hexadecimal
     // digits of its entry plus one: unique within the parse, in the form of
     // the address it might have had.
-    std::string id(uint32_t node) const;
+    std::string id(uint32_t node) const { return id_of(node); }
+    static std::string id_of(uint32_t node);
     std::string_view class_name(uint32_t node) const;
     std::string value(uint32_t node) const;
     std::vector<std::string> path(uint32_t node) const;
     std::string parent_id(uint32_t node) const;
     std::vector<std::string> children_order(uint32_t node) const;
-    int32_t start_line(uint32_t node) const;
-    int32_t start_column(uint32_t node) const;
-    int32_t stop_line(uint32_t node) const;
-    int32_t stop_column(uint32_t node) const;
+    int32_t start_line(uint32_t node) const {
+        const int32_t token = nodes[node].start_token;
+        return token < 0 ? 0 : tokens[static_cast<size_t>(token)].line;
+    }
+    int32_t start_column(uint32_t node) const {
+        const int32_t token = nodes[node].start_token;
+        return token < 0 ? 0 : tokens[static_cast<size_t>(token)].column;
+    }
+    int32_t stop_line(uint32_t node) const {
+        const int32_t token = nodes[node].stop_token;
+        return token < 0 ? 0 : tokens[static_cast<size_t>(token)].line;
+    }
+    // A leaf ends where its text ends, counted in bytes; a rule node at the
+    // column where its last token begins.
+    int32_t stop_column(uint32_t node) const {
+        const Node& entry = nodes[node];
+        if (entry.stop_token < 0) return 0;
+        const int32_t column = tokens[static_cast<size_t>(entry.stop_token)].column;
+        if (entry.kind == NodeKind::Rule) return column;
+        return column + static_cast<int32_t>(token_text(entry.stop_token).size());
+    }
     int32_t rule_index(uint32_t node) const { return nodes[node].rule_index; }
     int32_t child_count(uint32_t node) const;
     std::string input_stream(uint32_t node) const;
@@ -106,8 +124,13 @@ public:
     std::vector<HiddenToken> hidden_tokens() const;
 
     // Structure, for readers that walk the tree by entry rather than by id.
-    uint32_t first_child(uint32_t node) const;
-    uint32_t next_sibling(uint32_t node) const;
+    uint32_t first_child(uint32_t node) const { return node + 1 < nodes[node].end ? node + 1 : kNone; }
+    uint32_t next_sibling(uint32_t node) const {
+        const uint32_t parent = nodes[node].parent;
+        if (parent == kNone) return kNone;
+        const uint32_t next = nodes[node].end;
+        return next < nodes[parent].end ? next : kNone;
+    }
     std::string_view token_text(int32_t token) const;
 };
 

@@ -14,6 +14,10 @@ namespace {
 
 constexpr std::string_view kTracer = "velmora._engine.components.parser.syntax_bridge";
 
+// Trees from this many nodes on are freed on a parse thread; a smaller one
+// costs less to free than handing it over.
+constexpr size_t kFreeElsewhereNodes = 4096;
+
 Value problem_dicts(const std::vector<ParseProblem>& problems) {
     Value out = Value::list();
     for (const auto& p : problems) out.items().push_back(parse_error_dict(p));
@@ -79,11 +83,22 @@ ParsedQuery parse_query(std::string_view query, bool debug_mode) {
             throw UserException("PARSE-ERROR", "Building the AST tree from the native parser's nodes failed: no root node");
         }
     }
+    WalkedActions walked;
     {
         Span walk(kTracer, "build_actions");
-        WalkedActions walked = build_actions(debug_mode, tree->root());
+        walked = build_actions(debug_mode, tree->root(), std::make_shared<CppContexts>(), true, true);
         out.actions = std::move(walked.actions);
         out.debug_log = std::move(walked.debug_log);
+    }
+    // A long text's tree, parse and walk state take a good part of the
+    // request to free: that is done on a parse thread while it goes on.
+    if (tree->size() >= kFreeElsewhereNodes && walked.state != nullptr) {
+        run_on_parse_thread_detached(
+            [tree = std::move(tree), parse = std::move(parse), state = std::move(walked.state)]() mutable {
+                state.reset();
+                tree.reset();
+                parse.reset();
+            });
     }
     return out;
 }

@@ -9,6 +9,11 @@ ListenerFactory& statement_factory() {
     return factory;
 }
 
+bool& statement_factory_keeps_engine_values() {
+    static bool engine_values = true;
+    return engine_values;
+}
+
 ListenerFactory& debug_factory() {
     static ListenerFactory factory;
     return factory;
@@ -16,14 +21,18 @@ ListenerFactory& debug_factory() {
 
 }  // namespace
 
-void set_statement_listener_factory(ListenerFactory factory) { statement_factory() = std::move(factory); }
+void set_statement_listener_factory(ListenerFactory factory, bool engine_values) {
+    statement_factory() = std::move(factory);
+    statement_factory_keeps_engine_values() = engine_values;
+}
 
 void set_debug_listener_factory(ListenerFactory factory) { debug_factory() = std::move(factory); }
 
 WalkedActions build_actions(bool debug_mode, const ParseNode& root, std::shared_ptr<const ParseScopes> scopes,
-                            bool debug_listener) {
+                            bool debug_listener, bool hand_back_state) {
     std::unique_ptr<DebugSink> sink = get_antlr_debugger(debug_mode ? std::optional<std::string>("VAR") : std::nullopt);
-    GlobalListenerState state(scopes);
+    auto held = std::make_shared<GlobalListenerState>(scopes);
+    GlobalListenerState& state = *held;
     Value trace = Value::list();
     if (debug_mode && debug_listener && debug_factory()) {
         std::unique_ptr<ParseTreeListener> tracer =
@@ -35,7 +44,9 @@ WalkedActions build_actions(bool debug_mode, const ParseNode& root, std::shared_
             statement_factory()(ListenerContext{state, *sink, trace, scopes, debug_mode});
         if (listener) walk_tree(*listener, root);
     }
-    return WalkedActions{state.get_actions(), sink->get_logs()};
+    WalkedActions out{state.get_actions(), sink->get_logs(), nullptr};
+    if (hand_back_state && statement_factory_keeps_engine_values()) out.state = std::move(held);
+    return out;
 }
 
 }  // namespace velmora

@@ -32,12 +32,17 @@ struct ListenerContext {
 
 using ListenerFactory = std::function<std::unique_ptr<ParseTreeListener>(const ListenerContext&)>;
 
-void set_statement_listener_factory(ListenerFactory factory);
+// `engine_values`: the listener stores only the engine's own values in the
+// state (no host objects), so the state may be freed on another thread.
+void set_statement_listener_factory(ListenerFactory factory, bool engine_values = true);
 void set_debug_listener_factory(ListenerFactory factory);
 
 struct WalkedActions {
     Value actions;  // list of action dicts, in the listener's order
     std::string debug_log;
+    // The walk's state, when the caller asked for it and it holds only the
+    // engine's own values: the caller may free it where it likes.
+    std::shared_ptr<GlobalListenerState> state;
 };
 
 // Walks `root` with the debug listener (debug mode only, unless
@@ -45,6 +50,6 @@ struct WalkedActions {
 // state, one sink and `scopes`.
 WalkedActions build_actions(bool debug_mode, const ParseNode& root,
                             std::shared_ptr<const ParseScopes> scopes = std::make_shared<CppContexts>(),
-                            bool debug_listener = true);
+                            bool debug_listener = true, bool hand_back_state = false);
 
 }  // namespace velmora

@@ -7,6 +7,7 @@
 
 #include "native_syntax/ast_builder/ast_builder.hpp"
 #include "native_syntax/ast_builder/context_classes.hpp"
+#include "native_syntax/ast_builder/parse_threads.hpp"
 #include "shared/printed.hpp"
 
 namespace velmora {
@@ -200,6 +201,11 @@ const std::vector<MemberOrder>& member_orders() {
     return orders;
 }
 
+// What an accessor compares a child by: leaf or rule, and its token type or rule index.
+uint64_t selection_key(bool is_leaf, int32_t type_or_rule) {
+    return (uint64_t{is_leaf} << 32) | static_cast<uint32_t>(type_or_rule);
+}
+
 // The tree of a parse, read straight from its compact data: no record is
 // written out, no id read back, and each class and member name is looked up
 // once per tree.
@@ -224,6 +230,7 @@ std::shared_ptr<ParseTree> tree_of_parse(const ns::NodeTable& table, const ns::P
         return names;
     };
     std::vector<uint32_t> children;
+    std::vector<uint64_t> child_keys;
     std::vector<uint32_t> found;
     uint32_t root = kNoNode;
     for (uint32_t i = 0; i < n; ++i) {
@@ -235,7 +242,7 @@ std::shared_ptr<ParseTree> tree_of_parse(const ns::NodeTable& table, const ns::P
         else if (class_index < 0) class_name = builder.intern(data.class_name(i));
         else if ((class_name = class_names[static_cast<size_t>(class_index)]) == kNoNode)
             class_name = class_names[static_cast<size_t>(class_index)] = builder.intern(classes[static_cast<size_t>(class_index)].key);
-        builder.add(node_kind(node.kind), data.id(i), class_name);
+        builder.add(node_kind(node.kind), class_name);
         builder.set_positions(i, TokenPosition{data.start_line(i), data.start_column(i)},
                               TokenPosition{data.stop_line(i), data.stop_column(i)});
         builder.set_rule_index(i, node.rule_index);
@@ -245,9 +252,14 @@ std::shared_ptr<ParseTree> tree_of_parse(const ns::NodeTable& table, const ns::P
         } else {
             builder.set_parent(i, node.parent);
         }
+        // Each child with what accessors select it by: its rule index or
+        // token type, and whether it is a leaf.
         children.clear();
+        child_keys.clear();
         for (uint32_t child = data.first_child(i); child != Data::kNone; child = data.next_sibling(child)) {
+            const Data::Node& entry = data.nodes[child];
             children.push_back(child);
+            child_keys.push_back(selection_key(entry.kind != ns::NodeKind::Rule, entry.rule_index));
             builder.add_child(i, child);
         }
         if (class_index < 0) continue;
@@ -261,12 +273,11 @@ std::shared_ptr<ParseTree> tree_of_parse(const ns::NodeTable& table, const ns::P
             const ns::ContextMember& accessor = cls.accessors[k];
             const bool is_vector = accessor.kind == ns::MemberKind::RuleList;
             const bool is_terminal = accessor.kind == ns::MemberKind::Token;
+            const uint64_t wanted = selection_key(is_terminal, static_cast<int32_t>(accessor.target));
             found.clear();
-            for (uint32_t child : children) {
-                const Data::Node& entry = data.nodes[child];
-                const bool is_leaf = entry.kind != ns::NodeKind::Rule;
-                if (is_leaf != is_terminal || entry.rule_index != static_cast<int32_t>(accessor.target)) continue;
-                found.push_back(child);
+            for (size_t c = 0; c < child_keys.size(); ++c) {
+                if (child_keys[c] != wanted) continue;
+                found.push_back(children[c]);
                 if (!is_vector) break;
             }
             if (found.empty()) continue;
@@ -284,7 +295,8 @@ std::shared_ptr<ParseTree> tree_of_parse(const ns::NodeTable& table, const ns::P
                                label.kind == ns::MemberKind::Token, &data.label_values[offset + 1], count);
         }
     }
-    return builder.build(std::make_unique<ParsedTexts>(table), root);
+    return builder.build(std::make_unique<ParsedTexts>(table), root,
+                         [](uint32_t index) { return ns::ParseTreeData::id_of(index); });
 }
 
 
@@ -361,6 +373,8 @@ NativeParse run_native_parse(std::string_view text, std::string_view rule, bool 
     result->result = ns::ASTBuilder().parse(text, rule, trace, true);
     return NativeParse(std::move(result));
 }
+
+void run_on_parse_thread_detached(std::function<void()> task) { ns::run_detached(std::move(task)); }
 
 // ---------------------------------------------------------------- trees
 

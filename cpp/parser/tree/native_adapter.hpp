@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -52,6 +53,11 @@ private:
 // Parses `text` from the start rule "multiStatement", "singleStatement" or
 // "expression", with error recovery; `trace` asks for the parser's trace.
 NativeParse run_native_parse(std::string_view text, std::string_view rule, bool trace);
+
+// Runs `task` on a parse thread without waiting, and destroys it there (on
+// the calling thread when no parse thread can be had): for freeing large
+// structures a request has done with. What it frees must hold no host objects.
+void run_on_parse_thread_detached(std::function<void()> task);
 
 // A node record as the interpreter holds it: a view of a record of a parse
 // result.

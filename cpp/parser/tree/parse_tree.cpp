@@ -1,6 +1,7 @@
 #include "parser/tree/parse_tree.hpp"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace velmora {
 
@@ -161,7 +162,16 @@ std::vector<std::string> TreeTextSource::path(const ParseTree& tree, uint32_t in
 
 // ---------------------------------------------------------------- ParseTree
 
+void ParseTree::make_ids() const {
+    std::call_once(ids_made_, [this] {
+        if (!ids_.empty()) return;
+        ids_.reserve(nodes_.size());
+        for (uint32_t i = 0; i < nodes_.size(); ++i) ids_.push_back(id_of_index_(i));
+    });
+}
+
 ParseNode ParseTree::find(std::string_view id) const {
+    if (id_of_index_ != nullptr) make_ids();
     std::call_once(by_id_made_, [this] {
         by_id_.reserve(ids_.size());
         for (uint32_t i = 0; i < ids_.size(); ++i) by_id_[ids_[i]] = i;
@@ -228,10 +238,14 @@ uint32_t ParseTreeBuilder::add(NodeKind kind, std::string id, std::string_view c
 }
 
 uint32_t ParseTreeBuilder::add(NodeKind kind, std::string id, uint32_t class_name) {
+    ids_.push_back(std::move(id));
+    return add(kind, class_name);
+}
+
+uint32_t ParseTreeBuilder::add(NodeKind kind, uint32_t class_name) {
     ParseTree::Node& node = nodes_.emplace_back();
     node.kind = kind;
     node.class_name = class_name;
-    ids_.push_back(std::move(id));
     return static_cast<uint32_t>(nodes_.size() - 1);
 }
 
@@ -271,8 +285,14 @@ void ParseTreeBuilder::add_member(uint32_t index, uint32_t name, MemberSource so
     members_.push_back(PendingMember{index, m});
 }
 
-std::shared_ptr<ParseTree> ParseTreeBuilder::build(std::unique_ptr<const TreeTextSource> texts, uint32_t root) {
+std::shared_ptr<ParseTree> ParseTreeBuilder::build(std::unique_ptr<const TreeTextSource> texts, uint32_t root,
+                                                   std::string (*id_of_index)(uint32_t)) {
     auto tree = std::make_shared<ParseTree>();
+    if (ids_.size() != nodes_.size()) {
+        if (!ids_.empty() || id_of_index == nullptr)
+            throw std::logic_error("every node of a tree needs an id, given or made from its index");
+        tree->id_of_index_ = id_of_index;
+    }
     const size_t n = nodes_.size();
     const std::vector<uint32_t> link_begin =
         group_by_node(links_, n, [](const Link& link) { return link.parent; });

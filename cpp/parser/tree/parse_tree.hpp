@@ -199,7 +199,10 @@ public:
     ParseNode find(std::string_view id) const;
 
     const Node& data(uint32_t index) const { return nodes_[index]; }
-    const std::string& id(uint32_t index) const { return ids_[index]; }
+    const std::string& id(uint32_t index) const {
+        if (id_of_index_ != nullptr) make_ids();
+        return ids_[index];
+    }
     std::string_view name(uint32_t name_index) const { return names_[name_index]; }
     size_t name_count() const { return names_.size(); }
     const Member* members_begin(uint32_t index) const { return members_.data() + nodes_[index].members_begin; }
@@ -215,8 +218,14 @@ public:
 private:
     friend class ParseTreeBuilder;
 
+    // Ids given by a rule of the index are written out all at once, on the
+    // first question about one: a walk seldom asks.
+    void make_ids() const;
+
     std::vector<Node> nodes_;
-    std::vector<std::string> ids_;
+    mutable std::vector<std::string> ids_;
+    std::string (*id_of_index_)(uint32_t) = nullptr;
+    mutable std::once_flag ids_made_;
     // The node map is made on the first find: a walk seldom asks for it.
     mutable std::once_flag by_id_made_;
     mutable std::unordered_map<std::string_view, uint32_t> by_id_;  // keys view ids_
@@ -253,6 +262,9 @@ public:
     uint32_t add(NodeKind kind, std::string id, std::string_view class_name);
     // The same with the class name already interned.
     uint32_t add(NodeKind kind, std::string id, uint32_t class_name);
+    // A node whose id the tree makes from its index when asked (see build);
+    // a tree's nodes are all added one way or all the other.
+    uint32_t add(NodeKind kind, uint32_t class_name);
     void set_positions(uint32_t index, std::optional<TokenPosition> start, std::optional<TokenPosition> stop);
     void set_rule_index(uint32_t index, int32_t rule_index);
     void set_parent(uint32_t index, uint32_t parent);
@@ -263,8 +275,10 @@ public:
                     const uint32_t* targets, size_t count);
     size_t size() const { return nodes_.size(); }
 
-    // The tree; `root` may be kNoNode. The builder is left empty.
-    std::shared_ptr<ParseTree> build(std::unique_ptr<const TreeTextSource> texts, uint32_t root);
+    // The tree; `root` may be kNoNode. The builder is left empty. Nodes added
+    // without an id have the id that `id_of_index` gives for their index.
+    std::shared_ptr<ParseTree> build(std::unique_ptr<const TreeTextSource> texts, uint32_t root,
+                                     std::string (*id_of_index)(uint32_t) = nullptr);
 
 private:
     struct Link {

@@ -1,11 +1,14 @@
 #include "translator/feature_builder/absolute_names.hpp"
 
 #include "translator/feature_builder/record_keys.hpp"
+#include "translator/feature_builder/record_view.hpp"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 
 #include "shared/errors.hpp"
 #include "shared/output_data.hpp"
@@ -22,6 +25,11 @@ const Dict& record_of(const Value& record) {
     if (!record.is_dict()) throw TypeError("a parsed feature must be a dict, not " + record.type_name());
     return record.as_dict();
 }
+
+const Dict& record_of(const RecordView& view) { return view.dict ? *view.dict : record_of(*view.record); }
+
+// The entry the view found, else `fallback`, as Dict::get_or.
+Value entry_or(const Value* entry, Value fallback = Value()) { return entry ? *entry : std::move(fallback); }
 
 // The current time in UTC as the host's isoformat() writes it.
 std::string utc_timestamp() {
@@ -64,13 +72,30 @@ std::string without_prefix(const std::string& name) {
     return name;
 }
 
-bool is_identifier_record(const Dict& record) {
-    return record_keys::holds_text(record, record_keys::function, "FEATURE_IDENTIFIER");
+bool is_identifier_record(const RecordView& record) {
+    return RecordView::is_text(record.function, "FEATURE_IDENTIFIER");
 }
 
-}  // namespace
+// A map of the record's entry, or of nothing when the record has none.
+const Dict& map_entry(const Value* entry, const char* what) {
+    static const Dict kNothing;
+    if (!entry) return kNothing;
+    if (!entry->is_dict())
+        throw TypeError(std::string("a parsed feature's ") + what + " must be a dict, not " + entry->type_name());
+    return entry->as_dict();
+}
 
-Value get_absolute_names_from_antlr_features_new(const ValueList& antlr_features) {
+// A log entry of one entry per identifier: its keys made once, its values
+// moved in.
+template <size_t N>
+Value log_entry(const std::array<const Value*, N>& keys, std::array<Value, N> values) {
+    auto entry = std::make_shared<Dict>();
+    entry->reserve(N);
+    for (size_t i = 0; i < N; ++i) entry->set(*keys[i], std::move(values[i]));
+    return Value(std::move(entry));
+}
+
+Value absolute_names_of(const std::vector<RecordView>& antlr_features) {
     Value input_features = Value::list();
     Value antlr_mapping = Value::dict();
     Value log = make_dict({{"timestamp", Value(utc_timestamp())},
@@ -85,12 +110,9 @@ Value get_absolute_names_from_antlr_features_new(const ValueList& antlr_features
 
     NamespaceEntries use, from;
     std::optional<std::string> create_in;
-    for (const Value& record_value : antlr_features) {
-        const Dict& record = record_of(record_value);
-        const Value properties_value = record.get_or(record_keys::properties, Value::dict());
-        if (!properties_value.is_dict())
-            throw TypeError("a parsed feature's properties must be a dict, not " + properties_value.type_name());
-        const Dict& properties = properties_value.as_dict();
+    for (const RecordView& record : antlr_features) {
+        record_of(record);
+        const Dict& properties = map_entry(record.properties, "properties");
         if (const Value* multiple = properties.get(record_keys::namespace_used_multiple)) {
             for (const Value& entry : Codec<ValueList>::from(*multiple, ArgSite{"namespace_used_multiple"})) {
                 if (!entry.is_dict()) throw TypeError("a USE entry must be a dict, not " + entry.type_name());
@@ -110,9 +132,7 @@ Value get_absolute_names_from_antlr_features_new(const ValueList& antlr_features
             create_in = to_upper(Codec<std::string>::from(*in, ArgSite{"namespace_in"}));
             log_input({{"type", Value("CREATE_IN_NAMESPACE")}, {"namespace", Value(*create_in)}});
         }
-        const Value from_value = record.get_or(record_keys::from, Value::dict());
-        if (!from_value.is_dict()) throw TypeError("a parsed feature's from must be a dict, not " + from_value.type_name());
-        for (const auto& [ns, alias] : from_value.as_dict().items()) {
+        for (const auto& [ns, alias] : map_entry(record.from, "from").items()) {
             const std::string upper = to_upper(Codec<std::string>::from(ns, ArgSite{"a FROM namespace"}));
             const std::optional<std::string> upper_a = upper_alias(alias);
             from.emplace_back(upper, upper_a);
@@ -126,24 +146,25 @@ Value get_absolute_names_from_antlr_features_new(const ValueList& antlr_features
                                                              {"ns_from", entries_value(from)}}));
     const NamespaceContext context(use, create_in, from);
 
+    static const Value kType("type"), kAntlrId("antlr_id"), kFeatureName("feature_name"), kIsReturned("is_returned"),
+        kContext("context"), kNamespace("namespace"), kIsWithFeature("is_with_feature"),
+        kFeatureIdentifier("FEATURE_IDENTIFIER");
+    static const std::array<const Value*, 7> kInputKeys = {&kType,    &kAntlrId,  &kFeatureName,  &kIsReturned,
+                                                           &kContext, &kNamespace, &kIsWithFeature};
     std::vector<FeatureSpec> specs;
     int64_t identifiers = 0;
-    for (const Value& record_value : antlr_features) {
-        const Dict& record = record_of(record_value);
+    for (const RecordView& record : antlr_features) {
+        record_of(record);
         if (!is_identifier_record(record)) continue;
         ++identifiers;
-        const Value* used = record.get(record_keys::feature_used);
+        const Value* used = record.feature_used;
         if (!non_empty_text(used)) continue;
-        const Value as_name = record.get_or(record_keys::as_name, Value(false));
-        const Value ns = record.get_or(record_keys::namespace_);
-        const bool is_with_feature = ns == Value("_");
-        log_input({{"type", Value("FEATURE_IDENTIFIER")},
-                   {"antlr_id", record.get_or(record_keys::feature_name)},
-                   {"feature_name", *used},
-                   {"is_returned", as_name},
-                   {"context", record.get_or(record_keys::context)},
-                   {"namespace", ns},
-                   {"is_with_feature", Value(is_with_feature)}});
+        const Value as_name = entry_or(record.as_name, Value(false));
+        const Value ns = entry_or(record.namespace_);
+        const bool is_with_feature = RecordView::is_text(record.namespace_, "_");
+        input_features.items().push_back(log_entry<7>(
+            kInputKeys, {kFeatureIdentifier, entry_or(record.feature_name), *used, as_name, entry_or(record.context), ns,
+                         Value(is_with_feature)}));
         specs.emplace_back(used->as_str(), as_name.truthy(), "stmt1", "multi1", is_with_feature);
     }
 
@@ -153,24 +174,25 @@ Value get_absolute_names_from_antlr_features_new(const ValueList& antlr_features
     for (const auto& [name, absolute] : resolved) resolved_value.as_dict().set(Value(name), Value(absolute));
     log.as_dict().set(record_keys::resolved_features, resolved_value);
 
+    static const Value kOriginalName("original_name"), kNewSystemResolved("new_system_resolved"),
+        kLegacyFormatOutput("legacy_format_output"), kAntlrNamespace("antlr_namespace");
+    static const std::array<const Value*, 5> kMappingKeys = {&kOriginalName, &kNewSystemResolved, &kLegacyFormatOutput,
+                                                             &kAntlrNamespace, &kIsWithFeature};
     Value mapping = Value::dict();
-    for (const Value& record_value : antlr_features) {
-        const Dict& record = record_of(record_value);
+    for (const RecordView& record : antlr_features) {
+        record_of(record);
         if (!is_identifier_record(record)) continue;
-        const Value* used = record.get(record_keys::feature_used);
-        const Value* node_id = record.get(record_keys::feature_name);
+        const Value* used = record.feature_used;
+        const Value* node_id = record.feature_name;
         if (!non_empty_text(used) || !non_empty_text(node_id)) continue;
         const Value* absolute = resolved_value.as_dict().get(*used);
         if (!absolute) continue;
         const std::string cut = without_prefix(absolute->as_str());
         mapping.as_dict().set(*node_id, Value(cut));
         const size_t logged = antlr_mapping.as_dict().size();
-        antlr_mapping.as_dict().set(*node_id, make_dict({{"original_name", *used},
-                                                         {"new_system_resolved", *absolute},
-                                                         {"legacy_format_output", Value(cut)},
-                                                         {"antlr_namespace", record.get_or(record_keys::namespace_)},
-                                                         {"is_with_feature",
-                                                          Value(logged < specs.size() && specs[logged].is_with_feature)}}));
+        antlr_mapping.as_dict().set(
+            *node_id, log_entry<5>(kMappingKeys, {*used, *absolute, Value(cut), entry_or(record.namespace_),
+                                                  Value(logged < specs.size() && specs[logged].is_with_feature)}));
     }
     log.as_dict().set(record_keys::summary,
                       make_dict({{"total_antlr_features", Value(static_cast<int64_t>(antlr_features.size()))},
@@ -181,17 +203,40 @@ Value get_absolute_names_from_antlr_features_new(const ValueList& antlr_features
     return mapping;
 }
 
+std::vector<RecordView> views_of(const ValueList& records) {
+    std::vector<RecordView> views;
+    views.reserve(records.size());
+    for (const Value& r : records) views.push_back(view_of_record(r));
+    return views;
+}
+
+}  // namespace
+
+Value get_absolute_names_from_antlr_features_new(const ValueList& antlr_features) {
+    return absolute_names_of(views_of(antlr_features));
+}
+
 const Value& add_absolute_names_to_antlr_features(const Value& antlr_features) {
     if (!antlr_features.is_sequence())
         throw TypeError("antlr_features must be a list, not " + antlr_features.type_name());
     const ValueList& records = antlr_features.items();
-    ValueList top_level;
-    for (const Value& record : records)
-        if (!record_of(record).contains(record_keys::nested_query_name)) top_level.push_back(record);
-    const Value mapping = get_absolute_names_from_antlr_features_new(top_level);
-    for (const Value& record : records) {
-        Dict& d = record.as_dict();
-        const Value* node_id = d.get(record_keys::feature_name);
+    std::vector<RecordView> views = views_of(records);
+    std::vector<RecordView> top_level;
+    top_level.reserve(views.size());
+    // Each record's node id, kept apart from its view: one record listed
+    // twice gains its entry at the first place, and a view taken before may
+    // no longer point into it. Adding the entry leaves the node id as it is.
+    std::vector<std::optional<Value>> node_ids;
+    node_ids.reserve(views.size());
+    for (const RecordView& view : views) {
+        record_of(view);
+        if (!view.nested_query_name) top_level.push_back(view);
+        node_ids.push_back(view.feature_name ? std::optional<Value>(*view.feature_name) : std::nullopt);
+    }
+    const Value mapping = absolute_names_of(top_level);
+    for (size_t i = 0; i < records.size(); ++i) {
+        Dict& d = records[i].as_dict();
+        const std::optional<Value>& node_id = node_ids[i];
         if (!node_id) throw KeyError("'feature_name'");
         const Value* name = mapping.as_dict().get(*node_id);
         if (!name) continue;

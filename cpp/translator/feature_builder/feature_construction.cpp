@@ -22,6 +22,7 @@
 #include "translator/call_extraction.hpp"
 #include "translator/feature_builder/literal_values.hpp"
 #include "translator/feature_builder/local_registration.hpp"
+#include "translator/feature_builder/record_view.hpp"
 #include "translator/feature_builder/unnamed_names.hpp"
 
 namespace velmora {
@@ -98,13 +99,85 @@ std::string printed_type(const Value& v) { return "<class '" + v.type_name() + "
 
 FeaturePtr create_from(const Value& definition) { return create_feature_or_raise(definition.as_dict()); }
 
+// ------------------------------------------------------------------ record views
+
+std::vector<RecordView> views_of(const ValueList& records) {
+    std::vector<RecordView> views;
+    views.reserve(records.size());
+    for (const Value& r : records) views.push_back(view_of_record(r));
+    return views;
+}
+
+const Dict& record_of(const RecordView& view) { return view.dict ? *view.dict : record_of(*view.record); }
+
+// An entry the view found, else the KeyError of a lookup by `key`.
+const Value& required(const Value* entry, const Value& key) {
+    if (!entry) throw KeyError(py_repr(key));
+    return *entry;
+}
+
+// As dict_entry, for an entry the view found.
+Value dict_entry(const Value* entry, const Value& key) {
+    if (!entry || entry->is_none()) return Value::dict();
+    if (!entry->is_dict()) throw TypeError(key.as_str() + " must be a dict, not " + entry->type_name());
+    return *entry;
+}
+
+Value entry_or(const Value* entry) { return entry ? *entry : Value(); }
+
+std::optional<Value> tuple_of_positions(const RecordView& v) {
+    const Value start_line = entry_or(v.start_line);
+    if (start_line.is_none()) return std::nullopt;
+    return Value::tuple({start_line, entry_or(v.start_column), entry_or(v.stop_line), entry_or(v.stop_column)});
+}
+
+std::optional<Value> tuple_of_positions(const Dict& d) { return tuple_of_positions(view_of_dict(d)); }
+
+// As get_position_info_for_feature.
+Value position_info_of(const RecordView& v) {
+    std::optional<Value> positions = tuple_of_positions(v);
+    if (!positions) return Value::dict();
+    Value meta = make_dict({{"position_info", *positions}});
+    const Value params = entry_or(v.param_positions);
+    if (params.is_sequence() && !params.items().empty()) {
+        Value each = Value::list();
+        for (const Value& p : params.items()) {
+            std::optional<Value> tuple = p.is_dict() && !p.as_dict().empty() ? tuple_of_positions(p.as_dict()) : std::nullopt;
+            each.items().push_back(tuple.value_or(Value()));
+        }
+        meta.as_dict().set(record_keys::param_positions, each);
+    }
+    return make_dict({{"meta", meta}});
+}
+
+// As get_formatting_info_for_feature.
+Value formatting_info_of(const RecordView& v) {
+    Value out = Value::dict();
+    const std::pair<const Value*, const Value*> hints[] = {{&record_keys::stylistic_form, v.stylistic_form},
+                                                           {&record_keys::chaining_operator, v.chaining_operator},
+                                                           {&record_keys::declaration_order, v.declaration_order},
+                                                           {&record_keys::query_clause, v.query_clause},
+                                                           {&record_keys::stylistic_details, v.stylistic_details}};
+    for (const auto& [key, entry] : hints)
+        if (entry && !entry->is_none()) out.as_dict().set(*key, *entry);
+    return out;
+}
+
+// As get_absolute_name, with the entries the view found.
+std::string absolute_name_of(const RecordView& view, const Value* by_key) {
+    for (const Value* entry : {view.feature_absolute_name, by_key})
+        if (entry) return Codec<std::string>::from(*entry, ArgSite{"a feature name"});
+    return "UNKNOWN_ABSOLUTE_NAME_FOR_antlr_feature=" + py_repr(*view.record);
+}
+
 // ------------------------------------------------------------------ steps
 
 // Step 1: every record's feature name.
-Value name_table(const ValueList& records, const ValueList& selected_ids) {
+Value name_table(const ValueList& records, const std::vector<RecordView>& views, const ValueList& selected_ids) {
     // Only an EXTRACT call's name reads other records: without one, no index.
-    const bool any_extract = std::any_of(records.begin(), records.end(), [](const Value& r) {
-        return record_keys::holds_text(record_of(r), record_keys::function, "EXTRACT");
+    const bool any_extract = std::any_of(views.begin(), views.end(), [](const RecordView& v) {
+        record_of(v);
+        return RecordView::is_text(v.function, "EXTRACT");
     });
     const ParsedRecordIndex index(any_extract ? records : ValueList{});
     Value names = Value::dict();
@@ -116,11 +189,13 @@ Value name_table(const ValueList& records, const ValueList& selected_ids) {
     // counter. EXTRACT calls share a name on purpose (same inputs, same name).
     std::unordered_map<std::string, Value> owner;
     owner.reserve(records.size());
-    for (const Value& r : records) {
-        const Dict& d = record_of(r);
-        const Value& node_id = required(d, record_keys::feature_name);
-        std::string name = create_unnamed_name(r, selected_ids, index);
-        if (!record_keys::holds_text(d, record_keys::function, "EXTRACT")) {
+    for (const RecordView& v : views) {
+        record_of(v);
+        const Value& node_id = required(v.feature_name, record_keys::feature_name);
+        const bool is_extract = RecordView::is_text(v.function, "EXTRACT");
+        std::string name =
+            create_unnamed_name(*v.record, node_id, is_extract, v.nested_query_name != nullptr, selected_ids, index);
+        if (!is_extract) {
             auto taken = [&](const std::string& candidate) {
                 const auto it = owner.find(candidate);
                 return it != owner.end() && it->second != node_id;
@@ -135,34 +210,30 @@ Value name_table(const ValueList& records, const ValueList& selected_ids) {
         owner.emplace(name, node_id);
         n.set(node_id, Value(name));
     }
-    for (const Value& r : records) {
-        const Dict& d = r.as_dict();
-        const Value* used = d.get(record_keys::feature_used);
-        const Value* function = d.get(record_keys::function);
+    for (const RecordView& v : views) {
+        const Value* used = v.feature_used;
+        const Value* function = v.function;
         if (!used || used->is_none() ||
             (function && (record_keys::is_text_value(*function, "FIELD_LITERAL") ||
                           record_keys::is_text_value(*function, "FIELD_IDENTIFIER"))))
             continue;
-        n.set(required(d, record_keys::feature_name), Value(get_absolute_name(r, record_keys::feature_used)));
+        n.set(required(v.feature_name, record_keys::feature_name), Value(absolute_name_of(v, v.feature_used)));
     }
-    for (const Value& r : records) {
-        const Dict& d = r.as_dict();
-        const Value* as_name = d.get(record_keys::as_name);
-        if (!as_name || !as_name->truthy()) continue;
-        n.set(required(d, record_keys::expression), Value(get_absolute_name(r, record_keys::feature_used)));
+    for (const RecordView& v : views) {
+        if (!RecordView::truthy(v.as_name)) continue;
+        n.set(required(v.expression, record_keys::expression), Value(absolute_name_of(v, v.feature_used)));
     }
     return names;
 }
 
 // Step 2: written name (upper-cased) -> absolute name of the identifiers.
-Dict entity_mapping_of(const ValueList& records) {
+Dict entity_mapping_of(const std::vector<RecordView>& views) {
     Dict mapping;
-    for (const Value& r : records) {
-        const Dict& d = r.as_dict();
-        if (!record_keys::holds_text(d, record_keys::function, "FEATURE_IDENTIFIER")) continue;
-        const Value used = d.get_or(record_keys::feature_used), absolute = d.get_or(record_keys::feature_absolute_name);
-        if (!used.truthy() || !absolute.truthy()) continue;
-        mapping.set(Value(to_upper(Codec<std::string>::from(used, ArgSite{"feature_used"}))), absolute);
+    for (const RecordView& v : views) {
+        if (!RecordView::is_text(v.function, "FEATURE_IDENTIFIER")) continue;
+        if (!RecordView::truthy(v.feature_used) || !RecordView::truthy(v.feature_absolute_name)) continue;
+        mapping.set(Value(to_upper(Codec<std::string>::from(*v.feature_used, ArgSite{"feature_used"}))),
+                    *v.feature_absolute_name);
     }
     return mapping;
 }
@@ -218,42 +289,41 @@ ExprPtr literal_expr(const Value& record, const Dict& entity_mapping) {
 }
 
 // Step 3: the expressions of identifiers and literals.
-Value expression_table(const ValueList& records, const Dict& entity_mapping) {
+Value expression_table(const std::vector<RecordView>& views, const Dict& entity_mapping) {
     Value exprs = Value::dict();
-    for (const Value& r : records) {
-        const Dict& d = r.as_dict();
-        if (const Value* as_name = d.get(record_keys::as_name); as_name && as_name->truthy()) continue;
-        const Value& function = required(d, record_keys::function);
+    for (const RecordView& v : views) {
+        const Dict& d = *v.dict;
+        if (RecordView::truthy(v.as_name)) continue;
+        const Value& function = required(v.function, record_keys::function);
         ExprPtr expr;
         if (is_one_of(function, kIdentifierKinds)) {
-            expr = Expression::Identifier(get_absolute_name(r, record_keys::feature_used));
+            expr = Expression::Identifier(absolute_name_of(v, v.feature_used));
             if (dict_entry(d, record_keys::stylistic_details).as_dict().get_or(record_keys::quoted).truthy())
                 expr->stylistic_details = make_dict({{"quote_style", Value("DOUBLE_QUOTE")}});
         } else if (is_one_of(function, kLiteralKinds)) {
-            expr = literal_expr(r, entity_mapping);
+            expr = literal_expr(*v.record, entity_mapping);
         } else {
             continue;
         }
-        exprs.as_dict().set(required(d, record_keys::feature_name), Value(expr));
+        exprs.as_dict().set(required(v.feature_name, record_keys::feature_name), Value(expr));
     }
     return exprs;
 }
 
 // Step 6: the definition of one call record.
-Value definition_of_call(const Value& record, const std::string& name, const Dict& ids_to_exprs) {
-    const Dict& d = record.as_dict();
-    if (!d.contains(record_keys::params))
+Value definition_of_call(const RecordView& v, const std::string& name, const Dict& ids_to_exprs) {
+    if (!v.params)
         throw ApplicationException("PARAMS-ENTRY-MISSING",
-                                   "Missing key 'params' in dict antlr_feature=" + py_repr(record));
+                                   "Missing key 'params' in dict antlr_feature=" + py_repr(*v.record));
     Value properties = Value::dict();
-    add_entries(properties.as_dict(), dict_entry(d, record_keys::properties));
-    add_entries(properties.as_dict(), dict_entry(d, record_keys::subquery_properties));
+    add_entries(properties.as_dict(), dict_entry(v.properties, record_keys::properties));
+    add_entries(properties.as_dict(), dict_entry(v.subquery_properties, record_keys::subquery_properties));
     Value definition = make_dict({{"name", Value(name)}, {"properties", properties}});
     Dict& def = definition.as_dict();
-    add_entries(def, get_position_info_for_feature(d));
-    add_entries(def, get_formatting_info_for_feature(d));
+    add_entries(def, position_info_of(v));
+    add_entries(def, formatting_info_of(v));
 
-    Value call = extract_function_call(record, ids_to_exprs, name);
+    Value call = extract_function_call(*v.record, ids_to_exprs, name);
     const Value original = call.as_dict().get_or(record_keys::original_function_name);
     call.as_dict().erase(record_keys::original_function_name);
     add_entries(def, call);
@@ -328,54 +398,56 @@ void name_extend_fields(const Dict& definitions) {
 }
 
 // Step 12: a selected feature, field or type literal is a feature of its own.
-void add_selected_literals(const ValueList& records, const Dict& names, const Dict& exprs, LocalRegistrar& out) {
-    for (const Value& r : records) {
-        const Dict& d = r.as_dict();
+void add_selected_literals(const std::vector<RecordView>& views, const Dict& names, const Dict& exprs,
+                           LocalRegistrar& out) {
+    for (const RecordView& v : views) {
         // What the record says of itself first: few records are selected literals.
-        const Value* function = d.get(record_keys::function);
+        const Value* function = v.function;
         if (!function || !(record_keys::is_text_value(*function, "TYPE_LITERAL") ||
                            record_keys::is_text_value(*function, "FEATURE_LITERAL") ||
                            record_keys::is_text_value(*function, "FIELD_LITERAL")))
             continue;
-        const Value* to_select = d.get(record_keys::to_select);
-        if (!to_select || !to_select->truthy()) continue;
-        const Value* via_alias = exprs.get(d.get_or(record_keys::expression));
-        const Value* own = exprs.get(required(d, record_keys::feature_name));
+        if (!RecordView::truthy(v.to_select)) continue;
+        const Value* via_alias = exprs.get(v.expression ? *v.expression : Value());
+        const Value* own = exprs.get(required(v.feature_name, record_keys::feature_name));
         const Value* held = via_alias ? via_alias : own;
         if (!held) continue;
         ExprPtr expr = require_expr(*held, "an expression");
         if (!expr->is_literal()) continue;
-        const std::string name = Codec<std::string>::from(required(names, required(d, record_keys::feature_name)), ArgSite{"name"});
+        const std::string name =
+            Codec<std::string>::from(required(names, required(v.feature_name, record_keys::feature_name)), ArgSite{"name"});
         Value definition = make_dict({{"name", Value(name)},
                                       {"function", Value("VALUE")},
                                       {"params", make_dict({{"value", Value(expr)}})},
                                       {"properties", Value::dict()}});
-        add_entries(definition.as_dict(), get_position_info_for_feature(d));
+        add_entries(definition.as_dict(), position_info_of(v));
         out.set(name, create_from(definition));
     }
 }
 
 // Step 13: an alias of an identifier or a literal is a feature of its own.
-void add_alias_features(const ValueList& records, const Dict& exprs, LocalRegistrar& out) {
+void add_alias_features(const std::vector<RecordView>& views, const Dict& exprs, LocalRegistrar& out) {
     // The records by id, made when an alias first needs its target's formatting.
-    std::optional<Dict> index;
-    auto record_by_id = [&](const Value& id) {
+    std::optional<std::unordered_map<Value, const RecordView*, ValueHash>> index;
+    auto record_by_id = [&](const Value& id) -> const RecordView* {
         if (!index) {
             index.emplace();
-            for (const Value& r : records) index->set(required(r.as_dict(), record_keys::feature_name), r);
+            index->reserve(views.size());
+            for (const RecordView& v : views) (*index)[required(v.feature_name, record_keys::feature_name)] = &v;
         }
-        return index->get(id);
+        const auto it = index->find(id);
+        return it == index->end() ? nullptr : it->second;
     };
-    for (const Value& r : records) {
-        const Dict& d = r.as_dict();
-        if (!d.get_or(record_keys::as_name).truthy() || record_keys::holds_text(d, record_keys::namespace_, "__FOR__")) continue;
-        const std::string written = Codec<std::string>::from(required(d, record_keys::feature_used), ArgSite{"feature_used"});
-        const Value& aliased = required(d, record_keys::expression);
-        const Value properties = dict_entry(d, record_keys::properties);
+    for (const RecordView& v : views) {
+        if (!RecordView::truthy(v.as_name) || RecordView::is_text(v.namespace_, "__FOR__")) continue;
+        const std::string written =
+            Codec<std::string>::from(required(v.feature_used, record_keys::feature_used), ArgSite{"feature_used"});
+        const Value& aliased = required(v.expression, record_keys::expression);
+        const Value properties = dict_entry(v.properties, record_keys::properties);
         // A WITH alias stays local whatever namespace the statement creates
         // in, as name resolution made its uses local: under that namespace
         // its uses would name a feature that does not exist.
-        const Value declared_in = d.get_or(record_keys::namespace_);
+        const Value declared_in = v.namespace_ ? *v.namespace_ : Value();
         Value ns = declared_in == Value("_") ? Value() : properties.as_dict().get_or(record_keys::namespace_in);
         if (!ns.truthy()) ns = declared_in;
         const bool qualified = !ns.is_none() && ns != Value("_") && ns != Value("MAIN");
@@ -389,11 +461,11 @@ void add_alias_features(const ValueList& records, const Dict& exprs, LocalRegist
                                       {"function", Value(identifier ? "ALIAS" : "VALUE")},
                                       {"params", make_dict({{identifier ? "feature" : "value", Value(expr)}})},
                                       {"properties", properties}});
-        add_entries(definition.as_dict(), get_position_info_for_feature(d));
-        const Value* target = record_by_id(aliased);
-        Value formatting = target ? get_formatting_info_for_feature(target->as_dict()) : Value::dict();
+        add_entries(definition.as_dict(), position_info_of(v));
+        const RecordView* target = record_by_id(aliased);
+        Value formatting = target ? formatting_info_of(*target) : Value::dict();
         Dict& f = formatting.as_dict();
-        if (!f.contains(record_keys::query_clause) && record_keys::holds_text(d, record_keys::namespace_, "_"))
+        if (!f.contains(record_keys::query_clause) && RecordView::is_text(v.namespace_, "_"))
             f.set(record_keys::query_clause, Value("WITH"));
         if (!f.contains(record_keys::stylistic_form) && expr->is_literal()) f.set(record_keys::stylistic_form, Value("LITERAL"));
         add_entries(definition.as_dict(), formatting);
@@ -401,42 +473,14 @@ void add_alias_features(const ValueList& records, const Dict& exprs, LocalRegist
     }
 }
 
-std::optional<Value> tuple_of_positions(const Dict& d) {
-    const Value start_line = d.get_or(record_keys::start_line);
-    if (start_line.is_none()) return std::nullopt;
-    return Value::tuple({start_line, d.get_or(record_keys::start_column), d.get_or(record_keys::stop_line),
-                         d.get_or(record_keys::stop_column)});
-}
-
 }  // namespace
 
 // ------------------------------------------------------------------ helpers
 
-Value get_position_info_for_feature(const Dict& antlr_feature) {
-    std::optional<Value> positions = tuple_of_positions(antlr_feature);
-    if (!positions) return Value::dict();
-    Value meta = make_dict({{"position_info", *positions}});
-    const Value params = antlr_feature.get_or(record_keys::param_positions);
-    if (params.is_sequence() && !params.items().empty()) {
-        Value each = Value::list();
-        for (const Value& p : params.items()) {
-            std::optional<Value> tuple = p.is_dict() && !p.as_dict().empty() ? tuple_of_positions(p.as_dict()) : std::nullopt;
-            each.items().push_back(tuple.value_or(Value()));
-        }
-        meta.as_dict().set(record_keys::param_positions, each);
-    }
-    return make_dict({{"meta", meta}});
-}
+Value get_position_info_for_feature(const Dict& antlr_feature) { return position_info_of(view_of_dict(antlr_feature)); }
 
 Value get_formatting_info_for_feature(const Dict& antlr_feature) {
-    Value out = Value::dict();
-    for (const Value* key : {&record_keys::stylistic_form, &record_keys::chaining_operator,
-                             &record_keys::declaration_order, &record_keys::query_clause,
-                             &record_keys::stylistic_details}) {
-        const Value* v = antlr_feature.get(*key);
-        if (v && !v->is_none()) out.as_dict().set(*key, *v);
-    }
-    return out;
+    return formatting_info_of(view_of_dict(antlr_feature));
 }
 
 ExprPtr replace_id_by_feature_in_params_scalar(const Value& param, const Dict& ids_to_exprs) {
@@ -501,17 +545,19 @@ TypePtr update_type_entities_with_resolved_names(const TypePtr& type, const Dict
 FeaturesFromRecords get_features_from_antlr_features(const ValueList& antlr_features,
                                                      const ValueList& antlr_feature_ids_selected) {
     FeaturesFromRecords out;
-    out.ids_to_feature_names = name_table(antlr_features, antlr_feature_ids_selected);
+    // No entry is added to or removed from a record below: the views hold.
+    const std::vector<RecordView> views = views_of(antlr_features);
+    out.ids_to_feature_names = name_table(antlr_features, views, antlr_feature_ids_selected);
     const Dict& names = out.ids_to_feature_names.as_dict();
-    const Dict entity_mapping = entity_mapping_of(antlr_features);
-    out.ids_to_exprs = expression_table(antlr_features, entity_mapping);
+    const Dict entity_mapping = entity_mapping_of(views);
+    out.ids_to_exprs = expression_table(views, entity_mapping);
     Dict& exprs = out.ids_to_exprs.as_dict();
     for (const auto& [id, name] : names.items())
         if (!exprs.contains(id)) exprs.set(id, Value(Expression::Identifier(name.as_str())));
 
-    for (const Value& r : antlr_features) {
-        const Dict& d = r.as_dict();
-        if (!record_keys::holds_text(d, record_keys::function, "UDF")) continue;
+    for (const RecordView& v : views) {
+        const Dict& d = *v.dict;
+        if (!RecordView::is_text(v.function, "UDF")) continue;
         const Value params = required(d, record_keys::params);
         if (!params.is_sequence() || params.items().empty()) throw IndexError("list index out of range");
         const std::string text = expr_at(exprs, params.items().front())->get_value_str();
@@ -522,12 +568,11 @@ FeaturesFromRecords get_features_from_antlr_features(const ValueList& antlr_feat
     Value definitions_value = Value::dict();
     Dict& definitions = definitions_value.as_dict();
     Dict nested_definitions;
-    for (const Value& r : antlr_features) {
-        const Dict& d = r.as_dict();
-        if (is_one_of(required(d, record_keys::function), kTokenKinds)) continue;
-        const std::string& name = required(names, required(d, record_keys::feature_name)).as_str();
-        Value definition = definition_of_call(r, name, exprs);
-        if (const Value* query = d.get(record_keys::nested_query_name)) {
+    for (const RecordView& v : views) {
+        if (is_one_of(required(v.function, record_keys::function), kTokenKinds)) continue;
+        const std::string& name = required(names, required(v.feature_name, record_keys::feature_name)).as_str();
+        Value definition = definition_of_call(v, name, exprs);
+        if (const Value* query = v.nested_query_name) {
             const Value& query_name = required(names, *query);
             if (!nested_definitions.contains(query_name)) nested_definitions.set(query_name, Value::dict());
             nested_definitions.get(query_name)->as_dict().set(Value(name), definition);
@@ -550,8 +595,8 @@ FeaturesFromRecords get_features_from_antlr_features(const ValueList& antlr_feat
         definition.as_dict().set(record_keys::name, Value(name));
         registrar.set(name, create_from(definition));
     }
-    add_selected_literals(antlr_features, names, exprs, registrar);
-    add_alias_features(antlr_features, exprs, registrar);
+    add_selected_literals(views, names, exprs, registrar);
+    add_alias_features(views, exprs, registrar);
     return out;
 }
 

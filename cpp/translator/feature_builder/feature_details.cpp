@@ -153,15 +153,19 @@ Value get_antlr_features_from_antlr_actions(const std::vector<AntlrActionPtr>& a
             const Value applicable = get_applicable_properties(properties.as_dict(), used_global_properties);
             for (const Value& record : list_entry(*action, "features", empty)) {
                 if (!record.is_dict()) throw TypeError("a parsed feature must be a dict, not " + record.type_name());
-                Value copy = Value(std::make_shared<Dict>(record.as_dict()));
+                // Room made first for the three entries set here and the
+                // absolute name set later, then the record copied into it:
+                // copying first and growing after would move it once more.
+                auto fresh = std::make_shared<Dict>();
+                fresh->reserve(record.as_dict().size() + 4);
+                *fresh = record.as_dict();
+                Value copy = Value(std::move(fresh));
                 Dict& d = copy.as_dict();
-                // Room for the three entries set here and the absolute name set later.
-                d.reserve(d.size() + 4);
                 d.set(record_keys::properties, Value(std::make_shared<Dict>(applicable.as_dict())));
                 d.set(record_keys::query_num, query_num);
                 d.set(record_keys::to_select, Value(single || selected(d.get_or(record_keys::feature_used)) ||
                                                 selected(d.get_or(record_keys::feature_name))));
-                prepared.items().push_back(copy);
+                prepared.items().push_back(std::move(copy));
             }
         }
     }

@@ -106,8 +106,15 @@ std::string create_unnamed_name(const Value& antlr_feature, const ValueList& sel
                                 const ParsedRecordIndex& index) {
     const Dict& record = record_of(antlr_feature);
     const Value& node_id = required(record, record_keys::feature_name);
+    return create_unnamed_name(antlr_feature, node_id, record_keys::holds_text(record, record_keys::function, "EXTRACT"),
+                               record.contains(record_keys::nested_query_name), selected_ids, index);
+}
+
+std::string create_unnamed_name(const Value& antlr_feature, const Value& node_id, bool is_extract,
+                                bool in_nested_query, const ValueList& selected_ids, const ParsedRecordIndex& index) {
     std::string hash_part;
-    if (record_keys::holds_text(record, record_keys::function, "EXTRACT")) {
+    if (is_extract) {
+        const Dict& record = antlr_feature.as_dict();
         std::string joined = "EXTRACT";
         const Value params = record.get_or(record_keys::params);
         if (params.is_sequence() && !params.items().empty()) {
@@ -126,9 +133,7 @@ std::string create_unnamed_name(const Value& antlr_feature, const ValueList& sel
     }
     bool selected = false;
     for (const Value& id : selected_ids) selected = selected || id == node_id;
-    const char* prefix = selected ? "ANONYMOUS"
-                         : record.contains(record_keys::nested_query_name) ? "UNNAMED_FIELD"
-                                                                         : "UNNAMED_FEATURE";
+    const char* prefix = selected ? "ANONYMOUS" : in_nested_query ? "UNNAMED_FIELD" : "UNNAMED_FEATURE";
     return std::string(prefix) + "_" + hash_part;
 }
 

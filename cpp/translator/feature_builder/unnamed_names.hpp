@@ -34,6 +34,10 @@ std::string create_unnamed_name(const Value& antlr_feature, const ValueList& sel
                                 const ParsedRecordIndex& index);
 std::string create_unnamed_name(const Value& antlr_feature, const ValueList& selected_ids,
                                 const ValueList& antlr_features);
+// The same, with the record's node id, whether it is an EXTRACT call and
+// whether it belongs to a nested query already read from the record.
+std::string create_unnamed_name(const Value& antlr_feature, const Value& node_id, bool is_extract,
+                                bool in_nested_query, const ValueList& selected_ids, const ParsedRecordIndex& index);
 
 // What a parameter reference denotes: "" for None; "[a,b]" for a list of
 // references; for a node id, the record's value, expression, written name or

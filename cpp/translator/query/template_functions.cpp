@@ -115,6 +115,49 @@ public:
 
 }  // namespace
 
+struct JexprHelpers {
+    // The helpers made for `container` in `language`; null for a renderer of
+    // another container or dialect, which makes its own.
+    std::shared_ptr<const Dict> for_renderer(const LocalFeaturesPtr& container, LanguageEnum language) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!values_) {
+            container_ = container;
+            language_ = language;
+            values_ = make(container, language);
+        }
+        return container_ == container && language_ == language ? values_ : nullptr;
+    }
+
+private:
+    static std::shared_ptr<const Dict> make(const LocalFeaturesPtr& container, LanguageEnum language) {
+        static const Value is_list = callable("is_list", [](const ValueList& args, const Dict&) {
+            return Value(!args.empty() && args[0].is_list());
+        });
+        auto helpers = std::make_shared<Dict>();
+        helpers->reserve(14);
+        helpers->set(Value("ne"), ne_function());
+        helpers->set(Value("gt"), get_type_factory(language, "str", container));
+        helpers->set(Value("gtf"), get_type_factory(LanguageEnum::OLVEX, "str", container));
+        helpers->set(Value("gto"), get_type_factory(language, "object", container));
+        helpers->set(Value("gta"), get_type_factory(LanguageEnum::DATAFUSION_ARROW, "str", container));
+        helpers->set(Value("gie"), get_inner_exprs_factory(container));
+        helpers->set(Value("ks"), get_bind_keys_query_factory(language, container));
+        helpers->set(Value("wi"), wi_sql_factory(language));
+        helpers->set(Value("qvlh"), query_vl_helper_factory(language, false));
+        helpers->set(Value("local_features"), Value(std::static_pointer_cast<Object>(container)));
+        helpers->set(Value("is_list"), is_list);
+        helpers->set(Value("zip"), zip_function());
+        helpers->set(Value("language"), enum_value(language));
+        helpers->set(Value("LanguageEnum"), language_enum_object());
+        return helpers;
+    }
+
+    std::mutex mutex_;
+    LocalFeaturesPtr container_;
+    LanguageEnum language_{};
+    std::shared_ptr<const Dict> values_;
+};
+
 // ------------------------------------------------------------------ explicit names
 
 ExplicitNames::ExplicitNames(const std::vector<std::string>& names, std::shared_ptr<const ExplicitNames> parent)
@@ -207,6 +250,13 @@ std::string jexpr_render(const JexprSettings& s, const Value& node, const JexprC
     // until then its template sees the request's container.
     LocalFeaturesPtr container = s.local_features;
 
+    std::shared_ptr<JexprHelpers> cache = s.helpers;
+    std::shared_ptr<const Dict> helpers = cache ? cache->for_renderer(container, *language) : nullptr;
+    if (!helpers) {
+        cache = std::make_shared<JexprHelpers>();
+        helpers = cache->for_renderer(container, *language);
+    }
+
     JexprSettings nested;
     nested.local_features = container;
     nested.language = language;
@@ -216,6 +266,7 @@ std::string jexpr_render(const JexprSettings& s, const Value& node, const JexprC
     nested.layer_for_feature_min = s.layer_for_feature_min;
     nested.get_function_template_func = s.get_function_template_func;
     nested.identifier_wrapper = wrapper;
+    nested.helpers = cache;
     Value nested_jexpr = jexpr_factory(nested);
     JexprCall try_call;
     try_call.layer = call.layer;
@@ -236,35 +287,30 @@ std::string jexpr_render(const JexprSettings& s, const Value& node, const JexprC
         return Value(std::static_pointer_cast<Object>(get_feature_param(N, feature_name_text(*name), *container)));
     });
     FeaturePtr feature = get_feature(N, lf);
-    Dict ns;
-    ns.reserve(20);
-    ns.set(Value("jexpr"), nested_jexpr);
-    ns.set(Value("try_jexpr"), try_jexpr);
-    ns.set(Value("ne"), ne_function());
-    ns.set(Value("p"), p);
-    ns.set(Value("gt"), get_type_factory(*language, "str", container));
-    ns.set(Value("gtf"), get_type_factory(LanguageEnum::OLVEX, "str", container));
-    ns.set(Value("gto"), get_type_factory(*language, "object", container));
-    ns.set(Value("gta"), get_type_factory(LanguageEnum::DATAFUSION_ARROW, "str", container));
-    ns.set(Value("gie"), get_inner_exprs_factory(container));
-    ns.set(Value("ks"), get_bind_keys_query_factory(*language, container));
-    ns.set(Value("wi"), wi_sql_factory(*language));
-    ns.set(Value("qvlh"), query_vl_helper_factory(*language, false));
-    ns.set(Value("identifier"), Value(N));
-    ns.set(Value("function"), Value(function));
-    ns.set(Value("signature"), feature->signature ? Value(*feature->signature) : Value());
-    ns.set(Value("local_features"), Value(std::static_pointer_cast<Object>(s.local_features)));
-    ns.set(Value("is_list"), callable("is_list", [](const ValueList& args, const Dict&) {
-               return Value(!args.empty() && args[0].is_list());
-           }));
-    ns.set(Value("zip"), zip_function());
-    ns.set(Value("language"), enum_value(*language));
-    ns.set(Value("LanguageEnum"), language_enum_object());
-    return tpl->render(ns);
+    // What belongs to this feature; the renderer's helpers are looked up after it.
+    Dict own;
+    own.reserve(6);
+    own.set(Value("jexpr"), nested_jexpr);
+    own.set(Value("try_jexpr"), try_jexpr);
+    own.set(Value("p"), p);
+    own.set(Value("identifier"), Value(N));
+    own.set(Value("function"), Value(function));
+    own.set(Value("signature"), feature->signature ? Value(*feature->signature) : Value());
+    const Dict& shared = *helpers;
+    const ParamLookup lookup = [&own, &shared](const std::string& name, Value& out) {
+        const Value key(name);
+        const Value* found = own.get(key);
+        if (!found) found = shared.get(key);
+        if (!found) return false;
+        out = *found;
+        return true;
+    };
+    return tpl->render(lookup);
 }
 
 Value jexpr_factory(JexprSettings settings) {
     if (!settings.local_features) throw TypeError("jexpr_factory() missing 1 required argument: 'local_features'");
+    if (!settings.helpers) settings.helpers = std::make_shared<JexprHelpers>();
     auto s = std::make_shared<const JexprSettings>(std::move(settings));
     return callable("jexpr", [s](const ValueList& args, const Dict& kwargs) {
         const Value* node = call_arg(args, kwargs, 0, "node");

@@ -37,6 +37,11 @@ private:
 };
 using ExplicitNamesPtr = std::shared_ptr<const ExplicitNames>;
 
+// The helpers an inline expansion hands its template (gt, gie, ks, wi, ...):
+// they depend only on the renderer's container and dialect, so they are made
+// on the first expansion and shared by every renderer nested in it.
+struct JexprHelpers;
+
 // What one renderer is bound to; shared by all its calls.
 struct JexprSettings {
     LocalFeaturesPtr local_features;  // required
@@ -45,6 +50,8 @@ struct JexprSettings {
     std::shared_ptr<const Dict> layer_for_feature_min;
     std::optional<FunctionTemplateGetter> get_function_template_func;
     Value identifier_wrapper;  // a callable text -> text, or None
+    // Filled by the renderer itself; left unset by its makers.
+    std::shared_ptr<JexprHelpers> helpers;
 };
 
 // The arguments of one call of the renderer.

@@ -1,0 +1,123 @@
+// The entries of a parsed feature record that the builder reads again and
+// again, found in one pass over the record. A request holds thousands of
+// records of some fifteen entries each, and the builder walks them many
+// times: a lookup by key scans the record, and the records together outgrow
+// the processor's caches, so each lookup of a later entry went out to memory.
+//
+// A view points into its record: it stays valid while no entry is added to or
+// removed from that record.
+#pragma once
+
+#include <array>
+#include <string_view>
+#include <vector>
+
+#include "shared/value.hpp"
+
+namespace velmora {
+
+struct RecordView {
+    const Value* record = nullptr;  // null in a view of a map alone
+    // Null when the record is no dict.
+    const Dict* dict = nullptr;
+    const Value* function = nullptr;
+    const Value* feature_name = nullptr;
+    const Value* feature_used = nullptr;
+    const Value* feature_absolute_name = nullptr;
+    const Value* as_name = nullptr;
+    const Value* expression = nullptr;
+    const Value* namespace_ = nullptr;
+    const Value* nested_query_name = nullptr;
+    const Value* to_select = nullptr;
+    const Value* params = nullptr;
+    const Value* properties = nullptr;
+    const Value* from = nullptr;
+    const Value* context = nullptr;
+    const Value* subquery_properties = nullptr;
+    const Value* start_line = nullptr;
+    const Value* start_column = nullptr;
+    const Value* stop_line = nullptr;
+    const Value* stop_column = nullptr;
+    const Value* param_positions = nullptr;
+    const Value* stylistic_form = nullptr;
+    const Value* chaining_operator = nullptr;
+    const Value* declaration_order = nullptr;
+    const Value* query_clause = nullptr;
+    const Value* stylistic_details = nullptr;
+
+    // Whether the entry is present and the text `text`, as
+    // record_keys::holds_text tells.
+    static bool is_text(const Value* entry, std::string_view text) {
+        return entry && entry->is_text() && entry->as_str() == text;
+    }
+    static bool truthy(const Value* entry) { return entry && entry->truthy(); }
+};
+
+inline void read_record_entries(RecordView& view, const Dict& d) {
+    view.dict = &d;
+    struct Slot {
+        std::string_view key;
+        const Value* RecordView::*member;
+    };
+    static constexpr Slot kSlots[] = {
+        {"function", &RecordView::function},
+        {"feature_name", &RecordView::feature_name},
+        {"feature_used", &RecordView::feature_used},
+        {"feature_absolute_name", &RecordView::feature_absolute_name},
+        {"as_name", &RecordView::as_name},
+        {"expression", &RecordView::expression},
+        {"namespace", &RecordView::namespace_},
+        {"nested_query_name", &RecordView::nested_query_name},
+        {"to_select", &RecordView::to_select},
+        {"params", &RecordView::params},
+        {"properties", &RecordView::properties},
+        {"from", &RecordView::from},
+        {"context", &RecordView::context},
+        {"subquery_properties", &RecordView::subquery_properties},
+        {"start_line", &RecordView::start_line},
+        {"start_column", &RecordView::start_column},
+        {"stop_line", &RecordView::stop_line},
+        {"stop_column", &RecordView::stop_column},
+        {"param_positions", &RecordView::param_positions},
+        {"stylistic_form", &RecordView::stylistic_form},
+        {"chaining_operator", &RecordView::chaining_operator},
+        {"declaration_order", &RecordView::declaration_order},
+        {"query_clause", &RecordView::query_clause},
+        {"stylistic_details", &RecordView::stylistic_details},
+    };
+    // The slots by the length of their key: a key is compared with the few
+    // of its length only.
+    constexpr size_t kLongest = 21;
+    static const std::array<std::vector<Slot>, kLongest + 1> by_length = [] {
+        std::array<std::vector<Slot>, kLongest + 1> out;
+        for (const Slot& slot : kSlots) out.at(slot.key.size()).push_back(slot);
+        return out;
+    }();
+    for (const auto& [key, value] : d.items()) {
+        // Only a text key equals a text key (an enumeration member by its text).
+        if (!key.is_text()) continue;
+        const std::string& text = key.as_str();
+        if (text.size() > kLongest) continue;
+        for (const Slot& slot : by_length[text.size()]) {
+            if (text != slot.key) continue;
+            view.*slot.member = &value;
+            break;
+        }
+    }
+}
+
+inline RecordView view_of_record(const Value& record) {
+    RecordView view;
+    view.record = &record;
+    if (record.is_dict()) read_record_entries(view, record.as_dict());
+    return view;
+}
+
+// A view of a map alone (its `record` is null).
+inline RecordView view_of_dict(const Dict& d) {
+    RecordView view;
+    read_record_entries(view, d);
+    return view;
+}
+
+}  // namespace velmora
