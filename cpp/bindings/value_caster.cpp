@@ -84,7 +84,7 @@ Value text_of(PyObject* o) {
     Py_ssize_t size = 0;
     const char* data = PyUnicode_AsUTF8AndSize(o, &size);
     if (!data) throw py::error_already_set();
-    return Value(std::string(data, static_cast<size_t>(size)));
+    return Value(std::string_view(data, static_cast<size_t>(size)));
 }
 
 Value int_of(py::handle h);
@@ -177,6 +177,7 @@ Value to_value_memo(py::handle h, Memo& memo) {
     NestingGuard guard("while converting a value");
     if (is_dict) {
         Value d = Value::dict();
+        d.as_dict().reserve(static_cast<size_t>(PyDict_GET_SIZE(o)));
         if (shared) memo.emplace(o, d);
         Py_ssize_t pos = 0;
         PyObject *key, *value;
@@ -191,7 +192,16 @@ Value to_value_memo(py::handle h, Memo& memo) {
     for (Py_ssize_t i = 0; i < n; ++i) {
         // A key's hash may run host code; never read past a list that shrank.
         if (!is_tuple && i >= PyList_GET_SIZE(o)) break;
-        items.push_back(to_value_memo(is_tuple ? PyTuple_GET_ITEM(o, i) : PyList_GET_ITEM(o, i), memo));
+        PyObject* item = is_tuple ? PyTuple_GET_ITEM(o, i) : PyList_GET_ITEM(o, i);
+        if (Py_TYPE(item) == &PyUnicode_Type) {
+            // A text, the most common item, made in its place in the list.
+            Py_ssize_t size = 0;
+            const char* data = PyUnicode_AsUTF8AndSize(item, &size);
+            if (!data) throw py::error_already_set();
+            items.emplace_back(std::string_view(data, static_cast<size_t>(size)));
+            continue;
+        }
+        items.push_back(to_value_memo(item, memo));
     }
     return out;
 }

@@ -63,9 +63,9 @@ public:
     Value(unsigned i) : v_(static_cast<int64_t>(i)) {}
     Value(unsigned long i) : v_(static_cast<int64_t>(i)) {}
     Value(double d) : v_(d) {}
-    Value(const char* s) : v_(std::string(s)) {}
+    Value(const char* s) : v_(std::in_place_type<std::string>, s) {}
     Value(std::string s) : v_(std::move(s)) {}
-    Value(std::string_view s) : v_(std::string(s)) {}
+    Value(std::string_view s) : v_(std::in_place_type<std::string>, s) {}
     Value(EnumMember m) : v_(m) {}
     Value(std::shared_ptr<Dict> d);
     Value(std::shared_ptr<Object> o);

@@ -1,4 +1,6 @@
 // Rendering: evaluation of the compiled tree against one rendering's state.
+#include <optional>
+
 #include "shared/errors.hpp"
 #include "shared/members.hpp"
 #include "shared/nesting.hpp"
@@ -114,6 +116,24 @@ const BuiltinMethod* cached_builtin(const MemberCache& cache, const Value& self,
 
 }  // namespace
 
+namespace {
+
+// The keyword arguments of one call: a map of its own for a call that passes
+// some, one shared empty map for all others.
+class CallKeywords {
+public:
+    explicit CallKeywords(const CallArgs& args) {
+        if (args.keywords) own_.emplace();
+    }
+    Dict* sink() { return own_ ? &*own_ : nullptr; }
+    const Dict& get() const { return own_ ? *own_ : kNoKwargs; }
+
+private:
+    std::optional<Dict> own_;
+};
+
+}  // namespace
+
 void Expr::write(Ctx& c, std::string& out) const {
     Value tmp;
     write_value(out, eval(c, tmp));
@@ -150,7 +170,7 @@ const Value& GetattrExpr::of_object(const Value& obj, Value& tmp) const {
     if (obj.is_object()) {
         const Object& o = *obj.as_object();
         if (!is_undefined(obj)) check_safe_member(o, name);
-        if (loop_attr != LoopAttr::None && typeid(o) == typeid(LoopContext)) {
+        if (loop_attr != LoopAttr::None && &typeid(o) == &typeid(LoopContext)) {
             tmp = static_cast<const LoopContext&>(o).attribute(loop_attr);
             return tmp;
         }
@@ -200,6 +220,7 @@ void GetitemExpr::write(Ctx& c, std::string& out) const {
 }
 
 void CallArgs::seal() {
+    keywords = !kwargs.empty() || dyn_kwargs;
     if (!kwargs.empty() || dyn_args || dyn_kwargs) return;
     for (const ExprPtr& a : args)
         if (!dynamic_cast<const ConstExpr*>(a.get())) return;
@@ -207,7 +228,7 @@ void CallArgs::seal() {
     constant = true;
 }
 
-const ValueList& CallArgs::evaluate(Ctx& c, ValueList& out_args, Dict& out_kwargs) const {
+const ValueList& CallArgs::evaluate(Ctx& c, ValueList& out_args, Dict* kwargs_out) const {
     if (constant) return constant_args;
     out_args.reserve(args.size());
     for (const ExprPtr& a : args) out_args.push_back(a->value(c));
@@ -215,6 +236,8 @@ const ValueList& CallArgs::evaluate(Ctx& c, ValueList& out_args, Dict& out_kwarg
         Value extra = dyn_args->value(c);
         iterate_value(extra, out_args);
     }
+    if (!keywords) return out_args;
+    Dict& out_kwargs = *kwargs_out;
     for (const auto& [key, e] : kwargs) out_kwargs.set(key, e->value(c));
     if (dyn_kwargs) {
         Value extra = dyn_kwargs->value(c);
@@ -228,8 +251,8 @@ const Value& CallExpr::eval(Ctx& c, Value& tmp) const {
     Value ctmp;
     const Value& fn = callee->eval(c, ctmp);
     ArgumentList storage(c.state);
-    Dict kw;
-    tmp = call_value(fn, args.evaluate(c, storage.list(), kw), kw);
+    CallKeywords kw(args);
+    tmp = call_value(fn, args.evaluate(c, storage.list(), kw.sink()), kw.get());
     return tmp;
 }
 
@@ -245,12 +268,12 @@ const Value& MethodCallExpr::call_on(Ctx& c, const Value& obj, Value& tmp) const
     if (obj.is_object()) check_safe_member(*obj.as_object(), name);
     ArgumentList arguments(c.state);
     ValueList& storage = arguments.list();
-    Dict kw;
+    CallKeywords kw(args);
     if (obj.is_object()) {
         Object& o = *obj.as_object();
         if (const MemberTable* table = o.members()) {
             if (const Member* m = cached_member(cache, *table, name)) {
-                tmp = m->call(o, args.evaluate(c, storage, kw), kw);
+                tmp = m->call(o, args.evaluate(c, storage, kw.sink()), kw.get());
                 return tmp;
             }
         }
@@ -259,14 +282,14 @@ const Value& MethodCallExpr::call_on(Ctx& c, const Value& obj, Value& tmp) const
         if (b->take && !args.constant) {
             // The arguments were computed into the call's own list: a method
             // that keeps one takes it from there.
-            args.evaluate(c, storage, kw);
-            tmp = b->take(obj, storage, kw);
+            args.evaluate(c, storage, kw.sink());
+            tmp = b->take(obj, storage, kw.get());
         } else {
-            tmp = b->call(obj, args.evaluate(c, storage, kw), kw);
+            tmp = b->call(obj, args.evaluate(c, storage, kw.sink()), kw.get());
         }
         return tmp;
     }
-    tmp = call_method_of(obj, name, args.evaluate(c, storage, kw), kw);
+    tmp = call_method_of(obj, name, args.evaluate(c, storage, kw.sink()), kw.get());
     return tmp;
 }
 
@@ -274,8 +297,8 @@ const Value& FilterExpr::eval(Ctx& c, Value& tmp) const {
     Value stmp;
     const Value& s = subject->eval(c, stmp);
     ArgumentList storage(c.state);
-    Dict kw;
-    tmp = fn(s, args.evaluate(c, storage.list(), kw), kw);
+    CallKeywords kw(args);
+    tmp = fn(s, args.evaluate(c, storage.list(), kw.sink()), kw.get());
     return tmp;
 }
 
@@ -284,16 +307,16 @@ void FilterExpr::write(Ctx& c, std::string& out) const {
     Value stmp;
     const Value& s = subject->eval(c, stmp);
     ArgumentList storage(c.state);
-    Dict kw;
-    writer(out, s, args.evaluate(c, storage.list(), kw), kw);
+    CallKeywords kw(args);
+    writer(out, s, args.evaluate(c, storage.list(), kw.sink()), kw.get());
 }
 
 const Value& TestExpr::eval(Ctx& c, Value&) const {
     Value stmp;
     const Value& s = subject->eval(c, stmp);
     ArgumentList storage(c.state);
-    Dict kw;
-    return fn(s, args.evaluate(c, storage.list(), kw), kw) ? kTrue : kFalse;
+    CallKeywords kw(args);
+    return fn(s, args.evaluate(c, storage.list(), kw.sink()), kw.get()) ? kTrue : kFalse;
 }
 
 const Value& UnaryExpr::eval(Ctx& c, Value& tmp) const {
@@ -525,8 +548,8 @@ void AssignBlockStmt::exec(Ctx& c, std::string&) const {
     Value v(std::move(captured));
     for (const AppliedFilter& f : filters) {
         ArgumentList storage(c.state);
-        Dict kw;
-        v = f.fn(v, f.args.evaluate(c, storage.list(), kw), kw);
+        CallKeywords kw(f.args);
+        v = f.fn(v, f.args.evaluate(c, storage.list(), kw.sink()), kw.get());
     }
     assign(c, target, std::move(v));
 }

@@ -129,9 +129,13 @@ struct CallArgs {
     // as in join(', ') or p('expr'): the call then needs no evaluation.
     bool constant = false;
     ValueList constant_args;
+    // Set at compile time when the call passes keyword arguments.
+    bool keywords = false;
 
     // The positional arguments: `constant_args`, or `storage` filled in.
-    const ValueList& evaluate(Ctx& c, ValueList& storage, Dict& out_kwargs) const;
+    // Keyword arguments go to `out_kwargs`, which only a call that passes
+    // some needs.
+    const ValueList& evaluate(Ctx& c, ValueList& storage, Dict* out_kwargs) const;
     void seal();
 };
 

@@ -123,8 +123,11 @@ private:
 };
 
 Value make_undefined(std::string message);
+// Undefined values are made in one place of this library, so their class
+// has one type_info object: comparing addresses is enough, and spares the
+// comparison of mangled names that type_info's == makes for every other class.
 inline bool is_undefined(const Value& v) {
-    return v.is_object() && typeid(*v.as_object()) == typeid(Undefined);
+    return v.is_object() && &typeid(*v.as_object()) == &typeid(Undefined);
 }
 [[noreturn]] void fail_undefined(const Value& v);
 

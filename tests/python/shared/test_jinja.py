@@ -92,6 +92,15 @@ def test_final_newline_and_undefined_names():
     assert TemplateCompiled("{{ abs(-4) }}").render() == "4"
 
 
+def test_render_takes_parameters_by_keyword_only_and_leaves_the_callers_map_alone():
+    compiled = TemplateCompiled("{{ a }}-{{ b | join(',') }}")
+    params = {"a": 1, "b": ["x", "y"]}
+    assert compiled.render(**params) == "1-x,y"
+    assert params == {"a": 1, "b": ["x", "y"]}
+    with pytest.raises(TypeError, match="takes 1 positional argument but 2 were given"):
+        compiled.render(params)
+
+
 def test_globals_registered_from_the_host_reach_templates():
     jinja_env.globals["TEST_ONLY_MAX_DAYS"] = 56
     jinja_env.globals.update(TEST_ONLY_HASH=lambda key: f"HASH({key})")
