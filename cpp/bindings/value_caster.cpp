@@ -89,17 +89,26 @@ Value text_of(PyObject* o) {
 
 Value int_of(py::handle h);
 
+// None, exact texts, integers and floats, the common case: false when `h` is
+// anything else.
+bool exact_scalar(py::handle h, Value& out) {
+    PyObject* o = h.ptr();
+    PyTypeObject* type = Py_TYPE(o);
+    if (o == Py_None) out = Value();
+    else if (type == &PyUnicode_Type) out = text_of(o);
+    else if (type == &PyLong_Type) out = int_of(h);
+    else if (type == &PyFloat_Type) out = Value(PyFloat_AS_DOUBLE(o));
+    else return false;
+    return true;
+}
+
 }  // namespace
 
 Value to_value(py::handle h) {
     // Most values crossing are single texts and numbers (arguments and
     // results of host functions): those need no memo of containers.
-    PyObject* o = h.ptr();
-    PyTypeObject* type = Py_TYPE(o);
-    if (o == Py_None) return Value();
-    if (type == &PyUnicode_Type) return text_of(o);
-    if (type == &PyLong_Type) return int_of(h);
-    if (type == &PyFloat_Type) return Value(PyFloat_AS_DOUBLE(o));
+    Value scalar;
+    if (exact_scalar(h, scalar)) return scalar;
     Memo memo;
     return to_value_memo(h, memo);
 }
@@ -137,10 +146,8 @@ Value to_value_memo(py::handle h, Memo& memo) {
     PyTypeObject* type = Py_TYPE(o);
     // Exact built-in kinds first: they are the common case and never
     // enumeration members.
-    if (o == Py_None) return Value();
-    if (type == &PyUnicode_Type) return text_of(o);
-    if (type == &PyLong_Type) return int_of(h);
-    if (type == &PyFloat_Type) return Value(PyFloat_AS_DOUBLE(o));
+    Value scalar;
+    if (exact_scalar(h, scalar)) return scalar;
     if (PyBool_Check(o)) return Value(o == Py_True);
     // Plain lists, tuples and dicts are neither members nor numbers nor texts.
     if (type != &PyList_Type && type != &PyDict_Type && type != &PyTuple_Type) {
