@@ -213,25 +213,12 @@ py::object view_of(const Value& v) {
     return from_value(v);
 }
 
-namespace {
-// The class registered for `cls`, found once: classes live as long as the
-// interpreter. A subclass test against it is a walk of a short MRO, where
-// isinstance() goes through the metaclass's instance check.
-PyTypeObject* view_class(const std::type_info& cls, PyTypeObject*& found) {
-    if (!found)
-        if (const auto* info = py::detail::get_type_info(cls)) found = info->type;
-    return found;
-}
-}  // namespace
-
 std::optional<Value> viewed_container(py::handle h) {
     static PyTypeObject* list_view = nullptr;
     static PyTypeObject* dict_view = nullptr;
     PyTypeObject* type = Py_TYPE(h.ptr());
-    if (PyTypeObject* cls = view_class(typeid(ListView), list_view); cls && PyType_IsSubtype(type, cls))
-        return h.cast<const ListView&>().list;
-    if (PyTypeObject* cls = view_class(typeid(DictView), dict_view); cls && PyType_IsSubtype(type, cls))
-        return h.cast<const DictView&>().dict;
+    if (derives_from_bound(type, typeid(ListView), list_view)) return h.cast<const ListView&>().list;
+    if (derives_from_bound(type, typeid(DictView), dict_view)) return h.cast<const DictView&>().dict;
     return std::nullopt;
 }
 

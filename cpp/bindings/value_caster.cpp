@@ -104,6 +104,12 @@ bool exact_scalar(py::handle h, Value& out) {
 
 }  // namespace
 
+bool derives_from_bound(PyTypeObject* type, const std::type_info& cls, PyTypeObject*& bound) {
+    if (!bound)
+        if (const auto* info = py::detail::get_type_info(cls)) bound = info->type;
+    return bound && PyType_IsSubtype(type, bound);
+}
+
 Value to_value(py::handle h) {
     // Most values crossing are single texts and numbers (arguments and
     // results of host functions): those need no memo of containers.
@@ -132,13 +138,10 @@ bool made_by_bindings(PyTypeObject* type) {
     return PyType_IsSubtype(Py_TYPE(type), metaclass) != 0;
 }
 
-// Whether the class is the engine's Object binding or derives from it: a walk
-// of its MRO, where isinstance() would go through the metaclass's instance check.
+// Whether the class is the engine's Object binding or derives from it.
 bool is_engine_object_class(PyTypeObject* type) {
     static PyTypeObject* object_class = nullptr;
-    if (!object_class)
-        if (const auto* info = py::detail::get_type_info(typeid(Object))) object_class = info->type;
-    return object_class && PyType_IsSubtype(type, object_class);
+    return derives_from_bound(type, typeid(Object), object_class);
 }
 
 Value to_value_memo(py::handle h, Memo& memo) {
@@ -200,15 +203,8 @@ Value to_value_memo(py::handle h, Memo& memo) {
         // A key's hash may run host code; never read past a list that shrank.
         if (!is_tuple && i >= PyList_GET_SIZE(o)) break;
         PyObject* item = is_tuple ? PyTuple_GET_ITEM(o, i) : PyList_GET_ITEM(o, i);
-        if (Py_TYPE(item) == &PyUnicode_Type) {
-            // A text, the most common item, made in its place in the list.
-            Py_ssize_t size = 0;
-            const char* data = PyUnicode_AsUTF8AndSize(item, &size);
-            if (!data) throw py::error_already_set();
-            items.emplace_back(std::string_view(data, static_cast<size_t>(size)));
-            continue;
-        }
-        items.push_back(to_value_memo(item, memo));
+        // A text, the most common item, skips the kinds tried before it.
+        items.push_back(Py_TYPE(item) == &PyUnicode_Type ? text_of(item) : to_value_memo(item, memo));
     }
     return out;
 }

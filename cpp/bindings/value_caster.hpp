@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string_view>
+#include <typeinfo>
 
 #include "shared/deep_copy.hpp"
 #include "shared/host_container.hpp"
@@ -15,6 +16,12 @@
 namespace velmora::bindings {
 
 namespace py = pybind11;
+
+// Whether `type` is the class bound for the C++ class `cls` or derives from
+// it: a walk of its MRO, where isinstance() goes through the metaclass's
+// instance check. `bound` keeps the bound class once found (classes live as
+// long as the interpreter).
+bool derives_from_bound(PyTypeObject* type, const std::type_info& cls, PyTypeObject*& bound);
 
 // The interpreter lock for a scope. Templates reach host values and host
 // functions many times per rendering, mostly on a thread that already holds
