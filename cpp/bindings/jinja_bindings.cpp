@@ -137,14 +137,6 @@ void bind(py::module_& core) {
           py::arg("source"));
     m.def("compiled_for", [](std::string_view source) { return mutable_ptr(compiled_for(source)); },
           py::arg("source"));
-    m.def(
-        "render_logged",
-        // The source arrives as a view of the host's text: it is read only
-        // when the rendering fails, and copying it would cost every render.
-        [](const CompiledTemplate& t, std::string_view source, const py::dict& kwargs) {
-            return render_template_logged(t, source, params_of(kwargs));
-        },
-        py::arg("compiled"), py::arg("source"), py::arg("params"));
     // A callable rendering `compiled` with its keyword arguments, what
     // TemplateCompiled.render is.
     m.def(
