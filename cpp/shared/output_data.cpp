@@ -131,10 +131,7 @@ std::string output_clash_suffix(int64_t drawn) {
 std::string current_output_namespace() {
     // One read of the level stack: this runs for every output a request adds.
     const std::vector<std::string> levels = output_level_names();
-    if (levels.empty()) return "unknown";
-    std::string joined = levels.front();
-    for (size_t i = 1; i < levels.size(); ++i) joined.append(".").append(levels[i]);
-    return joined;
+    return levels.empty() ? "unknown" : joined_reference(levels);
 }
 
 namespace {

@@ -91,6 +91,10 @@ std::string get_current_reference(const Value& reference_to_append) {
         throw TypeError("reference_to_append must be a str or None, not " + reference_to_append.type_name());
     std::vector<std::string> names = output_level_names();
     if (!reference_to_append.is_none()) names.push_back(reference_to_append.as_str());
+    return joined_reference(names);
+}
+
+std::string joined_reference(const std::vector<std::string>& names) {
     std::string joined;
     for (size_t i = 0; i < names.size(); ++i) {
         if (i) joined += '.';

@@ -56,6 +56,8 @@ void pop_output_data_stack();
 std::string get_current_reference(const Value& reference_to_append = Value());
 // The open level names (an unset stack counts as empty).
 std::vector<std::string> output_level_names();
+// Level names joined into a reference ("a.b.c").
+std::string joined_reference(const std::vector<std::string>& names);
 
 // Base feature containers, kept per reference.
 Value get_local_features_base();
