@@ -71,12 +71,18 @@ std::string uuid4() {
     return text;
 }
 
+// Whether an entry of the output data is a level of steps (not its metadata
+// or warnings).
+bool is_step_level(const Value& key) {
+    return !(key.is_str() && (key.as_str() == "metadata" || key.as_str() == "warnings"));
+}
+
 // Every level of the output data with the names of its outputs, in order.
 Value step_index_of(const Value& data) {
     Value index = Value::dict();
     if (!data.is_dict()) return index;
     for (const auto& [key, level] : data.as_dict().items()) {
-        if (key.is_str() && (key.as_str() == "metadata" || key.as_str() == "warnings")) continue;
+        if (!is_step_level(key)) continue;
         if (!level.is_dict())
             throw ApplicationException("STEP-INDEX-INVALID-TYPE", "Invalid type for " + py_str(key) + ": " + level.type_name());
         Value names = Value::list();
@@ -94,7 +100,7 @@ Value step_index() {
     if (!host) return step_index_of(read_output_data());
     Value index = Value::dict();
     for (const Value& key : host->keys()) {
-        if (key.is_str() && (key.as_str() == "metadata" || key.as_str() == "warnings")) continue;
+        if (!is_step_level(key)) continue;
         Value level;
         host->lookup(key, level);
         HostContainer* outputs = host_container_of(level, HostContainer::Shape::Map);
