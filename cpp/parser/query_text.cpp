@@ -55,10 +55,6 @@ std::vector<Range> quoted_ranges(std::string_view s, char quote) {
     return ranges;
 }
 
-// The calls of `func_name` (the name, case-insensitive, anywhere; white
-// space; "("), each up to the ")" that closes it, left to right. A call with
-// no closing parenthesis is skipped, and so is a call inside a call already
-// taken: that call is set aside whole.
 // The pattern that finds the calls of `func_name`. Compiling it costs far
 // more than a search of a whole query, and the names are the few the cleanup
 // and its callers set aside: each is compiled once and kept (up to a bound,
@@ -78,6 +74,10 @@ std::shared_ptr<const Regex> call_pattern(std::string_view func_name) {
     return pattern;
 }
 
+// The calls of `func_name` (the name, case-insensitive, anywhere; white
+// space; "("), each up to the ")" that closes it, left to right. A call with
+// no closing parenthesis is skipped, and so is a call inside a call already
+// taken: that call is set aside whole.
 std::vector<Range> call_ranges(std::string_view s, std::string_view func_name) {
     const std::shared_ptr<const Regex> pattern = call_pattern(func_name);
     const Regex& call = *pattern;

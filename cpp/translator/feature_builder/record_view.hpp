@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "shared/value.hpp"
+#include "translator/feature_builder/record_keys.hpp"
 
 namespace velmora {
 
@@ -48,7 +49,7 @@ struct RecordView {
     // Whether the entry is present and the text `text`, as
     // record_keys::holds_text tells.
     static bool is_text(const Value* entry, std::string_view text) {
-        return entry && entry->is_text() && entry->as_str() == text;
+        return entry && record_keys::is_text_value(*entry, text);
     }
     static bool truthy(const Value* entry) { return entry && entry->truthy(); }
 };
