@@ -325,13 +325,85 @@ std::vector<std::string> compute_direct_dependencies_generic(std::string_view fe
     return generic_rule(*get_feature(feature_name, local_features), feature_name, local_features, additional, follow);
 }
 
+namespace {
+
+thread_local DirectDependencyMemo* innermost_memo = nullptr;
+
+// A parameter's value as the memo compares it: the object it holds, else
+// null (plain data in a parameter is refused by the rules anyway).
+const void* param_object(const Value& v) {
+    if (v.is_object()) return v.as_object().get();
+    if (v.is_dict()) return &v.as_dict();
+    return nullptr;
+}
+
+bool same_params(const DirectDependencyMemo::Entry& entry, const Feature& feature) {
+    if (feature.params != entry.params || feature.params->key_stamp() != entry.params_stamp ||
+        feature.params->size() != entry.param_values.size())
+        return false;
+    size_t k = 0;
+    for (const auto& item : feature.params->items()) {
+        const void* object = param_object(item.second);
+        if (!object || object != param_object(entry.param_values[k++])) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+DirectDependencyMemo::DirectDependencyMemo(const LocalFeatures& local_features)
+    : lf_(local_features), outer_(innermost_memo) {
+    innermost_memo = this;
+}
+
+DirectDependencyMemo::~DirectDependencyMemo() { innermost_memo = outer_; }
+
+DirectDependencyMemo* DirectDependencyMemo::serving(const LocalFeatures& local_features) {
+    return innermost_memo && &innermost_memo->lf_ == &local_features ? innermost_memo : nullptr;
+}
+
+const std::vector<std::string>* DirectDependencyMemo::find(std::string_view feature_name, bool follow) const {
+    const auto& entries = entries_[follow ? 1 : 0];
+    if (entries.empty()) return nullptr;
+    const auto it = entries.find(std::string(feature_name));
+    if (it == entries.end()) return nullptr;
+    const Entry& entry = it->second;
+    const FeaturePtr held = lf_.get(feature_name);
+    if (held != entry.feature || held->function != entry.function || !same_params(entry, *held)) return nullptr;
+    return &entry.dependencies;
+}
+
+void DirectDependencyMemo::keep(std::string_view feature_name, bool follow, std::vector<std::string> dependencies) {
+    const FeaturePtr held = lf_.get(feature_name);
+    if (!held || !held->params) return;
+    Entry entry;
+    entry.param_values.reserve(held->params->size());
+    for (const auto& item : held->params->items()) {
+        if (!param_object(item.second)) return;
+        entry.param_values.push_back(item.second);
+    }
+    entry.feature = held;
+    entry.function = held->function;
+    entry.params = held->params;
+    entry.params_stamp = held->params->key_stamp();
+    entry.dependencies = std::move(dependencies);
+    entries_[follow ? 1 : 0].insert_or_assign(std::string(feature_name), std::move(entry));
+}
+
 std::vector<std::string> compute_direct_dependencies(std::string_view feature_name, const LocalFeatures& local_features,
                                                      Dict* additional_dependencies,
                                                      std::optional<bool> follow_feature_literals) {
     Dict fresh;
     Dict& additional = map_in_use(additional_dependencies, fresh);
     bool follow = require_follow_feature_literals(follow_feature_literals);
-    return KindRules(feature_name, local_features, additional, follow).run();
+    DirectDependencyMemo* memo = &additional == &fresh ? DirectDependencyMemo::serving(local_features) : nullptr;
+    if (memo)
+        if (const auto* known = memo->find(feature_name, follow)) return *known;
+    Names deps = KindRules(feature_name, local_features, additional, follow).run();
+    // A rule may write an extra entry for an unknown function; one written
+    // into the throwaway map leaves the answer a function of the feature alone.
+    if (memo && fresh.empty()) memo->keep(feature_name, follow, deps);
+    return deps;
 }
 
 std::vector<std::string> load_missing_features(LocalFeatures& local_features, const std::vector<std::string>& names) {

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "datamodel/expr_and_features/local_features.hpp"
@@ -28,6 +29,43 @@ bool require_follow_feature_literals(std::optional<bool> follow_feature_literals
 // array's elements at any depth.
 std::vector<std::string> extract_dependencies_from_expr(const Expr& expr, const LocalFeatures& local_features,
                                                         bool follow_feature_literals);
+
+// While one is alive on this thread, the direct dependencies of the
+// features `local_features` holds are computed once per unchanged feature:
+// the same object under the name, calling the same function, with the same
+// parameter map holding the same keys and the same value objects. Only
+// computations without extra dependencies are kept (an extra map can change
+// the answer and receives writes). The expressions inside the parameters
+// must not be changed in place meanwhile; the layering holds one for its
+// own run, where only loads and typing happen. Memos nest: the innermost
+// one serves its container, the others wait.
+class DirectDependencyMemo {
+public:
+    explicit DirectDependencyMemo(const LocalFeatures& local_features);
+    ~DirectDependencyMemo();
+    DirectDependencyMemo(const DirectDependencyMemo&) = delete;
+    DirectDependencyMemo& operator=(const DirectDependencyMemo&) = delete;
+
+    struct Entry {
+        FeaturePtr feature;  // held, so that its address is not reused
+        std::string function;
+        std::shared_ptr<Dict> params;
+        uint64_t params_stamp = 0;
+        // Held too: a replaced value freed would let a new one take its address.
+        std::vector<Value> param_values;
+        std::vector<std::string> dependencies;
+    };
+    // The memo serving `local_features` on this thread, or null.
+    static DirectDependencyMemo* serving(const LocalFeatures& local_features);
+    // The kept answer for the held feature, or null when none is kept or it no longer holds.
+    const std::vector<std::string>* find(std::string_view feature_name, bool follow) const;
+    void keep(std::string_view feature_name, bool follow, std::vector<std::string> dependencies);
+
+private:
+    const LocalFeatures& lf_;
+    DirectDependencyMemo* outer_;
+    std::unordered_map<std::string, Entry> entries_[2];
+};
 
 // The default rule: the distinct names the parameters read (less the
 // feature's own name), then the feature's extra dependencies.

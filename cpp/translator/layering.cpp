@@ -360,6 +360,10 @@ ComputeFeaturesPerLayerOutputPtr compute_features_per_layer(const std::vector<st
     Dict* additional = additional_dependencies && !additional_dependencies->empty() ? additional_dependencies : &fresh;
     require_follow_feature_literals(follow_feature_literals);
     if (final_nodes.empty()) throw ApplicationException("NO-FEATURES-TO-DISPLAY", "No features to display.");
+    // The walks below (upstream, typing order, restrictions, recursive and
+    // direct maps) each ask for the direct dependencies of the same features;
+    // nothing here rewrites an expression in place.
+    DirectDependencyMemo memo(lf);
 
     lf.load_features(final_nodes);
     lf.load_unnamed_features();

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+
 #include "datamodel/expr_and_features/expression_factory.hpp"
 #include "datamodel/functions/function_registry.hpp"
 #include "registry/feature_lookup.hpp"
@@ -155,6 +158,50 @@ TEST_F(LayeringTest, AnInstalledInferenceTypesWhatTheLayeringLaysOut) {
     EXPECT_EQ(asked, (std::vector<std::string>{"c", "a"}));
     EXPECT_EQ(lf.at("c")->feature_type->str(), "DOUBLE");
     EXPECT_EQ(py_repr(out->layer_for_feature_min), "{'a': 0, 'c': 1}");
+}
+
+TEST_F(LayeringTest, KeptDirectDependenciesFollowEveryChangeOfTheFeature) {
+    using Names = std::vector<std::string>;
+    auto deps = [](const LocalFeatures& lf) { return compute_direct_dependencies("f", lf, nullptr, false); };
+    // Each change made while a memo serves the container, and the answer after it.
+    const std::vector<std::pair<const char*, std::function<void(LocalFeatures&)>>> changes = {
+        {"another object", [](LocalFeatures& lf) { lf.set("f", feature("f", "ADD", {"b"})); }},
+        {"a replaced value",
+         [](LocalFeatures& lf) { lf.at("f")->params->set(Value("p0"), Value(Expression::Identifier("b"))); }},
+        {"an added key",
+         [](LocalFeatures& lf) { lf.at("f")->params->set(Value("p9"), Value(Expression::Identifier("b"))); }},
+        {"another map", [](LocalFeatures& lf) { lf.at("f")->params = feature("f", "ADD", {"b"})->params; }},
+        {"another function", [](LocalFeatures& lf) { lf.at("f")->function = "INPUT"; }},
+    };
+    const std::map<std::string, Names> expected = {{"another object", {"b"}},     {"a replaced value", {"b"}},
+                                                   {"an added key", {"a", "b"}},  {"another map", {"b"}},
+                                                   {"another function", {}}};
+    for (const auto& [what, change] : changes) {
+        LocalFeatures lf;
+        add(lf, feature("f", "ADD", {"a"}));
+        DirectDependencyMemo memo(lf);
+        EXPECT_EQ(deps(lf), Names{"a"}) << what;
+        change(lf);
+        EXPECT_EQ(deps(lf), expected.at(what)) << what;
+    }
+
+    // Only its own container is served, and only while the memo lives.
+    LocalFeatures lf, other;
+    add(lf, feature("f", "ADD", {"a"}));
+    add(other, feature("f", "ADD", {"c"}));
+    {
+        DirectDependencyMemo memo(lf);
+        deps(lf);
+        EXPECT_EQ(deps(other), Names{"c"});
+        {
+            DirectDependencyMemo inner(other);
+            EXPECT_EQ(deps(other), Names{"c"});
+            lf.at("f")->params = feature("f", "ADD", {"b"})->params;
+            EXPECT_EQ(deps(lf), Names{"b"});
+        }
+        EXPECT_EQ(DirectDependencyMemo::serving(lf), &memo);
+    }
+    EXPECT_EQ(DirectDependencyMemo::serving(lf), nullptr);
 }
 
 }  // namespace
