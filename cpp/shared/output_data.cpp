@@ -62,6 +62,7 @@ public:
         return out;
     }
     size_t size() const { return host_ ? host_->size() : map_.as_dict().size(); }
+    const Value& value() const { return map_; }
 
 private:
     MapRef(Value map, HostContainer* host) : map_(std::move(map)), host_(host) {}
@@ -82,11 +83,13 @@ MapRef map_of(const Value& v, const std::string& what) {
     return *map;
 }
 
-// The bound output map when it holds an entry; otherwise None.
-Value bound_output_map() {
+// The bound output map when it holds an entry; otherwise none.
+std::optional<MapRef> bound_output_map() {
     Value map = cv_output_data.get();
-    if (map.is_none()) return map;
-    return map_of(map, "the output data").empty() ? Value() : map;
+    if (map.is_none()) return std::nullopt;
+    MapRef bound = map_of(map, "the output data");
+    if (bound.empty()) return std::nullopt;
+    return bound;
 }
 
 bool debug_mode() {
@@ -139,8 +142,10 @@ namespace {
 void append_numbering_entry(MapRef& outputs, const std::string& current_namespace, const std::string& output_name) {
     MapRef metadata = map_of(outputs.entry_or_new(kMetadata, HostContainer::Shape::Map), "the output metadata");
     Value numbering = metadata.entry_or_new(kNumbering, HostContainer::Shape::List);
-    if (!is_list_output(numbering)) throw TypeError("the output numbering must be a list, not " + numbering.type_name());
-    append_to(numbering, Value(current_namespace + "." + output_name));
+    Value entry(current_namespace + "." + output_name);
+    if (numbering.is_list()) numbering.items().push_back(std::move(entry));
+    else if (HostContainer* host = host_container_of(numbering, HostContainer::Shape::List)) host->append(entry);
+    else throw TypeError("the output numbering must be a list, not " + numbering.type_name());
 }
 
 }  // namespace
@@ -152,7 +157,8 @@ void append_output_numbering_entry(const Value& output_map, const std::string& c
 }
 
 void add_output_data(const std::string& output_name, const Value& output_value, AddOutputMode mode) {
-    Value map = bound_output_map();
+    // Runs for every output of a request: each map is resolved once here.
+    std::optional<MapRef> bound = bound_output_map();
     const std::string ns = current_output_namespace();
     const Value ns_key(ns);
     const Value name_key(output_name);
@@ -161,8 +167,7 @@ void add_output_data(const std::string& output_name, const Value& output_value, 
     // Checked before anything is stored. The namespace's map found here is
     // the one filled below: nothing changes the output data in between.
     Value existing_namespace;
-    const bool namespace_exists =
-        !map.is_none() && map_of(map, "the output data").lookup(ns_key, existing_namespace);
+    const bool namespace_exists = bound && bound->lookup(ns_key, existing_namespace);
     std::optional<MapRef> existing_outputs;
     if (namespace_exists) {
         existing_outputs = MapRef::of(existing_namespace);
@@ -173,13 +178,13 @@ void add_output_data(const std::string& output_name, const Value& output_value, 
             throw ApplicationException("OUTPUT-NOT-A-LIST",
                                        "Output " + output_name + " in namespace " + ns + " is not a list");
     }
-    if (map.is_none()) {
+    if (!bound) {
         // A map of this context's own, bound first and then filled, so that
         // a map the storage keeps in the host's form is filled in that form.
         cv_output_data.set(Value::dict());
-        map = cv_output_data.get();
+        bound = map_of(cv_output_data.get(), "the output data");
     }
-    MapRef outputs_by_namespace = map_of(map, "the output data");
+    MapRef& outputs_by_namespace = *bound;
     MapRef outputs = existing_outputs ? *existing_outputs
                                       : map_of(outputs_by_namespace.entry_or_new(ns_key, HostContainer::Shape::Map),
                                                "the outputs of namespace " + ns);
@@ -218,8 +223,8 @@ void add_output_warning(const Value& warning) {
 }
 
 Value get_output_data() {
-    Value map = bound_output_map();
-    return map.is_none() ? Value::dict() : map;
+    std::optional<MapRef> map = bound_output_map();
+    return map ? map->value() : Value::dict();
 }
 
 Value read_output_data() {
@@ -229,9 +234,9 @@ Value read_output_data() {
 }
 
 int64_t get_computations_tokens() {
-    Value bound = bound_output_map();
-    if (bound.is_none()) return 0;
-    MapRef map = map_of(bound, "the output data");
+    std::optional<MapRef> bound = bound_output_map();
+    if (!bound) return 0;
+    const MapRef& map = *bound;
     int64_t count = 0;
     for (const Value& key : map.keys()) {
         if (!key.is_text()) throw TypeError("an output namespace must be a str, not " + key.type_name());
