@@ -71,11 +71,15 @@ Names finish(Names collected, std::string_view feature_name, const Dict& additio
 }
 
 // The default rule on a feature already found.
+Names walk_expr_dependencies(const Expr& expr, const LocalFeatures& local_features, bool follow_feature_literals,
+                             bool* met_feature_literal);
+
 Names generic_rule(const Feature& feature, std::string_view feature_name, const LocalFeatures& local_features,
-                   const Dict& additional, bool follow) {
+                   const Dict& additional, bool follow, bool* met_feature_literal = nullptr) {
     Names read;
     for (const auto& [param_name, value] : feature.params->items())
-        for (auto& n : extract_dependencies_from_expr(*require_expr(value, "a parameter"), local_features, follow))
+        for (auto& n : walk_expr_dependencies(*require_expr(value, "a parameter"), local_features, follow,
+                                              met_feature_literal))
             read.push_back(std::move(n));
     Names out;
     for (auto& n : deduplicated(read))
@@ -113,11 +117,13 @@ public:
             identifiers_of("expressions", c);
             feature_keys(*get_feature(name_, lf_), c);
         } else if (kind == "VARIANT") {
+            follow_matters_ = true;
             if (follow_) {
                 c.push_back(name_of("base"));
                 identifiers_of("replacement", c);
             }
         } else if (kind == "MACRO" || kind == "PREPARED_STATEMENT") {
+            follow_matters_ = true;
             if (follow_) {
                 c.push_back(name_of("base"));
                 identifiers_of("inputs", c);
@@ -142,7 +148,7 @@ public:
             // (a user-defined function): the feature depends on it.
             if (!global_function_registry()->get_function(kind, true))
                 additional_.set(Value(std::string(name_)), Value::list({Value(kind)}));
-            return generic_rule(*get_feature(name_, lf_), name_, lf_, additional_, follow_);
+            return generic_rule(*get_feature(name_, lf_), name_, lf_, additional_, follow_, &follow_matters_);
         }
         return finish(std::move(c), name_, additional_);
     }
@@ -201,7 +207,8 @@ private:
         Names joined;
         for (const auto& [member_name, member] : held) {
             check_feature_name(member_name);
-            for (auto& n : generic_rule(*member, member_name, lf_, additional_, follow_)) joined.push_back(std::move(n));
+            for (auto& n : generic_rule(*member, member_name, lf_, additional_, follow_, &follow_matters_))
+                joined.push_back(std::move(n));
         }
         return joined;
     }
@@ -238,10 +245,17 @@ private:
         }
     }
 
+public:
+    // Whether the answer may differ with the other value of the flag.
+    bool follow_matters() const { return follow_matters_; }
+
+private:
     std::string_view name_;
     const LocalFeatures& lf_;
     Dict& additional_;
     bool follow_;
+    // Mutable: members() is a const walk that meets feature literals too.
+    mutable bool follow_matters_ = false;
 };
 
 // Puts the container's refresh switch back as the walk found it, however
@@ -278,8 +292,13 @@ bool require_follow_feature_literals(std::optional<bool> follow_feature_literals
     return *follow_feature_literals;
 }
 
-std::vector<std::string> extract_dependencies_from_expr(const Expr& expr, const LocalFeatures& local_features,
-                                                        bool follow_feature_literals) {
+namespace {
+
+// The walk of extract_dependencies_from_expr; `met_feature_literal` (when
+// given) is set when a literal naming a feature was met, that is when the
+// flag changed or could have changed the answer.
+Names walk_expr_dependencies(const Expr& expr, const LocalFeatures& local_features, bool follow_feature_literals,
+                             bool* met_feature_literal) {
     Names out;
     // Arrays being walked, each with the next element to visit.
     std::vector<std::pair<const ValueList*, size_t>> open;
@@ -291,8 +310,10 @@ std::vector<std::string> extract_dependencies_from_expr(const Expr& expr, const 
                 out.push_back(current->get_value_identifier());
             } else if (current->is_literal()) {
                 // The literal's type is asked first, whatever the flag.
-                if (current->get_type(&local_features)->is_feature() && follow_feature_literals)
-                    out.push_back(current->get_value_feature_name());
+                if (current->get_type(&local_features)->is_feature()) {
+                    if (met_feature_literal) *met_feature_literal = true;
+                    if (follow_feature_literals) out.push_back(current->get_value_feature_name());
+                }
             } else if (current->is_array() || current->is_row()) {
                 if (open.size() >= kMaxExpressionNesting)
                     throw ApplicationException("EXPRESSION-NESTED-TOO-DEEPLY",
@@ -313,6 +334,13 @@ std::vector<std::string> extract_dependencies_from_expr(const Expr& expr, const 
         current = require_expr((*items)[next++], "an array element").get();
     }
     return out;
+}
+
+}  // namespace
+
+std::vector<std::string> extract_dependencies_from_expr(const Expr& expr, const LocalFeatures& local_features,
+                                                        bool follow_feature_literals) {
+    return walk_expr_dependencies(expr, local_features, follow_feature_literals, nullptr);
 }
 
 std::vector<std::string> compute_direct_dependencies_generic(std::string_view feature_name,
@@ -363,17 +391,22 @@ DirectDependencyMemo* DirectDependencyMemo::serving(const LocalFeatures& local_f
 }
 
 const std::vector<std::string>* DirectDependencyMemo::find(std::string_view feature_name, bool follow) const {
-    const auto& entries = entries_[follow ? 1 : 0];
-    if (entries.empty()) return nullptr;
-    const auto it = entries.find(std::string(feature_name));
-    if (it == entries.end()) return nullptr;
-    const Entry& entry = it->second;
+    const std::string name(feature_name);
+    const Entry* found = nullptr;
+    if (const auto it = entries_[follow ? 1 : 0].find(name); it != entries_[follow ? 1 : 0].end())
+        found = &it->second;
+    else if (const auto other = entries_[follow ? 0 : 1].find(name);
+             other != entries_[follow ? 0 : 1].end() && other->second.same_either_way)
+        found = &other->second;
+    if (!found) return nullptr;
+    const Entry& entry = *found;
     const FeaturePtr held = lf_.get(feature_name);
     if (held != entry.feature || held->function != entry.function || !same_params(entry, *held)) return nullptr;
     return &entry.dependencies;
 }
 
-void DirectDependencyMemo::keep(std::string_view feature_name, bool follow, std::vector<std::string> dependencies) {
+void DirectDependencyMemo::keep(std::string_view feature_name, bool follow, bool same_either_way,
+                                std::vector<std::string> dependencies) {
     const FeaturePtr held = lf_.get(feature_name);
     if (!held || !held->params) return;
     Entry entry;
@@ -386,6 +419,7 @@ void DirectDependencyMemo::keep(std::string_view feature_name, bool follow, std:
     entry.function = held->function;
     entry.params = held->params;
     entry.params_stamp = held->params->key_stamp();
+    entry.same_either_way = same_either_way;
     entry.dependencies = std::move(dependencies);
     entries_[follow ? 1 : 0].insert_or_assign(std::string(feature_name), std::move(entry));
 }
@@ -399,10 +433,11 @@ std::vector<std::string> compute_direct_dependencies(std::string_view feature_na
     DirectDependencyMemo* memo = &additional == &fresh ? DirectDependencyMemo::serving(local_features) : nullptr;
     if (memo)
         if (const auto* known = memo->find(feature_name, follow)) return *known;
-    Names deps = KindRules(feature_name, local_features, additional, follow).run();
+    KindRules rules(feature_name, local_features, additional, follow);
+    Names deps = rules.run();
     // A rule may write an extra entry for an unknown function; one written
     // into the throwaway map leaves the answer a function of the feature alone.
-    if (memo && fresh.empty()) memo->keep(feature_name, follow, deps);
+    if (memo && fresh.empty()) memo->keep(feature_name, follow, !rules.follow_matters(), deps);
     return deps;
 }
 

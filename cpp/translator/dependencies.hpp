@@ -54,12 +54,15 @@ public:
         // Held too: a replaced value freed would let a new one take its address.
         std::vector<Value> param_values;
         std::vector<std::string> dependencies;
+        // Whether the other value of the flag gives the same answer (no
+        // feature literal met, no rule that reads the flag).
+        bool same_either_way = false;
     };
     // The memo serving `local_features` on this thread, or null.
     static DirectDependencyMemo* serving(const LocalFeatures& local_features);
     // The kept answer for the held feature, or null when none is kept or it no longer holds.
     const std::vector<std::string>* find(std::string_view feature_name, bool follow) const;
-    void keep(std::string_view feature_name, bool follow, std::vector<std::string> dependencies);
+    void keep(std::string_view feature_name, bool follow, bool same_either_way, std::vector<std::string> dependencies);
 
 private:
     const LocalFeatures& lf_;

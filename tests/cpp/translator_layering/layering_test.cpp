@@ -185,6 +185,19 @@ TEST_F(LayeringTest, KeptDirectDependenciesFollowEveryChangeOfTheFeature) {
         EXPECT_EQ(deps(lf), expected.at(what)) << what;
     }
 
+    // An answer kept for one value of the feature-literal flag serves the
+    // other only when no literal naming a feature was met.
+    {
+        LocalFeatures lf;
+        add(lf, feature("f", "ADD", {"a"}));
+        auto literal = std::make_shared<LiteralExpr>(Value(feature("b", "INPUT", {})), scalar_type("FEATURE"));
+        lf.at("f")->params->set(Value("p1"), Value(literal));
+        DirectDependencyMemo memo(lf);
+        EXPECT_EQ(deps(lf), Names{"a"});
+        EXPECT_EQ(compute_direct_dependencies("f", lf, nullptr, true), (Names{"a", "b"}));
+        EXPECT_EQ(deps(lf), Names{"a"});
+    }
+
     // Only its own container is served, and only while the memo lives.
     LocalFeatures lf, other;
     add(lf, feature("f", "ADD", {"a"}));
