@@ -40,6 +40,10 @@ ExprPtr group_by_of(const Feature& feature) {
 }  // namespace
 
 void full_table_rewrite(LocalFeatures& local_features) {
+    if (!rewrites::any_feature_calls_where(local_features, [](const std::string& function) {
+            return is_aggregate_function(function) || function == "AGGREGATE";
+        }))
+        return;
     // Insertion-ordered: the groups in the order of their first aggregate.
     std::vector<std::string> refs;
     std::map<std::string, ExprPtr> group_bys;

@@ -109,6 +109,7 @@ FeaturePtr variant_of(const std::string& name, const std::string& base, const st
 }  // namespace
 
 void rewrite_macros(LocalFeatures& local_features) {
+    if (!rewrites::any_feature_calls(local_features, {kCall})) return;
     Dict rewritten;
     for (const auto& [name, feature] : local_features.all_items()) {
         if (feature->function != kCall) continue;
@@ -139,6 +140,7 @@ void rewrite_macros(LocalFeatures& local_features) {
 }
 
 void rewrite_udfs(LocalFeatures& local_features) {
+    if (!rewrites::any_feature_calls(local_features, {kCall})) return;
     Dict rewritten;
     for (const auto& [name, feature] : local_features.all_items()) {
         if (feature->function != kCall) continue;
@@ -166,6 +168,7 @@ std::string prepared_statement_rewrite_id(const std::string& statement_name) {
 }
 
 void rewrite_prepared_statements(LocalFeatures& local_features) {
+    if (!rewrites::any_feature_calls(local_features, {"PREPARED_STATEMENT"})) return;
     std::vector<std::pair<std::string, FeaturePtr>> statements;
     for (auto& item : local_features.all_items())
         if (item.second->function == "PREPARED_STATEMENT") statements.push_back(std::move(item));

@@ -239,6 +239,7 @@ std::string translate_constant_query(const std::string& olvex_query) {
 }
 
 void rewrite_eval_const(LocalFeatures& local_features) {
+    if (!rewrites::any_feature_calls(local_features, {"EVAL_CONST"})) return;
     const Value constants = local_features.const_values;
     std::vector<Pending> pending;
     for (const auto& [name, feature] : local_features.all_items()) {

@@ -58,6 +58,7 @@ bool is_final_node(const std::string& name, const LocalFeatures& lf) {
 }  // namespace
 
 void external_call_rewrite(LocalFeatures& lf) {
+    if (!rewrites::any_feature_calls(lf, {"EXTERNAL_SQL", "EXTERNAL_VIEW"})) return;
     for (const auto& [name, feature] : lf.all_items()) {
         if (feature->function != "EXTERNAL_SQL" && feature->function != "EXTERNAL_VIEW") continue;
         ExprPtr query = get_feature_param(name, "query", lf);

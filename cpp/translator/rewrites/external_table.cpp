@@ -128,6 +128,7 @@ std::vector<std::string> build_on_conditions(const std::vector<std::string>& bou
 
 void rewrite_external_table(LocalFeatures& lf) {
     const LanguageEnum language = target_language(lf);
+    if (!rewrites::any_feature_calls(lf, {"EXTERNAL_COLUMNS"})) return;
     for (const auto& [name, feature] : lf.all_items()) {
         if (feature->function != "EXTERNAL_COLUMNS") continue;
         const ExprPtr source_columns_e = get_feature_param(name, "source_columns", lf);
@@ -236,6 +237,7 @@ TypePtr bound_feature_type(const std::string& name, const LocalFeatures& lf) {
 
 void rewrite_bind_columns(LocalFeatures& lf) {
     const LanguageEnum language = target_language(lf);
+    if (!rewrites::any_feature_calls(lf, {"BIND_COLUMNS"})) return;
     for (const auto& [name, feature] : lf.all_items()) {
         if (feature->function != "BIND_COLUMNS") continue;
         const ExprPtr columns_e = get_feature_param(name, "columns", lf);

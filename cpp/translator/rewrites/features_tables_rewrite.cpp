@@ -161,6 +161,10 @@ LocalFeaturesPtr get_local_input_features_from_feature_names(const std::string& 
 }
 
 void rewrite_features_tables(LocalFeatures& lf, LanguageEnum language) {
+    if (!rewrites::any_feature_calls_where(lf, [](const std::string& function) {
+            return member_kind(function) != TableMemberKind::NONE;
+        }))
+        return;
     std::vector<std::string> members;
     for (const auto& [name, feature] : lf.all_items())
         if (member_kind(feature->function) != TableMemberKind::NONE) members.push_back(name);

@@ -268,9 +268,7 @@ ExtendBindings resolve_extend_bindings(LocalFeatures& lf, const std::vector<Base
 }
 
 void rewrite_features_extend(LocalFeatures& lf) {
-    bool any = false;
-    for (const auto& [name, feature] : lf.all_items()) any = any || feature->function == "EXTEND";
-    if (!any) return;
+    if (!rewrites::any_feature_calls(lf, {"EXTEND"})) return;
 
     // Groups by base key, in the order of their first members.
     std::vector<std::pair<Value, std::vector<std::string>>> groups;

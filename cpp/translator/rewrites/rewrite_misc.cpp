@@ -18,6 +18,7 @@ using rewrites::make_feature;
 // ------------------------------------------------------------ key access
 
 void rewrite_element_at_key_or_keys(LocalFeatures& local_features) {
+    if (!rewrites::any_feature_calls(local_features, {"ELEMENT_AT_KEY", "ELEMENTS_AT_KEY"})) return;
     for (const auto& [name, feature] : local_features.all_items()) {
         if (feature->function != "ELEMENT_AT_KEY" && feature->function != "ELEMENTS_AT_KEY") continue;
         const std::string index = get_feature_param(name, "index", local_features)->get_value_identifier();

@@ -53,9 +53,7 @@ ExprPtr find_group_by_in_dependencies(const std::string& feature_name, LocalFeat
 }
 
 void rewrite_related(LocalFeatures& lf) {
-    bool any = false;
-    for (const auto& [name, feature] : lf.all_items()) any = any || feature->function == "RELATED";
-    if (!any) return;
+    if (!rewrites::any_feature_calls(lf, {"RELATED"})) return;
 
     // Lookups go to the container as it was; changes go to the live one, so
     // a RELATED feature that reads another is analysed in its RELATED form.

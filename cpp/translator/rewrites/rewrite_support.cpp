@@ -44,6 +44,14 @@ ExprPtr feature_record(const FeaturePtr& feature) {
     return std::make_shared<LiteralExpr>(Value(feature), scalar_type("FEATURE"));
 }
 
+bool any_feature_calls(const LocalFeatures& local_features, std::initializer_list<std::string_view> functions) {
+    return any_feature_calls_where(local_features, [&](const std::string& called) {
+        for (std::string_view function : functions)
+            if (called == function) return true;
+        return false;
+    });
+}
+
 LocalFeaturesPtr snapshot_of(const LocalFeatures& local_features) {
     auto snapshot = std::make_shared<LocalFeatures>(*local_features.features());
     snapshot->set_language(local_features.language());

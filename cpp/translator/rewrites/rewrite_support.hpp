@@ -3,10 +3,13 @@
 // the way the host prints them.
 #pragma once
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "datamodel/expr_and_features/feature.hpp"
 #include "datamodel/expr_and_features/local_features.hpp"
 
 namespace velmora::rewrites {
@@ -26,6 +29,17 @@ std::string printed_list(const std::vector<std::string>& items);
 ValueList name_list(const std::vector<std::string>& names);
 // A feature-record literal, typed FEATURE.
 ExprPtr feature_record(const FeaturePtr& feature);
+// Whether a held feature calls one of `functions`. Read in place, without
+// the copy of the items a pass takes before it changes the container: most
+// passes find nothing to do, and this is all they then cost.
+bool any_feature_calls(const LocalFeatures& local_features, std::initializer_list<std::string_view> functions);
+// The same for a test of the function's name.
+template <class Test>
+bool any_feature_calls_where(const LocalFeatures& local_features, Test test) {
+    for (const auto& item : local_features.features()->items())
+        if (const FeaturePtr feature = feature_of_value(item.second); feature && test(feature->function)) return true;
+    return false;
+}
 // A snapshot of the container: its own mapping (a shallow copy), the same
 // feature objects, and the same target language.
 LocalFeaturesPtr snapshot_of(const LocalFeatures& local_features);

@@ -11,6 +11,7 @@
 #include "translator/dependencies.hpp"
 #include "translator/fetch.hpp"
 #include "translator/query/query_plan.hpp"
+#include "translator/rewrites/rewrite_support.hpp"
 
 namespace velmora {
 
@@ -81,8 +82,8 @@ std::optional<std::string> target_of(const std::string& final_name, const Featur
 }  // namespace
 
 void rewrite_variants(LocalFeatures& lf) {
+    if (!rewrites::any_feature_calls(lf, {"VARIANT"})) return;
     const auto items = lf.all_items();
-    if (std::none_of(items.begin(), items.end(), [](const auto& item) { return is_variant(item.second); })) return;
 
     // The catalogue lives for this call only: what it holds is released
     // with it, and no other request sees it.

@@ -57,6 +57,7 @@ bool is_constant_context(const std::string& feature_name, LocalFeatures& local_f
 }
 
 void transform_u_rewrite(LocalFeatures& local_features) {
+    if (!rewrites::any_feature_calls(local_features, {"TRANSFORM_U"})) return;
     for (const auto& [name, feature] : local_features.all_items()) {
         if (feature->function != "TRANSFORM_U") continue;
         ExprPtr by = get_feature_param(name, "by", local_features);
@@ -84,6 +85,7 @@ void transform_u_rewrite(LocalFeatures& local_features) {
 }
 
 void merge_join_rewrite(LocalFeatures& local_features) {
+    if (!rewrites::any_feature_calls(local_features, {"ARRAY_MERGE_JOIN_FN"})) return;
     for (const auto& [name, feature] : local_features.all_items()) {
         if (feature->function != "ARRAY_MERGE_JOIN_FN") continue;
         const std::vector<std::string> inputs = get_input_features_from_dependencies(name, local_features);
