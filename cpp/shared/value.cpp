@@ -369,6 +369,37 @@ size_t Dict::find(const Value& key) const {
     return it == index_.end() ? npos : it->second;
 }
 
+bool ValueEq::operator()(const Value& a, std::string_view b) const {
+    if (const std::string* text = a.if_str()) return *text == b;
+    return a == Value(std::string(b));
+}
+
+size_t Dict::find_text(std::string_view key) const {
+    if (index_.empty()) {
+        for (size_t i = 0; i < items_.size(); ++i) {
+            const Value& other = items_[i].first;
+            if (const std::string* other_text = other.if_str()) {
+                if (*other_text == key) return i;
+            } else if (ValueEq{}(other, key)) {
+                return i;
+            }
+        }
+        return npos;
+    }
+    auto it = index_.find(key);
+    return it == index_.end() ? npos : it->second;
+}
+
+Value* Dict::get_text(std::string_view key) {
+    size_t i = find_text(key);
+    return i == npos ? nullptr : &items_[i].second;
+}
+
+const Value* Dict::get_text(std::string_view key) const {
+    size_t i = find_text(key);
+    return i == npos ? nullptr : &items_[i].second;
+}
+
 Value* Dict::get(const Value& key) {
     size_t i = find(key);
     return i == npos ? nullptr : &items_[i].second;
