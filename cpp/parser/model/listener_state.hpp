@@ -16,6 +16,7 @@
 //   state.add_action(action_record, query_num);
 #pragma once
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -105,6 +106,15 @@ private:
         std::vector<std::string> hashes;
     };
     mutable std::vector<TreeHashes> node_hashes_;
+    // Where each context sits in the store, for the store and key set seen
+    // last: every record a walk writes asks about several contexts.
+    struct ContextPlaces {
+        static constexpr size_t kCount = static_cast<size_t>(AntlrSetValue::INSIDE_SQL_QUERY) + 1;
+        const Dict* store = nullptr;
+        uint64_t stamp = 0;
+        std::array<int32_t, kCount> place{};
+    };
+    mutable ContextPlaces places_;
 };
 
 }  // namespace velmora
