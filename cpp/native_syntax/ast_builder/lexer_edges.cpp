@@ -53,6 +53,7 @@ TabledOlvexLexer::TabledOlvexLexer(antlr4::CharStream* input) : OlvexLexer(input
                                                generated->getSharedContextCache());
     delete _interpreter;  // the generated destructor deletes whatever is set
     _interpreter = tabled;
+    simulator_ = tabled;
 }
 
 }  // namespace velmora::native_syntax

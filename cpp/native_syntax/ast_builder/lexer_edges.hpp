@@ -18,10 +18,18 @@ protected:
     antlr4::dfa::DFAState* getExistingTargetState(antlr4::dfa::DFAState* s, size_t t) override;
 };
 
-// The generated lexer reading its DFAs through that simulator.
+// The generated lexer reading its DFAs through that simulator. Every token
+// asks for the line and column twice; the runtime finds its simulator by a
+// dynamic_cast each time, this lexer keeps it.
 class TabledOlvexLexer : public OlvexLexer {
 public:
     explicit TabledOlvexLexer(antlr4::CharStream* input);
+
+    size_t getLine() const override { return simulator_->getLine(); }
+    size_t getCharPositionInLine() override { return simulator_->getCharPositionInLine(); }
+
+private:
+    EdgeTableLexerSimulator* simulator_ = nullptr;
 };
 
 }  // namespace velmora::native_syntax
