@@ -214,7 +214,11 @@ void DfaEdgeTable::remember(size_t decision, const antlr4::dfa::DFAState* state,
         return current;
     };
     Block* block = made(blocks_[decision]);
-    Row* row = made(block->rows[static_cast<size_t>(state->stateNumber)]);
+    std::atomic<Row*>& slot = block->rows[static_cast<size_t>(state->stateNumber)];
+    if (slot.load(std::memory_order_acquire) == nullptr &&
+        rows_made_.fetch_add(1, std::memory_order_relaxed) >= kMaxRows)
+        return;
+    Row* row = made(slot);
     row->target[token + 1].store(target, std::memory_order_release);
 }
 

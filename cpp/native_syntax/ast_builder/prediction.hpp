@@ -73,6 +73,9 @@ class DfaEdgeTable {
 public:
     static constexpr size_t kStatesPerDecision = 2048;
     static constexpr size_t kSymbols = 512;  // token types shifted by one, the end of input first
+    // Rows made at most (16 MB); the edges of states without one are read
+    // through the runtime, so a cache that grows large costs no more here.
+    static constexpr size_t kMaxRows = 4096;
 
     explicit DfaEdgeTable(size_t decisions);
     ~DfaEdgeTable();
@@ -95,6 +98,7 @@ private:
 
     size_t decisions_;
     std::unique_ptr<std::atomic<Block*>[]> blocks_;  // by decision, made on a decision's first edge
+    std::atomic<size_t> rows_made_{0};
 };
 
 // The decision DFAs of one pass, shared by all parses and filled as they run.
