@@ -318,9 +318,22 @@ const void* Value::identity() const {
 
 namespace {
 
+// Stamps are handed to each thread in blocks: a map gains keys by the
+// thousand while a request is parsed, and a locked increment of one shared
+// counter per key cost more than the key itself.
 uint64_t fresh_key_stamp() {
-    static std::atomic<uint64_t> last{0};
-    return ++last;
+    static constexpr uint64_t kBlock = 1 << 16;
+    static std::atomic<uint64_t> taken{0};
+    struct Block {
+        uint64_t next = 0;
+        uint64_t end = 0;
+    };
+    static thread_local Block block;
+    if (block.next == block.end) {
+        block.next = taken.fetch_add(kBlock, std::memory_order_relaxed) + 1;  // 0 stays the empty map's
+        block.end = block.next + kBlock;
+    }
+    return block.next++;
 }
 
 }  // namespace
