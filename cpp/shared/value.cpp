@@ -318,9 +318,22 @@ const void* Value::identity() const {
 
 namespace {
 
+// Stamps are handed to each thread in blocks: a map gains keys by the
+// thousand while a request is parsed, and a locked increment of one shared
+// counter per key cost more than the key itself.
 uint64_t fresh_key_stamp() {
-    static std::atomic<uint64_t> last{0};
-    return ++last;
+    static constexpr uint64_t kBlock = 1 << 16;
+    static std::atomic<uint64_t> taken{0};
+    struct Block {
+        uint64_t next = 0;
+        uint64_t end = 0;
+    };
+    static thread_local Block block;
+    if (block.next == block.end) {
+        block.next = taken.fetch_add(kBlock, std::memory_order_relaxed) + 1;  // 0 stays the empty map's
+        block.end = block.next + kBlock;
+    }
+    return block.next++;
 }
 
 }  // namespace
@@ -367,6 +380,37 @@ size_t Dict::find(const Value& key) const {
     }
     auto it = index_.find(key);
     return it == index_.end() ? npos : it->second;
+}
+
+bool ValueEq::operator()(const Value& a, std::string_view b) const {
+    if (const std::string* text = a.if_str()) return *text == b;
+    return a == Value(std::string(b));
+}
+
+size_t Dict::find_text(std::string_view key) const {
+    if (index_.empty()) {
+        for (size_t i = 0; i < items_.size(); ++i) {
+            const Value& other = items_[i].first;
+            if (const std::string* other_text = other.if_str()) {
+                if (*other_text == key) return i;
+            } else if (ValueEq{}(other, key)) {
+                return i;
+            }
+        }
+        return npos;
+    }
+    auto it = index_.find(key);
+    return it == index_.end() ? npos : it->second;
+}
+
+Value* Dict::get_text(std::string_view key) {
+    size_t i = find_text(key);
+    return i == npos ? nullptr : &items_[i].second;
+}
+
+const Value* Dict::get_text(std::string_view key) const {
+    size_t i = find_text(key);
+    return i == npos ? nullptr : &items_[i].second;
 }
 
 Value* Dict::get(const Value& key) {
