@@ -415,6 +415,11 @@ size_t Dict::find_text(std::string_view text) const {
                  [text](const Value& other) { return is_text_key(other, text); });
 }
 
+bool ValueEq::operator()(const Value& a, std::string_view b) const {
+    if (const std::string* text = a.if_str()) return *text == b;
+    return a == Value(std::string(b));
+}
+
 Value* Dict::get(const Value& key) {
     size_t i = find(key);
     return i == npos ? nullptr : &items_[i].second;
