@@ -104,7 +104,7 @@ std::string get_feature_function(std::string_view feature_name, const LocalFeatu
 ExprPtr get_feature_param(std::string_view feature_name, std::string_view param_name,
                           const LocalFeatures& local_features) {
     FeaturePtr feature = get_feature(feature_name, local_features);
-    if (const Value* param = feature->params->get(Value(param_name))) {
+    if (const Value* param = feature->params->get_text(param_name)) {
         // Inference reads parameters many times per feature: the text naming
         // the parameter is written only when it is not an expression.
         if (ExprPtr expr = expr_of_value(*param)) return expr;

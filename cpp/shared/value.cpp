@@ -92,7 +92,7 @@ void Dict::release_items() {
         return;
     release_nested(
         [this](auto&& take) {
-            index_.clear();
+            slots_.clear();
             for (auto& [k, v] : items_) {
                 take(k);
                 take(v);
@@ -339,25 +339,57 @@ uint64_t fresh_key_stamp() {
 }  // namespace
 
 Dict::Dict(Dict&& other) noexcept
-    : items_(std::move(other.items_)), index_(std::move(other.index_)), key_stamp_(other.key_stamp_) {
+    : items_(std::move(other.items_)), slots_(std::move(other.slots_)), key_stamp_(other.key_stamp_) {
     other.items_.clear();
-    other.index_.clear();
+    other.slots_.clear();
     other.key_stamp_ = 0;
 }
 
 Dict& Dict::operator=(Dict&& other) noexcept {
     if (this == &other) return *this;
     items_ = std::move(other.items_);
-    index_ = std::move(other.index_);
+    slots_ = std::move(other.slots_);
     key_stamp_ = other.key_stamp_;
     other.items_.clear();
-    other.index_.clear();
+    other.slots_.clear();
     other.key_stamp_ = 0;
     return *this;
 }
 
-size_t Dict::find(const Value& key) const {
-    if (index_.empty()) {
+namespace {
+
+// Where a hash starts probing in a table of `size` (a power of two) slots:
+// the high bits of a multiplicative mix, as integer keys hash to themselves.
+size_t first_slot(size_t hash, size_t size) {
+    return static_cast<size_t>((static_cast<uint64_t>(hash) * 0x9E3779B97F4A7C15ull) >> 32) & (size - 1);
+}
+
+uint32_t slot_tag(size_t hash) {
+    const uint64_t h = hash;
+    return static_cast<uint32_t>(h ^ (h >> 32));
+}
+
+// The position of the item whose key `same` accepts, or npos.
+template <class Same>
+size_t probe(const std::vector<Dict::Slot>& slots, const std::vector<Dict::Item>& items, size_t hash, Same same) {
+    const size_t mask = slots.size() - 1;
+    const uint32_t tag = slot_tag(hash);
+    for (size_t i = first_slot(hash, slots.size());; i = (i + 1) & mask) {
+        const Dict::Slot& slot = slots[i];
+        if (slot.at == 0) return static_cast<size_t>(-1);
+        if (slot.tag == tag && same(items[slot.at - 1].first)) return slot.at - 1;
+    }
+}
+
+bool is_text_key(const Value& key, std::string_view text) {
+    if (const std::string* own = key.if_str()) return *own == text;
+    return key.is_enum() && key.as_str() == text;
+}
+
+}  // namespace
+
+size_t Dict::find(const Value& key, std::optional<size_t>* hash) const {
+    if (slots_.empty()) {
         // Texts are by far the most common keys: compared as texts, without
         // the general equality.
         if (const std::string* text = key.if_str()) {
@@ -373,44 +405,32 @@ size_t Dict::find(const Value& key) const {
         }
     }
     if (!key.hashable()) throw TypeError("unhashable type: '" + key.type_name() + "'");
-    if (index_.empty()) {
+    if (slots_.empty()) {
         for (size_t i = 0; i < items_.size(); ++i)
             if (items_[i].first == key) return i;
         return npos;
     }
-    auto it = index_.find(key);
-    return it == index_.end() ? npos : it->second;
+    const size_t h = key.hash();
+    if (hash) *hash = h;
+    if (const std::string* text = key.if_str())
+        return probe(slots_, items_, h, [text](const Value& other) { return is_text_key(other, *text); });
+    return probe(slots_, items_, h, [&key](const Value& other) { return other == key; });
+}
+
+size_t Dict::find_text(std::string_view text) const {
+    if (slots_.empty()) {
+        for (size_t i = 0; i < items_.size(); ++i)
+            if (is_text_key(items_[i].first, text)) return i;
+        return npos;
+    }
+    // A text key hashes as its text does.
+    return probe(slots_, items_, std::hash<std::string_view>{}(text),
+                 [text](const Value& other) { return is_text_key(other, text); });
 }
 
 bool ValueEq::operator()(const Value& a, std::string_view b) const {
     if (const std::string* text = a.if_str()) return *text == b;
     return a == Value(std::string(b));
-}
-
-size_t Dict::find_text(std::string_view key) const {
-    if (index_.empty()) {
-        for (size_t i = 0; i < items_.size(); ++i) {
-            const Value& other = items_[i].first;
-            if (const std::string* other_text = other.if_str()) {
-                if (*other_text == key) return i;
-            } else if (ValueEq{}(other, key)) {
-                return i;
-            }
-        }
-        return npos;
-    }
-    auto it = index_.find(key);
-    return it == index_.end() ? npos : it->second;
-}
-
-Value* Dict::get_text(std::string_view key) {
-    size_t i = find_text(key);
-    return i == npos ? nullptr : &items_[i].second;
-}
-
-const Value* Dict::get_text(std::string_view key) const {
-    size_t i = find_text(key);
-    return i == npos ? nullptr : &items_[i].second;
 }
 
 Value* Dict::get(const Value& key) {
@@ -423,41 +443,69 @@ const Value* Dict::get(const Value& key) const {
     return i == npos ? nullptr : &items_[i].second;
 }
 
+Value* Dict::get_text(std::string_view text) {
+    size_t i = find_text(text);
+    return i == npos ? nullptr : &items_[i].second;
+}
+
+const Value* Dict::get_text(std::string_view text) const {
+    size_t i = find_text(text);
+    return i == npos ? nullptr : &items_[i].second;
+}
+
 Value Dict::get_or(const Value& key, Value fallback) const {
     const Value* v = get(key);
     return v ? *v : fallback;
 }
 
 void Dict::set(const Value& key, Value value) {
-    size_t i = find(key);
+    std::optional<size_t> hash;
+    size_t i = find(key, &hash);
     if (i != npos) {
         items_[i].second = std::move(value);
         return;
     }
-    append(key, std::move(value));
+    append(key, std::move(value), hash);
 }
 
 void Dict::set(Value&& key, Value value) {
-    size_t i = find(key);
+    std::optional<size_t> hash;
+    size_t i = find(key, &hash);
     if (i != npos) {
         items_[i].second = std::move(value);
         return;
     }
-    append(std::move(key), std::move(value));
+    append(std::move(key), std::move(value), hash);
 }
 
 Value& Dict::get_or_add(const Value& key, Value value) {
-    size_t i = find(key);
+    std::optional<size_t> hash;
+    size_t i = find(key, &hash);
     if (i != npos) return items_[i].second;
-    append(key, std::move(value));
+    append(key, std::move(value), hash);
     return items_.back().second;
 }
 
-void Dict::append(Value key, Value value) {
+void Dict::index_item(size_t at, size_t hash) {
+    const size_t mask = slots_.size() - 1;
+    size_t i = first_slot(hash, slots_.size());
+    while (slots_[i].at != 0) i = (i + 1) & mask;
+    slots_[i] = Slot{static_cast<uint32_t>(at + 1), slot_tag(hash)};
+}
+
+void Dict::append(Value key, Value value, std::optional<size_t> hash) {
+    if (items_.size() >= UINT32_MAX - 1) throw std::length_error("a dict holds at most 2**32 - 2 entries");
     items_.emplace_back(std::move(key), std::move(value));
-    if (!index_.empty()) index_.emplace(items_.back().first, items_.size() - 1);
-    else if (items_.size() > kLinearLimit) reindex();
     key_stamp_ = fresh_key_stamp();
+    if (slots_.empty()) {
+        if (items_.size() > kLinearLimit) reindex();
+        return;
+    }
+    if (2 * items_.size() > slots_.size()) {
+        reindex();
+        return;
+    }
+    index_item(items_.size() - 1, hash ? *hash : items_.back().first.hash());
 }
 
 bool Dict::erase(const Value& key) {
@@ -465,14 +513,8 @@ bool Dict::erase(const Value& key) {
     if (i == npos) return false;
     items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
     key_stamp_ = fresh_key_stamp();
-    if (index_.empty()) return true;
-    if (items_.size() <= kLinearLimit) {
-        index_.clear();
-        return true;
-    }
-    index_.erase(key);
-    for (auto& [k, at] : index_)
-        if (at > i) --at;
+    // The later items moved down by one: their places are written anew.
+    if (!slots_.empty()) reindex();
     return true;
 }
 
@@ -481,19 +523,21 @@ void Dict::for_each_value(const std::function<void(const Value&)>& visit) const 
         visit(k);
         visit(v);
     }
-    for (const auto& entry : index_) visit(entry.first);
 }
 
 void Dict::clear() {
-    index_.clear();
+    slots_.clear();
     items_.clear();
     key_stamp_ = 0;
 }
 
 void Dict::reindex() {
-    index_.clear();
+    slots_.clear();
     if (items_.size() <= kLinearLimit) return;
-    for (size_t i = 0; i < items_.size(); ++i) index_.emplace(items_[i].first, i);
+    size_t size = 64;
+    while (size < 2 * items_.size()) size *= 2;
+    slots_.assign(size, Slot{});
+    for (size_t i = 0; i < items_.size(); ++i) index_item(i, items_[i].first.hash());
 }
 
 // ---------------------------------------------------------------- Object

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -182,23 +183,34 @@ public:
     void reserve(size_t n) { items_.reserve(n); }
     const std::vector<Item>& items() const { return items_; }
     std::vector<Item>& items() { return items_; }
-    // Every stored Value, keys twice (the index keeps its own copy): each is
-    // one owner of what it holds.
+    // Every stored Value, keys and values: each is one owner of what it holds.
     void for_each_value(const std::function<void(const Value&)>& visit) const;
     void clear();
+
+    // One place of the index: an item's position plus one (0: free) and
+    // bits of its key's hash, compared before the keys themselves.
+    struct Slot {
+        uint32_t at = 0;
+        uint32_t tag = 0;
+    };
 
 private:
     static constexpr size_t npos = static_cast<size_t>(-1);
     void release_items();
     // Up to this many items a lookup scans them; past it they are indexed.
     static constexpr size_t kLinearLimit = 16;
-    size_t find(const Value& key) const;
-    size_t find_text(std::string_view key) const;
+    // `hash`, when given, receives the key's hash if the index needed it.
+    size_t find(const Value& key, std::optional<size_t>* hash = nullptr) const;
+    size_t find_text(std::string_view text) const;
     void reindex();
+    void index_item(size_t at, size_t hash);
     // Appends a key that find() did not find.
-    void append(Value key, Value value);
+    void append(Value key, Value value, std::optional<size_t> hash = std::nullopt);
     std::vector<Item> items_;
-    std::unordered_map<Value, size_t, ValueHash, ValueEq> index_;
+    // Open addressing over the items' positions, so that the index holds
+    // no copy of a key and a copy of the map copies one flat array. Empty
+    // while the map is short; otherwise at most half full.
+    std::vector<Slot> slots_;
     uint64_t key_stamp_ = 0;
 };
 

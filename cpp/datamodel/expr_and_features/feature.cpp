@@ -123,7 +123,7 @@ Value Feature::get_field(std::string_view field) const { return field_member(fie
 void Feature::set_field(std::string_view field, const Value& v) { field_member(field).set(*this, v); }
 
 ExprPtr Feature::param(std::string_view param_name) const {
-    const Value* v = params->get(Value(std::string(param_name)));
+    const Value* v = params->get_text(param_name);
     return v ? expr_of_value(*v) : nullptr;
 }
 

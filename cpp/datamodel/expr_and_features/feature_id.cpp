@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 
 #include <array>
+#include <string_view>
 #include <cstdint>
 
 #include "shared/errors.hpp"
@@ -39,12 +40,23 @@ int hex_value(char c) {
 }  // namespace
 
 std::string feature_id_for_name(std::string_view feature_name) {
-    std::string data(reinterpret_cast<const char*>(kUrlNamespace.data()), kUrlNamespace.size());
-    data += "velmora://feature/";
-    data += feature_name;
+    // Every feature made takes an id: the algorithm is looked up once and
+    // each thread reuses one context, which cost more than hashing a name.
+    static EVP_MD* const sha1 = EVP_MD_fetch(nullptr, "SHA1", nullptr);
+    struct Context {
+        EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+        ~Context() { EVP_MD_CTX_free(ctx); }
+    };
+    thread_local Context context;
+    static constexpr std::string_view kPrefix = "velmora://feature/";
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int len = 0;
-    if (!EVP_Digest(data.data(), data.size(), digest, &len, EVP_sha1(), nullptr))
+    const EVP_MD* md = sha1 ? sha1 : EVP_sha1();
+    if (!context.ctx || !EVP_DigestInit_ex2(context.ctx, md, nullptr) ||
+        !EVP_DigestUpdate(context.ctx, kUrlNamespace.data(), kUrlNamespace.size()) ||
+        !EVP_DigestUpdate(context.ctx, kPrefix.data(), kPrefix.size()) ||
+        !EVP_DigestUpdate(context.ctx, feature_name.data(), feature_name.size()) ||
+        !EVP_DigestFinal_ex(context.ctx, digest, &len) || len < 16)
         throw ValueError("SHA-1 digest failed");
     UuidBytes b{};
     for (size_t i = 0; i < b.size(); ++i) b[i] = digest[i];

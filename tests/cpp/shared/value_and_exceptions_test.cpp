@@ -58,6 +58,49 @@ TEST(Value, ListsShareAppendsAndDictsKeepOrder) {
     EXPECT_THROW(d.as_dict().set(Value::list(), Value()), TypeError);
 }
 
+// Past a few entries a map indexes its keys: every lookup must then find
+// what a scan would, by host equality, after growth, erasure and copying.
+TEST(Value, ALargeMapFindsKeysAsAShortOneDoes) {
+    static const EnumInfo lang{"LanguageEnum", {"OLVEX", "DUCKDB"}};
+    for (int count : {3, 17, 40, 1000}) {
+        Dict d;
+        for (int i = 0; i < count; ++i) {
+            d.set(Value("name_" + std::to_string(i)), Value(i));
+            // Integers differing only in high bits must not crowd one place.
+            d.set(Value(static_cast<int64_t>(i) << 40), Value(-i));
+        }
+        d.set(Value("DUCKDB"), Value("text"));
+        d.set(Value::tuple({Value(1), Value("x")}), Value("tuple"));
+        SCOPED_TRACE(count);
+        for (int i = 0; i < count; i += 1 + count / 50) {
+            EXPECT_EQ(d.get_or(Value("name_" + std::to_string(i))), Value(i));
+            ASSERT_NE(d.get_text("name_" + std::to_string(i)), nullptr);
+            EXPECT_EQ(*d.get_text("name_" + std::to_string(i)), Value(i));
+            EXPECT_EQ(d.get_or(Value(static_cast<double>(static_cast<int64_t>(i) << 40))), Value(-i));
+        }
+        EXPECT_EQ(d.get_or(Value(false)), Value(0));  // False is the key 0
+        EXPECT_TRUE(d.get_or(Value(true)).is_none());
+        EXPECT_EQ(d.get_or(Value(EnumMember{&lang, 1})), Value("text"));
+        EXPECT_EQ(d.get_or(Value::tuple({Value(1.0), Value("x")})), Value("tuple"));
+        EXPECT_EQ(d.get_text("name_"), nullptr);
+        EXPECT_FALSE(d.contains(Value("DUCKDB ")));
+        EXPECT_THROW(d.get(Value::list()), TypeError);
+
+        // Erasing moves the later entries: each is still found, with its own value.
+        Dict copy = d;
+        ASSERT_TRUE(copy.erase(Value("name_0")));
+        EXPECT_FALSE(copy.contains(Value("name_0")));
+        EXPECT_EQ(copy.get_or(Value("name_" + std::to_string(count - 1))), Value(count - 1));
+        EXPECT_EQ(copy.get_or(Value("DUCKDB")), Value("text"));
+        EXPECT_EQ(copy.size(), d.size() - 1);
+        // The original keeps its entry: the copy's index is its own.
+        EXPECT_EQ(d.get_or(Value("name_0")), Value(0));
+        copy.set(Value(EnumMember{&lang, 0}), Value("member"));
+        EXPECT_EQ(*copy.get_text("OLVEX"), Value("member"));
+        EXPECT_FALSE(d.contains(Value("OLVEX")));
+    }
+}
+
 TEST(Value, AMapsKeyStampNamesItsKeySet) {
     Dict d;
     EXPECT_EQ(d.key_stamp(), 0u);
