@@ -1,6 +1,7 @@
 #include "shared/value.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <atomic>
 #include <cmath>
 #include <optional>
@@ -126,20 +127,6 @@ Value Value::tuple(ValueList items) {
 
 Value Value::dict() { return Value(std::make_shared<Dict>()); }
 
-Value::Kind Value::kind() const {
-    switch (v_.index()) {
-        case 0: return Kind::None;
-        case 1: return Kind::Bool;
-        case 2: return Kind::Int;
-        case 3: return Kind::Float;
-        case 4: return Kind::Str;
-        case 5: return sequence()->is_tuple ? Kind::Tuple : Kind::List;
-        case 6: return Kind::Dict;
-        case 7: return Kind::Enum;
-        default: return Kind::Object;
-    }
-}
-
 bool Value::is_list() const { return is_sequence() && !sequence()->is_tuple; }
 bool Value::is_tuple() const { return is_sequence() && sequence()->is_tuple; }
 
@@ -155,10 +142,9 @@ double Value::as_double() const {
     throw TypeError("expected a number, got " + type_name());
 }
 
-const std::string& Value::as_str() const {
+const std::string& Value::non_str_text() const {
     if (is_enum()) return as_enum().value();
-    if (!is_str()) throw TypeError("expected a string, got " + type_name());
-    return std::get<std::string>(v_);
+    throw TypeError("expected a string, got " + type_name());
 }
 
 ValueList& Value::items() const {
@@ -365,8 +351,27 @@ size_t Dict::find(const Value& key) const {
             if (items_[i].first == key) return i;
         return npos;
     }
-    auto it = index_.find(key);
-    return it == index_.end() ? npos : it->second;
+    const size_t mask = index_.size() - 1;
+    for (size_t slot = home_slot(key.hash());; slot = (slot + 1) & mask) {
+        const uint32_t entry = index_[slot];
+        if (entry == 0) return npos;
+        if (items_[entry - 1].first == key) return entry - 1;
+    }
+}
+
+size_t Dict::home_slot(size_t hash) const {
+    // Fibonacci hashing: the top bits of the product, so that keys whose
+    // hashes differ only in high bits (integers, which hash to themselves)
+    // still spread over the slots.
+    const unsigned bits = static_cast<unsigned>(std::countr_zero(index_.size()));
+    return static_cast<size_t>((static_cast<uint64_t>(hash) * 0x9e3779b97f4a7c15ull) >> (64 - bits));
+}
+
+void Dict::index_position(size_t position, size_t hash) {
+    const size_t mask = index_.size() - 1;
+    size_t slot = home_slot(hash);
+    while (index_[slot] != 0) slot = (slot + 1) & mask;
+    index_[slot] = static_cast<uint32_t>(position + 1);
 }
 
 Value* Dict::get(const Value& key) {
@@ -410,10 +415,21 @@ Value& Dict::get_or_add(const Value& key, Value value) {
 }
 
 void Dict::append(Value key, Value value) {
+    const bool indexed = !index_.empty();
+    // Hashed before the item is added, so that a key whose hash fails leaves the map as it was.
+    const size_t hash = indexed ? key.hash() : 0;
     items_.emplace_back(std::move(key), std::move(value));
-    if (!index_.empty()) index_.emplace(items_.back().first, items_.size() - 1);
-    else if (items_.size() > kLinearLimit) reindex();
     key_stamp_ = fresh_key_stamp();
+    if (indexed && items_.size() * 2 <= index_.size()) {
+        index_position(items_.size() - 1, hash);
+    } else if (items_.size() > kLinearLimit) {
+        try {
+            reindex();
+        } catch (...) {
+            items_.pop_back();
+            throw;
+        }
+    }
 }
 
 bool Dict::erase(const Value& key) {
@@ -421,14 +437,7 @@ bool Dict::erase(const Value& key) {
     if (i == npos) return false;
     items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
     key_stamp_ = fresh_key_stamp();
-    if (index_.empty()) return true;
-    if (items_.size() <= kLinearLimit) {
-        index_.clear();
-        return true;
-    }
-    index_.erase(key);
-    for (auto& [k, at] : index_)
-        if (at > i) --at;
+    if (!index_.empty()) reindex();
     return true;
 }
 
@@ -437,7 +446,6 @@ void Dict::for_each_value(const std::function<void(const Value&)>& visit) const 
         visit(k);
         visit(v);
     }
-    for (const auto& entry : index_) visit(entry.first);
 }
 
 void Dict::clear() {
@@ -447,9 +455,20 @@ void Dict::clear() {
 }
 
 void Dict::reindex() {
-    index_.clear();
-    if (items_.size() <= kLinearLimit) return;
-    for (size_t i = 0; i < items_.size(); ++i) index_.emplace(items_[i].first, i);
+    if (items_.size() <= kLinearLimit) {
+        index_.clear();
+        return;
+    }
+    size_t slots = 64;
+    while (slots < items_.size() * 2) slots *= 2;
+    index_.assign(slots, 0);
+    try {
+        for (size_t i = 0; i < items_.size(); ++i) index_position(i, items_[i].first.hash());
+    } catch (...) {
+        // A key whose hash failed: lookups scan the items, which is never wrong.
+        index_.clear();
+        throw;
+    }
 }
 
 // ---------------------------------------------------------------- Object

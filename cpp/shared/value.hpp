@@ -96,7 +96,10 @@ public:
     int64_t as_int() const;  // bool counts as int, as in the host
     double as_double() const;
     // The text of a string, or the value text of an enumeration member.
-    const std::string& as_str() const;
+    const std::string& as_str() const {
+        if (const std::string* s = std::get_if<std::string>(&v_)) return *s;
+        return non_str_text();
+    }
     // The string held, or null for any other kind (an enumeration member too).
     const std::string* if_str() const { return std::get_if<std::string>(&v_); }
     const EnumMember& as_enum() const { return std::get<EnumMember>(v_); }
@@ -123,10 +126,25 @@ public:
     bool can_hold_values() const { return is_sequence() || is_dict() || is_object(); }
 
 private:
+    const std::string& non_str_text() const;  // as_str() of an enumeration member, or its refusal
     std::variant<std::monostate, bool, int64_t, double, std::string, std::shared_ptr<Sequence>,
                  std::shared_ptr<Dict>, EnumMember, std::shared_ptr<Object>>
         v_;
 };
+
+inline Value::Kind Value::kind() const {
+    switch (v_.index()) {
+        case 0: return Kind::None;
+        case 1: return Kind::Bool;
+        case 2: return Kind::Int;
+        case 3: return Kind::Float;
+        case 4: return Kind::Str;
+        case 5: return sequence()->is_tuple ? Kind::Tuple : Kind::List;
+        case 6: return Kind::Dict;
+        case 7: return Kind::Enum;
+        default: return Kind::Object;
+    }
+}
 
 struct ValueHash {
     size_t operator()(const Value& v) const { return v.hash(); }
@@ -163,12 +181,15 @@ public:
     void set(Value&& key, Value value);
     // The value of the key, after appending it with `value` if absent.
     Value& get_or_add(const Value& key, Value value);
+    // Appends a key the caller knows the map does not hold (the fields of
+    // one object, the keys of another map), without looking for it first.
+    void append_new(Value key, Value value) { append(std::move(key), std::move(value)); }
     bool erase(const Value& key);
     void reserve(size_t n) { items_.reserve(n); }
     const std::vector<Item>& items() const { return items_; }
     std::vector<Item>& items() { return items_; }
-    // Every stored Value, keys twice (the index keeps its own copy): each is
-    // one owner of what it holds.
+    // Every stored Value (each key and value once): each is one owner of
+    // what it holds.
     void for_each_value(const std::function<void(const Value&)>& visit) const;
     void clear();
 
@@ -178,11 +199,19 @@ private:
     // Up to this many items a lookup scans them; past it they are indexed.
     static constexpr size_t kLinearLimit = 16;
     size_t find(const Value& key) const;
+    // The first slot to probe for a key's hash.
+    size_t home_slot(size_t hash) const;
+    // Puts the item at `position` in the index, whose size has room for it.
+    void index_position(size_t position, size_t hash);
     void reindex();
     // Appends a key that find() did not find.
     void append(Value key, Value value);
     std::vector<Item> items_;
-    std::unordered_map<Value, size_t, ValueHash> index_;
+    // Past kLinearLimit items, the positions of the items by their keys'
+    // hashes: open addressing with linear probing, a power of two of slots at
+    // most half full, each slot 0 (free) or a position plus one. The keys
+    // themselves stay in items_. Empty below the limit.
+    std::vector<uint32_t> index_;
     uint64_t key_stamp_ = 0;
 };
 
