@@ -74,11 +74,30 @@ std::shared_ptr<const Regex> call_pattern(std::string_view func_name) {
     return pattern;
 }
 
+// Whether `s` may hold the name written in any case: an ASCII text holds
+// it only as ASCII letters; any other text is left to the pattern, whose
+// case folding also matches letters beyond ASCII (the long s for "s").
+bool may_hold_name(std::string_view s, std::string_view name) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80) return true;
+    for (char c : name)
+        if (static_cast<unsigned char>(c) >= 0x80) return true;
+    if (name.empty()) return true;
+    for (size_t i = 0; i + name.size() <= s.size(); ++i) {
+        size_t k = 0;
+        while (k < name.size() && lower(s[i + k]) == lower(name[k])) ++k;
+        if (k == name.size()) return true;
+    }
+    return false;
+}
+
 // The calls of `func_name` (the name, case-insensitive, anywhere; white
 // space; "("), each up to the ")" that closes it, left to right. A call with
 // no closing parenthesis is skipped, and so is a call inside a call already
 // taken: that call is set aside whole.
 std::vector<Range> call_ranges(std::string_view s, std::string_view func_name) {
+    if (!may_hold_name(s, func_name)) return {};
     const std::shared_ptr<const Regex> pattern = call_pattern(func_name);
     const Regex& call = *pattern;
     std::vector<size_t> starts, opens;
@@ -170,7 +189,20 @@ MarkedText upper_cased(const MarkedText& in) {
     return out;
 }
 
+// Every name the pattern below quotes has a digit or capital, "/" and a
+// capital in a row: a text without that has none.
+bool may_hold_feature_name(std::string_view s) {
+    auto capital = [](char c) { return c >= 'A' && c <= 'Z'; };
+    for (size_t at = s.find('/'); at != npos; at = s.find('/', at + 1)) {
+        if (at == 0 || at + 1 >= s.size()) continue;
+        const char before = s[at - 1];
+        if ((capital(before) || (before >= '0' && before <= '9')) && capital(s[at + 1])) return true;
+    }
+    return false;
+}
+
 MarkedText feature_names_quoted(const MarkedText& in) {
+    if (!may_hold_feature_name(in.text)) return in;
     static const Regex feature_name("(?<!\")\\b([0-9A-Z]+/[A-Z]+[0-9A-Z_]*)\\b(?!\")");
     MarkedText out;
     out.text.reserve(in.text.size());

@@ -4,15 +4,39 @@
 // host's own deep copy does.
 #pragma once
 
-#include <unordered_map>
+#include <cstddef>
+#include <vector>
 
 #include "shared/value.hpp"
 
 namespace velmora {
 
 // Copies made so far in one deep copy, by the identity of the original.
+// Every container of a copied graph passes through it (a large request's
+// features bring hundreds of thousands), so it is an open-addressed table of
+// identities with the copies kept beside it, not a node per entry.
+class DeepCopyMemoTable {
+public:
+    // The copy made of `original`, or null.
+    const Value* find(const void* original) const;
+    // Records the copy of an original not recorded yet.
+    void emplace(const void* original, Value copy);
+    void reserve(size_t entries);
+    size_t size() const { return copies_.size(); }
+
+private:
+    struct Slot {
+        const void* original = nullptr;
+        size_t copy = 0;
+    };
+    size_t slot_of(const void* original) const;
+    void rehash(size_t slot_count);
+    std::vector<Slot> slots_;  // a power of two in size, at most half full
+    std::vector<Value> copies_;
+};
+
 struct DeepCopyMemo {
-    std::unordered_map<const void*, Value> copies;
+    DeepCopyMemoTable copies;
 };
 
 // An engine object that copies itself deeply. Objects that are not are

@@ -156,7 +156,11 @@ void add_output_data(const std::string& output_name, const Value& output_value, 
     const std::string ns = current_output_namespace();
     const Value ns_key(ns);
     const Value name_key(output_name);
-    const Value value = debug_mode() ? deep_copy(output_value) : output_value;
+    // Stored as it is but in debug mode: a text output (a query, the plan
+    // display) is not copied on its way.
+    const bool copy = debug_mode();
+    const Value copied = copy ? deep_copy(output_value) : Value();
+    const Value& value = copy ? copied : output_value;
 
     // Checked before anything is stored. The namespace's map found here is
     // the one filled below: nothing changes the output data in between.

@@ -1,5 +1,6 @@
 #include "shared/string_utils.hpp"
 
+#include <array>
 #include <charconv>
 #include <cstdlib>
 
@@ -11,7 +12,17 @@ namespace velmora {
 
 namespace {
 
-bool is_ascii_alnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+// What each ASCII byte may be in a name: 2 a first character (letters and
+// digits), 1 a later one only (also _ . / : @ #), 0 neither.
+constexpr std::array<unsigned char, 128> kNameByte = [] {
+    std::array<unsigned char, 128> table{};
+    for (int c = 0; c < 128; ++c) {
+        const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        const bool mark = c == '_' || c == '.' || c == '/' || c == ':' || c == '@' || c == '#';
+        table[static_cast<size_t>(c)] = alnum ? 2 : mark ? 1 : 0;
+    }
+    return table;
+}();
 
 }  // namespace
 
@@ -19,18 +30,18 @@ bool is_valid_name(std::string_view value) {
     // Every feature lookup checks its name: an ASCII text is read here, as
     // the pattern reads it (its "$" also matches before one final line
     // break); any other text goes through the pattern itself.
-    bool ascii = true;
-    for (char c : value) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    if (ascii) {
-        std::string_view text = value;
-        if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
-        if (text.empty() || !is_ascii_alnum(text.front())) return false;
-        for (char c : text.substr(1))
-            if (!is_ascii_alnum(c) && c != '_' && c != '.' && c != '/' && c != ':' && c != '@' && c != '#') return false;
-        return true;
+    std::string_view text = value;
+    if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+    bool valid = !text.empty();
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80) {
+            static const Regex valid_name(kValidNamePattern);
+            return valid_name.match(value).has_value();
+        }
+        valid = valid && kNameByte[c] > (i == 0 ? 1 : 0);
     }
-    static const Regex valid_name(kValidNamePattern);
-    return valid_name.match(value).has_value();
+    return valid;
 }
 
 std::string escape_control_characters(std::string_view text) {

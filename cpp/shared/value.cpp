@@ -304,9 +304,22 @@ const void* Value::identity() const {
 
 namespace {
 
+// Stamps are handed to each thread in blocks: a map gains keys by the
+// thousand while a request is parsed, and a locked increment of one shared
+// counter per key cost more than the key itself.
 uint64_t fresh_key_stamp() {
-    static std::atomic<uint64_t> last{0};
-    return ++last;
+    static constexpr uint64_t kBlock = 1 << 16;
+    static std::atomic<uint64_t> taken{0};
+    struct Block {
+        uint64_t next = 0;
+        uint64_t end = 0;
+    };
+    static thread_local Block block;
+    if (block.next == block.end) {
+        block.next = taken.fetch_add(kBlock, std::memory_order_relaxed) + 1;  // 0 stays the empty map's
+        block.end = block.next + kBlock;
+    }
+    return block.next++;
 }
 
 }  // namespace
@@ -372,6 +385,42 @@ void Dict::index_position(size_t position, size_t hash) {
     size_t slot = home_slot(hash);
     while (index_[slot] != 0) slot = (slot + 1) & mask;
     index_[slot] = static_cast<uint32_t>(position + 1);
+}
+
+bool ValueEq::operator()(const Value& a, std::string_view b) const {
+    if (const std::string* text = a.if_str()) return *text == b;
+    return a == Value(std::string(b));
+}
+
+size_t Dict::find_text(std::string_view key) const {
+    if (index_.empty()) {
+        for (size_t i = 0; i < items_.size(); ++i) {
+            const Value& other = items_[i].first;
+            if (const std::string* other_text = other.if_str()) {
+                if (*other_text == key) return i;
+            } else if (ValueEq{}(other, key)) {
+                return i;
+            }
+        }
+        return npos;
+    }
+    // A text hashes as a Value holding it does.
+    const size_t mask = index_.size() - 1;
+    for (size_t slot = home_slot(std::hash<std::string_view>{}(key));; slot = (slot + 1) & mask) {
+        const uint32_t entry = index_[slot];
+        if (entry == 0) return npos;
+        if (ValueEq{}(items_[entry - 1].first, key)) return entry - 1;
+    }
+}
+
+Value* Dict::get_text(std::string_view key) {
+    size_t i = find_text(key);
+    return i == npos ? nullptr : &items_[i].second;
+}
+
+const Value* Dict::get_text(std::string_view key) const {
+    size_t i = find_text(key);
+    return i == npos ? nullptr : &items_[i].second;
 }
 
 Value* Dict::get(const Value& key) {

@@ -146,8 +146,20 @@ inline Value::Kind Value::kind() const {
     }
 }
 
+// Both take a text for a Value holding it, so that a map keyed by Values
+// is searched by a text without building a Value (and its string) first.
 struct ValueHash {
+    using is_transparent = void;
     size_t operator()(const Value& v) const { return v.hash(); }
+    // Equal to the hash of a Value holding the same text.
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+struct ValueEq {
+    using is_transparent = void;
+    bool operator()(const Value& a, const Value& b) const { return a == b; }
+    bool operator()(const Value& a, std::string_view b) const;
+    bool operator()(std::string_view a, const Value& b) const { return (*this)(b, a); }
 };
 
 // Insertion-ordered map with host-equality keys.
@@ -176,6 +188,9 @@ public:
     Value* get(const Value& key);
     const Value* get(const Value& key) const;
     Value get_or(const Value& key, Value fallback = Value()) const;
+    // As get() of a Value holding the text, without making one.
+    Value* get_text(std::string_view key);
+    const Value* get_text(std::string_view key) const;
     // Inserts or replaces; a replaced key keeps its position.
     void set(const Value& key, Value value);
     void set(Value&& key, Value value);
@@ -199,6 +214,7 @@ private:
     // Up to this many items a lookup scans them; past it they are indexed.
     static constexpr size_t kLinearLimit = 16;
     size_t find(const Value& key) const;
+    size_t find_text(std::string_view key) const;
     // The first slot to probe for a key's hash.
     size_t home_slot(size_t hash) const;
     // Puts the item at `position` in the index, whose size has room for it.

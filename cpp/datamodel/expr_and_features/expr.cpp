@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <functional>
+#include <typeinfo>
 
 #include "datamodel/expr_and_features/feature.hpp"
 #include "datamodel/expr_and_features/local_features.hpp"
@@ -45,7 +46,18 @@ Value plain_model_value(const Value& v) {
 
 ExprPtr expr_of_value(const Value& v) {
     if (!v.is_object()) return nullptr;
-    return std::dynamic_pointer_cast<Expr>(v.as_object());
+    const std::shared_ptr<Object>& object = v.as_object();
+    if (!object) return nullptr;
+    // Read for every parameter of every feature, many times a request: the
+    // expression classes themselves are recognised by their exact type (a
+    // cast across the object's two bases costs far more); anything else
+    // takes the general cast.
+    const std::type_info& type = typeid(*object);
+    if (type == typeid(IdentifierExpr)) return std::static_pointer_cast<IdentifierExpr>(object);
+    if (type == typeid(LiteralExpr)) return std::static_pointer_cast<LiteralExpr>(object);
+    if (type == typeid(ArrayExpr)) return std::static_pointer_cast<ArrayExpr>(object);
+    if (type == typeid(EmptyExpr)) return std::static_pointer_cast<EmptyExpr>(object);
+    return std::dynamic_pointer_cast<Expr>(object);
 }
 
 ExprPtr require_expr(const Value& v, std::string_view what) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <typeinfo>
 
 #include "datamodel/expr_and_features/feature_id.hpp"
 #include "shared/errors.hpp"
@@ -175,7 +176,12 @@ Value Feature::deep_copy(DeepCopyMemo& memo) const {
 
 FeaturePtr feature_of_value(const Value& v) {
     if (!v.is_object()) return nullptr;
-    return std::dynamic_pointer_cast<Feature>(v.as_object());
+    const std::shared_ptr<Object>& object = v.as_object();
+    if (!object) return nullptr;
+    // Every feature lookup passes here: the exact class is recognised without
+    // the general cast across the object's two bases.
+    if (typeid(*object) == typeid(Feature)) return std::static_pointer_cast<Feature>(object);
+    return std::dynamic_pointer_cast<Feature>(object);
 }
 
 FeaturePtr create_feature_or_raise(const Dict& fields) {

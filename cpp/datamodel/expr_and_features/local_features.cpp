@@ -57,7 +57,7 @@ LocalFeatures::LocalFeatures(const Dict& features) {
     }
 }
 
-bool LocalFeatures::contains(std::string_view name) const { return features_->contains(Value(std::string(name))); }
+bool LocalFeatures::contains(std::string_view name) const { return features_->get_text(name) != nullptr; }
 
 bool LocalFeatures::holds_ignoring_case(std::string_view name) const {
     // Asked after every exact miss (each feature the registry supplies is
@@ -72,12 +72,12 @@ bool LocalFeatures::holds_ignoring_case(std::string_view name) const {
 }
 
 FeaturePtr LocalFeatures::get(std::string_view name) const {
-    const Value* v = features_->get(Value(std::string(name)));
+    const Value* v = features_->get_text(name);
     return v ? feature_of_value(*v) : nullptr;
 }
 
 FeaturePtr LocalFeatures::at(std::string_view name) const {
-    const Value* v = features_->get(Value(std::string(name)));
+    const Value* v = features_->get_text(name);
     if (!v) throw KeyError(py_repr_string(name));
     return feature_of_value(*v);
 }

@@ -56,6 +56,14 @@ public:
     void triggerEnterRuleEvent() override;
     void triggerExitRuleEvent() override;
 
+protected:
+    // A rule's context joins its parent's children. The runtime finds the
+    // parent by a dynamic_cast at every rule; a parser's contexts have rule
+    // contexts as parents.
+    void addContextToParseTree() override {
+        if (_ctx->parent != nullptr) static_cast<antlr4::ParserRuleContext*>(_ctx->parent)->addChild(_ctx);
+    }
+
 private:
     // The runtime's rule exit is not virtual: it is followed through the exit
     // event, which it raises only for a parser with a listener, so the parser

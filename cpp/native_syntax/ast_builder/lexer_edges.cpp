@@ -53,6 +53,50 @@ TabledOlvexLexer::TabledOlvexLexer(antlr4::CharStream* input) : OlvexLexer(input
                                                generated->getSharedContextCache());
     delete _interpreter;  // the generated destructor deletes whatever is set
     _interpreter = tabled;
+    simulator_ = tabled;
+}
+
+}  // namespace velmora::native_syntax
+
+namespace velmora::native_syntax {
+
+std::unique_ptr<antlr4::Token> TabledOlvexLexer::nextToken() {
+    // The mark keeps an unbuffered stream's text of the token; released
+    // however the token ends.
+    struct Release {
+        antlr4::CharStream* input;
+        ssize_t marker;
+        ~Release() { input->release(marker); }
+    } release{_input, _input->mark()};
+    while (true) {
+    next_token:
+        if (hitEOF) {
+            emitEOF();
+            return std::move(token);
+        }
+        token.reset();
+        channel = antlr4::Token::DEFAULT_CHANNEL;
+        tokenStartCharIndex = _input->index();
+        tokenStartCharPositionInLine = simulator_->getCharPositionInLine();
+        tokenStartLine = simulator_->getLine();
+        _text = "";
+        do {
+            type = antlr4::Token::INVALID_TYPE;
+            size_t matched;
+            try {
+                matched = simulator_->match(_input, mode);
+            } catch (antlr4::LexerNoViableAltException& e) {
+                notifyListeners(e);
+                recover(e);
+                matched = SKIP;
+            }
+            if (_input->LA(1) == antlr4::Token::EOF) hitEOF = true;
+            if (type == antlr4::Token::INVALID_TYPE) type = matched;
+            if (type == SKIP) goto next_token;
+        } while (type == MORE);
+        if (token == nullptr) emit();
+        return std::move(token);
+    }
 }
 
 }  // namespace velmora::native_syntax

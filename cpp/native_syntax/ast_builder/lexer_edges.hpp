@@ -18,10 +18,20 @@ protected:
     antlr4::dfa::DFAState* getExistingTargetState(antlr4::dfa::DFAState* s, size_t t) override;
 };
 
-// The generated lexer reading its DFAs through that simulator.
+// The generated lexer reading its DFAs through that simulator. The runtime
+// finds its simulator by a dynamic_cast five times a token (matching, and
+// the line and column at the token's start and end); this lexer keeps it.
 class TabledOlvexLexer : public OlvexLexer {
 public:
     explicit TabledOlvexLexer(antlr4::CharStream* input);
+
+    // The runtime's token loop, step for step.
+    std::unique_ptr<antlr4::Token> nextToken() override;
+    size_t getLine() const override { return simulator_->getLine(); }
+    size_t getCharPositionInLine() override { return simulator_->getCharPositionInLine(); }
+
+private:
+    EdgeTableLexerSimulator* simulator_ = nullptr;
 };
 
 }  // namespace velmora::native_syntax

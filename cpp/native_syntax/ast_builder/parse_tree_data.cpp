@@ -74,7 +74,14 @@ std::string ParseTreeData::value(uint32_t node) const {
     const Node& entry = nodes[node];
     if (entry.kind != NodeKind::Rule) return std::string(token_text(entry.start_token));
     // The subtree is a range in pre-order, so its leaves come in text order.
+    // Its span in the input bounds what they hold, tokens that error
+    // recovery made up aside: room for that is made once.
     std::string out;
+    if (entry.start_token >= 0 && entry.stop_token >= entry.start_token) {
+        const Token& start = tokens[static_cast<size_t>(entry.start_token)];
+        const Token& stop = tokens[static_cast<size_t>(entry.stop_token)];
+        if (stop.byte_end > start.byte_begin) out.reserve(stop.byte_end - start.byte_begin);
+    }
     for (uint32_t i = node + 1; i < entry.end; ++i) {
         if (nodes[i].kind != NodeKind::Rule) out += token_text(nodes[i].start_token);
     }

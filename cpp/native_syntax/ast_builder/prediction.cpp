@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <stdexcept>
+#include <type_traits>
 
 #include "OlvexParser.h"
 
@@ -171,7 +172,57 @@ ParenthesisMap::Reading ParenthesisMap::reading(size_t index) const {
     return Reading::Expression;
 }
 
-DecisionCache::DecisionCache(const ATN& atn) {
+DfaEdgeTable::DfaEdgeTable(size_t decisions)
+    : decisions_(decisions), blocks_(std::make_unique<std::atomic<Block*>[]>(decisions)) {
+    for (size_t i = 0; i < decisions; ++i) blocks_[i].store(nullptr, std::memory_order_relaxed);
+}
+
+DfaEdgeTable::~DfaEdgeTable() {
+    for (size_t i = 0; i < decisions_; ++i) {
+        Block* block = blocks_[i].load(std::memory_order_relaxed);
+        if (block == nullptr) continue;
+        for (std::atomic<Row*>& row : block->rows) delete row.load(std::memory_order_relaxed);
+        delete block;
+    }
+}
+
+bool DfaEdgeTable::in_bounds(size_t decision, size_t decisions, const antlr4::dfa::DFAState* state, size_t token) {
+    const size_t symbol = token + 1;  // the end of input (all ones) comes to 0
+    return decision < decisions && symbol < kSymbols && state->stateNumber >= 0 &&
+           static_cast<size_t>(state->stateNumber) < kStatesPerDecision;
+}
+
+antlr4::dfa::DFAState* DfaEdgeTable::find(size_t decision, const antlr4::dfa::DFAState* state, size_t token) const {
+    if (!in_bounds(decision, decisions_, state, token)) return nullptr;
+    const Block* block = blocks_[decision].load(std::memory_order_acquire);
+    if (block == nullptr) return nullptr;
+    const Row* row = block->rows[static_cast<size_t>(state->stateNumber)].load(std::memory_order_acquire);
+    if (row == nullptr) return nullptr;
+    return row->target[token + 1].load(std::memory_order_acquire);
+}
+
+void DfaEdgeTable::remember(size_t decision, const antlr4::dfa::DFAState* state, size_t token,
+                            antlr4::dfa::DFAState* target) {
+    if (!in_bounds(decision, decisions_, state, token)) return;
+    // Made by the first parse that needs it; a parse that loses the race uses the winner's.
+    auto made = [](auto& slot) {
+        using T = std::remove_pointer_t<typename std::remove_reference_t<decltype(slot)>::value_type>;
+        T* current = slot.load(std::memory_order_acquire);
+        if (current != nullptr) return current;
+        auto fresh = std::make_unique<T>();
+        if (slot.compare_exchange_strong(current, fresh.get(), std::memory_order_acq_rel)) return fresh.release();
+        return current;
+    };
+    Block* block = made(blocks_[decision]);
+    std::atomic<Row*>& slot = block->rows[static_cast<size_t>(state->stateNumber)];
+    if (slot.load(std::memory_order_acquire) == nullptr &&
+        rows_made_.fetch_add(1, std::memory_order_relaxed) >= kMaxRows)
+        return;
+    Row* row = made(slot);
+    row->target[token + 1].store(target, std::memory_order_release);
+}
+
+DecisionCache::DecisionCache(const ATN& atn) : edges(atn.getNumberOfDecisions()) {
     dfas.reserve(atn.getNumberOfDecisions());
     for (size_t i = 0; i < atn.getNumberOfDecisions(); ++i) dfas.emplace_back(atn.getDecisionState(i), i);
 }
@@ -203,7 +254,9 @@ void PredictionCaches::trim(const ATN& atn, size_t limit) {
 }
 
 FastPrediction::FastPrediction(antlr4::Parser* parser, DecisionCache& cache, const ParenthesisMap& parentheses)
-    : ParserATNSimulator(parser, parser->getATN(), cache.dfas, cache.contexts), parentheses_(parentheses) {
+    : ParserATNSimulator(parser, parser->getATN(), cache.dfas, cache.contexts),
+      parentheses_(parentheses),
+      edges_(cache.edges) {
     setPredictionMode(antlr4::atn::PredictionMode::SLL);
 }
 
@@ -216,6 +269,7 @@ antlr4::dfa::DFAState* FastPrediction::addDFAState(antlr4::dfa::DFA& dfa, antlr4
 // the same alternative, and text that does not parse goes to the second pass.
 size_t FastPrediction::adaptivePredict(antlr4::TokenStream* input, size_t decision,
                                        antlr4::ParserRuleContext* outer) {
+    decision_ = decision;
     const ParenthesisDecision& parenthesis = parenthesis_decision(atn);
     if (decision == parenthesis.decision && input->LA(1) == OlvexParser::LEFT_PAREN) {
         switch (parentheses_.reading(input->index())) {
@@ -225,6 +279,14 @@ size_t FastPrediction::adaptivePredict(antlr4::TokenStream* input, size_t decisi
         }
     }
     return ParserATNSimulator::adaptivePredict(input, decision, outer);
+}
+
+// Every state reached in one prediction belongs to the decision's DFA.
+antlr4::dfa::DFAState* FastPrediction::getExistingTargetState(antlr4::dfa::DFAState* previous, size_t t) {
+    if (antlr4::dfa::DFAState* known = edges_.find(decision_, previous, t)) return known;
+    antlr4::dfa::DFAState* found = ParserATNSimulator::getExistingTargetState(previous, t);
+    if (found != nullptr) edges_.remember(decision_, previous, t, found);
+    return found;
 }
 
 FullPrediction::FullPrediction(antlr4::Parser* parser, DecisionCache& cache)

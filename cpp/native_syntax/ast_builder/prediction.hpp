@@ -63,12 +63,51 @@ private:
     const antlr4::misc::IntervalSet* query_start_;  // the tokens that can begin a query
 };
 
+// The known edges of the states of a cache's decision DFAs, in flat rows
+// read without a lock. The runtime keeps a state's edges in a hash map read
+// under a process-wide lock, once per token of every prediction; a state's
+// edge, once known, never changes while the cache lives, so each known edge
+// is also written here. States and tokens past the table's bounds are read
+// through the runtime only.
+class DfaEdgeTable {
+public:
+    static constexpr size_t kStatesPerDecision = 2048;
+    static constexpr size_t kSymbols = 512;  // token types shifted by one, the end of input first
+    // Rows made at most (16 MB); the edges of states without one are read
+    // through the runtime, so a cache that grows large costs no more here.
+    static constexpr size_t kMaxRows = 4096;
+
+    explicit DfaEdgeTable(size_t decisions);
+    ~DfaEdgeTable();
+    DfaEdgeTable(const DfaEdgeTable&) = delete;
+    DfaEdgeTable& operator=(const DfaEdgeTable&) = delete;
+
+    // The target of the state's edge on the token when it is known here, or null.
+    antlr4::dfa::DFAState* find(size_t decision, const antlr4::dfa::DFAState* state, size_t token) const;
+    void remember(size_t decision, const antlr4::dfa::DFAState* state, size_t token, antlr4::dfa::DFAState* target);
+
+private:
+    struct Row {
+        std::atomic<antlr4::dfa::DFAState*> target[kSymbols] = {};
+    };
+    struct Block {
+        std::atomic<Row*> rows[kStatesPerDecision] = {};
+    };
+    // The slot of a state's edge, or null outside the bounds.
+    static bool in_bounds(size_t decision, size_t decisions, const antlr4::dfa::DFAState* state, size_t token);
+
+    size_t decisions_;
+    std::unique_ptr<std::atomic<Block*>[]> blocks_;  // by decision, made on a decision's first edge
+    std::atomic<size_t> rows_made_{0};
+};
+
 // The decision DFAs of one pass, shared by all parses and filled as they run.
 struct DecisionCache {
     explicit DecisionCache(const antlr4::atn::ATN& atn);
 
     std::vector<antlr4::dfa::DFA> dfas;
     antlr4::atn::PredictionContextCache contexts;
+    DfaEdgeTable edges;  // read by the first pass
 };
 
 // The caches of both passes, one each: the two prediction modes mark
@@ -116,9 +155,12 @@ public:
 
 protected:
     antlr4::dfa::DFAState* addDFAState(antlr4::dfa::DFA& dfa, antlr4::dfa::DFAState* D) override;
+    antlr4::dfa::DFAState* getExistingTargetState(antlr4::dfa::DFAState* previous, size_t t) override;
 
 private:
     const ParenthesisMap& parentheses_;
+    DfaEdgeTable& edges_;
+    size_t decision_ = 0;  // of the prediction running
 };
 
 // Second pass: full-context prediction over the generated parser's DFA cache,

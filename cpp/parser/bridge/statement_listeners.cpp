@@ -1,5 +1,7 @@
 #include "parser/bridge/statement_listeners.hpp"
 
+#include "parser/tree/native_adapter.hpp"
+
 namespace velmora {
 
 namespace {
@@ -33,6 +35,13 @@ WalkedActions build_actions(bool debug_mode, const ParseNode& root, std::shared_
     std::unique_ptr<DebugSink> sink = get_antlr_debugger(debug_mode ? std::optional<std::string>("VAR") : std::nullopt);
     auto held = std::make_shared<GlobalListenerState>(scopes);
     GlobalListenerState& state = *held;
+    // A state that the caller frees where it likes holds no host values:
+    // the stores of its finished statements are freed on a parse thread.
+    if (hand_back_state && statement_factory_keeps_engine_values()) {
+        state.set_store_disposal([](std::vector<Value> stores) {
+            run_on_parse_thread_detached([stores = std::move(stores)]() mutable { stores.clear(); });
+        });
+    }
     Value trace = Value::list();
     if (debug_mode && debug_listener && debug_factory()) {
         std::unique_ptr<ParseTreeListener> tracer =

@@ -181,17 +181,15 @@ std::string CustomOlvexListener::get_feature_full_name(const ParseNode& ctx, con
     return *ns + "." + name;
 }
 
-ChildrenByClass CustomOlvexListener::get_children_by_classname(const ParseNode& node) const {
-    ChildrenByClass out;
-    if (!node) return out;
+namespace {
+
+// Runs `read` over the children of `node`; a failure to read one is the
+// walk's error about the node.
+template <class Read>
+void read_children(const ParseNode& node, Read read) {
     try {
-        for (const ParseNode& child : node.children()) {
-            std::optional<std::string> name = get_class_name(child);
-            if (!name) continue;
-            auto it = std::find_if(out.begin(), out.end(), [&](const auto& entry) { return entry.first == *name; });
-            if (it == out.end()) out.emplace_back(*name, NodeList{child});
-            else it->second.push_back(child);
-        }
+        const size_t count = node.child_count();
+        for (size_t i = 0; i < count; ++i) read(node.child(i));
     } catch (...) {
         std::exception_ptr error = std::current_exception();
         if (is_host_interrupt(error)) throw;
@@ -205,13 +203,31 @@ ChildrenByClass CustomOlvexListener::get_children_by_classname(const ParseNode& 
         throw ApplicationException("ERROR-IN-GET-CHILDREN-BY-CLASSNAME", "Error in get_children_by_classname for node=" +
                                                                              py_repr(node_value(node)) + ": " + what);
     }
+}
+
+}  // namespace
+
+ChildrenByClass CustomOlvexListener::get_children_by_classname(const ParseNode& node) const {
+    ChildrenByClass out;
+    if (!node) return out;
+    read_children(node, [&](const ParseNode& child) {
+        std::optional<std::string> name = get_class_name(child);
+        if (!name) return;
+        auto it = std::find_if(out.begin(), out.end(), [&](const auto& entry) { return entry.first == *name; });
+        if (it == out.end()) out.emplace_back(*name, NodeList{child});
+        else it->second.push_back(child);
+    });
     return out;
 }
 
+// The group of that name, without grouping the others.
 NodeList CustomOlvexListener::children_of_class(const ParseNode& node, std::string_view class_name) const {
-    for (auto& [name, nodes] : get_children_by_classname(node))
-        if (name == class_name) return nodes;
-    return {};
+    NodeList out;
+    if (!node) return out;
+    read_children(node, [&](const ParseNode& child) {
+        if (is_class(child, class_name)) out.push_back(child);
+    });
+    return out;
 }
 
 }  // namespace velmora

@@ -79,7 +79,20 @@ GlobalListenerState::GlobalListenerState(std::shared_ptr<const ParseScopes> scop
     actions_ = actions.is_list() && !actions.items().empty() ? std::move(actions) : Value::list();
 }
 
-void GlobalListenerState::init_values() { values_ = Value::dict(); }
+void GlobalListenerState::init_values() {
+    // Each statement of a text starts with a fresh store; freeing the last
+    // statement's records is a good part of the walk of a long text.
+    static constexpr size_t kBatch = 64;
+    if (dispose_ && !values_.as_dict().empty()) {
+        retired_.push_back(std::move(values_));
+        if (retired_.size() >= kBatch) {
+            std::vector<Value> batch;
+            batch.swap(retired_);
+            dispose_(std::move(batch));
+        }
+    }
+    values_ = Value::dict();
+}
 
 std::string GlobalListenerState::get_hash(const ParseNode& node) const {
     if (!node) return scopes_->get_hash(node);
@@ -122,53 +135,41 @@ void GlobalListenerState::add_action(const Value& action, int64_t query_num) {
     actions_.items().push_back(std::move(record));
 }
 
-// Where each context sits in a store, for the last store and key set seen on
-// this thread: every record a walk writes asks about several contexts, and
-// looking each up by key in a store of some thirty entries is a good part of
-// the walk. A remembered place is only trusted when the key found there is
-// the context; an absence only while the store's key set is unchanged.
 namespace {
 
-struct ContextPlaces {
-    static constexpr size_t kCount = static_cast<size_t>(AntlrSetValue::INSIDE_SQL_QUERY) + 1;
-    const Dict* store = nullptr;
-    uint64_t stamp = 0;
-    std::array<int32_t, kCount> place{};
-
-    // The context a key stands for (a member or its text, as the store's
-    // lookups compare), or -1.
-    static int member_of(const Value& key) {
-        if (key.is_enum() && key.as_enum().info == &antlr_set_value_info()) return key.as_enum().index;
-        return key.is_text() ? antlr_set_value_info().index_of(key.as_str()) : -1;
-    }
-
-    void refresh(const Dict& dict) {
-        place.fill(-1);
-        const auto& items = dict.items();
-        for (size_t i = 0; i < items.size(); ++i) {
-            const int member = member_of(items[i].first);
-            if (member >= 0) place[static_cast<size_t>(member)] = static_cast<int32_t>(i);
-        }
-        store = &dict;
-        stamp = dict.key_stamp();
-    }
-};
+// The context a store key stands for (a member or its text, as the store's
+// lookups compare), or -1.
+int context_of_key(const Value& key) {
+    if (key.is_enum() && key.as_enum().info == &antlr_set_value_info()) return key.as_enum().index;
+    return key.is_text() ? antlr_set_value_info().index_of(key.as_str()) : -1;
+}
 
 }  // namespace
 
+// A remembered place is only trusted when the key found there is the
+// context; an absence only while the store's key set is unchanged.
 const Value* GlobalListenerState::entry(AntlrSetValue context) const {
-    thread_local ContextPlaces places;
     const Dict& store = values_.as_dict();
     const auto at = static_cast<size_t>(context);
-    if (places.store != &store || places.stamp != store.key_stamp()) places.refresh(store);
-    const int32_t place = places.place[at];
+    auto refresh = [&] {
+        places_.place.fill(-1);
+        const auto& items = store.items();
+        for (size_t i = 0; i < items.size(); ++i) {
+            const int member = context_of_key(items[i].first);
+            if (member >= 0) places_.place[static_cast<size_t>(member)] = static_cast<int32_t>(i);
+        }
+        places_.store = &store;
+        places_.stamp = store.key_stamp();
+    };
+    if (places_.store != &store || places_.stamp != store.key_stamp()) refresh();
+    const int32_t place = places_.place[at];
     const auto& items = store.items();
     if (place < 0) return nullptr;
     if (static_cast<size_t>(place) < items.size()) {
-        if (ContextPlaces::member_of(items[static_cast<size_t>(place)].first) == static_cast<int>(at))
+        if (context_of_key(items[static_cast<size_t>(place)].first) == static_cast<int>(at))
             return &items[static_cast<size_t>(place)].second;
     }
-    places.refresh(store);
+    refresh();
     return store.get(set_value_member(context));
 }
 
@@ -226,8 +227,10 @@ void GlobalListenerState::set_value(AntlrSetValue context, Value value, const st
     Dict& by_hash = held->as_dict();
     const Value hash_key(*hash);
     if (is_list_context(context)) {
-        Value* list = by_hash.get(hash_key);
-        if (list == nullptr) list = &by_hash.get_or_add(hash_key, Value::list());
+        // One lookup: a hash seen for the first time gets its list in the slot just added.
+        const size_t before = by_hash.size();
+        Value* list = &by_hash.get_or_add(hash_key, Value());
+        if (by_hash.size() != before) *list = Value::list();
         if (!list->is_list())
             throw TypeError(enum_name_of(context) + " holds a " + list->type_name() + " under a hash, not a list");
         for (const Value& item : list->items())

@@ -16,6 +16,8 @@
 //   state.add_action(action_record, query_num);
 #pragma once
 
+#include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,6 +59,11 @@ public:
 
     // Empties the value store (marks included); the actions stay.
     void init_values();
+    // Where the stores that init_values replaces go, a batch at a time:
+    // without one they are freed at once. A walk whose state holds only the
+    // engine's own values hands them to another thread to free.
+    using StoreDisposal = std::function<void(std::vector<Value>)>;
+    void set_store_disposal(StoreDisposal dispose) { dispose_ = std::move(dispose); }
     // Appends a new dict: the action's entries, then "query_num".
     void add_action(const Value& action, int64_t query_num = 0);
     // The action list itself (a list Value shared with the state).
@@ -105,6 +112,17 @@ private:
         std::vector<std::string> hashes;
     };
     mutable std::vector<TreeHashes> node_hashes_;
+    // Where each context sits in the store, for the store and key set seen
+    // last: every record a walk writes asks about several contexts.
+    struct ContextPlaces {
+        static constexpr size_t kCount = static_cast<size_t>(AntlrSetValue::INSIDE_SQL_QUERY) + 1;
+        const Dict* store = nullptr;
+        uint64_t stamp = 0;
+        std::array<int32_t, kCount> place{};
+    };
+    mutable ContextPlaces places_;
+    StoreDisposal dispose_;
+    std::vector<Value> retired_;  // replaced stores not handed to dispose_ yet
 };
 
 }  // namespace velmora

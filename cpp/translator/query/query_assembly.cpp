@@ -7,7 +7,6 @@
 #include "shared/errors.hpp"
 #include "shared/exceptions.hpp"
 #include "shared/jinja.hpp"
-#include "shared/json_writer.hpp"
 #include "shared/log.hpp"
 #include "shared/name_hash.hpp"
 #include "shared/output_data.hpp"
@@ -18,6 +17,7 @@
 #include "translator/layering.hpp"
 #include "translator/query/cte_writers.hpp"
 #include "translator/query/extend_cte.hpp"
+#include "translator/query/plan_display.hpp"
 #include "translator/query/template_functions.hpp"
 #include "translator/query/transform_c.hpp"
 #include "translator/query/transform_l.hpp"
@@ -128,34 +128,6 @@ Value sorted_layers(const Value& per_layer) {
     for (auto& [k, v] : pairs) out.items().push_back(Value::tuple({Value(k), v}));
     return out;
 }
-
-// The plan display writes every feature of the request as the JSON of its
-// to_dict. The map it writes is only read by the writer, which reads its
-// members in order: made without the lookup index a map of that many fields
-// would build for its keys.
-class DisplayJsonHook : public JsonObjectHook {
-public:
-    explicit DisplayJsonHook(const JsonObjectHook& base) : base_(base) {}
-    std::optional<std::string> integer_text(const Object& obj) const override { return base_.integer_text(obj); }
-    const void* identity(const Object& obj) const override { return base_.identity(obj); }
-    Value convert(const Value& obj) const override {
-        const FeaturePtr feature = feature_of_value(obj);
-        if (!feature) return base_.convert(obj);
-        try {
-            const auto& fields = Feature::member_table().fields();
-            Value out = Value::dict();
-            auto& items = out.as_dict().items();
-            items.reserve(fields.size());
-            for (const Member* m : fields) items.emplace_back(Value(m->name()), plain_model_value(m->get(*feature)));
-            return out;
-        } catch (const TypeError&) {
-            return base_.convert(obj);
-        }
-    }
-
-private:
-    const JsonObjectHook& base_;
-};
 
 std::string debug_text(const Value& v) {
     if (v.is_object()) return v.as_object()->repr();
@@ -367,27 +339,18 @@ std::string create_query(const CreateQueryArgs& args) {
     jp.set(Value("query_plan"), plan_value);
 
     // 20-22. the plan display
-    static const TemplateCompiled plan_display(kPlanDisplay);
-    Dict display_params = jp;
-    display_params.set(Value("local_features_specific"), lf_value);
-    display_params.set(Value("pprint"), callable("pprint", [](const ValueList& a, const Dict&) {
-                           // The container's map of plain features would hold every feature's
-                           // fields at once: its features are handed over as they are and each
-                           // is made plain only while it is written, to the same text.
-                           const DisplayJsonHook hook(json_object_hook());
-                           if (LocalFeaturesPtr container = local_features_of_value(a.at(0))) {
-                               Value features = Value::dict();
-                               const auto items = container->all_items();
-                               features.as_dict().reserve(items.size());
-                               for (const auto& [name, feature] : items)
-                                   features.as_dict().set(Value(name), feature ? Value(feature) : Value());
-                               return Value(sorted_pretty_json(features, hook));
-                           }
-                           return Value(sorted_pretty_json(a.at(0), hook));
-                       }));
-    const std::string display = plan_display.render(display_params);
-    if (language == LanguageEnum::QUERYPLAN) return display;
-    add_output_data("query_plan_to_display", Value(display));
+    std::optional<std::string> shown = plan_display_text(qa_value, lf, plan);
+    if (!shown) {
+        static const TemplateCompiled plan_display(kPlanDisplay);
+        Dict display_params = jp;
+        display_params.set(Value("local_features_specific"), lf_value);
+        display_params.set(Value("pprint"), callable("pprint", [](const ValueList& a, const Dict&) {
+                               return Value(plan_display_json(a.at(0)));
+                           }));
+        shown = plan_display.render(display_params);
+    }
+    if (language == LanguageEnum::QUERYPLAN) return std::move(*shown);
+    add_output_data("query_plan_to_display", Value(std::move(*shown)));
     add_output_data("query_plan", plan_value);
 
     // Stage rendering: one CTE per stage into one buffer.

@@ -20,7 +20,7 @@ namespace velmora {
 
 const Value* call_arg(const ValueList& args, const Dict& kwargs, size_t index, std::string_view name) {
     if (index < args.size()) return &args[index];
-    return kwargs.get(Value(name));
+    return kwargs.empty() ? nullptr : kwargs.get(Value(name));
 }
 
 namespace {
@@ -257,52 +257,58 @@ std::string jexpr_render(const JexprSettings& s, const Value& node, const JexprC
         helpers = cache->for_renderer(container, *language);
     }
 
-    JexprSettings nested;
-    nested.local_features = container;
-    nested.language = language;
-    nested.explicit_nodes = call.forced_explicit_nodes.empty()
-                                ? s.explicit_nodes
-                                : std::make_shared<const ExplicitNames>(call.forced_explicit_nodes, s.explicit_nodes);
-    nested.layer_for_feature_min = s.layer_for_feature_min;
-    nested.get_function_template_func = s.get_function_template_func;
-    nested.identifier_wrapper = wrapper;
-    nested.helpers = cache;
-    Value nested_jexpr = jexpr_factory(nested);
-    JexprCall try_call;
-    try_call.layer = call.layer;
-    try_call.check_explicit_node = call.check_explicit_node;
-    Value try_jexpr = callable("try_jexpr", [nested, try_call](const ValueList& args, const Dict& kwargs) {
-        const Value* param = call_arg(args, kwargs, 0, "param");
-        if (!param) throw TypeError("try_jexpr() missing 1 required positional argument: 'param'");
-        if (!ne(*param)) return Value("None");
-        return Value("Some(" + jexpr_render(nested, *param, try_call) + ")");
-    });
     if (tpl->is_not_supported() || tpl->source().starts_with("[***"))
         throw ApplicationException("EARLY-SQL-EVALUATION-FAILURE", "SQL output for identifier=" + quoted(N) +
                                                                        " will fail during SQL evaluation. Template: " +
                                                                        tpl->source() + ".");
-    Value p = callable("p", [N, container](const ValueList& args, const Dict& kwargs) {
-        const Value* name = call_arg(args, kwargs, 0, "param_name");
-        if (!name) throw TypeError("p() missing 1 required positional argument: 'param_name'");
-        return Value(std::static_pointer_cast<Object>(get_feature_param(N, feature_name_text(*name), *container)));
-    });
     FeaturePtr feature = get_feature(N, lf);
-    // What belongs to this feature; the renderer's helpers are looked up after it.
-    Dict own;
-    own.reserve(6);
-    own.set(Value("jexpr"), nested_jexpr);
-    own.set(Value("try_jexpr"), try_jexpr);
-    own.set(Value("p"), p);
-    own.set(Value("identifier"), Value(N));
-    own.set(Value("function"), Value(function));
-    own.set(Value("signature"), feature->signature ? Value(*feature->signature) : Value());
+    // What belongs to this feature, made when the template first asks for it
+    // (a template asks for each name at most once); the renderer's helpers
+    // are looked up after it.
+    auto nested_settings = [&] {
+        JexprSettings nested;
+        nested.local_features = container;
+        nested.language = language;
+        nested.explicit_nodes = call.forced_explicit_nodes.empty()
+                                    ? s.explicit_nodes
+                                    : std::make_shared<const ExplicitNames>(call.forced_explicit_nodes, s.explicit_nodes);
+        nested.layer_for_feature_min = s.layer_for_feature_min;
+        nested.get_function_template_func = s.get_function_template_func;
+        nested.identifier_wrapper = wrapper;
+        nested.helpers = cache;
+        return nested;
+    };
     const Dict& shared = *helpers;
-    const ParamLookup lookup = [&own, &shared](const std::string& name, Value& out) {
-        const Value key(name);
-        const Value* found = own.get(key);
-        if (!found) found = shared.get(key);
-        if (!found) return false;
-        out = *found;
+    const ParamLookup lookup = [&](const std::string& name, Value& out) {
+        if (name == "jexpr") {
+            out = jexpr_factory(nested_settings());
+        } else if (name == "try_jexpr") {
+            JexprCall try_call;
+            try_call.layer = call.layer;
+            try_call.check_explicit_node = call.check_explicit_node;
+            out = callable("try_jexpr", [nested = nested_settings(), try_call](const ValueList& args, const Dict& kwargs) {
+                const Value* param = call_arg(args, kwargs, 0, "param");
+                if (!param) throw TypeError("try_jexpr() missing 1 required positional argument: 'param'");
+                if (!ne(*param)) return Value("None");
+                return Value("Some(" + jexpr_render(nested, *param, try_call) + ")");
+            });
+        } else if (name == "p") {
+            out = callable("p", [N, container](const ValueList& args, const Dict& kwargs) {
+                const Value* name = call_arg(args, kwargs, 0, "param_name");
+                if (!name) throw TypeError("p() missing 1 required positional argument: 'param_name'");
+                return Value(std::static_pointer_cast<Object>(get_feature_param(N, feature_name_text(*name), *container)));
+            });
+        } else if (name == "identifier") {
+            out = Value(N);
+        } else if (name == "function") {
+            out = Value(function);
+        } else if (name == "signature") {
+            out = feature->signature ? Value(*feature->signature) : Value();
+        } else {
+            const Value* found = shared.get(Value(name));
+            if (!found) return false;
+            out = *found;
+        }
         return true;
     };
     return tpl->render(lookup);

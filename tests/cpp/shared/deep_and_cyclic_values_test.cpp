@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "shared/deep_copy.hpp"
 #include "shared/errors.hpp"
@@ -44,6 +45,42 @@ TEST(DeepValues, EveryWalkStopsAtTheLimitWithRecursionError) {
     EXPECT_THROW(deep_tuple.hash(), RecursionError);
     EXPECT_THROW(deep_tuple.hashable(), RecursionError);
     EXPECT_THROW(alphanum_hash(Value::tuple({past})), RecursionError);
+}
+
+// A copy shares nothing with the original, and what the original reaches
+// twice (or from inside itself) the copy reaches twice as one container:
+// over enough containers that the copy's memo grows several times.
+TEST(DeepValues, ACopyKeepsTheSharingAndCyclesOfTheOriginal) {
+    Value shared = Value::list({Value(1)});
+    Value root = Value::dict();
+    for (int i = 0; i < 5000; ++i) {
+        Value entry = Value::dict();
+        entry.as_dict().set(Value("own"), Value::list({Value(i)}));
+        entry.as_dict().set(Value("shared"), shared);
+        root.as_dict().set(Value("e" + std::to_string(i)), entry);
+    }
+    root.as_dict().set(Value("self"), root);
+    root.as_dict().set(Value::tuple({Value("t"), Value(1)}), Value::tuple({Value(2)}));
+
+    const Value copy = deep_copy(root);
+    EXPECT_NE(copy.identity(), root.identity());
+    EXPECT_EQ(copy.as_dict().get_or(Value("self")).identity(), copy.identity());
+    const Value* first = copy.as_dict().get_text("e0");
+    const Value* last = copy.as_dict().get_text("e4999");
+    ASSERT_TRUE(first && last);
+    const Value copied_shared = first->as_dict().get_or(Value("shared"));
+    EXPECT_NE(copied_shared.identity(), shared.identity());
+    EXPECT_EQ(last->as_dict().get_or(Value("shared")).identity(), copied_shared.identity());
+    EXPECT_EQ(last->as_dict().get_or(Value("own")), Value::list({Value(4999)}));
+    EXPECT_EQ(copy.as_dict().get_or(Value::tuple({Value("t"), Value(1)})), Value::tuple({Value(2)}));
+    EXPECT_EQ(py_repr(root.as_dict().get_or(Value("e7"))), py_repr(copy.as_dict().get_or(Value("e7"))));
+
+    // Changing the copy leaves the original as it was.
+    copied_shared.items().push_back(Value(2));
+    first->as_dict().set(Value("added"), Value(true));
+    EXPECT_EQ(shared.items().size(), 1u);
+    EXPECT_FALSE(root.as_dict().get_text("e0")->as_dict().contains(Value("added")));
+    EXPECT_EQ(last->as_dict().get_or(Value("shared")), Value::list({Value(1), Value(2)}));
 }
 
 TEST(DeepValues, AMillionLevelsAreDroppedWithoutRecursion) {

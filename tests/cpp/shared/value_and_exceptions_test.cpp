@@ -116,6 +116,25 @@ TEST(Value, LargeMapsFindEveryKeyThroughTheirIndex) {
     EXPECT_THROW(d.get(Value::list()), TypeError);
 }
 
+// A text finds what a Value holding it finds: in a short map and in an
+// indexed one, an equal enumeration member or float key included.
+TEST(Value, ATextFindsWhatItsValueFinds) {
+    static const EnumInfo lang{"LanguageEnum", {"OLVEX", "DUCKDB"}};
+    for (int size : {3, 40}) {
+        Dict d;
+        d.set(Value(EnumMember{&lang, 1}), Value("member"));
+        d.set(Value(1.0), Value("float"));
+        for (int i = 0; i < size; ++i) d.set(Value("k" + std::to_string(i)), Value(i));
+        for (const char* key : {"DUCKDB", "k0", "k2", "k39", "OLVEX", "1", ""}) {
+            const Value* by_value = d.get(Value(key));
+            const Value* by_text = d.get_text(key);
+            EXPECT_EQ(by_value, by_text) << key << " in " << size;
+        }
+        EXPECT_EQ(*d.get_text("DUCKDB"), Value("member"));
+        EXPECT_EQ(d.get_text("1"), nullptr);
+    }
+}
+
 TEST(Printed, EnumForms) {
     static const EnumInfo lang{"LanguageEnum", {"OLVEX", "DUCKDB"}};
     Value m(EnumMember{&lang, 1});

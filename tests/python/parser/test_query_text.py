@@ -15,6 +15,21 @@ def test_clean_query_worked_example():
     )
 
 
+@pytest.mark.parametrize(("query", "cleaned"), [
+    # Raw-data calls are found whatever the case, also when a letter beyond
+    # ASCII folds to one of the name's (the long s to "s").
+    ("SELECT csv('a') , Json ('b')", "SELECT csv('a') , Json ('b')"),
+    ("SELECT c\u017fv('a', b)", "SELECT c\u017fv('a', b)"),
+    ("SELECT j\u017fon('x') + y", "SELECT j\u017fon('x') + Y"),
+    # Feature names need a capital or digit, "/" and a capital in a row once upper-cased.
+    ("select ns/abc_1, x / y, a/b", 'SELECT "NS/ABC_1", X / Y, "A/B"'),
+    ("SELECT 1 /* c */ -- d/e", 'SELECT 1 /* C */ -- "D/E"'),
+    ("SELECT 9/Z9, \u00e9/b", 'SELECT "9/Z9", \u00c9/B'),
+])
+def test_clean_query_finds_calls_and_feature_names(query, cleaned):
+    assert utils.clean_query(query) == cleaned
+
+
 @pytest.mark.parametrize("value", [1, None, b"x", ["'a'"]])
 def test_remove_quotes_refuses_non_text(value):
     with pytest.raises(ApplicationException) as info:

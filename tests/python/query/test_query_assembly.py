@@ -2,11 +2,12 @@
 written for every dialect, run on DuckDB and DataFusion and parsed by SQLGlot
 for Trino and BigQuery."""
 
+import json
 import re
 
 import pytest
 import structlog
-from query_support import array, container, feature, ident, lit, rows_graph, translate
+from query_support import array, attributes, container, feature, ident, lit, rows_graph, translate
 from sql_support import datafusion_rows, duckdb_rows, parse_sql
 
 from velmora._engine.components.translator.query import (
@@ -123,6 +124,26 @@ def test_queryplan_returns_the_plan_display_only():
     assert text.startswith("\n\n        -- PARAMETERS\n") and "WITH" not in text
     assert "layer=1 layer_functions=['QA_MUL']" in text
     assert "query_plan" not in get_output_data().get("default", {})
+
+
+def test_queryplan_display_shows_features_as_their_json():
+    # Texts to escape, a float and nested arrays in computed parameters, a
+    # map with number keys (sorted as numbers) among a feature's fields.
+    odd = feature("odd", "QA_TYPE", type_="VARCHAR", a=lit('é "q"\n\\ \U0001F600', "VARCHAR"))
+    odd.meta = {10: "ten", 2: [1.5, float("inf")], 1: {}}
+    nested = ArrayExpr(value=[array(1, 2), ArrayExpr(value=[])], type=None)
+    lf = container(*rows_graph().values(), odd, feature("pair", "QA_ARRAY", values=nested),
+                   feature("spare", "QA_ADD", a=lit(0.1, "DOUBLE"), b=lit(float("nan"), "DOUBLE")))
+    text = translate(lf, ["y", "odd", "pair"], language=L.QUERYPLAN)
+
+    def dumped(value):
+        return json.dumps(value, sort_keys=True, indent=4)
+
+    assert text.endswith("-- LOCAL FEATURES\n        " + dumped(lf.to_dict()) + "\n\n        ")
+    for name in ("odd", "pair", "y"):
+        params = {k: v.to_dict() for k, v in lf[name].params.items()}
+        assert f"\n        {name} -> {lf[name].function}{dumped(params)}\n" in text
+    assert "query_attributes = " + dumped(attributes(["y", "odd", "pair"]).to_dict()) + "\n" in text
 
 
 def test_output_data_of_a_translation():

@@ -16,11 +16,12 @@ namespace {
 constexpr std::string_view kBuiltInConstants[] = {"CURRENT_TIMESTAMP", "E", "PI", "INFINITY",
                                                   "NAN", "NULL", "EMPTY", "VERSION"};
 
-// The record of one identifier: its kind, its text, the namespace it was
-// written in, then `from` (feature identifiers only), its rule label, how it
-// was quoted and its positions.
-void register_token(CustomOlvexListener& l, const ParseNode& ctx, const char* function, const Value& from = Value()) {
-    std::optional<std::string> text = l.get_text(ctx);
+// The record of one identifier: its kind, its text (as the walk's strategy
+// reads it; none leaves the identifier without a record), the namespace it
+// was written in, then `from` (feature identifiers only), its rule label, how
+// it was quoted and its positions.
+void register_token(CustomOlvexListener& l, const ParseNode& ctx, const char* function, const Value& from,
+                    std::optional<std::string> text) {
     if (!text) return;
     Value record = Value::dict();
     Dict& out = record.as_dict();
@@ -54,24 +55,25 @@ void exit_feature_identifier(CustomOlvexListener& l, const ParseNode& ctx) {
     // A select item's AS name is registered by the item itself.
     if (l.is_class(ctx.parent(), "SelectSingle")) return;
     Value from = tables_to_aliases(l);
-    const std::string name = l.text_of(ctx);
+    std::optional<std::string> text = l.get_text(ctx);
+    const std::string name = text.value_or("");
     if (std::find(std::begin(kBuiltInConstants), std::end(kBuiltInConstants), name) != std::end(kBuiltInConstants)) {
         l.register_feature(ctx, {.function = name, .additional_params = make_dict({{"from", from}})});
         return;
     }
-    register_token(l, ctx, "FEATURE_IDENTIFIER", from);
+    register_token(l, ctx, "FEATURE_IDENTIFIER", from, std::move(text));
 }
 
 void exit_field_identifier(CustomOlvexListener& l, const ParseNode& ctx) {
-    register_token(l, ctx, "FIELD_IDENTIFIER");
+    register_token(l, ctx, "FIELD_IDENTIFIER", Value(), l.get_text(ctx));
 }
 
 void exit_namespace_identifier(CustomOlvexListener& l, const ParseNode& ctx) {
-    register_token(l, ctx, "NAMESPACE_IDENTIFIER");
+    register_token(l, ctx, "NAMESPACE_IDENTIFIER", Value(), l.get_text(ctx));
 }
 
 void exit_other_identifier(CustomOlvexListener& l, const ParseNode& ctx) {
-    register_token(l, ctx, "OTHER_IDENTIFIER");
+    register_token(l, ctx, "OTHER_IDENTIFIER", Value(), l.get_text(ctx));
 }
 
 // A bare "?" has no position; the token log refuses it.

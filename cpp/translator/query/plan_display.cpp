@@ -1,0 +1,398 @@
+#include "translator/query/plan_display.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+#include <vector>
+
+#include "datamodel/expr_and_features/expr.hpp"
+#include "datamodel/expr_and_features/feature.hpp"
+#include "datamodel/expr_and_features/local_features.hpp"
+#include "datamodel/types.hpp"
+#include "shared/errors.hpp"
+#include "shared/json_writer.hpp"
+#include "shared/nesting.hpp"
+#include "shared/printed.hpp"
+#include "shared/template/template_runtime.hpp"
+
+namespace velmora {
+
+namespace {
+
+// Same activity as the general writer: a display nested too deeply fails
+// with the same RecursionError.
+constexpr const char* kActivity = "while encoding a JSON object";
+
+// A feature's map of fields, made plain (expressions and features as their
+// to_dict, types as their text). When that cannot be done (a TypeError), the
+// feature is written through the host's own conversion instead.
+class DisplayJsonHook : public JsonObjectHook {
+public:
+    explicit DisplayJsonHook(const JsonObjectHook& base) : base_(base) {}
+    std::optional<std::string> integer_text(const Object& obj) const override { return base_.integer_text(obj); }
+    const void* identity(const Object& obj) const override { return base_.identity(obj); }
+    Value convert(const Value& obj) const override {
+        const FeaturePtr feature = feature_of_value(obj);
+        if (!feature) return base_.convert(obj);
+        try {
+            const auto& fields = Feature::member_table().fields();
+            Value out = Value::dict();
+            auto& items = out.as_dict().items();
+            items.reserve(fields.size());
+            for (const Member* m : fields) items.emplace_back(Value(m->name()), plain_model_value(m->get(*feature)));
+            return out;
+        } catch (const TypeError&) {
+            return base_.convert(obj);
+        }
+    }
+    const JsonObjectHook& base() const { return base_; }
+
+private:
+    const JsonObjectHook& base_;
+};
+
+// A conversion to plain data failed: the object being written is written by
+// its hook's conversion instead, as the general writer would.
+struct ConversionFailed {};
+
+template <class F>
+auto converting(F&& step) -> decltype(step()) {
+    try {
+        return step();
+    } catch (const TypeError&) {
+        throw ConversionFailed{};
+    }
+}
+
+// Feature fields in the order the writer sorts them.
+const std::vector<const Member*>& sorted_feature_fields() {
+    static const std::vector<const Member*> fields = [] {
+        std::vector<const Member*> out = Feature::member_table().fields();
+        std::stable_sort(out.begin(), out.end(), [](const Member* a, const Member* b) { return a->name() < b->name(); });
+        return out;
+    }();
+    return fields;
+}
+
+std::string float_text(double d) {
+    if (std::isnan(d)) return "NaN";
+    if (std::isinf(d)) return d > 0 ? "Infinity" : "-Infinity";
+    return py_repr_float(d);
+}
+
+bool text_key(const Value& k) { return k.kind() == Value::Kind::Str || k.kind() == Value::Kind::Enum; }
+
+// Writes what sorted_pretty_json(value, DisplayJsonHook) writes. Two modes:
+// raw values, as the writer meets them (objects go through the hook), and
+// plain values, as plain_model_value would have turned them before writing.
+// Maps whose keys are not all texts, and anything else unusual, are left to
+// the general writer and indented to their place.
+class DisplayWriter {
+public:
+    DisplayWriter(const DisplayJsonHook& hook, std::string& out) : hook_(hook), out_(out) {}
+
+    void raw(const Value& v, int level) {
+        switch (v.kind()) {
+            case Value::Kind::List:
+            case Value::Kind::Tuple: {
+                if (v.items().empty()) {
+                    out_ += "[]";
+                    return;
+                }
+                NestingGuard guard(kActivity);
+                Active active(*this, v.identity());
+                open_sequence(v.items(), level, [this](const Value& item, int l) { raw(item, l); });
+                return;
+            }
+            case Value::Kind::Dict: {
+                const Dict& dict = v.as_dict();
+                if (dict.empty()) {
+                    out_ += "{}";
+                    return;
+                }
+                if (!all_text_keys(dict)) return general(v, level);
+                NestingGuard guard(kActivity);
+                Active active(*this, v.identity());
+                open_dict(dict, level, [this](const Value& item, int l) { raw(item, l); });
+                return;
+            }
+            case Value::Kind::Object:
+                return object(v, level);
+            default:
+                scalar(v);
+        }
+    }
+
+private:
+    // Removes the container from the open ones however its writing ends.
+    class Active {
+    public:
+        Active(DisplayWriter& w, const void* id) : w_(w), id_(id) {
+            if (!w_.active_.insert(id_).second) throw ValueError("Circular reference detected");
+        }
+        ~Active() { w_.active_.erase(id_); }
+        Active(const Active&) = delete;
+        Active& operator=(const Active&) = delete;
+
+    private:
+        DisplayWriter& w_;
+        const void* id_;
+    };
+
+    void newline(int level) {
+        out_ += '\n';
+        out_.append(static_cast<size_t>(level) * 4, ' ');
+    }
+
+    void scalar(const Value& v) {
+        switch (v.kind()) {
+            case Value::Kind::None: out_ += "null"; return;
+            case Value::Kind::Bool: out_ += v.as_bool() ? "true" : "false"; return;
+            case Value::Kind::Int: out_ += std::to_string(v.as_int()); return;
+            case Value::Kind::Float: out_ += float_text(v.as_double()); return;
+            case Value::Kind::Str:
+            case Value::Kind::Enum: append_json_quoted(out_, v.as_str()); return;
+            default: general(v, 0);
+        }
+    }
+
+    static bool all_text_keys(const Dict& dict) {
+        for (const auto& item : dict.items())
+            if (!text_key(item.first)) return false;
+        return true;
+    }
+
+    template <class WriteItem>
+    void open_sequence(const ValueList& items, int level, WriteItem&& write_item) {
+        out_ += '[';
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (i) out_ += ',';
+            newline(level + 1);
+            write_item(items[i], level + 1);
+        }
+        newline(level);
+        out_ += ']';
+    }
+
+    template <class WriteItem>
+    void open_dict(const Dict& dict, int level, WriteItem&& write_item) {
+        const auto& items = dict.items();
+        std::vector<size_t> order(items.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(),
+                         [&items](size_t a, size_t b) { return items[a].first.as_str() < items[b].first.as_str(); });
+        out_ += '{';
+        bool first = true;
+        for (size_t at : order) {
+            if (!first) out_ += ',';
+            first = false;
+            newline(level + 1);
+            append_json_quoted(out_, items[at].first.as_str());
+            out_ += ": ";
+            write_item(items[at].second, level + 1);
+        }
+        newline(level);
+        out_ += '}';
+    }
+
+    // The general writer's text of `v` at `level`: its line breaks are all
+    // between tokens (texts escape theirs), so indenting each line places it.
+    void general(const Value& v, int level) {
+        const std::string text = sorted_pretty_json(v, hook_);
+        const std::string indent(static_cast<size_t>(level) * 4, ' ');
+        size_t start = 0;
+        for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1) {
+            out_.append(text, start, nl + 1 - start);
+            out_ += indent;
+        }
+        out_.append(text, start, std::string::npos);
+    }
+
+    void object(const Value& v, int level) {
+        const Object& obj = *v.as_object();
+        const Expr* expr = dynamic_cast<const Expr*>(&obj);
+        const Feature* feature = expr ? nullptr : dynamic_cast<const Feature*>(&obj);
+        if (!expr && !feature) {
+            if (auto digits = hook_.integer_text(obj)) {
+                out_ += *digits;
+                return;
+            }
+        }
+        NestingGuard guard(kActivity);
+        Active active(*this, hook_.identity(obj));
+        const size_t mark = out_.size();
+        try {
+            if (expr) return expr_map(*expr, level);
+            if (feature) return feature_map(*feature, level);
+        } catch (const ConversionFailed&) {
+            out_.resize(mark);
+            return raw(feature ? hook_.base().convert(v) : hook_.convert(v), level);
+        }
+        raw(hook_.convert(v), level);
+    }
+
+    // An expression's to_dict: {"kind", "type", "value"}.
+    void expr_map(const Expr& e, int level) {
+        NestingGuard guard(kActivity);
+        out_ += '{';
+        newline(level + 1);
+        out_ += "\"kind\": ";
+        scalar(enum_value(e.kind()));
+        out_ += ',';
+        newline(level + 1);
+        out_ += "\"type\": ";
+        if (const TypePtr& type = e.type())
+            append_json_quoted(out_, converting([&] { return type->serialize(LanguageEnum::OLVEX); }));
+        else
+            out_ += "null";
+        out_ += ',';
+        newline(level + 1);
+        out_ += "\"value\": ";
+        plain(e.value(), level + 1);
+        newline(level);
+        out_ += '}';
+    }
+
+    void feature_map(const Feature& f, int level) {
+        NestingGuard guard(kActivity);
+        out_ += '{';
+        bool first = true;
+        for (const Member* m : sorted_feature_fields()) {
+            if (!first) out_ += ',';
+            first = false;
+            newline(level + 1);
+            append_json_quoted(out_, m->name());
+            out_ += ": ";
+            plain(converting([&] { return m->get(f); }), level + 1);
+        }
+        newline(level);
+        out_ += '}';
+    }
+
+    // What plain_model_value(v) holds, written.
+    void plain(const Value& v, int level) {
+        switch (v.kind()) {
+            case Value::Kind::List:
+            case Value::Kind::Tuple:
+                if (v.items().empty()) {
+                    out_ += "[]";
+                    return;
+                }
+                {
+                    NestingGuard guard(kActivity);
+                    open_sequence(v.items(), level, [this](const Value& item, int l) { plain(item, l); });
+                }
+                return;
+            case Value::Kind::Dict: {
+                const Dict& dict = v.as_dict();
+                if (dict.empty()) {
+                    out_ += "{}";
+                    return;
+                }
+                if (!all_text_keys(dict)) return general(converting([&] { return plain_model_value(v); }), level);
+                NestingGuard guard(kActivity);
+                open_dict(dict, level, [this](const Value& item, int l) { plain(item, l); });
+                return;
+            }
+            case Value::Kind::Object: {
+                if (const auto e = expr_of_value(v)) return expr_map(*e, level);
+                if (const auto f = feature_of_value(v)) return raw(converting([&] { return f->to_dict(); }), level);
+                if (const auto t = type_from_value(v))
+                    return append_json_quoted(out_, converting([&] { return t->serialize(LanguageEnum::OLVEX); }));
+                return raw(v, level);
+            }
+            default:
+                scalar(v);
+        }
+    }
+
+    const DisplayJsonHook& hook_;
+    std::string& out_;
+    std::unordered_set<const void*> active_;
+};
+
+
+// Appends the display JSON of `value` to `out`.
+void append_display_json(std::string& out, const Value& value) {
+    const DisplayJsonHook hook(json_object_hook());
+    DisplayWriter writer(hook, out);
+    // The container's map of features is made here: its features are handed
+    // over as they are and each is written from its fields.
+    if (LocalFeaturesPtr container = local_features_of_value(value)) {
+        Value features = Value::dict();
+        const auto items = container->all_items();
+        features.as_dict().reserve(items.size());
+        for (const auto& [name, feature] : items) features.as_dict().set(Value(name), feature ? Value(feature) : Value());
+        writer.raw(features, 0);
+    } else {
+        writer.raw(value, 0);
+    }
+}
+
+Value member_value(const Object& obj, const MemberTable& table, std::string_view name) {
+    return table.find(name)->get(obj);
+}
+
+}  // namespace
+
+std::string plan_display_json(const Value& value) {
+    std::string out;
+    append_display_json(out, value);
+    return out;
+}
+
+std::optional<std::string> plan_display_text(const Value& query_attributes, const LocalFeaturesPtr& local_features,
+                                             const std::vector<QueryPlanStagePtr>& plan) {
+    const LocalFeatures& lf = *local_features;
+    const MemberTable& feature_members = Feature::member_table();
+    // Each computed feature is shown by its function and parameters; a name
+    // the container does not hold as a feature is left to the template.
+    std::vector<std::vector<FeaturePtr>> computed;
+    computed.reserve(plan.size());
+    size_t shown = 0;
+    for (const QueryPlanStagePtr& stage : plan) {
+        std::vector<FeaturePtr>& features = computed.emplace_back();
+        for (const std::string& name : stage->fields_or_features_to_compute) {
+            const Value* held = lf.features()->get(Value(name));
+            FeaturePtr feature = held ? feature_of_value(*held) : nullptr;
+            if (!feature) return std::nullopt;
+            features.push_back(std::move(feature));
+        }
+        shown += features.size();
+    }
+    // About the size of a feature's fields and of its parameters as JSON, so
+    // the text is not copied as it grows.
+    std::string out;
+    out.reserve(4096 + (lf.features()->size() + shown) * 2048);
+    const MemberTable& container_members = LocalFeatures::member_table();
+    out += "\n\n        -- PARAMETERS\n        query_attributes = ";
+    append_display_json(out, query_attributes);
+    out += "\n\n        -- NODES TO COMPUTE\n        final_nodes = ";
+    tmpl::write_value(out, member_value(lf, container_members, "final_nodes"));
+    out += "\n        intermediary_nodes = ";
+    tmpl::write_value(out, member_value(lf, container_members, "intermediary_nodes"));
+    out += "\n        isolated_features = ";
+    tmpl::write_value(out, member_value(lf, container_members, "isolated_features"));
+    out += "\n\n        -- QUERY PLAN\n        ";
+    for (size_t i = 0; i < plan.size(); ++i) {
+        out += "\n        ";
+        tmpl::write_value(out, Value(std::static_pointer_cast<Object>(plan[i])));
+        out += "\n        ";
+        const std::vector<std::string>& names = plan[i]->fields_or_features_to_compute;
+        for (size_t k = 0; k < names.size(); ++k) {
+            out += "\n        ";
+            out += names[k];
+            out += " -> ";
+            tmpl::write_value(out, member_value(*computed[i][k], feature_members, "function"));
+            append_display_json(out, member_value(*computed[i][k], feature_members, "params"));
+            out += "\n        ";
+        }
+        out += "\n        ";
+    }
+    out += "\n\n        -- LOCAL FEATURES\n        ";
+    append_display_json(out, Value(std::static_pointer_cast<Object>(local_features)));
+    out += "\n\n        ";
+    return out;
+}
+
+}  // namespace velmora
