@@ -1,8 +1,10 @@
 #include "shared/json_writer.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <iostream>
 #include <unordered_set>
@@ -72,12 +74,34 @@ void append_u_escape(std::string& out, unsigned unit) {
 // Printable ASCII other than the quote and the backslash is written as it is.
 bool plain_ascii(unsigned char c) { return c >= 0x20 && c <= 0x7e && c != '"' && c != '\\'; }
 
+// Whether any of the eight bytes of `w` is not plain: a control character,
+// DEL, the quote, the backslash, or a byte of a multi-byte character.
+bool needs_escape_in(uint64_t w) {
+    constexpr uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    const auto has_zero = [&](uint64_t x) { return (x - ones) & ~x & highs; };
+    return (((w - ones * 0x20) & ~w) | has_zero(w ^ (ones * '"')) | has_zero(w ^ (ones * '\\')) |
+            has_zero(w ^ (ones * 0x7f)) | w) &
+           highs;
+}
+
+// The end of the run of plain characters that starts at `i`.
+size_t plain_run_end(std::string_view text, size_t i) {
+    // Eight bytes at a time while none of them needs a look of its own.
+    while (i + 8 <= text.size()) {
+        uint64_t w;
+        std::memcpy(&w, text.data() + i, 8);
+        if (needs_escape_in(w)) break;
+        i += 8;
+    }
+    while (i < text.size() && plain_ascii(static_cast<unsigned char>(text[i]))) ++i;
+    return i;
+}
+
 void append_quoted(std::string& out, std::string_view text) {
     out += '"';
     for (size_t i = 0; i < text.size();) {
         // Runs of plain characters in one append: most texts are nothing else.
-        size_t run = i;
-        while (run < text.size() && plain_ascii(static_cast<unsigned char>(text[run]))) ++run;
+        const size_t run = plain_run_end(text, i);
         if (run > i) {
             out.append(text.data() + i, run - i);
             i = run;
@@ -181,7 +205,7 @@ public:
         switch (v.kind()) {
             case K::None: out_ += "null"; return;
             case K::Bool: out_ += v.as_bool() ? "true" : "false"; return;
-            case K::Int: out_ += std::to_string(v.as_int()); return;
+            case K::Int: append_int(v.as_int()); return;
             case K::Float: out_ += float_text(v.as_double()); return;
             case K::Str:
             case K::Enum: append_quoted(out_, v.as_str()); return;
@@ -201,8 +225,28 @@ private:
         out_.append(static_cast<size_t>(level) * 4, ' ');
     }
 
+    void append_int(int64_t i) {
+        char buf[24];
+        const auto done = std::to_chars(buf, buf + sizeof buf, i);
+        out_.append(buf, static_cast<size_t>(done.ptr - buf));
+    }
+
+    // The containers on the path being written. Paths are short: the first
+    // levels are searched in order, deeper ones through a set.
+    static constexpr size_t kScannedLevels = 32;
+
     void enter(const void* id) {
-        if (!active_.insert(id).second) throw ValueError("Circular reference detected");
+        const size_t scanned = std::min(active_.size(), kScannedLevels);
+        bool seen = std::find(active_.begin(), active_.begin() + static_cast<std::ptrdiff_t>(scanned), id) !=
+                    active_.begin() + static_cast<std::ptrdiff_t>(scanned);
+        if (!seen && active_.size() >= kScannedLevels) seen = !deep_active_.insert(id).second;
+        if (seen) throw ValueError("Circular reference detected");
+        active_.push_back(id);
+    }
+
+    void leave() {
+        if (active_.size() > kScannedLevels) deep_active_.erase(active_.back());
+        active_.pop_back();
     }
 
     void write_sequence(const Value& v, int level) {
@@ -221,7 +265,7 @@ private:
         }
         newline(level);
         out_ += ']';
-        active_.erase(v.identity());
+        leave();
     }
 
     Key classify(const Value& k) const {
@@ -294,6 +338,12 @@ private:
         }
         NestingGuard guard(kActivity);
         enter(v.identity());
+        const auto& items = dict.items();
+        if (std::all_of(items.begin(), items.end(), [](const Dict::Item& item) { return item.first.is_text(); })) {
+            write_text_keyed(dict, level);
+            leave();
+            return;
+        }
         // One key list per nesting depth, kept from map to map: a map's keys
         // are done with before another map at its depth begins.
         const size_t depth = static_cast<size_t>(level);
@@ -321,7 +371,56 @@ private:
         }
         newline(level);
         out_ += '}';
-        active_.erase(v.identity());
+        leave();
+    }
+
+    void write_member(const Dict::Item& item, bool first, int level) {
+        if (!first) out_ += compact_ ? ", " : ",";
+        newline(level + 1);
+        append_quoted(out_, item.first.as_str());
+        out_ += ": ";
+        write(item.second, level + 1);
+    }
+
+    // A map whose keys are all texts, the usual kind.
+    void write_text_keyed(const Dict& dict, int level) {
+        const auto& items = dict.items();
+        out_ += '{';
+        if (!sort_keys_) {
+            for (size_t i = 0; i < items.size(); ++i) write_member(items[i], i == 0, level);
+        } else {
+            const std::vector<uint32_t>& order = sorted_order(dict, static_cast<size_t>(level));
+            for (size_t i = 0; i < order.size(); ++i) write_member(items[order[i]], i == 0, level);
+        }
+        newline(level);
+        out_ += '}';
+    }
+
+    // The positions of the map's text keys in sorted order. Maps written one
+    // after another at one depth mostly hold the same keys in the same order
+    // (the fields of objects of one kind): the order found for the last map
+    // at that depth is taken again when its keys match.
+    const std::vector<uint32_t>& sorted_order(const Dict& dict, size_t depth) {
+        if (sorted_orders_.size() <= depth) sorted_orders_.resize(depth + 1);
+        SortedOrder& last = sorted_orders_[depth];
+        const auto& items = dict.items();
+        bool same = last.keys.size() == items.size();
+        for (size_t i = 0; same && i < items.size(); ++i) same = last.keys[i] == items[i].first.as_str();
+        if (same) return last.order;
+        last.keys.resize(items.size());
+        last.order.resize(items.size());
+        for (size_t i = 0; i < items.size(); ++i) {
+            last.keys[i] = items[i].first.as_str();
+            last.order[i] = static_cast<uint32_t>(i);
+        }
+        // Texts compare by code point, which is the order of their UTF-8 bytes;
+        // equal texts (never two keys of one map) keep their positions.
+        const std::vector<std::string>& keys = last.keys;
+        std::sort(last.order.begin(), last.order.end(), [&keys](uint32_t a, uint32_t b) {
+            const int c = keys[a].compare(keys[b]);
+            return c < 0 || (c == 0 && a < b);
+        });
+        return last.order;
     }
 
     void write_object(const Value& v, int level) {
@@ -336,16 +435,22 @@ private:
         const void* id = hook_.identity(obj);
         enter(id);
         write(hook_.convert(v), level);
-        active_.erase(id);
+        leave();
     }
 
     const JsonObjectHook& hook_;
     const bool sort_keys_;
     const bool compact_;
     std::string out_;
-    std::unordered_set<const void*> active_;
+    std::vector<const void*> active_;
+    std::unordered_set<const void*> deep_active_;  // active_ past kScannedLevels
     // A deque: lists for deeper maps are added while a shallower one is in use.
     std::deque<std::vector<Key>> key_lists_;
+    struct SortedOrder {
+        std::vector<std::string> keys;  // of the last map sorted, in its order
+        std::vector<uint32_t> order;
+    };
+    std::deque<SortedOrder> sorted_orders_;  // one per depth, as key_lists_
 };
 
 }  // namespace

@@ -126,20 +126,6 @@ Value Value::tuple(ValueList items) {
 
 Value Value::dict() { return Value(std::make_shared<Dict>()); }
 
-Value::Kind Value::kind() const {
-    switch (v_.index()) {
-        case 0: return Kind::None;
-        case 1: return Kind::Bool;
-        case 2: return Kind::Int;
-        case 3: return Kind::Float;
-        case 4: return Kind::Str;
-        case 5: return sequence()->is_tuple ? Kind::Tuple : Kind::List;
-        case 6: return Kind::Dict;
-        case 7: return Kind::Enum;
-        default: return Kind::Object;
-    }
-}
-
 bool Value::is_list() const { return is_sequence() && !sequence()->is_tuple; }
 bool Value::is_tuple() const { return is_sequence() && sequence()->is_tuple; }
 
@@ -155,10 +141,9 @@ double Value::as_double() const {
     throw TypeError("expected a number, got " + type_name());
 }
 
-const std::string& Value::as_str() const {
+const std::string& Value::non_str_text() const {
     if (is_enum()) return as_enum().value();
-    if (!is_str()) throw TypeError("expected a string, got " + type_name());
-    return std::get<std::string>(v_);
+    throw TypeError("expected a string, got " + type_name());
 }
 
 ValueList& Value::items() const {
@@ -426,11 +411,6 @@ size_t Dict::find_text(std::string_view text) const {
     // A text key hashes as its text does.
     return probe(slots_, items_, std::hash<std::string_view>{}(text),
                  [text](const Value& other) { return is_text_key(other, text); });
-}
-
-bool ValueEq::operator()(const Value& a, std::string_view b) const {
-    if (const std::string* text = a.if_str()) return *text == b;
-    return a == Value(std::string(b));
 }
 
 Value* Dict::get(const Value& key) {

@@ -97,7 +97,10 @@ public:
     int64_t as_int() const;  // bool counts as int, as in the host
     double as_double() const;
     // The text of a string, or the value text of an enumeration member.
-    const std::string& as_str() const;
+    const std::string& as_str() const {
+        if (const std::string* s = std::get_if<std::string>(&v_)) return *s;
+        return non_str_text();
+    }
     // The string held, or null for any other kind (an enumeration member too).
     const std::string* if_str() const { return std::get_if<std::string>(&v_); }
     const EnumMember& as_enum() const { return std::get<EnumMember>(v_); }
@@ -124,25 +127,28 @@ public:
     bool can_hold_values() const { return is_sequence() || is_dict() || is_object(); }
 
 private:
+    const std::string& non_str_text() const;  // as_str() of an enumeration member, or its refusal
     std::variant<std::monostate, bool, int64_t, double, std::string, std::shared_ptr<Sequence>,
                  std::shared_ptr<Dict>, EnumMember, std::shared_ptr<Object>>
         v_;
 };
 
-// Both take a text for a Value holding it, so that a map keyed by Values
-// is searched by a text without building a Value (and its string) first.
-struct ValueHash {
-    using is_transparent = void;
-    size_t operator()(const Value& v) const { return v.hash(); }
-    // Equal to the hash of a Value holding the same text.
-    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-};
+inline Value::Kind Value::kind() const {
+    switch (v_.index()) {
+        case 0: return Kind::None;
+        case 1: return Kind::Bool;
+        case 2: return Kind::Int;
+        case 3: return Kind::Float;
+        case 4: return Kind::Str;
+        case 5: return sequence()->is_tuple ? Kind::Tuple : Kind::List;
+        case 6: return Kind::Dict;
+        case 7: return Kind::Enum;
+        default: return Kind::Object;
+    }
+}
 
-struct ValueEq {
-    using is_transparent = void;
-    bool operator()(const Value& a, const Value& b) const { return a == b; }
-    bool operator()(const Value& a, std::string_view b) const;
-    bool operator()(std::string_view a, const Value& b) const { return (*this)(b, a); }
+struct ValueHash {
+    size_t operator()(const Value& v) const { return v.hash(); }
 };
 
 // Insertion-ordered map with host-equality keys.
@@ -179,6 +185,9 @@ public:
     void set(Value&& key, Value value);
     // The value of the key, after appending it with `value` if absent.
     Value& get_or_add(const Value& key, Value value);
+    // Appends a key the caller knows the map does not hold (the fields of
+    // one object, the keys of another map), without looking for it first.
+    void append_new(Value key, Value value) { append(std::move(key), std::move(value), std::nullopt); }
     bool erase(const Value& key);
     void reserve(size_t n) { items_.reserve(n); }
     const std::vector<Item>& items() const { return items_; }

@@ -30,12 +30,15 @@ Value plain_model_value(const Value& v) {
     if (auto t = type_from_value(v)) return Value(t->serialize(LanguageEnum::OLVEX));
     if (v.is_sequence()) {
         Value out = v.is_tuple() ? Value::tuple() : Value::list();
+        out.items().reserve(v.items().size());
         for (const auto& item : v.items()) out.items().push_back(plain_model_value(item));
         return out;
     }
     if (v.is_dict()) {
         Value out = Value::dict();
-        for (const auto& [k, val] : v.as_dict().items()) out.as_dict().set(k, plain_model_value(val));
+        Dict& dict = out.as_dict();
+        dict.reserve(v.as_dict().size());
+        for (const auto& [k, val] : v.as_dict().items()) dict.append_new(k, plain_model_value(val));
         return out;
     }
     return v;

@@ -128,8 +128,11 @@ ExprPtr Feature::param(std::string_view param_name) const {
 }
 
 Value Feature::to_dict() const {
+    const auto& fields = member_table().fields();
     Value out = Value::dict();
-    for (const Member* m : member_table().fields()) out.as_dict().set(Value(m->name()), plain_model_value(m->get(*this)));
+    Dict& dict = out.as_dict();
+    dict.reserve(fields.size());
+    for (const Member* m : fields) dict.append_new(Value(m->name()), plain_model_value(m->get(*this)));
     return out;
 }
 

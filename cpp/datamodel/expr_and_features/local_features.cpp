@@ -190,7 +190,10 @@ void LocalFeatures::set_const_values(const Value& values) {
 
 Value LocalFeatures::to_dict() const {
     Value out = Value::dict();
-    for (const auto& [name, f] : all_items()) out.as_dict().set(Value(name), f ? f->to_dict() : Value());
+    Dict& dict = out.as_dict();
+    dict.reserve(features_->size());
+    // The container's own keys: no two alike.
+    for (const auto& [name, f] : all_items()) dict.append_new(Value(name), f ? f->to_dict() : Value());
     return out;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -59,6 +60,34 @@ TEST(JsonWriter, ScalarsAndEscapes) {
     for (const auto& [value, text] : cases) EXPECT_EQ(sorted_pretty_json(value), text) << text;
 }
 
+// Long texts are scanned several bytes at a time: a character to escape is
+// found wherever it falls in such a run.
+TEST(JsonWriter, EscapesAnywhereInLongTexts) {
+    const std::string plain = "abcdefghijklmnopq";
+    const std::vector<std::pair<std::string, std::string>> specials = {
+        {"\"", "\\\""}, {"\\", "\\\\"}, {"\x7f", "\\u007f"}, {"\x1f", "\\u001f"}, {"\n", "\\n"}, {"é", "\\u00e9"}};
+    for (const auto& [special, escaped] : specials)
+        for (size_t at = 0; at <= plain.size(); ++at) {
+            const std::string text = plain.substr(0, at) + special + plain.substr(at);
+            EXPECT_EQ(sorted_pretty_json(Value(text)), "\"" + plain.substr(0, at) + escaped + plain.substr(at) + "\"")
+                << at << " " << escaped;
+        }
+}
+
+// Maps of the same keys one after another, in the same order or not, each
+// written in its own sorted order.
+TEST(JsonWriter, SiblingMapsSortTheirOwnKeys) {
+    Value v = list({dict({{Value("b"), Value(1)}, {Value("a"), Value(2)}}),
+                    dict({{Value("b"), Value(3)}, {Value("a"), Value(4)}}),
+                    dict({{Value("a"), Value(5)}, {Value("b"), Value(6)}}),
+                    dict({{Value("c"), Value(7)}, {Value("a"), Value(8)}})});
+    EXPECT_EQ(compact_json(v), "[{\"b\": 1, \"a\": 2}, {\"b\": 3, \"a\": 4}, {\"a\": 5, \"b\": 6}, {\"c\": 7, \"a\": 8}]");
+    std::string sorted = sorted_pretty_json(v);
+    sorted.erase(std::remove_if(sorted.begin(), sorted.end(), [](char c) { return c == ' ' || c == '\n'; }),
+                 sorted.end());
+    EXPECT_EQ(sorted, "[{\"a\":2,\"b\":1},{\"a\":4,\"b\":3},{\"a\":5,\"b\":6},{\"a\":8,\"c\":7}]");
+}
+
 TEST(JsonWriter, EnumerationMembersAreWrittenAsTheirValue) {
     static const EnumInfo lang{"LanguageEnum", {"OLVEX", "DUCKDB"}};
     Value member(EnumMember{&lang, 1});
@@ -91,6 +120,18 @@ TEST(JsonWriter, ContainersThatContainThemselvesAreRefused) {
     Value self = Value::list({Value(1)});
     self.items().push_back(self);
     EXPECT_THROW(sorted_pretty_json(self), ValueError);
+    // A cycle that closes far below the top.
+    Value top = Value::list();
+    Value bottom = top;
+    for (int i = 0; i < 60; ++i) {
+        Value next = Value::list();
+        bottom.items().push_back(next);
+        bottom = next;
+    }
+    bottom.items().push_back(top);
+    EXPECT_THROW(sorted_pretty_json(top), ValueError);
+    bottom.items().pop_back();
+    EXPECT_NO_THROW(sorted_pretty_json(Value::list({top, top})));
     // Shared but not circular: written twice.
     Value shared = Value::list({Value(1)});
     EXPECT_EQ(sorted_pretty_json(Value::list({shared, shared})), "[\n    [\n        1\n    ],\n    [\n        1\n    ]\n]");

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "shared/errors.hpp"
 #include "shared/exceptions.hpp"
@@ -124,6 +125,38 @@ TEST(Value, AMapsKeyStampNamesItsKeySet) {
     EXPECT_EQ(moved.size(), 2u);
     d = Dict();
     EXPECT_EQ(d.key_stamp(), 0u);
+}
+
+// Past a few keys a map finds them through its index: keys whose hashes
+// differ only in high bits, floats equal to integer keys, and the keys left
+// after removals, in their order, in the map and in a copy of it.
+TEST(Value, LargeMapsFindEveryKeyThroughTheirIndex) {
+    Dict d;
+    std::vector<Value> keys;
+    for (int64_t i = 0; i < 120; ++i) keys.push_back(Value(i << 40));
+    for (int i = 0; i < 120; ++i) keys.push_back(Value("k" + std::to_string(i)));
+    for (size_t i = 0; i < keys.size(); ++i) d.set(keys[i], Value(static_cast<int64_t>(i)));
+    ASSERT_EQ(d.size(), keys.size());
+    EXPECT_EQ(d.get_or(Value(static_cast<double>(int64_t{7} << 40))), Value(7));
+    d.set(Value(static_cast<double>(int64_t{3} << 40)), Value("replaced"));  // the same key as the integer
+    EXPECT_EQ(d.size(), keys.size());
+    EXPECT_EQ(d.get_or(keys[3]), Value("replaced"));
+    for (size_t i = 0; i < keys.size(); i += 3) EXPECT_TRUE(d.erase(keys[i]));
+    for (const Dict& map : {d, Dict(d)}) {
+        size_t position = 0;
+        for (size_t i = 0; i < keys.size(); ++i) {
+            if (i % 3 == 0) {
+                EXPECT_EQ(map.get(keys[i]), nullptr) << i;
+                continue;
+            }
+            ASSERT_NE(map.get(keys[i]), nullptr) << i;
+            EXPECT_EQ(map.items()[position++].first, keys[i]);
+        }
+        EXPECT_FALSE(map.contains(Value("absent")));
+    }
+    d.append_new(Value("new"), Value(1));
+    EXPECT_EQ(d.get_or(Value("new")), Value(1));
+    EXPECT_THROW(d.get(Value::list()), TypeError);
 }
 
 // A text finds what a Value holding it finds: in a short map and in an
