@@ -374,21 +374,9 @@ bool is_text_key(const Value& key, std::string_view text) {
 }  // namespace
 
 size_t Dict::find(const Value& key, std::optional<size_t>* hash) const {
-    if (slots_.empty()) {
-        // Texts are by far the most common keys: compared as texts, without
-        // the general equality.
-        if (const std::string* text = key.if_str()) {
-            for (size_t i = 0; i < items_.size(); ++i) {
-                const Value& other = items_[i].first;
-                if (const std::string* other_text = other.if_str()) {
-                    if (*other_text == *text) return i;
-                } else if (other == key) {
-                    return i;
-                }
-            }
-            return npos;
-        }
-    }
+    // Texts are by far the most common keys: compared as texts, without the
+    // general equality.
+    if (const std::string* text = key.if_str()) return find_text(*text, hash);
     if (!key.hashable()) throw TypeError("unhashable type: '" + key.type_name() + "'");
     if (slots_.empty()) {
         for (size_t i = 0; i < items_.size(); ++i)
@@ -397,20 +385,19 @@ size_t Dict::find(const Value& key, std::optional<size_t>* hash) const {
     }
     const size_t h = key.hash();
     if (hash) *hash = h;
-    if (const std::string* text = key.if_str())
-        return probe(slots_, items_, h, [text](const Value& other) { return is_text_key(other, *text); });
     return probe(slots_, items_, h, [&key](const Value& other) { return other == key; });
 }
 
-size_t Dict::find_text(std::string_view text) const {
+size_t Dict::find_text(std::string_view text, std::optional<size_t>* hash) const {
     if (slots_.empty()) {
         for (size_t i = 0; i < items_.size(); ++i)
             if (is_text_key(items_[i].first, text)) return i;
         return npos;
     }
     // A text key hashes as its text does.
-    return probe(slots_, items_, std::hash<std::string_view>{}(text),
-                 [text](const Value& other) { return is_text_key(other, text); });
+    const size_t h = std::hash<std::string_view>{}(text);
+    if (hash) *hash = h;
+    return probe(slots_, items_, h, [text](const Value& other) { return is_text_key(other, text); });
 }
 
 Value* Dict::get(const Value& key) {

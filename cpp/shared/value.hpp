@@ -210,7 +210,7 @@ private:
     static constexpr size_t kLinearLimit = 16;
     // `hash`, when given, receives the key's hash if the index needed it.
     size_t find(const Value& key, std::optional<size_t>* hash = nullptr) const;
-    size_t find_text(std::string_view text) const;
+    size_t find_text(std::string_view text, std::optional<size_t>* hash = nullptr) const;
     void reindex();
     void index_item(size_t at, size_t hash);
     // Appends a key that find() did not find.
