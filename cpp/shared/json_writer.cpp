@@ -484,4 +484,6 @@ std::optional<std::string> pprint(const Value& stuff, bool as_string) {
 
 void append_json_quoted(std::string& out, std::string_view text) { append_quoted(out, text); }
 
+std::string json_float_text(double d) { return float_text(d); }
+
 }  // namespace velmora

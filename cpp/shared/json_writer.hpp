@@ -40,6 +40,9 @@ void install_json_object_hook(std::unique_ptr<JsonObjectHook> hook);
 // beyond U+FFFF).
 void append_json_quoted(std::string& out, std::string_view text);
 
+// A float as the host's json.dumps writes it (NaN and the infinities by name).
+std::string json_float_text(double d);
+
 // Throws TypeError for a map key that is not a text, number, bool or None, or
 // for keys that cannot be ordered against each other; ValueError for a
 // container that contains itself; RecursionError for values (or chains of

@@ -1,7 +1,6 @@
 #include "translator/query/plan_display.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <unordered_set>
 #include <vector>
 
@@ -74,14 +73,6 @@ const std::vector<const Member*>& sorted_feature_fields() {
     return fields;
 }
 
-std::string float_text(double d) {
-    if (std::isnan(d)) return "NaN";
-    if (std::isinf(d)) return d > 0 ? "Infinity" : "-Infinity";
-    return py_repr_float(d);
-}
-
-bool text_key(const Value& k) { return k.kind() == Value::Kind::Str || k.kind() == Value::Kind::Enum; }
-
 // Writes what sorted_pretty_json(value, DisplayJsonHook) writes. Two modes:
 // raw values, as the writer meets them (objects go through the hook), and
 // plain values, as plain_model_value would have turned them before writing.
@@ -149,7 +140,7 @@ private:
             case Value::Kind::None: out_ += "null"; return;
             case Value::Kind::Bool: out_ += v.as_bool() ? "true" : "false"; return;
             case Value::Kind::Int: out_ += std::to_string(v.as_int()); return;
-            case Value::Kind::Float: out_ += float_text(v.as_double()); return;
+            case Value::Kind::Float: out_ += json_float_text(v.as_double()); return;
             case Value::Kind::Str:
             case Value::Kind::Enum: append_json_quoted(out_, v.as_str()); return;
             default: general(v, 0);
@@ -158,7 +149,7 @@ private:
 
     static bool all_text_keys(const Dict& dict) {
         for (const auto& item : dict.items())
-            if (!text_key(item.first)) return false;
+            if (!item.first.is_text()) return false;
         return true;
     }
 
