@@ -229,6 +229,13 @@ TEST(NativeTree, ALongTextsTreeAssembledWhileItIsParsedIsTheTreeOfItsRecords) {
         EXPECT_GT(parse.node_count(), 10000u);
         EXPECT_EQ(first, again) << (faulty ? "with" : "without") << " a syntax error";
     }
+    // Refused once many statements had been handed over: no tree at all.
+    std::string deep = long_text(false) + "SELECT ";
+    for (int i = 0; i < 10001; ++i) deep += "NOT ";
+    NativeParse refused = run_native_parse(deep + "1;\n", "multiStatement", false);
+    ASSERT_EQ(refused.errors().size(), 1u);
+    EXPECT_EQ(refused.node_count(), 0u);
+    EXPECT_FALSE(refused.tree()->root());
 }
 
 }  // namespace
