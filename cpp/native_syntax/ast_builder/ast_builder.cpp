@@ -281,7 +281,8 @@ ASTBuilder::ParseResult ASTBuilder::parse(std::string_view input, std::string_vi
             }
         } finish{observer};
         // Freed after the result is handed over.
-        std::shared_ptr<Machinery> leftovers = parse_text(input, rule, trace, error_recovery, result, finish.complete, observer);
+        std::shared_ptr<Machinery> leftovers =
+            parse_text(input, rule, trace, error_recovery, result, finish.complete, observer);
         return [leftovers = std::move(leftovers)]() mutable { leftovers.reset(); };
     };
     if (side_stack) {
