@@ -364,10 +364,15 @@ public:
         hand_over(partial.nodes, handed_nodes_, pending_.nodes);
         hand_over(partial.label_slots, handed_slots_, pending_.label_slots);
         hand_over(partial.label_values, handed_values_, pending_.label_values);
-        // Positions read the tokens, which only the parse thread may read
-        // while it runs. The root's come at the end.
-        for (size_t i = pending_positions_.size() + taken_positions_; i < handed_nodes_; ++i)
-            pending_positions_.push_back(TreeAssembly::positions_of(partial, static_cast<uint32_t>(i)));
+        // Positions read the tokens: all of them are read before the first
+        // statement is parsed, and the first pass adds none (a text that
+        // needs tokens made up is parsed again, without being followed).
+        if (!tokens_handed_) {
+            pending_.text = partial.text;
+            pending_.tokens = partial.tokens;
+            pending_.token_texts = partial.token_texts;
+            tokens_handed_ = true;
+        }
         // Waking the caller costs the parse thread a system call: it is woken
         // for a batch of entries, not for every statement.
         if (waiting_ && pending_.nodes.size() >= kBatchNodes) ready_.notify_one();
@@ -392,18 +397,21 @@ public:
                 append_from(pending_.nodes, 0, copy_.nodes);
                 append_from(pending_.label_slots, 0, copy_.label_slots);
                 append_from(pending_.label_values, 0, copy_.label_values);
-                append_from(pending_positions_, 0, positions_);
-                taken_positions_ += pending_positions_.size();
+                if (!pending_.tokens.empty()) {
+                    copy_.text = std::move(pending_.text);
+                    copy_.tokens = std::move(pending_.tokens);
+                    copy_.token_texts = std::move(pending_.token_texts);
+                    pending_.tokens.clear();
+                }
                 pending_.nodes.clear();
                 pending_.label_slots.clear();
                 pending_.label_values.clear();
-                pending_positions_.clear();
             }
             const auto n = static_cast<uint32_t>(copy_.nodes.size());
             for (uint32_t i = assembly_.size(); i < n; ++i) {
                 assembly_.add(copy_, i);
                 if (i == 0) continue;
-                assembly_.place(i, positions_[i]);
+                assembly_.place(i, TreeAssembly::positions_of(copy_, i));
                 assembly_.link(copy_, i);
             }
         }
@@ -422,7 +430,6 @@ public:
         assembly_.place(0, TreeAssembly::positions_of(data, 0));
         assembly_.link(data, 0);
         copy_ = ns::ParseTreeData();
-        positions_.clear();
         return assembly_.build(table);
     }
 
@@ -448,11 +455,9 @@ private:
     size_t handed_nodes_ = 0;
     size_t handed_slots_ = 0;
     size_t handed_values_ = 0;
-    ns::ParseTreeData pending_;  // handed over, not taken yet (nodes and labels only)
-    std::vector<std::array<int32_t, 4>> pending_positions_;  // of the nodes handed over, from entry taken_positions_
-    size_t taken_positions_ = 0;
-    ns::ParseTreeData copy_;  // taken: the entries of the parse so far
-    std::vector<std::array<int32_t, 4>> positions_;  // of the entries taken (the root's not final)
+    bool tokens_handed_ = false;
+    ns::ParseTreeData pending_;  // handed over, not taken yet: nodes, labels and, once, the tokens
+    ns::ParseTreeData copy_;     // taken: the entries of the parse so far, and the tokens
     TreeAssembly assembly_;
 };
 
