@@ -186,6 +186,10 @@ NodeKind kind_of(const std::string& class_name) {
 struct MemberOrder {
     std::vector<uint32_t> accessors;  // entries of ContextClass::accessors
     std::vector<uint32_t> labels;     // entries of ContextClass::labels
+    // Where the class's accessor and label names have their slots in a
+    // tree's table of interned names (see NameSlots).
+    uint32_t accessor_slots = 0;
+    uint32_t label_slots = 0;
 };
 
 std::vector<uint32_t> by_name(std::span<const ns::ContextMember> members) {
@@ -198,7 +202,16 @@ std::vector<uint32_t> by_name(std::span<const ns::ContextMember> members) {
 const std::vector<MemberOrder>& member_orders() {
     static const std::vector<MemberOrder> orders = [] {
         std::vector<MemberOrder> out;
-        for (const ns::ContextClass& cls : ns::context_classes()) out.push_back({by_name(cls.accessors), by_name(cls.labels)});
+        // The classes' own names take the first slots.
+        auto slot = static_cast<uint32_t>(ns::context_classes().size());
+        for (const ns::ContextClass& cls : ns::context_classes()) {
+            MemberOrder order{by_name(cls.accessors), by_name(cls.labels)};
+            order.accessor_slots = slot;
+            slot += static_cast<uint32_t>(cls.accessors.size());
+            order.label_slots = slot;
+            slot += static_cast<uint32_t>(cls.labels.size());
+            out.push_back(std::move(order));
+        }
         return out;
     }();
     return orders;
@@ -219,9 +232,8 @@ public:
     using Data = ns::ParseTreeData;
 
     TreeAssembly() : classes_(ns::context_classes()), orders_(member_orders()) {
-        class_names_.assign(classes_.size(), kNoNode);
-        accessor_names_.resize(classes_.size());
-        label_names_.resize(classes_.size());
+        const size_t slots = classes_.empty() ? 0 : orders_.back().label_slots + classes_.back().labels.size();
+        names_.assign(slots, kNoNode);
         terminal_name_ = builder_.intern("Terminal");
         error_name_ = builder_.intern("Error");
     }
@@ -237,8 +249,7 @@ public:
         if (node.kind == ns::NodeKind::Terminal) class_name = terminal_name_;
         else if (node.kind == ns::NodeKind::Error) class_name = error_name_;
         else if (class_index < 0) class_name = builder_.intern(data.class_name(i));
-        else if ((class_name = class_names_[static_cast<size_t>(class_index)]) == kNoNode)
-            class_name = class_names_[static_cast<size_t>(class_index)] = builder_.intern(classes_[static_cast<size_t>(class_index)].key);
+        else class_name = name_in(static_cast<uint32_t>(class_index), classes_[static_cast<size_t>(class_index)].key);
         builder_.add(node_kind(node.kind), class_name);
         builder_.set_rule_index(i, node.rule_index);
     }
@@ -270,7 +281,6 @@ public:
         // A rule accessor gives the child contexts of its rule (the first, or
         // all of them for a list), a token accessor the first leaf of its
         // token type, error leaves included; one that gives nothing is left out.
-        const std::vector<uint32_t>& accessor_name = names_of(cls.accessors, accessor_names_[static_cast<size_t>(class_index)]);
         for (uint32_t k : order.accessors) {
             const ns::ContextMember& accessor = cls.accessors[k];
             const bool is_vector = accessor.kind == ns::MemberKind::RuleList;
@@ -283,17 +293,16 @@ public:
                 if (!is_vector) break;
             }
             if (found_.empty()) continue;
-            builder_.add_member(i, accessor_name[k], MemberSource::Accessor, is_vector, is_terminal, found_.data(), found_.size());
+            builder_.add_member(i, name_in(order.accessor_slots + k, accessor.name), MemberSource::Accessor, is_vector, is_terminal, found_.data(), found_.size());
         }
         // Every label that is set, empty or not.
         if (node.labels == Data::kNone) return;
-        const std::vector<uint32_t>& label_name = names_of(cls.labels, label_names_[static_cast<size_t>(class_index)]);
         for (uint32_t k : order.labels) {
             const uint32_t offset = data.label_slots[node.labels + k];
             const uint32_t count = data.label_values[offset];
             if (count == Data::kNone) continue;
             const ns::ContextMember& label = cls.labels[k];
-            builder_.add_member(i, label_name[k], MemberSource::Label, label.kind == ns::MemberKind::RuleList,
+            builder_.add_member(i, name_in(order.label_slots + k, label.name), MemberSource::Label, label.kind == ns::MemberKind::RuleList,
                                 label.kind == ns::MemberKind::Token, &data.label_values[offset + 1], count);
         }
     }
@@ -313,21 +322,20 @@ public:
     }
 
 private:
-    const std::vector<uint32_t>& names_of(std::span<const ns::ContextMember> members, std::vector<uint32_t>& names) {
-        if (names.empty() && !members.empty()) {
-            names.reserve(members.size());
-            for (const ns::ContextMember& member : members) names.push_back(builder_.intern(member.name));
-        }
-        return names;
+    // A class or member name, interned the first time this tree uses it: a
+    // tree uses few of the grammar's names.
+    uint32_t name_in(uint32_t slot, std::string_view name) {
+        uint32_t& interned = names_[slot];
+        if (interned == kNoNode) interned = builder_.intern(name);
+        return interned;
     }
 
     std::span<const ns::ContextClass> classes_;
     const std::vector<MemberOrder>& orders_;
     ParseTreeBuilder builder_;
-    // Names interned so far, by class entry; kNoNode (or empty) until first needed.
-    std::vector<uint32_t> class_names_;
-    std::vector<std::vector<uint32_t>> accessor_names_;
-    std::vector<std::vector<uint32_t>> label_names_;
+    // Names interned so far, by slot (a class entry, then each class's
+    // accessors and labels; see MemberOrder); kNoNode until first needed.
+    std::vector<uint32_t> names_;
     uint32_t terminal_name_ = 0;
     uint32_t error_name_ = 0;
     std::vector<uint32_t> children_;
