@@ -110,7 +110,6 @@ private:
     std::unordered_map<const antlr4::Token*, int32_t> made_up_tokens_;
     std::vector<Frame> stack_;
     std::vector<uint32_t> visited_;  // entries of the children of the open rule nodes, in order
-    std::unordered_map<const std::type_info*, Kind> kinds_;  // by the node's dynamic type
     const std::type_info* last_type_ = nullptr;
     const Kind* last_kind_ = nullptr;
 };
@@ -165,8 +164,11 @@ int32_t TreeFlattener::State::token_entry(const antlr4::Token* token) {
 const TreeFlattener::State::Kind& TreeFlattener::State::kind_of(const antlr4::tree::ParseTree& node) {
     const std::type_info* type = &typeid(node);
     if (type == last_type_) return *last_kind_;  // leaves come in runs of one type
-    auto it = kinds_.find(type);
-    if (it != kinds_.end()) {
+    // What a class is never changes, so each thread keeps what it has told
+    // apart for all its parses: a short text meets each of its classes once.
+    thread_local std::unordered_map<const std::type_info*, Kind> kinds;
+    auto it = kinds.find(type);
+    if (it != kinds.end()) {
         last_type_ = type;
         last_kind_ = &it->second;
         return it->second;
@@ -187,7 +189,10 @@ const TreeFlattener::State::Kind& TreeFlattener::State::kind_of(const antlr4::tr
     } else {
         kind.kind = NodeKind::Terminal;  // a token leaf, or no node of a parser's tree
     }
-    return kinds_.emplace(type, kind).first->second;
+    it = kinds.emplace(type, kind).first;
+    last_type_ = type;
+    last_kind_ = &it->second;
+    return it->second;
 }
 
 uint32_t TreeFlattener::State::add_node(antlr4::tree::ParseTree* node, uint32_t parent, bool open) {
