@@ -186,10 +186,6 @@ NodeKind kind_of(const std::string& class_name) {
 struct MemberOrder {
     std::vector<uint32_t> accessors;  // entries of ContextClass::accessors
     std::vector<uint32_t> labels;     // entries of ContextClass::labels
-    // Where the class's accessor and label names have their slots in a
-    // tree's table of interned names (see NameSlots).
-    uint32_t accessor_slots = 0;
-    uint32_t label_slots = 0;
 };
 
 std::vector<uint32_t> by_name(std::span<const ns::ContextMember> members) {
@@ -202,16 +198,7 @@ std::vector<uint32_t> by_name(std::span<const ns::ContextMember> members) {
 const std::vector<MemberOrder>& member_orders() {
     static const std::vector<MemberOrder> orders = [] {
         std::vector<MemberOrder> out;
-        // The classes' own names take the first slots.
-        auto slot = static_cast<uint32_t>(ns::context_classes().size());
-        for (const ns::ContextClass& cls : ns::context_classes()) {
-            MemberOrder order{by_name(cls.accessors), by_name(cls.labels)};
-            order.accessor_slots = slot;
-            slot += static_cast<uint32_t>(cls.accessors.size());
-            order.label_slots = slot;
-            slot += static_cast<uint32_t>(cls.labels.size());
-            out.push_back(std::move(order));
-        }
+        for (const ns::ContextClass& cls : ns::context_classes()) out.push_back({by_name(cls.accessors), by_name(cls.labels)});
         return out;
     }();
     return orders;
@@ -232,8 +219,7 @@ public:
     using Data = ns::ParseTreeData;
 
     TreeAssembly() : classes_(ns::context_classes()), orders_(member_orders()) {
-        const size_t slots = classes_.empty() ? 0 : orders_.back().label_slots + classes_.back().labels.size();
-        names_.assign(slots, kNoNode);
+        classes_met_.assign(classes_.size(), kNoNode);
         terminal_name_ = builder_.intern("Terminal");
         error_name_ = builder_.intern("Error");
     }
@@ -249,7 +235,7 @@ public:
         if (node.kind == ns::NodeKind::Terminal) class_name = terminal_name_;
         else if (node.kind == ns::NodeKind::Error) class_name = error_name_;
         else if (class_index < 0) class_name = builder_.intern(data.class_name(i));
-        else class_name = name_in(static_cast<uint32_t>(class_index), classes_[static_cast<size_t>(class_index)].key);
+        else class_name = name_in(slots_of(static_cast<uint32_t>(class_index)), classes_[static_cast<size_t>(class_index)].key);
         builder_.add(node_kind(node.kind), class_name);
         builder_.set_rule_index(i, node.rule_index);
     }
@@ -278,6 +264,8 @@ public:
         if (class_index < 0) return;
         const ns::ContextClass& cls = classes_[static_cast<size_t>(class_index)];
         const MemberOrder& order = orders_[static_cast<size_t>(class_index)];
+        const uint32_t accessor_slots = slots_of(static_cast<uint32_t>(class_index)) + 1;
+        const uint32_t label_slots = accessor_slots + static_cast<uint32_t>(cls.accessors.size());
         // A rule accessor gives the child contexts of its rule (the first, or
         // all of them for a list), a token accessor the first leaf of its
         // token type, error leaves included; one that gives nothing is left out.
@@ -293,7 +281,7 @@ public:
                 if (!is_vector) break;
             }
             if (found_.empty()) continue;
-            builder_.add_member(i, name_in(order.accessor_slots + k, accessor.name), MemberSource::Accessor, is_vector, is_terminal, found_.data(), found_.size());
+            builder_.add_member(i, name_in(accessor_slots + k, accessor.name), MemberSource::Accessor, is_vector, is_terminal, found_.data(), found_.size());
         }
         // Every label that is set, empty or not.
         if (node.labels == Data::kNone) return;
@@ -302,7 +290,7 @@ public:
             const uint32_t count = data.label_values[offset];
             if (count == Data::kNone) continue;
             const ns::ContextMember& label = cls.labels[k];
-            builder_.add_member(i, name_in(order.label_slots + k, label.name), MemberSource::Label, label.kind == ns::MemberKind::RuleList,
+            builder_.add_member(i, name_in(label_slots + k, label.name), MemberSource::Label, label.kind == ns::MemberKind::RuleList,
                                 label.kind == ns::MemberKind::Token, &data.label_values[offset + 1], count);
         }
     }
@@ -322,8 +310,20 @@ public:
     }
 
 private:
-    // A class or member name, interned the first time this tree uses it: a
-    // tree uses few of the grammar's names.
+    // The first of a class's name slots: its own name, then its accessors'
+    // and its labels'. A tree meets few of the grammar's classes, so a class
+    // has slots once met.
+    uint32_t slots_of(uint32_t class_index) {
+        uint32_t& first = classes_met_[class_index];
+        if (first == kNoNode) {
+            const ns::ContextClass& cls = classes_[class_index];
+            first = static_cast<uint32_t>(names_.size());
+            names_.resize(names_.size() + 1 + cls.accessors.size() + cls.labels.size(), kNoNode);
+        }
+        return first;
+    }
+
+    // A class or member name, interned the first time this tree uses it.
     uint32_t name_in(uint32_t slot, std::string_view name) {
         uint32_t& interned = names_[slot];
         if (interned == kNoNode) interned = builder_.intern(name);
@@ -333,9 +333,8 @@ private:
     std::span<const ns::ContextClass> classes_;
     const std::vector<MemberOrder>& orders_;
     ParseTreeBuilder builder_;
-    // Names interned so far, by slot (a class entry, then each class's
-    // accessors and labels; see MemberOrder); kNoNode until first needed.
-    std::vector<uint32_t> names_;
+    std::vector<uint32_t> classes_met_;  // by class entry: its first name slot, or kNoNode
+    std::vector<uint32_t> names_;  // interned names by slot; kNoNode until first needed
     uint32_t terminal_name_ = 0;
     uint32_t error_name_ = 0;
     std::vector<uint32_t> children_;
