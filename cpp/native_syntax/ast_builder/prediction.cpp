@@ -278,7 +278,46 @@ size_t FastPrediction::adaptivePredict(antlr4::TokenStream* input, size_t decisi
             case ParenthesisMap::Reading::Unknown: break;
         }
     }
+    if (const size_t known = predict_from_known_edges(input, decision); known != ATN::INVALID_ALT_NUMBER) return known;
     return ParserATNSimulator::adaptivePredict(input, decision, outer);
+}
+
+// Most predictions of a warm cache follow known edges of the decision's DFA
+// to an accepting state: walked here from the edge table, that costs a small
+// part of the runtime's set-up and tear-down around the same walk. The
+// runtime's walk would reach the same state, since a known edge never
+// changes. Anything else (no start state yet, an edge not known here, the
+// error state, predicates, the end of input before a decision) is left to
+// the runtime: INVALID_ALT_NUMBER.
+size_t FastPrediction::predict_from_known_edges(antlr4::TokenStream* input, size_t decision) {
+    if (decision >= decisionToDFA.size()) return ATN::INVALID_ALT_NUMBER;
+    antlr4::dfa::DFA& dfa = decisionToDFA[decision];
+    antlr4::dfa::DFAState* state = nullptr;
+    if (dfa.isPrecedenceDfa()) {
+        // Another parse may be adding a start state to the same map.
+        _edgeLock.readLock();
+        state = dfa.getPrecedenceStartState(parser->getPrecedence());
+        _edgeLock.readUnlock();
+    } else {
+        state = dfa.s0;
+    }
+    if (state == nullptr) return ATN::INVALID_ALT_NUMBER;
+    const size_t start = input->index();
+    size_t alternative = ATN::INVALID_ALT_NUMBER;
+    size_t token = input->LA(1);
+    for (;;) {
+        state = edges_.find(decision, state, token);
+        if (state == nullptr || state == ERROR.get()) break;
+        if (state->isAcceptState) {
+            if (state->predicates.empty()) alternative = state->prediction;
+            break;
+        }
+        if (token == antlr4::Token::EOF) break;
+        input->consume();
+        token = input->LA(1);
+    }
+    input->seek(start);
+    return alternative;
 }
 
 // Every state reached in one prediction belongs to the decision's DFA.

@@ -158,6 +158,8 @@ protected:
     antlr4::dfa::DFAState* getExistingTargetState(antlr4::dfa::DFAState* previous, size_t t) override;
 
 private:
+    size_t predict_from_known_edges(antlr4::TokenStream* input, size_t decision);
+
     const ParenthesisMap& parentheses_;
     DfaEdgeTable& edges_;
     size_t decision_ = 0;  // of the prediction running
