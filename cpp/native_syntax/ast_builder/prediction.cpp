@@ -302,22 +302,22 @@ size_t FastPrediction::predict_from_known_edges(antlr4::TokenStream* input, size
         state = dfa.s0;
     }
     if (state == nullptr) return ATN::INVALID_ALT_NUMBER;
-    const size_t start = input->index();
-    size_t alternative = ATN::INVALID_ALT_NUMBER;
-    size_t token = input->LA(1);
+    // The tokens ahead are read from the map's copy of their types, without
+    // moving the stream: the stream stands at a token of the default channel.
+    const std::vector<int32_t>& types = parentheses_.types();
+    const size_t end_of_input = types.size() - 1;
+    size_t at = input->index();
+    if (types.size() != input->size() || types.empty() || at > end_of_input || (at < end_of_input && types[at] < 0))
+        return ATN::INVALID_ALT_NUMBER;
     for (;;) {
+        const size_t token = at == end_of_input ? antlr4::Token::EOF : static_cast<size_t>(types[at]);
         state = edges_.find(decision, state, token);
-        if (state == nullptr || state == ERROR.get()) break;
-        if (state->isAcceptState) {
-            if (state->predicates.empty()) alternative = state->prediction;
-            break;
-        }
-        if (token == antlr4::Token::EOF) break;
-        input->consume();
-        token = input->LA(1);
+        if (state == nullptr || state == ERROR.get()) return ATN::INVALID_ALT_NUMBER;
+        if (state->isAcceptState) return state->predicates.empty() ? state->prediction : ATN::INVALID_ALT_NUMBER;
+        if (at == end_of_input) return ATN::INVALID_ALT_NUMBER;
+        do ++at;
+        while (at < end_of_input && types[at] < 0);
     }
-    input->seek(start);
-    return alternative;
 }
 
 // Every state reached in one prediction belongs to the decision's DFA.

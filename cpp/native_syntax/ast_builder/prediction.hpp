@@ -48,6 +48,10 @@ public:
     // at once, or -1.
     ptrdiff_t first_deeper_than(size_t limit) const;
 
+    // Token types by token index, -1 for tokens off the default channel and
+    // for the end of input, which is the last token.
+    const std::vector<int32_t>& types() const { return types_; }
+
 private:
     struct Parenthesis {
         int32_t close = -1;         // index of the matching ")"
