@@ -4,6 +4,10 @@
 #    as NULL it collides with the C macro. Its symbolic name stays "NULL".
 #  - the literal name of QUESTION_MARK is the grammar's text '\u003F' with
 #    its backslash; the old tool writes it unescaped, which C++ reads as '?'.
+#  - the parser reaches its prediction through a plain cast: the runtime's
+#    getInterpreter is a dynamic_cast, across libraries a string compare of
+#    the type names, at every decision. Its simulator is always a
+#    ParserATNSimulator (or one of ours derived from it).
 # Usage: cmake -DGENERATED_DIR=<dir> -P patch_generated_cpp.cmake
 
 if(NOT GENERATED_DIR)
@@ -34,6 +38,11 @@ foreach(_file IN LISTS _files)
       endif()
       string(REPLACE "${_raw_question_mark}" "${_escaped_question_mark}" _text "${_text}")
     endif()
+  endif()
+
+  if(_name STREQUAL "OlvexParser.cpp")
+    string(REPLACE "getInterpreter<atn::ParserATNSimulator>()" "static_cast<atn::ParserATNSimulator *>(_interpreter)"
+           _text "${_text}")
   endif()
 
   if(NOT _text STREQUAL _before)
