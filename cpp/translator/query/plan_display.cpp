@@ -1,6 +1,7 @@
 #include "translator/query/plan_display.hpp"
 
 #include <algorithm>
+#include <typeinfo>
 #include <unordered_set>
 #include <vector>
 
@@ -61,6 +62,14 @@ auto converting(F&& step) -> decltype(step()) {
     } catch (const TypeError&) {
         throw ConversionFailed{};
     }
+}
+
+// Whether the object is an expression of one of the classes most
+// expressions are, told by its exact class.
+bool is_common_expr(const Object& obj) {
+    const std::type_info& type = typeid(obj);
+    return type == typeid(IdentifierExpr) || type == typeid(LiteralExpr) || type == typeid(ArrayExpr) ||
+           type == typeid(EmptyExpr);
 }
 
 // Feature fields in the order the writer sorts them.
@@ -130,10 +139,7 @@ private:
         const void* id_;
     };
 
-    void newline(int level) {
-        out_ += '\n';
-        out_.append(static_cast<size_t>(level) * 4, ' ');
-    }
+    void newline(int level) { append_json_newline(out_, level); }
 
     void scalar(const Value& v) {
         switch (v.kind()) {
@@ -201,8 +207,10 @@ private:
 
     void object(const Value& v, int level) {
         const Object& obj = *v.as_object();
-        const Expr* expr = dynamic_cast<const Expr*>(&obj);
-        const Feature* feature = expr ? nullptr : dynamic_cast<const Feature*>(&obj);
+        const ExprPtr expr_held = expr_of_value(v);
+        const Expr* expr = expr_held.get();
+        const FeaturePtr feature_held = expr ? nullptr : feature_of_value(v);
+        const Feature* feature = feature_held.get();
         if (!expr && !feature) {
             if (auto digits = hook_.integer_text(obj)) {
                 out_ += *digits;
@@ -286,10 +294,14 @@ private:
                 return;
             }
             case Value::Kind::Object: {
+                // A feature's type, the most common object here, is told
+                // before the casts that would refuse it as an expression.
+                const Object& obj = *v.as_object();
+                if (!is_common_expr(obj))
+                    if (const auto* t = dynamic_cast<const Type*>(&obj))
+                        return append_json_quoted(out_, converting([&] { return t->serialize(LanguageEnum::OLVEX); }));
                 if (const auto e = expr_of_value(v)) return expr_map(*e, level);
                 if (const auto f = feature_of_value(v)) return raw(converting([&] { return f->to_dict(); }), level);
-                if (const auto t = type_from_value(v))
-                    return append_json_quoted(out_, converting([&] { return t->serialize(LanguageEnum::OLVEX); }));
                 return raw(v, level);
             }
             default:
@@ -313,11 +325,31 @@ void append_display_json(std::string& out, const Value& value) {
         Value features = Value::dict();
         const auto items = container->all_items();
         features.as_dict().reserve(items.size());
-        for (const auto& [name, feature] : items) features.as_dict().set(Value(name), feature ? Value(feature) : Value());
+        // The container's own names: no two alike.
+        for (const auto& [name, feature] : items)
+            features.as_dict().append_new(Value(name), feature ? Value(feature) : Value());
         writer.raw(features, 0);
     } else {
         writer.raw(value, 0);
     }
+}
+
+// Whether the value is an object or holds one among its own items: plain
+// data is left to the general writer, which is made for it.
+bool holds_objects(const Value& value) {
+    if (value.is_object()) return true;
+    if (value.is_sequence())
+        return std::any_of(value.items().begin(), value.items().end(), [](const Value& v) { return v.is_object(); });
+    if (value.is_dict())
+        for (const auto& item : value.as_dict().items())
+            if (item.second.is_object()) return true;
+    return false;
+}
+
+bool write_objects_json(const Value& value, std::string& out) {
+    if (!holds_objects(value)) return false;
+    append_display_json(out, value);
+    return true;
 }
 
 Value member_value(const Object& obj, const MemberTable& table, std::string_view name) {
@@ -325,6 +357,8 @@ Value member_value(const Object& obj, const MemberTable& table, std::string_view
 }
 
 }  // namespace
+
+void install_display_json_writer() { install_object_json_writer(&write_objects_json); }
 
 std::string plan_display_json(const Value& value) {
     std::string out;
