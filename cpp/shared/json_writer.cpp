@@ -81,7 +81,7 @@ void append_u_escape(std::string& out, unsigned unit) {
 }
 
 // Printable ASCII other than the quote and the backslash is written as it is.
-bool plain_ascii(unsigned char c) { return c >= 0x20 && c <= 0x7e && c != '"' && c != '\\'; }
+constexpr bool plain_ascii(unsigned char c) { return c >= 0x20 && c <= 0x7e && c != '"' && c != '\\'; }
 
 // Whether any of the eight bytes of `w` is not plain: a control character,
 // DEL, the quote, the backslash, or a byte of a multi-byte character.
@@ -106,14 +106,23 @@ size_t plain_run_end(std::string_view text, size_t i) {
     return i;
 }
 
-// Whether no character of the text needs an escape: eight bytes at a time,
-// the last (or only) word read where it ends or padded with spaces.
+// The bytes written as they are in a quoted text.
+struct PlainBytes {
+    bool plain[256] = {};
+    constexpr PlainBytes() {
+        for (int c = 0; c < 256; ++c) plain[c] = plain_ascii(static_cast<unsigned char>(c));
+    }
+};
+constexpr PlainBytes kPlainBytes;
+
+// Whether no character of the text needs an escape: a short text byte by
+// byte, a longer one eight bytes at a time, its last word read where it ends.
 bool all_plain(std::string_view text) {
     const size_t n = text.size();
-    if (n < 8) {
-        uint64_t w = 0x2020202020202020ull;
-        std::memcpy(&w, text.data(), n);
-        return !needs_escape_in(w);
+    if (n < 16) {
+        for (const char c : text)
+            if (!kPlainBytes.plain[static_cast<unsigned char>(c)]) return false;
+        return true;
     }
     uint64_t w;
     for (size_t i = 0; i + 8 <= n; i += 8) {
@@ -530,7 +539,7 @@ void append_json_newline(std::string& out, int level) {
     static const std::string lines = "\n" + std::string(32 * 4, ' ');
     const size_t width = static_cast<size_t>(level) * 4;
     if (width < lines.size()) {
-        out.append(lines, 0, width + 1);
+        out.append(lines.data(), width + 1);
         return;
     }
     out += '\n';

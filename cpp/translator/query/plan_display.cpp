@@ -66,10 +66,25 @@ auto converting(F&& step) -> decltype(step()) {
 
 // Whether the object is an expression of one of the classes most
 // expressions are, told by its exact class.
+// The engine is one library, so each of its classes has one type_info
+// object and addresses are compared (a class told apart by name, as from
+// another library, only takes the general casts).
 bool is_common_expr(const Object& obj) {
-    const std::type_info& type = typeid(obj);
-    return type == typeid(IdentifierExpr) || type == typeid(LiteralExpr) || type == typeid(ArrayExpr) ||
-           type == typeid(EmptyExpr);
+    const std::type_info* type = &typeid(obj);
+    return type == &typeid(IdentifierExpr) || type == &typeid(LiteralExpr) || type == &typeid(ArrayExpr) ||
+           type == &typeid(EmptyExpr);
+}
+
+bool is_feature(const Object& obj) { return &typeid(obj) == &typeid(Feature); }
+
+// The type an object is, or null: the usual classes by their exact class,
+// anything else through the cast.
+const Type* type_of_object(const Object& obj) {
+    const std::type_info* type = &typeid(obj);
+    if (type == &typeid(ScalarType)) return &static_cast<const ScalarType&>(obj);
+    if (type == &typeid(ArrayType)) return &static_cast<const ArrayType&>(obj);
+    if (type == &typeid(RowType)) return &static_cast<const RowType&>(obj);
+    return dynamic_cast<const Type*>(&obj);
 }
 
 // Feature fields in the order the writer sorts them.
@@ -127,10 +142,21 @@ private:
     // Removes the container from the open ones however its writing ends.
     class Active {
     public:
+        // The path is mostly short: its first levels are searched in order,
+        // deeper ones through a set, as the general writer does.
         Active(DisplayWriter& w, const void* id) : w_(w), id_(id) {
-            if (!w_.active_.insert(id_).second) throw ValueError("Circular reference detected");
+            auto& path = w_.active_;
+            const auto scanned = path.begin() + static_cast<std::ptrdiff_t>(std::min(path.size(), kScannedLevels));
+            bool seen = std::find(path.begin(), scanned, id_) != scanned;
+            if (!seen && path.size() >= kScannedLevels) seen = !w_.deep_active_.insert(id_).second;
+            if (seen) throw ValueError("Circular reference detected");
+            path.push_back(id_);
         }
-        ~Active() { w_.active_.erase(id_); }
+        ~Active() {
+            auto& path = w_.active_;
+            if (path.size() > kScannedLevels) w_.deep_active_.erase(path.back());
+            path.pop_back();
+        }
         Active(const Active&) = delete;
         Active& operator=(const Active&) = delete;
 
@@ -207,9 +233,17 @@ private:
 
     void object(const Value& v, int level) {
         const Object& obj = *v.as_object();
-        const ExprPtr expr_held = expr_of_value(v);
+        // A feature is told first: the cast that would refuse it as an
+        // expression costs more than writing most of its fields.
+        ExprPtr expr_held;
+        FeaturePtr feature_held;
+        if (is_feature(obj)) {
+            feature_held = feature_of_value(v);
+        } else {
+            expr_held = expr_of_value(v);
+            if (!expr_held) feature_held = feature_of_value(v);
+        }
         const Expr* expr = expr_held.get();
-        const FeaturePtr feature_held = expr ? nullptr : feature_of_value(v);
         const Feature* feature = feature_held.get();
         if (!expr && !feature) {
             if (auto digits = hook_.integer_text(obj)) {
@@ -218,7 +252,9 @@ private:
             }
         }
         NestingGuard guard(kActivity);
-        Active active(*this, hook_.identity(obj));
+        // An expression or a feature is the engine's own object, never a
+        // wrapper of a host one: it is itself, without asking the hook.
+        Active active(*this, expr || feature ? &obj : hook_.identity(obj));
         const size_t mark = out_.size();
         try {
             if (expr) return expr_map(*expr, level);
@@ -298,7 +334,7 @@ private:
                 // before the casts that would refuse it as an expression.
                 const Object& obj = *v.as_object();
                 if (!is_common_expr(obj))
-                    if (const auto* t = dynamic_cast<const Type*>(&obj))
+                    if (const Type* t = type_of_object(obj))
                         return append_json_quoted(out_, converting([&] { return t->serialize(LanguageEnum::OLVEX); }));
                 if (const auto e = expr_of_value(v)) return expr_map(*e, level);
                 if (const auto f = feature_of_value(v)) return raw(converting([&] { return f->to_dict(); }), level);
@@ -311,7 +347,9 @@ private:
 
     const DisplayJsonHook& hook_;
     std::string& out_;
-    std::unordered_set<const void*> active_;
+    static constexpr size_t kScannedLevels = 32;
+    std::vector<const void*> active_;
+    std::unordered_set<const void*> deep_active_;  // active_ past kScannedLevels
 };
 
 
