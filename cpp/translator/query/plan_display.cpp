@@ -65,10 +65,9 @@ auto converting(F&& step) -> decltype(step()) {
 }
 
 // Whether the object is an expression of one of the classes most
-// expressions are, told by its exact class.
-// The engine is one library, so each of its classes has one type_info
-// object and addresses are compared (a class told apart by name, as from
-// another library, only takes the general casts).
+// expressions are, told by its exact class. The engine is one library, so
+// each of its classes has one type_info object and addresses are compared
+// (a class only told apart by name takes the general casts instead).
 bool is_common_expr(const Object& obj) {
     const std::type_info* type = &typeid(obj);
     return type == &typeid(IdentifierExpr) || type == &typeid(LiteralExpr) || type == &typeid(ArrayExpr) ||
