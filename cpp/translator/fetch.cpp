@@ -5,6 +5,8 @@
 #include <map>
 #include <mutex>
 #include <stdexcept>
+#include <string_view>
+#include <unordered_set>
 
 #include "datamodel/expr_and_features/expression_factory.hpp"
 #include "datamodel/functions/function_accessors.hpp"
@@ -389,10 +391,14 @@ private:
     static bool may_be_rewritten(const LocalFeatures& lf) {
         for (const Value& option : lf.options.items())
             if (option.is_text() && option.as_str() == "transform_a") return true;
+        // A container repeats a few functions over many features: each is
+        // judged once (the aggregate check looks it up in the registry).
+        std::unordered_set<std::string_view> judged;
         for (const auto& [name, value] : lf.features()->items()) {
             const FeaturePtr feature = feature_of_value(value);
-            if (!feature || fetch_seams().needed_by(feature->function) || rewritten_beyond_seams(feature->function))
-                return true;
+            if (!feature) return true;
+            if (!judged.insert(feature->function).second) continue;
+            if (fetch_seams().needed_by(feature->function) || rewritten_beyond_seams(feature->function)) return true;
         }
         return false;
     }
