@@ -1,6 +1,7 @@
 #include "translator/inference/inference_driver.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -136,6 +137,12 @@ FeaturePtr set_expr_types(const std::string& feature_name, const LocalFeatures& 
 void compute_local_features_with_inferred_attributes(const std::vector<std::string>& feature_names,
                                                      LocalFeatures& local_features, bool follow_feature_literals) {
     NestingGuard guard;
+    // The order and the restrictions each ask for the direct dependencies of
+    // the same features, and typing changes no parameter the rules read
+    // (identifiers are read whatever their type): a run keeps them, unless
+    // the caller's run (the layering) keeps them already.
+    std::optional<DirectDependencyMemo> dependencies;
+    if (!DirectDependencyMemo::serving(local_features)) dependencies.emplace(local_features);
     const std::vector<std::string> order = processing_order(feature_names, local_features, follow_feature_literals);
 
     // Every user-defined function is known before any call of one is typed.
