@@ -160,17 +160,14 @@ size_t Feature::hash() const { return std::hash<std::string>{}(name); }
 
 Value Feature::deep_copy(DeepCopyMemo& memo) const {
     auto out = std::make_shared<Feature>(*this);
-    memo.copies.emplace(memo_identity(), Value(out));
-    auto copied = [&memo](const std::shared_ptr<Dict>& d) {
-        return d ? velmora::deep_copy(Value(d), memo).dict_ptr() : nullptr;
-    };
-    out->params = copied(params);
-    out->meta = copied(meta);
-    out->properties = copied(properties);
-    out->computed_properties = copied(computed_properties);
+    memo.remember(memo_identity(), out);
+    out->params = velmora::deep_copy(params, memo);
+    out->meta = velmora::deep_copy(meta, memo);
+    out->properties = velmora::deep_copy(properties, memo);
+    out->computed_properties = velmora::deep_copy(computed_properties, memo);
     out->unnamed_dependencies = velmora::deep_copy(unnamed_dependencies, memo);
-    out->dependencies = copied(dependencies);
-    out->stylistic_details = copied(stylistic_details);
+    out->dependencies = velmora::deep_copy(dependencies, memo);
+    out->stylistic_details = velmora::deep_copy(stylistic_details, memo);
     return Value(out);
 }
 
