@@ -24,6 +24,7 @@ inline const Value from{"from"};
 inline const Value function{"function"};
 inline const Value group_by{"group_by"};
 inline const Value literal_text{"literal_text"};
+inline const Value meta{"meta"};
 inline const Value name{"name"};
 inline const Value namespace_{"namespace"};
 inline const Value namespace_context{"namespace_context"};
