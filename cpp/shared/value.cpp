@@ -390,8 +390,18 @@ size_t Dict::find(const Value& key, std::optional<size_t>* hash) const {
 
 size_t Dict::find_text(std::string_view text, std::optional<size_t>* hash) const {
     if (slots_.empty()) {
-        for (size_t i = 0; i < items_.size(); ++i)
-            if (is_text_key(items_[i].first, text)) return i;
+        // Most keys of a short map are texts of other lengths or other first
+        // letters: those are passed over without a call to compare them.
+        const size_t size = text.size();
+        const char first = size ? text.front() : '\0';
+        for (size_t i = 0; i < items_.size(); ++i) {
+            const Value& key = items_[i].first;
+            if (const std::string* own = key.if_str()) {
+                if (own->size() == size && (size == 0 || ((*own)[0] == first && *own == text))) return i;
+            } else if (key.is_enum() && key.as_str() == text) {
+                return i;
+            }
+        }
         return npos;
     }
     // A text key hashes as its text does.
