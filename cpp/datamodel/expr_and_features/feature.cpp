@@ -93,18 +93,27 @@ Feature::Feature(std::string name_, std::string function_)
 
 FeaturePtr Feature::from_fields(const Dict& fields) {
     const MemberTable& table = member_table();
+    // The member of each field, found once: the check below and the
+    // setting after it both need it.
+    std::vector<const Member*> members;
+    members.reserve(fields.size());
+    const Value* name = nullptr;
+    const Value* function = nullptr;
     for (const auto& [k, v] : fields.items()) {
         if (!k.is_text()) throw TypeError("Feature() field names must be str, not " + k.type_name());
-        const Member* m = table.find(k.as_str());
-        if (!m || m->is_method()) throw TypeError("Feature() got an unexpected field '" + k.as_str() + "'");
+        const std::string& field = k.as_str();
+        const Member* m = table.find(field);
+        if (!m || m->is_method()) throw TypeError("Feature() got an unexpected field '" + field + "'");
+        members.push_back(m);
+        if (field == "name") name = &v;
+        else if (field == "function") function = &v;
     }
-    for (const char* required : {"name", "function"})
-        if (!fields.contains(Value(required)))
-            throw TypeError(std::string("Feature() missing required field '") + required + "'");
-    auto f = std::make_shared<Feature>(text_field(*fields.get(Value("name")), "name"),
-                                       text_field(*fields.get(Value("function")), "function"));
-    for (const auto& [k, v] : fields.items())
-        if (k.as_str() != "name" && k.as_str() != "function") f->set_field(k.as_str(), v);
+    if (!name) throw TypeError("Feature() missing required field 'name'");
+    if (!function) throw TypeError("Feature() missing required field 'function'");
+    auto f = std::make_shared<Feature>(text_field(*name, "name"), text_field(*function, "function"));
+    const auto& items = fields.items();
+    for (size_t i = 0; i < items.size(); ++i)
+        if (&items[i].second != name && &items[i].second != function) members[i]->set(*f, items[i].second);
     return f;
 }
 

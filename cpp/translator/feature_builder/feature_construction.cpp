@@ -126,9 +126,12 @@ Value dict_entry(const Value* entry, const Value& key) {
 Value entry_or(const Value* entry) { return entry ? *entry : Value(); }
 
 std::optional<Value> tuple_of_positions(const RecordView& v) {
-    const Value start_line = entry_or(v.start_line);
-    if (start_line.is_none()) return std::nullopt;
-    return Value::tuple({start_line, entry_or(v.start_column), entry_or(v.stop_line), entry_or(v.stop_column)});
+    if (!v.start_line || v.start_line->is_none()) return std::nullopt;
+    ValueList positions;
+    positions.reserve(4);
+    for (const Value* entry : {v.start_line, v.start_column, v.stop_line, v.stop_column})
+        positions.push_back(entry_or(entry));
+    return Value::tuple(std::move(positions));
 }
 
 std::optional<Value> tuple_of_positions(const Dict& d) { return tuple_of_positions(view_of_dict(d)); }
@@ -137,17 +140,21 @@ std::optional<Value> tuple_of_positions(const Dict& d) { return tuple_of_positio
 std::optional<Value> meta_of(const RecordView& v) {
     std::optional<Value> positions = tuple_of_positions(v);
     if (!positions) return std::nullopt;
-    Value meta = make_dict({{"position_info", *positions}});
-    const Value params = entry_or(v.param_positions);
-    if (params.is_sequence() && !params.items().empty()) {
-        Value each = Value::list();
-        for (const Value& p : params.items()) {
+    // Two distinct keys at most, appended into room made for both.
+    auto meta = std::make_shared<Dict>();
+    meta->reserve(2);
+    meta->append_new(record_keys::position_info, std::move(*positions));
+    const Value* params = v.param_positions;
+    if (params && params->is_sequence() && !params->items().empty()) {
+        ValueList each;
+        each.reserve(params->items().size());
+        for (const Value& p : params->items()) {
             std::optional<Value> tuple = p.is_dict() && !p.as_dict().empty() ? tuple_of_positions(p.as_dict()) : std::nullopt;
-            each.items().push_back(tuple.value_or(Value()));
+            each.push_back(tuple ? std::move(*tuple) : Value());
         }
-        meta.as_dict().set(record_keys::param_positions, each);
+        meta->append_new(record_keys::param_positions, Value::list(std::move(each)));
     }
-    return meta;
+    return Value(std::move(meta));
 }
 
 // As get_position_info_for_feature.
@@ -220,7 +227,7 @@ Value name_table(const ValueList& records, const std::vector<RecordView>& views,
             }
         }
         owner.emplace(name, node_id);
-        n.set(node_id, Value(name));
+        n.set(node_id, Value(std::move(name)));
     }
     for (const RecordView& v : views) {
         const Value* used = v.feature_used;

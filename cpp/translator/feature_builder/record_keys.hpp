@@ -35,6 +35,7 @@ inline const Value nested_query_name{"nested_query_name"};
 inline const Value original_function_name{"original_function_name"};
 inline const Value param_positions{"param_positions"};
 inline const Value params{"params"};
+inline const Value position_info{"position_info"};
 inline const Value properties{"properties"};
 inline const Value query_clause{"query_clause"};
 inline const Value query_num{"query_num"};
