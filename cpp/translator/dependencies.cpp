@@ -94,7 +94,10 @@ public:
         : name_(feature_name), lf_(local_features), additional_(additional), follow_(follow) {}
 
     Names run() {
-        const std::string kind = get_feature_function(name_, lf_);
+        const std::string function = get_feature_function(name_, lf_);
+        // Compared as a view: each test against a literal is then a length
+        // check, not a strlen and a comparison.
+        const std::string_view kind = function;
         Names c;
         if (kind == "INPUT" || kind == "INPUT_TRANSFORM_L") {
         } else if (kind == "VALUE" || kind == "BIND_VALUE") {
@@ -142,7 +145,7 @@ public:
         } else if (kind == "AGGREGATE") {
             c = members();
         } else if (is_aggregate_function(kind)) {
-            aggregate_function(kind, c);
+            aggregate_function(function, c);
         } else {
             // A function the library does not know is a feature of that name
             // (a user-defined function): the feature depends on it.
