@@ -1,5 +1,6 @@
 #include "translator/dependencies.hpp"
 
+#include <algorithm>
 #include <deque>
 #include <unordered_map>
 #include <unordered_set>
@@ -28,8 +29,16 @@ constexpr size_t kMaxExpressionNesting = 1000;
 // The names in order, each at its first place.
 Names deduplicated(const Names& names) {
     Names out;
-    std::unordered_set<std::string_view> seen;
     out.reserve(names.size());
+    // A feature reads a few names: those are compared with what is kept,
+    // without a hash set of its own.
+    constexpr size_t kFew = 16;
+    if (names.size() <= kFew) {
+        for (const auto& n : names)
+            if (std::find(out.begin(), out.end(), n) == out.end()) out.push_back(n);
+        return out;
+    }
+    std::unordered_set<std::string_view> seen;
     for (const auto& n : names)
         if (seen.insert(n).second) out.push_back(n);
     return out;
