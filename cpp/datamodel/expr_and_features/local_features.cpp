@@ -297,8 +297,9 @@ Value LocalFeatures::compute_features_per_layer(const std::shared_ptr<Dict>& add
 Value LocalFeatures::prepare_query() { return compute_features_per_layer(nullptr, false); }
 
 bool holds_feature_references(const LocalFeatures& local_features) {
-    for (const auto& [name, feature] : local_features.all_items()) {
-        const std::string& function = feature->function;
+    // Read in place: asked of every base container, it needs no copy of the names.
+    for (const auto& [name, held] : local_features.features()->items()) {
+        const std::string_view function = feature_of_value(held)->function;
         if (function == "VARIANT" || function == "MACRO" || function == "PREPARED_STATEMENT") return true;
     }
     return false;
