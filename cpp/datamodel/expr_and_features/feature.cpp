@@ -169,6 +169,13 @@ size_t Feature::hash() const { return std::hash<std::string>{}(name); }
 
 Value Feature::deep_copy(DeepCopyMemo& memo) const {
     auto out = std::make_shared<Feature>(*this);
+    // The member-wise copy took a second reference to each map: dropped
+    // before the maps are copied, a map only this feature holds reads as
+    // held once and stays out of the memo.
+    for (std::shared_ptr<Dict>* map : {&out->params, &out->meta, &out->properties, &out->computed_properties,
+                                       &out->dependencies, &out->stylistic_details})
+        map->reset();
+    out->unnamed_dependencies = Value();
     memo.remember(memo_identity(), out);
     out->params = velmora::deep_copy(params, memo);
     out->meta = velmora::deep_copy(meta, memo);
