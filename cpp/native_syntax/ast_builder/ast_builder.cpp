@@ -112,13 +112,14 @@ struct Machinery {
 // never has all its trees at once. The steps are those of the generated rule
 // function, which the first pass's error strategy leaves without recovery.
 void parse_statement_by_statement(GuardedParser& parser, antlr4::CommonTokenStream& tokens,
-                                  TreeFlattener& flattener) {
+                                  TreeFlattener& flattener, ParseObserver* observer) {
     OlvexParser::MultiStatementContext root(nullptr, antlr4::atn::ATNState::INVALID_STATE_NUMBER);
     parser.enterRule(&root, 0, OlvexParser::RuleMultiStatement);
     const uint32_t entry = flattener.open_node(&root, ParseTreeData::kNone);
     auto flush = [&] {
         for (antlr4::tree::ParseTree* child : root.children) flattener.add_tree(child, entry);
         root.children.clear();
+        if (observer != nullptr) observer->flattened(flattener.partial());
     };
     // The nodes of a flattened statement are freed before the next statement
     // is parsed, so that it reuses their memory; those of the last one go
@@ -145,7 +146,7 @@ void parse_statement_by_statement(GuardedParser& parser, antlr4::CommonTokenStre
 
 // Parses into `result`; returns the runtime's objects, to be freed later.
 std::unique_ptr<Machinery> parse_text(std::string_view input, std::string_view rule, bool trace, bool error_recovery,
-                                      ASTBuilder::ParseResult& result) {
+                                      ASTBuilder::ParseResult& result, bool& flattened, ParseObserver* observer) {
     Clock::time_point t[14];
     for (int i = 0; i < 4; ++i) t[i] = Clock::now();
 
@@ -165,7 +166,7 @@ std::unique_ptr<Machinery> parse_text(std::string_view input, std::string_view r
     std::vector<ParseError> errors;
     CustomOlvexErrorListener listener;
     TreeFlattener flattener(tokens, std::string(input));
-    bool flattened = false;  // the first pass flattened as it went
+    flattened = false;  // the first pass flattened as it went
     if (!start) {
         ParseError record;
         record.code = "PARSE_EXCEPTION";
@@ -194,7 +195,7 @@ std::unique_ptr<Machinery> parse_text(std::string_view input, std::string_view r
             pass->parser.setErrorHandler(std::make_shared<antlr4::BailErrorStrategy>());
             try {
                 if (*start == StartRule::MultiStatement && !trace) {
-                    parse_statement_by_statement(pass->parser, tokens, flattener);
+                    parse_statement_by_statement(pass->parser, tokens, flattener, observer);
                     flattened = true;
                 } else {
                     pass->root = run_start_rule(pass->parser, *start);
@@ -204,7 +205,9 @@ std::unique_ptr<Machinery> parse_text(std::string_view input, std::string_view r
                 flattener.discard_nodes();  // a refused text has no tree
                 errors.push_back(nesting_error(refusal));
                 parsed = true;
+                flattened = false;
             } catch (const std::exception&) {
+                flattened = false;
             }
         }
         if (!parsed) {
@@ -256,17 +259,36 @@ std::unique_ptr<Machinery> parse_text(std::string_view input, std::string_view r
 
 ASTBuilder::ParseResult ASTBuilder::parse(std::string_view input, std::string_view rule, bool trace,
                                           bool error_recovery) {
+    return parse(input, rule, trace, error_recovery, nullptr);
+}
+
+ASTBuilder::ParseResult ASTBuilder::parse(std::string_view input, std::string_view rule, bool trace,
+                                          bool error_recovery, ParseObserver* observer) {
     ParseResult result;
-    auto work = [&]() -> std::function<void()> {
-        // Freed after the result is handed over.
-        std::shared_ptr<Machinery> leftovers = parse_text(input, rule, trace, error_recovery, result);
-        return [leftovers = std::move(leftovers)]() mutable { leftovers.reset(); };
-    };
     // Waking a parse thread costs more than parsing a short text; a long
     // text's runtime objects are better freed on the parse thread while the
     // caller goes on.
-    if (input.size() <= kSideStackTextBytes) {
+    const bool side_stack = input.size() <= kSideStackTextBytes;
+    if (side_stack) observer = nullptr;
+    auto work = [&]() -> std::function<void()> {
+        // The observer hears the end however the parse ends, and before the
+        // runtime's objects are freed.
+        struct Finish {
+            ParseObserver* observer;
+            bool complete = false;
+            ~Finish() {
+                if (observer != nullptr) observer->finished(complete);
+            }
+        } finish{observer};
+        // Freed after the result is handed over.
+        std::shared_ptr<Machinery> leftovers =
+            parse_text(input, rule, trace, error_recovery, result, finish.complete, observer);
+        return [leftovers = std::move(leftovers)]() mutable { leftovers.reset(); };
+    };
+    if (side_stack) {
         run_on_side_stack(work);
+    } else if (observer != nullptr) {
+        run_on_parse_thread(work, [observer] { observer->meanwhile(); });
     } else {
         run_on_parse_thread(work);
     }

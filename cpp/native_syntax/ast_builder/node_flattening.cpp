@@ -69,6 +69,7 @@ public:
     uint32_t add_tree(antlr4::tree::ParseTree* node, uint32_t parent);
     uint32_t open_node(antlr4::ParserRuleContext* context, uint32_t parent);
     const std::vector<ParseTreeData::Token>& tokens() const { return data_->tokens; }
+    const ParseTreeData& partial() const { return *data_; }
     void discard_nodes();
     void close_node(uint32_t entry, const antlr4::Token* start, const antlr4::Token* stop);
     std::shared_ptr<ParseTreeData> finish() { return std::move(data_); }
@@ -360,6 +361,8 @@ void TreeFlattener::close_node(uint32_t entry, const antlr4::Token* start, const
 const std::vector<ParseTreeData::Token>& TreeFlattener::tokens() const { return state_->tokens(); }
 
 void TreeFlattener::discard_nodes() { state_->discard_nodes(); }
+
+const ParseTreeData& TreeFlattener::partial() const { return state_->partial(); }
 
 std::shared_ptr<ParseTreeData> TreeFlattener::finish() { return state_->finish(); }
 

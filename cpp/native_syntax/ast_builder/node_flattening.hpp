@@ -47,6 +47,8 @@ public:
     const std::vector<ParseTreeData::Token>& tokens() const;
     // Forgets the nodes added so far, to start again.
     void discard_nodes();
+    // The data flattened so far; valid until the next call that adds nodes.
+    const ParseTreeData& partial() const;
 
     std::shared_ptr<ParseTreeData> finish();
 

@@ -233,7 +233,9 @@ void run_detached(std::function<void()> task) {
     worker->assigned.notify_one();
 }
 
-void run_on_parse_thread(const std::function<std::function<void()>()>& work) {
+void run_on_parse_thread(const std::function<std::function<void()>()>& work) { run_on_parse_thread(work, nullptr); }
+
+void run_on_parse_thread(const std::function<std::function<void()>()>& work, const std::function<void()>& meanwhile) {
     Worker* worker = take_worker();
     Job job;
     job.work = &work;
@@ -242,9 +244,20 @@ void run_on_parse_thread(const std::function<std::function<void()>()>& work) {
         worker->job = &job;
     }
     worker->assigned.notify_one();
+    // The job refers to this frame: whatever `meanwhile` does, the job is
+    // waited for before the frame goes.
+    std::exception_ptr meanwhile_failure;
+    if (meanwhile) {
+        try {
+            meanwhile();
+        } catch (...) {
+            meanwhile_failure = std::current_exception();
+        }
+    }
     std::unique_lock lock(job.mutex);
     job.finished.wait(lock, [&] { return job.done; });
     if (job.failure) std::rethrow_exception(job.failure);
+    if (meanwhile_failure) std::rethrow_exception(meanwhile_failure);
 }
 
 }  // namespace velmora::native_syntax

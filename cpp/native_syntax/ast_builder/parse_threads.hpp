@@ -13,6 +13,10 @@ namespace velmora::native_syntax {
 // of its time). Callers on several threads run at once, each on a parse
 // thread of its own.
 void run_on_parse_thread(const std::function<std::function<void()>()>& work);
+// The same, running `meanwhile` on the calling thread while `work` runs; the
+// wait for `work` begins when `meanwhile` returns. What `meanwhile` throws
+// is thrown here once `work` is done, unless `work` threw first.
+void run_on_parse_thread(const std::function<std::function<void()>()>& work, const std::function<void()>& meanwhile);
 
 // Runs `work` and then its cleanup on the calling thread, on a stack as large
 // as a parse thread's, kept for the thread's later parses; what `work` throws

@@ -84,8 +84,8 @@ void CustomOlvexListener::register_feature(const ParseNode& ctx, FeatureRegistra
     Value record = Value::dict();
     Dict& out = record.as_dict();
     out.reserve(12);
-    out.set(Value("function"), Value(r.function));
-    out.set(Value("params"), r.params);
+    out.append_new(Value("function"), Value(r.function));
+    out.append_new(Value("params"), r.params);
     merge_into(out, r.additional_params);
     add_positions(record, ctx);
     if (!r.param_contexts.empty()) {
@@ -110,9 +110,9 @@ void CustomOlvexListener::register_literal(const ParseNode& ctx, Value additiona
     Value record = Value::dict();
     Dict& out = record.as_dict();
     out.reserve(10);
-    out.set(Value("function"), Value(nested ? "FIELD_LITERAL" : "FEATURE_LITERAL"));
-    out.set(Value("value"), text ? Value(*text) : Value());
-    out.set(Value("type"), type ? Value(*type) : Value());
+    out.append_new(Value("function"), Value(nested ? "FIELD_LITERAL" : "FEATURE_LITERAL"));
+    out.append_new(Value("value"), text ? Value(*text) : Value());
+    out.append_new(Value("type"), type ? Value(*type) : Value());
     merge_into(out, additional_params);
     add_positions(record, ctx);
     out.set(Value("declaration_order"), Value(order));

@@ -1,6 +1,9 @@
 #include "parser/tree/native_adapter.hpp"
 
 #include <algorithm>
+#include <array>
+#include <condition_variable>
+#include <mutex>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <unordered_map>
@@ -208,97 +211,255 @@ uint64_t selection_key(bool is_leaf, int32_t type_or_rule) {
 
 // The tree of a parse, read straight from its compact data: no record is
 // written out, no id read back, and each class and member name is looked up
-// once per tree.
-std::shared_ptr<ParseTree> tree_of_parse(const ns::NodeTable& table, const ns::ParseTreeData& data) {
+// once per tree. Nodes are added in entry order; a node's links and members
+// need its subtree to be complete, so a reader that follows the parse adds
+// the root's last.
+class TreeAssembly {
+public:
     using Data = ns::ParseTreeData;
-    const auto n = static_cast<uint32_t>(data.size());
-    const std::span<const ns::ContextClass> classes = ns::context_classes();
-    const std::vector<MemberOrder>& orders = member_orders();
-    ParseTreeBuilder builder;
-    builder.reserve(n, n, n, n + data.label_values.size());
-    // Names interned so far, by class entry; kNoNode until first needed.
-    std::vector<uint32_t> class_names(classes.size(), kNoNode);
-    std::vector<std::vector<uint32_t>> accessor_names(classes.size());
-    std::vector<std::vector<uint32_t>> label_names(classes.size());
-    const uint32_t terminal_name = builder.intern("Terminal");
-    const uint32_t error_name = builder.intern("Error");
-    auto names_of = [&](std::span<const ns::ContextMember> members, std::vector<uint32_t>& names) -> const std::vector<uint32_t>& {
-        if (names.empty() && !members.empty()) {
-            names.reserve(members.size());
-            for (const ns::ContextMember& member : members) names.push_back(builder.intern(member.name));
-        }
-        return names;
-    };
-    std::vector<uint32_t> children;
-    std::vector<uint64_t> child_keys;
-    std::vector<uint32_t> found;
-    uint32_t root = kNoNode;
-    for (uint32_t i = 0; i < n; ++i) {
+
+    TreeAssembly() : classes_(ns::context_classes()), orders_(member_orders()) {
+        class_names_.assign(classes_.size(), kNoNode);
+        accessor_names_.resize(classes_.size());
+        label_names_.resize(classes_.size());
+        terminal_name_ = builder_.intern("Terminal");
+        error_name_ = builder_.intern("Error");
+    }
+
+    void reserve(size_t nodes, size_t label_values) { builder_.reserve(nodes, nodes, nodes, nodes + label_values); }
+    uint32_t size() const { return static_cast<uint32_t>(builder_.size()); }
+
+    // Adds node `i` (the next entry) of `data`.
+    void add(const Data& data, uint32_t i) {
         const Data::Node& node = data.nodes[i];
         const int32_t class_index = node.kind == ns::NodeKind::Rule ? node.class_index : -1;
         uint32_t class_name;
-        if (node.kind == ns::NodeKind::Terminal) class_name = terminal_name;
-        else if (node.kind == ns::NodeKind::Error) class_name = error_name;
-        else if (class_index < 0) class_name = builder.intern(data.class_name(i));
-        else if ((class_name = class_names[static_cast<size_t>(class_index)]) == kNoNode)
-            class_name = class_names[static_cast<size_t>(class_index)] = builder.intern(classes[static_cast<size_t>(class_index)].key);
-        builder.add(node_kind(node.kind), class_name);
-        builder.set_positions(i, TokenPosition{data.start_line(i), data.start_column(i)},
-                              TokenPosition{data.stop_line(i), data.stop_column(i)});
-        builder.set_rule_index(i, node.rule_index);
-        if (node.kind != ns::NodeKind::Rule) continue;
+        if (node.kind == ns::NodeKind::Terminal) class_name = terminal_name_;
+        else if (node.kind == ns::NodeKind::Error) class_name = error_name_;
+        else if (class_index < 0) class_name = builder_.intern(data.class_name(i));
+        else if ((class_name = class_names_[static_cast<size_t>(class_index)]) == kNoNode)
+            class_name = class_names_[static_cast<size_t>(class_index)] = builder_.intern(classes_[static_cast<size_t>(class_index)].key);
+        builder_.add(node_kind(node.kind), class_name);
+        builder_.set_rule_index(i, node.rule_index);
+    }
+
+    // The parent link, children and members of node `i`, added before, whose
+    // subtree `data` holds complete.
+    void link(const Data& data, uint32_t i) {
+        const Data::Node& node = data.nodes[i];
+        if (node.kind != ns::NodeKind::Rule) return;
         if (node.parent == Data::kNone) {
-            if (root == kNoNode) root = i;
+            if (root_ == kNoNode || i < root_) root_ = i;
         } else {
-            builder.set_parent(i, node.parent);
+            builder_.set_parent(i, node.parent);
         }
         // Each child with what accessors select it by: its rule index or
         // token type, and whether it is a leaf.
-        children.clear();
-        child_keys.clear();
+        children_.clear();
+        child_keys_.clear();
         for (uint32_t child = data.first_child(i); child != Data::kNone; child = data.next_sibling(child)) {
             const Data::Node& entry = data.nodes[child];
-            children.push_back(child);
-            child_keys.push_back(selection_key(entry.kind != ns::NodeKind::Rule, entry.rule_index));
-            builder.add_child(i, child);
+            children_.push_back(child);
+            child_keys_.push_back(selection_key(entry.kind != ns::NodeKind::Rule, entry.rule_index));
+            builder_.add_child(i, child);
         }
-        if (class_index < 0) continue;
-        const ns::ContextClass& cls = classes[static_cast<size_t>(class_index)];
-        const MemberOrder& order = orders[static_cast<size_t>(class_index)];
+        const int32_t class_index = node.class_index;
+        if (class_index < 0) return;
+        const ns::ContextClass& cls = classes_[static_cast<size_t>(class_index)];
+        const MemberOrder& order = orders_[static_cast<size_t>(class_index)];
         // A rule accessor gives the child contexts of its rule (the first, or
         // all of them for a list), a token accessor the first leaf of its
         // token type, error leaves included; one that gives nothing is left out.
-        const std::vector<uint32_t>& accessor_name = names_of(cls.accessors, accessor_names[static_cast<size_t>(class_index)]);
+        const std::vector<uint32_t>& accessor_name = names_of(cls.accessors, accessor_names_[static_cast<size_t>(class_index)]);
         for (uint32_t k : order.accessors) {
             const ns::ContextMember& accessor = cls.accessors[k];
             const bool is_vector = accessor.kind == ns::MemberKind::RuleList;
             const bool is_terminal = accessor.kind == ns::MemberKind::Token;
             const uint64_t wanted = selection_key(is_terminal, static_cast<int32_t>(accessor.target));
-            found.clear();
-            for (size_t c = 0; c < child_keys.size(); ++c) {
-                if (child_keys[c] != wanted) continue;
-                found.push_back(children[c]);
+            found_.clear();
+            for (size_t c = 0; c < child_keys_.size(); ++c) {
+                if (child_keys_[c] != wanted) continue;
+                found_.push_back(children_[c]);
                 if (!is_vector) break;
             }
-            if (found.empty()) continue;
-            builder.add_member(i, accessor_name[k], MemberSource::Accessor, is_vector, is_terminal, found.data(), found.size());
+            if (found_.empty()) continue;
+            builder_.add_member(i, accessor_name[k], MemberSource::Accessor, is_vector, is_terminal, found_.data(), found_.size());
         }
         // Every label that is set, empty or not.
-        if (node.labels == Data::kNone) continue;
-        const std::vector<uint32_t>& label_name = names_of(cls.labels, label_names[static_cast<size_t>(class_index)]);
+        if (node.labels == Data::kNone) return;
+        const std::vector<uint32_t>& label_name = names_of(cls.labels, label_names_[static_cast<size_t>(class_index)]);
         for (uint32_t k : order.labels) {
             const uint32_t offset = data.label_slots[node.labels + k];
             const uint32_t count = data.label_values[offset];
             if (count == Data::kNone) continue;
             const ns::ContextMember& label = cls.labels[k];
-            builder.add_member(i, label_name[k], MemberSource::Label, label.kind == ns::MemberKind::RuleList,
-                               label.kind == ns::MemberKind::Token, &data.label_values[offset + 1], count);
+            builder_.add_member(i, label_name[k], MemberSource::Label, label.kind == ns::MemberKind::RuleList,
+                                label.kind == ns::MemberKind::Token, &data.label_values[offset + 1], count);
         }
     }
-    return builder.build(std::make_unique<ParsedTexts>(table), root,
-                         [](uint32_t index) { return ns::ParseTreeData::id_of(index); });
+
+    // The start and stop positions of node `i`, added before.
+    void place(uint32_t i, const std::array<int32_t, 4>& at) {
+        builder_.set_positions(i, TokenPosition{at[0], at[1]}, TokenPosition{at[2], at[3]});
+    }
+    static std::array<int32_t, 4> positions_of(const Data& data, uint32_t i) {
+        return {data.start_line(i), data.start_column(i), data.stop_line(i), data.stop_column(i)};
+    }
+
+    // The tree, once every node of the final `data` has been added, linked and placed.
+    std::shared_ptr<ParseTree> build(const ns::NodeTable& table) {
+        return builder_.build(std::make_unique<ParsedTexts>(table), root_,
+                              [](uint32_t index) { return ns::ParseTreeData::id_of(index); });
+    }
+
+private:
+    const std::vector<uint32_t>& names_of(std::span<const ns::ContextMember> members, std::vector<uint32_t>& names) {
+        if (names.empty() && !members.empty()) {
+            names.reserve(members.size());
+            for (const ns::ContextMember& member : members) names.push_back(builder_.intern(member.name));
+        }
+        return names;
+    }
+
+    std::span<const ns::ContextClass> classes_;
+    const std::vector<MemberOrder>& orders_;
+    ParseTreeBuilder builder_;
+    // Names interned so far, by class entry; kNoNode (or empty) until first needed.
+    std::vector<uint32_t> class_names_;
+    std::vector<std::vector<uint32_t>> accessor_names_;
+    std::vector<std::vector<uint32_t>> label_names_;
+    uint32_t terminal_name_ = 0;
+    uint32_t error_name_ = 0;
+    std::vector<uint32_t> children_;
+    std::vector<uint64_t> child_keys_;
+    std::vector<uint32_t> found_;
+    uint32_t root_ = kNoNode;
+};
+
+std::shared_ptr<ParseTree> tree_of_parse(const ns::NodeTable& table, const ns::ParseTreeData& data) {
+    const auto n = static_cast<uint32_t>(data.size());
+    TreeAssembly assembly;
+    assembly.reserve(n, data.label_values.size());
+    for (uint32_t i = 0; i < n; ++i) {
+        assembly.add(data, i);
+        assembly.place(i, TreeAssembly::positions_of(data, i));
+        assembly.link(data, i);
+    }
+    return assembly.build(table);
 }
 
+// Assembles the tree of a long "multiStatement" parse on the calling thread
+// while the parse thread goes on, statement by statement: the caller would
+// otherwise only wait. The parse thread hands over copies of the entries it
+// has flattened; the root, whose subtree ends last, is linked at the end.
+class AssemblingObserver : public ns::ParseObserver {
+public:
+    void flattened(const ns::ParseTreeData& partial) override {
+        std::lock_guard lock(mutex_);
+        if (partial.nodes.size() < handed_nodes_ || partial.label_slots.size() < handed_slots_ ||
+            partial.label_values.size() < handed_values_ || !partial.foreign_class_names.empty()) {
+            usable_ = false;
+        }
+        if (!usable_) return;
+        hand_over(partial.nodes, handed_nodes_, pending_.nodes);
+        hand_over(partial.label_slots, handed_slots_, pending_.label_slots);
+        hand_over(partial.label_values, handed_values_, pending_.label_values);
+        // Positions read the tokens: all of them are read before the first
+        // statement is parsed, and the first pass adds none (a text that
+        // needs tokens made up is parsed again, without being followed).
+        if (!tokens_handed_) {
+            pending_.text = partial.text;
+            pending_.tokens = partial.tokens;
+            pending_.token_texts = partial.token_texts;
+            tokens_handed_ = true;
+        }
+        // Waking the caller costs the parse thread a system call: it is woken
+        // for a batch of entries, not for every statement.
+        if (waiting_ && pending_.nodes.size() >= kBatchNodes) ready_.notify_one();
+    }
+
+    void finished(bool complete) override {
+        std::lock_guard lock(mutex_);
+        done_ = true;
+        if (!complete) usable_ = false;
+        ready_.notify_one();
+    }
+
+    void meanwhile() override {
+        while (true) {
+            {
+                std::unique_lock lock(mutex_);
+                waiting_ = true;
+                ready_.wait(lock, [&] { return done_ || pending_.nodes.size() >= kBatchNodes; });
+                waiting_ = false;
+                if (!usable_) return;
+                if (pending_.nodes.empty()) return;  // done, and everything taken
+                append_from(pending_.nodes, 0, copy_.nodes);
+                append_from(pending_.label_slots, 0, copy_.label_slots);
+                append_from(pending_.label_values, 0, copy_.label_values);
+                if (!pending_.tokens.empty()) {
+                    copy_.text = std::move(pending_.text);
+                    copy_.tokens = std::move(pending_.tokens);
+                    copy_.token_texts = std::move(pending_.token_texts);
+                    pending_.tokens.clear();
+                }
+                pending_.nodes.clear();
+                pending_.label_slots.clear();
+                pending_.label_values.clear();
+            }
+            const auto n = static_cast<uint32_t>(copy_.nodes.size());
+            for (uint32_t i = assembly_.size(); i < n; ++i) {
+                assembly_.add(copy_, i);
+                if (i == 0) continue;
+                assembly_.place(i, TreeAssembly::positions_of(copy_, i));
+                assembly_.link(copy_, i);
+            }
+        }
+    }
+
+    // The tree of the finished parse, or null when the nodes followed are not its own.
+    std::shared_ptr<ParseTree> tree(const ns::NodeTable& table, const ns::ParseTreeData& data) {
+        std::lock_guard lock(mutex_);
+        if (!usable_ || !done_ || assembly_.size() == 0 || data.size() < assembly_.size()) return nullptr;
+        const auto n = static_cast<uint32_t>(data.size());
+        for (uint32_t i = assembly_.size(); i < n; ++i) {
+            assembly_.add(data, i);
+            assembly_.place(i, TreeAssembly::positions_of(data, i));
+            assembly_.link(data, i);
+        }
+        assembly_.place(0, TreeAssembly::positions_of(data, 0));
+        assembly_.link(data, 0);
+        copy_ = ns::ParseTreeData();
+        return assembly_.build(table);
+    }
+
+private:
+    // Appends what `from` holds past `handed`, and moves `handed` to its end.
+    template <class T>
+    static void hand_over(const std::vector<T>& from, size_t& handed, std::vector<T>& to) {
+        to.insert(to.end(), from.begin() + static_cast<std::ptrdiff_t>(handed), from.end());
+        handed = from.size();
+    }
+    template <class T>
+    static void append_from(const std::vector<T>& from, size_t begin, std::vector<T>& to) {
+        to.insert(to.end(), from.begin() + static_cast<std::ptrdiff_t>(begin), from.end());
+    }
+
+    static constexpr size_t kBatchNodes = 2048;
+
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    bool waiting_ = false;  // the caller sleeps until a batch is ready
+    bool done_ = false;
+    bool usable_ = true;
+    size_t handed_nodes_ = 0;
+    size_t handed_slots_ = 0;
+    size_t handed_values_ = 0;
+    bool tokens_handed_ = false;
+    ns::ParseTreeData pending_;  // handed over, not taken yet: nodes, labels and, once, the tokens
+    ns::ParseTreeData copy_;     // taken: the entries of the parse so far, and the tokens
+    TreeAssembly assembly_;
+};
 
 // ---------------------------------------------------------------- grammar tables
 
@@ -337,6 +498,8 @@ Value strings_value(const std::vector<std::string>& items) {
 
 struct NativeParse::Result {
     ns::ParseResult result;
+    // The tree assembled while the parse ran, when it was followed.
+    std::shared_ptr<AssemblingObserver> assembly;
 };
 
 NativeParse::NativeParse(std::shared_ptr<const Result> result) : result_(std::move(result)) {
@@ -359,6 +522,9 @@ std::shared_ptr<ParseTree> NativeParse::tree() const {
         for (size_t i = 0; i < nodes.size(); ++i) records.push_back(std::make_shared<ns::NodeTable::Ref>(nodes.share(i)));
         return build_native_tree(std::move(records));
     }
+    if (result_->assembly != nullptr) {
+        if (std::shared_ptr<ParseTree> assembled = result_->assembly->tree(nodes, *data)) return assembled;
+    }
     return tree_of_parse(nodes, *data);
 }
 
@@ -370,7 +536,12 @@ Value NativeParse::node_dicts() const {
 
 NativeParse run_native_parse(std::string_view text, std::string_view rule, bool trace) {
     auto result = std::make_shared<NativeParse::Result>();
-    result->result = ns::ASTBuilder().parse(text, rule, trace, true);
+    if (rule == "multiStatement" && !trace) {
+        result->assembly = std::make_shared<AssemblingObserver>();
+        result->result = ns::ASTBuilder().parse(text, rule, trace, true, result->assembly.get());
+    } else {
+        result->result = ns::ASTBuilder().parse(text, rule, trace, true);
+    }
     return NativeParse(std::move(result));
 }
 

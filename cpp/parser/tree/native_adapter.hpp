@@ -39,6 +39,8 @@ public:
     const std::string& trace_output() const;
     size_t node_count() const;
     // The tree over the node records (its root absent when there is none).
+    // A long "multiStatement" text's tree is assembled while the text is
+    // parsed, and the first call hands it out; later calls build it anew.
     std::shared_ptr<ParseTree> tree() const;
     // Every node record as a map (`native_record_dict`), in the parser's order.
     Value node_dicts() const;
@@ -52,6 +54,8 @@ private:
 
 // Parses `text` from the start rule "multiStatement", "singleStatement" or
 // "expression", with error recovery; `trace` asks for the parser's trace.
+// While a long untraced "multiStatement" text is parsed on a parse thread,
+// the calling thread assembles its tree from the statements parsed so far.
 NativeParse run_native_parse(std::string_view text, std::string_view rule, bool trace);
 
 // Runs `task` on a parse thread without waiting, and destroys it there (on

@@ -199,13 +199,34 @@ private:
     template <class WriteItem>
     void open_dict(const Dict& dict, int level, WriteItem&& write_item) {
         const auto& items = dict.items();
-        std::vector<size_t> order(items.size());
-        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-        std::stable_sort(order.begin(), order.end(),
-                         [&items](size_t a, size_t b) { return items[a].first.as_str() < items[b].first.as_str(); });
+        const size_t count = items.size();
+        auto before = [&items](size_t a, size_t b) { return items[a].first.as_str() < items[b].first.as_str(); };
+        // Most maps written here hold a few entries (a feature's parameters,
+        // its positions): their order is found in place, by a stable
+        // insertion sort, without the buffers a general sort allocates.
+        constexpr size_t kInPlace = 16;
+        size_t in_place[kInPlace];
+        std::vector<size_t> spilled;
+        size_t* order = in_place;
+        if (count > kInPlace) {
+            spilled.resize(count);
+            order = spilled.data();
+        }
+        for (size_t i = 0; i < count; ++i) order[i] = i;
+        if (count > kInPlace) {
+            std::stable_sort(order, order + count, before);
+        } else {
+            for (size_t i = 1; i < count; ++i) {
+                const size_t at = order[i];
+                size_t j = i;
+                for (; j > 0 && before(at, order[j - 1]); --j) order[j] = order[j - 1];
+                order[j] = at;
+            }
+        }
         out_ += '{';
         bool first = true;
-        for (size_t at : order) {
+        for (size_t k = 0; k < count; ++k) {
+            const size_t at = order[k];
             if (!first) out_ += ',';
             first = false;
             newline(level + 1);

@@ -168,5 +168,75 @@ TEST(NativeTree, AnErrorLeafHasNoPositionNativelyAndIsATerminalOnTheInterpreterS
     EXPECT_EQ(PythonContexts().get_hash(error), node_hash_of_text("terminal-0-0"));
 }
 
+
+// Everything a walk can read of a tree, node by node.
+std::string dump(const ParseTree& tree) {
+    std::string out = "root " + std::to_string(tree.root() ? tree.root().index() : kNoNode) + "\n";
+    auto position = [](const std::optional<TokenPosition>& p) {
+        return p ? std::to_string(p->line) + ":" + std::to_string(p->column) : std::string("-");
+    };
+    for (uint32_t i = 0; i < tree.size(); ++i) {
+        const ParseNode node = tree.node(i);
+        out += std::to_string(i) + " " + std::string(node.class_name()) + " " + std::to_string(static_cast<int>(node.kind())) +
+               " " + std::to_string(node.rule_index()) + " " + position(node.start()) + " " + position(node.stop()) + " ^" +
+               std::to_string(node.parent() ? node.parent().index() : kNoNode) + " [" + node.text() + "] [" +
+               node.input_stream() + "] id " + node.id() + " children";
+        for (const ParseNode& child : node.children()) out += " " + std::to_string(child.index());
+        for (MemberSource source : {MemberSource::Accessor, MemberSource::Label}) {
+            for (std::string_view name : node.member_names(source)) {
+                const MemberValue value = node.member(name, source);
+                out += " " + std::string(name) + (value.is_vector ? "*" : "") + (value.is_terminal ? "'" : "") + "=";
+                for (const ParseNode& target : value.nodes) out += std::to_string(target.index()) + ",";
+            }
+        }
+        out += "\n";
+    }
+    return out;
+}
+
+// A text long enough to be parsed on a thread of its own, with comments,
+// every kind of statement the listener handles most and, optionally, a
+// syntax error in its last statement.
+std::string long_text(bool faulty_end) {
+    const char* statements[] = {
+        "SELECT A + 1 AS B, C * 2 AS D FROM T WHERE A > 3 ORDER BY A DESC LIMIT 10",
+        "CREATE OR REPLACE FEATURE NS.F{n} AS CASE WHEN X > {n} THEN 'HIGH' ELSE 'LOW' END",
+        "SELECT SUM(X) OVER (PARTITION BY G ORDER BY H ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW) AS W",
+        "SELECT COALESCE(X, Y, {n}), CAST(X AS VARCHAR), X IS NOT NULL, X IN (1, 2, 3) -- note\n",
+        "WITH Q (G, H) AS (SELECT X, {n}) SELECT Q.G, ARRAY[1, 2, 3][1] /* inline */",
+        "CREATE FEATURES IN NS AS SELECT G{n} := X * {n}, H{n} := EXTRACT(YEAR FROM X)",
+        "SHOW FEATURES LIKE 'G%' IN NS WHERE X > {n} ORDER BY G LIMIT 5",
+        "DESCRIBE NS.X, NS.Y{n}",
+    };
+    std::string text;
+    for (int n = 0; text.size() < (40 << 10); ++n) {
+        std::string statement = statements[n % std::size(statements)];
+        for (size_t at; (at = statement.find("{n}")) != std::string::npos;) statement.replace(at, 3, std::to_string(n));
+        text += statement + ";\n";
+    }
+    if (faulty_end) text += "SELECT (1 + ;\n";
+    return text;
+}
+
+TEST(NativeTree, ALongTextsTreeAssembledWhileItIsParsedIsTheTreeOfItsRecords) {
+    for (bool faulty : {false, true}) {
+        NativeParse parse = run_native_parse(long_text(faulty), "multiStatement", false);
+        EXPECT_EQ(parse.errors().empty(), !faulty);
+        // The first tree may come from the parse itself; a later one is
+        // built from the finished records.
+        const std::string first = dump(*parse.tree());
+        const std::string again = dump(*parse.tree());
+        EXPECT_GT(parse.node_count(), 10000u);
+        EXPECT_EQ(first, again) << (faulty ? "with" : "without") << " a syntax error";
+    }
+    // Refused once many statements had been handed over: no tree at all.
+    std::string deep = long_text(false) + "SELECT ";
+    for (int i = 0; i < 10001; ++i) deep += "NOT ";
+    NativeParse refused = run_native_parse(deep + "1;\n", "multiStatement", false);
+    ASSERT_EQ(refused.errors().size(), 1u);
+    EXPECT_EQ(refused.node_count(), 0u);
+    EXPECT_FALSE(refused.tree()->root());
+}
+
 }  // namespace
 }  // namespace velmora

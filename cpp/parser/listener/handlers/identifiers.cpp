@@ -23,18 +23,19 @@ constexpr std::string_view kBuiltInConstants[] = {"CURRENT_TIMESTAMP", "E", "PI"
 void register_token(CustomOlvexListener& l, const ParseNode& ctx, const char* function, const Value& from,
                     std::optional<std::string> text) {
     if (!text) return;
+    // A new record of distinct keys: appended without looking for them.
     Value record = Value::dict();
     Dict& out = record.as_dict();
     out.reserve(12);
-    out.set(Value("function"), Value(function));
-    out.set(Value("feature_used"), Value(l.raise_if_feature_used_still_id(Value(*text))));
-    out.set(Value("context"), Value("REGISTER_TOKEN"));
-    out.set(Value("namespace"), Value(current_namespace(l)));
-    if (!from.is_none()) out.set(Value("from"), from);
-    out.set(Value("origins"), text_value(l.get_class_name(ctx)));
+    out.append_new(Value("function"), Value(function));
+    out.append_new(Value("feature_used"), Value(l.raise_if_feature_used_still_id(Value(*text))));
+    out.append_new(Value("context"), Value("REGISTER_TOKEN"));
+    out.append_new(Value("namespace"), Value(current_namespace(l)));
+    if (!from.is_none()) out.append_new(Value("from"), from);
+    out.append_new(Value("origins"), text_value(l.get_class_name(ctx)));
     const std::string raw = ctx.text();
     if (raw.size() >= 2 && raw.front() == '"' && raw.back() == '"')
-        out.set(Value("stylistic_details"), make_dict({{"quoted", Value(true)}}));
+        out.append_new(Value("stylistic_details"), make_dict({{"quoted", Value(true)}}));
     add_positions(record, ctx);
     l.global_state().set_value(AntlrSetValue::REGISTER_TOKEN, std::move(record), l.get_hash(ctx));
 }

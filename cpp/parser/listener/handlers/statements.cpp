@@ -24,15 +24,40 @@ Value list_entry(const Value& dict, const char* key) {
     return v.is_sequence() ? v : Value::list();
 }
 
+namespace {
+
+constexpr std::string_view kPositionKeys[] = {"start_line", "start_column", "stop_line", "stop_column"};
+
+// Whether the record holds one of the position keys, compared as the map
+// compares a text key (a text, or an enumeration member by its text).
+bool holds_position_key(const Dict& record) {
+    for (const auto& item : record.items()) {
+        if (!item.first.is_text()) continue;
+        const std::string& key = item.first.as_str();
+        for (std::string_view name : kPositionKeys)
+            if (key == name) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 // The same keys and values as get_position_info, without a dict of their own.
+// Records get them once, nearly always as new keys: one pass over the record
+// instead of a lookup per key.
 void add_positions(Value& record, const ParseNode& ctx) {
     const std::optional<TokenPosition> start = ctx ? ctx.start() : std::nullopt;
     const std::optional<TokenPosition> stop = ctx ? ctx.stop() : std::nullopt;
+    Value values[] = {start ? Value(static_cast<int64_t>(start->line)) : Value(),
+                      start ? Value(static_cast<int64_t>(start->column)) : Value(),
+                      stop ? Value(static_cast<int64_t>(stop->line)) : Value(),
+                      stop ? Value(static_cast<int64_t>(stop->column)) : Value()};
     Dict& out = record.as_dict();
-    out.set(Value("start_line"), start ? Value(static_cast<int64_t>(start->line)) : Value());
-    out.set(Value("start_column"), start ? Value(static_cast<int64_t>(start->column)) : Value());
-    out.set(Value("stop_line"), stop ? Value(static_cast<int64_t>(stop->line)) : Value());
-    out.set(Value("stop_column"), stop ? Value(static_cast<int64_t>(stop->column)) : Value());
+    const bool fresh = !holds_position_key(out);
+    for (size_t i = 0; i < std::size(kPositionKeys); ++i) {
+        if (fresh) out.append_new(Value(kPositionKeys[i]), std::move(values[i]));
+        else out.set(Value(kPositionKeys[i]), std::move(values[i]));
+    }
 }
 
 void set_if_held(const CustomOlvexListener& l, Value& record, const char* key, AntlrSetValue context) {
