@@ -80,12 +80,18 @@ Value to_value_memo(py::handle h, Memo& memo);
 
 namespace {
 
-Value text_of(PyObject* o) {
+// The UTF-8 text of a host text. An ASCII text, most of those crossing, is
+// its own UTF-8 and is read in place.
+std::string_view utf8_of(PyObject* o) {
+    if (PyUnicode_IS_COMPACT_ASCII(o))
+        return std::string_view(static_cast<const char*>(PyUnicode_DATA(o)), static_cast<size_t>(PyUnicode_GET_LENGTH(o)));
     Py_ssize_t size = 0;
     const char* data = PyUnicode_AsUTF8AndSize(o, &size);
     if (!data) throw py::error_already_set();
-    return Value(std::string_view(data, static_cast<size_t>(size)));
+    return std::string_view(data, static_cast<size_t>(size));
 }
+
+Value text_of(PyObject* o) { return Value(utf8_of(o)); }
 
 Value int_of(py::handle h);
 
@@ -185,13 +191,29 @@ Value to_value_memo(py::handle h, Memo& memo) {
         }
     }
     NestingGuard guard("while converting a value");
+    // A text, the most common item, skips the kinds tried before it.
+    auto convert_item = [&memo](PyObject* item) {
+        return Py_TYPE(item) == &PyUnicode_Type ? text_of(item) : to_value_memo(item, memo);
+    };
     if (is_dict) {
         Value d = Value::dict();
-        d.as_dict().reserve(static_cast<size_t>(PyDict_GET_SIZE(o)));
+        Dict& dict = d.as_dict();
+        dict.reserve(static_cast<size_t>(PyDict_GET_SIZE(o)));
         if (shared) memo.emplace(o, d);
+        // The host's keys are distinct, and exact texts stay distinct as
+        // engine keys: those are appended without a lookup until a key of
+        // another kind (which may equal a text as an engine key) comes.
+        bool distinct = true;
         Py_ssize_t pos = 0;
         PyObject *key, *value;
-        while (PyDict_Next(o, &pos, &key, &value)) d.as_dict().set(to_value_memo(key, memo), to_value_memo(value, memo));
+        while (PyDict_Next(o, &pos, &key, &value)) {
+            distinct = distinct && Py_TYPE(key) == &PyUnicode_Type;
+            Value k = convert_item(key);
+            if (distinct)
+                dict.append_new(std::move(k), convert_item(value));
+            else
+                dict.set(std::move(k), convert_item(value));
+        }
         return d;
     }
     Value out = is_tuple ? Value::tuple() : Value::list();
@@ -203,8 +225,10 @@ Value to_value_memo(py::handle h, Memo& memo) {
         // A key's hash may run host code; never read past a list that shrank.
         if (!is_tuple && i >= PyList_GET_SIZE(o)) break;
         PyObject* item = is_tuple ? PyTuple_GET_ITEM(o, i) : PyList_GET_ITEM(o, i);
-        // A text, the most common item, skips the kinds tried before it.
-        items.push_back(Py_TYPE(item) == &PyUnicode_Type ? text_of(item) : to_value_memo(item, memo));
+        if (Py_TYPE(item) == &PyUnicode_Type)
+            items.emplace_back(utf8_of(item));
+        else
+            items.push_back(to_value_memo(item, memo));
     }
     return out;
 }

@@ -52,6 +52,43 @@ void DeepCopyMemoTable::rehash(size_t slot_count) {
     }
 }
 
+namespace {
+
+// A container only one owner holds is reached by one path of the copied
+// graph alone: its copy is neither looked for in the memo nor recorded there.
+// Most containers of a feature are held so; recording them all made the memo
+// of a large container outgrow the caches.
+template <class T>
+bool held_once(const std::shared_ptr<T>& shared) {
+    return shared.use_count() == 1;
+}
+
+bool holds_plain_values_only(const ValueList& items) {
+    for (const Value& item : items)
+        if (item.identity()) return false;
+    return true;
+}
+
+// The copy of a map, recorded in the memo unless held once.
+std::shared_ptr<Dict> copy_dict(const std::shared_ptr<Dict>& source_ptr, bool once, DeepCopyMemo& memo) {
+    auto copy = std::make_shared<Dict>();
+    if (!once) memo.copies.emplace(source_ptr.get(), Value(copy));
+    const Dict& source = *source_ptr;
+    bool plain_keys = true;
+    for (const auto& item : source.items()) plain_keys = plain_keys && !item.first.identity();
+    if (plain_keys) {
+        // Keys that hold nothing are copies of themselves: the keys are taken
+        // whole (their order and index with them) and only the values are
+        // copied, instead of re-finding every key.
+        *copy = source.with_values([&memo](const Value& v) { return deep_copy(v, memo); });
+        return copy;
+    }
+    for (const auto& [k, v] : source.items()) copy->set(deep_copy(k, memo), deep_copy(v, memo));
+    return copy;
+}
+
+}  // namespace
+
 Value deep_copy(const Value& value) {
     DeepCopyMemo memo;
     return deep_copy(value, memo);
@@ -64,41 +101,57 @@ Value deep_copy(const Value& value, DeepCopyMemo& memo) {
     switch (value.kind()) {
         case K::List:
         case K::Tuple: {
-            if (const Value* seen = memo.copies.find(value.identity())) return *seen;
+            const bool once = held_once(value.sequence());
+            if (!once)
+                if (const Value* seen = memo.copies.find(value.identity())) return *seen;
+            const ValueList& items = value.items();
+            // A tuple cannot change: one of plain values is its own copy.
+            if (value.is_tuple() && holds_plain_values_only(items)) return value;
             Value copy = value.is_tuple() ? Value::tuple() : Value::list();
-            memo.copies.emplace(value.identity(), copy);
-            copy.items().reserve(value.items().size());
-            for (const Value& item : value.items()) copy.items().push_back(deep_copy(item, memo));
+            if (!once) memo.copies.emplace(value.identity(), copy);
+            ValueList& out = copy.items();
+            out.reserve(items.size());
+            for (const Value& item : items) out.push_back(deep_copy(item, memo));
             return copy;
         }
         case K::Dict: {
-            if (const Value* seen = memo.copies.find(value.identity())) return *seen;
-            Value copy = Value::dict();
-            memo.copies.emplace(value.identity(), copy);
-            const Dict& source = value.as_dict();
-            bool plain_keys = true;
-            for (const auto& item : source.items()) plain_keys = plain_keys && !item.first.identity();
-            if (plain_keys) {
-                // Keys that hold nothing are copies of themselves: the map is
-                // taken whole (its order and index with it) and only the
-                // values are replaced, instead of re-finding every key.
-                Dict& out = copy.as_dict();
-                out = source;
-                for (auto& item : out.items()) item.second = deep_copy(item.second, memo);
-                return copy;
-            }
-            for (const auto& [k, v] : source.items()) copy.as_dict().set(deep_copy(k, memo), deep_copy(v, memo));
-            return copy;
+            const bool once = held_once(value.dict_ptr());
+            if (!once)
+                if (const Value* seen = memo.copies.find(value.identity())) return *seen;
+            return Value(copy_dict(value.dict_ptr(), once, memo));
         }
         case K::Object: {
             auto* copyable = dynamic_cast<const DeepCopyable*>(value.as_object().get());
             if (!copyable) return value;
-            if (const Value* seen = memo.copies.find(copyable->memo_identity())) return *seen;
-            return copyable->deep_copy(memo);
+            const void* identity = copyable->memo_identity();
+            // An object named by an identity of its own (a host object) may
+            // be met again under another owner.
+            const bool once = held_once(value.as_object()) && identity == static_cast<const void*>(copyable);
+            if (!once)
+                if (const Value* seen = memo.copies.find(identity)) return *seen;
+            const void* outer = memo.held_once;
+            memo.held_once = once ? identity : nullptr;
+            try {
+                Value copy = copyable->deep_copy(memo);
+                memo.held_once = outer;
+                return copy;
+            } catch (...) {
+                memo.held_once = outer;
+                throw;
+            }
         }
         default:
             return value;
     }
+}
+
+std::shared_ptr<Dict> deep_copy(const std::shared_ptr<Dict>& map, DeepCopyMemo& memo) {
+    if (!map) return nullptr;
+    NestingGuard guard("while copying a value");
+    const bool once = held_once(map);
+    if (!once)
+        if (const Value* seen = memo.copies.find(map.get())) return seen->dict_ptr();
+    return copy_dict(map, once, memo);
 }
 
 }  // namespace velmora

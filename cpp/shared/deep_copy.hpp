@@ -1,7 +1,8 @@
 // Deep copies of engine values, for snapshots that must keep showing a value
 // as it stood when it was taken. Containers reached more than once (or
 // containing themselves) are copied once and shared in the copy, as the
-// host's own deep copy does.
+// host's own deep copy does; a tuple of plain values is its own copy, as in
+// the host.
 #pragma once
 
 #include <cstddef>
@@ -37,6 +38,16 @@ private:
 
 struct DeepCopyMemo {
     DeepCopyMemoTable copies;
+    // An engine object records its copy through remember(), first thing.
+    // The copy of an object only one owner holds is not recorded: nothing
+    // else in the copied graph leads to it, so it is never looked for.
+    template <class T>
+    void remember(const void* original, const std::shared_ptr<T>& copy) {
+        if (original != held_once) copies.emplace(original, Value(copy));
+    }
+    // The identity of the object being copied when its only owner is the
+    // value being copied, else null; set by deep_copy around the object's own.
+    const void* held_once = nullptr;
 };
 
 // An engine object that copies itself deeply. Objects that are not are
@@ -52,5 +63,9 @@ public:
 
 Value deep_copy(const Value& value);
 Value deep_copy(const Value& value, DeepCopyMemo& memo);
+// The copy of a map an engine object holds through a pointer of its own (null
+// stays null): what deep_copy(Value(map)) makes, without the reference the
+// wrapping Value would add (a map held once needs no entry in the memo).
+std::shared_ptr<Dict> deep_copy(const std::shared_ptr<Dict>& map, DeepCopyMemo& memo);
 
 }  // namespace velmora

@@ -55,6 +55,15 @@ const JsonObjectHook& json_object_hook() {
 
 void install_json_object_hook(std::unique_ptr<JsonObjectHook> hook) { installed_hook() = std::move(hook); }
 
+namespace {
+ObjectJsonWriter& installed_object_writer() {
+    static ObjectJsonWriter writer = nullptr;
+    return writer;
+}
+}  // namespace
+
+void install_object_json_writer(ObjectJsonWriter writer) { installed_object_writer() = writer; }
+
 // ---------------------------------------------------------------- scalars
 
 namespace {
@@ -72,7 +81,7 @@ void append_u_escape(std::string& out, unsigned unit) {
 }
 
 // Printable ASCII other than the quote and the backslash is written as it is.
-bool plain_ascii(unsigned char c) { return c >= 0x20 && c <= 0x7e && c != '"' && c != '\\'; }
+constexpr bool plain_ascii(unsigned char c) { return c >= 0x20 && c <= 0x7e && c != '"' && c != '\\'; }
 
 // Whether any of the eight bytes of `w` is not plain: a control character,
 // DEL, the quote, the backslash, or a byte of a multi-byte character.
@@ -97,7 +106,44 @@ size_t plain_run_end(std::string_view text, size_t i) {
     return i;
 }
 
+// The bytes written as they are in a quoted text.
+struct PlainBytes {
+    bool plain[256] = {};
+    constexpr PlainBytes() {
+        for (int c = 0; c < 256; ++c) plain[c] = plain_ascii(static_cast<unsigned char>(c));
+    }
+};
+constexpr PlainBytes kPlainBytes;
+
+// Whether no character of the text needs an escape: a short text byte by
+// byte, a longer one eight bytes at a time, its last word read where it ends.
+bool all_plain(std::string_view text) {
+    const size_t n = text.size();
+    if (n < 16) {
+        for (const char c : text)
+            if (!kPlainBytes.plain[static_cast<unsigned char>(c)]) return false;
+        return true;
+    }
+    uint64_t w;
+    for (size_t i = 0; i + 8 <= n; i += 8) {
+        std::memcpy(&w, text.data() + i, 8);
+        if (needs_escape_in(w)) return false;
+    }
+    std::memcpy(&w, text.data() + n - 8, 8);
+    return !needs_escape_in(w);
+}
+
 void append_quoted(std::string& out, std::string_view text) {
+    if (all_plain(text)) {
+        // Most texts (keys, names, kinds) are nothing else: one write.
+        const size_t at = out.size();
+        out.resize(at + text.size() + 2);
+        char* p = out.data() + at;
+        p[0] = '"';
+        std::memcpy(p + 1, text.data(), text.size());
+        p[text.size() + 1] = '"';
+        return;
+    }
     out += '"';
     for (size_t i = 0; i < text.size();) {
         // Runs of plain characters in one append: most texts are nothing else.
@@ -220,9 +266,7 @@ public:
 
 private:
     void newline(int level) {
-        if (compact_) return;
-        out_ += '\n';
-        out_.append(static_cast<size_t>(level) * 4, ' ');
+        if (!compact_) append_json_newline(out_, level);
     }
 
     void append_int(int64_t i) {
@@ -461,7 +505,13 @@ std::string sorted_pretty_json(const Value& value, const JsonObjectHook& hook) {
     return w.take();
 }
 
-std::string sorted_pretty_json(const Value& value) { return sorted_pretty_json(value, json_object_hook()); }
+std::string sorted_pretty_json(const Value& value) {
+    if (const ObjectJsonWriter writer = installed_object_writer()) {
+        std::string out;
+        if (writer(value, out)) return out;
+    }
+    return sorted_pretty_json(value, json_object_hook());
+}
 
 std::string pretty_json(const Value& value) {
     Writer w(json_object_hook(), false);
@@ -483,6 +533,18 @@ std::optional<std::string> pprint(const Value& stuff, bool as_string) {
 }
 
 void append_json_quoted(std::string& out, std::string_view text) { append_quoted(out, text); }
+
+void append_json_newline(std::string& out, int level) {
+    // A line break and the indentation of the shallower levels, in one piece.
+    static const std::string lines = "\n" + std::string(32 * 4, ' ');
+    const size_t width = static_cast<size_t>(level) * 4;
+    if (width < lines.size()) {
+        out.append(lines.data(), width + 1);
+        return;
+    }
+    out += '\n';
+    out.append(width, ' ');
+}
 
 std::string json_float_text(double d) { return float_text(d); }
 

@@ -35,10 +35,21 @@ const JsonObjectHook& json_object_hook();
 // Called once by the host layer when it loads.
 void install_json_object_hook(std::unique_ptr<JsonObjectHook> hook);
 
+// Writes the text sorted_pretty_json(value) gives for values that hold
+// objects a higher layer can write straight from their fields, without the
+// plain maps the hook would convert them to first; returns false, writing
+// nothing, to leave a value to the general writer. The text must be the
+// general writer's. Filled once by that layer when it initialises.
+using ObjectJsonWriter = bool (*)(const Value& value, std::string& out);
+void install_object_json_writer(ObjectJsonWriter writer);
+
 // Appends `text` as a JSON string the way the host's json.dumps writes it by
 // default: ASCII only, other characters as \uXXXX escapes (surrogate pairs
 // beyond U+FFFF).
 void append_json_quoted(std::string& out, std::string_view text);
+
+// A line break and the indentation of `level` (four spaces each).
+void append_json_newline(std::string& out, int level);
 
 // A float as the host's json.dumps writes it (NaN and the infinities by name).
 std::string json_float_text(double d);
@@ -46,7 +57,8 @@ std::string json_float_text(double d);
 // Throws TypeError for a map key that is not a text, number, bool or None, or
 // for keys that cannot be ordered against each other; ValueError for a
 // container that contains itself; RecursionError for values (or chains of
-// object conversions) nested deeper than kMaxNestingDepth.
+// object conversions) nested deeper than kMaxNestingDepth. The first form
+// writes objects through the installed object writer when there is one.
 std::string sorted_pretty_json(const Value& value);
 std::string sorted_pretty_json(const Value& value, const JsonObjectHook& hook);
 

@@ -345,13 +345,25 @@ namespace {
 
 // Where a hash starts probing in a table of `size` (a power of two) slots:
 // the high bits of a multiplicative mix, as integer keys hash to themselves.
-size_t first_slot(size_t hash, size_t size) {
-    return static_cast<size_t>((static_cast<uint64_t>(hash) * 0x9E3779B97F4A7C15ull) >> 32) & (size - 1);
-}
-
 uint32_t slot_tag(size_t hash) {
     const uint64_t h = hash;
     return static_cast<uint32_t>(h ^ (h >> 32));
+}
+
+// Where a key starts probing in a table of `size` (a power of two) slots,
+// from the tag of its hash alone: a growing table places its keys again
+// from the tags it holds, without hashing any key again.
+size_t first_slot_of_tag(uint32_t tag, size_t size) {
+    return static_cast<size_t>((static_cast<uint64_t>(tag) * 0x9E3779B97F4A7C15ull) >> 32) & (size - 1);
+}
+
+size_t first_slot(size_t hash, size_t size) { return first_slot_of_tag(slot_tag(hash), size); }
+
+void place_slot(std::vector<Dict::Slot>& slots, Dict::Slot slot) {
+    const size_t mask = slots.size() - 1;
+    size_t i = first_slot_of_tag(slot.tag, slots.size());
+    while (slots[i].at != 0) i = (i + 1) & mask;
+    slots[i] = slot;
 }
 
 // The position of the item whose key `same` accepts, or npos.
@@ -390,8 +402,18 @@ size_t Dict::find(const Value& key, std::optional<size_t>* hash) const {
 
 size_t Dict::find_text(std::string_view text, std::optional<size_t>* hash) const {
     if (slots_.empty()) {
-        for (size_t i = 0; i < items_.size(); ++i)
-            if (is_text_key(items_[i].first, text)) return i;
+        // Most keys of a short map are texts of other lengths or other first
+        // letters: those are passed over without a call to compare them.
+        const size_t size = text.size();
+        const char first = size ? text.front() : '\0';
+        for (size_t i = 0; i < items_.size(); ++i) {
+            const Value& key = items_[i].first;
+            if (const std::string* own = key.if_str()) {
+                if (own->size() == size && (size == 0 || ((*own)[0] == first && *own == text))) return i;
+            } else if (key.is_enum() && key.as_str() == text) {
+                return i;
+            }
+        }
         return npos;
     }
     // A text key hashes as its text does.
@@ -469,8 +491,11 @@ void Dict::append(Value key, Value value, std::optional<size_t> hash) {
         return;
     }
     if (2 * items_.size() > slots_.size()) {
-        reindex();
-        return;
+        // The index doubles; the keys it holds keep their tags.
+        std::vector<Slot> held = std::move(slots_);
+        slots_.assign(2 * held.size(), Slot{});
+        for (const Slot& slot : held)
+            if (slot.at != 0) place_slot(slots_, slot);
     }
     index_item(items_.size() - 1, hash ? *hash : items_.back().first.hash());
 }

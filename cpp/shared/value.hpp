@@ -190,6 +190,18 @@ public:
     void append_new(Value key, Value value) { append(std::move(key), std::move(value), std::nullopt); }
     bool erase(const Value& key);
     void reserve(size_t n) { items_.reserve(n); }
+    // A map of the same keys, in the same order and with the same index,
+    // whose values are value_of(v) of this map's: a copy that finds no key
+    // again.
+    template <class ValueOf>
+    Dict with_values(ValueOf&& value_of) const {
+        Dict out;
+        out.items_.reserve(items_.size());
+        for (const auto& [k, v] : items_) out.items_.emplace_back(k, value_of(v));
+        out.slots_ = slots_;
+        out.key_stamp_ = key_stamp_;
+        return out;
+    }
     const std::vector<Item>& items() const { return items_; }
     std::vector<Item>& items() { return items_; }
     // Every stored Value, keys and values: each is one owner of what it holds.

@@ -1,5 +1,6 @@
 #include "translator/dependencies.hpp"
 
+#include <algorithm>
 #include <deque>
 #include <unordered_map>
 #include <unordered_set>
@@ -28,8 +29,16 @@ constexpr size_t kMaxExpressionNesting = 1000;
 // The names in order, each at its first place.
 Names deduplicated(const Names& names) {
     Names out;
-    std::unordered_set<std::string_view> seen;
     out.reserve(names.size());
+    // A feature reads a handful of names: a scan of those kept beats hashing
+    // them into a set made for the call.
+    constexpr size_t kScanned = 16;
+    if (names.size() <= kScanned) {
+        for (const auto& n : names)
+            if (std::find(out.begin(), out.end(), n) == out.end()) out.push_back(n);
+        return out;
+    }
+    std::unordered_set<std::string_view> seen;
     for (const auto& n : names)
         if (seen.insert(n).second) out.push_back(n);
     return out;
@@ -96,64 +105,124 @@ public:
     Names run() {
         const std::string kind = get_feature_function(name_, lf_);
         Names c;
-        if (kind == "INPUT" || kind == "INPUT_TRANSFORM_L") {
-        } else if (kind == "VALUE" || kind == "BIND_VALUE") {
-            ExprPtr value = param("value");
-            if (value->is_identifier()) c.push_back(value->get_value_identifier());
-        } else if (kind == "IS_UPSTREAM_OF" || kind == "IS_DOWNSTREAM_OF" || kind == "DEPTH_RELATIVE_TO") {
-            // The SQL templates of these functions read the two features.
-            c = {"NAME", "DEPENDENCIES"};
-        } else if (kind == "TRANSFORM_L" || kind == "TRANSFORM_C" || kind == "TRANSFORM_U" || kind == "TRANSFORM_A") {
-            c.push_back(name_of("from"));
-            const Feature& f = *get_feature(name_, lf_);
-            if (ExprPtr by = param_held(f, "by")) {
-                if (by->is_not_empty() && by->is_identifier()) c.push_back(by->get_value_identifier());
-                else if (by->is_not_empty() && is_feature_literal(*by, lf_)) c.push_back(by->get_value_feature_name());
+        switch (rule_of(kind)) {
+            case Rule::Input:
+            case Rule::Binding:
+                break;
+            case Rule::Value: {
+                ExprPtr value = param("value");
+                if (value->is_identifier()) c.push_back(value->get_value_identifier());
+                break;
             }
-            feature_keys(f, c);
-        } else if (kind == "EXTEND" || kind == "EXTRACT") {
-            c.push_back(name_of("base"));
-        } else if (kind == "ARRAY_MERGE_JOIN_FN") {
-            identifiers_of("expressions", c);
-            feature_keys(*get_feature(name_, lf_), c);
-        } else if (kind == "VARIANT") {
-            follow_matters_ = true;
-            if (follow_) {
+            case Rule::Relation:
+                // The SQL templates of these functions read the two features.
+                c = {"NAME", "DEPENDENCIES"};
+                break;
+            case Rule::Transform: {
+                c.push_back(name_of("from"));
+                const Feature& f = *get_feature(name_, lf_);
+                if (ExprPtr by = param_held(f, "by")) {
+                    if (by->is_not_empty() && by->is_identifier()) c.push_back(by->get_value_identifier());
+                    else if (by->is_not_empty() && is_feature_literal(*by, lf_))
+                        c.push_back(by->get_value_feature_name());
+                }
+                feature_keys(f, c);
+                break;
+            }
+            case Rule::Base:
                 c.push_back(name_of("base"));
-                identifiers_of("replacement", c);
-            }
-        } else if (kind == "MACRO" || kind == "PREPARED_STATEMENT") {
-            follow_matters_ = true;
-            if (follow_) {
-                c.push_back(name_of("base"));
-                identifiers_of("inputs", c);
-            }
-        } else if (kind == "EXTRACT_FROM_TABLE") {
-            c.push_back(name_of("table"));
-        } else if (kind == "BIND_SQL" || kind == "BIND_SQL_OR" || kind == "BIND_COLUMNS" ||
-                   kind == "EXTERNAL_WITH_BINDINGS") {
-        } else if (kind == "BIND_VALUES") {
-            c.push_back(name_of("array"));
-        } else if (kind == "EXTERNAL_SQL_QUERY" || kind == "EXTERNAL_VIEW_QUERY") {
-            sql_references("query", c);
-            sql_references("on_condition", c);
-        } else if (kind == "EXTERNAL_REDIS") {
-            c.push_back(name_of("key"));
-        } else if (kind == "AGGREGATE") {
-            c = members();
-        } else if (is_aggregate_function(kind)) {
-            aggregate_function(kind, c);
-        } else {
-            // A function the library does not know is a feature of that name
-            // (a user-defined function): the feature depends on it.
-            if (!global_function_registry()->get_function(kind, true))
-                additional_.set(Value(std::string(name_)), Value::list({Value(kind)}));
-            return generic_rule(*get_feature(name_, lf_), name_, lf_, additional_, follow_, &follow_matters_);
+                break;
+            case Rule::MergeJoin:
+                identifiers_of("expressions", c);
+                feature_keys(*get_feature(name_, lf_), c);
+                break;
+            case Rule::Variant:
+                follow_matters_ = true;
+                if (follow_) {
+                    c.push_back(name_of("base"));
+                    identifiers_of("replacement", c);
+                }
+                break;
+            case Rule::MacroOrPrepared:
+                follow_matters_ = true;
+                if (follow_) {
+                    c.push_back(name_of("base"));
+                    identifiers_of("inputs", c);
+                }
+                break;
+            case Rule::FromTable:
+                c.push_back(name_of("table"));
+                break;
+            case Rule::BindValues:
+                c.push_back(name_of("array"));
+                break;
+            case Rule::ExternalQuery:
+                sql_references("query", c);
+                sql_references("on_condition", c);
+                break;
+            case Rule::Redis:
+                c.push_back(name_of("key"));
+                break;
+            case Rule::Aggregate:
+                c = members();
+                break;
+            case Rule::Other:
+                if (is_aggregate_function(kind)) {
+                    aggregate_function(kind, c);
+                    break;
+                }
+                // A function the library does not know is a feature of that name
+                // (a user-defined function): the feature depends on it.
+                if (!global_function_registry()->get_function(kind, true))
+                    additional_.set(Value(std::string(name_)), Value::list({Value(kind)}));
+                return generic_rule(*get_feature(name_, lf_), name_, lf_, additional_, follow_, &follow_matters_);
         }
         return finish(std::move(c), name_, additional_);
     }
 
 private:
+    // The functions with a rule of their own; any other is an aggregate
+    // function or falls to the generic rule.
+    enum class Rule {
+        Input, Value, Relation, Transform, Base, MergeJoin, Variant, MacroOrPrepared, FromTable, Binding,
+        BindValues, ExternalQuery, Redis, Aggregate, Other
+    };
+    // Found by one lookup: every feature of a request passes here, most of
+    // them with a function of the generic rule.
+    static Rule rule_of(std::string_view kind) {
+        static const std::unordered_map<std::string_view, Rule> rules = {
+            {"INPUT", Rule::Input},
+            {"INPUT_TRANSFORM_L", Rule::Input},
+            {"VALUE", Rule::Value},
+            {"BIND_VALUE", Rule::Value},
+            {"IS_UPSTREAM_OF", Rule::Relation},
+            {"IS_DOWNSTREAM_OF", Rule::Relation},
+            {"DEPTH_RELATIVE_TO", Rule::Relation},
+            {"TRANSFORM_L", Rule::Transform},
+            {"TRANSFORM_C", Rule::Transform},
+            {"TRANSFORM_U", Rule::Transform},
+            {"TRANSFORM_A", Rule::Transform},
+            {"EXTEND", Rule::Base},
+            {"EXTRACT", Rule::Base},
+            {"ARRAY_MERGE_JOIN_FN", Rule::MergeJoin},
+            {"VARIANT", Rule::Variant},
+            {"MACRO", Rule::MacroOrPrepared},
+            {"PREPARED_STATEMENT", Rule::MacroOrPrepared},
+            {"EXTRACT_FROM_TABLE", Rule::FromTable},
+            {"BIND_SQL", Rule::Binding},
+            {"BIND_SQL_OR", Rule::Binding},
+            {"BIND_COLUMNS", Rule::Binding},
+            {"EXTERNAL_WITH_BINDINGS", Rule::Binding},
+            {"BIND_VALUES", Rule::BindValues},
+            {"EXTERNAL_SQL_QUERY", Rule::ExternalQuery},
+            {"EXTERNAL_VIEW_QUERY", Rule::ExternalQuery},
+            {"EXTERNAL_REDIS", Rule::Redis},
+            {"AGGREGATE", Rule::Aggregate},
+        };
+        const auto at = rules.find(kind);
+        return at == rules.end() ? Rule::Other : at->second;
+    }
+
     ExprPtr param(const char* p) const { return get_feature_param(name_, p, lf_); }
     std::string name_of(const char* p) const { return param(p)->get_value_identifier(); }
 

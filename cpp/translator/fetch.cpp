@@ -5,6 +5,8 @@
 #include <map>
 #include <mutex>
 #include <stdexcept>
+#include <string_view>
+#include <unordered_set>
 
 #include "datamodel/expr_and_features/expression_factory.hpp"
 #include "datamodel/functions/function_accessors.hpp"
@@ -291,13 +293,8 @@ struct LayeringInputs {
     std::optional<LanguageEnum> language;
 
     // The node lists as the layering reads them on entry (its own loading
-    // refreshes them), the features as it leaves them (loaded and typed).
-    static LayeringInputs of(const LocalFeatures& lf) {
-        LayeringInputs in = nodes_of(lf);
-        in.take_features(lf);
-        return in;
-    }
-
+    // refreshes them); take_features adds the features as it leaves them
+    // (loaded and typed).
     static LayeringInputs nodes_of(const LocalFeatures& lf) {
         LayeringInputs in;
         in.final_nodes = Value::list(lf.final_nodes.items());
@@ -340,20 +337,38 @@ struct LayeringInputs {
         return a == b;
     }
 
-    bool operator==(const LayeringInputs& o) const {
-        if (features.size() != o.features.size() || language != o.language || !(final_nodes == o.final_nodes) ||
-            !(intermediary_nodes == o.intermediary_nodes) || !(isolated_features == o.isolated_features) ||
-            !(options == o.options))
+    // Whether the container now holds what was taken from it: the same node
+    // lists and options, and the same features, each with the same function,
+    // parameter objects, type and dependencies.
+    bool matches(const LocalFeatures& lf) const {
+        auto same_items = [](const Value& held, const Value& taken) {
+            const ValueList& a = held.items();
+            const ValueList& b = taken.items();
+            if (a.size() != b.size()) return false;
+            for (size_t i = 0; i < a.size(); ++i)
+                if (!(a[i] == b[i])) return false;
+            return true;
+        };
+        const Dict& held = *lf.features();
+        if (held.size() != features.size() || language != lf.language() || !same_items(lf.final_nodes, final_nodes) ||
+            !same_items(lf.intermediary_nodes, intermediary_nodes) ||
+            !same_items(lf.isolated_features, isolated_features) || !same_items(lf.options, options))
             return false;
-        for (size_t i = 0; i < features.size(); ++i) {
-            const FeatureMark& a = features[i];
-            const FeatureMark& b = o.features[i];
-            if (!(a.name == b.name) || a.feature != b.feature || a.function != b.function || a.params != b.params ||
-                a.params_stamp != b.params_stamp || a.type != b.type || !same(a.unnamed, b.unnamed) ||
-                a.dependencies != b.dependencies || a.param_values.size() != b.param_values.size())
+        size_t i = 0;
+        for (const auto& [name, value] : held.items()) {
+            const FeatureMark& mark = features[i++];
+            if (!(name == mark.name)) return false;
+            const FeaturePtr feature = feature_of_value(value);
+            if (feature != mark.feature) return false;
+            if (!feature) continue;
+            const Feature& f = *feature;
+            if (f.function != mark.function || f.params != mark.params || f.params->key_stamp() != mark.params_stamp ||
+                f.feature_type != mark.type || !same(f.unnamed_dependencies, mark.unnamed) ||
+                f.dependencies != mark.dependencies || f.params->size() != mark.param_values.size())
                 return false;
-            for (size_t k = 0; k < a.param_values.size(); ++k)
-                if (!same(a.param_values[k], b.param_values[k])) return false;
+            size_t k = 0;
+            for (const auto& item : f.params->items())
+                if (!same(item.second, mark.param_values[k++])) return false;
         }
         return true;
     }
@@ -368,7 +383,7 @@ struct LayeringInputs {
 class LayeringMemo {
 public:
     Value layering(LocalFeatures& lf) {
-        if (held_ && !may_be_rewritten(lf) && LayeringInputs::of(lf) == inputs_) {
+        if (held_ && !may_be_rewritten(lf) && inputs_.matches(lf)) {
             add_output_data("ast_layering_audit", audit_);
             return result_;
         }
@@ -389,10 +404,14 @@ private:
     static bool may_be_rewritten(const LocalFeatures& lf) {
         for (const Value& option : lf.options.items())
             if (option.is_text() && option.as_str() == "transform_a") return true;
+        // A container repeats a few functions over many features: each is
+        // judged once (the aggregate check looks it up in the registry).
+        std::unordered_set<std::string_view> judged;
         for (const auto& [name, value] : lf.features()->items()) {
             const FeaturePtr feature = feature_of_value(value);
-            if (!feature || fetch_seams().needed_by(feature->function) || rewritten_beyond_seams(feature->function))
-                return true;
+            if (!feature) return true;
+            if (!judged.insert(feature->function).second) continue;
+            if (fetch_seams().needed_by(feature->function) || rewritten_beyond_seams(feature->function)) return true;
         }
         return false;
     }

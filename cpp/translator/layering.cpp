@@ -53,11 +53,14 @@ Value names_value(const Names& names) {
     return out;
 }
 
-Names names_of_list(const Value& list, const std::string& what) {
-    if (!list.is_sequence()) throw TypeError(what + " must be a list, not " + list.type_name());
+// `what` gives the list's description, made only for a refusal.
+template <class What>
+Names names_of_list(const Value& list, What&& what) {
+    if (!list.is_sequence()) throw TypeError(what() + " must be a list, not " + list.type_name());
     Names out;
+    out.reserve(list.items().size());
     for (const Value& v : list.items()) {
-        if (!v.is_text()) throw TypeError(what + " must be a list of str, not of " + v.type_name());
+        if (!v.is_text()) throw TypeError(what() + " must be a list of str, not of " + v.type_name());
         out.push_back(v.as_str());
     }
     return out;
@@ -437,7 +440,7 @@ ComputeFeaturesPerLayerOutputPtr compute_features_per_layer(const std::vector<st
             } else {
                 deps = names_value(compute_direct_dependencies(work[i], lf, additional, false));
             }
-            Names dep_names = names_of_list(deps, "the direct dependencies of " + py_repr_string(work[i]));
+            Names dep_names = names_of_list(deps, [&] { return "the direct dependencies of " + py_repr_string(work[i]); });
             std::vector<dag::NodeId> ids;
             ids.reserve(dep_names.size());
             for (const auto& d : dep_names) ids.push_back(names.intern(d));

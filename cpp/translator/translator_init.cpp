@@ -7,6 +7,7 @@
 #include "translator/layering.hpp"
 #include "translator/local_function_loading.hpp"
 #include "translator/query/query_assembly.hpp"
+#include "translator/query/plan_display.hpp"
 #include "translator/query/query_plan.hpp"
 #include "translator/rewrites/extension_rewrites.hpp"
 #include "translator/query/transform_c.hpp"
@@ -39,6 +40,7 @@ void initialize_translator() {
     install_local_features_steps(steps);
     inference::initialize_inference();
     install_query_plan_steps();
+    install_display_json_writer();
     install_core_rewrites();
     install_table_rewrites();
     install_transform_l_generators();

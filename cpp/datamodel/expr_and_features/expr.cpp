@@ -215,14 +215,14 @@ void Expr::copy_common_into(Expr& target, DeepCopyMemo& memo) const {
 
 Value IdentifierExpr::deep_copy(DeepCopyMemo& memo) const {
     auto out = std::make_shared<IdentifierExpr>(name());
-    memo.copies.emplace(memo_identity(), Value(out));
+    memo.remember(memo_identity(), out);
     copy_common_into(*out, memo);
     return Value(out);
 }
 
 Value LiteralExpr::deep_copy(DeepCopyMemo& memo) const {
     auto out = std::make_shared<LiteralExpr>(Value(), nullptr);
-    memo.copies.emplace(memo_identity(), Value(out));
+    memo.remember(memo_identity(), out);
     copy_common_into(*out, memo);
     return Value(out);
 }
@@ -236,14 +236,14 @@ ArrayExpr::ArrayExpr(Value elements, TypePtr type) : Expr(Value(), std::move(typ
 
 Value ArrayExpr::deep_copy(DeepCopyMemo& memo) const {
     auto out = std::make_shared<ArrayExpr>();
-    memo.copies.emplace(memo_identity(), Value(out));
+    memo.remember(memo_identity(), out);
     copy_common_into(*out, memo);
     return Value(out);
 }
 
 Value EmptyExpr::deep_copy(DeepCopyMemo& memo) const {
     auto out = std::make_shared<EmptyExpr>();
-    memo.copies.emplace(memo_identity(), Value(out));
+    memo.remember(memo_identity(), out);
     copy_common_into(*out, memo);
     return Value(out);
 }

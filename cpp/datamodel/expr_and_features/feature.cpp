@@ -93,18 +93,27 @@ Feature::Feature(std::string name_, std::string function_)
 
 FeaturePtr Feature::from_fields(const Dict& fields) {
     const MemberTable& table = member_table();
+    // The member of each field, found once: the check below and the
+    // setting after it both need it.
+    std::vector<const Member*> members;
+    members.reserve(fields.size());
+    const Value* name = nullptr;
+    const Value* function = nullptr;
     for (const auto& [k, v] : fields.items()) {
         if (!k.is_text()) throw TypeError("Feature() field names must be str, not " + k.type_name());
-        const Member* m = table.find(k.as_str());
-        if (!m || m->is_method()) throw TypeError("Feature() got an unexpected field '" + k.as_str() + "'");
+        const std::string& field = k.as_str();
+        const Member* m = table.find(field);
+        if (!m || m->is_method()) throw TypeError("Feature() got an unexpected field '" + field + "'");
+        members.push_back(m);
+        if (field == "name") name = &v;
+        else if (field == "function") function = &v;
     }
-    for (const char* required : {"name", "function"})
-        if (!fields.contains(Value(required)))
-            throw TypeError(std::string("Feature() missing required field '") + required + "'");
-    auto f = std::make_shared<Feature>(text_field(*fields.get(Value("name")), "name"),
-                                       text_field(*fields.get(Value("function")), "function"));
-    for (const auto& [k, v] : fields.items())
-        if (k.as_str() != "name" && k.as_str() != "function") f->set_field(k.as_str(), v);
+    if (!name) throw TypeError("Feature() missing required field 'name'");
+    if (!function) throw TypeError("Feature() missing required field 'function'");
+    auto f = std::make_shared<Feature>(text_field(*name, "name"), text_field(*function, "function"));
+    const auto& items = fields.items();
+    for (size_t i = 0; i < items.size(); ++i)
+        if (&items[i].second != name && &items[i].second != function) members[i]->set(*f, items[i].second);
     return f;
 }
 
@@ -160,17 +169,21 @@ size_t Feature::hash() const { return std::hash<std::string>{}(name); }
 
 Value Feature::deep_copy(DeepCopyMemo& memo) const {
     auto out = std::make_shared<Feature>(*this);
-    memo.copies.emplace(memo_identity(), Value(out));
-    auto copied = [&memo](const std::shared_ptr<Dict>& d) {
-        return d ? velmora::deep_copy(Value(d), memo).dict_ptr() : nullptr;
-    };
-    out->params = copied(params);
-    out->meta = copied(meta);
-    out->properties = copied(properties);
-    out->computed_properties = copied(computed_properties);
+    // The member-wise copy took a second reference to each map: dropped
+    // before the maps are copied, a map only this feature holds reads as
+    // held once and stays out of the memo.
+    for (std::shared_ptr<Dict>* map : {&out->params, &out->meta, &out->properties, &out->computed_properties,
+                                       &out->dependencies, &out->stylistic_details})
+        map->reset();
+    out->unnamed_dependencies = Value();
+    memo.remember(memo_identity(), out);
+    out->params = velmora::deep_copy(params, memo);
+    out->meta = velmora::deep_copy(meta, memo);
+    out->properties = velmora::deep_copy(properties, memo);
+    out->computed_properties = velmora::deep_copy(computed_properties, memo);
     out->unnamed_dependencies = velmora::deep_copy(unnamed_dependencies, memo);
-    out->dependencies = copied(dependencies);
-    out->stylistic_details = copied(stylistic_details);
+    out->dependencies = velmora::deep_copy(dependencies, memo);
+    out->stylistic_details = velmora::deep_copy(stylistic_details, memo);
     return Value(out);
 }
 

@@ -18,8 +18,9 @@ namespace velmora {
 
 namespace {
 
-// About how many containers one feature of a request holds (see clone()).
-constexpr size_t kMemoEntriesPerFeature = 24;
+// About how many containers and objects of one feature of a request other
+// parts of the request hold as well (see clone()).
+constexpr size_t kMemoEntriesPerFeature = 8;
 
 FeaturePtr require_feature(const Value& v, const std::string& name) {
     auto f = feature_of_value(v);
@@ -149,18 +150,18 @@ LocalFeaturesPtr LocalFeatures::union_with(const LocalFeatures& other) const {
 
 LocalFeaturesPtr LocalFeatures::clone() const {
     DeepCopyMemo memo;
-    // A feature brings some tens of containers (its maps, expressions and
-    // their lists) into the memo: reserved up front, the memo of a large
-    // container is not rehashed over and over while it fills.
+    // A feature brings some of its containers (those held elsewhere too,
+    // such as the expressions the builder keeps by node id) into the memo:
+    // reserved up front, the memo of a large container is not rehashed over
+    // and over while it fills.
     memo.copies.reserve(features_->size() * kMemoEntriesPerFeature);
     return local_features_of_value(deep_copy(memo));
 }
 
 Value LocalFeatures::deep_copy(DeepCopyMemo& memo) const {
     auto out = std::make_shared<LocalFeatures>();
-    memo.copies.emplace(memo_identity(), Value(out));
-    out->features_->reserve(features_->size());
-    for (const auto& [k, v] : features_->items()) out->features_->set(k, velmora::deep_copy(v, memo));
+    memo.remember(memo_identity(), out);
+    *out->features_ = features_->with_values([&memo](const Value& v) { return velmora::deep_copy(v, memo); });
     out->language_ = language_;
     out->final_nodes = velmora::deep_copy(final_nodes, memo);
     out->options = velmora::deep_copy(options, memo);
@@ -296,8 +297,9 @@ Value LocalFeatures::compute_features_per_layer(const std::shared_ptr<Dict>& add
 Value LocalFeatures::prepare_query() { return compute_features_per_layer(nullptr, false); }
 
 bool holds_feature_references(const LocalFeatures& local_features) {
-    for (const auto& [name, feature] : local_features.all_items()) {
-        const std::string& function = feature->function;
+    // Read in place: asked of every base container, it needs no copy of the names.
+    for (const auto& [name, held] : local_features.features()->items()) {
+        const std::string_view function = feature_of_value(held)->function;
         if (function == "VARIANT" || function == "MACRO" || function == "PREPARED_STATEMENT") return true;
     }
     return false;

@@ -91,7 +91,8 @@ template <size_t N>
 Value log_entry(const std::array<const Value*, N>& keys, std::array<Value, N> values) {
     auto entry = std::make_shared<Dict>();
     entry->reserve(N);
-    for (size_t i = 0; i < N; ++i) entry->set(*keys[i], std::move(values[i]));
+    // The keys are distinct: appended without looking for them.
+    for (size_t i = 0; i < N; ++i) entry->append_new(*keys[i], std::move(values[i]));
     return Value(std::move(entry));
 }
 

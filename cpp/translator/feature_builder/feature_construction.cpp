@@ -126,40 +126,59 @@ Value dict_entry(const Value* entry, const Value& key) {
 Value entry_or(const Value* entry) { return entry ? *entry : Value(); }
 
 std::optional<Value> tuple_of_positions(const RecordView& v) {
-    const Value start_line = entry_or(v.start_line);
-    if (start_line.is_none()) return std::nullopt;
-    return Value::tuple({start_line, entry_or(v.start_column), entry_or(v.stop_line), entry_or(v.stop_column)});
+    if (!v.start_line || v.start_line->is_none()) return std::nullopt;
+    ValueList positions;
+    positions.reserve(4);
+    for (const Value* entry : {v.start_line, v.start_column, v.stop_line, v.stop_column})
+        positions.push_back(entry_or(entry));
+    return Value::tuple(std::move(positions));
 }
 
 std::optional<Value> tuple_of_positions(const Dict& d) { return tuple_of_positions(view_of_dict(d)); }
 
-// As get_position_info_for_feature.
-Value position_info_of(const RecordView& v) {
+// The "meta" entry of get_position_info_for_feature: none without positions.
+std::optional<Value> meta_of(const RecordView& v) {
     std::optional<Value> positions = tuple_of_positions(v);
-    if (!positions) return Value::dict();
-    Value meta = make_dict({{"position_info", *positions}});
-    const Value params = entry_or(v.param_positions);
-    if (params.is_sequence() && !params.items().empty()) {
-        Value each = Value::list();
-        for (const Value& p : params.items()) {
+    if (!positions) return std::nullopt;
+    // Two distinct keys at most, appended into room made for both.
+    auto meta = std::make_shared<Dict>();
+    meta->reserve(2);
+    meta->append_new(record_keys::position_info, std::move(*positions));
+    const Value* params = v.param_positions;
+    if (params && params->is_sequence() && !params->items().empty()) {
+        ValueList each;
+        each.reserve(params->items().size());
+        for (const Value& p : params->items()) {
             std::optional<Value> tuple = p.is_dict() && !p.as_dict().empty() ? tuple_of_positions(p.as_dict()) : std::nullopt;
-            each.items().push_back(tuple.value_or(Value()));
+            each.push_back(tuple ? std::move(*tuple) : Value());
         }
-        meta.as_dict().set(record_keys::param_positions, each);
+        meta->append_new(record_keys::param_positions, Value::list(std::move(each)));
     }
-    return make_dict({{"meta", meta}});
+    return Value(std::move(meta));
 }
 
-// As get_formatting_info_for_feature.
-Value formatting_info_of(const RecordView& v) {
-    Value out = Value::dict();
+// As get_position_info_for_feature.
+Value position_info_of(const RecordView& v) {
+    std::optional<Value> meta = meta_of(v);
+    return meta ? make_dict({{"meta", *meta}}) : Value::dict();
+}
+
+// Calls add(key, entry) for each entry of get_formatting_info_for_feature, in order.
+template <class Add>
+void for_each_formatting_hint(const RecordView& v, Add&& add) {
     const std::pair<const Value*, const Value*> hints[] = {{&record_keys::stylistic_form, v.stylistic_form},
                                                            {&record_keys::chaining_operator, v.chaining_operator},
                                                            {&record_keys::declaration_order, v.declaration_order},
                                                            {&record_keys::query_clause, v.query_clause},
                                                            {&record_keys::stylistic_details, v.stylistic_details}};
     for (const auto& [key, entry] : hints)
-        if (entry && !entry->is_none()) out.as_dict().set(*key, *entry);
+        if (entry && !entry->is_none()) add(*key, *entry);
+}
+
+// As get_formatting_info_for_feature.
+Value formatting_info_of(const RecordView& v) {
+    Value out = Value::dict();
+    for_each_formatting_hint(v, [&out](const Value& key, const Value& entry) { out.as_dict().set(key, entry); });
     return out;
 }
 
@@ -208,7 +227,7 @@ Value name_table(const ValueList& records, const std::vector<RecordView>& views,
             }
         }
         owner.emplace(name, node_id);
-        n.set(node_id, Value(name));
+        n.set(node_id, Value(std::move(name)));
     }
     for (const RecordView& v : views) {
         const Value* used = v.feature_used;
@@ -318,10 +337,15 @@ Value definition_of_call(const RecordView& v, const std::string& name, const Dic
     Value properties = Value::dict();
     add_entries(properties.as_dict(), dict_entry(v.properties, record_keys::properties));
     add_entries(properties.as_dict(), dict_entry(v.subquery_properties, record_keys::subquery_properties));
-    Value definition = make_dict({{"name", Value(name)}, {"properties", properties}});
+    // The name, properties, position and formatting entries are distinct
+    // keys: appended without looking for them, into room made once.
+    Value definition = Value::dict();
     Dict& def = definition.as_dict();
-    add_entries(def, position_info_of(v));
-    add_entries(def, formatting_info_of(v));
+    def.reserve(12);
+    def.append_new(record_keys::name, Value(name));
+    def.append_new(record_keys::properties, std::move(properties));
+    if (std::optional<Value> meta = meta_of(v)) def.append_new(record_keys::meta, std::move(*meta));
+    for_each_formatting_hint(v, [&def](const Value& key, const Value& entry) { def.append_new(key, entry); });
 
     Value call = extract_function_call(*v.record, ids_to_exprs, name);
     const Value original = call.as_dict().get_or(record_keys::original_function_name);

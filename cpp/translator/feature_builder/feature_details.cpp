@@ -140,6 +140,9 @@ Value get_antlr_features_from_antlr_actions(const std::vector<AntlrActionPtr>& a
             for (const Value& name : list_entry(*action, "features", empty)) selection.items().push_back(name);
     const std::unordered_set<Value, ValueHash> selection_set(selection.items().begin(), selection.items().end());
     auto selected = [&selection_set](const Value& v) { return selection_set.count(v) > 0; };
+    // An absent entry reads as None.
+    const bool none_selected = selected(Value());
+    auto entry_selected = [&](const Value* v) { return v ? selected(*v) : none_selected; };
 
     Value prepared = Value::list();
     for (OlvexActionType kind : {OlvexActionType::CREATE_FEATURE, OlvexActionType::CREATE_FEATURES}) {
@@ -163,8 +166,8 @@ Value get_antlr_features_from_antlr_actions(const std::vector<AntlrActionPtr>& a
                 Dict& d = copy.as_dict();
                 d.set(record_keys::properties, Value(std::make_shared<Dict>(applicable.as_dict())));
                 d.set(record_keys::query_num, query_num);
-                d.set(record_keys::to_select, Value(single || selected(d.get_or(record_keys::feature_used)) ||
-                                                selected(d.get_or(record_keys::feature_name))));
+                d.set(record_keys::to_select, Value(single || entry_selected(d.get(record_keys::feature_used)) ||
+                                                entry_selected(d.get(record_keys::feature_name))));
                 prepared.items().push_back(std::move(copy));
             }
         }

@@ -100,7 +100,8 @@ inline void read_record_entries(RecordView& view, const Dict& d) {
         const std::string& text = key.as_str();
         if (text.size() > kLongest) continue;
         for (const Slot& slot : by_length[text.size()]) {
-            if (text != slot.key) continue;
+            // The first letter tells most keys of one length apart.
+            if (text[0] != slot.key[0] || text != slot.key) continue;
             view.*slot.member = &value;
             break;
         }

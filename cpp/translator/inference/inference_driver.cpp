@@ -1,6 +1,8 @@
 #include "translator/inference/inference_driver.hpp"
 
 #include <algorithm>
+#include <optional>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "datamodel/functions/function_accessors.hpp"
@@ -84,19 +86,39 @@ void complete_list_transform(const std::string& name, const FeaturePtr& feature,
     for (const auto& [key, value] : explicit_fields.items()) feature->params->set(key, value);
 }
 
+// The restrictions of each function a run of the driver has asked for: a
+// run meets a few functions over many features, and each answer is a
+// registry lookup. Emptied whenever the run may have changed the registry.
+using RestrictionsByFunction = std::unordered_map<std::string, std::vector<RestrictionEnum>>;
+
+std::vector<RestrictionEnum> restrictions_of(const std::string& feature_name, const LocalFeatures& local_features,
+                                             RestrictionsByFunction* known) {
+    std::vector<RestrictionEnum> out;
+    auto add = [&](const std::string& function) {
+        const std::vector<RestrictionEnum>* restrictions = nullptr;
+        std::vector<RestrictionEnum> looked_up;
+        if (known) {
+            auto at = known->find(function);
+            if (at == known->end()) at = known->emplace(function, get_function_restrictions(function)).first;
+            restrictions = &at->second;
+        } else {
+            looked_up = get_function_restrictions(function);
+            restrictions = &looked_up;
+        }
+        for (RestrictionEnum r : *restrictions)
+            if (std::find(out.begin(), out.end(), r) == out.end()) out.push_back(r);
+    };
+    add(get_feature_function(feature_name, local_features));
+    for (const auto& dep : compute_direct_dependencies(feature_name, local_features, nullptr, true))
+        add(get_feature_function(dep, local_features));
+    return out;
+}
+
 }  // namespace
 
 std::vector<RestrictionEnum> infer_feature_restrictions(const std::string& feature_name,
                                                         const LocalFeatures& local_features) {
-    std::vector<RestrictionEnum> out;
-    auto add = [&](const std::vector<RestrictionEnum>& restrictions) {
-        for (RestrictionEnum r : restrictions)
-            if (std::find(out.begin(), out.end(), r) == out.end()) out.push_back(r);
-    };
-    add(get_function_restrictions(get_feature_function(feature_name, local_features)));
-    for (const auto& dep : compute_direct_dependencies(feature_name, local_features, nullptr, true))
-        add(get_function_restrictions(get_feature_function(dep, local_features)));
-    return out;
+    return restrictions_of(feature_name, local_features, nullptr);
 }
 
 FeaturePtr set_expr_types(const std::string& feature_name, const LocalFeatures& local_features) {
@@ -115,6 +137,12 @@ FeaturePtr set_expr_types(const std::string& feature_name, const LocalFeatures& 
 void compute_local_features_with_inferred_attributes(const std::vector<std::string>& feature_names,
                                                      LocalFeatures& local_features, bool follow_feature_literals) {
     NestingGuard guard;
+    // The order and the restrictions each ask for the direct dependencies of
+    // the same features, and typing changes no parameter the rules read
+    // (identifiers are read whatever their type): a run keeps them, unless
+    // the caller's run (the layering) keeps them already.
+    std::optional<DirectDependencyMemo> dependencies;
+    if (!DirectDependencyMemo::serving(local_features)) dependencies.emplace(local_features);
     const std::vector<std::string> order = processing_order(feature_names, local_features, follow_feature_literals);
 
     // Every user-defined function is known before any call of one is typed.
@@ -124,15 +152,19 @@ void compute_local_features_with_inferred_attributes(const std::vector<std::stri
         local_function_registry()->add_function_as_json(name, config);
     }
 
+    RestrictionsByFunction restrictions;
     for (const auto& name : order) {
         FeaturePtr feature = local_features.at(name);
-        if (get_feature_function(name, local_features) == "TRANSFORM_L")
+        if (get_feature_function(name, local_features) == "TRANSFORM_L") {
+            // The nested computation may make further functions known.
+            restrictions.clear();
             complete_list_transform(name, feature, local_features);
+        }
         if (auto answer = infer_feature_type_and_signature(name, local_features)) {
             feature->feature_type = answer->type;
             feature->signature = answer->signature;
         }
-        feature->restrictions = infer_feature_restrictions(name, local_features);
+        feature->restrictions = restrictions_of(name, local_features, &restrictions);
         set_expr_types(name, local_features);
     }
 }

@@ -1,6 +1,7 @@
 #include "translator/query/plan_display.hpp"
 
 #include <algorithm>
+#include <typeinfo>
 #include <unordered_set>
 #include <vector>
 
@@ -63,6 +64,28 @@ auto converting(F&& step) -> decltype(step()) {
     }
 }
 
+// Whether the object is an expression of one of the classes most
+// expressions are, told by its exact class. The engine is one library, so
+// each of its classes has one type_info object and addresses are compared
+// (a class only told apart by name takes the general casts instead).
+bool is_common_expr(const Object& obj) {
+    const std::type_info* type = &typeid(obj);
+    return type == &typeid(IdentifierExpr) || type == &typeid(LiteralExpr) || type == &typeid(ArrayExpr) ||
+           type == &typeid(EmptyExpr);
+}
+
+bool is_feature(const Object& obj) { return &typeid(obj) == &typeid(Feature); }
+
+// The type an object is, or null: the usual classes by their exact class,
+// anything else through the cast.
+const Type* type_of_object(const Object& obj) {
+    const std::type_info* type = &typeid(obj);
+    if (type == &typeid(ScalarType)) return &static_cast<const ScalarType&>(obj);
+    if (type == &typeid(ArrayType)) return &static_cast<const ArrayType&>(obj);
+    if (type == &typeid(RowType)) return &static_cast<const RowType&>(obj);
+    return dynamic_cast<const Type*>(&obj);
+}
+
 // Feature fields in the order the writer sorts them.
 const std::vector<const Member*>& sorted_feature_fields() {
     static const std::vector<const Member*> fields = [] {
@@ -118,10 +141,21 @@ private:
     // Removes the container from the open ones however its writing ends.
     class Active {
     public:
+        // The path is mostly short: its first levels are searched in order,
+        // deeper ones through a set, as the general writer does.
         Active(DisplayWriter& w, const void* id) : w_(w), id_(id) {
-            if (!w_.active_.insert(id_).second) throw ValueError("Circular reference detected");
+            auto& path = w_.active_;
+            const auto scanned = path.begin() + static_cast<std::ptrdiff_t>(std::min(path.size(), kScannedLevels));
+            bool seen = std::find(path.begin(), scanned, id_) != scanned;
+            if (!seen && path.size() >= kScannedLevels) seen = !w_.deep_active_.insert(id_).second;
+            if (seen) throw ValueError("Circular reference detected");
+            path.push_back(id_);
         }
-        ~Active() { w_.active_.erase(id_); }
+        ~Active() {
+            auto& path = w_.active_;
+            if (path.size() > kScannedLevels) w_.deep_active_.erase(path.back());
+            path.pop_back();
+        }
         Active(const Active&) = delete;
         Active& operator=(const Active&) = delete;
 
@@ -130,10 +164,7 @@ private:
         const void* id_;
     };
 
-    void newline(int level) {
-        out_ += '\n';
-        out_.append(static_cast<size_t>(level) * 4, ' ');
-    }
+    void newline(int level) { append_json_newline(out_, level); }
 
     void scalar(const Value& v) {
         switch (v.kind()) {
@@ -168,13 +199,34 @@ private:
     template <class WriteItem>
     void open_dict(const Dict& dict, int level, WriteItem&& write_item) {
         const auto& items = dict.items();
-        std::vector<size_t> order(items.size());
-        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-        std::stable_sort(order.begin(), order.end(),
-                         [&items](size_t a, size_t b) { return items[a].first.as_str() < items[b].first.as_str(); });
+        const size_t count = items.size();
+        auto before = [&items](size_t a, size_t b) { return items[a].first.as_str() < items[b].first.as_str(); };
+        // Most maps written here hold a few entries (a feature's parameters,
+        // its positions): their order is found in place, by a stable
+        // insertion sort, without the buffers a general sort allocates.
+        constexpr size_t kInPlace = 16;
+        size_t in_place[kInPlace];
+        std::vector<size_t> spilled;
+        size_t* order = in_place;
+        if (count > kInPlace) {
+            spilled.resize(count);
+            order = spilled.data();
+        }
+        for (size_t i = 0; i < count; ++i) order[i] = i;
+        if (count > kInPlace) {
+            std::stable_sort(order, order + count, before);
+        } else {
+            for (size_t i = 1; i < count; ++i) {
+                const size_t at = order[i];
+                size_t j = i;
+                for (; j > 0 && before(at, order[j - 1]); --j) order[j] = order[j - 1];
+                order[j] = at;
+            }
+        }
         out_ += '{';
         bool first = true;
-        for (size_t at : order) {
+        for (size_t k = 0; k < count; ++k) {
+            const size_t at = order[k];
             if (!first) out_ += ',';
             first = false;
             newline(level + 1);
@@ -201,8 +253,18 @@ private:
 
     void object(const Value& v, int level) {
         const Object& obj = *v.as_object();
-        const Expr* expr = dynamic_cast<const Expr*>(&obj);
-        const Feature* feature = expr ? nullptr : dynamic_cast<const Feature*>(&obj);
+        // A feature is told first: the cast that would refuse it as an
+        // expression costs more than writing most of its fields.
+        ExprPtr expr_held;
+        FeaturePtr feature_held;
+        if (is_feature(obj)) {
+            feature_held = feature_of_value(v);
+        } else {
+            expr_held = expr_of_value(v);
+            if (!expr_held) feature_held = feature_of_value(v);
+        }
+        const Expr* expr = expr_held.get();
+        const Feature* feature = feature_held.get();
         if (!expr && !feature) {
             if (auto digits = hook_.integer_text(obj)) {
                 out_ += *digits;
@@ -210,7 +272,9 @@ private:
             }
         }
         NestingGuard guard(kActivity);
-        Active active(*this, hook_.identity(obj));
+        // An expression or a feature is the engine's own object, never a
+        // wrapper of a host one: it is itself, without asking the hook.
+        Active active(*this, expr || feature ? &obj : hook_.identity(obj));
         const size_t mark = out_.size();
         try {
             if (expr) return expr_map(*expr, level);
@@ -286,10 +350,14 @@ private:
                 return;
             }
             case Value::Kind::Object: {
+                // A feature's type, the most common object here, is told
+                // before the casts that would refuse it as an expression.
+                const Object& obj = *v.as_object();
+                if (!is_common_expr(obj))
+                    if (const Type* t = type_of_object(obj))
+                        return append_json_quoted(out_, converting([&] { return t->serialize(LanguageEnum::OLVEX); }));
                 if (const auto e = expr_of_value(v)) return expr_map(*e, level);
                 if (const auto f = feature_of_value(v)) return raw(converting([&] { return f->to_dict(); }), level);
-                if (const auto t = type_from_value(v))
-                    return append_json_quoted(out_, converting([&] { return t->serialize(LanguageEnum::OLVEX); }));
                 return raw(v, level);
             }
             default:
@@ -299,7 +367,9 @@ private:
 
     const DisplayJsonHook& hook_;
     std::string& out_;
-    std::unordered_set<const void*> active_;
+    static constexpr size_t kScannedLevels = 32;
+    std::vector<const void*> active_;
+    std::unordered_set<const void*> deep_active_;  // active_ past kScannedLevels
 };
 
 
@@ -313,11 +383,31 @@ void append_display_json(std::string& out, const Value& value) {
         Value features = Value::dict();
         const auto items = container->all_items();
         features.as_dict().reserve(items.size());
-        for (const auto& [name, feature] : items) features.as_dict().set(Value(name), feature ? Value(feature) : Value());
+        // The container's own names: no two alike.
+        for (const auto& [name, feature] : items)
+            features.as_dict().append_new(Value(name), feature ? Value(feature) : Value());
         writer.raw(features, 0);
     } else {
         writer.raw(value, 0);
     }
+}
+
+// Whether the value is an object or holds one among its own items: plain
+// data is left to the general writer, which is made for it.
+bool holds_objects(const Value& value) {
+    if (value.is_object()) return true;
+    if (value.is_sequence())
+        return std::any_of(value.items().begin(), value.items().end(), [](const Value& v) { return v.is_object(); });
+    if (value.is_dict())
+        for (const auto& item : value.as_dict().items())
+            if (item.second.is_object()) return true;
+    return false;
+}
+
+bool write_objects_json(const Value& value, std::string& out) {
+    if (!holds_objects(value)) return false;
+    append_display_json(out, value);
+    return true;
 }
 
 Value member_value(const Object& obj, const MemberTable& table, std::string_view name) {
@@ -325,6 +415,8 @@ Value member_value(const Object& obj, const MemberTable& table, std::string_view
 }
 
 }  // namespace
+
+void install_display_json_writer() { install_object_json_writer(&write_objects_json); }
 
 std::string plan_display_json(const Value& value) {
     std::string out;

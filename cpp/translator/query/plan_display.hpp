@@ -21,6 +21,10 @@ namespace velmora {
 // to first; the text is the same.
 std::string plan_display_json(const Value& value);
 
+// Makes sorted_pretty_json write every value that holds objects as
+// plan_display_json does: the same text, without the plain maps.
+void install_display_json_writer();
+
 // The whole display: the query's clauses, the node lists, each stage with
 // the function and parameters of every feature it computes, and the
 // container's features. Null when a computed name is not a feature of the

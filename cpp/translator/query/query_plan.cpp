@@ -1,6 +1,9 @@
 #include "translator/query/query_plan.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "datamodel/expr_and_features/expression_factory.hpp"
@@ -176,26 +179,71 @@ std::pair<std::vector<std::string>, std::vector<std::string>> compute_intermedia
             }
         }
     };
+    // What each function asks of the walk below, found once per function:
+    // the container repeats a few functions over many features, and the
+    // aggregate and window checks each look the function up in the registry.
+    enum : uint16_t {
+        kBinding = 1 << 0,
+        kExternal = 1 << 1,
+        kCast = 1 << 2,
+        kExtendOrUnnest = 1 << 3,
+        kAggregateFeature = 1 << 4,
+        kMergeJoin = 1 << 5,
+        kAggregateFunction = 1 << 6,
+        kWindowFunction = 1 << 7,
+        kTransform = 1 << 8,
+        kOwnColumn = 1 << 9,
+    };
+    auto classify = [](const std::string& F) -> uint16_t {
+        uint16_t kinds = 0;
+        if (F == "BIND_VALUES" || F == "BIND_SQL" || F == "BIND_SQL_OR" || F == "BIND_COLUMNS" ||
+            F == "EXTERNAL_WITH_BINDINGS")
+            kinds |= kBinding;
+        if (F == "EXTERNAL_SQL_EXTRACT" || F == "EXTERNAL_VIEW_EXTRACT" || F == "EXTERNAL_VIEW") kinds |= kExternal;
+        if (F == "CAST" || F == "CAST_PG" || F == "TRY_CAST" || F == "UNSAFE_CAST") kinds |= kCast;
+        if (F == "EXTEND" || F == "UNNEST") kinds |= kExtendOrUnnest;
+        if (F == "AGGREGATE") kinds |= kAggregateFeature;
+        if (F == "ARRAY_MERGE_JOIN_FN") kinds |= kMergeJoin;
+        if (is_aggregate_function(F)) kinds |= kAggregateFunction;
+        if (is_window_function(F)) kinds |= kWindowFunction;
+        if (F == "TRANSFORM_L" || F == "TRANSFORM_C" || F == "TRANSFORM_U" || F == "TRANSFORM_A") kinds |= kTransform;
+        if (F == "INPUT_TRANSFORM_L" || F == "INDEX_UNIQUE" || F == "INDEX_MULTI") kinds |= kOwnColumn;
+        return kinds;
+    };
+    const auto items = lf.all_items();
+    std::vector<uint16_t> kinds_of(items.size());
+    {
+        std::unordered_map<std::string_view, uint16_t> known;
+        for (size_t k = 0; k < items.size(); ++k) {
+            const std::string& F = items[k].second->function;
+            auto [at, added] = known.try_emplace(F, 0);
+            if (added) at->second = classify(F);
+            kinds_of[k] = at->second;
+        }
+    }
     // The aggregates an AGGREGATE feature lists are computed by its own CTE:
     // they need their arguments as columns, but no column or layer of their own.
     std::unordered_set<std::string> merged_members;
-    for (const auto& [N, f] : lf.all_items()) {
-        if (f->function != "AGGREGATE") continue;
+    for (size_t k = 0; k < items.size(); ++k) {
+        if (!(kinds_of[k] & kAggregateFeature)) continue;
+        const auto& [N, f] = items[k];
         for (const ExprPtr& e : inner(param(N, "features"))) merged_members.insert(name_of(e));
     }
-    for (const auto& [N, f] : lf.all_items()) {
+    for (size_t k = 0; k < items.size(); ++k) {
+        const auto& [N, f] = items[k];
         const std::string& F = f->function;
+        const uint16_t kinds = kinds_of[k];
         if (array_mode) I.push_back(N);
-        if (F == "BIND_VALUES" || F == "BIND_SQL" || F == "BIND_SQL_OR" || F == "BIND_COLUMNS" ||
-            F == "EXTERNAL_WITH_BINDINGS") {
+        if (!kinds) continue;
+        if (kinds & kBinding) {
             I.push_back(N);
             S.push_back(N);
             const Value* features = f->params->get(Value("features"));
             if (!features) throw KeyError("'features'");
             for (auto& n : expr_to_feature_names(*require_expr(*features, "features"))) I.push_back(n);
         }
-        if (F == "EXTERNAL_SQL_EXTRACT" || F == "EXTERNAL_VIEW_EXTRACT" || F == "EXTERNAL_VIEW") I.push_back(N);
-        if (F == "CAST" || F == "CAST_PG" || F == "TRY_CAST" || F == "UNSAFE_CAST") {
+        if (kinds & kExternal) I.push_back(N);
+        if (kinds & kCast) {
             ExprPtr e = param(N, "expr");
             TypePtr t = get_feature_param_type(N, "expr", lf);
             Value v = e->get_value();
@@ -203,22 +251,22 @@ std::pair<std::vector<std::string>, std::vector<std::string>> compute_intermedia
                 t && t->is_array_of_rows())
                 I.push_back(feature_name_text(v));
         }
-        if (F == "EXTEND" || F == "UNNEST") {
+        if (kinds & kExtendOrUnnest) {
             S.push_back(N);
             I.push_back(N);
             I.push_back(name_of(param(N, "base")));
         }
-        if (F == "AGGREGATE") {
+        if (kinds & kAggregateFeature) {
             S.push_back(N);
             I.push_back(N);
         }
-        if (F == "ARRAY_MERGE_JOIN_FN") {
+        if (kinds & kMergeJoin) {
             S.push_back(N);
             I.push_back(N);
             for (const ExprPtr& e : inner(param(N, "expressions"))) I.push_back(name_of(e));
             feature_keys(f, false);
         }
-        if (is_aggregate_function(F)) {
+        if (kinds & kAggregateFunction) {
             if (!merged_members.contains(N)) {
                 S.push_back(N);
                 I.push_back(N);
@@ -240,7 +288,7 @@ std::pair<std::vector<std::string>, std::vector<std::string>> compute_intermedia
             ExprPtr where = param(N, "where");
             if (where->is_identifier()) I.push_back(name_of(where));
         }
-        if (is_window_function(F)) {
+        if (kinds & kWindowFunction) {
             I.push_back(N);
             for (const char* p : {"expressions", "partition_by", "order_by"}) {
                 ExprPtr e = param(N, p);
@@ -249,13 +297,13 @@ std::pair<std::vector<std::string>, std::vector<std::string>> compute_intermedia
                     if (x->is_identifier()) I.push_back(name_of(x));
             }
         }
-        if (F == "TRANSFORM_L" || F == "TRANSFORM_C" || F == "TRANSFORM_U" || F == "TRANSFORM_A") {
+        if (kinds & kTransform) {
             if (F != "TRANSFORM_C") S.push_back(N);
             I.push_back(N);
             I.push_back(name_of(param(N, "from")));
             feature_keys(f, true);
         }
-        if (F == "INPUT_TRANSFORM_L" || F == "INDEX_UNIQUE" || F == "INDEX_MULTI") I.push_back(N);
+        if (kinds & kOwnColumn) I.push_back(N);
     }
     return {sanitize_nodes(I, lf), sanitize_nodes(S, lf)};
 }

@@ -240,6 +240,41 @@ TEST(LocalFeatures, CloneSharesNothingMutableWithItsSource) {
     EXPECT_EQ(src.language(), LanguageEnum::DUCKDB);
 }
 
+// Parts two features hold in common (an expression, a map field, a list
+// inside a tuple) stay one part in the clone, apart from the source's; a
+// tuple of plain values is its own copy, as the host copies it.
+TEST(LocalFeatures, CloneKeepsWhatTwoFeaturesShare) {
+    ExprPtr common = Expression::Identifier("X");
+    auto a = make("A", "ALIAS", params({{"feature", common}}));
+    auto b = make("B", "ALIAS", params({{"feature", common}}));
+    b->properties = a->properties;
+    a->properties->set(Value("mode_temporary"), Value("TEMPORARY"));
+    const Value plain = Value::tuple({Value(1), Value(0), Value(1), Value(5)});
+    const Value holding = Value::tuple({Value::list({Value(1)})});
+    a->meta = make_dict({{"position_info", plain}, {"param_positions", holding}}).dict_ptr();
+    b->meta->set(Value("param_positions"), holding);
+    LocalFeatures src;
+    src.set("A", a);
+    src.set("B", b);
+
+    auto copy = src.clone();
+    auto ca = copy->get("A"), cb = copy->get("B");
+    EXPECT_NE(ca->param("feature"), common);
+    EXPECT_EQ(ca->param("feature"), cb->param("feature"));
+    EXPECT_NE(ca->properties, a->properties);
+    EXPECT_EQ(ca->properties, cb->properties);
+    EXPECT_EQ(ca->meta->get_or(Value("position_info")).identity(), plain.identity());
+    const Value copied = ca->meta->get_or(Value("param_positions"));
+    EXPECT_NE(copied.identity(), holding.identity());
+    EXPECT_EQ(copied.identity(), cb->meta->get_or(Value("param_positions")).identity());
+
+    copied.items()[0].items().push_back(Value(2));
+    ca->properties->set(Value("mode_overwrite"), Value("OR_REPLACE"));
+    EXPECT_EQ(holding, Value::tuple({Value::list({Value(1)})}));
+    EXPECT_EQ(a->properties->size(), 1u);
+    EXPECT_EQ(cb->properties->size(), 2u);
+}
+
 TEST(LocalFeatures, TheRequestContextMakesAndReadsContainersThroughTheServices) {
     Value made = new_local_features();
     ASSERT_TRUE(is_local_features(made));

@@ -290,3 +290,39 @@ def test_serialize_object_for_logging_marks_only_the_current_path():
     assert serialize_object_for_logging((Private(), Slotted())) == [{}, f"{Slotted}slotted"]
     # Whatever it returns, the JSON writer can write.
     json.dumps(serialize_object_for_logging(Node("n")))
+
+
+def engine_values():
+    """Features, their container and expressions as templates and the host
+    hand them to pprint, alone and inside plain data."""
+    from velmora._engine.datamodel.expr_and_features.classes import (
+        Expression,
+        LocalFeatures,
+        create_feature_or_raise,
+    )
+    from velmora._engine.datamodel.types.Type import deserialize_type
+
+    params = {
+        "b": Expression.LiteralVarchar('dé"j\\à\n'),
+        "a": Expression.Identifier("INPUT_A"),
+        "c": Expression.Empty(),
+        "d": Expression.LiteralBigint(-3),
+    }
+    feature = create_feature_or_raise(name="F", function="ADD", params=params)
+    feature.feature_type = deserialize_type("ROW<a INT, b ARRAY<VARCHAR>>")
+    untyped = create_feature_or_raise(name="G", function="SUB", params={"x": Expression.Identifier("F")})
+    container = LocalFeatures({"G": untyped, "F": feature})
+    return {
+        "feature": feature,
+        "container": container,
+        "expression": params["b"],
+        "map of expressions": params,
+        "mixed list": [1, feature.params["a"], {"k": untyped, "z": None}, "t"],
+        "container in a map": {"lf": container, "n": 1.5},
+    }
+
+
+@pytest.mark.parametrize("name", list(engine_values()))
+def test_engine_objects_are_written_as_their_plain_maps(name):
+    value = engine_values()[name]
+    assert pprint(value, as_string=True) == host_dumps(value)
