@@ -1,6 +1,7 @@
 #include "translator/query/plan_display.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <typeinfo>
 #include <unordered_set>
 #include <vector>
@@ -108,28 +109,11 @@ public:
     void raw(const Value& v, int level) {
         switch (v.kind()) {
             case Value::Kind::List:
-            case Value::Kind::Tuple: {
-                if (v.items().empty()) {
-                    out_ += "[]";
-                    return;
-                }
-                NestingGuard guard(kActivity);
-                Active active(*this, v.identity());
-                open_sequence(v.items(), level, [this](const Value& item, int l) { raw(item, l); });
-                return;
-            }
-            case Value::Kind::Dict: {
-                const Dict& dict = v.as_dict();
-                if (dict.empty()) {
-                    out_ += "{}";
-                    return;
-                }
-                if (!all_text_keys(dict)) return general(v, level);
-                NestingGuard guard(kActivity);
-                Active active(*this, v.identity());
-                open_dict(dict, level, [this](const Value& item, int l) { raw(item, l); });
-                return;
-            }
+            case Value::Kind::Tuple:
+            case Value::Kind::Dict:
+                return container(
+                    v, level, true, [this](const Value& item, int l) { raw(item, l); },
+                    [&] { general(v, level); });
             case Value::Kind::Object:
                 return object(v, level);
             default:
@@ -182,6 +166,29 @@ private:
         for (const auto& item : dict.items())
             if (!item.first.is_text()) return false;
         return true;
+    }
+
+    // A list, tuple or map: an empty one inline, a map with keys other than
+    // texts through `unusual`, any other item by item through `write_item`.
+    // A raw container is marked open (`track`) while its items are written,
+    // so that one holding itself is refused as the host refuses it; the plain
+    // values of an object's fields rely on the object's own mark and the
+    // nesting bound.
+    template <class WriteItem, class Unusual>
+    void container(const Value& v, int level, bool track, WriteItem&& write_item, Unusual&& unusual) {
+        const bool is_map = v.kind() == Value::Kind::Dict;
+        if (is_map ? v.as_dict().empty() : v.items().empty()) {
+            out_ += is_map ? "{}" : "[]";
+            return;
+        }
+        if (is_map && !all_text_keys(v.as_dict())) return unusual();
+        NestingGuard guard(kActivity);
+        std::optional<Active> active;
+        if (track) active.emplace(*this, v.identity());
+        if (is_map)
+            open_dict(v.as_dict(), level, write_item);
+        else
+            open_sequence(v.items(), level, write_item);
     }
 
     template <class WriteItem>
@@ -329,26 +336,10 @@ private:
         switch (v.kind()) {
             case Value::Kind::List:
             case Value::Kind::Tuple:
-                if (v.items().empty()) {
-                    out_ += "[]";
-                    return;
-                }
-                {
-                    NestingGuard guard(kActivity);
-                    open_sequence(v.items(), level, [this](const Value& item, int l) { plain(item, l); });
-                }
-                return;
-            case Value::Kind::Dict: {
-                const Dict& dict = v.as_dict();
-                if (dict.empty()) {
-                    out_ += "{}";
-                    return;
-                }
-                if (!all_text_keys(dict)) return general(converting([&] { return plain_model_value(v); }), level);
-                NestingGuard guard(kActivity);
-                open_dict(dict, level, [this](const Value& item, int l) { plain(item, l); });
-                return;
-            }
+            case Value::Kind::Dict:
+                return container(
+                    v, level, false, [this](const Value& item, int l) { plain(item, l); },
+                    [&] { general(converting([&] { return plain_model_value(v); }), level); });
             case Value::Kind::Object: {
                 // A feature's type, the most common object here, is told
                 // before the casts that would refuse it as an expression.
