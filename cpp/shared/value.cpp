@@ -378,8 +378,11 @@ size_t probe(const std::vector<Dict::Slot>& slots, const std::vector<Dict::Item>
     }
 }
 
-bool is_text_key(const Value& key, std::string_view text) {
-    if (const std::string* own = key.if_str()) return *own == text;
+inline bool is_text_key(const Value& key, std::string_view text) {
+    // Most keys met are texts of another length or another first letter:
+    // those are told apart without a call to compare them.
+    if (const std::string* own = key.if_str())
+        return own->size() == text.size() && (text.empty() || ((*own)[0] == text[0] && *own == text));
     return key.is_enum() && key.as_str() == text;
 }
 
@@ -402,18 +405,8 @@ size_t Dict::find(const Value& key, std::optional<size_t>* hash) const {
 
 size_t Dict::find_text(std::string_view text, std::optional<size_t>* hash) const {
     if (slots_.empty()) {
-        // Most keys of a short map are texts of other lengths or other first
-        // letters: those are passed over without a call to compare them.
-        const size_t size = text.size();
-        const char first = size ? text.front() : '\0';
-        for (size_t i = 0; i < items_.size(); ++i) {
-            const Value& key = items_[i].first;
-            if (const std::string* own = key.if_str()) {
-                if (own->size() == size && (size == 0 || ((*own)[0] == first && *own == text))) return i;
-            } else if (key.is_enum() && key.as_str() == text) {
-                return i;
-            }
-        }
+        for (size_t i = 0; i < items_.size(); ++i)
+            if (is_text_key(items_[i].first, text)) return i;
         return npos;
     }
     // A text key hashes as its text does.
