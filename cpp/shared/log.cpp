@@ -10,7 +10,12 @@ LogSink& current_sink() {
     static LogSink sink;
     return sink;
 }
+thread_local std::vector<LogRecord>* held_records = nullptr;
 }  // namespace
+
+LogHold::LogHold(std::vector<LogRecord>& into) : outer_(held_records) { held_records = &into; }
+
+LogHold::~LogHold() { held_records = outer_; }
 
 LogSink set_log_sink(LogSink sink) {
     std::lock_guard<std::mutex> lock(sink_mutex);
@@ -20,6 +25,10 @@ LogSink set_log_sink(LogSink sink) {
 }
 
 void emit_log(const LogRecord& record) {
+    if (held_records != nullptr) {
+        held_records->push_back(record);
+        return;
+    }
     LogSink sink;
     {
         std::lock_guard<std::mutex> lock(sink_mutex);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "shared/value.hpp"
 
@@ -25,6 +26,20 @@ struct LogRecord {
 };
 
 using LogSink = std::function<void(const LogRecord&)>;
+
+// While one is alive, the records emitted on its thread are kept in `into`,
+// in order, instead of reaching the sink: for work whose records must not
+// escape before it is known to count. Holds nest; the innermost keeps.
+class LogHold {
+public:
+    explicit LogHold(std::vector<LogRecord>& into);
+    ~LogHold();
+    LogHold(const LogHold&) = delete;
+    LogHold& operator=(const LogHold&) = delete;
+
+private:
+    std::vector<LogRecord>* outer_;
+};
 
 // Replaces the sink; returns the previous one.
 LogSink set_log_sink(LogSink sink);

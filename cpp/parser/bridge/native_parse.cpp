@@ -50,9 +50,13 @@ ParsedQuery parse_query(std::string_view query, bool debug_mode) {
     const std::string cleaned = clean_query(query);
     std::optional<NativeParse> parse;
     ParsedQuery out;
+    // The statement listener walks a long text's statements while the rest
+    // is parsed; the caller would otherwise wait for the parse.
+    std::optional<FollowingWalk> following;
+    if (FollowingWalk::possible(debug_mode)) following.emplace();
     {
         Span internal(kTracer, "parse_query_cpp_internal");
-        parse.emplace(run_native_parse(cleaned, "multiStatement", debug_mode));
+        parse.emplace(run_native_parse(cleaned, "multiStatement", debug_mode, following ? &*following : nullptr));
         if (!parse->errors().empty()) {
             add_output_data("cpp_errors", problem_dicts(parse->errors()));
             add_output_data("cpp_warnings", problem_dicts(parse->warnings()));
@@ -86,7 +90,9 @@ ParsedQuery parse_query(std::string_view query, bool debug_mode) {
     WalkedActions walked;
     {
         Span walk(kTracer, "build_actions");
-        walked = build_actions(debug_mode, tree->root(), std::make_shared<CppContexts>(), true, true);
+        walked = following && parse->followed()
+                     ? following->finish(tree->root())
+                     : build_actions(debug_mode, tree->root(), std::make_shared<CppContexts>(), true, true);
         out.actions = std::move(walked.actions);
         out.debug_log = std::move(walked.debug_log);
     }

@@ -21,6 +21,14 @@ ListenerFactory& debug_factory() {
     return factory;
 }
 
+// A state that the caller frees where it likes holds no host values: the
+// stores of its finished statements are freed on a parse thread.
+void dispose_stores_elsewhere(GlobalListenerState& state) {
+    state.set_store_disposal([](std::vector<Value> stores) {
+        run_on_parse_thread_detached([stores = std::move(stores)]() mutable { stores.clear(); });
+    });
+}
+
 }  // namespace
 
 void set_statement_listener_factory(ListenerFactory factory, bool engine_values) {
@@ -35,13 +43,7 @@ WalkedActions build_actions(bool debug_mode, const ParseNode& root, std::shared_
     std::unique_ptr<DebugSink> sink = get_antlr_debugger(debug_mode ? std::optional<std::string>("VAR") : std::nullopt);
     auto held = std::make_shared<GlobalListenerState>(scopes);
     GlobalListenerState& state = *held;
-    // A state that the caller frees where it likes holds no host values:
-    // the stores of its finished statements are freed on a parse thread.
-    if (hand_back_state && statement_factory_keeps_engine_values()) {
-        state.set_store_disposal([](std::vector<Value> stores) {
-            run_on_parse_thread_detached([stores = std::move(stores)]() mutable { stores.clear(); });
-        });
-    }
+    if (hand_back_state && statement_factory_keeps_engine_values()) dispose_stores_elsewhere(state);
     Value trace = Value::list();
     if (debug_mode && debug_listener && debug_factory()) {
         std::unique_ptr<ParseTreeListener> tracer =
@@ -55,6 +57,61 @@ WalkedActions build_actions(bool debug_mode, const ParseNode& root, std::shared_
     }
     WalkedActions out{state.get_actions(), sink->get_logs(), nullptr};
     if (hand_back_state && statement_factory_keeps_engine_values()) out.state = std::move(held);
+    return out;
+}
+
+// ---------------------------------------------------------------- FollowingWalk
+
+bool FollowingWalk::possible(bool debug_mode) {
+    return !debug_mode && statement_factory() && statement_factory_keeps_engine_values();
+}
+
+FollowingWalk::FollowingWalk(std::shared_ptr<const ParseScopes> scopes) : scopes_(std::move(scopes)) {}
+
+// The listener goes before the state and the sink it refers to.
+FollowingWalk::~FollowingWalk() {
+    walk_.reset();
+    listener_.reset();
+}
+
+// What build_actions makes for a walk, in its order; made on the first
+// statement, so that a short text, which is never followed, costs nothing.
+void FollowingWalk::start(const ParseNode& root) {
+    started_ = true;
+    sink_ = get_antlr_debugger(std::nullopt);
+    state_ = std::make_shared<GlobalListenerState>(scopes_);
+    dispose_stores_elsewhere(*state_);
+    listener_ = statement_factory()(ListenerContext{*state_, *sink_, Value::list(), scopes_, false});
+    if (listener_ == nullptr) return;
+    walk_ = std::make_unique<TreeWalk>(*listener_, root.tree());
+    walk_->enter(root);
+}
+
+void FollowingWalk::child_ready(const ParseNode& root, const ParseNode& child) {
+    if (failure_) return;
+    LogHold hold(held_);
+    try {
+        if (!started_) start(root);
+        if (walk_ != nullptr) walk_->walk(child);
+        ++walked_;
+    } catch (...) {
+        failure_ = std::current_exception();
+    }
+}
+
+WalkedActions FollowingWalk::finish(const ParseNode& root) {
+    for (const LogRecord& record : held_) emit_log(record);
+    held_.clear();
+    if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+    if (!started_) start(root);
+    if (walk_ != nullptr) {
+        for (size_t i = walked_; i < root.child_count(); ++i) walk_->walk(root.child(i));
+        walked_ = root.child_count();
+        walk_->exit(root);
+    }
+    walk_.reset();
+    listener_.reset();
+    WalkedActions out{state_->get_actions(), sink_->get_logs(), std::move(state_)};
     return out;
 }
 

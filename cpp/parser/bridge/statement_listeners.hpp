@@ -10,14 +10,18 @@
 // the walk and reach the caller of parse_actions as its failure.
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "parser/contexts/parse_scopes.hpp"
 #include "parser/model/debug_sinks.hpp"
 #include "parser/model/listener_state.hpp"
+#include "parser/tree/native_adapter.hpp"
 #include "parser/tree/tree_walker.hpp"
+#include "shared/log.hpp"
 
 namespace velmora {
 
@@ -43,6 +47,40 @@ struct WalkedActions {
     // The walk's state, when the caller asked for it and it holds only the
     // engine's own values: the caller may free it where it likes.
     std::shared_ptr<GlobalListenerState> state;
+};
+
+// The statement listener's walk of a long text, made while the text is
+// parsed: each statement as soon as it is assembled (StatementFollower), the
+// rest once the parse is over. Nothing of it counts before `finish`: the
+// log records of the walk are held back until then, and an error of the
+// walk ends the walk and waits there, so that a syntax error anywhere in the
+// text still wins. Outside debug mode, for the engine's own listener, which
+// reads of the root no more than its class until the root is left.
+class FollowingWalk : public StatementFollower {
+public:
+    explicit FollowingWalk(std::shared_ptr<const ParseScopes> scopes = std::make_shared<CppContexts>());
+    ~FollowingWalk() override;
+    // Whether the statement listener of `debug_mode` can be walked this way.
+    static bool possible(bool debug_mode);
+
+    void child_ready(const ParseNode& root, const ParseNode& child) override;
+    // Once the parse of the tree of `root` is known to be clean and followed:
+    // emits the held records, walks what is left and gives what
+    // build_actions would give (hand_back_state), or throws the walk's error.
+    WalkedActions finish(const ParseNode& root);
+
+private:
+    void start(const ParseNode& root);
+
+    std::shared_ptr<const ParseScopes> scopes_;
+    std::unique_ptr<DebugSink> sink_;
+    std::shared_ptr<GlobalListenerState> state_;
+    std::unique_ptr<ParseTreeListener> listener_;
+    std::unique_ptr<TreeWalk> walk_;
+    std::vector<LogRecord> held_;
+    std::exception_ptr failure_;
+    size_t walked_ = 0;  // children of the root walked
+    bool started_ = false;
 };
 
 // Walks `root` with the debug listener (debug mode only, unless

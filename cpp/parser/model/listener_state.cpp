@@ -114,6 +114,8 @@ std::string GlobalListenerState::get_hash(const ParseNode& node) const {
     const size_t at = 2 * size_t{node.index()} + (node.view() == NodeView::Child ? 1 : 0);
     TreeHashes* cache = cache_of_tree();
     if (cache == nullptr) return scopes_->get_hash(node);
+    // A tree read while it grows has gained nodes since the cache was made.
+    if (at >= cache->slots.size()) cache->slots.resize(std::max(2 * tree->size(), 2 * cache->slots.size()), 0);
     if (const uint32_t slot = cache->slots[at]; slot != 0) return cache->hashes[slot - 1];
     std::string hash = scopes_->get_hash(node);
     // The strategy may have asked about other trees meanwhile.

@@ -44,6 +44,18 @@ public:
     std::shared_ptr<const ns::ParseTreeData> data;
 };
 
+// The texts of a tree assembled while its text is parsed, from the entries
+// handed over so far: right for every node whose subtree is complete.
+class FollowedTexts : public TreeTextSource {
+public:
+    explicit FollowedTexts(std::shared_ptr<const ns::ParseTreeData> data) : data(std::move(data)) {}
+    std::string text(uint32_t index) const override { return data->value(index); }
+    std::string input_stream(uint32_t index) const override { return data->input_stream(index); }
+    std::vector<std::string> path(const ParseTree&, uint32_t index) const override { return data->path(index); }
+
+    std::shared_ptr<const ns::ParseTreeData> data;
+};
+
 // ---------------------------------------------------------------- member values
 
 using IdIndex = std::unordered_map<std::string_view, uint32_t>;
@@ -225,7 +237,7 @@ public:
     }
 
     void reserve(size_t nodes, size_t label_values) { builder_.reserve(nodes, nodes, nodes, nodes + label_values); }
-    uint32_t size() const { return static_cast<uint32_t>(builder_.size()); }
+    uint32_t size() const { return static_cast<uint32_t>(open_ != nullptr ? open_->size() : builder_.size()); }
 
     // Adds node `i` (the next entry) of `data`.
     void add(const Data& data, uint32_t i) {
@@ -305,9 +317,17 @@ public:
 
     // The tree, once every node of the final `data` has been added, linked and placed.
     std::shared_ptr<ParseTree> build(const ns::NodeTable& table) {
-        return builder_.build(std::make_unique<ParsedTexts>(table), root_,
-                              [](uint32_t index) { return ns::ParseTreeData::id_of(index); });
+        if (open_ != nullptr) {
+            builder_.close(root_, std::make_unique<ParsedTexts>(table));
+            return std::move(open_);
+        }
+        return builder_.build(std::make_unique<ParsedTexts>(table), root_, &ns::ParseTreeData::id_of);
     }
+
+    // The tree made now and read while it grows: a node's children are
+    // added before it is linked.
+    void open(std::unique_ptr<const TreeTextSource> texts) { open_ = builder_.open(std::move(texts), &ns::ParseTreeData::id_of); }
+    const ParseTree& growing() const { return *open_; }
 
 private:
     // The first of a class's name slots: its own name, then its accessors'
@@ -341,6 +361,7 @@ private:
     std::vector<uint64_t> child_keys_;
     std::vector<uint32_t> found_;
     uint32_t root_ = kNoNode;
+    std::shared_ptr<ParseTree> open_;
 };
 
 std::shared_ptr<ParseTree> tree_of_parse(const ns::NodeTable& table, const ns::ParseTreeData& data) {
@@ -361,6 +382,12 @@ std::shared_ptr<ParseTree> tree_of_parse(const ns::NodeTable& table, const ns::P
 // has flattened; the root, whose subtree ends last, is linked at the end.
 class AssemblingObserver : public ns::ParseObserver {
 public:
+    // With a follower, the tree is read as it grows: each child of the root
+    // is shown to it once assembled.
+    explicit AssemblingObserver(StatementFollower* follower) : follower_(follower) {
+        if (follower_ != nullptr) assembly_.open(std::make_unique<FollowedTexts>(copy_));
+    }
+
     void flattened(const ns::ParseTreeData& partial) override {
         std::lock_guard lock(mutex_);
         if (partial.nodes.size() < handed_nodes_ || partial.label_slots.size() < handed_slots_ ||
@@ -401,26 +428,37 @@ public:
                 waiting_ = false;
                 if (!usable_) return;
                 if (pending_.nodes.empty()) return;  // done, and everything taken
-                append_from(pending_.nodes, 0, copy_.nodes);
-                append_from(pending_.label_slots, 0, copy_.label_slots);
-                append_from(pending_.label_values, 0, copy_.label_values);
+                append_from(pending_.nodes, 0, copy_->nodes);
+                append_from(pending_.label_slots, 0, copy_->label_slots);
+                append_from(pending_.label_values, 0, copy_->label_values);
                 if (!pending_.tokens.empty()) {
-                    copy_.text = std::move(pending_.text);
-                    copy_.tokens = std::move(pending_.tokens);
-                    copy_.token_texts = std::move(pending_.token_texts);
+                    copy_->text = std::move(pending_.text);
+                    copy_->tokens = std::move(pending_.tokens);
+                    copy_->token_texts = std::move(pending_.token_texts);
                     pending_.tokens.clear();
                 }
                 pending_.nodes.clear();
                 pending_.label_slots.clear();
                 pending_.label_values.clear();
             }
-            const auto n = static_cast<uint32_t>(copy_.nodes.size());
-            for (uint32_t i = assembly_.size(); i < n; ++i) {
-                assembly_.add(copy_, i);
-                if (i == 0) continue;
-                assembly_.place(i, TreeAssembly::positions_of(copy_, i));
-                assembly_.link(copy_, i);
+            const ns::ParseTreeData& copy = *copy_;
+            const auto n = static_cast<uint32_t>(copy.nodes.size());
+            if (follower_ == nullptr) {
+                for (uint32_t i = assembly_.size(); i < n; ++i) {
+                    assembly_.add(copy, i);
+                    if (i == 0) continue;
+                    assembly_.place(i, TreeAssembly::positions_of(copy, i));
+                    assembly_.link(copy, i);
+                }
+                continue;
             }
+            const uint32_t first = assembly_.size();
+            for (uint32_t i = first; i < n; ++i) assembly_.add(copy, i);
+            for (uint32_t i = std::max(first, 1u); i < n; ++i) {
+                assembly_.place(i, TreeAssembly::positions_of(copy, i));
+                assembly_.link(copy, i);
+            }
+            show_children(copy, n);
         }
     }
 
@@ -429,18 +467,49 @@ public:
         std::lock_guard lock(mutex_);
         if (!usable_ || !done_ || assembly_.size() == 0 || data.size() < assembly_.size()) return nullptr;
         const auto n = static_cast<uint32_t>(data.size());
-        for (uint32_t i = assembly_.size(); i < n; ++i) {
-            assembly_.add(data, i);
-            assembly_.place(i, TreeAssembly::positions_of(data, i));
-            assembly_.link(data, i);
+        const uint32_t first = assembly_.size();
+        if (follower_ != nullptr) {
+            for (uint32_t i = first; i < n; ++i) assembly_.add(data, i);
+            for (uint32_t i = first; i < n; ++i) {
+                assembly_.place(i, TreeAssembly::positions_of(data, i));
+                assembly_.link(data, i);
+            }
+        } else {
+            for (uint32_t i = first; i < n; ++i) {
+                assembly_.add(data, i);
+                assembly_.place(i, TreeAssembly::positions_of(data, i));
+                assembly_.link(data, i);
+            }
         }
         assembly_.place(0, TreeAssembly::positions_of(data, 0));
         assembly_.link(data, 0);
-        copy_ = ns::ParseTreeData();
-        return assembly_.build(table);
+        std::shared_ptr<ParseTree> tree = assembly_.build(table);
+        copy_.reset();
+        followed_ = follower_ != nullptr && !follow_broken_;
+        return tree;
     }
 
+    bool followed() const { return followed_; }
+
 private:
+    // Shows the follower the children of the root that the first `n`
+    // entries hold complete and it has not seen.
+    void show_children(const ns::ParseTreeData& copy, uint32_t n) {
+        if (follow_broken_) return;
+        const ParseTree& tree = assembly_.growing();
+        const ParseNode root = tree.node(0);
+        while (next_child_ < n) {
+            const ns::ParseTreeData::Node& entry = copy.nodes[next_child_];
+            if (entry.parent != 0) {
+                follow_broken_ = true;  // not a tree the follower can read in order
+                return;
+            }
+            if (entry.end > n) return;
+            follower_->child_ready(root, tree.node(next_child_, NodeView::Child));
+            next_child_ = entry.end;
+        }
+    }
+
     // Appends what `from` holds past `handed`, and moves `handed` to its end.
     template <class T>
     static void hand_over(const std::vector<T>& from, size_t& handed, std::vector<T>& to) {
@@ -464,8 +533,14 @@ private:
     size_t handed_values_ = 0;
     bool tokens_handed_ = false;
     ns::ParseTreeData pending_;  // handed over, not taken yet: nodes, labels and, once, the tokens
-    ns::ParseTreeData copy_;     // taken: the entries of the parse so far, and the tokens
+    // Taken: the entries of the parse so far, and the tokens; the texts of
+    // a growing tree read them.
+    std::shared_ptr<ns::ParseTreeData> copy_ = std::make_shared<ns::ParseTreeData>();
     TreeAssembly assembly_;
+    StatementFollower* follower_ = nullptr;
+    uint32_t next_child_ = 1;  // the entry of the root's next child to show
+    bool follow_broken_ = false;
+    bool followed_ = false;
 };
 
 // ---------------------------------------------------------------- grammar tables
@@ -535,16 +610,18 @@ std::shared_ptr<ParseTree> NativeParse::tree() const {
     return tree_of_parse(nodes, *data);
 }
 
+bool NativeParse::followed() const { return result_->assembly != nullptr && result_->assembly->followed(); }
+
 Value NativeParse::node_dicts() const {
     Value out = Value::list();
     for (const auto& node : result_->result.nodes) out.items().push_back(native_record_dict(node));
     return out;
 }
 
-NativeParse run_native_parse(std::string_view text, std::string_view rule, bool trace) {
+NativeParse run_native_parse(std::string_view text, std::string_view rule, bool trace, StatementFollower* follower) {
     auto result = std::make_shared<NativeParse::Result>();
     if (rule == "multiStatement" && !trace) {
-        result->assembly = std::make_shared<AssemblingObserver>();
+        result->assembly = std::make_shared<AssemblingObserver>(follower);
         result->result = ns::ASTBuilder().parse(text, rule, trace, true, result->assembly.get());
     } else {
         result->result = ns::ASTBuilder().parse(text, rule, trace, true);

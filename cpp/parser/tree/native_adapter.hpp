@@ -27,6 +27,19 @@ namespace velmora {
 using ParseProblem = native_syntax::ParseError;
 using HiddenTokenInfo = native_syntax::HiddenToken;
 
+// Reads the tree of a long "multiStatement" text on the calling thread while
+// the text is parsed, one child of the root at a time.
+class StatementFollower {
+public:
+    virtual ~StatementFollower() = default;
+    // The root's next child, in the Child view, now that its subtree is
+    // complete; `root` (Record view) has its kind and class name only until
+    // the parse is over. The tree grows between calls, and the parse may
+    // still turn out faulty or be done again (NativeParse::followed says).
+    // Must not throw.
+    virtual void child_ready(const ParseNode& root, const ParseNode& child) = 0;
+};
+
 // The outcome of one native parse. Its node records are read only when asked.
 class NativeParse {
 public:
@@ -42,6 +55,9 @@ public:
     // A long "multiStatement" text's tree is assembled while the text is
     // parsed, and the first call hands it out; later calls build it anew.
     std::shared_ptr<ParseTree> tree() const;
+    // Whether a follower was shown the children of the root of the tree that
+    // `tree` handed out (the first call), and none of another parse.
+    bool followed() const;
     // Every node record as a map (`native_record_dict`), in the parser's order.
     Value node_dicts() const;
 
@@ -56,7 +72,9 @@ private:
 // "expression", with error recovery; `trace` asks for the parser's trace.
 // While a long untraced "multiStatement" text is parsed on a parse thread,
 // the calling thread assembles its tree from the statements parsed so far.
-NativeParse run_native_parse(std::string_view text, std::string_view rule, bool trace);
+// A follower, when given, is shown the tree as it is assembled.
+NativeParse run_native_parse(std::string_view text, std::string_view rule, bool trace,
+                             StatementFollower* follower = nullptr);
 
 // Runs `task` on a parse thread without waiting, and destroys it there (on
 // the calling thread when no parse thread can be had): for freeing large

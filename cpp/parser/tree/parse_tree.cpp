@@ -163,6 +163,10 @@ std::vector<std::string> TreeTextSource::path(const ParseTree& tree, uint32_t in
 // ---------------------------------------------------------------- ParseTree
 
 void ParseTree::make_ids() const {
+    if (growing_) {
+        extend_ids();
+        return;
+    }
     std::call_once(ids_made_, [this] {
         if (!ids_.empty()) return;
         ids_.reserve(nodes_.size());
@@ -170,8 +174,18 @@ void ParseTree::make_ids() const {
     });
 }
 
+void ParseTree::extend_ids() const {
+    for (auto i = static_cast<uint32_t>(ids_.size()); i < nodes_.size(); ++i) ids_.push_back(id_of_index_(i));
+}
+
 ParseNode ParseTree::find(std::string_view id) const {
     if (id_of_index_ != nullptr) make_ids();
+    if (growing_) {
+        // Seldom asked while the tree grows: no node map yet.
+        for (size_t i = ids_.size(); i-- > 0;)
+            if (ids_[i] == id) return node(static_cast<uint32_t>(i));
+        return ParseNode();
+    }
     std::call_once(by_id_made_, [this] {
         by_id_.reserve(ids_.size());
         for (uint32_t i = 0; i < ids_.size(); ++i) by_id_[ids_[i]] = i;
@@ -182,13 +196,13 @@ ParseNode ParseTree::find(std::string_view id) const {
 
 std::shared_ptr<Object> ParseTree::cached_object(uint32_t index, NodeView view) const {
     auto& cache = objects_[static_cast<int>(view)];
-    if (cache.empty()) return nullptr;
+    if (index >= cache.size()) return nullptr;
     return cache[index].lock();
 }
 
 void ParseTree::cache_object(uint32_t index, NodeView view, const std::shared_ptr<Object>& object) const {
     auto& cache = objects_[static_cast<int>(view)];
-    if (cache.empty()) cache.resize(nodes_.size());
+    if (index >= cache.size()) cache.resize(std::max(nodes_.size(), 2 * cache.size()));
     cache[index] = object;
 }
 
@@ -227,8 +241,9 @@ void ParseTreeBuilder::reserve(size_t nodes, size_t links, size_t members, size_
 uint32_t ParseTreeBuilder::intern(std::string_view name) {
     auto it = name_index_.find(name);
     if (it != name_index_.end()) return it->second;
-    auto index = static_cast<uint32_t>(names_.size());
-    names_.emplace_back(name);
+    std::vector<std::string>& names = open_ != nullptr ? open_->names_ : names_;
+    auto index = static_cast<uint32_t>(names.size());
+    names.emplace_back(name);
     name_index_.emplace(std::string(name), index);
     return index;
 }
@@ -238,36 +253,63 @@ uint32_t ParseTreeBuilder::add(NodeKind kind, std::string id, std::string_view c
 }
 
 uint32_t ParseTreeBuilder::add(NodeKind kind, std::string id, uint32_t class_name) {
+    if (open_ != nullptr) throw std::logic_error("the nodes of a growing tree have their ids made from their index");
     ids_.push_back(std::move(id));
     return add(kind, class_name);
 }
 
 uint32_t ParseTreeBuilder::add(NodeKind kind, uint32_t class_name) {
-    ParseTree::Node& node = nodes_.emplace_back();
+    std::vector<ParseTree::Node>& nodes = open_ != nullptr ? open_->nodes_ : nodes_;
+    ParseTree::Node& node = nodes.emplace_back();
     node.kind = kind;
     node.class_name = class_name;
-    return static_cast<uint32_t>(nodes_.size() - 1);
+    return static_cast<uint32_t>(nodes.size() - 1);
 }
 
 void ParseTreeBuilder::set_positions(uint32_t index, std::optional<TokenPosition> start,
                                      std::optional<TokenPosition> stop) {
-    auto& n = nodes_[index];
+    auto& n = node_at(index);
     n.has_start = start.has_value();
     n.has_stop = stop.has_value();
     n.start = start.value_or(TokenPosition{});
     n.stop = stop.value_or(TokenPosition{});
 }
 
-void ParseTreeBuilder::set_rule_index(uint32_t index, int32_t rule_index) { nodes_[index].rule_index = rule_index; }
+void ParseTreeBuilder::set_rule_index(uint32_t index, int32_t rule_index) { node_at(index).rule_index = rule_index; }
 
-void ParseTreeBuilder::set_parent(uint32_t index, uint32_t parent) { nodes_[index].parent = parent; }
+void ParseTreeBuilder::set_parent(uint32_t index, uint32_t parent) { node_at(index).parent = parent; }
 
-void ParseTreeBuilder::add_child(uint32_t parent, uint32_t child) { links_.push_back(Link{parent, child}); }
+namespace {
+
+// Where the next entry of a node's run goes in a growing tree's `items`:
+// its run begins there, or goes on there.
+void extend_run(uint32_t& begin, uint32_t& count, size_t items) {
+    if (count == 0) begin = static_cast<uint32_t>(items);
+    else if (begin + count != items) throw std::logic_error("a node of a growing tree has its links and members in one run");
+    ++count;
+}
+
+}  // namespace
+
+void ParseTreeBuilder::add_child(uint32_t parent, uint32_t child) {
+    if (open_ == nullptr) {
+        links_.push_back(Link{parent, child});
+        return;
+    }
+    std::vector<ParseTree::Node>& nodes = open_->nodes_;
+    if (child >= nodes.size()) throw std::logic_error("a growing tree links only the nodes it has");
+    ParseTree::Node& node = nodes[parent];
+    extend_run(node.children_begin, node.children_count, open_->child_links_.size());
+    open_->child_links_.push_back(child);
+    // The first node that lists a child: the lowest index among its listers.
+    uint32_t& listed_by = nodes[child].listed_by;
+    if (listed_by == kNoNode || parent < listed_by) listed_by = parent;
+}
 
 void ParseTreeBuilder::add_member(uint32_t index, MemberSpec spec) {
     const uint32_t name = intern(spec.name);
     add_member(index, name, spec.source, spec.is_vector, spec.is_terminal, spec.targets.data(), spec.targets.size());
-    ParseTree::Member& m = members_.back().member;
+    ParseTree::Member& m = open_ != nullptr ? open_->members_.back() : members_.back().member;
     m.shape = spec.shape;
     m.bare_target = spec.bare_target;
 }
@@ -279,10 +321,43 @@ void ParseTreeBuilder::add_member(uint32_t index, uint32_t name, MemberSource so
     m.source = source;
     m.is_vector = is_vector;
     m.is_terminal = is_terminal;
-    m.targets_begin = static_cast<uint32_t>(targets_.size());
     m.targets_count = static_cast<uint32_t>(count);
+    if (open_ != nullptr) {
+        ParseTree::Node& node = open_->nodes_[index];
+        extend_run(node.members_begin, node.members_count, open_->members_.size());
+        m.targets_begin = static_cast<uint32_t>(open_->targets_.size());
+        open_->targets_.insert(open_->targets_.end(), targets, targets + count);
+        open_->members_.push_back(m);
+        return;
+    }
+    m.targets_begin = static_cast<uint32_t>(targets_.size());
     targets_.insert(targets_.end(), targets, targets + count);
     members_.push_back(PendingMember{index, m});
+}
+
+std::shared_ptr<ParseTree> ParseTreeBuilder::open(std::unique_ptr<const TreeTextSource> texts,
+                                                  std::string (*id_of_index)(uint32_t)) {
+    if (open_ != nullptr || !nodes_.empty() || id_of_index == nullptr)
+        throw std::logic_error("a growing tree starts from an empty builder, its ids made from their index");
+    open_ = std::make_shared<ParseTree>();
+    open_->growing_ = true;
+    open_->id_of_index_ = id_of_index;
+    open_->texts_ = std::move(texts);
+    open_->names_ = std::move(names_);
+    names_.clear();
+    return open_;
+}
+
+void ParseTreeBuilder::close(uint32_t root, std::unique_ptr<const TreeTextSource> texts) {
+    if (open_ == nullptr) throw std::logic_error("no growing tree to close");
+    open_->root_ = root;
+    open_->texts_ = std::move(texts);
+    // Ids asked for while it grew are completed here; the tree is read
+    // from any thread from now on.
+    if (!open_->ids_.empty()) open_->extend_ids();
+    open_->growing_ = false;
+    open_.reset();
+    name_index_.clear();
 }
 
 std::shared_ptr<ParseTree> ParseTreeBuilder::build(std::unique_ptr<const TreeTextSource> texts, uint32_t root,

@@ -203,6 +203,9 @@ public:
         if (id_of_index_ != nullptr) make_ids();
         return ids_[index];
     }
+    // Whether nodes are still being added (ParseTreeBuilder::open): the
+    // nodes so far may be read, from the thread that adds them only.
+    bool growing() const { return growing_; }
     std::string_view name(uint32_t name_index) const { return names_[name_index]; }
     size_t name_count() const { return names_.size(); }
     const Member* members_begin(uint32_t index) const { return members_.data() + nodes_[index].members_begin; }
@@ -219,8 +222,10 @@ private:
     friend class ParseTreeBuilder;
 
     // Ids given by a rule of the index are written out all at once, on the
-    // first question about one: a walk seldom asks.
+    // first question about one: a walk seldom asks. A growing tree writes
+    // those of the nodes added since.
     void make_ids() const;
+    void extend_ids() const;
 
     std::vector<Node> nodes_;
     mutable std::vector<std::string> ids_;
@@ -235,6 +240,7 @@ private:
     std::vector<std::string> names_;
     std::unique_ptr<const TreeTextSource> texts_;
     uint32_t root_ = kNoNode;
+    bool growing_ = false;
     mutable std::vector<std::weak_ptr<Object>> objects_[2];
 };
 
@@ -280,6 +286,15 @@ public:
     std::shared_ptr<ParseTree> build(std::unique_ptr<const TreeTextSource> texts, uint32_t root,
                                      std::string (*id_of_index)(uint32_t) = nullptr);
 
+    // The tree at once, empty, to be read while it grows: until `close`,
+    // what is added goes straight into it, nodes without an id. A node's
+    // children are added in one run, as are its members, and only children
+    // added before; no root yet, and texts read from `texts`.
+    std::shared_ptr<ParseTree> open(std::unique_ptr<const TreeTextSource> texts, std::string (*id_of_index)(uint32_t));
+    // Ends the growth of the open tree: its root and its final texts. The
+    // builder is left empty.
+    void close(uint32_t root, std::unique_ptr<const TreeTextSource> texts);
+
 private:
     struct Link {
         uint32_t parent;
@@ -294,6 +309,9 @@ private:
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
 
+    ParseTree::Node& node_at(uint32_t index) { return open_ != nullptr ? open_->nodes_[index] : nodes_[index]; }
+
+    std::shared_ptr<ParseTree> open_;  // the tree being grown, if any
     std::vector<ParseTree::Node> nodes_;
     std::vector<std::string> ids_;
     std::vector<Link> links_;

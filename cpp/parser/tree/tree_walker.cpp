@@ -18,56 +18,69 @@ std::string rule_name_of(std::string_view class_name) {
     return out;
 }
 
-void walk_tree(ParseTreeListener& listener, const ParseNode& start) {
+uint32_t TreeWalk::rule_of(const ParseNode& node) {
+    const uint32_t name = tree_.data(node.index()).class_name;
+    if (name >= rules_.size()) rules_.resize(tree_.name_count());
+    Rule& rule = rules_[name];
+    if (!rule.made) {
+        rule.name = rule_name_of(node.class_name());
+        rule.handle = listener_.rule_handle(rule.name);
+        rule.made = true;
+    }
+    return name;
+}
+
+void TreeWalk::enter_frame(const ParseNode& node) {
+    listener_.enterEveryRule(node);
+    const uint32_t rule = rule_of(node);
+    listener_.enterRuleByHandle(node, rules_[rule].name, rules_[rule].handle);
+    stack_.push_back(Frame{node, rule, 0});
+}
+
+void TreeWalk::enter(const ParseNode& node) {
+    listener_.enterEveryRule(node);
+    const uint32_t rule = rule_of(node);
+    listener_.enterRuleByHandle(node, rules_[rule].name, rules_[rule].handle);
+}
+
+void TreeWalk::exit(const ParseNode& node) {
+    const Rule& rule = rules_[rule_of(node)];
+    listener_.exitRuleByHandle(node, rule.name, rule.handle);
+    listener_.exitEveryRule(node);
+}
+
+void TreeWalk::walk(const ParseNode& start) {
     if (!start || start.is_error_child()) return;
     if (start.is_terminal_child()) {
-        listener.visitTerminal(start);
+        listener_.visitTerminal(start);
         return;
     }
-    struct Rule {
-        std::string name;
-        ParseTreeListener::RuleHandle handle = nullptr;
-        bool made = false;
-    };
-    struct Frame {
-        ParseNode node;
-        const Rule* rule;
-        size_t next_child = 0;
-    };
-    // The rule name and the listener's handle of each class name of the
-    // tree, made on its first node.
-    const ParseTree& tree = start.tree();
-    std::vector<Rule> rules(tree.name_count());
-    std::vector<Frame> stack;
-    auto enter = [&](const ParseNode& node) {
-        listener.enterEveryRule(node);
-        Rule& rule = rules[tree.data(node.index()).class_name];
-        if (!rule.made) {
-            rule.name = rule_name_of(node.class_name());
-            rule.handle = listener.rule_handle(rule.name);
-            rule.made = true;
-        }
-        listener.enterRuleByHandle(node, rule.name, rule.handle);
-        stack.push_back(Frame{node, &rule, 0});
-    };
-    enter(start);
-    while (!stack.empty()) {
-        Frame& top = stack.back();
+    // An exception leaves frames behind: the next walk starts afresh.
+    stack_.clear();
+    enter_frame(start);
+    while (!stack_.empty()) {
+        Frame& top = stack_.back();
         if (top.next_child < top.node.child_count()) {
             ParseNode child = top.node.child(top.next_child++);
             if (child.is_error_child()) continue;
             if (child.is_terminal_child()) {
-                listener.visitTerminal(child);
+                listener_.visitTerminal(child);
                 continue;
             }
-            enter(child);  // may reallocate: `top` is not used after this
+            enter_frame(child);  // may reallocate: `top` is not used after this
             continue;
         }
         const Frame done = top;
-        stack.pop_back();
-        listener.exitRuleByHandle(done.node, done.rule->name, done.rule->handle);
-        listener.exitEveryRule(done.node);
+        stack_.pop_back();
+        const Rule& rule = rules_[done.rule];
+        listener_.exitRuleByHandle(done.node, rule.name, rule.handle);
+        listener_.exitEveryRule(done.node);
     }
+}
+
+void walk_tree(ParseTreeListener& listener, const ParseNode& start) {
+    if (!start) return;
+    TreeWalk(listener, start.tree()).walk(start);
 }
 
 }  // namespace velmora

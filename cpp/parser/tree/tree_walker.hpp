@@ -29,6 +29,7 @@
 #include <string_view>
 #include <tuple>
 #include <unordered_map>
+#include <vector>
 
 #include "parser/tree/parse_tree.hpp"
 
@@ -81,6 +82,41 @@ private:
 
 // The rule name of a node: its class name with every "Context" removed.
 std::string rule_name_of(std::string_view class_name);
+
+// A walk given in pieces, for a tree read while it grows: the root entered,
+// each of its children walked once its subtree is complete, the root left.
+// The listener hears what one walk_tree over the finished tree would tell it.
+class TreeWalk {
+public:
+    TreeWalk(ParseTreeListener& listener, const ParseTree& tree) : listener_(listener), tree_(tree) {}
+    // enterEveryRule and the rule's enter handler of a rule node.
+    void enter(const ParseNode& node);
+    // The rule's exit handler and exitEveryRule of a node entered before.
+    void exit(const ParseNode& node);
+    // `node` as walk_tree walks it.
+    void walk(const ParseNode& node);
+
+private:
+    struct Rule {
+        std::string name;
+        ParseTreeListener::RuleHandle handle = nullptr;
+        bool made = false;
+    };
+    struct Frame {
+        ParseNode node;
+        uint32_t rule;
+        size_t next_child = 0;
+    };
+    uint32_t rule_of(const ParseNode& node);
+    void enter_frame(const ParseNode& node);
+
+    ParseTreeListener& listener_;
+    const ParseTree& tree_;
+    // The rule name and the listener's handle of each class name of the
+    // tree, made on its first node.
+    std::vector<Rule> rules_;
+    std::vector<Frame> stack_;
+};
 
 // Walks from `node` with its own view: a Record-view node is walked as a rule
 // node whatever its record's kind (the host's TreeNode), a Child-view token is
