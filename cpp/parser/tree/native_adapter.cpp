@@ -328,6 +328,8 @@ public:
     // added before it is linked.
     void open(std::unique_ptr<const TreeTextSource> texts) { open_ = builder_.open(std::move(texts), &ns::ParseTreeData::id_of); }
     const ParseTree& growing() const { return *open_; }
+    // Node `child` of the growing tree as `parent`'s child before `parent` is linked.
+    void list_ahead(uint32_t parent, uint32_t child) { builder_.list_ahead(parent, child); }
 
 private:
     // The first of a class's name slots: its own name, then its accessors'
@@ -505,6 +507,7 @@ private:
                 return;
             }
             if (entry.end > n) return;
+            assembly_.list_ahead(0, next_child_);
             follower_->child_ready(root, tree.node(next_child_, NodeView::Child));
             next_child_ = entry.end;
         }

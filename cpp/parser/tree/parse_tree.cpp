@@ -301,8 +301,13 @@ void ParseTreeBuilder::add_child(uint32_t parent, uint32_t child) {
     ParseTree::Node& node = nodes[parent];
     extend_run(node.children_begin, node.children_count, open_->child_links_.size());
     open_->child_links_.push_back(child);
+    list_ahead(parent, child);
+}
+
+void ParseTreeBuilder::list_ahead(uint32_t parent, uint32_t child) {
+    if (open_ == nullptr || child >= open_->nodes_.size()) throw std::logic_error("a growing tree lists only the nodes it has");
     // The first node that lists a child: the lowest index among its listers.
-    uint32_t& listed_by = nodes[child].listed_by;
+    uint32_t& listed_by = open_->nodes_[child].listed_by;
     if (listed_by == kNoNode || parent < listed_by) listed_by = parent;
 }
 

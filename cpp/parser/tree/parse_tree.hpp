@@ -275,6 +275,9 @@ public:
     void set_rule_index(uint32_t index, int32_t rule_index);
     void set_parent(uint32_t index, uint32_t parent);
     void add_child(uint32_t parent, uint32_t child);
+    // A growing tree's node that `parent` lists, linked later: read as its
+    // child before then.
+    void list_ahead(uint32_t parent, uint32_t child);
     void add_member(uint32_t index, MemberSpec member);
     // A member of node ids read as nodes (MemberShape::Nodes), its name interned.
     void add_member(uint32_t index, uint32_t name, MemberSource source, bool is_vector, bool is_terminal,

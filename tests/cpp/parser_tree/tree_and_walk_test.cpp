@@ -169,28 +169,31 @@ TEST(NativeTree, AnErrorLeafHasNoPositionNativelyAndIsATerminalOnTheInterpreterS
 }
 
 
-// Everything a walk can read of a tree, node by node.
-std::string dump(const ParseTree& tree) {
-    std::string out = "root " + std::to_string(tree.root() ? tree.root().index() : kNoNode) + "\n";
+// Everything a walk can read of a node.
+std::string reading(const ParseNode& node) {
     auto position = [](const std::optional<TokenPosition>& p) {
         return p ? std::to_string(p->line) + ":" + std::to_string(p->column) : std::string("-");
     };
-    for (uint32_t i = 0; i < tree.size(); ++i) {
-        const ParseNode node = tree.node(i);
-        out += std::to_string(i) + " " + std::string(node.class_name()) + " " + std::to_string(static_cast<int>(node.kind())) +
-               " " + std::to_string(node.rule_index()) + " " + position(node.start()) + " " + position(node.stop()) + " ^" +
-               std::to_string(node.parent() ? node.parent().index() : kNoNode) + " [" + node.text() + "] [" +
-               node.input_stream() + "] id " + node.id() + " children";
-        for (const ParseNode& child : node.children()) out += " " + std::to_string(child.index());
-        for (MemberSource source : {MemberSource::Accessor, MemberSource::Label}) {
-            for (std::string_view name : node.member_names(source)) {
-                const MemberValue value = node.member(name, source);
-                out += " " + std::string(name) + (value.is_vector ? "*" : "") + (value.is_terminal ? "'" : "") + "=";
-                for (const ParseNode& target : value.nodes) out += std::to_string(target.index()) + ",";
-            }
+    std::string out = std::to_string(node.index()) + " " + std::string(node.class_name()) + " " +
+                      std::to_string(static_cast<int>(node.kind())) + " " + std::to_string(node.rule_index()) + " " +
+                      position(node.start()) + " " + position(node.stop()) + " ^" +
+                      std::to_string(node.parent() ? node.parent().index() : kNoNode) + " [" + node.text() + "] [" +
+                      node.input_stream() + "] id " + node.id() + " children";
+    for (const ParseNode& child : node.children()) out += " " + std::to_string(child.index());
+    for (MemberSource source : {MemberSource::Accessor, MemberSource::Label}) {
+        for (std::string_view name : node.member_names(source)) {
+            const MemberValue value = node.member(name, source);
+            out += " " + std::string(name) + (value.is_vector ? "*" : "") + (value.is_terminal ? "'" : "") + "=";
+            for (const ParseNode& target : value.nodes) out += std::to_string(target.index()) + ",";
         }
-        out += "\n";
     }
+    return out;
+}
+
+// Everything a walk can read of a tree, node by node.
+std::string dump(const ParseTree& tree) {
+    std::string out = "root " + std::to_string(tree.root() ? tree.root().index() : kNoNode) + "\n";
+    for (uint32_t i = 0; i < tree.size(); ++i) out += reading(tree.node(i)) + "\n";
     return out;
 }
 
@@ -236,6 +239,61 @@ TEST(NativeTree, ALongTextsTreeAssembledWhileItIsParsedIsTheTreeOfItsRecords) {
     ASSERT_EQ(refused.errors().size(), 1u);
     EXPECT_EQ(refused.node_count(), 0u);
     EXPECT_FALSE(refused.tree()->root());
+}
+
+// Records what a walk reads of each node it meets; of the root, which is
+// read while the tree grows, only its class until it is left.
+struct Reader : ParseTreeListener {
+    std::vector<std::string> events;
+    void enterEveryRule(const ParseNode& n) override {
+        events.push_back("+ " + (n.index() == 0 ? std::string(n.class_name()) : reading(n)));
+    }
+    void exitEveryRule(const ParseNode& n) override { events.push_back("- " + reading(n)); }
+    void visitTerminal(const ParseNode& n) override { events.push_back("t " + reading(n)); }
+    void enterRule(const ParseNode&, std::string_view rule) override { events.push_back("enter" + std::string(rule)); }
+    void exitRule(const ParseNode&, std::string_view rule) override { events.push_back("exit" + std::string(rule)); }
+};
+
+// Walks each child of the root as it is shown, the way the statement
+// listener is walked while a long text is parsed.
+struct WalkingFollower : StatementFollower {
+    Reader reader;
+    std::unique_ptr<TreeWalk> walk;
+    size_t shown = 0;
+    void child_ready(const ParseNode& root, const ParseNode& child) override {
+        if (walk == nullptr) {
+            walk = std::make_unique<TreeWalk>(reader, root.tree());
+            walk->enter(root);
+        }
+        walk->walk(child);
+        ++shown;
+    }
+};
+
+TEST(NativeTree, ALongTextsStatementsReadWhileItIsParsedAsInItsFinishedTree) {
+    for (bool faulty : {false, true}) {
+        WalkingFollower follower;
+        // Balanced parentheses: a faulty text fails in the first pass, which
+        // is followed, at its last statement.
+        const std::string text = long_text(false) + (faulty ? "SELECT 1 + ;\n" : "");
+        NativeParse parse = run_native_parse(text, "multiStatement", false, &follower);
+        const std::shared_ptr<ParseTree> followed = parse.tree();
+        // A faulty text is parsed again: what the follower read is not its tree.
+        EXPECT_EQ(parse.followed(), !faulty);
+        EXPECT_GT(follower.shown, 100u);
+        if (faulty) continue;
+        const ParseNode root = followed->root();
+        for (size_t i = follower.shown; i < root.child_count(); ++i) follower.walk->walk(root.child(i));
+        follower.walk->exit(root);
+        const std::shared_ptr<ParseTree> rebuilt = parse.tree();
+        EXPECT_EQ(dump(*followed), dump(*rebuilt));
+        Reader whole;
+        walk_tree(whole, rebuilt->root());
+        ASSERT_EQ(follower.reader.events.size(), whole.events.size());
+        for (size_t i = 0; i < whole.events.size(); ++i) {
+            ASSERT_EQ(follower.reader.events[i], whole.events[i]) << "event " << i;
+        }
+    }
 }
 
 }  // namespace

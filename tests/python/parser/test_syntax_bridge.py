@@ -5,6 +5,7 @@ import os
 import sys
 
 import pytest
+import structlog.testing
 from returns.result import Failure, Success
 
 from velmora._engine.components.parser import syntax_bridge as sb
@@ -201,3 +202,69 @@ def test_the_module_loads_the_native_parser_without_touching_the_library_search_
     assert sb._antlr_dir not in os.environ.get("LD_LIBRARY_PATH", "")
     assert sb.native_syntax.__name__ == "native_syntax"
     assert sb.tracer is not None and sb.CppNode is sb.native_syntax.ASTNode
+
+
+# Statements whose walk carries state from one to the next (a namespace in
+# use, WITH definitions, statement numbers) and one whose walk logs; a text of
+# many is long enough to be parsed on a thread of its own, and its statements
+# are walked while the rest is parsed.
+LONG_STATEMENTS = [
+    "USE NS1 AS N, NS2",
+    "SELECT A + {n} AS B, C * 2 AS D FROM T WHERE A > 3 ORDER BY A DESC LIMIT 10",
+    "WITH Q (G, H) AS (SELECT X, {n}) SELECT Q.G, ARRAY[1, 2, 3][1] /* inline */",
+    "CREATE FEATURES IN NS AS SELECT G{n} := X * {n}, H{n} := EXTRACT(YEAR FROM X)",
+    "WITH items := ARRAY[ROW(1 AS qty, 2 AS price)] SELECT TRANSFORM(items USING (SELECT qty * price AS amount)) AS t",
+]
+LONG_COUNT = 300
+WALK_ERROR = "SELECT HUGEINT '1' AS H"
+
+
+def long_statements(count=LONG_COUNT):
+    return [LONG_STATEMENTS[n % len(LONG_STATEMENTS)].format(n=n) for n in range(count)]
+
+
+def parse_logged(text):
+    with structlog.testing.capture_logs() as logs:
+        result = sb.parse_actions(text, ParserOpts())
+    return result, logs
+
+
+def test_a_long_text_walked_while_it_is_parsed_gives_what_one_walk_of_its_whole_tree_gives():
+    text = ";\n".join(long_statements()) + ";\n"
+    assert len(text) > 20000
+    result, logs = parse_logged(text)
+    with structlog.testing.capture_logs() as whole_logs:
+        nodes = sb.native_syntax.ASTBuilder().parse(sb.clean_query(text), "multiStatement").nodes
+        whole, _ = sb.build_actions(False, sb.build_tree(nodes))
+    actions = [a.data for a in result.unwrap()]
+    assert actions == whole
+    assert len(actions) >= LONG_COUNT
+    assert logs == whole_logs and len(logs) >= LONG_COUNT // len(LONG_STATEMENTS)
+
+
+def line_of(statements, index):
+    return 1 + sum(s.count("\n") + 1 for s in statements[:index])
+
+
+@pytest.mark.parametrize("at, faulty_end", [(0, True), (150, True), (150, False), (LONG_COUNT - 1, False)],
+                         ids=["first-then-syntax-error", "middle-then-syntax-error", "middle", "last"])
+def test_a_long_texts_syntax_error_wins_over_walk_errors_and_holds_back_its_logs(at, faulty_end):
+    statements = long_statements()
+    statements.insert(at, WALK_ERROR)
+    statements.insert(at + 2, "SELECT A FROM T AS B")  # a second walk error: the first one counts
+    if faulty_end:
+        statements.append("SELECT 1 +")
+    result, logs = parse_logged(";\n".join(statements))
+    assert isinstance(result, Failure)
+    error = result.failure()
+    if faulty_end:
+        assert error.code == "SYNTAX-ERROR/SYNTAX_ERROR"
+        assert error.location == [Location(line=line_of(statements, len(statements) - 1), column=10)]
+        assert logs == []
+    else:
+        line = line_of(statements, at)
+        assert (error.code, error.message) == ("LITERAL-TYPE-NON-SUPPORTED", "Literal type constructor HUGEINT is not supported.")
+        assert [(loc.line, loc.column) for loc in error.location] == [(line, 7), (line, 15)]
+        # The statements walked before the error logged what they log.
+        _, before = parse_logged(";\n".join(statements[:at]))
+        assert logs == before and (at == 0 or logs)
