@@ -1,5 +1,7 @@
 // The native road of one parse: text -> clean -> native parse -> tree ->
-// listener walk -> action records, all in C++.
+// listener walk -> action records, all in C++. Outside debug mode, a long
+// text's statements are walked as the parse hands them over, while the rest
+// is parsed; what that walk gives counts only once the parse is clean.
 //
 // parse_actions is the entry: it returns the statements, or throws the
 // UserException that stopped the parse (a syntax error, a node list without
