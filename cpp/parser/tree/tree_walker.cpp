@@ -30,24 +30,24 @@ uint32_t TreeWalk::rule_of(const ParseNode& node) {
     return name;
 }
 
-void TreeWalk::enter_frame(const ParseNode& node) {
+uint32_t TreeWalk::enter_rule(const ParseNode& node) {
     listener_.enterEveryRule(node);
     const uint32_t rule = rule_of(node);
     listener_.enterRuleByHandle(node, rules_[rule].name, rules_[rule].handle);
-    stack_.push_back(Frame{node, rule, 0});
+    return rule;
 }
 
-void TreeWalk::enter(const ParseNode& node) {
-    listener_.enterEveryRule(node);
-    const uint32_t rule = rule_of(node);
-    listener_.enterRuleByHandle(node, rules_[rule].name, rules_[rule].handle);
-}
+void TreeWalk::enter_frame(const ParseNode& node) { stack_.push_back(Frame{node, enter_rule(node), 0}); }
 
-void TreeWalk::exit(const ParseNode& node) {
-    const Rule& rule = rules_[rule_of(node)];
+void TreeWalk::enter(const ParseNode& node) { enter_rule(node); }
+
+void TreeWalk::exit_rule(const ParseNode& node, uint32_t index) {
+    const Rule& rule = rules_[index];
     listener_.exitRuleByHandle(node, rule.name, rule.handle);
     listener_.exitEveryRule(node);
 }
+
+void TreeWalk::exit(const ParseNode& node) { exit_rule(node, rule_of(node)); }
 
 void TreeWalk::walk(const ParseNode& start) {
     if (!start || start.is_error_child()) return;
@@ -72,9 +72,7 @@ void TreeWalk::walk(const ParseNode& start) {
         }
         const Frame done = top;
         stack_.pop_back();
-        const Rule& rule = rules_[done.rule];
-        listener_.exitRuleByHandle(done.node, rule.name, rule.handle);
-        listener_.exitEveryRule(done.node);
+        exit_rule(done.node, done.rule);
     }
 }
 

@@ -108,6 +108,10 @@ private:
         size_t next_child = 0;
     };
     uint32_t rule_of(const ParseNode& node);
+    // enterEveryRule and the enter handler; the rule's index.
+    uint32_t enter_rule(const ParseNode& node);
+    // The exit handler and exitEveryRule of a node of rule `index`.
+    void exit_rule(const ParseNode& node, uint32_t index);
     void enter_frame(const ParseNode& node);
 
     ParseTreeListener& listener_;
