@@ -113,7 +113,11 @@ TemplateGlobals& jinja_globals() {
 Value get_data_type_string(const Value& type_name, const Value& language) {
     if (!type_name.is_text()) throw TypeError("type_ must be a str, not " + type_name.type_name());
     if (!language.is_text()) throw TypeError("language must be a LanguageEnum member, not " + language.type_name());
-    std::optional<LanguageEnum> member = enum_from_name<LanguageEnum>(language.as_str());
+    // A member of the enumeration is taken as it is; anything else by its name.
+    std::optional<LanguageEnum> member =
+        language.is_enum() && language.as_enum().info == &enum_info<LanguageEnum>()
+            ? std::optional<LanguageEnum>(static_cast<LanguageEnum>(language.as_enum().index))
+            : enum_from_name<LanguageEnum>(language.as_str());
     if (!member) throw ValueError(py_repr_string(language.as_str()) + " is not a valid LanguageEnum");
     return Value(get_data_type_string(type_name.as_str(), *member));
 }

@@ -36,16 +36,23 @@ std::shared_ptr<const CompiledTemplate> FunctionTemplate::compiled() const {
     // threads racing here get the same entry of the cache.
     auto program = compiled_for(source_);
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!compiled_) compiled_ = std::move(program);
+    if (!compiled_) {
+        compiled_ = std::move(program);
+        ready_.store(compiled_.get(), std::memory_order_release);
+    }
     return compiled_;
 }
 
 std::string FunctionTemplate::render(const Dict& params) const {
+    if (const CompiledTemplate* ready = ready_.load(std::memory_order_acquire))
+        return render_template_logged(*ready, source_, params);
     auto program = compiled();
     return render_template_logged(*program, source_, params);
 }
 
 std::string FunctionTemplate::render(const ParamLookup& params) const {
+    if (const CompiledTemplate* ready = ready_.load(std::memory_order_acquire))
+        return render_template_logged(*ready, source_, params);
     auto program = compiled();
     return render_template_logged(*program, source_, params);
 }

@@ -10,6 +10,7 @@
 // NOT_SUPPORTED dialect can never yield SQL.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -52,6 +53,9 @@ private:
     bool not_supported_;
     mutable std::mutex mutex_;
     mutable std::shared_ptr<const CompiledTemplate> compiled_;
+    // compiled_ once set, which never changes after: renderings read it
+    // without the lock.
+    mutable std::atomic<const CompiledTemplate*> ready_{nullptr};
 };
 
 }  // namespace velmora
