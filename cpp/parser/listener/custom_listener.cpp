@@ -36,7 +36,8 @@ CustomOlvexListener::CustomOlvexListener(GlobalListenerState& state, DebugSink& 
       sink_(sink),
       trace_(trace.is_list() && !trace.items().empty() ? std::move(trace) : Value::list()),
       scopes_(scopes ? std::move(scopes) : default_parse_scopes()),
-      handlers_(handlers) {}
+      handlers_(handlers),
+      shares_hashes_(scopes_->hashes_like(state.scopes())) {}
 
 void CustomOlvexListener::hold(std::shared_ptr<GlobalListenerState> state, std::shared_ptr<DebugSink> sink) {
     state_owner_ = std::move(state);
