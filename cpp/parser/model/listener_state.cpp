@@ -73,6 +73,14 @@ bool is_text(const ParseNode&) { return false; }
 
 }  // namespace
 
+Value new_record(std::initializer_list<std::pair<std::string_view, Value>> entries) {
+    Value record = Value::dict();
+    Dict& out = record.as_dict();
+    out.reserve(entries.size());
+    for (const auto& [key, value] : entries) out.append_new(Value(key), value);
+    return record;
+}
+
 GlobalListenerState::GlobalListenerState(std::shared_ptr<const ParseScopes> scopes, Value actions)
     : scopes_(std::move(scopes)), values_(Value::dict()) {
     if (!scopes_) scopes_ = default_parse_scopes();
@@ -208,8 +216,12 @@ void GlobalListenerState::set_value(AntlrSetValue context, Value value, const st
         }
     }
     if (value.is_dict()) {
-        static const Value kFunction("function");
-        Value* function = value.as_dict().get(kFunction);
+        // Records name their function first: found there without a lookup.
+        Dict& record = value.as_dict();
+        Value* function = !record.empty() && record.items().front().first.if_str() != nullptr &&
+                                  *record.items().front().first.if_str() == "function"
+                              ? &record.items().front().second
+                              : record.get_text("function");
         if (function != nullptr && function->is_text()) {
             if (const char* kind = resolved_kind(function->as_str(), in_nested)) *function = Value(kind);
         }
@@ -309,10 +321,10 @@ std::string GlobalListenerState::hash_and_log(const Node& node, std::string_view
     const bool nested = holds(AntlrSetValue::NESTED_QUERY_NAME);
     Value record;
     if (type_ == "FeatureLiteral") {
-        record = make_dict({{"function", Value(nested ? "FIELD_IDENTIFIER" : "FEATURE_IDENTIFIER")},
+        record = new_record({{"function", Value(nested ? "FIELD_IDENTIFIER" : "FEATURE_IDENTIFIER")},
                             {"feature_used", Value(raise_if_feature_used_still_id(as_value(node)))}});
     } else if (is_other_literal(type_)) {
-        record = make_dict({{"function", Value("OTHER_LITERAL")}, {"value", as_value(node)}, {"type", Value(type_)}});
+        record = new_record({{"function", Value("OTHER_LITERAL")}, {"value", as_value(node)}, {"type", Value(type_)}});
     } else {
         const char* kind = literal_kind(type_);
         if (kind == nullptr)
@@ -327,7 +339,7 @@ std::string GlobalListenerState::hash_and_log(const Node& node, std::string_view
                                            " is None and should not be!");
         }
         Value value = is_text(node) ? as_value(node) : (text ? Value(*text) : Value());
-        record = make_dict({{"function", Value(kind)}, {"value", std::move(value)}, {"type", Value(type_)}});
+        record = new_record({{"function", Value(kind)}, {"value", std::move(value)}, {"type", Value(type_)}});
     }
     set_value(AntlrSetValue::REGISTER_TOKEN, std::move(record), h);
     return h;
