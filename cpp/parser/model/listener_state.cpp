@@ -59,6 +59,17 @@ bool is_other_literal(std::string_view type_) {
            type_ == "BooleanLiteral";
 }
 
+// Room a statement's store and its maps by hash start with: most statements
+// fill a few contexts with a few nodes each, and growing a map one doubling
+// at a time is a good part of storing its first values.
+constexpr size_t kStoreRoom = 8;
+
+Value new_map() {
+    Value map = Value::dict();
+    map.as_dict().reserve(kStoreRoom);
+    return map;
+}
+
 Dict& per_hash_map(Value& entry, AntlrSetValue context) {
     if (entry.is_none()) entry = Value::dict();
     if (!entry.is_dict())
@@ -82,7 +93,7 @@ Value new_record(std::initializer_list<std::pair<std::string_view, Value>> entri
 }
 
 GlobalListenerState::GlobalListenerState(std::shared_ptr<const ParseScopes> scopes, Value actions)
-    : scopes_(std::move(scopes)), values_(Value::dict()) {
+    : scopes_(std::move(scopes)), values_(new_map()) {
     if (!scopes_) scopes_ = default_parse_scopes();
     actions_ = actions.is_list() && !actions.items().empty() ? std::move(actions) : Value::list();
 }
@@ -99,7 +110,7 @@ void GlobalListenerState::init_values() {
             dispose_(std::move(batch));
         }
     }
-    values_ = Value::dict();
+    values_ = new_map();
 }
 
 std::string GlobalListenerState::get_hash(const ParseNode& node) const {
@@ -235,7 +246,7 @@ void GlobalListenerState::set_value(AntlrSetValue context, Value value, const st
     // The context's map by hash, made (at the end of the store) on its first value.
     Value* held = const_cast<Value*>(entry(context));  // the store is ours to change
     if (held != nullptr) per_hash_map(*held, context);
-    else held = &store.get_or_add(key, Value::dict());
+    else held = &store.get_or_add(key, new_map());
     Dict& by_hash = held->as_dict();
     const Value hash_key(*hash);
     if (is_list_context(context)) {
