@@ -53,6 +53,32 @@ std::string encode_by_bits(std::string_view big_endian, std::string_view alphabe
     return digits.substr(at);
 }
 
+// The first `length` symbols of the encoding of a number of at least eight
+// bytes, read from its top 64 bits alone; false when they do not hold that
+// many symbols after the leading zero ones.
+bool leading_symbols(std::string_view big_endian, std::string_view alphabet, unsigned bits, size_t length,
+                     std::string& out) {
+    if (big_endian.size() < 8) return false;
+    uint64_t top = 0;
+    for (size_t i = 0; i < 8; ++i) top = (top << 8) | static_cast<uint8_t>(big_endian[i]);
+    const size_t total_bits = big_endian.size() * 8;
+    const size_t digits = (total_bits + bits - 1) / bits;
+    // The most significant digit holds what the others leave over.
+    const unsigned first_width = static_cast<unsigned>(total_bits - (digits - 1) * bits);
+    out.clear();
+    out.reserve(length);
+    unsigned consumed = 0;
+    for (size_t i = 0; i < digits && out.size() < length; ++i) {
+        const unsigned width = i == 0 ? first_width : bits;
+        if (consumed + width > 64) return false;
+        const unsigned digit = static_cast<unsigned>(top >> (64 - consumed - width)) & ((1u << width) - 1);
+        consumed += width;
+        if (out.empty() && digit == 0) continue;  // no leading zero symbols
+        out += alphabet[digit];
+    }
+    return out.size() == length;
+}
+
 unsigned power_of_two_bits(size_t n) {
     unsigned bits = 0;
     while ((size_t{1} << bits) < n) ++bits;
@@ -115,6 +141,11 @@ std::string alphanum_hash_of_text(std::string_view text, int64_t length, bool ca
     sha256_digest(text, digest);
     const std::string_view bytes(reinterpret_cast<const char*>(digest), sizeof(digest));
     const std::string_view alphabet = case_sensitive ? kCaseSensitiveAlphabet : kCaseInsensitiveAlphabet;
+    std::string out;
+    // Short hashes, the usual ones, are the top digits of the digest alone.
+    if (unsigned bits = power_of_two_bits(alphabet.size());
+        bits != 0 && leading_symbols(bytes, alphabet, bits, static_cast<size_t>(length), out))
+        return out;
     // Node hashes and generated names hash short texts by the thousand: the
     // power-of-two alphabet is encoded on the stack.
     std::string long_form;
@@ -128,7 +159,7 @@ std::string alphanum_hash_of_text(std::string_view text, int64_t length, bool ca
         long_form = custom_base_encode(bytes, alphabet);
         encoded = long_form;
     }
-    std::string out;
+    out.clear();
     out.reserve(static_cast<size_t>(length));
     while (out.size() < static_cast<size_t>(length)) out += encoded;
     out.resize(static_cast<size_t>(length));

@@ -1,6 +1,9 @@
 #include "shared/text.hpp"
 
-#include <openssl/evp.h>
+// The low-level digest functions are marked deprecated in favour of the
+// provider layer, which is much slower for short texts.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/sha.h>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
@@ -10,20 +13,13 @@
 namespace velmora {
 
 void sha256_digest(std::string_view data, unsigned char (&digest)[32]) {
-    // The algorithm is looked up once and each thread reuses one context:
-    // for the short texts hashed most often, setting these up costs more
-    // than the hashing itself.
-    static EVP_MD* const sha256 = EVP_MD_fetch(nullptr, "SHA256", nullptr);
-    struct Context {
-        EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-        ~Context() { EVP_MD_CTX_free(ctx); }
-    };
-    thread_local Context context;
-    unsigned int len = 0;
-    const EVP_MD* md = sha256 ? sha256 : EVP_sha256();
-    if (!context.ctx || !EVP_DigestInit_ex2(context.ctx, md, nullptr) ||
-        !EVP_DigestUpdate(context.ctx, data.data(), data.size()) || !EVP_DigestFinal_ex(context.ctx, digest, &len) ||
-        len != sizeof(digest))
+    // The digest functions themselves, not the provider layer: for the short
+    // texts hashed most often (a walk hashes every node's position), looking
+    // up, allocating and freeing the provider's context costs more than the
+    // hashing itself.
+    SHA256_CTX context;
+    if (!SHA256_Init(&context) || !SHA256_Update(&context, data.data(), data.size()) ||
+        !SHA256_Final(digest, &context))
         throw ValueError("SHA-256 digest failed");
 }
 

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeinfo>
 
 #include "parser/contexts/context_functions.hpp"
 
@@ -41,6 +42,9 @@ public:
     virtual bool class_name_is(const ParseNode& node, std::string_view name) const {
         return get_class_name(node) == name;
     }
+    // Whether `other` gives every node the hash this strategy gives it, so
+    // that hashes one of them made serve the other.
+    virtual bool hashes_like(const ParseScopes& other) const { return this == &other; }
 };
 
 // A strategy that reads nodes as one of the two parsers presents them.
@@ -68,6 +72,13 @@ public:
     }
     bool class_name_is(const ParseNode& node, std::string_view name) const override {
         return context_class_name_is(reading_, node, name);
+    }
+    // Two strategies of one class reading alike hash alike: a host often
+    // gives the listener and its state a strategy object each.
+    bool hashes_like(const ParseScopes& other) const override {
+        if (this == &other) return true;
+        const auto* o = dynamic_cast<const ReadingScopes*>(&other);
+        return o != nullptr && typeid(*this) == typeid(other) && o->reading_ == reading_;
     }
 
 private:

@@ -36,7 +36,8 @@ CustomOlvexListener::CustomOlvexListener(GlobalListenerState& state, DebugSink& 
       sink_(sink),
       trace_(trace.is_list() && !trace.items().empty() ? std::move(trace) : Value::list()),
       scopes_(scopes ? std::move(scopes) : default_parse_scopes()),
-      handlers_(handlers) {}
+      handlers_(handlers),
+      shares_hashes_(scopes_->hashes_like(state.scopes())) {}
 
 void CustomOlvexListener::hold(std::shared_ptr<GlobalListenerState> state, std::shared_ptr<DebugSink> sink) {
     state_owner_ = std::move(state);
@@ -78,27 +79,54 @@ void CustomOlvexListener::leave_query_clause() {
 
 void CustomOlvexListener::append_action(const Value& action) { state_.add_action(action, query_num); }
 
+namespace {
+
+// Adds the entries of a record after its leading ones: appended without a
+// lookup while nothing merged into the record could hold their keys.
+class RecordTail {
+public:
+    RecordTail(Dict& record, const Value& merged)
+        : record_(record), fresh_(!merged.is_dict() || merged.as_dict().empty()) {
+        merge_into(record_, merged);
+    }
+    void put(const char* key, Value value) {
+        if (fresh_) record_.append_new(Value(key), std::move(value));
+        else record_.set(Value(key), std::move(value));
+    }
+    void positions(const ParseNode& ctx) {
+        if (fresh_) append_positions(record_, ctx);
+        else add_positions(record_, ctx);
+    }
+
+private:
+    Dict& record_;
+    bool fresh_;
+};
+
+}  // namespace
+
 void CustomOlvexListener::register_feature(const ParseNode& ctx, FeatureRegistration r) {
     std::string token_hash = r.token_hash && !r.token_hash->empty() ? *r.token_hash : get_hash(ctx);
     // Room for every entry first: a record grows to some twelve of them.
     Value record = Value::dict();
     Dict& out = record.as_dict();
     out.reserve(12);
-    out.append_new(Value("function"), Value(r.function));
-    out.append_new(Value("params"), r.params);
-    merge_into(out, r.additional_params);
-    add_positions(record, ctx);
+    out.append_new(Value("function"), Value(std::move(r.function)));
+    out.append_new(Value("params"), std::move(r.params));
+    RecordTail tail(out, r.additional_params);
+    tail.positions(ctx);
     if (!r.param_contexts.empty()) {
         Value positions = Value::list();
+        positions.items().reserve(r.param_contexts.size());
         for (const ParseNode& p : r.param_contexts) positions.items().push_back(get_position_info(p));
-        out.set(Value("param_positions"), positions);
+        tail.put("param_positions", std::move(positions));
     }
-    out.set(Value("declaration_order"), Value(declaration_counter++));
-    if (r.stylistic_form) out.set(Value("stylistic_form"), enum_text(enum_name(*r.stylistic_form)));
-    if (r.chaining_operator) out.set(Value("chaining_operator"), enum_text(enum_name(*r.chaining_operator)));
-    if (current_query_clause) out.set(Value("query_clause"), enum_text(enum_name(*current_query_clause)));
+    tail.put("declaration_order", Value(declaration_counter++));
+    if (r.stylistic_form) tail.put("stylistic_form", enum_text(enum_name(*r.stylistic_form)));
+    if (r.chaining_operator) tail.put("chaining_operator", enum_text(enum_name(*r.chaining_operator)));
+    if (current_query_clause) tail.put("query_clause", enum_text(enum_name(*current_query_clause)));
     if (r.stylistic_details.is_dict() && !r.stylistic_details.as_dict().empty())
-        out.set(Value("stylistic_details"), r.stylistic_details);
+        tail.put("stylistic_details", r.stylistic_details);
     state_.set_value(AntlrSetValue::REGISTER_FEATURE, std::move(record), token_hash);
 }
 
@@ -111,13 +139,13 @@ void CustomOlvexListener::register_literal(const ParseNode& ctx, Value additiona
     Dict& out = record.as_dict();
     out.reserve(10);
     out.append_new(Value("function"), Value(nested ? "FIELD_LITERAL" : "FEATURE_LITERAL"));
-    out.append_new(Value("value"), text ? Value(*text) : Value());
-    out.append_new(Value("type"), type ? Value(*type) : Value());
-    merge_into(out, additional_params);
-    add_positions(record, ctx);
-    out.set(Value("declaration_order"), Value(order));
-    out.set(Value("stylistic_form"), enum_text(enum_name(StylisticFormEnum::LITERAL)));
-    if (current_query_clause) out.set(Value("query_clause"), enum_text(enum_name(*current_query_clause)));
+    out.append_new(Value("value"), text ? Value(std::move(*text)) : Value());
+    out.append_new(Value("type"), type ? Value(std::move(*type)) : Value());
+    RecordTail tail(out, additional_params);
+    tail.positions(ctx);
+    tail.put("declaration_order", Value(order));
+    tail.put("stylistic_form", enum_text(enum_name(StylisticFormEnum::LITERAL)));
+    if (current_query_clause) tail.put("query_clause", enum_text(enum_name(*current_query_clause)));
     state_.set_value(AntlrSetValue::REGISTER_TOKEN, std::move(record), get_hash(ctx));
 }
 
@@ -153,7 +181,7 @@ std::string CustomOlvexListener::log_text(const std::string& text, std::string_v
 std::string CustomOlvexListener::log_integer(int64_t value) {
     const std::string hash = node_hash_of_text(std::to_string(value));
     state_.set_value(AntlrSetValue::REGISTER_TOKEN,
-                     make_dict({{"function", Value("OTHER_LITERAL")},
+                     new_record({{"function", Value("OTHER_LITERAL")},
                                 {"value", Value(value)},
                                 {"type", Value("CustomIntegerLiteral")}}),
                      hash);

@@ -82,7 +82,7 @@ public:
 
     // ---- the strategy's reads
     std::string get_hash(const ParseNode& node) const {
-        return scopes_ == state_.parser_rule_contexts() ? state_.get_hash(node) : scopes_->get_hash(node);
+        return shares_hashes_ ? state_.get_hash(node) : scopes_->get_hash(node);
     }
     std::optional<std::string> get_text(const ParseNode& node) const { return scopes_->get_text(node); }
     std::optional<std::string> get_class_name(const ParseNode& node) const { return scopes_->get_class_name(node); }
@@ -143,6 +143,9 @@ private:
     Value trace_;
     std::shared_ptr<const ParseScopes> scopes_;
     const ListenerHandlerTable& handlers_;
+    // Whether the state's strategy hashes as ours: the state then remembers
+    // the hashes the walk makes.
+    bool shares_hashes_ = false;
     std::shared_ptr<GlobalListenerState> state_owner_;
     std::shared_ptr<DebugSink> sink_owner_;
 };

@@ -21,10 +21,10 @@ Value int_or_none(const std::optional<TokenPosition>& p, bool line) {
 Value get_position_info(const ParseNode& ctx) {
     std::optional<TokenPosition> start = ctx ? ctx.start() : std::nullopt;
     std::optional<TokenPosition> stop = ctx ? ctx.stop() : std::nullopt;
-    return make_dict({{"start_line", int_or_none(start, true)},
-                      {"start_column", int_or_none(start, false)},
-                      {"stop_line", int_or_none(stop, true)},
-                      {"stop_column", int_or_none(stop, false)}});
+    return new_record({{"start_line", int_or_none(start, true)},
+                       {"start_column", int_or_none(start, false)},
+                       {"stop_line", int_or_none(stop, true)},
+                       {"stop_column", int_or_none(stop, false)}});
 }
 
 Value get_error_locations(const ParseNode& ctx) {

@@ -36,6 +36,9 @@ Value list_entry(const Value& dict, const char* key);
 
 // Adds the four position keys of `ctx` to the dict `record`.
 void add_positions(Value& record, const ParseNode& ctx);
+void add_positions(Dict& record, const ParseNode& ctx);
+// The same for a record known to hold none of them yet.
+void append_positions(Dict& record, const ParseNode& ctx);
 
 // Sets `key` in `record` to the value a context holds, unless it holds None.
 void set_if_held(const CustomOlvexListener& l, Value& record, const char* key, AntlrSetValue context);

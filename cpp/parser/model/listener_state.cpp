@@ -59,6 +59,17 @@ bool is_other_literal(std::string_view type_) {
            type_ == "BooleanLiteral";
 }
 
+// Room a statement's store and its maps by hash start with: most statements
+// fill a few contexts with a few nodes each, and growing a map one doubling
+// at a time is a good part of storing its first values.
+constexpr size_t kStoreRoom = 8;
+
+Value new_map() {
+    Value map = Value::dict();
+    map.as_dict().reserve(kStoreRoom);
+    return map;
+}
+
 Dict& per_hash_map(Value& entry, AntlrSetValue context) {
     if (entry.is_none()) entry = Value::dict();
     if (!entry.is_dict())
@@ -73,8 +84,16 @@ bool is_text(const ParseNode&) { return false; }
 
 }  // namespace
 
+Value new_record(std::initializer_list<std::pair<std::string_view, Value>> entries) {
+    Value record = Value::dict();
+    Dict& out = record.as_dict();
+    out.reserve(entries.size());
+    for (const auto& [key, value] : entries) out.append_new(Value(key), value);
+    return record;
+}
+
 GlobalListenerState::GlobalListenerState(std::shared_ptr<const ParseScopes> scopes, Value actions)
-    : scopes_(std::move(scopes)), values_(Value::dict()) {
+    : scopes_(std::move(scopes)), values_(new_map()) {
     if (!scopes_) scopes_ = default_parse_scopes();
     actions_ = actions.is_list() && !actions.items().empty() ? std::move(actions) : Value::list();
 }
@@ -91,7 +110,7 @@ void GlobalListenerState::init_values() {
             dispose_(std::move(batch));
         }
     }
-    values_ = Value::dict();
+    values_ = new_map();
 }
 
 std::string GlobalListenerState::get_hash(const ParseNode& node) const {
@@ -210,8 +229,12 @@ void GlobalListenerState::set_value(AntlrSetValue context, Value value, const st
         }
     }
     if (value.is_dict()) {
-        static const Value kFunction("function");
-        Value* function = value.as_dict().get(kFunction);
+        // Records name their function first: found there without a lookup.
+        Dict& record = value.as_dict();
+        Value* function = !record.empty() && record.items().front().first.if_str() != nullptr &&
+                                  *record.items().front().first.if_str() == "function"
+                              ? &record.items().front().second
+                              : record.get_text("function");
         if (function != nullptr && function->is_text()) {
             if (const char* kind = resolved_kind(function->as_str(), in_nested)) *function = Value(kind);
         }
@@ -225,7 +248,7 @@ void GlobalListenerState::set_value(AntlrSetValue context, Value value, const st
     // The context's map by hash, made (at the end of the store) on its first value.
     Value* held = const_cast<Value*>(entry(context));  // the store is ours to change
     if (held != nullptr) per_hash_map(*held, context);
-    else held = &store.get_or_add(key, Value::dict());
+    else held = &store.get_or_add(key, new_map());
     Dict& by_hash = held->as_dict();
     const Value hash_key(*hash);
     if (is_list_context(context)) {
@@ -311,10 +334,10 @@ std::string GlobalListenerState::hash_and_log(const Node& node, std::string_view
     const bool nested = holds(AntlrSetValue::NESTED_QUERY_NAME);
     Value record;
     if (type_ == "FeatureLiteral") {
-        record = make_dict({{"function", Value(nested ? "FIELD_IDENTIFIER" : "FEATURE_IDENTIFIER")},
+        record = new_record({{"function", Value(nested ? "FIELD_IDENTIFIER" : "FEATURE_IDENTIFIER")},
                             {"feature_used", Value(raise_if_feature_used_still_id(as_value(node)))}});
     } else if (is_other_literal(type_)) {
-        record = make_dict({{"function", Value("OTHER_LITERAL")}, {"value", as_value(node)}, {"type", Value(type_)}});
+        record = new_record({{"function", Value("OTHER_LITERAL")}, {"value", as_value(node)}, {"type", Value(type_)}});
     } else {
         const char* kind = literal_kind(type_);
         if (kind == nullptr)
@@ -329,7 +352,7 @@ std::string GlobalListenerState::hash_and_log(const Node& node, std::string_view
                                            " is None and should not be!");
         }
         Value value = is_text(node) ? as_value(node) : (text ? Value(*text) : Value());
-        record = make_dict({{"function", Value(kind)}, {"value", std::move(value)}, {"type", Value(type_)}});
+        record = new_record({{"function", Value(kind)}, {"value", std::move(value)}, {"type", Value(type_)}});
     }
     set_value(AntlrSetValue::REGISTER_TOKEN, std::move(record), h);
     return h;

@@ -18,6 +18,7 @@
 
 #include <array>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,6 +31,11 @@
 #include "shared/value.hpp"
 
 namespace velmora {
+
+// A map of the given entries, whose keys the caller knows to be distinct:
+// appended in order without looking for them (records are built by the
+// thousand in a walk).
+Value new_record(std::initializer_list<std::pair<std::string_view, Value>> entries);
 
 class GlobalListenerState {
 public:

@@ -151,6 +151,11 @@ TEST(NativeTree, StrategiesAgreeOnRulesAndChildTokensAndDifferOnAccessorTokens) 
     EXPECT_EQ(cpp.get_hash(node_value(plus_child)), cpp.get_hash(plus_child));
     EXPECT_EQ(cpp.get_hash(Value(7)), cpp.get_hash(Value("7")));
     EXPECT_THROW(py.get_hash(Value(7)), ApplicationException);
+    // Only strategies of one reading may serve each other's hashes.
+    EXPECT_TRUE(cpp.hashes_like(CppContexts()));
+    EXPECT_TRUE(py.hashes_like(PythonContexts()));
+    EXPECT_FALSE(cpp.hashes_like(py));
+    EXPECT_FALSE(py.hashes_like(cpp));
 }
 
 TEST(NativeTree, AnErrorLeafHasNoPositionNativelyAndIsATerminalOnTheInterpreterSide) {

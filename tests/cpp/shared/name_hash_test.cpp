@@ -4,6 +4,7 @@
 #include "shared/exceptions.hpp"
 #include "shared/json_writer.hpp"
 #include "shared/name_hash.hpp"
+#include "shared/text.hpp"
 
 namespace velmora {
 namespace {
@@ -43,6 +44,25 @@ TEST(AlphanumHash, KnownDigestOfAbc) {
     };
     for (const auto& [length, cs, expected] : cases) EXPECT_EQ(alphanum_hash(Value("abc"), length, cs), expected);
     EXPECT_NE(alphanum_hash(Value("ABC")), alphanum_hash(Value("abc")));
+}
+
+// Short hashes are read from the top of the digest: over digests whose top
+// bits or first symbols are zero too, they must match the whole encoding
+// repeated and cut.
+TEST(AlphanumHash, ShortHashesMatchTheWholeEncoding) {
+    int leading_zero_symbols = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string text = "rule-" + std::to_string(i) + "-7";
+        const std::string full = custom_base_encode(sha256_bytes(text), kCaseInsensitiveAlphabet);
+        leading_zero_symbols += full.size() < 52 ? 1 : 0;
+        for (int64_t length : {1, 8, 11, 12, 13, 14, 60}) {
+            std::string expected;
+            while (expected.size() < static_cast<size_t>(length)) expected += full;
+            expected.resize(static_cast<size_t>(length));
+            ASSERT_EQ(alphanum_hash_of_text(text, length), expected) << text << " " << length;
+        }
+    }
+    EXPECT_GT(leading_zero_symbols, 1000);  // the fixture reaches the skipped symbols
 }
 
 TEST(AlphanumHash, TupleIsHashedThroughItsSortedPrettyJson) {

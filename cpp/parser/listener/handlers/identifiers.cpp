@@ -35,8 +35,8 @@ void register_token(CustomOlvexListener& l, const ParseNode& ctx, const char* fu
     out.append_new(Value("origins"), text_value(l.get_class_name(ctx)));
     const std::string raw = ctx.text();
     if (raw.size() >= 2 && raw.front() == '"' && raw.back() == '"')
-        out.append_new(Value("stylistic_details"), make_dict({{"quoted", Value(true)}}));
-    add_positions(record, ctx);
+        out.append_new(Value("stylistic_details"), new_record({{"quoted", Value(true)}}));
+    append_positions(out, ctx);
     l.global_state().set_value(AntlrSetValue::REGISTER_TOKEN, std::move(record), l.get_hash(ctx));
 }
 

@@ -40,24 +40,30 @@ bool holds_position_key(const Dict& record) {
     return false;
 }
 
-}  // namespace
-
 // The same keys and values as get_position_info, without a dict of their own.
-// Records get them once, nearly always as new keys: one pass over the record
-// instead of a lookup per key.
-void add_positions(Value& record, const ParseNode& ctx) {
+template <class Put>
+void put_positions(const ParseNode& ctx, Put put) {
     const std::optional<TokenPosition> start = ctx ? ctx.start() : std::nullopt;
     const std::optional<TokenPosition> stop = ctx ? ctx.stop() : std::nullopt;
-    Value values[] = {start ? Value(static_cast<int64_t>(start->line)) : Value(),
-                      start ? Value(static_cast<int64_t>(start->column)) : Value(),
-                      stop ? Value(static_cast<int64_t>(stop->line)) : Value(),
-                      stop ? Value(static_cast<int64_t>(stop->column)) : Value()};
-    Dict& out = record.as_dict();
-    const bool fresh = !holds_position_key(out);
-    for (size_t i = 0; i < std::size(kPositionKeys); ++i) {
-        if (fresh) out.append_new(Value(kPositionKeys[i]), std::move(values[i]));
-        else out.set(Value(kPositionKeys[i]), std::move(values[i]));
-    }
+    put(kPositionKeys[0], start ? Value(static_cast<int64_t>(start->line)) : Value());
+    put(kPositionKeys[1], start ? Value(static_cast<int64_t>(start->column)) : Value());
+    put(kPositionKeys[2], stop ? Value(static_cast<int64_t>(stop->line)) : Value());
+    put(kPositionKeys[3], stop ? Value(static_cast<int64_t>(stop->column)) : Value());
+}
+
+}  // namespace
+
+// Records get the positions once, nearly always as new keys: one pass over
+// the record instead of a lookup per key.
+void add_positions(Value& record, const ParseNode& ctx) { add_positions(record.as_dict(), ctx); }
+
+void add_positions(Dict& out, const ParseNode& ctx) {
+    if (!holds_position_key(out)) return append_positions(out, ctx);
+    put_positions(ctx, [&](std::string_view key, Value value) { out.set(Value(key), std::move(value)); });
+}
+
+void append_positions(Dict& record, const ParseNode& ctx) {
+    put_positions(ctx, [&](std::string_view key, Value value) { record.append_new(Value(key), std::move(value)); });
 }
 
 void set_if_held(const CustomOlvexListener& l, Value& record, const char* key, AntlrSetValue context) {
@@ -132,13 +138,13 @@ void begin_statement(CustomOlvexListener& l, const ParseNode& ctx) {
 void exit_select(CustomOlvexListener& l, const ParseNode&) {
     Value features = create_features(l);
     if (!features.items().empty()) {
-        Value properties = make_dict({{"mode_overwrite", Value("OR_REPLACE")}, {"mode_temporary", Value("TEMPORARY")}});
+        Value properties = new_record({{"mode_overwrite", Value("OR_REPLACE")}, {"mode_temporary", Value("TEMPORARY")}});
         set_if_held(l, properties, "namespace_used", AntlrSetValue::NAMESPACE_USE);
         set_if_held(l, properties, "query_properties_qs", AntlrSetValue::QUERY_PROPERTIES_QS);
         set_if_held(l, properties, "query_properties_qnw", AntlrSetValue::QUERY_PROPERTIES_QNW);
-        l.append_action(make_dict({{"action_type", action_kind(OlvexActionType::CREATE_FEATURES)},
-                                   {"properties", properties},
-                                   {"features", features}}));
+        l.append_action(new_record({{"action_type", action_kind(OlvexActionType::CREATE_FEATURES)},
+                                    {"properties", properties},
+                                    {"features", features}}));
     }
     Value selected = Value::list();
     for_each_record(l, AntlrSetValue::SELECT_FEATURE, [&](const Value&, const Value& name) { selected.items().push_back(name); });
@@ -146,10 +152,10 @@ void exit_select(CustomOlvexListener& l, const ParseNode&) {
     set_if_held(l, properties, "namespace_used", AntlrSetValue::NAMESPACE_USE);
     set_if_held(l, properties, "query_properties_qs", AntlrSetValue::QUERY_PROPERTIES_QS);
     set_if_held(l, properties, "query_properties_qnw", AntlrSetValue::QUERY_PROPERTIES_QNW);
-    l.append_action(make_dict({{"action_type", action_kind(OlvexActionType::SELECT_FEATURES)},
-                               {"features", selected},
-                               {"properties", properties},
-                               {"sub_action_type", action_kind(OlvexActionType::RUN_ANALYTICS)}}));
+    l.append_action(new_record({{"action_type", action_kind(OlvexActionType::SELECT_FEATURES)},
+                                {"features", selected},
+                                {"properties", properties},
+                                {"sub_action_type", action_kind(OlvexActionType::RUN_ANALYTICS)}}));
 }
 
 }  // namespace
