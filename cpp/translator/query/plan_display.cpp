@@ -1,6 +1,7 @@
 #include "translator/query/plan_display.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <optional>
 #include <typeinfo>
 #include <unordered_set>
@@ -169,7 +170,13 @@ private:
         switch (v.kind()) {
             case Value::Kind::None: out_.append("null", 4); return;
             case Value::Kind::Bool: out_ += v.as_bool() ? "true" : "false"; return;
-            case Value::Kind::Int: out_ += std::to_string(v.as_int()); return;
+            case Value::Kind::Int: {
+                // Digits straight into the text, without a string of their own.
+                char digits[24];
+                const auto done = std::to_chars(digits, digits + sizeof digits, v.as_int());
+                out_.append(digits, static_cast<size_t>(done.ptr - digits));
+                return;
+            }
             case Value::Kind::Float: out_ += json_float_text(v.as_double()); return;
             case Value::Kind::Str:
             case Value::Kind::Enum: append_json_quoted(out_, v.as_str()); return;
