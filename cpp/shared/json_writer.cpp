@@ -136,12 +136,18 @@ bool all_plain(std::string_view text) {
 void append_quoted(std::string& out, std::string_view text) {
     if (all_plain(text)) {
         // Most texts (keys, names, kinds) are nothing else: one write.
-        const size_t at = out.size();
-        out.resize(at + text.size() + 2);
-        char* p = out.data() + at;
-        p[0] = '"';
-        std::memcpy(p + 1, text.data(), text.size());
-        p[text.size() + 1] = '"';
+        // One append, not a resize (which would first fill the bytes).
+        char quoted[64];
+        if (text.size() + 2 <= sizeof quoted) {
+            quoted[0] = '"';
+            std::memcpy(quoted + 1, text.data(), text.size());
+            quoted[text.size() + 1] = '"';
+            out.append(quoted, text.size() + 2);
+            return;
+        }
+        out += '"';
+        out.append(text.data(), text.size());
+        out += '"';
         return;
     }
     out += '"';
@@ -249,7 +255,7 @@ public:
     void write(const Value& v, int level) {
         using K = Value::Kind;
         switch (v.kind()) {
-            case K::None: out_ += "null"; return;
+            case K::None: out_.append("null", 4); return;
             case K::Bool: out_ += v.as_bool() ? "true" : "false"; return;
             case K::Int: append_int(v.as_int()); return;
             case K::Float: out_ += float_text(v.as_double()); return;
@@ -267,6 +273,16 @@ public:
 private:
     void newline(int level) {
         if (!compact_) append_json_newline(out_, level);
+    }
+
+    // What comes before an item of a container: its opening `open` (first
+    // item) or the separator, then the item's line break.
+    void lead_in(char open, bool first, int level) {
+        if (!compact_) return append_json_break(out_, first ? open : ',', level);
+        if (first)
+            out_ += open;
+        else
+            out_.append(", ", 2);
     }
 
     void append_int(int64_t i) {
@@ -301,10 +317,8 @@ private:
         }
         NestingGuard guard(kActivity);
         enter(v.identity());
-        out_ += '[';
         for (size_t i = 0; i < items.size(); ++i) {
-            if (i) out_ += compact_ ? ", " : ",";
-            newline(level + 1);
+            lead_in('[', i == 0, level + 1);
             write(items[i], level + 1);
         }
         newline(level);
@@ -400,12 +414,10 @@ private:
             keys.back().position = keys.size() - 1;
         }
         if (sort_keys_) sort_keys(keys);
-        out_ += '{';
         bool first = true;
         for (const Key& k : keys) {
-            if (!first) out_ += compact_ ? ", " : ",";
+            lead_in('{', first, level + 1);
             first = false;
-            newline(level + 1);
             if (k.cls == KeyClass::Text)
                 append_quoted(out_, k.value->as_str());
             else
@@ -419,17 +431,15 @@ private:
     }
 
     void write_member(const Dict::Item& item, bool first, int level) {
-        if (!first) out_ += compact_ ? ", " : ",";
-        newline(level + 1);
+        lead_in('{', first, level + 1);
         append_quoted(out_, item.first.as_str());
-        out_ += ": ";
+        out_.append(": ", 2);
         write(item.second, level + 1);
     }
 
     // A map whose keys are all texts, the usual kind.
     void write_text_keyed(const Dict& dict, int level) {
         const auto& items = dict.items();
-        out_ += '{';
         if (!sort_keys_) {
             for (size_t i = 0; i < items.size(); ++i) write_member(items[i], i == 0, level);
         } else {
@@ -533,18 +543,6 @@ std::optional<std::string> pprint(const Value& stuff, bool as_string) {
 }
 
 void append_json_quoted(std::string& out, std::string_view text) { append_quoted(out, text); }
-
-void append_json_newline(std::string& out, int level) {
-    // A line break and the indentation of the shallower levels, in one piece.
-    static const std::string lines = "\n" + std::string(32 * 4, ' ');
-    const size_t width = static_cast<size_t>(level) * 4;
-    if (width < lines.size()) {
-        out.append(lines.data(), width + 1);
-        return;
-    }
-    out += '\n';
-    out.append(width, ' ');
-}
 
 std::string json_float_text(double d) { return float_text(d); }
 

@@ -48,8 +48,48 @@ void install_object_json_writer(ObjectJsonWriter writer);
 // beyond U+FFFF).
 void append_json_quoted(std::string& out, std::string_view text);
 
-// A line break and the indentation of `level` (four spaces each).
-void append_json_newline(std::string& out, int level);
+namespace json_layout {
+// A line break and the indentation of the first levels, after the character
+// `Lead` that comes before the break when there is one ('{', '[' or ','), so
+// that most breaks are one append.
+template <char Lead>
+struct Lines {
+    static constexpr size_t kLevels = 32;
+    char text[2 + kLevels * 4];
+    constexpr Lines() : text() {
+        text[0] = Lead;
+        text[1] = '\n';
+        for (size_t i = 2; i < sizeof text; ++i) text[i] = ' ';
+    }
+};
+template <char Lead>
+inline constexpr Lines<Lead> kLines{};
+}  // namespace json_layout
+
+// A line break and the indentation of `level` (four spaces each). Inline:
+// writers call it for every line they write.
+inline void append_json_newline(std::string& out, int level) {
+    const auto& lines = json_layout::kLines<'\n'>;
+    if (static_cast<size_t>(level) <= lines.kLevels) {
+        out.append(lines.text + 1, static_cast<size_t>(level) * 4 + 1);
+        return;
+    }
+    out += '\n';
+    out.append(static_cast<size_t>(level) * 4, ' ');
+}
+
+// `lead` ('{', '[' or ',') and then the line break of `level`.
+inline void append_json_break(std::string& out, char lead, int level) {
+    if (static_cast<size_t>(level) <= json_layout::Lines<','>::kLevels) {
+        const char* text = lead == ',' ? json_layout::kLines<','>.text
+                           : lead == '{' ? json_layout::kLines<'{'>.text
+                                         : json_layout::kLines<'['>.text;
+        out.append(text, static_cast<size_t>(level) * 4 + 2);
+        return;
+    }
+    out += lead;
+    append_json_newline(out, level);
+}
 
 // A float as the host's json.dumps writes it (NaN and the infinities by name).
 std::string json_float_text(double d);

@@ -73,9 +73,33 @@ void Member::set(Object& self, const Value& value) const {
     setter_(self, value);
 }
 
+namespace {
+
+// Which parameters a call gave: one bit each for the usual handful, without
+// an allocation per call.
+class GivenSet {
+public:
+    explicit GivenSet(size_t count) {
+        if (count > 64) more_.assign(count, false);
+    }
+    bool operator[](size_t i) const { return more_.empty() ? (bits_ >> i) & 1 : more_[i]; }
+    void set(size_t i) {
+        if (more_.empty())
+            bits_ |= uint64_t{1} << i;
+        else
+            more_[i] = true;
+    }
+
+private:
+    uint64_t bits_ = 0;
+    std::vector<bool> more_;
+};
+
+}  // namespace
+
 ValueList Member::bind(const ValueList& args, const Dict& kwargs) const {
     ValueList bound(params_.size());
-    std::vector<bool> given(params_.size(), false);
+    GivenSet given(params_.size());
     size_t positional = 0;  // parameters that take positional arguments
     while (positional < params_.size() && !params_[positional].keyword_only && !params_[positional].rest) ++positional;
     const bool has_rest = positional < params_.size() && params_[positional].rest;
@@ -84,13 +108,13 @@ ValueList Member::bind(const ValueList& args, const Dict& kwargs) const {
                         std::to_string(args.size()) + " were given");
     for (size_t i = 0; i < std::min(args.size(), positional); ++i) {
         bound[i] = args[i];
-        given[i] = true;
+        given.set(i);
     }
     if (has_rest) {
         ValueList more;
         for (size_t i = positional; i < args.size(); ++i) more.push_back(args[i]);
         bound[positional] = Value::tuple(std::move(more));
-        given[positional] = true;
+        given.set(positional);
     }
     for (const auto& [k, v] : kwargs.items()) {
         const std::string& key = k.as_str();
@@ -99,7 +123,7 @@ ValueList Member::bind(const ValueList& args, const Dict& kwargs) const {
         if (i == params_.size()) throw TypeError(name_ + "() got an unexpected keyword argument '" + key + "'");
         if (given[i]) throw TypeError(name_ + "() got multiple values for argument '" + key + "'");
         bound[i] = v;
-        given[i] = true;
+        given.set(i);
     }
     for (size_t i = 0; i < params_.size(); ++i) {
         if (given[i]) continue;

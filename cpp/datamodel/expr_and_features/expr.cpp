@@ -161,8 +161,11 @@ std::string Expr::repr() const {
 }
 
 const MemberTable& Expr::member_table() {
-    const Param local_features = param("local_features", Value());
-    static const MemberTable table(
+    // Built once: every attribute read or method call on an expression asks
+    // for the table, so nothing is made before the built table is returned.
+    static const MemberTable table = [] {
+        const Param local_features = param("local_features", Value());
+        return MemberTable(
         MemberTableBuilder<Expr>("Expr")
             .attribute("kind", &Expr::kind)
             .attribute("value", &Expr::value).shares_state()
@@ -190,6 +193,7 @@ const MemberTable& Expr::member_table() {
             .method("set_type", &Expr::set_type, {param("type")})
             .method("to_dict", &Expr::to_dict)
             .method("to_json", &Expr::to_json));
+    }();
     return table;
 }
 

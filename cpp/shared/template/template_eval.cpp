@@ -169,11 +169,12 @@ const Value& GetattrExpr::of_object(const Value& obj, Value& tmp) const {
     }
     if (obj.is_object()) {
         const Object& o = *obj.as_object();
-        if (!is_undefined(obj)) check_safe_member(o, name);
+        // The loop's attributes first: their names are never refused.
         if (loop_attr != LoopAttr::None && &typeid(o) == &typeid(LoopContext)) {
             tmp = static_cast<const LoopContext&>(o).attribute(loop_attr);
             return tmp;
         }
+        if (!is_undefined(obj)) check_safe_member(o, name);
         if (const MemberTable* table = o.members()) {
             if (const Member* m = cached_member(cache, *table, name)) {
                 tmp = m->get(o);
@@ -458,10 +459,22 @@ void ForStmt::exec(Ctx& c, std::string& out) const {
             std::vector<Dict::Item> pairs = obj.as_dict().items();
             Frame frame(c.frame);
             Ctx inner{c.state, &frame};
-            for (Dict::Item& pair : pairs) {
-                frame.vars.clear();
-                assign(inner, target.items[0], std::move(pair.first));
-                assign(inner, target.items[1], std::move(pair.second));
+            const Target& key = target.items[0];
+            const Target& value = target.items[1];
+            // Two names: each iteration writes them in the places the first
+            // made, and drops only what the body set.
+            const bool names = key.kind == Target::Kind::Name && value.kind == Target::Kind::Name && key.id != value.id;
+            for (size_t k = 0; k < pairs.size(); ++k) {
+                Dict::Item& pair = pairs[k];
+                if (names && k > 0) {
+                    frame.vars.erase(frame.vars.begin() + 2, frame.vars.end());
+                    frame.vars[0].second = std::move(pair.first);
+                    frame.vars[1].second = std::move(pair.second);
+                } else {
+                    frame.vars.clear();
+                    assign(inner, key, std::move(pair.first));
+                    assign(inner, value, std::move(pair.second));
+                }
                 exec_body(inner, body, out);
             }
             if (pairs.empty() && !else_body.empty()) exec_body(inner, else_body, out);
@@ -503,14 +516,22 @@ void ForStmt::exec(Ctx& c, std::string& out) const {
         loop_value = Value(loop);
     }
     const ValueList& items = seq.items();
+    // A name target (and `loop`) keeps the place the first iteration gave it:
+    // later ones write there and drop only what the body set.
+    const bool name_target = target.kind == Target::Kind::Name && target.id != loop_id;
+    const size_t own = loop ? 2 : 1;
     size_t i = 0;
     for (; i < items.size(); ++i) {
-        frame.vars.clear();
-        if (loop) {
-            loop->index0 = i;
-            frame.vars.emplace_back(loop_id, loop_value);
+        if (loop) loop->index0 = i;
+        if (name_target && i > 0) {
+            frame.vars.erase(frame.vars.begin() + static_cast<std::ptrdiff_t>(own), frame.vars.end());
+            if (loop) frame.vars[0].second = loop_value;
+            frame.vars[own - 1].second = items[i];
+        } else {
+            frame.vars.clear();
+            if (loop) frame.vars.emplace_back(loop_id, loop_value);
+            assign(inner, target, Value(items[i]));
         }
-        assign(inner, target, Value(items[i]));
         exec_body(inner, body, out);
     }
     if (i == 0 && !else_body.empty()) {

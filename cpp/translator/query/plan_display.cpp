@@ -1,6 +1,7 @@
 #include "translator/query/plan_display.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <optional>
 #include <typeinfo>
 #include <unordered_set>
@@ -97,6 +98,21 @@ const std::vector<const Member*>& sorted_feature_fields() {
     return fields;
 }
 
+// The same fields' keys as written before their values: quoted, then ": ".
+const std::vector<std::string>& sorted_feature_keys() {
+    static const std::vector<std::string> keys = [] {
+        std::vector<std::string> out;
+        for (const Member* m : sorted_feature_fields()) {
+            std::string key;
+            append_json_quoted(key, m->name());
+            key += ": ";
+            out.push_back(std::move(key));
+        }
+        return out;
+    }();
+    return keys;
+}
+
 // Writes what sorted_pretty_json(value, DisplayJsonHook) writes. Two modes:
 // raw values, as the writer meets them (objects go through the hook), and
 // plain values, as plain_model_value would have turned them before writing.
@@ -152,9 +168,15 @@ private:
 
     void scalar(const Value& v) {
         switch (v.kind()) {
-            case Value::Kind::None: out_ += "null"; return;
+            case Value::Kind::None: out_.append("null", 4); return;
             case Value::Kind::Bool: out_ += v.as_bool() ? "true" : "false"; return;
-            case Value::Kind::Int: out_ += std::to_string(v.as_int()); return;
+            case Value::Kind::Int: {
+                // Digits straight into the text, without a string of their own.
+                char digits[24];
+                const auto done = std::to_chars(digits, digits + sizeof digits, v.as_int());
+                out_.append(digits, static_cast<size_t>(done.ptr - digits));
+                return;
+            }
             case Value::Kind::Float: out_ += json_float_text(v.as_double()); return;
             case Value::Kind::Str:
             case Value::Kind::Enum: append_json_quoted(out_, v.as_str()); return;
@@ -193,10 +215,8 @@ private:
 
     template <class WriteItem>
     void open_sequence(const ValueList& items, int level, WriteItem&& write_item) {
-        out_ += '[';
         for (size_t i = 0; i < items.size(); ++i) {
-            if (i) out_ += ',';
-            newline(level + 1);
+            append_json_break(out_, i ? ',' : '[', level + 1);
             write_item(items[i], level + 1);
         }
         newline(level);
@@ -230,15 +250,11 @@ private:
                 order[j] = at;
             }
         }
-        out_ += '{';
-        bool first = true;
         for (size_t k = 0; k < count; ++k) {
             const size_t at = order[k];
-            if (!first) out_ += ',';
-            first = false;
-            newline(level + 1);
+            append_json_break(out_, k ? ',' : '{', level + 1);
             append_json_quoted(out_, items[at].first.as_str());
-            out_ += ": ";
+            out_.append(": ", 2);
             write_item(items[at].second, level + 1);
         }
         newline(level);
@@ -296,20 +312,17 @@ private:
     // An expression's to_dict: {"kind", "type", "value"}.
     void expr_map(const Expr& e, int level) {
         NestingGuard guard(kActivity);
-        out_ += '{';
-        newline(level + 1);
-        out_ += "\"kind\": ";
+        append_json_break(out_, '{', level + 1);
+        out_.append("\"kind\": ", 8);
         scalar(enum_value(e.kind()));
-        out_ += ',';
-        newline(level + 1);
-        out_ += "\"type\": ";
+        append_json_break(out_, ',', level + 1);
+        out_.append("\"type\": ", 8);
         if (const TypePtr& type = e.type())
             append_json_quoted(out_, converting([&] { return type->serialize(LanguageEnum::OLVEX); }));
         else
-            out_ += "null";
-        out_ += ',';
-        newline(level + 1);
-        out_ += "\"value\": ";
+            out_.append("null", 4);
+        append_json_break(out_, ',', level + 1);
+        out_.append("\"value\": ", 9);
         plain(e.value(), level + 1);
         newline(level);
         out_ += '}';
@@ -317,14 +330,12 @@ private:
 
     void feature_map(const Feature& f, int level) {
         NestingGuard guard(kActivity);
-        out_ += '{';
-        bool first = true;
-        for (const Member* m : sorted_feature_fields()) {
-            if (!first) out_ += ',';
-            first = false;
-            newline(level + 1);
-            append_json_quoted(out_, m->name());
-            out_ += ": ";
+        const std::vector<const Member*>& fields = sorted_feature_fields();
+        const std::vector<std::string>& keys = sorted_feature_keys();
+        for (size_t i = 0; i < fields.size(); ++i) {
+            append_json_break(out_, i ? ',' : '{', level + 1);
+            out_ += keys[i];
+            const Member* m = fields[i];
             plain(converting([&] { return m->get(f); }), level + 1);
         }
         newline(level);
@@ -368,17 +379,22 @@ private:
 void append_display_json(std::string& out, const Value& value) {
     const DisplayJsonHook hook(json_object_hook());
     DisplayWriter writer(hook, out);
+    // Room for about what `count` items write (a feature's fields take some
+    // nine hundred bytes), so that the text is seldom copied as it grows.
+    const auto make_room = [&out](size_t count) { out.reserve(out.size() + 256 + count * 1024); };
     // The container's map of features is made here: its features are handed
     // over as they are and each is written from its fields.
     if (LocalFeaturesPtr container = local_features_of_value(value)) {
         Value features = Value::dict();
         const auto items = container->all_items();
+        make_room(items.size());
         features.as_dict().reserve(items.size());
         // The container's own names: no two alike.
         for (const auto& [name, feature] : items)
             features.as_dict().append_new(Value(name), feature ? Value(feature) : Value());
         writer.raw(features, 0);
     } else {
+        make_room(value.is_dict() ? value.as_dict().size() : value.is_sequence() ? value.items().size() : 1);
         writer.raw(value, 0);
     }
 }

@@ -54,11 +54,30 @@ const MemberTable& QueryPlanStage::member_table() {
     return table;
 }
 
+namespace {
+
+// What py_repr writes for the list of the names, without making the list.
+void append_names_repr(std::string& out, const std::vector<std::string>& names) {
+    out += '[';
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i) out += ", ";
+        out += py_repr_string(names[i]);
+    }
+    out += ']';
+}
+
+}  // namespace
+
 std::string QueryPlanStage::str() const {
-    return "layer=" + std::to_string(layer) + " layer_functions=" + py_repr(names_value(layer_functions)) +
-           " cte_type=" + enum_debug_form(enum_value(cte_type).as_enum()) +
-           " fields_or_features_to_compute=" + py_repr(names_value(fields_or_features_to_compute)) +
-           " fields_or_features_to_report=" + py_repr(names_value(fields_or_features_to_report));
+    std::string out = "layer=" + std::to_string(layer) + " layer_functions=";
+    append_names_repr(out, layer_functions);
+    out += " cte_type=";
+    out += enum_debug_form(enum_value(cte_type).as_enum());
+    out += " fields_or_features_to_compute=";
+    append_names_repr(out, fields_or_features_to_compute);
+    out += " fields_or_features_to_report=";
+    append_names_repr(out, fields_or_features_to_report);
+    return out;
 }
 
 // ------------------------------------------------------------ stage decision

@@ -54,6 +54,15 @@ class MyDict(dict):
     pass
 
 
+def nested(depth):
+    """Lists and maps alternating `depth` levels deep: past the levels whose
+    line breaks the writer keeps ready-made."""
+    value = "leaf"
+    for i in range(depth):
+        value = [value, i] if i % 2 else {"k": value, "a": i}
+    return value
+
+
 WRITTEN = [
     None, True, False, 0, -7, 2**63 - 1, -(2**63), 2**70, -(2**64) - 5,
     0.0, -0.0, 0.1, 1 / 3, 1e16, 1e15, 1e-05, 0.0001, 1.5e300, 5e-324, math.nan, math.inf, -math.inf,
@@ -76,6 +85,7 @@ WRITTEN = [
     Record(a={1, 2}, b=[uuid.UUID(int=1)]), Both(x=1),
     object(),
     [{"nested": {"set": {"x"}, "when": datetime.date(2020, 1, 1)}}],
+    nested(40),
 ]
 
 
