@@ -14,6 +14,8 @@ namespace velmora {
 namespace {
 
 std::string text_field(const Value& v, std::string_view field) {
+    // The common case needs no label for a refusal.
+    if (const std::string* text = v.if_str()) return *text;
     return Codec<std::string>::from(v, ArgSite{"Feature." + std::string(field)});
 }
 
@@ -32,10 +34,14 @@ Value param_expr(const Value& v, const std::string& param) {
 
 void set_params(Feature& f, const Value& v) {
     if (!v.is_dict()) throw TypeError("Feature.params must be a dict, not " + v.type_name());
+    const Dict& source = v.as_dict();
     auto out = std::make_shared<Dict>();
-    for (const auto& [k, val] : v.as_dict().items()) {
+    out->reserve(source.size());
+    for (const auto& [k, val] : source.items()) {
         if (!k.is_text()) throw TypeError("Feature.params keys must be str, not " + k.type_name());
-        out->set(Value(k.as_str()), param_expr(val, k.as_str()));
+        // The source's keys are distinct, their texts too (a member equals
+        // its text): each is appended without looking for it.
+        out->append_new(Value(k.as_str()), param_expr(val, k.as_str()));
     }
     f.params = std::move(out);
 }
