@@ -204,15 +204,17 @@ FeaturePtr feature_of_value(const Value& v) {
 }
 
 FeaturePtr create_feature_or_raise(const Dict& fields) {
-    const Value name = fields.get_or(Value("name"));
+    const Value* name_entry = fields.get_text("name");
+    const Value name = name_entry ? *name_entry : Value();
     auto refuse = [&](const std::string& why) -> UserException {
         Value extensions = name.is_text() ? make_dict({{"feature_name", Value(name.as_str())}}) : Value();
         return UserException("INVALID-FEATURE-DEFINITION",
                              "Invalid definition of feature " + py_repr(name) + ": " + why, Value(), extensions);
     };
     if (!name.is_text() || name.as_str().empty()) throw refuse("the name must be a non-empty text");
-    const Value function = fields.get_or(Value("function"));
-    if (!function.is_text() || function.as_str().empty()) throw refuse("the function must be a non-empty text");
+    const Value* function = fields.get_text("function");
+    if (!function || !function->is_text() || function->as_str().empty())
+        throw refuse("the function must be a non-empty text");
     try {
         return Feature::from_fields(fields);
     } catch (const TypeError& e) {
