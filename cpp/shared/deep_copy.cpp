@@ -100,6 +100,8 @@ std::shared_ptr<Dict> copy_dict(const std::shared_ptr<Dict>& source_ptr, bool on
     auto copy = std::make_shared<Dict>();
     if (!once) memo.copies.emplace(source_ptr.get(), Value(copy));
     const Dict& source = *source_ptr;
+    // Most maps of a feature are empty: a fresh map is their copy.
+    if (source.empty()) return copy;
     bool plain_keys = true;
     for (const auto& item : source.items()) plain_keys = plain_keys && !item.first.identity();
     if (plain_keys) {
