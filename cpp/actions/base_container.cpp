@@ -28,18 +28,17 @@ std::vector<std::string> names_to_select(const GetFeatureDetailsFromAntlrActions
                                          const std::vector<std::string>& options) {
     std::vector<std::string> selected;
     std::vector<std::string> stars;
+    // One pass: each record's entries are read in place, without copies.
     for (const Value& record : fd.antlr_features.items()) {
         if (!record.is_dict()) continue;
         const Dict& r = record.as_dict();
-        if (r.get_or(Value("to_select"), Value(false)).truthy()) {
-            const Value name = r.get_or(Value("feature_absolute_name"));
-            if (name.is_str()) selected.push_back(name.as_str());
+        const Value* to_select = r.get_text("to_select");
+        if (to_select && to_select->truthy()) {
+            const Value* name = r.get_text("feature_absolute_name");
+            if (name && name->is_str()) selected.push_back(name->as_str());
         }
-    }
-    for (const Value& record : fd.antlr_features.items()) {
-        if (!record.is_dict()) continue;
-        const Value value = record.as_dict().get_or(Value("value"));
-        if (value.is_str() && starts_with(value.as_str(), "*")) stars.push_back(value.as_str());
+        const Value* value = r.get_text("value");
+        if (value && value->is_str() && starts_with(value->as_str(), "*")) stars.push_back(value->as_str());
     }
     selected.insert(selected.end(), stars.begin(), stars.end());
 

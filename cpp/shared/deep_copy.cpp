@@ -1,6 +1,9 @@
 #include "shared/deep_copy.hpp"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <typeinfo>
 
 #include "shared/nesting.hpp"
 
@@ -63,6 +66,29 @@ bool held_once(const std::shared_ptr<T>& shared) {
     return shared.use_count() == 1;
 }
 
+// The face through which an object copies itself, or null for one taken as
+// immutable. The cross-cast that finds it walks the class hierarchy at
+// every call; the place of that face inside an object is the same for every
+// object of one class, so each thread keeps it for the classes it met last.
+const DeepCopyable* copyable_face(const Object& object) {
+    struct Known {
+        const std::type_info* type = nullptr;
+        std::ptrdiff_t offset = 0;
+        bool copyable = false;
+    };
+    constexpr size_t kKept = 16;
+    thread_local std::array<Known, kKept> known;
+    thread_local size_t next = 0;
+    const std::type_info* type = &typeid(object);
+    const char* base = reinterpret_cast<const char*>(&object);
+    for (const Known& k : known)
+        if (k.type == type)
+            return k.copyable ? reinterpret_cast<const DeepCopyable*>(base + k.offset) : nullptr;
+    const auto* face = dynamic_cast<const DeepCopyable*>(&object);
+    known[next++ % kKept] = Known{type, face ? reinterpret_cast<const char*>(face) - base : 0, face != nullptr};
+    return face;
+}
+
 bool holds_plain_values_only(const ValueList& items) {
     for (const Value& item : items)
         if (item.identity()) return false;
@@ -74,6 +100,8 @@ std::shared_ptr<Dict> copy_dict(const std::shared_ptr<Dict>& source_ptr, bool on
     auto copy = std::make_shared<Dict>();
     if (!once) memo.copies.emplace(source_ptr.get(), Value(copy));
     const Dict& source = *source_ptr;
+    // Most maps of a feature are empty: a fresh map is their copy.
+    if (source.empty()) return copy;
     bool plain_keys = true;
     for (const auto& item : source.items()) plain_keys = plain_keys && !item.first.identity();
     if (plain_keys) {
@@ -121,7 +149,8 @@ Value deep_copy(const Value& value, DeepCopyMemo& memo) {
             return Value(copy_dict(value.dict_ptr(), once, memo));
         }
         case K::Object: {
-            auto* copyable = dynamic_cast<const DeepCopyable*>(value.as_object().get());
+            const Object* object = value.as_object().get();
+            const DeepCopyable* copyable = object ? copyable_face(*object) : nullptr;
             if (!copyable) return value;
             const void* identity = copyable->memo_identity();
             // An object named by an identity of its own (a host object) may

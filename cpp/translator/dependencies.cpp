@@ -49,7 +49,9 @@ Dict& map_in_use(Dict* additional, Dict& fresh) { return additional && !addition
 
 // A feature's entry in the extra dependencies, as names.
 Names extra_dependencies_of(const Dict& additional, std::string_view feature_name) {
-    const Value* entry = additional.get(Value(std::string(feature_name)));
+    // Asked of every feature, mostly with no extra map at all.
+    if (additional.empty()) return {};
+    const Value* entry = additional.get_text(feature_name);
     if (!entry) return {};
     if (!entry->is_sequence())
         throw TypeError("additional_dependencies[" + py_repr_string(feature_name) + "] must be a list, not " +
@@ -93,7 +95,10 @@ Names generic_rule(const Feature& feature, std::string_view feature_name, const 
     Names out;
     for (auto& n : deduplicated(read))
         if (n != feature_name) out.push_back(std::move(n));
-    for (auto& n : extra_dependencies_of(additional, feature_name)) out.push_back(std::move(n));
+    Names extra = extra_dependencies_of(additional, feature_name);
+    // Without extra names the list is distinct already.
+    if (extra.empty()) return out;
+    for (auto& n : extra) out.push_back(std::move(n));
     return deduplicated(out);
 }
 
@@ -103,7 +108,9 @@ public:
         : name_(feature_name), lf_(local_features), additional_(additional), follow_(follow) {}
 
     Names run() {
-        const std::string kind = get_feature_function(name_, lf_);
+        // Found once: the rules below read the same feature again.
+        const FeaturePtr feature = get_feature(name_, lf_);
+        const std::string& kind = feature->function;
         Names c;
         switch (rule_of(kind)) {
             case Rule::Input:
@@ -120,7 +127,7 @@ public:
                 break;
             case Rule::Transform: {
                 c.push_back(name_of("from"));
-                const Feature& f = *get_feature(name_, lf_);
+                const Feature& f = *feature;
                 if (ExprPtr by = param_held(f, "by")) {
                     if (by->is_not_empty() && by->is_identifier()) c.push_back(by->get_value_identifier());
                     else if (by->is_not_empty() && is_feature_literal(*by, lf_))
@@ -134,7 +141,7 @@ public:
                 break;
             case Rule::MergeJoin:
                 identifiers_of("expressions", c);
-                feature_keys(*get_feature(name_, lf_), c);
+                feature_keys(*feature, c);
                 break;
             case Rule::Variant:
                 follow_matters_ = true;
@@ -175,7 +182,7 @@ public:
                 // (a user-defined function): the feature depends on it.
                 if (!global_function_registry()->get_function(kind, true))
                     additional_.set(Value(std::string(name_)), Value::list({Value(kind)}));
-                return generic_rule(*get_feature(name_, lf_), name_, lf_, additional_, follow_, &follow_matters_);
+                return generic_rule(*feature, name_, lf_, additional_, follow_, &follow_matters_);
         }
         return finish(std::move(c), name_, additional_);
     }

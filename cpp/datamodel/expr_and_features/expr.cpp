@@ -218,7 +218,8 @@ void Expr::copy_common_into(Expr& target, DeepCopyMemo& memo) const {
 }
 
 Value IdentifierExpr::deep_copy(DeepCopyMemo& memo) const {
-    auto out = std::make_shared<IdentifierExpr>(name());
+    // The name comes with the copied value: not copied twice.
+    auto out = std::make_shared<IdentifierExpr>(std::string());
     memo.remember(memo_identity(), out);
     copy_common_into(*out, memo);
     return Value(out);

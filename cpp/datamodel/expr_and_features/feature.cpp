@@ -14,6 +14,8 @@ namespace velmora {
 namespace {
 
 std::string text_field(const Value& v, std::string_view field) {
+    // The common case needs no label for a refusal.
+    if (const std::string* text = v.if_str()) return *text;
     return Codec<std::string>::from(v, ArgSite{"Feature." + std::string(field)});
 }
 
@@ -32,10 +34,14 @@ Value param_expr(const Value& v, const std::string& param) {
 
 void set_params(Feature& f, const Value& v) {
     if (!v.is_dict()) throw TypeError("Feature.params must be a dict, not " + v.type_name());
+    const Dict& source = v.as_dict();
     auto out = std::make_shared<Dict>();
-    for (const auto& [k, val] : v.as_dict().items()) {
+    out->reserve(source.size());
+    for (const auto& [k, val] : source.items()) {
         if (!k.is_text()) throw TypeError("Feature.params keys must be str, not " + k.type_name());
-        out->set(Value(k.as_str()), param_expr(val, k.as_str()));
+        // The source's keys are distinct, their texts too (a member equals
+        // its text): each is appended without looking for it.
+        out->append_new(Value(k.as_str()), param_expr(val, k.as_str()));
     }
     f.params = std::move(out);
 }
@@ -198,15 +204,17 @@ FeaturePtr feature_of_value(const Value& v) {
 }
 
 FeaturePtr create_feature_or_raise(const Dict& fields) {
-    const Value name = fields.get_or(Value("name"));
+    const Value* name_entry = fields.get_text("name");
+    const Value name = name_entry ? *name_entry : Value();
     auto refuse = [&](const std::string& why) -> UserException {
         Value extensions = name.is_text() ? make_dict({{"feature_name", Value(name.as_str())}}) : Value();
         return UserException("INVALID-FEATURE-DEFINITION",
                              "Invalid definition of feature " + py_repr(name) + ": " + why, Value(), extensions);
     };
     if (!name.is_text() || name.as_str().empty()) throw refuse("the name must be a non-empty text");
-    const Value function = fields.get_or(Value("function"));
-    if (!function.is_text() || function.as_str().empty()) throw refuse("the function must be a non-empty text");
+    const Value* function = fields.get_text("function");
+    if (!function || !function->is_text() || function->as_str().empty())
+        throw refuse("the function must be a non-empty text");
     try {
         return Feature::from_fields(fields);
     } catch (const TypeError& e) {

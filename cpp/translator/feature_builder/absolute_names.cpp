@@ -217,7 +217,7 @@ Value get_absolute_names_from_antlr_features_new(const ValueList& antlr_features
     return absolute_names_of(views_of(antlr_features));
 }
 
-const Value& add_absolute_names_to_antlr_features(const Value& antlr_features) {
+std::vector<RecordView> add_absolute_names_to_records(const Value& antlr_features) {
     if (!antlr_features.is_sequence())
         throw TypeError("antlr_features must be a list, not " + antlr_features.type_name());
     const ValueList& records = antlr_features.items();
@@ -229,10 +229,14 @@ const Value& add_absolute_names_to_antlr_features(const Value& antlr_features) {
     // no longer point into it. Adding the entry leaves the node id as it is.
     std::vector<std::optional<Value>> node_ids;
     node_ids.reserve(views.size());
+    // Where each record's entries lay when its view was read.
+    std::vector<const Dict::Item*> entries_at;
+    entries_at.reserve(views.size());
     for (const RecordView& view : views) {
         record_of(view);
         if (!view.nested_query_name) top_level.push_back(view);
         node_ids.push_back(view.feature_name ? std::optional<Value>(*view.feature_name) : std::nullopt);
+        entries_at.push_back(view.dict->items().data());
     }
     const Value mapping = absolute_names_of(top_level);
     for (size_t i = 0; i < records.size(); ++i) {
@@ -245,6 +249,21 @@ const Value& add_absolute_names_to_antlr_features(const Value& antlr_features) {
         if (absolute.compare(0, 5, "MAIN.") == 0) absolute = absolute.substr(5);
         d.set(record_keys::feature_absolute_name, Value(absolute));
     }
+    // The views serve the next reader: a record whose entries stayed in
+    // place (room is usually made for the new entry) only gains the pointer
+    // to its absolute name; one whose entries moved is read again.
+    for (size_t i = 0; i < views.size(); ++i) {
+        const Dict& d = *views[i].dict;
+        if (d.items().data() == entries_at[i])
+            views[i].feature_absolute_name = d.get_text("feature_absolute_name");
+        else
+            views[i] = view_of_record(records[i]);
+    }
+    return views;
+}
+
+const Value& add_absolute_names_to_antlr_features(const Value& antlr_features) {
+    add_absolute_names_to_records(antlr_features);
     return antlr_features;
 }
 

@@ -5,7 +5,10 @@
 // "namespace_resolution_log".
 #pragma once
 
+#include <vector>
+
 #include "shared/value.hpp"
+#include "translator/feature_builder/record_view.hpp"
 
 namespace velmora {
 
@@ -13,6 +16,9 @@ namespace velmora {
 // name (without a leading "LOCAL." or "MAIN.") into every record of that node
 // id, nested ones included, under "feature_absolute_name". Returns the list.
 const Value& add_absolute_names_to_antlr_features(const Value& antlr_features);
+// The same, returning a view of each record as it stands afterwards, so that
+// the builder need not read the records again.
+std::vector<RecordView> add_absolute_names_to_records(const Value& antlr_features);
 
 // Node id ("feature_name") -> absolute name without "LOCAL." or "MAIN.", for
 // the "FEATURE_IDENTIFIER" records of `antlr_features`. Namespace errors of

@@ -82,7 +82,10 @@ Value dict_entry(const Dict& d, const Value& key) {
 }
 
 ExprPtr expr_at(const Dict& ids_to_exprs, const Value& id) {
-    return require_expr(required(ids_to_exprs, id), "ids_to_exprs[" + py_repr(id) + "]");
+    const Value& held = required(ids_to_exprs, id);
+    // The label of the refusal is written only when there is one.
+    if (ExprPtr expr = expr_of_value(held)) return expr;
+    return require_expr(held, "ids_to_exprs[" + py_repr(id) + "]");
 }
 
 Dict& definition_of(const Value& v) { return v.as_dict(); }
@@ -134,7 +137,24 @@ std::optional<Value> tuple_of_positions(const RecordView& v) {
     return Value::tuple(std::move(positions));
 }
 
-std::optional<Value> tuple_of_positions(const Dict& d) { return tuple_of_positions(view_of_dict(d)); }
+std::optional<Value> tuple_of_positions(const Dict& d) {
+    // A parameter's positions: only the four entries are looked for, in one
+    // pass over the map, instead of every entry a record view reads.
+    static constexpr std::string_view kKeys[] = {"start_line", "start_column", "stop_line", "stop_column"};
+    RecordView v;
+    const Value* RecordView::*const slots[] = {&RecordView::start_line, &RecordView::start_column,
+                                               &RecordView::stop_line, &RecordView::stop_column};
+    for (const auto& [key, value] : d.items()) {
+        if (!key.is_text()) continue;
+        const std::string& text = key.as_str();
+        for (size_t i = 0; i < 4; ++i)
+            if (text == kKeys[i]) {
+                v.*slots[i] = &value;
+                break;
+            }
+    }
+    return tuple_of_positions(v);
+}
 
 // The "meta" entry of get_position_info_for_feature: none without positions.
 std::optional<Value> meta_of(const RecordView& v) {
@@ -568,9 +588,15 @@ TypePtr update_type_entities_with_resolved_names(const TypePtr& type, const Dict
 
 FeaturesFromRecords get_features_from_antlr_features(const ValueList& antlr_features,
                                                      const ValueList& antlr_feature_ids_selected) {
+    return get_features_from_antlr_features(antlr_features, antlr_feature_ids_selected, views_of(antlr_features));
+}
+
+FeaturesFromRecords get_features_from_antlr_features(const ValueList& antlr_features,
+                                                     const ValueList& antlr_feature_ids_selected,
+                                                     std::vector<RecordView> taken_views) {
     FeaturesFromRecords out;
     // No entry is added to or removed from a record below: the views hold.
-    const std::vector<RecordView> views = views_of(antlr_features);
+    const std::vector<RecordView> views = std::move(taken_views);
     out.ids_to_feature_names = name_table(antlr_features, views, antlr_feature_ids_selected);
     const Dict& names = out.ids_to_feature_names.as_dict();
     const Dict entity_mapping = entity_mapping_of(views);

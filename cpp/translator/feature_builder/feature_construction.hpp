@@ -15,6 +15,7 @@
 
 #include "datamodel/expr_and_features/local_features.hpp"
 #include "datamodel/types.hpp"
+#include "translator/feature_builder/record_view.hpp"
 
 namespace velmora {
 
@@ -27,6 +28,10 @@ struct FeaturesFromRecords {
 // `antlr_feature_ids_selected`: node ids to be named as anonymous selections.
 FeaturesFromRecords get_features_from_antlr_features(const ValueList& antlr_features,
                                                      const ValueList& antlr_feature_ids_selected);
+// The same over views already taken of the records (one per record, in order).
+FeaturesFromRecords get_features_from_antlr_features(const ValueList& antlr_features,
+                                                     const ValueList& antlr_feature_ids_selected,
+                                                     std::vector<RecordView> views);
 
 // The type with every entity that `entity_mapping` (upper-cased written name
 // -> absolute name) knows replaced by its absolute name, inside arrays and

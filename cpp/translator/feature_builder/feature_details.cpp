@@ -181,8 +181,11 @@ GetFeatureDetailsFromAntlrActionsOutputPtr get_feature_details_from_antlr_action
     const AntlrActions& antlr_actions, const Dict& used_global_properties, bool skip_namespace_resolution) {
     const ValueList selected_ids;
     Value antlr_features = get_antlr_features_from_antlr_actions(antlr_actions.actions, used_global_properties);
-    if (!skip_namespace_resolution) add_absolute_names_to_antlr_features(antlr_features);
-    FeaturesFromRecords built = get_features_from_antlr_features(antlr_features.items(), selected_ids);
+    FeaturesFromRecords built =
+        skip_namespace_resolution
+            ? get_features_from_antlr_features(antlr_features.items(), selected_ids)
+            : get_features_from_antlr_features(antlr_features.items(), selected_ids,
+                                               add_absolute_names_to_records(antlr_features));
 
     auto out = std::make_shared<Details>();
     out->antlr_features = antlr_features;

@@ -64,14 +64,20 @@ void LocalRegistrar::set(const std::string& feature_name, const FeaturePtr& feat
         for (const std::string& n : touched) {
             if (std::find(checked.begin(), checked.end(), n) != checked.end()) continue;
             checked.push_back(n);
+            const FeaturePtr stored = local_features_.get(n);
+            const auto it = binders_.find(n);
+            // A name defined once is no duplicate, whatever defines it: the
+            // definers are listed only when there are more.
+            int defined = 1 + (stored ? 1 : 0);
+            if (it != binders_.end())
+                for (const auto& [function, count] : it->second) defined += std::max(count, 0);
+            if (defined <= 1) continue;
             Value definers = Value::list({Value(feature->function)});
-            if (FeaturePtr stored = local_features_.get(n)) definers.items().emplace_back(stored->function);
+            if (stored) definers.items().emplace_back(stored->function);
             // Only how many of each function define the name matters, not their order.
-            if (auto it = binders_.find(n); it != binders_.end())
+            if (it != binders_.end())
                 for (const auto& [function, count] : it->second)
                     for (int i = 0; i < count; ++i) definers.items().emplace_back(function);
-            // A name defined once is no duplicate, whatever defines it.
-            if (definers.items().size() <= 1) continue;
             const Value remaining = subtract_arrays_ordered(definers, binding_or_input_functions());
             const Value others = subtract_arrays_all(remaining, binding_or_input_functions());
             if (definers.items().size() > 1 && !remaining.items().empty() && others.items().empty())

@@ -129,7 +129,9 @@ std::string create_unnamed_name(const Value& antlr_feature, const Value& node_id
         }
         hash_part = alphanum_hash(Value(joined)).substr(0, 6);
     } else {
-        hash_part = code_point_slice(py_str(node_id), 3, 6);
+        // A text node id is its own printed form: sliced in place.
+        const std::string* text = node_id.if_str();
+        hash_part = text ? code_point_slice(*text, 3, 6) : code_point_slice(py_str(node_id), 3, 6);
     }
     bool selected = false;
     for (const Value& id : selected_ids) selected = selected || id == node_id;

@@ -31,6 +31,22 @@ FeaturePtr make(const std::string& name, const std::string& function, Value p = 
     return Feature::from_fields(fields({{"name", Value(name)}, {"function", Value(function)}, {"params", p}}));
 }
 
+// The id of a name is the host's name-based UUID (version 5, URL namespace) of
+// "velmora://feature/<name>"; the lengths straddle the digest's block and
+// padding boundaries (34 bytes precede the name).
+TEST(Feature, IdOfANameIsTheHostsNameBasedUuid) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"VL.A", "03f94bee-985f-5bf1-ad91-8ffb90fab445"},
+        {"", "3d946e8b-b678-52d1-b6a8-32461dc82ab8"},
+        {std::string(21, 'X'), "1d4a78df-1b43-502e-bc1d-d287926e8691"},
+        {std::string(22, 'X'), "4660440f-f8a2-57d4-8fc5-089e42773191"},
+        {std::string(30, 'Y'), "c3f94aa2-6f78-58a0-80a1-3816e7effd22"},
+        {std::string(60, 'F'), "8ca9d826-f989-5d82-8334-100e2d53d5a3"},
+        {"\xC3\x89.\xC3\xBC", "3236900e-3cd5-56e6-8b62-c1797d1f9aad"},
+    };
+    for (const auto& [name, id] : cases) EXPECT_EQ(feature_id_for_name(name), id) << name;
+}
+
 TEST(Feature, DefaultsAndTheIdOfItsName) {
     auto f = make("VL.A", "ADD");
     EXPECT_EQ(f->status, FeatureStatusEnum::DEV);

@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeinfo>
+#include <utility>
 
 #include "shared/deep_copy.hpp"
 #include "shared/errors.hpp"
@@ -81,6 +83,51 @@ TEST(DeepValues, ACopyKeepsTheSharingAndCyclesOfTheOriginal) {
     EXPECT_EQ(shared.items().size(), 1u);
     EXPECT_FALSE(root.as_dict().get_text("e0")->as_dict().contains(Value("added")));
     EXPECT_EQ(last->as_dict().get_or(Value("shared")), Value::list({Value(1), Value(2)}));
+}
+
+// Objects of many classes, more than a copy remembers how to reach: each
+// class that copies itself does so through its own face (placed after a
+// member, so not at the start of the object), any other is shared as it is.
+template <int N>
+struct Marked : Object {
+    std::string type_name() const override { return "Marked"; }
+    int marker = N;
+};
+template <int N>
+struct SelfCopying : Marked<N>, DeepCopyable {
+    Value deep_copy(DeepCopyMemo& memo) const override {
+        auto out = std::make_shared<SelfCopying<N>>();
+        memo.remember(memo_identity(), out);
+        return Value(out);
+    }
+};
+
+template <int... N>
+void add_objects(ValueList& out, std::integer_sequence<int, N...>) {
+    (out.push_back(Value(std::make_shared<SelfCopying<N>>())), ...);
+    (out.push_back(Value(std::make_shared<Marked<N>>())), ...);
+}
+
+TEST(DeepValues, EachObjectCopiesItselfOrIsSharedWhateverClassesCameBefore) {
+    ValueList objects;
+    add_objects(objects, std::make_integer_sequence<int, 40>{});
+    const Value original = Value::list(objects);
+    for (int round = 0; round < 3; ++round) {
+        const Value copy = deep_copy(original);
+        ASSERT_EQ(copy.items().size(), objects.size());
+        for (size_t i = 0; i < objects.size(); ++i) {
+            const Object* before = objects[i].as_object().get();
+            const Object* after = copy.items()[i].as_object().get();
+            EXPECT_EQ(typeid(*after), typeid(*before)) << i;
+            const auto* copied = dynamic_cast<const DeepCopyable*>(after);
+            if (i < 40) {
+                ASSERT_NE(copied, nullptr) << i;
+                EXPECT_NE(after, before) << i;
+            } else {
+                EXPECT_EQ(after, before) << i;
+            }
+        }
+    }
 }
 
 TEST(DeepValues, AMillionLevelsAreDroppedWithoutRecursion) {

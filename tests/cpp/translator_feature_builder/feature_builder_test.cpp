@@ -19,6 +19,7 @@
 #include "shared/printed.hpp"
 #include "shared/request_context.hpp"
 #include "translator/call_extraction.hpp"
+#include "translator/feature_builder/absolute_names.hpp"
 #include "translator/feature_builder/feature_construction.hpp"
 #include "translator/feature_builder/feature_details.hpp"
 #include "translator/feature_builder/local_registration.hpp"
@@ -366,6 +367,45 @@ TEST_F(FeatureBuilderTest, NoRecordsStillWriteTheDefinitionsOutput) {
     const Value outputs = get_output_data().as_dict().get_or(Value("unknown"));
     EXPECT_EQ(py_repr(outputs.as_dict().get_or(Value("local_feature_definition_dicts"))),
               "{'local_feature_definition_dicts': {}}");
+}
+
+// The views the absolute names leave behind point into their records as
+// they stand afterwards, whether a record had room for its new entry, had
+// none (its entries moved), or is listed twice; the builder given them
+// builds what it builds from views of its own.
+TEST_F(FeatureBuilderTest, ViewsLeftByTheAbsoluteNamesReadTheRecordsAsTheyStand) {
+    auto tight = [](const Value& r) { return Value(std::make_shared<Dict>(r.as_dict())); };
+    auto roomy = [](const Value& r) {
+        auto d = std::make_shared<Dict>();
+        d->reserve(r.as_dict().size() + 4);
+        *d = r.as_dict();
+        return Value(std::move(d));
+    };
+    const Value shared = tight(identifier("ID_I3333333", "C"));
+    auto records = [&] {
+        return Value::list({tight(identifier("ID_I1111111", "A")), roomy(identifier("ID_I2222222", "B")), shared,
+                            tight(call("ID_C1111111", "ADD", ids({Value("ID_I1111111"), Value("ID_I2222222")}))),
+                            shared, roomy(literal("ID_L1111111", "5", "IntegerLiteral"))});
+    };
+    const Value named = records();
+    const std::vector<RecordView> views = add_absolute_names_to_records(named);
+    ASSERT_EQ(views.size(), named.items().size());
+    for (size_t i = 0; i < views.size(); ++i) {
+        const Dict& d = named.items()[i].as_dict();
+        EXPECT_EQ(views[i].dict, &d) << i;
+        EXPECT_EQ(views[i].feature_absolute_name, d.get_text("feature_absolute_name")) << i;
+        EXPECT_EQ(views[i].feature_name, d.get_text("feature_name")) << i;
+        EXPECT_EQ(views[i].function, d.get_text("function")) << i;
+        EXPECT_EQ(views[i].feature_used, d.get_text("feature_used")) << i;
+    }
+    EXPECT_EQ(py_repr(*views[0].feature_absolute_name), "'A'");
+
+    const FeaturesFromRecords given = get_features_from_antlr_features(named.items(), {}, views);
+    const Value again = records();
+    add_absolute_names_to_antlr_features(again);
+    const FeaturesFromRecords own = build(again.items());
+    EXPECT_EQ(py_repr(given.ids_to_feature_names), py_repr(own.ids_to_feature_names));
+    EXPECT_EQ(py_repr(given.local_features->to_dict()), py_repr(own.local_features->to_dict()));
 }
 
 // ------------------------------------------------------------ from the parse
