@@ -50,8 +50,8 @@ void append_json_quoted(std::string& out, std::string_view text);
 
 namespace json_layout {
 // A line break and the indentation of the first levels, after the character
-// `Lead` that comes before the break when there is one ('{', '[' or ','), so
-// that most breaks are one append.
+// `Lead` that comes before the break ('{', '[' or ','), so that most breaks
+// are one append; a break with nothing before it is read one character in.
 template <char Lead>
 struct Lines {
     static constexpr size_t kLevels = 32;
