@@ -1,6 +1,7 @@
 #include "shared/context_var.hpp"
 
 #include <atomic>
+#include <mutex>
 #include <optional>
 
 #include "shared/errors.hpp"
@@ -9,6 +10,10 @@
 namespace velmora {
 
 namespace {
+
+// Twice the number of storages installed (odd during an installation); part
+// of every stamp.
+std::atomic<uint64_t> installed_backends{0};
 
 std::vector<const ContextVar*>& registry() {
     static std::vector<const ContextVar*> vars;
@@ -20,6 +25,13 @@ class ThreadBackend final : public ContextBackend {
 public:
     struct Bindings {
         std::vector<std::optional<Value>> slots;
+        // Per variable, how often this thread changed its binding.
+        std::vector<uint64_t> writes;
+
+        void wrote(size_t index) {
+            if (writes.size() <= index) writes.resize(index + 1, 0);
+            ++writes[index];
+        }
     };
     struct TokenState final : ContextToken::State {
         const Bindings* context = nullptr;
@@ -40,6 +52,7 @@ public:
         state->context = &b;
         state->previous = std::move(b.slots[var.index()]);
         b.slots[var.index()] = std::move(value);
+        b.wrote(var.index());
         return ContextToken(&var, state);
     }
 
@@ -51,7 +64,15 @@ public:
         if (state->context != &b) throw ValueError("the token of " + var.name() + " was created in a different context");
         if (b.slots.size() <= var.index()) b.slots.resize(var.index() + 1);
         b.slots[var.index()] = state->previous;
+        b.wrote(var.index());
         state->used = true;
+    }
+
+    std::optional<ContextStamp> stamp(const ContextVar& var) override {
+        const Bindings& b = bindings();
+        ContextStamp out;
+        out.writes = var.index() < b.writes.size() ? b.writes[var.index()] : 0;
+        return out;
     }
 
 private:
@@ -66,7 +87,15 @@ std::atomic<ContextBackend*> current_backend{&thread_backend};
 
 }  // namespace
 
-void set_context_backend(ContextBackend* backend) { current_backend.store(backend ? backend : &thread_backend); }
+void set_context_backend(ContextBackend* backend) {
+    // Odd while the storage changes: stamps taken meanwhile are refused, and
+    // no stamp taken under the storage before matches one taken after.
+    static std::mutex installing;
+    std::lock_guard lock(installing);
+    installed_backends.fetch_add(1);
+    current_backend.store(backend ? backend : &thread_backend);
+    installed_backends.fetch_add(1);
+}
 
 ContextVar::ContextVar(std::string name, ContextOwner owner, Value default_value)
     : name_(std::move(name)), owner_(owner), default_(std::move(default_value)), index_(registry().size()) {
@@ -80,6 +109,15 @@ ContextToken ContextVar::set(Value value) const { return current_backend.load()-
 void ContextVar::reset(const ContextToken& token) const {
     if (token.var() != this) throw ValueError("the token was created by a different variable than " + name_);
     current_backend.load()->restore(*this, token);
+}
+
+std::optional<ContextStamp> ContextVar::stamp() const {
+    uint64_t epoch = installed_backends.load();
+    if (epoch & 1) return std::nullopt;
+    std::optional<ContextStamp> out = current_backend.load()->stamp(*this);
+    if (!out || installed_backends.load() != epoch) return std::nullopt;
+    out->backend = epoch;
+    return out;
 }
 
 const std::vector<const ContextVar*>& all_context_vars() { return registry(); }

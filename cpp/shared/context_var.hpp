@@ -6,7 +6,9 @@
 // engine code reads and writes through `ContextVar` either way.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,19 @@ private:
     std::shared_ptr<State> state_;
 };
 
+// A mark of one variable's binding in the calling context. Two equal marks
+// taken in the same thread mean the binding has not changed in between, so a
+// reader may keep what it derived from the binding instead of loading it
+// again. Marks are compared only within one thread.
+struct ContextStamp {
+    uint64_t backend = 0;
+    uint64_t interpreter = 0;
+    uint64_t context = 0;
+    uint64_t context_version = 0;
+    uint64_t writes = 0;
+    bool operator==(const ContextStamp&) const = default;
+};
+
 // Where the bindings live.
 class ContextBackend {
 public:
@@ -49,6 +64,9 @@ public:
     virtual ContextToken store(const ContextVar& var, Value value) = 0;
     // Throws ValueError when the token is used a second time or in another context.
     virtual void restore(const ContextVar& var, const ContextToken& token) = 0;
+    // The mark of `var` in the calling context, or nothing when the storage
+    // cannot tell cheaply (the reader then loads the binding).
+    virtual std::optional<ContextStamp> stamp(const ContextVar&) { return std::nullopt; }
 };
 
 // Installs the storage of bindings; null returns to per-thread storage. The
@@ -72,6 +90,7 @@ public:
     Value get() const;
     ContextToken set(Value value) const;
     void reset(const ContextToken& token) const;
+    std::optional<ContextStamp> stamp() const;
 
 private:
     std::string name_;

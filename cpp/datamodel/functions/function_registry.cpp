@@ -180,8 +180,39 @@ LocalFunctionRegistryPtr local_function_registry() {
     return made;
 }
 
+namespace {
+
+// What the calling thread last read from cv_local_function_registry, valid
+// while the variable's stamp is unchanged. The bound registry is held weakly
+// so that this cache never outlives the binding (nor the interpreter, when
+// the registry holds host callables).
+struct BoundRegistryCache {
+    std::optional<ContextStamp> stamp;
+    bool bound = false;
+    std::weak_ptr<LocalFunctionRegistry> registry;
+};
+
+BoundRegistryCache& bound_registry_cache() {
+    thread_local BoundRegistryCache cache;
+    return cache;
+}
+
+}  // namespace
+
 FunctionRegistryPtr function_registry() {
-    if (auto local = bound_local_function_registry()) return local;
+    // Inference and the writers ask for the registry many times per feature;
+    // loading the binding each time costs far more than the lookup itself.
+    std::optional<ContextStamp> now = cv_local_function_registry.stamp();
+    BoundRegistryCache& cache = bound_registry_cache();
+    if (now && cache.stamp == now) {
+        if (!cache.bound) return global_function_registry();
+        if (auto local = cache.registry.lock()) return local;
+    }
+    LocalFunctionRegistryPtr local = bound_local_function_registry();
+    cache.stamp = now;
+    cache.bound = local != nullptr;
+    cache.registry = local;
+    if (local) return local;
     return global_function_registry();
 }
 

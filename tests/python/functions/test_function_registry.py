@@ -1,9 +1,11 @@
+import asyncio
 import contextvars
 import importlib
 import itertools
 import json
 import sys
 import textwrap
+import threading
 
 import pytest
 
@@ -22,9 +24,10 @@ from velmora._engine.datamodel.functions.metadata import FunctionDoc, OperatorDo
 from velmora._engine.datamodel.functions.registry import (
     get_function_registry,
     get_global_function_registry,
+    LocalFunctionRegistry,
     get_local_function_registry,
 )
-from velmora._engine.shared.context_state import reset_context_state
+from velmora._engine.shared.context_state import cv_local_function_registry, reset_context_state
 from velmora._engine.shared.enums import (
     DataTypeEnum as T,
     EvaluationModeEnum,
@@ -327,6 +330,67 @@ def test_user_defined_functions_belong_to_their_request():
     assert get_global_function_registry().get_function("VL.U.THREE", search_udf=True).name == "VL.U.THREE"
     reset_context_state()
     assert fn.get_function_config("VL.U.THREE") is None
+
+
+def test_the_registry_in_force_follows_every_change_of_the_binding():
+    # Each lookup below comes right after one in another binding, so an
+    # answer kept from the earlier binding shows up as a wrong registry.
+    def registry_with(name):
+        registry = LocalFunctionRegistry()
+        registry.add_function_as_json(name, json.dumps({"positions": ["x"]}))
+        return registry
+
+    def sees():
+        return {n for n in ("VL.U.A", "VL.U.B") if fn.get_function_config(n) is not None}
+
+    def body():
+        first, second = registry_with("VL.U.A"), registry_with("VL.U.B")
+        assert sees() == set()
+        token = cv_local_function_registry.set(first)
+        assert sees() == {"VL.U.A"} and get_function_registry() is first
+        inner = cv_local_function_registry.set(second)
+        assert sees() == {"VL.U.B"}
+        cv_local_function_registry.reset(inner)
+        assert sees() == {"VL.U.A"}
+        # Another context, entered and left while the outer binding stays.
+        assert contextvars.Context().run(sees) == set()
+        assert sees() == {"VL.U.A"}
+
+        def rebinds():
+            cv_local_function_registry.set(second)
+            return sees()
+
+        assert contextvars.copy_context().run(rebinds) == {"VL.U.B"}
+        assert sees() == {"VL.U.A"}
+
+        async def task(registry, out):
+            cv_local_function_registry.set(registry)
+            for _ in range(3):
+                out.append(sees())
+                await asyncio.sleep(0)
+
+        async def interleaved():
+            a, b = [], []
+            await asyncio.gather(task(first, a), task(second, b))
+            return a, b
+
+        assert asyncio.run(interleaved()) == ([{"VL.U.A"}] * 3, [{"VL.U.B"}] * 3)
+        seen_by_thread = []
+        worker = threading.Thread(target=lambda: seen_by_thread.append(sees()))
+        worker.start()
+        worker.join()
+        assert seen_by_thread == [set()] and sees() == {"VL.U.A"}
+        cv_local_function_registry.reset(token)
+        assert sees() == set()
+        del first
+        # A registry bound anew after the earlier one is gone.
+        cv_local_function_registry.set(registry_with("VL.U.B"))
+        assert sees() == {"VL.U.B"}
+        cv_local_function_registry.set("not a registry")
+        with pytest.raises(TypeError):
+            sees()
+
+    contextvars.Context().run(body)
 
 
 def test_unknown_names():
