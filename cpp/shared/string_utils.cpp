@@ -12,14 +12,16 @@ namespace velmora {
 
 namespace {
 
-// What each ASCII byte may be in a name: 2 a first character (letters and
-// digits), 1 a later one only (also _ . / : @ #), 0 neither.
-constexpr std::array<unsigned char, 128> kNameByte = [] {
-    std::array<unsigned char, 128> table{};
-    for (int c = 0; c < 128; ++c) {
+// What each byte may be in a name: bit 1 a first character (letters and
+// digits), bit 0 a later one (also _ . / : @ #); bit 2 marks a byte of a
+// non-ASCII character, which only the pattern reads.
+constexpr unsigned char kLater = 1, kFirst = 2, kNonAscii = 4;
+constexpr std::array<unsigned char, 256> kNameByte = [] {
+    std::array<unsigned char, 256> table{};
+    for (int c = 0; c < 256; ++c) {
         const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
         const bool mark = c == '_' || c == '.' || c == '/' || c == ':' || c == '@' || c == '#';
-        table[static_cast<size_t>(c)] = alnum ? 2 : mark ? 1 : 0;
+        table[static_cast<size_t>(c)] = c >= 0x80 ? kNonAscii : alnum ? (kFirst | kLater) : mark ? kLater : 0;
     }
     return table;
 }();
@@ -29,19 +31,23 @@ constexpr std::array<unsigned char, 128> kNameByte = [] {
 bool is_valid_name(std::string_view value) {
     // Every feature lookup checks its name: an ASCII text is read here, as
     // the pattern reads it (its "$" also matches before one final line
-    // break); any other text goes through the pattern itself.
+    // break); a text with any other character goes through the pattern
+    // itself. Each byte is one table read, with no branch per byte.
     std::string_view text = value;
     if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
-    bool valid = !text.empty();
-    for (size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x80) {
-            static const Regex valid_name(kValidNamePattern);
-            return valid_name.match(value).has_value();
-        }
-        valid = valid && kNameByte[c] > (i == 0 ? 1 : 0);
+    if (text.empty()) return false;
+    const unsigned char first = kNameByte[static_cast<unsigned char>(text[0])];
+    unsigned char later = kLater, any = first;
+    for (size_t i = 1; i < text.size(); ++i) {
+        const unsigned char b = kNameByte[static_cast<unsigned char>(text[i])];
+        later &= b;
+        any |= b;
     }
-    return valid;
+    if (any & kNonAscii) {
+        static const Regex valid_name(kValidNamePattern);
+        return valid_name.match(value).has_value();
+    }
+    return (first & kFirst) && (later & kLater);
 }
 
 std::string escape_control_characters(std::string_view text) {
