@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <optional>
+#include <string_view>
 #include <type_traits>
 #include <typeinfo>
 #include <unordered_set>
@@ -267,7 +268,13 @@ private:
         }
         for (size_t i = 0; i < count; ++i) order[i] = i;
         if (count > kInPlace) {
-            std::stable_sort(order, order + count, before);
+            // A large map (a container's thousands of features) is sorted
+            // by its keys read once, not through the values at each step.
+            std::vector<std::pair<std::string_view, size_t>> keyed(count);
+            for (size_t i = 0; i < count; ++i) keyed[i] = {items[i].first.as_str(), i};
+            std::stable_sort(keyed.begin(), keyed.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (size_t i = 0; i < count; ++i) order[i] = keyed[i].second;
         } else {
             for (size_t i = 1; i < count; ++i) {
                 const size_t at = order[i];
@@ -593,8 +600,15 @@ std::optional<std::string> plan_display_text(const Value& query_attributes, cons
             out += "\n        ";
             out += names[k];
             out += " -> ";
-            tmpl::write_value(out, member_value(*computed[i][k], feature_members, "function"));
-            append_display_json(out, member_value(*computed[i][k], feature_members, "params"));
+            const Feature& feature = *computed[i][k];
+            // The class itself is read directly; a derived one through its table.
+            if (is_feature(feature)) {
+                out += feature.function;
+                append_display_json(out, result_value(feature.params));
+            } else {
+                tmpl::write_value(out, member_value(feature, feature_members, "function"));
+                append_display_json(out, member_value(feature, feature_members, "params"));
+            }
             out += "\n        ";
         }
         out += "\n        ";
