@@ -198,8 +198,13 @@ private:
 
 std::string Type::serialize(LanguageEnum language, bool include_parameters, std::optional<int> depth) const {
     std::string out;
-    Writer(language, include_parameters).write(*this, depth ? *depth : kWhole, out);
+    serialize_to(out, language, include_parameters, depth);
     return out;
+}
+
+void Type::serialize_to(std::string& out, LanguageEnum language, bool include_parameters,
+                        std::optional<int> depth) const {
+    Writer(language, include_parameters).write(*this, depth ? *depth : kWhole, out);
 }
 
 }  // namespace velmora

@@ -64,6 +64,10 @@ public:
     // so types of one kind give one text; no depth writes the whole type.
     std::string serialize(LanguageEnum language, bool include_parameters = true,
                           std::optional<int> depth = std::nullopt) const;
+    // The same text appended to `out`, for writers that place it in a text
+    // of their own.
+    void serialize_to(std::string& out, LanguageEnum language, bool include_parameters = true,
+                      std::optional<int> depth = std::nullopt) const;
 
     // The DataTypeEnum member of the type's family: a scalar's (canonical)
     // name, ROW, INDEX, and for an array "ARRAY" followed by the element's

@@ -22,6 +22,8 @@ public:
 
     ExprPtr clause(std::string_view name) const;
     void set_clause(std::string_view name, const Value& value);
+    // Every clause, in the order of clause_names().
+    const std::vector<ExprPtr>& clauses() const { return clauses_; }
 
     // clause -> the expression's to_dict.
     Value model_dump() const;

@@ -3,19 +3,24 @@
 #include <algorithm>
 #include <charconv>
 #include <optional>
+#include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "datamodel/expr_and_features/expr.hpp"
 #include "datamodel/expr_and_features/feature.hpp"
 #include "datamodel/expr_and_features/local_features.hpp"
+#include "datamodel/misc/query_attributes.hpp"
 #include "datamodel/types.hpp"
 #include "shared/errors.hpp"
 #include "shared/json_writer.hpp"
 #include "shared/nesting.hpp"
 #include "shared/printed.hpp"
 #include "shared/template/template_runtime.hpp"
+#include "shared/value_codec.hpp"
 
 namespace velmora {
 
@@ -78,6 +83,8 @@ bool is_common_expr(const Object& obj) {
 
 bool is_feature(const Object& obj) { return &typeid(obj) == &typeid(Feature); }
 
+bool is_query_attributes(const Object& obj) { return &typeid(obj) == &typeid(QueryAttributes); }
+
 // The type an object is, or null: the usual classes by their exact class,
 // anything else through the cast.
 const Type* type_of_object(const Object& obj) {
@@ -111,6 +118,26 @@ const std::vector<std::string>& sorted_feature_keys() {
         return out;
     }();
     return keys;
+}
+
+// The clauses of a query in the order the writer sorts their names: each
+// clause's index and its key as written, quoted, then ": ".
+const std::vector<std::pair<size_t, std::string>>& sorted_clauses() {
+    static const std::vector<std::pair<size_t, std::string>> clauses = [] {
+        const std::vector<std::string>& names = QueryAttributes::clause_names();
+        std::vector<size_t> order(names.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&names](size_t a, size_t b) { return names[a] < names[b]; });
+        std::vector<std::pair<size_t, std::string>> out;
+        for (size_t i : order) {
+            std::string key;
+            append_json_quoted(key, names[i]);
+            key += ": ";
+            out.emplace_back(i, std::move(key));
+        }
+        return out;
+    }();
+    return clauses;
 }
 
 // Writes what sorted_pretty_json(value, DisplayJsonHook) writes. Two modes:
@@ -241,7 +268,13 @@ private:
         }
         for (size_t i = 0; i < count; ++i) order[i] = i;
         if (count > kInPlace) {
-            std::stable_sort(order, order + count, before);
+            // A large map (a container's thousands of features) is sorted
+            // by its keys read once, not through the values at each step.
+            std::vector<std::pair<std::string_view, size_t>> keyed(count);
+            for (size_t i = 0; i < count; ++i) keyed[i] = {items[i].first.as_str(), i};
+            std::stable_sort(keyed.begin(), keyed.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (size_t i = 0; i < count; ++i) order[i] = keyed[i].second;
         } else {
             for (size_t i = 1; i < count; ++i) {
                 const size_t at = order[i];
@@ -302,6 +335,9 @@ private:
         try {
             if (expr) return expr_map(*expr, level);
             if (feature) return feature_map(*feature, level);
+            // The hook would turn a query's clauses into their to_dict maps
+            // (model_dump): they are written as expressions instead.
+            if (is_query_attributes(obj)) return clauses_map(static_cast<const QueryAttributes&>(obj), level);
         } catch (const ConversionFailed&) {
             out_.resize(mark);
             return raw(feature ? hook_.base().convert(v) : hook_.convert(v), level);
@@ -318,7 +354,7 @@ private:
         append_json_break(out_, ',', level + 1);
         out_.append("\"type\": ", 8);
         if (const TypePtr& type = e.type())
-            append_json_quoted(out_, converting([&] { return type->serialize(LanguageEnum::OLVEX); }));
+            type_text(*type);
         else
             out_.append("null", 4);
         append_json_break(out_, ',', level + 1);
@@ -328,13 +364,104 @@ private:
         out_ += '}';
     }
 
+    void clauses_map(const QueryAttributes& q, int level) {
+        NestingGuard guard(kActivity);
+        const auto& clauses = sorted_clauses();
+        for (size_t k = 0; k < clauses.size(); ++k) {
+            append_json_break(out_, k ? ',' : '{', level + 1);
+            out_ += clauses[k].second;
+            expr_map(*q.clauses()[clauses[k].first], level + 1);
+        }
+        newline(level);
+        out_ += '}';
+    }
+
+    // A type's text, as a JSON text.
+    void type_text(const Type& t) {
+        type_scratch_.clear();
+        converting([&] { t.serialize_to(type_scratch_, LanguageEnum::OLVEX); });
+        append_json_quoted(out_, type_scratch_);
+    }
+
+    // Writes one field of a feature, read from the object itself.
+    using FieldWriter = void (*)(DisplayWriter&, const Feature&, int);
+
+    // What the member table's getter gives for the data member `Field`,
+    // written: texts and types straight from the member, anything else
+    // through the value the getter would make of it.
+    template <auto Field>
+    static void field_of(DisplayWriter& w, const Feature& f, int level) {
+        const auto& x = f.*Field;
+        using T = std::remove_cvref_t<decltype(x)>;
+        if constexpr (std::is_same_v<T, std::string>) {
+            append_json_quoted(w.out_, x);
+        } else if constexpr (std::is_same_v<T, std::optional<std::string>>) {
+            if (x) append_json_quoted(w.out_, *x);
+            else w.out_.append("null", 4);
+        } else if constexpr (std::is_same_v<T, TypePtr>) {
+            if (x) w.type_text(*x);
+            else w.out_.append("null", 4);
+        } else if constexpr (std::is_same_v<T, Value>) {
+            w.plain(x, level);
+        } else {
+            w.plain(result_value(x), level);
+        }
+    }
+
+    // For each field in the writer's order, its direct reader, or null where
+    // the member table's getter is asked. The table names the fields and
+    // orders them; the readers here only stand in for getters that return
+    // the data member of that name.
+    static const std::vector<FieldWriter>& feature_field_writers() {
+        static const std::vector<FieldWriter> writers = [] {
+            const std::pair<std::string_view, FieldWriter> direct[] = {
+                {"name", &field_of<&Feature::name>},
+                {"function", &field_of<&Feature::function>},
+                {"params", &field_of<&Feature::params>},
+                {"feature_type", &field_of<&Feature::feature_type>},
+                {"signature", &field_of<&Feature::signature>},
+                {"restrictions", &field_of<&Feature::restrictions>},
+                {"status", &field_of<&Feature::status>},
+                {"description", &field_of<&Feature::description>},
+                {"id", &field_of<&Feature::id>},
+                {"meta", &field_of<&Feature::meta>},
+                {"properties", &field_of<&Feature::properties>},
+                {"computed_properties", &field_of<&Feature::computed_properties>},
+                {"unnamed_dependencies", &field_of<&Feature::unnamed_dependencies>},
+                {"dependencies", &field_of<&Feature::dependencies>},
+                {"formula", &field_of<&Feature::formula>},
+                {"stylistic_form", &field_of<&Feature::stylistic_form>},
+                {"stylistic_details", &field_of<&Feature::stylistic_details>},
+                {"chaining_operator", &field_of<&Feature::chaining_operator>},
+                {"query_clause", &field_of<&Feature::query_clause>},
+                {"declaration_order", &field_of<&Feature::declaration_order>},
+            };
+            std::vector<FieldWriter> out;
+            for (const Member* m : sorted_feature_fields()) {
+                FieldWriter found = nullptr;
+                for (const auto& [name, writer] : direct)
+                    if (name == m->name()) found = writer;
+                out.push_back(found);
+            }
+            return out;
+        }();
+        return writers;
+    }
+
     void feature_map(const Feature& f, int level) {
         NestingGuard guard(kActivity);
         const std::vector<const Member*>& fields = sorted_feature_fields();
         const std::vector<std::string>& keys = sorted_feature_keys();
+        // A class derived from Feature may read its fields otherwise: only
+        // the class itself is read directly.
+        const std::vector<FieldWriter>* direct = is_feature(f) ? &feature_field_writers() : nullptr;
         for (size_t i = 0; i < fields.size(); ++i) {
             append_json_break(out_, i ? ',' : '{', level + 1);
             out_ += keys[i];
+            if (direct && (*direct)[i]) {
+                (*direct)[i](*this, f, level + 1);
+                continue;
+            }
             const Member* m = fields[i];
             plain(converting([&] { return m->get(f); }), level + 1);
         }
@@ -356,8 +483,7 @@ private:
                 // before the casts that would refuse it as an expression.
                 const Object& obj = *v.as_object();
                 if (!is_common_expr(obj))
-                    if (const Type* t = type_of_object(obj))
-                        return append_json_quoted(out_, converting([&] { return t->serialize(LanguageEnum::OLVEX); }));
+                    if (const Type* t = type_of_object(obj)) return type_text(*t);
                 if (const auto e = expr_of_value(v)) return expr_map(*e, level);
                 if (const auto f = feature_of_value(v)) return raw(converting([&] { return f->to_dict(); }), level);
                 return raw(v, level);
@@ -372,6 +498,7 @@ private:
     static constexpr size_t kScannedLevels = 32;
     std::vector<const void*> active_;
     std::unordered_set<const void*> deep_active_;  // active_ past kScannedLevels
+    std::string type_scratch_;                     // type_text's buffer, kept for its room
 };
 
 
@@ -473,8 +600,15 @@ std::optional<std::string> plan_display_text(const Value& query_attributes, cons
             out += "\n        ";
             out += names[k];
             out += " -> ";
-            tmpl::write_value(out, member_value(*computed[i][k], feature_members, "function"));
-            append_display_json(out, member_value(*computed[i][k], feature_members, "params"));
+            const Feature& feature = *computed[i][k];
+            // The class itself is read directly; a derived one through its table.
+            if (is_feature(feature)) {
+                out += feature.function;
+                append_display_json(out, result_value(feature.params));
+            } else {
+                tmpl::write_value(out, member_value(feature, feature_members, "function"));
+                append_display_json(out, member_value(feature, feature_members, "params"));
+            }
             out += "\n        ";
         }
         out += "\n        ";

@@ -310,7 +310,15 @@ def engine_values():
         LocalFeatures,
         create_feature_or_raise,
     )
+    from velmora._engine.datamodel.misc.QueryAttributes import QueryAttributes
     from velmora._engine.datamodel.types.Type import deserialize_type
+    from velmora._engine.shared.enums import (
+        ChainingOperatorEnum,
+        FeatureStatusEnum,
+        QueryClauseEnum,
+        RestrictionEnum,
+        StylisticFormEnum,
+    )
 
     params = {
         "b": Expression.LiteralVarchar('dé"j\\à\n'),
@@ -321,6 +329,23 @@ def engine_values():
     feature = create_feature_or_raise(name="F", function="ADD", params=params)
     feature.feature_type = deserialize_type("ROW<a INT, b ARRAY<VARCHAR>>")
     untyped = create_feature_or_raise(name="G", function="SUB", params={"x": Expression.Identifier("F")})
+    # Every optional field given, texts needing escapes among them.
+    filled = create_feature_or_raise(
+        name="H\u00e9",
+        function="MUL",
+        params={"p": Expression.LiteralBigint(2)},
+        description='says "why"\n',
+        signature="MUL(BIGINT)",
+        formula="2 * 2",
+        restrictions=[RestrictionEnum.TRINO, RestrictionEnum.OFFLINE],
+        status=FeatureStatusEnum.BETA,
+        stylistic_form=StylisticFormEnum.OPERATOR,
+        chaining_operator=ChainingOperatorEnum.DOT,
+        query_clause=QueryClauseEnum.WITH,
+        declaration_order=7,
+        properties={"k": [1, "v"]},
+    )
+    filled.feature_type = deserialize_type("DECIMAL(12,2)#PRICE")
     container = LocalFeatures({"G": untyped, "F": feature})
     return {
         "feature": feature,
@@ -329,6 +354,11 @@ def engine_values():
         "map of expressions": params,
         "mixed list": [1, feature.params["a"], {"k": untyped, "z": None}, "t"],
         "container in a map": {"lf": container, "n": 1.5},
+        "feature with every field": filled,
+        "query clauses": QueryAttributes(
+            select=[params["a"], Expression.Identifier("F")], where=params["b"], limit=params["d"]
+        ),
+        "query clauses in a list": [QueryAttributes(), filled],
     }
 
 
