@@ -79,7 +79,9 @@ void bind(py::module_& core) {
         "get_feature_type",
         [](const Value& name, const Value& lf) {
             std::string text = feature_name_text(name);
-            return from_value(type_value(get_feature_type(text, container(lf))));
+            // The host is handed its own object, never the one the feature holds.
+            TypePtr type = get_feature_type(text, container(lf));
+            return from_value(type_value(type ? type->clone() : nullptr));
         },
         py::arg("feature_name"), py::arg("local_features"));
     m.def(

@@ -64,7 +64,7 @@ TypePtr array_element_type(const Expr& expr, const LocalFeatures& local_features
 
 TypePtr get_feature_type(std::string_view feature_name, const LocalFeatures& local_features) {
     FeaturePtr feature = get_feature(feature_name, local_features);
-    return feature->feature_type ? feature->feature_type->clone() : nullptr;
+    return feature->feature_type;
 }
 
 TypePtr get_expr_type(const Expr& expr, const LocalFeatures& local_features) { return expr_type(expr, local_features, 0); }

@@ -10,8 +10,8 @@
 
 namespace velmora {
 
-// A copy of the feature's type (null while it has none), which the caller may
-// keep and change.
+// The feature's type itself (null while it has none). Types are immutable,
+// so readers share it; a caller that wants its own object clones it.
 TypePtr get_feature_type(std::string_view feature_name, const LocalFeatures& local_features);
 
 // The type of an expression:

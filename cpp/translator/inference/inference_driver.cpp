@@ -86,21 +86,44 @@ void complete_list_transform(const std::string& name, const FeaturePtr& feature,
     for (const auto& [key, value] : explicit_fields.items()) feature->params->set(key, value);
 }
 
-// The restrictions of each function a run of the driver has asked for: a
-// run meets a few functions over many features, and each answer is a
-// registry lookup. Emptied whenever the run may have changed the registry.
-using RestrictionsByFunction = std::unordered_map<std::string, std::vector<RestrictionEnum>>;
+// What a run of the driver has looked up: the function each feature name
+// calls and the restrictions of each function. A run meets a few functions
+// over many features, asks for the function of each feature and of its
+// dependencies again and again, and each answer is a lookup; no feature
+// changes its function during a run. Emptied whenever the run may have
+// changed the registry.
+class RunLookups {
+public:
+    const std::string& function_of(const std::string& feature_name, const LocalFeatures& local_features) {
+        auto at = functions_.find(feature_name);
+        if (at == functions_.end())
+            at = functions_.emplace(feature_name, get_feature_function(feature_name, local_features)).first;
+        return at->second;
+    }
+    const std::vector<RestrictionEnum>& restrictions_of_function(const std::string& function) {
+        auto at = restrictions_.find(function);
+        if (at == restrictions_.end()) at = restrictions_.emplace(function, get_function_restrictions(function)).first;
+        return at->second;
+    }
+    void clear() {
+        functions_.clear();
+        restrictions_.clear();
+    }
 
+private:
+    std::unordered_map<std::string, std::string> functions_;
+    std::unordered_map<std::string, std::vector<RestrictionEnum>> restrictions_;
+};
+
+// `function` is the feature's own function when the caller has it at hand.
 std::vector<RestrictionEnum> restrictions_of(const std::string& feature_name, const LocalFeatures& local_features,
-                                             RestrictionsByFunction* known) {
+                                             RunLookups* known, const std::string* function = nullptr) {
     std::vector<RestrictionEnum> out;
-    auto add = [&](const std::string& function) {
-        const std::vector<RestrictionEnum>* restrictions = nullptr;
+    auto add_function = [&](const std::string& function) {
         std::vector<RestrictionEnum> looked_up;
+        const std::vector<RestrictionEnum>* restrictions = nullptr;
         if (known) {
-            auto at = known->find(function);
-            if (at == known->end()) at = known->emplace(function, get_function_restrictions(function)).first;
-            restrictions = &at->second;
+            restrictions = &known->restrictions_of_function(function);
         } else {
             looked_up = get_function_restrictions(function);
             restrictions = &looked_up;
@@ -108,9 +131,14 @@ std::vector<RestrictionEnum> restrictions_of(const std::string& feature_name, co
         for (RestrictionEnum r : *restrictions)
             if (std::find(out.begin(), out.end(), r) == out.end()) out.push_back(r);
     };
-    add(get_feature_function(feature_name, local_features));
-    for (const auto& dep : compute_direct_dependencies(feature_name, local_features, nullptr, true))
-        add(get_feature_function(dep, local_features));
+    auto add = [&](const std::string& name) {
+        add_function(known ? known->function_of(name, local_features) : get_feature_function(name, local_features));
+    };
+    if (function)
+        add_function(*function);
+    else
+        add(feature_name);
+    for (const auto& dep : compute_direct_dependencies(feature_name, local_features, nullptr, true)) add(dep);
     return out;
 }
 
@@ -152,19 +180,21 @@ void compute_local_features_with_inferred_attributes(const std::vector<std::stri
         local_function_registry()->add_function_as_json(name, config);
     }
 
-    RestrictionsByFunction restrictions;
+    // Each name was looked up above, so its function is that of the feature
+    // the container holds under it.
+    RunLookups lookups;
     for (const auto& name : order) {
         FeaturePtr feature = local_features.at(name);
-        if (get_feature_function(name, local_features) == "TRANSFORM_L") {
+        if (feature->function == "TRANSFORM_L") {
             // The nested computation may make further functions known.
-            restrictions.clear();
+            lookups.clear();
             complete_list_transform(name, feature, local_features);
         }
         if (auto answer = infer_feature_type_and_signature(name, local_features)) {
             feature->feature_type = answer->type;
             feature->signature = answer->signature;
         }
-        feature->restrictions = restrictions_of(name, local_features, &restrictions);
+        feature->restrictions = restrictions_of(name, local_features, &lookups, &feature->function);
         set_expr_types(name, local_features);
     }
 }
