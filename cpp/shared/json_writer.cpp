@@ -285,29 +285,10 @@ private:
             out_.append(", ", 2);
     }
 
-    void append_int(int64_t i) {
-        char buf[24];
-        const auto done = std::to_chars(buf, buf + sizeof buf, i);
-        out_.append(buf, static_cast<size_t>(done.ptr - buf));
-    }
+    void append_int(int64_t i) { append_json_int(out_, i); }
 
-    // The containers on the path being written. Paths are short: the first
-    // levels are searched in order, deeper ones through a set.
-    static constexpr size_t kScannedLevels = 32;
-
-    void enter(const void* id) {
-        const size_t scanned = std::min(active_.size(), kScannedLevels);
-        bool seen = std::find(active_.begin(), active_.begin() + static_cast<std::ptrdiff_t>(scanned), id) !=
-                    active_.begin() + static_cast<std::ptrdiff_t>(scanned);
-        if (!seen && active_.size() >= kScannedLevels) seen = !deep_active_.insert(id).second;
-        if (seen) throw ValueError("Circular reference detected");
-        active_.push_back(id);
-    }
-
-    void leave() {
-        if (active_.size() > kScannedLevels) deep_active_.erase(active_.back());
-        active_.pop_back();
-    }
+    void enter(const void* id) { path_.enter(id); }
+    void leave() { path_.leave(); }
 
     void write_sequence(const Value& v, int level) {
         const ValueList& items = v.items();
@@ -496,8 +477,7 @@ private:
     const bool sort_keys_;
     const bool compact_;
     std::string out_;
-    std::vector<const void*> active_;
-    std::unordered_set<const void*> deep_active_;  // active_ past kScannedLevels
+    JsonPath path_;
     // A deque: lists for deeper maps are added while a shallower one is in use.
     std::deque<std::vector<Key>> key_lists_;
     struct SortedOrder {
@@ -543,6 +523,25 @@ std::optional<std::string> pprint(const Value& stuff, bool as_string) {
 }
 
 void append_json_quoted(std::string& out, std::string_view text) { append_quoted(out, text); }
+
+void append_json_int(std::string& out, int64_t i) {
+    char buf[24];
+    const auto done = std::to_chars(buf, buf + sizeof buf, i);
+    out.append(buf, static_cast<size_t>(done.ptr - buf));
+}
+
+void JsonPath::enter(const void* id) {
+    const auto scanned = active_.begin() + static_cast<std::ptrdiff_t>(std::min(active_.size(), kScannedLevels));
+    bool seen = std::find(active_.begin(), scanned, id) != scanned;
+    if (!seen && active_.size() >= kScannedLevels) seen = !deep_active_.insert(id).second;
+    if (seen) throw ValueError("Circular reference detected");
+    active_.push_back(id);
+}
+
+void JsonPath::leave() {
+    if (active_.size() > kScannedLevels) deep_active_.erase(active_.back());
+    active_.pop_back();
+}
 
 std::string json_float_text(double d) { return float_text(d); }
 

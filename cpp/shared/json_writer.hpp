@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
+#include <vector>
 
 #include "shared/value.hpp"
 
@@ -42,6 +44,24 @@ void install_json_object_hook(std::unique_ptr<JsonObjectHook> hook);
 // general writer's. Filled once by that layer when it initialises.
 using ObjectJsonWriter = bool (*)(const Value& value, std::string& out);
 void install_object_json_writer(ObjectJsonWriter writer);
+
+// The containers on the path a writer is in, so that one holding itself is
+// refused as the host refuses it. Paths are short: the first levels are
+// searched in order, deeper ones through a set.
+class JsonPath {
+public:
+    // Throws ValueError("Circular reference detected") if `id` is on the path.
+    void enter(const void* id);
+    void leave();
+
+private:
+    static constexpr size_t kScannedLevels = 32;
+    std::vector<const void*> active_;
+    std::unordered_set<const void*> deep_active_;  // active_ past kScannedLevels
+};
+
+// Appends the decimal digits of `i`, without a string of their own.
+void append_json_int(std::string& out, int64_t i);
 
 // Appends `text` as a JSON string the way the host's json.dumps writes it by
 // default: ASCII only, other characters as \uXXXX escapes (surrogate pairs

@@ -1,12 +1,10 @@
 #include "translator/query/plan_display.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <optional>
 #include <string_view>
 #include <type_traits>
 #include <typeinfo>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -105,23 +103,26 @@ const std::vector<const Member*>& sorted_feature_fields() {
     return fields;
 }
 
-// The same fields' keys as written before their values: quoted, then ": ".
+// A key as written before its value: quoted, then ": ".
+std::string written_key(std::string_view name) {
+    std::string key;
+    append_json_quoted(key, name);
+    key += ": ";
+    return key;
+}
+
+// The same fields' keys as written before their values.
 const std::vector<std::string>& sorted_feature_keys() {
     static const std::vector<std::string> keys = [] {
         std::vector<std::string> out;
-        for (const Member* m : sorted_feature_fields()) {
-            std::string key;
-            append_json_quoted(key, m->name());
-            key += ": ";
-            out.push_back(std::move(key));
-        }
+        for (const Member* m : sorted_feature_fields()) out.push_back(written_key(m->name()));
         return out;
     }();
     return keys;
 }
 
 // The clauses of a query in the order the writer sorts their names: each
-// clause's index and its key as written, quoted, then ": ".
+// clause's index and its key as written.
 const std::vector<std::pair<size_t, std::string>>& sorted_clauses() {
     static const std::vector<std::pair<size_t, std::string>> clauses = [] {
         const std::vector<std::string>& names = QueryAttributes::clause_names();
@@ -129,12 +130,7 @@ const std::vector<std::pair<size_t, std::string>>& sorted_clauses() {
         for (size_t i = 0; i < order.size(); ++i) order[i] = i;
         std::stable_sort(order.begin(), order.end(), [&names](size_t a, size_t b) { return names[a] < names[b]; });
         std::vector<std::pair<size_t, std::string>> out;
-        for (size_t i : order) {
-            std::string key;
-            append_json_quoted(key, names[i]);
-            key += ": ";
-            out.emplace_back(i, std::move(key));
-        }
+        for (size_t i : order) out.emplace_back(i, written_key(names[i]));
         return out;
     }();
     return clauses;
@@ -168,27 +164,13 @@ private:
     // Removes the container from the open ones however its writing ends.
     class Active {
     public:
-        // The path is mostly short: its first levels are searched in order,
-        // deeper ones through a set, as the general writer does.
-        Active(DisplayWriter& w, const void* id) : w_(w), id_(id) {
-            auto& path = w_.active_;
-            const auto scanned = path.begin() + static_cast<std::ptrdiff_t>(std::min(path.size(), kScannedLevels));
-            bool seen = std::find(path.begin(), scanned, id_) != scanned;
-            if (!seen && path.size() >= kScannedLevels) seen = !w_.deep_active_.insert(id_).second;
-            if (seen) throw ValueError("Circular reference detected");
-            path.push_back(id_);
-        }
-        ~Active() {
-            auto& path = w_.active_;
-            if (path.size() > kScannedLevels) w_.deep_active_.erase(path.back());
-            path.pop_back();
-        }
+        Active(DisplayWriter& w, const void* id) : w_(w) { w_.path_.enter(id); }
+        ~Active() { w_.path_.leave(); }
         Active(const Active&) = delete;
         Active& operator=(const Active&) = delete;
 
     private:
         DisplayWriter& w_;
-        const void* id_;
     };
 
     void newline(int level) { append_json_newline(out_, level); }
@@ -197,13 +179,7 @@ private:
         switch (v.kind()) {
             case Value::Kind::None: out_.append("null", 4); return;
             case Value::Kind::Bool: out_ += v.as_bool() ? "true" : "false"; return;
-            case Value::Kind::Int: {
-                // Digits straight into the text, without a string of their own.
-                char digits[24];
-                const auto done = std::to_chars(digits, digits + sizeof digits, v.as_int());
-                out_.append(digits, static_cast<size_t>(done.ptr - digits));
-                return;
-            }
+            case Value::Kind::Int: append_json_int(out_, v.as_int()); return;
             case Value::Kind::Float: out_ += json_float_text(v.as_double()); return;
             case Value::Kind::Str:
             case Value::Kind::Enum: append_json_quoted(out_, v.as_str()); return;
@@ -495,9 +471,7 @@ private:
 
     const DisplayJsonHook& hook_;
     std::string& out_;
-    static constexpr size_t kScannedLevels = 32;
-    std::vector<const void*> active_;
-    std::unordered_set<const void*> deep_active_;  // active_ past kScannedLevels
+    JsonPath path_;  // the raw containers open
     std::string type_scratch_;                     // type_text's buffer, kept for its room
 };
 
