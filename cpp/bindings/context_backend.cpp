@@ -48,24 +48,10 @@ struct PyTokenState final : ContextToken::State {
 // Per variable, how often the calling thread changed its binding. A binding
 // changes only by a write in the thread whose current context it is, or by
 // that thread switching contexts (which the thread state counts itself).
-class WriteCounts {
-public:
-    static void wrote(const ContextVar& var) {
-        auto& counts = of_thread();
-        if (counts.size() <= var.index()) counts.resize(var.index() + 1, 0);
-        ++counts[var.index()];
-    }
-    static uint64_t of(const ContextVar& var) {
-        const auto& counts = of_thread();
-        return var.index() < counts.size() ? counts[var.index()] : 0;
-    }
-
-private:
-    static std::vector<uint64_t>& of_thread() {
-        thread_local std::vector<uint64_t> counts;
-        return counts;
-    }
-};
+BindingWrites& thread_writes() {
+    thread_local BindingWrites writes;
+    return writes;
+}
 
 class PyContextBackend final : public ContextBackend {
 public:
@@ -97,7 +83,7 @@ public:
         py::gil_scoped_acquire gil;
         py::object stored = stored_form(var, value);
         PyObject* token = PyContextVar_Set(py_var(var), stored.ptr());
-        WriteCounts::wrote(var);
+        thread_writes().wrote(var);
         if (!token) throw py::error_already_set();
         return ContextToken(&var, std::make_shared<PyTokenState>(token));
     }
@@ -107,7 +93,7 @@ public:
         if (!state) throw py::value_error("the token was not made by this storage");
         py::gil_scoped_acquire gil;
         int failed = PyContextVar_Reset(py_var(var), state->token);
-        WriteCounts::wrote(var);
+        thread_writes().wrote(var);
         if (failed < 0) throw py::error_already_set();
     }
 
@@ -120,7 +106,7 @@ public:
         out.interpreter = static_cast<uint64_t>(PyInterpreterState_GetID(ts->interp));
         out.context = ts->id;
         out.context_version = ts->context_ver;
-        out.writes = WriteCounts::of(var);
+        out.writes = thread_writes().of(var);
         return out;
     }
 
@@ -154,14 +140,14 @@ public:
     py::object set(py::object value) const {
         py::object stored = var_->owner() == ContextOwner::HOST ? value : engine_capsule(to_value(value));
         PyObject* token = PyContextVar_Set(backend().py_var(*var_), stored.ptr());
-        WriteCounts::wrote(*var_);
+        thread_writes().wrote(*var_);
         if (!token) throw py::error_already_set();
         return py::reinterpret_steal<py::object>(token);
     }
 
     void reset(py::handle token) const {
         int failed = PyContextVar_Reset(backend().py_var(*var_), token.ptr());
-        WriteCounts::wrote(*var_);
+        thread_writes().wrote(*var_);
         if (failed < 0) throw py::error_already_set();
     }
 

@@ -25,13 +25,7 @@ class ThreadBackend final : public ContextBackend {
 public:
     struct Bindings {
         std::vector<std::optional<Value>> slots;
-        // Per variable, how often this thread changed its binding.
-        std::vector<uint64_t> writes;
-
-        void wrote(size_t index) {
-            if (writes.size() <= index) writes.resize(index + 1, 0);
-            ++writes[index];
-        }
+        BindingWrites writes;  // by this thread, per variable
     };
     struct TokenState final : ContextToken::State {
         const Bindings* context = nullptr;
@@ -52,7 +46,7 @@ public:
         state->context = &b;
         state->previous = std::move(b.slots[var.index()]);
         b.slots[var.index()] = std::move(value);
-        b.wrote(var.index());
+        b.writes.wrote(var);
         return ContextToken(&var, state);
     }
 
@@ -64,14 +58,13 @@ public:
         if (state->context != &b) throw ValueError("the token of " + var.name() + " was created in a different context");
         if (b.slots.size() <= var.index()) b.slots.resize(var.index() + 1);
         b.slots[var.index()] = state->previous;
-        b.wrote(var.index());
+        b.writes.wrote(var);
         state->used = true;
     }
 
     std::optional<ContextStamp> stamp(const ContextVar& var) override {
-        const Bindings& b = bindings();
         ContextStamp out;
-        out.writes = var.index() < b.writes.size() ? b.writes[var.index()] : 0;
+        out.writes = bindings().writes.of(var);
         return out;
     }
 
@@ -109,6 +102,15 @@ ContextToken ContextVar::set(Value value) const { return current_backend.load()-
 void ContextVar::reset(const ContextToken& token) const {
     if (token.var() != this) throw ValueError("the token was created by a different variable than " + name_);
     current_backend.load()->restore(*this, token);
+}
+
+void BindingWrites::wrote(const ContextVar& var) {
+    if (counts_.size() <= var.index()) counts_.resize(var.index() + 1, 0);
+    ++counts_[var.index()];
+}
+
+uint64_t BindingWrites::of(const ContextVar& var) const {
+    return var.index() < counts_.size() ? counts_[var.index()] : 0;
 }
 
 std::optional<ContextStamp> ContextVar::stamp() const {

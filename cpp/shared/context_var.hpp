@@ -55,6 +55,19 @@ struct ContextStamp {
     bool operator==(const ContextStamp&) const = default;
 };
 
+class ContextVar;
+
+// How often each variable's binding was changed, for the stamps of a storage
+// that counts its own writes (one count per variable, in one context).
+class BindingWrites {
+public:
+    void wrote(const ContextVar& var);
+    uint64_t of(const ContextVar& var) const;
+
+private:
+    std::vector<uint64_t> counts_;
+};
+
 // Where the bindings live.
 class ContextBackend {
 public:
