@@ -4,27 +4,17 @@
 
 #include "datamodel/misc/location.hpp"
 #include "parser/listener/custom_listener.hpp"
+#include "parser/listener/statement_support.hpp"
 #include "parser/syntax_policy.hpp"
 #include "shared/exceptions.hpp"
 
 namespace velmora {
 
-namespace {
-
-Value int_or_none(const std::optional<TokenPosition>& p, bool line) {
-    if (!p) return Value();
-    return Value(static_cast<int64_t>(line ? p->line : p->column));
-}
-
-}  // namespace
-
 Value get_position_info(const ParseNode& ctx) {
-    std::optional<TokenPosition> start = ctx ? ctx.start() : std::nullopt;
-    std::optional<TokenPosition> stop = ctx ? ctx.stop() : std::nullopt;
-    return new_record({{"start_line", int_or_none(start, true)},
-                       {"start_column", int_or_none(start, false)},
-                       {"stop_line", int_or_none(stop, true)},
-                       {"stop_column", int_or_none(stop, false)}});
+    Value record = Value::dict();
+    record.as_dict().reserve(4);
+    append_positions(record.as_dict(), ctx);
+    return record;
 }
 
 Value get_error_locations(const ParseNode& ctx) {
