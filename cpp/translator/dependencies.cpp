@@ -112,7 +112,8 @@ public:
         const FeaturePtr feature = get_feature(name_, lf_);
         const std::string& kind = feature->function;
         Names c;
-        switch (rule_of(kind)) {
+        const Rule rule = rule_of(kind);
+        switch (rule) {
             case Rule::Input:
             case Rule::Binding:
                 break;
@@ -144,17 +145,13 @@ public:
                 feature_keys(*feature, c);
                 break;
             case Rule::Variant:
-                follow_matters_ = true;
-                if (follow_) {
-                    c.push_back(name_of("base"));
-                    identifiers_of("replacement", c);
-                }
-                break;
             case Rule::MacroOrPrepared:
+                // Both read their base and, when followed, what they put in
+                // its place: a variant's replacement, a macro's inputs.
                 follow_matters_ = true;
                 if (follow_) {
                     c.push_back(name_of("base"));
-                    identifiers_of("inputs", c);
+                    identifiers_of(rule == Rule::Variant ? "replacement" : "inputs", c);
                 }
                 break;
             case Rule::FromTable:
