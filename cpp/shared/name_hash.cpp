@@ -1,5 +1,6 @@
 #include "shared/name_hash.hpp"
 
+#include <algorithm>
 #include <vector>
 
 #include "shared/errors.hpp"
@@ -164,6 +165,29 @@ std::string alphanum_hash_of_text(std::string_view text, int64_t length, bool ca
     while (out.size() < static_cast<size_t>(length)) out += encoded;
     out.resize(static_cast<size_t>(length));
     return out;
+}
+
+void short_alphanum_hash(std::string_view text, size_t length, char* out) {
+    if (length > kShortHashMax) throw ValueError("short_alphanum_hash() length must be at most 12");
+    unsigned char digest[32];
+    sha256_digest(text, digest);
+    // The 5-bit digits of the 256-bit digest from the top: the first holds
+    // the one bit left over, leading zero digits are not written. The top 64
+    // bits give 13 digits; a digest with too many zero ones at its top takes
+    // the long road.
+    static_assert(kCaseInsensitiveAlphabet.size() == 32);
+    uint64_t top = 0;
+    for (size_t i = 0; i < 8; ++i) top = (top << 8) | digest[i];
+    size_t written = 0;
+    unsigned consumed = 0;
+    for (unsigned width = 1; written < length && consumed + width <= 64; consumed += width, width = 5) {
+        const unsigned digit = static_cast<unsigned>(top >> (64 - consumed - width)) & ((1u << width) - 1);
+        if (written == 0 && digit == 0) continue;
+        out[written++] = kCaseInsensitiveAlphabet[digit];
+    }
+    if (written == length) return;
+    const std::string long_form = alphanum_hash_of_text(text, static_cast<int64_t>(length));
+    std::copy(long_form.begin(), long_form.end(), out);
 }
 
 }  // namespace velmora

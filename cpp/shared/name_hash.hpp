@@ -28,5 +28,10 @@ std::string custom_base_encode(uint64_t num, std::string_view alphabet);
 std::string alphanum_hash(const Value& input, int64_t length = 8, bool case_sensitive = false);
 // The same for a text, without making a Value of it.
 std::string alphanum_hash_of_text(std::string_view text, int64_t length = 8, bool case_sensitive = false);
+// alphanum_hash_of_text(text, length) in the case-insensitive alphabet, for a
+// length of at most kShortHashMax, written to `out` without a string of its
+// own: node names hash short position texts by the thousand.
+inline constexpr size_t kShortHashMax = 12;
+void short_alphanum_hash(std::string_view text, size_t length, char* out);
 
 }  // namespace velmora

@@ -139,22 +139,39 @@ std::string value_position_text(NodeReading reading, const Value& ctx) {
     return generic_rule_text(ctx);
 }
 
+// The node name of a position text: "ID_" and its short hash, on the stack.
+struct NodeName {
+    static constexpr size_t kPrefix = 3;
+    static constexpr size_t kSize = kPrefix + 8;
+    char data[kSize] = {'I', 'D', '_'};
+    explicit NodeName(std::string_view position) { short_alphanum_hash(position, kSize - kPrefix, data + kPrefix); }
+    std::string text() const { return std::string(data, kSize); }
+};
+
 // The hash of a position text. Nested rules that start and stop at the same
 // tokens share their text, and a walk asks for them one after another: the
-// last texts hashed on this thread are remembered by a small table.
+// last texts hashed on this thread are remembered by a small table of fixed
+// slots (position texts are short).
 std::string hash_of_position(std::string_view position) {
     struct Slot {
-        std::string text;
-        std::string hash;
+        uint8_t size = 0;  // 0: empty
+        char text[sizeof(PositionText::data)];
+        char name[NodeName::kSize];
     };
     static constexpr size_t kSlots = 256;
+    if (position.empty() || position.size() > sizeof(Slot::text)) return NodeName(position).text();
+    // FNV-1a: the texts differ in their last digits, which it spreads well.
+    uint32_t key = 2166136261u;
+    for (char c : position) key = (key ^ static_cast<uint8_t>(c)) * 16777619u;
     thread_local std::array<Slot, kSlots> slots;
-    Slot& slot = slots[std::hash<std::string_view>{}(position) % kSlots];
-    if (!slot.hash.empty() && slot.text == position) return slot.hash;
-    std::string hash = node_hash_of_text(position);
-    slot.text.assign(position);
-    slot.hash = hash;
-    return hash;
+    Slot& slot = slots[(key ^ (key >> 16)) % kSlots];
+    if (slot.size == position.size() && std::equal(position.begin(), position.end(), slot.text))
+        return std::string(slot.name, sizeof(slot.name));
+    const NodeName name(position);
+    slot.size = static_cast<uint8_t>(position.size());
+    std::copy(position.begin(), position.end(), slot.text);
+    std::copy(std::begin(name.data), std::end(name.data), slot.name);
+    return name.text();
 }
 
 template <class Ctx, class Repr, class Position>
@@ -216,9 +233,7 @@ std::string interpreter_class_name(const ParseNode& node) {
 
 }  // namespace
 
-std::string node_hash_of_text(std::string_view position_text) {
-    return "ID_" + alphanum_hash_of_text(position_text);
-}
+std::string node_hash_of_text(std::string_view position_text) { return NodeName(position_text).text(); }
 
 std::string context_hash(NodeReading reading, const Value& ctx) {
     if (ctx.is_none()) return node_hash_of_text("NONE");

@@ -60,6 +60,10 @@ TEST(AlphanumHash, ShortHashesMatchTheWholeEncoding) {
             while (expected.size() < static_cast<size_t>(length)) expected += full;
             expected.resize(static_cast<size_t>(length));
             ASSERT_EQ(alphanum_hash_of_text(text, length), expected) << text << " " << length;
+            if (static_cast<size_t>(length) > kShortHashMax) continue;
+            std::string written(static_cast<size_t>(length), '\0');
+            short_alphanum_hash(text, written.size(), written.data());
+            ASSERT_EQ(written, expected) << text << " " << length;
         }
     }
     EXPECT_GT(leading_zero_symbols, 1000);  // the fixture reaches the skipped symbols
