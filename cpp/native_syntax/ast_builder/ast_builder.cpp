@@ -99,7 +99,7 @@ struct Machinery {
 
     antlr4::ANTLRInputStream chars;
     TabledOlvexLexer lexer;
-    antlr4::CommonTokenStream tokens;
+    LexedTokenStream tokens;
     // Freeing a large block makes the allocator merge every small block freed
     // before it; done with the rest, after the hand-over. The first pass's
     // prediction reads it, so it outlives the pass.

@@ -67,8 +67,33 @@ void GuardedParser::enterRecursionRule(antlr4::ParserRuleContext* context, size_
 // A left-recursive rule's function ends here, whatever exit events its
 // contexts raised on the way.
 void GuardedParser::unrollRecursionContexts(antlr4::ParserRuleContext* parent) {
-    OlvexParser::unrollRecursionContexts(parent);
+    // The runtime's unrolling, step for step.
+    _precedenceStack.pop_back();
+    _ctx->stop = _input->LT(-1);
+    antlr4::ParserRuleContext* const closed = _ctx;
+    if (!_parseListeners.empty()) {
+        while (_ctx != parent) {
+            triggerExitRuleEvent();
+            _ctx = static_cast<antlr4::ParserRuleContext*>(_ctx->parent);
+        }
+    } else {
+        _ctx = parent;
+    }
+    closed->parent = parent;
+    if (_buildParseTrees && parent != nullptr) parent->addChild(closed);
     --depth_;
+}
+
+// The runtime's entry of an outer alternative, step for step: a context that
+// replaces the current one takes its place among the parent's children.
+void GuardedParser::enterOuterAlt(antlr4::ParserRuleContext* context, size_t alternative) {
+    context->setAltNumber(alternative);
+    if (_buildParseTrees && _ctx != context && _ctx->parent != nullptr) {
+        auto* parent = static_cast<antlr4::ParserRuleContext*>(_ctx->parent);
+        parent->removeLastChild();
+        parent->addChild(context);
+    }
+    _ctx = context;
 }
 
 void GuardedParser::triggerEnterRuleEvent() {

@@ -53,13 +53,15 @@ public:
     void enterRecursionRule(antlr4::ParserRuleContext* context, size_t state, size_t rule_index,
                             int precedence) override;
     void unrollRecursionContexts(antlr4::ParserRuleContext* parent) override;
+    void enterOuterAlt(antlr4::ParserRuleContext* context, size_t alternative) override;
     void triggerEnterRuleEvent() override;
     void triggerExitRuleEvent() override;
 
 protected:
     // A rule's context joins its parent's children. The runtime finds the
-    // parent by a dynamic_cast at every rule; a parser's contexts have rule
-    // contexts as parents.
+    // parent by a dynamic_cast at every rule (here, at an alternative's entry
+    // and in a left-recursive rule's unrolling too); a parser's contexts have
+    // rule contexts as parents.
     void addContextToParseTree() override {
         if (_ctx->parent != nullptr) static_cast<antlr4::ParserRuleContext*>(_ctx->parent)->addChild(_ctx);
     }

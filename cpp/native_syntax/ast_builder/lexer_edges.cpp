@@ -99,4 +99,20 @@ std::unique_ptr<antlr4::Token> TabledOlvexLexer::nextToken() {
     }
 }
 
+size_t LexedTokenStream::fetch(size_t n) {
+    if (_fetchedEOF) return 0;
+    size_t i = 0;
+    while (i < n) {
+        std::unique_ptr<antlr4::Token> token = _tokenSource->nextToken();
+        if (token != nullptr) static_cast<antlr4::CommonToken*>(token.get())->setTokenIndex(_tokens.size());
+        _tokens.push_back(std::move(token));
+        ++i;
+        if (_tokens.back()->getType() == antlr4::Token::EOF) {
+            _fetchedEOF = true;
+            break;
+        }
+    }
+    return i;
+}
+
 }  // namespace velmora::native_syntax

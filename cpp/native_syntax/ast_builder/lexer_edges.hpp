@@ -34,4 +34,16 @@ private:
     EdgeTableLexerSimulator* simulator_ = nullptr;
 };
 
+// The token stream over that lexer. The runtime's fetch numbers each new
+// token after a dynamic_cast to a writable token; the lexer's tokens are the
+// runtime's common tokens (its default token factory makes them).
+class LexedTokenStream : public antlr4::CommonTokenStream {
+public:
+    using CommonTokenStream::CommonTokenStream;
+
+protected:
+    // The runtime's fetch, step for step.
+    size_t fetch(size_t n) override;
+};
+
 }  // namespace velmora::native_syntax

@@ -8,6 +8,9 @@
 #    getInterpreter is a dynamic_cast, across libraries a string compare of
 #    the type names, at every decision. Its simulator is always a
 #    ParserATNSimulator (or one of ours derived from it).
+#  - the parser's rule exit is its own: the runtime's (not virtual) finds the
+#    parent context by a dynamic_cast at every rule, while a parser's contexts
+#    always have rule contexts as parents. It does what the runtime's does.
 # Usage: cmake -DGENERATED_DIR=<dir> -P patch_generated_cpp.cmake
 
 if(NOT GENERATED_DIR)
@@ -43,6 +46,22 @@ foreach(_file IN LISTS _files)
   if(_name STREQUAL "OlvexParser.cpp")
     string(REPLACE "getInterpreter<atn::ParserATNSimulator>()" "static_cast<atn::ParserATNSimulator *>(_interpreter)"
            _text "${_text}")
+  endif()
+
+  if(_name STREQUAL "OlvexParser.h")
+    set(_class_head "class  OlvexParser : public antlr4::Parser {\npublic:\n")
+    string(FIND "${_text}" "${_class_head}" _has_head)
+    if(_has_head EQUAL -1)
+      message(FATAL_ERROR "${_name}: the parser's class head not found; has the ANTLR tool changed its output?")
+    endif()
+    string(REPLACE "${_class_head}" "${_class_head}  void exitRule() {
+    // After the end of input the rule stops at it; otherwise at the token just matched.
+    _ctx->stop = _matchedEOF ? _input->LT(1) : _input->LT(-1);
+    if (!_parseListeners.empty()) triggerExitRuleEvent();
+    setState(_ctx->invokingState);
+    _ctx = static_cast<antlr4::ParserRuleContext *>(_ctx->parent);
+  }
+" _text "${_text}")
   endif()
 
   if(NOT _text STREQUAL _before)
