@@ -11,6 +11,8 @@
 #  - the parser's rule exit is its own: the runtime's (not virtual) finds the
 #    parent context by a dynamic_cast at every rule, while a parser's contexts
 #    always have rule contexts as parents. It does what the runtime's does.
+#  - a rule function's exit step runs from a plain guard object instead of
+#    the runtime's finally, which wraps it in a std::function at every rule.
 # Usage: cmake -DGENERATED_DIR=<dir> -P patch_generated_cpp.cmake
 
 if(NOT GENERATED_DIR)
@@ -46,6 +48,11 @@ foreach(_file IN LISTS _files)
   if(_name STREQUAL "OlvexParser.cpp")
     string(REPLACE "getInterpreter<atn::ParserATNSimulator>()" "static_cast<atn::ParserATNSimulator *>(_interpreter)"
            _text "${_text}")
+    string(FIND "${_text}" "auto onExit = finally(" _has_finally)
+    if(_has_finally EQUAL -1)
+      message(FATAL_ERROR "${_name}: no rule exit guard found; has the ANTLR tool changed its output?")
+    endif()
+    string(REPLACE "auto onExit = finally(" "auto onExit = rule_exit(" _text "${_text}")
   endif()
 
   if(_name STREQUAL "OlvexParser.h")
@@ -61,6 +68,12 @@ foreach(_file IN LISTS _files)
     setState(_ctx->invokingState);
     _ctx = static_cast<antlr4::ParserRuleContext *>(_ctx->parent);
   }
+  // Runs its action when the rule function ends, however it ends.
+  template <class Action> struct RuleExit {
+    Action action;
+    ~RuleExit() { action(); }
+  };
+  template <class Action> static RuleExit<Action> rule_exit(Action action) { return RuleExit<Action>{action}; }
 " _text "${_text}")
   endif()
 
