@@ -105,6 +105,12 @@ Value create_features(const CustomOlvexListener& l) {
         }
         out.items().push_back(std::move(entry));
     };
+    // Room for every record first: a statement registers a few dozen.
+    size_t records = 0;
+    auto count = [&](const Value&, const Value&) { ++records; };
+    for_each_record(l, AntlrSetValue::REGISTER_TOKEN, count);
+    for_each_record(l, AntlrSetValue::REGISTER_FEATURE, count);
+    out.items().reserve(records);
     for_each_record(l, AntlrSetValue::REGISTER_TOKEN, add);
     for_each_record(l, AntlrSetValue::REGISTER_FEATURE, add);
     return out;
