@@ -115,4 +115,14 @@ size_t LexedTokenStream::fetch(size_t n) {
     return i;
 }
 
+antlr4::Token* LexedTokenStream::LB(size_t k) {
+    if (k != 1) return CommonTokenStream::LB(k);
+    if (_p != before_at_ || _tokens.size() != before_count_) {
+        before_ = CommonTokenStream::LB(1);
+        before_at_ = _p;
+        before_count_ = _tokens.size();
+    }
+    return before_;
+}
+
 }  // namespace velmora::native_syntax

@@ -6,6 +6,8 @@
 // lock. Edges not known yet are found by the runtime as before.
 #pragma once
 
+#include <cstdint>
+
 #include "OlvexLexer.h"
 
 namespace velmora::native_syntax {
@@ -44,6 +46,16 @@ public:
 protected:
     // The runtime's fetch, step for step.
     size_t fetch(size_t n) override;
+    // Every rule exit reads the token before the current one, which the
+    // runtime finds by walking back over the hidden tokens; rules that end
+    // together ask in turn, so the last answer is kept while the stream
+    // stands at the same place with the same tokens.
+    antlr4::Token* LB(size_t k) override;
+
+private:
+    size_t before_at_ = SIZE_MAX;
+    size_t before_count_ = 0;
+    antlr4::Token* before_ = nullptr;
 };
 
 }  // namespace velmora::native_syntax
