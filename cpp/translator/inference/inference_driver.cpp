@@ -149,9 +149,11 @@ std::vector<RestrictionEnum> infer_feature_restrictions(const std::string& featu
     return restrictions_of(feature_name, local_features, nullptr);
 }
 
-FeaturePtr set_expr_types(const std::string& feature_name, const LocalFeatures& local_features) {
-    FeaturePtr feature = get_feature(feature_name, local_features);
-    for (const auto& [key, value] : feature->params->items()) {
+namespace {
+
+// set_expr_types on the feature already found.
+void type_identifier_params(const Feature& feature, const LocalFeatures& local_features) {
+    for (const auto& [key, value] : feature.params->items()) {
         ExprPtr expr = expr_of_value(value);
         if (!expr || !expr->is_identifier() || !expr->get_type(&local_features)->is_unknown()) continue;
         // A held feature still without a type has nothing to give yet.
@@ -159,6 +161,13 @@ FeaturePtr set_expr_types(const std::string& feature_name, const LocalFeatures& 
         if (named && !named->feature_type) continue;
         expr->set_type(get_expr_type(*expr, local_features));
     }
+}
+
+}  // namespace
+
+FeaturePtr set_expr_types(const std::string& feature_name, const LocalFeatures& local_features) {
+    FeaturePtr feature = get_feature(feature_name, local_features);
+    type_identifier_params(*feature, local_features);
     return feature;
 }
 
@@ -195,7 +204,9 @@ void compute_local_features_with_inferred_attributes(const std::vector<std::stri
             feature->signature = answer->signature;
         }
         feature->restrictions = restrictions_of(name, local_features, &lookups, &feature->function);
-        set_expr_types(name, local_features);
+        // The feature held under the name (looked up above), as set_expr_types would find it.
+        check_feature_name(name);
+        type_identifier_params(*local_features.at(name), local_features);
     }
 }
 
