@@ -52,10 +52,10 @@ std::vector<std::string> processing_order(const std::vector<std::string>& featur
         if (names.size() > before) given.push_back(id);
     }
     dag::DepMap graph;
-    Dict additional;
+    std::vector<std::string> scratch;
     for (dag::NodeId id : given) {
         std::vector<dag::NodeId> reads;
-        for (const auto& d : compute_direct_dependencies(names.name(id), lf, &additional, follow_feature_literals)) {
+        for (const auto& d : direct_dependencies_of(names.name(id), lf, follow_feature_literals, scratch)) {
             const dag::NodeId dep = names.find(d);
             if (dep != dag::kNoNode && dep < static_cast<dag::NodeId>(given.size())) reads.push_back(dep);
         }
@@ -138,7 +138,8 @@ std::vector<RestrictionEnum> restrictions_of(const std::string& feature_name, co
         add_function(*function);
     else
         add(feature_name);
-    for (const auto& dep : compute_direct_dependencies(feature_name, local_features, nullptr, true)) add(dep);
+    std::vector<std::string> scratch;
+    for (const auto& dep : direct_dependencies_of(feature_name, local_features, true, scratch)) add(dep);
     return out;
 }
 

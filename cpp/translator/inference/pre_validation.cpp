@@ -22,9 +22,11 @@ std::string dialect_text(const std::optional<LanguageEnum>& language) {
 }  // namespace
 
 void validate_evaluation_modes(const InferenceContext& ctx) {
-    const std::vector<EvaluationModeEnum> modes = get_function_evaluation_mode(ctx.function);
+    // Read in place: every feature passes here, most with no modes at all.
+    const ConstFunctionConfigPtr config = require_function_config(ctx.function);
+    const std::vector<EvaluationModeEnum>& modes = config->evaluation_mode;
     if (modes.empty()) return;
-    const std::vector<std::string> positions = get_function_positions(ctx.function);
+    const std::vector<std::string>& positions = config->positions;
     for (size_t i = 0; i < modes.size() && i < positions.size(); ++i) {
         const std::string& name = positions[i];
         ExprPtr expr = ctx.param(name);
