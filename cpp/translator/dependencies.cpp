@@ -586,16 +586,23 @@ std::vector<std::string> get_upstream_dependencies(const ValueList& nodes, Local
         // all that can have changed, so a long walk stays linear.
         // A stored feature carries the unnamed features its definition
         // reads; they exist nowhere else, so they come in before any lookup.
-        Names added = local_features.load_unnamed_features_of({name});
+        // Past the first expansion, every feature the walk meets was held
+        // then (and had its unnamed features loaded with all the others) or
+        // came in through a load below, with its unnamed features: nothing
+        // is left to load for the node itself.
+        Names added;
+        if (first_expansion) added = local_features.load_unnamed_features_of({name});
+        const bool any_empty = std::any_of(deps.begin(), deps.end(), [](const std::string& d) { return d.empty(); });
         Names loadable;
-        for (const auto& d : deps)
-            if (!d.empty()) loadable.push_back(d);
-        for (auto& n : load_missing_features(local_features, loadable)) added.push_back(std::move(n));
+        if (any_empty)
+            for (const auto& d : deps)
+                if (!d.empty()) loadable.push_back(d);
+        for (auto& n : load_missing_features(local_features, any_empty ? loadable : deps)) added.push_back(std::move(n));
         if (first_expansion) {
             local_features.load_unnamed_features_of(local_features.keys());
             load_functions_in_local_function_registry(local_features);
             first_expansion = false;
-        } else {
+        } else if (!added.empty()) {
             for (auto& n : local_features.load_unnamed_features_of(added)) added.push_back(std::move(n));
             load_functions_in_local_function_registry(functions_of(local_features, added), local_features);
         }

@@ -185,7 +185,13 @@ void compute_local_features_with_inferred_attributes(const std::vector<std::stri
 
     // Every user-defined function is known before any call of one is typed.
     for (const auto& name : order) {
-        if (get_feature_function(name, local_features) != "UDF") continue;
+        // A held feature is what the lookup gives once the name passes its check.
+        if (const FeaturePtr held = local_features.get(name)) {
+            check_feature_name(name);
+            if (held->function != "UDF") continue;
+        } else if (get_feature_function(name, local_features) != "UDF") {
+            continue;
+        }
         Value config = get_feature_param(name, "config", local_features)->get_value();
         local_function_registry()->add_function_as_json(name, config);
     }

@@ -85,7 +85,9 @@ void validate_annotations(const InferenceContext& ctx) {
         return;
     const bool passes_on = is_annotation_passthrough(ctx.function);
     for (const auto& [key, value] : ctx.feature->params->items()) {
-        TypePtr type = ctx.param_type(key.as_str());
+        // The engine's own context reads the parameters walked here.
+        const ExprPtr expr = ctx.made_by_host() ? nullptr : expr_of_value(value);
+        TypePtr type = expr ? get_expr_type(*expr, ctx.local_features) : ctx.param_type(key.as_str());
         if (type->get_entity() && !passes_on)
             ctx.raise_user_exception("ANNOTATIONS-NOT-SUPPORTED", "When using " + ctx.function + "() for feature " +
                                                                       ctx.feature_name +
