@@ -184,10 +184,10 @@ void compute_local_features_with_inferred_attributes(const std::vector<std::stri
     const std::vector<std::string> order = processing_order(feature_names, local_features, follow_feature_literals);
 
     // Every user-defined function is known before any call of one is typed.
+    // The order asked for the dependencies of every name, which looked each
+    // one up (its name checked): a held feature is what a lookup gives now.
     for (const auto& name : order) {
-        // A held feature is what the lookup gives once the name passes its check.
         if (const FeaturePtr held = local_features.get(name)) {
-            check_feature_name(name);
             if (held->function != "UDF") continue;
         } else if (get_feature_function(name, local_features) != "UDF") {
             continue;
@@ -211,8 +211,8 @@ void compute_local_features_with_inferred_attributes(const std::vector<std::stri
             feature->signature = answer->signature;
         }
         feature->restrictions = restrictions_of(name, local_features, &lookups, &feature->function);
-        // The feature held under the name (looked up above), as set_expr_types would find it.
-        check_feature_name(name);
+        // The feature held under the name (its name checked by the order), as
+        // set_expr_types would find it.
         type_identifier_params(*local_features.at(name), local_features);
     }
 }
