@@ -573,12 +573,17 @@ std::vector<std::string> get_upstream_dependencies(const ValueList& nodes, Local
 
     RefreshSuppression suppressed(local_features);
     Names results;
-    std::unordered_set<std::string> in_results, visited;
+    // What the walk knows of each name it has met: one entry (and one
+    // hashing) per name for both marks.
+    enum : unsigned char { kVisited = 1, kInResults = 2 };
+    std::unordered_map<std::string, unsigned char> marks;
     bool first_expansion = true;
     while (!stack.empty()) {
         std::string name = std::move(stack.back());
         stack.pop_back();
-        if (!visited.insert(name).second) continue;
+        unsigned char& visiting = marks[name];
+        if (visiting & kVisited) continue;
+        visiting |= kVisited;
         Names deps = compute_direct_dependencies(name, local_features, additional, follow_feature_literals);
 
         // Loads what the dependencies need. The first expansion looks at the
@@ -610,8 +615,12 @@ std::vector<std::string> get_upstream_dependencies(const ValueList& nodes, Local
         for (const auto& dep : deps) {
             if (dep.empty())
                 throw ApplicationException("DEPENDENCY-EMPTY-OR-NONE", "Dependency dep='' is empty or None.");
-            if (visited.count(dep)) continue;
-            if (in_results.insert(dep).second) results.push_back(dep);
+            unsigned char& mark = marks[dep];
+            if (mark & kVisited) continue;
+            if (!(mark & kInResults)) {
+                mark |= kInResults;
+                results.push_back(dep);
+            }
             stack.push_back(dep);
         }
     }

@@ -80,8 +80,10 @@ void validate_variadic_param_types(const InferenceContext& ctx) {
 }
 
 void validate_annotations(const InferenceContext& ctx) {
-    if (is_annotation_exempt(ctx.function) || is_aggregate_function(ctx.function) ||
-        is_window_function(ctx.function))
+    if (is_annotation_exempt(ctx.function)) return;
+    // One registry lookup tells both kinds apart.
+    if (const ConstFunctionConfigPtr config = get_function_config(ctx.function);
+        config && (config->is_aggregate() || config->is_window()))
         return;
     const bool passes_on = is_annotation_passthrough(ctx.function);
     for (const auto& [key, value] : ctx.feature->params->items()) {
