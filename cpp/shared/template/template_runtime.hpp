@@ -56,19 +56,8 @@ struct RenderState : std::enable_shared_from_this<RenderState> {
         return symbol.value;
     }
 
-    // An empty list for one call's arguments, kept with its capacity for the
-    // calls that follow. Calls nest, so lists are taken and given back in
-    // turn; ArgumentList does both.
-    ValueList& take_argument_list() {
-        if (argument_lists_used_ == argument_lists_.size()) argument_lists_.push_back(std::make_unique<ValueList>());
-        return *argument_lists_[argument_lists_used_++];
-    }
-    void give_back_argument_list() { argument_lists_[--argument_lists_used_]->clear(); }
-
 private:
     void resolve(int id);
-    std::vector<std::unique_ptr<ValueList>> argument_lists_;
-    size_t argument_lists_used_ = 0;
     struct Symbol {
         const Value* value = nullptr;  // the parameter or global, once resolved
         Value owned;                   // where a looked-up value is kept
@@ -82,17 +71,47 @@ struct Ctx {
     Frame* frame;
 };
 
-// One call's argument list, from the rendering's pool.
+// The argument lists of the calls in progress on this thread, kept with
+// their capacity for the calls that follow. Calls nest, within a rendering
+// and across the renderings that functions start, so lists are taken and
+// given back in turn; ArgumentList does both.
+class ArgumentListPool {
+public:
+    static ArgumentListPool& of_thread() {
+        thread_local ArgumentListPool pool;
+        return pool;
+    }
+    ValueList& take() {
+        if (used_ == lists_.size()) lists_.push_back(std::make_unique<ValueList>());
+        return *lists_[used_++];
+    }
+    void give_back() {
+        // Still taken while its values go: a call that their release starts
+        // gets a list of its own.
+        ValueList& list = *lists_[used_ - 1];
+        list.clear();
+        // A rare long list is not kept for good.
+        if (list.capacity() > kKeptCapacity) ValueList().swap(list);
+        --used_;
+    }
+
+private:
+    static constexpr size_t kKeptCapacity = 64;
+    std::vector<std::unique_ptr<ValueList>> lists_;
+    size_t used_ = 0;
+};
+
+// One call's argument list, from the thread's pool.
 class ArgumentList {
 public:
-    explicit ArgumentList(RenderState& state) : state_(state), list_(state.take_argument_list()) {}
-    ~ArgumentList() { state_.give_back_argument_list(); }
+    explicit ArgumentList(RenderState&) : pool_(ArgumentListPool::of_thread()), list_(pool_.take()) {}
+    ~ArgumentList() { pool_.give_back(); }
     ArgumentList(const ArgumentList&) = delete;
     ArgumentList& operator=(const ArgumentList&) = delete;
     ValueList& list() { return list_; }
 
 private:
-    RenderState& state_;
+    ArgumentListPool& pool_;
     ValueList& list_;
 };
 

@@ -113,6 +113,37 @@ public:
     ExpansionDepth& operator=(const ExpansionDepth&) = delete;
 };
 
+// The renderer as a template function. It calls the renderer directly rather
+// than through a wrapped std::function, and an inline expansion that would
+// make a renderer bound to the same settings hands its template this one.
+class JexprFunction final : public Callable {
+public:
+    explicit JexprFunction(std::shared_ptr<const JexprSettings> settings)
+        : Callable("jexpr", nullptr), settings_(std::move(settings)) {}
+    Value call(const ValueList& args, const Dict& kwargs) const override;
+
+private:
+    std::shared_ptr<const JexprSettings> settings_;
+};
+
+// p(param_name): a parameter of the feature being written inline.
+class ParamFunction final : public Callable {
+public:
+    ParamFunction(std::string feature, LocalFeaturesPtr container)
+        : Callable("p", nullptr), feature_(std::move(feature)), container_(std::move(container)) {}
+    Value call(const ValueList& args, const Dict& kwargs) const override {
+        const Value* name = call_arg(args, kwargs, 0, "param_name");
+        if (!name) throw TypeError("p() missing 1 required positional argument: 'param_name'");
+        return Value(std::static_pointer_cast<Object>(get_feature_param(feature_, feature_name_text(*name), *container_)));
+    }
+
+private:
+    std::string feature_;
+    LocalFeaturesPtr container_;
+};
+
+std::string render_node(const JexprSettings& s, const Value& node, const JexprCall& call, const JexprFunction* self);
+
 }  // namespace
 
 struct JexprHelpers {
@@ -192,6 +223,13 @@ Value ne_function() {
 // ------------------------------------------------------------------ jexpr
 
 std::string jexpr_render(const JexprSettings& s, const Value& node, const JexprCall& call) {
+    return render_node(s, node, call, nullptr);
+}
+
+namespace {
+
+// `self`, when given, is the template function bound to `s`.
+std::string render_node(const JexprSettings& s, const Value& node, const JexprCall& call, const JexprFunction* self) {
     const Value wrapper = call.identifier_wrapper ? *call.identifier_wrapper : s.identifier_wrapper;
     std::optional<LanguageEnum> language = s.language ? s.language : s.local_features->language();
     if (!language)
@@ -241,7 +279,8 @@ std::string jexpr_render(const JexprSettings& s, const Value& node, const JexprC
     // A chain of features written inline nests one rendering per feature, so
     // the depth is bounded rather than left to the call stack.
     ExpansionDepth depth(N);
-    const std::string function = get_feature_function(N, lf);
+    const FeaturePtr feature = get_feature(N, lf);
+    const std::string& function = feature->function;
     if (!s.get_function_template_func)
         throw ApplicationException("JEXPR-TEMPLATE-FACTORY-REQUIRED", "get_function_template_func is required");
     FunctionTemplatePtr tpl = (*s.get_function_template_func)(function);
@@ -261,7 +300,6 @@ std::string jexpr_render(const JexprSettings& s, const Value& node, const JexprC
         throw ApplicationException("EARLY-SQL-EVALUATION-FAILURE", "SQL output for identifier=" + quoted(N) +
                                                                        " will fail during SQL evaluation. Template: " +
                                                                        tpl->source() + ".");
-    FeaturePtr feature = get_feature(N, lf);
     // What belongs to this feature, made when the template first asks for it
     // (a template asks for each name at most once); the renderer's helpers
     // are looked up after it.
@@ -278,10 +316,16 @@ std::string jexpr_render(const JexprSettings& s, const Value& node, const JexprC
         nested.helpers = cache;
         return nested;
     };
+    // A nested renderer bound to what `s` holds is this renderer itself.
+    const bool same_renderer = self && call.forced_explicit_nodes.empty() && !call.identifier_wrapper && s.language &&
+                               cache == s.helpers;
     const Dict& shared = *helpers;
-    const ParamLookup lookup = [&](const std::string& name, Value& out) {
+    auto find = [&](const std::string& name, Value& out) {
         if (name == "jexpr") {
-            out = jexpr_factory(nested_settings());
+            if (same_renderer)
+                out = Value(std::const_pointer_cast<Object>(self->shared_from_this()));
+            else
+                out = jexpr_factory(nested_settings());
         } else if (name == "try_jexpr") {
             JexprCall try_call;
             try_call.layer = call.layer;
@@ -293,11 +337,7 @@ std::string jexpr_render(const JexprSettings& s, const Value& node, const JexprC
                 return Value("Some(" + jexpr_render(nested, *param, try_call) + ")");
             });
         } else if (name == "p") {
-            out = callable("p", [N, container](const ValueList& args, const Dict& kwargs) {
-                const Value* name = call_arg(args, kwargs, 0, "param_name");
-                if (!name) throw TypeError("p() missing 1 required positional argument: 'param_name'");
-                return Value(std::static_pointer_cast<Object>(get_feature_param(N, feature_name_text(*name), *container)));
-            });
+            out = Value(std::static_pointer_cast<Object>(std::make_shared<ParamFunction>(N, container)));
         } else if (name == "identifier") {
             out = Value(N);
         } else if (name == "function") {
@@ -305,36 +345,42 @@ std::string jexpr_render(const JexprSettings& s, const Value& node, const JexprC
         } else if (name == "signature") {
             out = feature->signature ? Value(*feature->signature) : Value();
         } else {
-            const Value* found = shared.get(Value(name));
+            const Value* found = shared.get_text(name);
             if (!found) return false;
             out = *found;
         }
         return true;
     };
+    // Held by one reference, the lookup fits in the function object itself.
+    const ParamLookup lookup = [&find](const std::string& name, Value& out) { return find(name, out); };
     return tpl->render(lookup);
 }
+
+Value JexprFunction::call(const ValueList& args, const Dict& kwargs) const {
+    const Value* node = call_arg(args, kwargs, 0, "node");
+    if (!node) throw TypeError("jexpr() missing 1 required positional argument: 'node'");
+    JexprCall call;
+    if (const Value* v = call_arg(args, kwargs, 1, "layer")) {
+        if (!v->is_int()) throw TypeError("layer must be an int, not " + v->type_name());
+        call.layer = v->as_int();
+    }
+    if (const Value* v = call_arg(args, kwargs, 2, "check_explicit_node")) call.check_explicit_node = v->truthy();
+    if (const Value* v = call_arg(args, kwargs, 3, "force_display_recursively"))
+        call.force_display_recursively = v->truthy();
+    if (const Value* v = call_arg(args, kwargs, 4, "forced_explicit_nodes"))
+        call.forced_explicit_nodes = names_of(*v, "forced_explicit_nodes");
+    if (const Value* v = call_arg(args, kwargs, 5, "identifier_wrapper"))
+        if (!v->is_none()) call.identifier_wrapper = *v;
+    return Value(render_node(*settings_, *node, call, this));
+}
+
+}  // namespace
 
 Value jexpr_factory(JexprSettings settings) {
     if (!settings.local_features) throw TypeError("jexpr_factory() missing 1 required argument: 'local_features'");
     if (!settings.helpers) settings.helpers = std::make_shared<JexprHelpers>();
-    auto s = std::make_shared<const JexprSettings>(std::move(settings));
-    return callable("jexpr", [s](const ValueList& args, const Dict& kwargs) {
-        const Value* node = call_arg(args, kwargs, 0, "node");
-        if (!node) throw TypeError("jexpr() missing 1 required positional argument: 'node'");
-        JexprCall call;
-        if (const Value* v = call_arg(args, kwargs, 1, "layer")) {
-            if (!v->is_int()) throw TypeError("layer must be an int, not " + v->type_name());
-            call.layer = v->as_int();
-        }
-        if (const Value* v = call_arg(args, kwargs, 2, "check_explicit_node")) call.check_explicit_node = v->truthy();
-        if (const Value* v = call_arg(args, kwargs, 3, "force_display_recursively"))
-            call.force_display_recursively = v->truthy();
-        if (const Value* v = call_arg(args, kwargs, 4, "forced_explicit_nodes"))
-            call.forced_explicit_nodes = names_of(*v, "forced_explicit_nodes");
-        if (const Value* v = call_arg(args, kwargs, 5, "identifier_wrapper"))
-            if (!v->is_none()) call.identifier_wrapper = *v;
-        return Value(jexpr_render(*s, *node, call));
-    });
+    return Value(std::static_pointer_cast<Object>(
+        std::make_shared<JexprFunction>(std::make_shared<const JexprSettings>(std::move(settings)))));
 }
 
 // ------------------------------------------------------------------ helpers
