@@ -39,8 +39,26 @@ struct Frame {
     void set(int id, const Value& v) { set(id, Value(v)); }
 };
 
+// What a rendering works in besides its frames: the table of its symbols
+// and the argument lists of its calls. Kept per thread between renderings
+// with their capacity, so that a rendering of a small template, often one
+// nested in another, allocates none of them.
+struct RenderScratch {
+    struct Symbol {
+        const Value* value = nullptr;  // the parameter or global, once resolved
+        Value owned;                   // where a looked-up value is kept
+        bool resolved = false;
+    };
+    std::vector<Symbol> symbols;  // sized once per rendering, so pointers stay valid
+    std::vector<std::unique_ptr<ValueList>> argument_lists;
+    size_t argument_lists_used = 0;
+};
+
 struct RenderState : std::enable_shared_from_this<RenderState> {
     RenderState(const Program& p, const Dict* params, const ParamLookup* lookup, const TemplateGlobals& globals);
+    ~RenderState();
+    RenderState(const RenderState&) = delete;
+    RenderState& operator=(const RenderState&) = delete;
 
     const Program& program;
     const Dict* params;           // the parameters, or
@@ -51,19 +69,30 @@ struct RenderState : std::enable_shared_from_this<RenderState> {
 
     // The parameter or global of a symbol, or null.
     const Value* context(int id) {
-        Symbol& symbol = symbols_[static_cast<size_t>(id)];
+        RenderScratch::Symbol& symbol = scratch_->symbols[static_cast<size_t>(id)];
         if (!symbol.resolved) resolve(id);
         return symbol.value;
     }
 
+    // An empty list for one call's arguments, kept with its capacity for the
+    // calls that follow. Calls nest, so lists are taken and given back in
+    // turn; ArgumentList does both.
+    ValueList& take_argument_list() {
+        RenderScratch& s = *scratch_;
+        if (s.argument_lists_used == s.argument_lists.size()) s.argument_lists.push_back(std::make_unique<ValueList>());
+        return *s.argument_lists[s.argument_lists_used++];
+    }
+    void give_back_argument_list() {
+        RenderScratch& s = *scratch_;
+        // Still taken while its values go: a call that their release starts
+        // gets a list of its own.
+        s.argument_lists[s.argument_lists_used - 1]->clear();
+        --s.argument_lists_used;
+    }
+
 private:
     void resolve(int id);
-    struct Symbol {
-        const Value* value = nullptr;  // the parameter or global, once resolved
-        Value owned;                   // where a looked-up value is kept
-        bool resolved = false;
-    };
-    std::vector<Symbol> symbols_;  // sized once, so pointers stay valid
+    std::unique_ptr<RenderScratch> scratch_;
 };
 
 struct Ctx {
@@ -71,47 +100,17 @@ struct Ctx {
     Frame* frame;
 };
 
-// The argument lists of the calls in progress on this thread, kept with
-// their capacity for the calls that follow. Calls nest, within a rendering
-// and across the renderings that functions start, so lists are taken and
-// given back in turn; ArgumentList does both.
-class ArgumentListPool {
-public:
-    static ArgumentListPool& of_thread() {
-        thread_local ArgumentListPool pool;
-        return pool;
-    }
-    ValueList& take() {
-        if (used_ == lists_.size()) lists_.push_back(std::make_unique<ValueList>());
-        return *lists_[used_++];
-    }
-    void give_back() {
-        // Still taken while its values go: a call that their release starts
-        // gets a list of its own.
-        ValueList& list = *lists_[used_ - 1];
-        list.clear();
-        // A rare long list is not kept for good.
-        if (list.capacity() > kKeptCapacity) ValueList().swap(list);
-        --used_;
-    }
-
-private:
-    static constexpr size_t kKeptCapacity = 64;
-    std::vector<std::unique_ptr<ValueList>> lists_;
-    size_t used_ = 0;
-};
-
-// One call's argument list, from the thread's pool.
+// One call's argument list, from the rendering's pool.
 class ArgumentList {
 public:
-    explicit ArgumentList(RenderState&) : pool_(ArgumentListPool::of_thread()), list_(pool_.take()) {}
-    ~ArgumentList() { pool_.give_back(); }
+    explicit ArgumentList(RenderState& state) : state_(state), list_(state.take_argument_list()) {}
+    ~ArgumentList() { state_.give_back_argument_list(); }
     ArgumentList(const ArgumentList&) = delete;
     ArgumentList& operator=(const ArgumentList&) = delete;
     ValueList& list() { return list_; }
 
 private:
-    ArgumentListPool& pool_;
+    RenderState& state_;
     ValueList& list_;
 };
 

@@ -20,7 +20,7 @@ namespace velmora {
 
 const Value* call_arg(const ValueList& args, const Dict& kwargs, size_t index, std::string_view name) {
     if (index < args.size()) return &args[index];
-    return kwargs.empty() ? nullptr : kwargs.get(Value(name));
+    return kwargs.empty() ? nullptr : kwargs.get_text(name);
 }
 
 namespace {
@@ -230,7 +230,7 @@ namespace {
 
 // `self`, when given, is the template function bound to `s`.
 std::string render_node(const JexprSettings& s, const Value& node, const JexprCall& call, const JexprFunction* self) {
-    const Value wrapper = call.identifier_wrapper ? *call.identifier_wrapper : s.identifier_wrapper;
+    const Value& wrapper = call.identifier_wrapper ? *call.identifier_wrapper : s.identifier_wrapper;
     std::optional<LanguageEnum> language = s.language ? s.language : s.local_features->language();
     if (!language)
         throw ApplicationException("JEXPR-LANGUAGE-REQUIRED", "language must be set on jexpr_factory or on local_features");
@@ -267,7 +267,7 @@ std::string render_node(const JexprSettings& s, const Value& node, const JexprCa
                      (call.check_explicit_node && s.explicit_nodes && s.explicit_nodes->contains(N)) ||
                      !is_feature(N, lf);
     if (!reference && s.layer_for_feature_min) {
-        const Value* l = s.layer_for_feature_min->get(Value(N));
+        const Value* l = s.layer_for_feature_min->get_text(N);
         reference = l && !(*l == Value(call.layer));
     }
     if (reference && !call.force_display_recursively) {
@@ -320,13 +320,16 @@ std::string render_node(const JexprSettings& s, const Value& node, const JexprCa
     const bool same_renderer = self && call.forced_explicit_nodes.empty() && !call.identifier_wrapper && s.language &&
                                cache == s.helpers;
     const Dict& shared = *helpers;
-    auto find = [&](const std::string& name, Value& out) {
-        if (name == "jexpr") {
+    auto find = [&](const std::string& text, Value& out) {
+        // Compared as views: lengths first, without measuring the literals.
+        const std::string_view name = text;
+        using namespace std::string_view_literals;
+        if (name == "jexpr"sv) {
             if (same_renderer)
                 out = Value(std::const_pointer_cast<Object>(self->shared_from_this()));
             else
                 out = jexpr_factory(nested_settings());
-        } else if (name == "try_jexpr") {
+        } else if (name == "try_jexpr"sv) {
             JexprCall try_call;
             try_call.layer = call.layer;
             try_call.check_explicit_node = call.check_explicit_node;
@@ -336,13 +339,13 @@ std::string render_node(const JexprSettings& s, const Value& node, const JexprCa
                 if (!ne(*param)) return Value("None");
                 return Value("Some(" + jexpr_render(nested, *param, try_call) + ")");
             });
-        } else if (name == "p") {
+        } else if (name == "p"sv) {
             out = Value(std::static_pointer_cast<Object>(std::make_shared<ParamFunction>(N, container)));
-        } else if (name == "identifier") {
+        } else if (name == "identifier"sv) {
             out = Value(N);
-        } else if (name == "function") {
+        } else if (name == "function"sv) {
             out = Value(function);
-        } else if (name == "signature") {
+        } else if (name == "signature"sv) {
             out = feature->signature ? Value(*feature->signature) : Value();
         } else {
             const Value* found = shared.get_text(name);
