@@ -23,8 +23,8 @@ const Value kFalse(false);
 const Dict kNoKwargs;
 
 // Scratches of renderings that ended on this thread.
-std::vector<std::unique_ptr<RenderScratch>>& spare_scratch() {
-    thread_local std::vector<std::unique_ptr<RenderScratch>> spare;
+std::vector<RenderScratch>& spare_scratch() {
+    thread_local std::vector<RenderScratch> spare;
     return spare;
 }
 }  // namespace
@@ -35,32 +35,30 @@ RenderState::RenderState(const Program& p, const Dict* params_, const ParamLooku
                          const TemplateGlobals& globals_)
     : program(p), params(params_), lookup(lookup_), globals(globals_) {
     auto& spare = spare_scratch();
-    if (spare.empty()) {
-        scratch_ = std::make_unique<RenderScratch>();
-    } else {
-        scratch_ = std::move(spare.back());
+    if (!spare.empty()) {
+        RenderScratch& scratch = spare.back();
+        symbols_ = std::move(scratch.symbols);
+        argument_lists_ = std::move(scratch.argument_lists);
         spare.pop_back();
     }
-    scratch_->symbols.resize(p.names.size());
+    symbols_.resize(p.names.size());
 }
 
 RenderState::~RenderState() {
     // The values go first, while the scratch is still this rendering's own.
-    scratch_->symbols.clear();
+    symbols_.clear();
     auto& spare = spare_scratch();
     constexpr size_t kKeptScratches = 16, kKeptSymbols = 64, kKeptArguments = 64;
-    if (spare.size() >= kKeptScratches || scratch_->symbols.capacity() > kKeptSymbols ||
-        scratch_->argument_lists_used != 0)
-        return;
+    if (spare.size() >= kKeptScratches || symbols_.capacity() > kKeptSymbols || argument_lists_used_ != 0) return;
     // A rare long list is not kept for good.
-    for (auto& list : scratch_->argument_lists)
+    for (auto& list : argument_lists_)
         if (list->capacity() > kKeptArguments) ValueList().swap(*list);
-    spare.push_back(std::move(scratch_));
+    spare.push_back(RenderScratch{std::move(symbols_), std::move(argument_lists_)});
 }
 
 void RenderState::resolve(int id) {
     const size_t i = static_cast<size_t>(id);
-    RenderScratch::Symbol& symbol = scratch_->symbols[i];
+    RenderScratch::Symbol& symbol = symbols_[i];
     symbol.resolved = true;
     if (params && !params->empty()) {
         if (const Value* v = params->get(program.name_keys[i])) {

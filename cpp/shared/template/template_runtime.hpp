@@ -49,9 +49,8 @@ struct RenderScratch {
         Value owned;                   // where a looked-up value is kept
         bool resolved = false;
     };
-    std::vector<Symbol> symbols;  // sized once per rendering, so pointers stay valid
+    std::vector<Symbol> symbols;
     std::vector<std::unique_ptr<ValueList>> argument_lists;
-    size_t argument_lists_used = 0;
 };
 
 struct RenderState : std::enable_shared_from_this<RenderState> {
@@ -69,7 +68,7 @@ struct RenderState : std::enable_shared_from_this<RenderState> {
 
     // The parameter or global of a symbol, or null.
     const Value* context(int id) {
-        RenderScratch::Symbol& symbol = scratch_->symbols[static_cast<size_t>(id)];
+        RenderScratch::Symbol& symbol = symbols_[static_cast<size_t>(id)];
         if (!symbol.resolved) resolve(id);
         return symbol.value;
     }
@@ -78,21 +77,19 @@ struct RenderState : std::enable_shared_from_this<RenderState> {
     // calls that follow. Calls nest, so lists are taken and given back in
     // turn; ArgumentList does both.
     ValueList& take_argument_list() {
-        RenderScratch& s = *scratch_;
-        if (s.argument_lists_used == s.argument_lists.size()) s.argument_lists.push_back(std::make_unique<ValueList>());
-        return *s.argument_lists[s.argument_lists_used++];
+        if (argument_lists_used_ == argument_lists_.size()) argument_lists_.push_back(std::make_unique<ValueList>());
+        return *argument_lists_[argument_lists_used_++];
     }
-    void give_back_argument_list() {
-        RenderScratch& s = *scratch_;
-        // Still taken while its values go: a call that their release starts
-        // gets a list of its own.
-        s.argument_lists[s.argument_lists_used - 1]->clear();
-        --s.argument_lists_used;
-    }
+    void give_back_argument_list() { argument_lists_[--argument_lists_used_]->clear(); }
 
 private:
     void resolve(int id);
-    std::unique_ptr<RenderScratch> scratch_;
+    // Both taken from a spare scratch of the thread and given back to it,
+    // emptied, when the rendering ends. The table is sized once, so
+    // pointers into it stay valid.
+    std::vector<RenderScratch::Symbol> symbols_;
+    std::vector<std::unique_ptr<ValueList>> argument_lists_;
+    size_t argument_lists_used_ = 0;
 };
 
 struct Ctx {

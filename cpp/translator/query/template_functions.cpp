@@ -113,36 +113,16 @@ public:
     ExpansionDepth& operator=(const ExpansionDepth&) = delete;
 };
 
-// The renderer as a template function. It calls the renderer directly rather
-// than through a wrapped std::function, and an inline expansion that would
-// make a renderer bound to the same settings hands its template this one.
-class JexprFunction final : public Callable {
-public:
-    explicit JexprFunction(std::shared_ptr<const JexprSettings> settings)
-        : Callable("jexpr", nullptr), settings_(std::move(settings)) {}
-    Value call(const ValueList& args, const Dict& kwargs) const override;
-
-private:
-    std::shared_ptr<const JexprSettings> settings_;
+// What the renderer's template function is bound to: its settings, and the
+// function itself, which an inline expansion that would make a renderer
+// bound to the same settings hands its template instead of a new one.
+struct JexprBinding {
+    std::shared_ptr<const JexprSettings> settings;
+    std::weak_ptr<Object> function;
 };
 
-// p(param_name): a parameter of the feature being written inline.
-class ParamFunction final : public Callable {
-public:
-    ParamFunction(std::string feature, LocalFeaturesPtr container)
-        : Callable("p", nullptr), feature_(std::move(feature)), container_(std::move(container)) {}
-    Value call(const ValueList& args, const Dict& kwargs) const override {
-        const Value* name = call_arg(args, kwargs, 0, "param_name");
-        if (!name) throw TypeError("p() missing 1 required positional argument: 'param_name'");
-        return Value(std::static_pointer_cast<Object>(get_feature_param(feature_, feature_name_text(*name), *container_)));
-    }
-
-private:
-    std::string feature_;
-    LocalFeaturesPtr container_;
-};
-
-std::string render_node(const JexprSettings& s, const Value& node, const JexprCall& call, const JexprFunction* self);
+std::string render_node(const JexprSettings& s, const Value& node, const JexprCall& call, const JexprBinding* self);
+Value call_jexpr(const JexprBinding& binding, const ValueList& args, const Dict& kwargs);
 
 }  // namespace
 
@@ -229,7 +209,7 @@ std::string jexpr_render(const JexprSettings& s, const Value& node, const JexprC
 namespace {
 
 // `self`, when given, is the template function bound to `s`.
-std::string render_node(const JexprSettings& s, const Value& node, const JexprCall& call, const JexprFunction* self) {
+std::string render_node(const JexprSettings& s, const Value& node, const JexprCall& call, const JexprBinding* self) {
     const Value& wrapper = call.identifier_wrapper ? *call.identifier_wrapper : s.identifier_wrapper;
     std::optional<LanguageEnum> language = s.language ? s.language : s.local_features->language();
     if (!language)
@@ -325,10 +305,8 @@ std::string render_node(const JexprSettings& s, const Value& node, const JexprCa
         const std::string_view name = text;
         using namespace std::string_view_literals;
         if (name == "jexpr"sv) {
-            if (same_renderer)
-                out = Value(std::const_pointer_cast<Object>(self->shared_from_this()));
-            else
-                out = jexpr_factory(nested_settings());
+            std::shared_ptr<Object> own = same_renderer ? self->function.lock() : nullptr;
+            out = own ? Value(std::move(own)) : jexpr_factory(nested_settings());
         } else if (name == "try_jexpr"sv) {
             JexprCall try_call;
             try_call.layer = call.layer;
@@ -340,7 +318,11 @@ std::string render_node(const JexprSettings& s, const Value& node, const JexprCa
                 return Value("Some(" + jexpr_render(nested, *param, try_call) + ")");
             });
         } else if (name == "p"sv) {
-            out = Value(std::static_pointer_cast<Object>(std::make_shared<ParamFunction>(N, container)));
+            out = callable("p", [N, container](const ValueList& args, const Dict& kwargs) {
+                const Value* name = call_arg(args, kwargs, 0, "param_name");
+                if (!name) throw TypeError("p() missing 1 required positional argument: 'param_name'");
+                return Value(std::static_pointer_cast<Object>(get_feature_param(N, feature_name_text(*name), *container)));
+            });
         } else if (name == "identifier"sv) {
             out = Value(N);
         } else if (name == "function"sv) {
@@ -359,7 +341,7 @@ std::string render_node(const JexprSettings& s, const Value& node, const JexprCa
     return tpl->render(lookup);
 }
 
-Value JexprFunction::call(const ValueList& args, const Dict& kwargs) const {
+Value call_jexpr(const JexprBinding& binding, const ValueList& args, const Dict& kwargs) {
     const Value* node = call_arg(args, kwargs, 0, "node");
     if (!node) throw TypeError("jexpr() missing 1 required positional argument: 'node'");
     JexprCall call;
@@ -374,7 +356,7 @@ Value JexprFunction::call(const ValueList& args, const Dict& kwargs) const {
         call.forced_explicit_nodes = names_of(*v, "forced_explicit_nodes");
     if (const Value* v = call_arg(args, kwargs, 5, "identifier_wrapper"))
         if (!v->is_none()) call.identifier_wrapper = *v;
-    return Value(render_node(*settings_, *node, call, this));
+    return Value(render_node(*binding.settings, *node, call, &binding));
 }
 
 }  // namespace
@@ -382,8 +364,13 @@ Value JexprFunction::call(const ValueList& args, const Dict& kwargs) const {
 Value jexpr_factory(JexprSettings settings) {
     if (!settings.local_features) throw TypeError("jexpr_factory() missing 1 required argument: 'local_features'");
     if (!settings.helpers) settings.helpers = std::make_shared<JexprHelpers>();
-    return Value(std::static_pointer_cast<Object>(
-        std::make_shared<JexprFunction>(std::make_shared<const JexprSettings>(std::move(settings)))));
+    auto binding = std::make_shared<JexprBinding>();
+    binding->settings = std::make_shared<const JexprSettings>(std::move(settings));
+    auto function = std::make_shared<Callable>("jexpr", [binding](const ValueList& args, const Dict& kwargs) {
+        return call_jexpr(*binding, args, kwargs);
+    });
+    binding->function = function;
+    return Value(std::static_pointer_cast<Object>(std::move(function)));
 }
 
 // ------------------------------------------------------------------ helpers
