@@ -21,21 +21,44 @@ constexpr size_t kMacroStackReserve = 1024 * 1024;
 const Value kTrue(true);
 const Value kFalse(false);
 const Dict kNoKwargs;
+
+// Scratches of renderings that ended on this thread.
+std::vector<RenderScratch>& spare_scratch() {
+    thread_local std::vector<RenderScratch> spare;
+    return spare;
+}
 }  // namespace
 
 // ---------------------------------------------------------------- state
 
 RenderState::RenderState(const Program& p, const Dict* params_, const ParamLookup* lookup_,
                          const TemplateGlobals& globals_)
-    : program(p),
-      params(params_),
-      lookup(lookup_),
-      globals(globals_),
-      symbols_(p.names.size()) {}
+    : program(p), params(params_), lookup(lookup_), globals(globals_) {
+    auto& spare = spare_scratch();
+    if (!spare.empty()) {
+        RenderScratch& scratch = spare.back();
+        symbols_ = std::move(scratch.symbols);
+        argument_lists_ = std::move(scratch.argument_lists);
+        spare.pop_back();
+    }
+    symbols_.resize(p.names.size());
+}
+
+RenderState::~RenderState() {
+    // The values go first, while the scratch is still this rendering's own.
+    symbols_.clear();
+    auto& spare = spare_scratch();
+    constexpr size_t kKeptScratches = 16, kKeptSymbols = 64, kKeptArguments = 64;
+    if (spare.size() >= kKeptScratches || symbols_.capacity() > kKeptSymbols || argument_lists_used_ != 0) return;
+    // A rare long list is not kept for good.
+    for (auto& list : argument_lists_)
+        if (list->capacity() > kKeptArguments) ValueList().swap(*list);
+    spare.push_back(RenderScratch{std::move(symbols_), std::move(argument_lists_)});
+}
 
 void RenderState::resolve(int id) {
     const size_t i = static_cast<size_t>(id);
-    Symbol& symbol = symbols_[i];
+    RenderScratch::Symbol& symbol = symbols_[i];
     symbol.resolved = true;
     if (params && !params->empty()) {
         if (const Value* v = params->get(program.name_keys[i])) {
@@ -679,11 +702,19 @@ std::string CompiledTemplate::render_with(const Dict* params, const ParamLookup*
     // gone: cycles the rendering closed (a list appended to itself, values
     // converted from self-containing host data) are then abandoned.
     CycleScope cycles;
-    auto state = std::make_shared<tmpl::RenderState>(*program_, params, lookup, globals);
-    tmpl::Ctx c{*state, &state->root};
     std::string out;
     out.reserve(std::max(size_hint_.load(std::memory_order_relaxed), program_->text_size) + 16);
-    tmpl::exec_body(c, program_->body, out);
+    auto run = [&](tmpl::RenderState& state) {
+        tmpl::Ctx c{state, &state.root};
+        tmpl::exec_body(c, program_->body, out);
+    };
+    if (program_->defines_macros) {
+        // Its macros reach the rendering through a weak hold.
+        run(*std::make_shared<tmpl::RenderState>(*program_, params, lookup, globals));
+    } else {
+        tmpl::RenderState state(*program_, params, lookup, globals);
+        run(state);
+    }
     size_hint_.store(out.size(), std::memory_order_relaxed);
     return out;
 }

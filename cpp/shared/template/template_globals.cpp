@@ -21,7 +21,7 @@ void TemplateGlobals::set(const std::string& name, Value value) {
 
 bool TemplateGlobals::find(std::string_view name, Value& out) const {
     std::shared_lock lock(mutex_);
-    auto it = index_.find(std::string(name));
+    auto it = index_.find(name);
     if (it == index_.end()) return false;
     out = items_[it->second].second;
     return true;
@@ -29,7 +29,7 @@ bool TemplateGlobals::find(std::string_view name, Value& out) const {
 
 bool TemplateGlobals::contains(std::string_view name) const {
     std::shared_lock lock(mutex_);
-    return index_.count(std::string(name)) > 0;
+    return index_.find(name) != index_.end();
 }
 
 std::vector<std::pair<std::string, Value>> TemplateGlobals::items() const {

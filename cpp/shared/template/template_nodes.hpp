@@ -311,6 +311,9 @@ struct Program {
     std::vector<std::string> names;  // symbol table: id -> name
     std::vector<Value> name_keys;    // the same names as values, for lookups
     size_t text_size = 0;            // bytes of template data, a lower bound for the output
+    // Whether a macro is defined anywhere in it: only a macro keeps a hold
+    // on its rendering, which then has to be shared.
+    bool defines_macros = false;
 };
 
 }  // namespace velmora::tmpl

@@ -280,6 +280,7 @@ private:
         auto def = std::make_shared<MacroDef>();
         def->name = expect_name().text;
         auto node = make_node<MacroStmt>(line);
+        program_->defines_macros = true;
         node->id = intern(def->name);
         def->id = node->id;
         expect_op("(");

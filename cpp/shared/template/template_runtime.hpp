@@ -39,8 +39,25 @@ struct Frame {
     void set(int id, const Value& v) { set(id, Value(v)); }
 };
 
+// What a rendering works in besides its frames: the table of its symbols
+// and the argument lists of its calls. Kept per thread between renderings
+// with their capacity, so that a rendering of a small template, often one
+// nested in another, allocates none of them.
+struct RenderScratch {
+    struct Symbol {
+        const Value* value = nullptr;  // the parameter or global, once resolved
+        Value owned;                   // where a looked-up value is kept
+        bool resolved = false;
+    };
+    std::vector<Symbol> symbols;
+    std::vector<std::unique_ptr<ValueList>> argument_lists;
+};
+
 struct RenderState : std::enable_shared_from_this<RenderState> {
     RenderState(const Program& p, const Dict* params, const ParamLookup* lookup, const TemplateGlobals& globals);
+    ~RenderState();
+    RenderState(const RenderState&) = delete;
+    RenderState& operator=(const RenderState&) = delete;
 
     const Program& program;
     const Dict* params;           // the parameters, or
@@ -51,7 +68,7 @@ struct RenderState : std::enable_shared_from_this<RenderState> {
 
     // The parameter or global of a symbol, or null.
     const Value* context(int id) {
-        Symbol& symbol = symbols_[static_cast<size_t>(id)];
+        RenderScratch::Symbol& symbol = symbols_[static_cast<size_t>(id)];
         if (!symbol.resolved) resolve(id);
         return symbol.value;
     }
@@ -67,14 +84,12 @@ struct RenderState : std::enable_shared_from_this<RenderState> {
 
 private:
     void resolve(int id);
+    // Both taken from a spare scratch of the thread and given back to it,
+    // emptied, when the rendering ends. The table is sized once, so
+    // pointers into it stay valid.
+    std::vector<RenderScratch::Symbol> symbols_;
     std::vector<std::unique_ptr<ValueList>> argument_lists_;
     size_t argument_lists_used_ = 0;
-    struct Symbol {
-        const Value* value = nullptr;  // the parameter or global, once resolved
-        Value owned;                   // where a looked-up value is kept
-        bool resolved = false;
-    };
-    std::vector<Symbol> symbols_;  // sized once, so pointers stay valid
 };
 
 struct Ctx {

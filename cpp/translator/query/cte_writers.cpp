@@ -377,12 +377,11 @@ const char* const kArrayMergeJoin =
 // Renders with the writer's own values in front of the stage's parameters.
 std::string render_over(const TemplateCompiled& tpl, const Dict& jinja_params, const Dict& extra) {
     ParamLookup lookup = [&](const std::string& name, Value& out) {
-        const Value key(name);
-        if (const Value* v = extra.get(key)) {
+        if (const Value* v = extra.get_text(name)) {
             out = *v;
             return true;
         }
-        if (const Value* v = jinja_params.get(key)) {
+        if (const Value* v = jinja_params.get_text(name)) {
             out = *v;
             return true;
         }

@@ -20,7 +20,7 @@ namespace velmora {
 
 const Value* call_arg(const ValueList& args, const Dict& kwargs, size_t index, std::string_view name) {
     if (index < args.size()) return &args[index];
-    return kwargs.empty() ? nullptr : kwargs.get(Value(name));
+    return kwargs.empty() ? nullptr : kwargs.get_text(name);
 }
 
 namespace {
@@ -113,6 +113,17 @@ public:
     ExpansionDepth& operator=(const ExpansionDepth&) = delete;
 };
 
+// What the renderer's template function is bound to: its settings, and the
+// function itself, which an inline expansion that would make a renderer
+// bound to the same settings hands its template instead of a new one.
+struct JexprBinding {
+    std::shared_ptr<const JexprSettings> settings;
+    std::weak_ptr<Object> function;
+};
+
+std::string render_node(const JexprSettings& s, const Value& node, const JexprCall& call, const JexprBinding* self);
+Value call_jexpr(const JexprBinding& binding, const ValueList& args, const Dict& kwargs);
+
 }  // namespace
 
 struct JexprHelpers {
@@ -192,7 +203,14 @@ Value ne_function() {
 // ------------------------------------------------------------------ jexpr
 
 std::string jexpr_render(const JexprSettings& s, const Value& node, const JexprCall& call) {
-    const Value wrapper = call.identifier_wrapper ? *call.identifier_wrapper : s.identifier_wrapper;
+    return render_node(s, node, call, nullptr);
+}
+
+namespace {
+
+// `self`, when given, is the template function bound to `s`.
+std::string render_node(const JexprSettings& s, const Value& node, const JexprCall& call, const JexprBinding* self) {
+    const Value& wrapper = call.identifier_wrapper ? *call.identifier_wrapper : s.identifier_wrapper;
     std::optional<LanguageEnum> language = s.language ? s.language : s.local_features->language();
     if (!language)
         throw ApplicationException("JEXPR-LANGUAGE-REQUIRED", "language must be set on jexpr_factory or on local_features");
@@ -229,7 +247,7 @@ std::string jexpr_render(const JexprSettings& s, const Value& node, const JexprC
                      (call.check_explicit_node && s.explicit_nodes && s.explicit_nodes->contains(N)) ||
                      !is_feature(N, lf);
     if (!reference && s.layer_for_feature_min) {
-        const Value* l = s.layer_for_feature_min->get(Value(N));
+        const Value* l = s.layer_for_feature_min->get_text(N);
         reference = l && !(*l == Value(call.layer));
     }
     if (reference && !call.force_display_recursively) {
@@ -241,7 +259,8 @@ std::string jexpr_render(const JexprSettings& s, const Value& node, const JexprC
     // A chain of features written inline nests one rendering per feature, so
     // the depth is bounded rather than left to the call stack.
     ExpansionDepth depth(N);
-    const std::string function = get_feature_function(N, lf);
+    const FeaturePtr feature = get_feature(N, lf);
+    const std::string& function = feature->function;
     if (!s.get_function_template_func)
         throw ApplicationException("JEXPR-TEMPLATE-FACTORY-REQUIRED", "get_function_template_func is required");
     FunctionTemplatePtr tpl = (*s.get_function_template_func)(function);
@@ -261,7 +280,6 @@ std::string jexpr_render(const JexprSettings& s, const Value& node, const JexprC
         throw ApplicationException("EARLY-SQL-EVALUATION-FAILURE", "SQL output for identifier=" + quoted(N) +
                                                                        " will fail during SQL evaluation. Template: " +
                                                                        tpl->source() + ".");
-    FeaturePtr feature = get_feature(N, lf);
     // What belongs to this feature, made when the template first asks for it
     // (a template asks for each name at most once); the renderer's helpers
     // are looked up after it.
@@ -278,11 +296,18 @@ std::string jexpr_render(const JexprSettings& s, const Value& node, const JexprC
         nested.helpers = cache;
         return nested;
     };
+    // A nested renderer bound to what `s` holds is this renderer itself.
+    const bool same_renderer = self && call.forced_explicit_nodes.empty() && !call.identifier_wrapper && s.language &&
+                               cache == s.helpers;
     const Dict& shared = *helpers;
-    const ParamLookup lookup = [&](const std::string& name, Value& out) {
-        if (name == "jexpr") {
-            out = jexpr_factory(nested_settings());
-        } else if (name == "try_jexpr") {
+    auto find = [&](const std::string& text, Value& out) {
+        // Compared as views: lengths first, without measuring the literals.
+        const std::string_view name = text;
+        using namespace std::string_view_literals;
+        if (name == "jexpr"sv) {
+            std::shared_ptr<Object> own = same_renderer ? self->function.lock() : nullptr;
+            out = own ? Value(std::move(own)) : jexpr_factory(nested_settings());
+        } else if (name == "try_jexpr"sv) {
             JexprCall try_call;
             try_call.layer = call.layer;
             try_call.check_explicit_node = call.check_explicit_node;
@@ -292,49 +317,60 @@ std::string jexpr_render(const JexprSettings& s, const Value& node, const JexprC
                 if (!ne(*param)) return Value("None");
                 return Value("Some(" + jexpr_render(nested, *param, try_call) + ")");
             });
-        } else if (name == "p") {
+        } else if (name == "p"sv) {
             out = callable("p", [N, container](const ValueList& args, const Dict& kwargs) {
                 const Value* name = call_arg(args, kwargs, 0, "param_name");
                 if (!name) throw TypeError("p() missing 1 required positional argument: 'param_name'");
                 return Value(std::static_pointer_cast<Object>(get_feature_param(N, feature_name_text(*name), *container)));
             });
-        } else if (name == "identifier") {
+        } else if (name == "identifier"sv) {
             out = Value(N);
-        } else if (name == "function") {
+        } else if (name == "function"sv) {
             out = Value(function);
-        } else if (name == "signature") {
+        } else if (name == "signature"sv) {
             out = feature->signature ? Value(*feature->signature) : Value();
         } else {
-            const Value* found = shared.get(Value(name));
+            const Value* found = shared.get_text(name);
             if (!found) return false;
             out = *found;
         }
         return true;
     };
+    // Held by one reference, the lookup fits in the function object itself.
+    const ParamLookup lookup = [&find](const std::string& name, Value& out) { return find(name, out); };
     return tpl->render(lookup);
 }
+
+Value call_jexpr(const JexprBinding& binding, const ValueList& args, const Dict& kwargs) {
+    const Value* node = call_arg(args, kwargs, 0, "node");
+    if (!node) throw TypeError("jexpr() missing 1 required positional argument: 'node'");
+    JexprCall call;
+    if (const Value* v = call_arg(args, kwargs, 1, "layer")) {
+        if (!v->is_int()) throw TypeError("layer must be an int, not " + v->type_name());
+        call.layer = v->as_int();
+    }
+    if (const Value* v = call_arg(args, kwargs, 2, "check_explicit_node")) call.check_explicit_node = v->truthy();
+    if (const Value* v = call_arg(args, kwargs, 3, "force_display_recursively"))
+        call.force_display_recursively = v->truthy();
+    if (const Value* v = call_arg(args, kwargs, 4, "forced_explicit_nodes"))
+        call.forced_explicit_nodes = names_of(*v, "forced_explicit_nodes");
+    if (const Value* v = call_arg(args, kwargs, 5, "identifier_wrapper"))
+        if (!v->is_none()) call.identifier_wrapper = *v;
+    return Value(render_node(*binding.settings, *node, call, &binding));
+}
+
+}  // namespace
 
 Value jexpr_factory(JexprSettings settings) {
     if (!settings.local_features) throw TypeError("jexpr_factory() missing 1 required argument: 'local_features'");
     if (!settings.helpers) settings.helpers = std::make_shared<JexprHelpers>();
-    auto s = std::make_shared<const JexprSettings>(std::move(settings));
-    return callable("jexpr", [s](const ValueList& args, const Dict& kwargs) {
-        const Value* node = call_arg(args, kwargs, 0, "node");
-        if (!node) throw TypeError("jexpr() missing 1 required positional argument: 'node'");
-        JexprCall call;
-        if (const Value* v = call_arg(args, kwargs, 1, "layer")) {
-            if (!v->is_int()) throw TypeError("layer must be an int, not " + v->type_name());
-            call.layer = v->as_int();
-        }
-        if (const Value* v = call_arg(args, kwargs, 2, "check_explicit_node")) call.check_explicit_node = v->truthy();
-        if (const Value* v = call_arg(args, kwargs, 3, "force_display_recursively"))
-            call.force_display_recursively = v->truthy();
-        if (const Value* v = call_arg(args, kwargs, 4, "forced_explicit_nodes"))
-            call.forced_explicit_nodes = names_of(*v, "forced_explicit_nodes");
-        if (const Value* v = call_arg(args, kwargs, 5, "identifier_wrapper"))
-            if (!v->is_none()) call.identifier_wrapper = *v;
-        return Value(jexpr_render(*s, *node, call));
+    auto binding = std::make_shared<JexprBinding>();
+    binding->settings = std::make_shared<const JexprSettings>(std::move(settings));
+    auto function = std::make_shared<Callable>("jexpr", [binding](const ValueList& args, const Dict& kwargs) {
+        return call_jexpr(*binding, args, kwargs);
     });
+    binding->function = function;
+    return Value(std::static_pointer_cast<Object>(std::move(function)));
 }
 
 // ------------------------------------------------------------------ helpers

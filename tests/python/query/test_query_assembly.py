@@ -14,6 +14,7 @@ from velmora._engine.components.translator.query import (
     compute_query_plan_stage,
     create_query,
     get_where_by_layer,
+    jexpr_factory,
 )
 from velmora._engine.datamodel.expr_and_features.classes import ArrayExpr, Expression
 from velmora._engine.shared.enums import DataTypeEnum
@@ -117,6 +118,26 @@ def test_inline_expansion_types_and_try_jexpr():
     sql = translate(lf, ["big", "some", "none"])
     assert duckdb_rows(sql) == [(4.0, "Some(7)", "None")]
     assert "CAST(UNNEST(ARRAY[4]) AS DOUBLE) AS \"big\"" in sql  # x is no column: written inline
+
+
+@pytest.mark.parametrize("explicit,options,expected", [
+    ([], {}, "(([1] * 2) + 1)"),
+    ([], {"forced_explicit_nodes": ["y"]}, '("y" + 1)'),
+    # Forced names and the wrapper reach the expansions nested inside.
+    ([], {"forced_explicit_nodes": ["x"]}, '(("x" * 2) + 1)'),
+    ([], {"forced_explicit_nodes": ["x"], "identifier_wrapper": lambda t: f"W({t})"}, '((W("x") * 2) + 1)'),
+    (["x"], {}, '(("x" * 2) + 1)'),
+    (["x"], {"check_explicit_node": False}, '(("x" * 2) + 1)'),
+])
+def test_jexpr_call_options_hold_through_nested_expansions(explicit, options, expected):
+    lf = container(
+        feature("x", "QA_ROWS_OF", sql=lit("[1]", "VARCHAR")),
+        feature("y", "QA_MUL", a="x", b=lit(2)),
+        feature("z", "QA_ADD", a="y", b=lit(1)),
+        language=L.DUCKDB,
+    )
+    jexpr = jexpr_factory(lf, L.DUCKDB, explicit, None, L.DUCKDB, None)
+    assert jexpr(ident("z"), **options) == expected
 
 
 def test_queryplan_returns_the_plan_display_only():
