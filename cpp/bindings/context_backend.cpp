@@ -157,6 +157,7 @@ private:
 
 void bind(py::module_& core) {
     set_context_backend(&backend());
+    set_host_container_probe(&py_object_container_probe);
     py::module_ shared = submodule(core, "shared");
     py::class_<ContextVariable>(shared, "ContextVariable")
         .def_property_readonly("name", &ContextVariable::name)

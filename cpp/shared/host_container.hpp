@@ -41,4 +41,12 @@ HostContainer* host_container_of(const Value& v);
 // The host container a value holds when it has that shape, or null.
 HostContainer* host_container_of(const Value& v, HostContainer::Shape shape);
 
+// Tells, for an object of the host layer's own class, its container face
+// (true, `out` set); false for an object of any other class, which is then
+// cast. The output data asks for every output it adds, and a cast across the
+// class tree costs far more than the class check a probe makes.
+using HostContainerProbe = bool (*)(Object& object, HostContainer*& out);
+// Installs the probe (null: cast every object). Set once when the host layer loads.
+void set_host_container_probe(HostContainerProbe probe);
+
 }  // namespace velmora

@@ -92,11 +92,46 @@ std::optional<MapRef> bound_output_map() {
     return bound;
 }
 
+// What the calling thread last read from the output level stack and the
+// debug flag, kept while neither binding changes (their stamps say so): every
+// output of a request reads both, and they change only between steps. Holds
+// engine texts only, so it never keeps a host object alive.
+struct LevelMemo {
+    std::optional<ContextStamp> levels_stamp;
+    std::string ns;
+    Value ns_key;
+    std::optional<ContextStamp> debug_stamp;
+    bool debug = false;
+};
+
+LevelMemo& level_memo() {
+    thread_local LevelMemo memo;
+    return memo;
+}
+
 bool debug_mode() {
+    LevelMemo& memo = level_memo();
+    const std::optional<ContextStamp> now = cv_debug_mode.stamp();
+    if (now && memo.debug_stamp == now) return memo.debug;
     Value flag = cv_debug_mode.get();
-    if (flag.is_none()) return false;
-    if (!flag.is_bool()) throw TypeError("the debug flag must be a bool, not " + flag.type_name());
-    return flag.as_bool();
+    if (!flag.is_none() && !flag.is_bool()) throw TypeError("the debug flag must be a bool, not " + flag.type_name());
+    memo.debug = !flag.is_none() && flag.as_bool();
+    memo.debug_stamp = now;
+    return memo.debug;
+}
+
+// The current namespace and its key, read once per change of the level stack.
+const LevelMemo& namespace_memo() {
+    LevelMemo& memo = level_memo();
+    const std::optional<ContextStamp> now = cv_output_data_stack.stamp();
+    if (now && memo.levels_stamp == now) return memo;
+    // One read of the level stack.
+    const std::vector<std::string> levels = output_level_names();
+    memo.levels_stamp.reset();
+    memo.ns = levels.empty() ? "unknown" : joined_reference(levels);
+    memo.ns_key = Value(memo.ns);
+    memo.levels_stamp = now;
+    return memo;
 }
 
 std::mutex draw_mutex;
@@ -131,11 +166,7 @@ std::string output_clash_suffix(int64_t drawn) {
     return "_" + to_lower(alphanum_hash(Value(std::to_string(drawn)), 8, false));
 }
 
-std::string current_output_namespace() {
-    // One read of the level stack: this runs for every output a request adds.
-    const std::vector<std::string> levels = output_level_names();
-    return levels.empty() ? "unknown" : joined_reference(levels);
-}
+std::string current_output_namespace() { return namespace_memo().ns; }
 
 namespace {
 
@@ -159,8 +190,10 @@ void append_output_numbering_entry(const Value& output_map, const std::string& c
 void add_output_data(const std::string& output_name, const Value& output_value, AddOutputMode mode) {
     // Runs for every output of a request: each map is resolved once here.
     std::optional<MapRef> bound = bound_output_map();
-    const std::string ns = current_output_namespace();
-    const Value ns_key(ns);
+    const LevelMemo& levels = namespace_memo();
+    // Copies: the memo may be refilled by code the writes below run.
+    const std::string ns = levels.ns;
+    const Value ns_key = levels.ns_key;
     const Value name_key(output_name);
     // Stored as it is but in debug mode: a text output (a query, the plan
     // display) is not copied on its way.

@@ -161,3 +161,36 @@ def test_a_map_the_host_binds_receives_the_engines_writes(run):
         assert numbered == {"metadata": {"numbering": ["ns.name"]}}
 
     run(body)
+
+
+def test_each_output_follows_the_levels_and_debug_flag_of_its_own_context():
+    rows = [1]
+    a, b = contextvars.Context(), contextvars.Context()
+
+    def bind(level, debug):
+        cs.set_output_data_stack(level)
+        cs.cv_debug_mode.set(debug)
+
+    a.run(bind, "a", False)
+    b.run(bind, "b", True)
+    # Interleaved on one thread: nothing read for one context may serve the other.
+    for ctx in (a, b, a, b):
+        ctx.run(cs.add_output_data, "rows", rows, AddOutputMode.APPEND)
+    a_data, b_data = a.run(cs.get_output_data), b.run(cs.get_output_data)
+    assert a_data == {"a": {"rows": [[1], [1]]}, "metadata": {"numbering": ["a.rows"]}}
+    assert b_data == {"b": {"rows": [[1], [1]]}, "metadata": {"numbering": ["b.rows"]}}
+    assert all(r is rows for r in a_data["a"]["rows"]) and all(r is not rows for r in b_data["b"]["rows"])
+
+    def levels_and_flag_change_between_outputs():
+        cs.set_output_data_stack("inner")
+        cs.add_output_data("x", rows)
+        token = cs.cv_debug_mode.set(True)
+        cs.add_output_data("y", rows)
+        cs.cv_debug_mode.reset(token)
+        cs.pop_output_data_stack()
+        cs.add_output_data("z", rows)
+
+    a.run(levels_and_flag_change_between_outputs)
+    assert a_data["a.inner"]["x"] is rows and a_data["a.inner"]["y"] == rows and a_data["a.inner"]["y"] is not rows
+    assert a_data["a"]["z"] is rows
+    assert a_data["metadata"]["numbering"] == ["a.rows", "a.inner.x", "a.inner.y", "a.z"]
