@@ -530,6 +530,26 @@ bool PyObjectValue::lookup(const Value& key, Value& out) const {
     return true;
 }
 
+bool PyObjectValue::has(const Value& key) const {
+    HostLock gil;
+    py::object k = key_form(key);
+    if (PyDict_GetItemWithError(obj_.ptr(), k.ptr())) return true;
+    if (PyErr_Occurred()) throw py::error_already_set();
+    return false;
+}
+
+bool PyObjectValue::holds(const Value& key, const HostContainer& entry) const {
+    if (typeid(entry) != typeid(PyObjectValue)) return HostContainer::holds(key, entry);
+    const auto* held = static_cast<const PyObjectValue*>(&entry);
+    HostLock gil;
+    py::object k = key_form(key);
+    PyObject* found = PyDict_GetItemWithError(obj_.ptr(), k.ptr());
+    if (!found && PyErr_Occurred()) throw py::error_already_set();
+    return found && found == held->obj_.ptr();
+}
+
+bool PyObjectValue::plain() const { return PyDict_CheckExact(obj_.ptr()) || PyList_CheckExact(obj_.ptr()); }
+
 void PyObjectValue::store(const Value& key, const Value& value) {
     HostLock gil;
     obj_[key_form(key)] = held_form(value);

@@ -87,6 +87,9 @@ public:
     size_t size() const override;
     ValueList keys() const override;
     bool lookup(const Value& key, Value& out) const override;
+    bool has(const Value& key) const override;
+    bool holds(const Value& key, const HostContainer& entry) const override;
+    bool plain() const override;
     void store(const Value& key, const Value& value) override;
     Value store_new(const Value& key, Shape shape) override;
     void append(const Value& value) override;

@@ -12,6 +12,16 @@ std::atomic<HostContainerProbe> installed_probe{nullptr};
 
 void set_host_container_probe(HostContainerProbe probe) { installed_probe.store(probe, std::memory_order_release); }
 
+bool HostContainer::has(const Value& key) const {
+    Value ignored;
+    return lookup(key, ignored);
+}
+
+bool HostContainer::holds(const Value& key, const HostContainer& entry) const {
+    Value found;
+    return lookup(key, found) && host_container_of(found) == &entry;
+}
+
 HostContainer* host_container_of(const Value& v) {
     if (!v.is_object()) return nullptr;
     Object& object = *v.as_object();

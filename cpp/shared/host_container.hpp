@@ -24,6 +24,14 @@ public:
     virtual ValueList keys() const = 0;
     // A map's entry under `key`; false when it has none.
     virtual bool lookup(const Value& key, Value& out) const = 0;
+    // Whether a map has an entry under `key`.
+    virtual bool has(const Value& key) const;
+    // Whether a map's entry under `key` is that very container.
+    virtual bool holds(const Value& key, const HostContainer& entry) const;
+    // Whether the container is of the host's plain kinds, whose reads and
+    // writes run no host code: what was found in it stays found until the
+    // host itself changes it.
+    virtual bool plain() const { return false; }
     // Puts `value` under `key` of a map. The value keeps its identity: an
     // engine container goes over as the engine's own, not as a copy.
     virtual void store(const Value& key, const Value& value) = 0;

@@ -194,3 +194,30 @@ def test_each_output_follows_the_levels_and_debug_flag_of_its_own_context():
     assert a_data["a.inner"]["x"] is rows and a_data["a.inner"]["y"] == rows and a_data["a.inner"]["y"] is not rows
     assert a_data["a"]["z"] is rows
     assert a_data["metadata"]["numbering"] == ["a.rows", "a.inner.x", "a.inner.y", "a.z"]
+
+
+def test_outputs_land_in_the_maps_the_host_holds_now(run):
+    def body():
+        cs.set_output_data_stack("default")
+        cs.add_output_data("a", 1)
+        data = cs.get_output_data()
+        # The host replaces or drops the maps between two outputs.
+        data["default"] = {}
+        cs.add_output_data("b", 2)
+        data["metadata"] = {"numbering": ["kept"]}
+        cs.add_output_data("c", 3)
+        data["metadata"]["numbering"] = []
+        cs.add_output_data("d", 4, AddOutputMode.OVERWRITE)
+        del data["metadata"]
+        cs.add_output_data("e", 5)
+        assert data == {"default": {"b": 2, "c": 3, "d": 4, "e": 5}, "metadata": {"numbering": ["default.e"]}}
+
+        data.clear()
+        cs.add_output_data("f", 6)
+        fresh = cs.get_output_data()
+        assert data == {} and fresh == {"default": {"f": 6}, "metadata": {"numbering": ["default.f"]}}
+        fresh["default"] = ["not", "a", "map"]
+        with pytest.raises(TypeError, match="the outputs of namespace default must be a dict"):
+            cs.add_output_data("g", 7)
+
+    run(body)
