@@ -514,6 +514,21 @@ size_t PyObjectValue::size() const {
 ValueList PyObjectValue::keys() const {
     HostLock gil;
     ValueList out;
+    if (PyDict_CheckExact(obj_.ptr())) {
+        // A plain map keyed by texts (the common case) is read in place:
+        // reading a text runs no host code, so the map cannot change under
+        // the walk. Any other key takes the generic walk.
+        out.reserve(static_cast<size_t>(PyDict_GET_SIZE(obj_.ptr())));
+        Py_ssize_t pos = 0;
+        PyObject *key, *value;
+        bool texts = true;
+        while (texts && PyDict_Next(obj_.ptr(), &pos, &key, &value)) {
+            texts = Py_TYPE(key) == &PyUnicode_Type;
+            if (texts) out.emplace_back(utf8_of(key));
+        }
+        if (texts) return out;
+        out.clear();
+    }
     for (auto key : obj_) out.push_back(to_value(key));
     return out;
 }
