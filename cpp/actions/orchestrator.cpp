@@ -111,6 +111,18 @@ Value step_index() {
     return index;
 }
 
+// Whether the cleaned text opens with a FORMAT statement. Only a text whose
+// first symbol is a space, an "F" or beyond ASCII can: any other settles it
+// without running the pattern.
+bool opens_with_format(std::string_view cleaned) {
+    static const Regex format_start(R"(\s*FORMAT\b)", Regex::IGNORECASE);
+    if (cleaned.empty()) return false;
+    const unsigned char first = static_cast<unsigned char>(cleaned.front());
+    const bool may_open = first >= 0x80 || first == 'F' || first == 'f' || (first >= 9 && first <= 13) ||
+                          (first >= 28 && first <= 32);
+    return may_open && format_start.match(cleaned).has_value();
+}
+
 Value call_hook(const Value& hook, const Value& argument) {
     if (!hook.is_object()) throw TypeError("'" + hook.type_name() + "' object is not callable");
     return hook.as_object()->call({argument}, Dict());
@@ -280,11 +292,10 @@ Value query_vl_helper(const QueryRequest& request) {
     add_output_data("user", get_current_identity_from_context());
 
     // A FORMAT statement is laid out as written: its metaprogramming is not run.
-    static const Regex format_start(R"(\s*FORMAT\b)", Regex::IGNORECASE);
     const MetaprogrammingSeam meta = installed_metaprogramming();
     std::string text;
     Value const_values;
-    if (format_start.match(clean_query(request.query)) && meta.query_has_metaprogramming(request.query)) {
+    if (opens_with_format(clean_query(request.query)) && meta.query_has_metaprogramming(request.query)) {
         if (meta.query_contains_echo(request.query))
             throw UserException("FORMAT-ECHO-NOT-SUPPORTED",
                                 "Queries containing @echo() cannot be formatted because @echo() injects arbitrary text.");

@@ -39,7 +39,7 @@ struct PyTokenState final : ContextToken::State {
     explicit PyTokenState(PyObject* t) : token(t) {}
     ~PyTokenState() override {
         if (!Py_IsInitialized()) return;
-        py::gil_scoped_acquire gil;
+        HostLock gil;
         Py_XDECREF(token);
     }
     PyObject* token;
@@ -68,8 +68,10 @@ public:
         return slot;
     }
 
+    // The engine reads and writes its variables many times per request,
+    // nearly always on a thread that holds the interpreter lock already.
     Value load(const ContextVar& var) override {
-        py::gil_scoped_acquire gil;
+        HostLock gil;
         PyObject* out = nullptr;
         if (PyContextVar_Get(py_var(var), nullptr, &out) < 0) throw py::error_already_set();
         py::object held = py::reinterpret_steal<py::object>(out);
@@ -80,7 +82,7 @@ public:
     }
 
     ContextToken store(const ContextVar& var, Value value) override {
-        py::gil_scoped_acquire gil;
+        HostLock gil;
         py::object stored = stored_form(var, value);
         PyObject* token = PyContextVar_Set(py_var(var), stored.ptr());
         thread_writes().wrote(var);
@@ -91,7 +93,7 @@ public:
     void restore(const ContextVar& var, const ContextToken& token) override {
         auto* state = dynamic_cast<PyTokenState*>(token.state().get());
         if (!state) throw py::value_error("the token was not made by this storage");
-        py::gil_scoped_acquire gil;
+        HostLock gil;
         int failed = PyContextVar_Reset(py_var(var), state->token);
         thread_writes().wrote(var);
         if (failed < 0) throw py::error_already_set();
@@ -157,6 +159,7 @@ private:
 
 void bind(py::module_& core) {
     set_context_backend(&backend());
+    set_host_container_probe(&py_object_container_probe);
     py::module_ shared = submodule(core, "shared");
     py::class_<ContextVariable>(shared, "ContextVariable")
         .def_property_readonly("name", &ContextVariable::name)

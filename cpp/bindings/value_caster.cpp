@@ -259,7 +259,7 @@ py::object leaf_to_host(const Value& v) {
             return py::str(v.as_str());
         }
         case K::Object: {
-            if (auto* p = dynamic_cast<PyObjectValue*>(v.as_object().get())) return p->object();
+            if (auto* p = held_py_object(*v.as_object())) return p->object();
             if (auto* big = dynamic_cast<BigInteger*>(v.as_object().get())) {
                 PyObject* number = PyLong_FromString(big->digits().c_str(), nullptr, 10);
                 if (!number) throw py::error_already_set();
@@ -480,7 +480,19 @@ namespace {
 // where it has one, and an engine container as a live view of itself.
 py::object held_form(const Value& v) { return v.is_list() || v.is_dict() ? view_of(v) : from_value(v); }
 
+// The host form of a key of a host map. Text keys (output and level names,
+// reference names) come back request after request: their host texts are
+// made once and carry their hash, so a lookup neither builds nor hashes one.
+py::object key_form(const Value& key) { return key.is_str() ? interned_text(key.as_str()) : from_value(key); }
+
 }  // namespace
+
+bool py_object_container_probe(Object& object, HostContainer*& out) {
+    PyObjectValue* held = held_py_object(object);
+    if (!held) return false;
+    out = held;
+    return true;
+}
 
 Value host_binding(py::handle h) {
     if (PyList_Check(h.ptr()) || PyDict_Check(h.ptr()) || PyTuple_Check(h.ptr()))
@@ -502,13 +514,28 @@ size_t PyObjectValue::size() const {
 ValueList PyObjectValue::keys() const {
     HostLock gil;
     ValueList out;
+    if (PyDict_CheckExact(obj_.ptr())) {
+        // A plain map keyed by texts (the common case) is read in place:
+        // reading a text runs no host code, so the map cannot change under
+        // the walk. Any other key takes the generic walk.
+        out.reserve(static_cast<size_t>(PyDict_GET_SIZE(obj_.ptr())));
+        Py_ssize_t pos = 0;
+        PyObject *key, *value;
+        bool texts = true;
+        while (texts && PyDict_Next(obj_.ptr(), &pos, &key, &value)) {
+            texts = Py_TYPE(key) == &PyUnicode_Type;
+            if (texts) out.emplace_back(utf8_of(key));
+        }
+        if (texts) return out;
+        out.clear();
+    }
     for (auto key : obj_) out.push_back(to_value(key));
     return out;
 }
 
 bool PyObjectValue::lookup(const Value& key, Value& out) const {
     HostLock gil;
-    py::object k = from_value(key);
+    py::object k = key_form(key);
     PyObject* found = PyDict_GetItemWithError(obj_.ptr(), k.ptr());
     if (!found) {
         if (PyErr_Occurred()) throw py::error_already_set();
@@ -518,15 +545,35 @@ bool PyObjectValue::lookup(const Value& key, Value& out) const {
     return true;
 }
 
+bool PyObjectValue::has(const Value& key) const {
+    HostLock gil;
+    py::object k = key_form(key);
+    if (PyDict_GetItemWithError(obj_.ptr(), k.ptr())) return true;
+    if (PyErr_Occurred()) throw py::error_already_set();
+    return false;
+}
+
+bool PyObjectValue::holds(const Value& key, const HostContainer& entry) const {
+    if (typeid(entry) != typeid(PyObjectValue)) return HostContainer::holds(key, entry);
+    const auto* held = static_cast<const PyObjectValue*>(&entry);
+    HostLock gil;
+    py::object k = key_form(key);
+    PyObject* found = PyDict_GetItemWithError(obj_.ptr(), k.ptr());
+    if (!found && PyErr_Occurred()) throw py::error_already_set();
+    return found && found == held->obj_.ptr();
+}
+
+bool PyObjectValue::plain() const { return PyDict_CheckExact(obj_.ptr()) || PyList_CheckExact(obj_.ptr()); }
+
 void PyObjectValue::store(const Value& key, const Value& value) {
     HostLock gil;
-    obj_[from_value(key)] = held_form(value);
+    obj_[key_form(key)] = held_form(value);
 }
 
 Value PyObjectValue::store_new(const Value& key, Shape shape) {
     HostLock gil;
     py::object fresh = shape == Shape::List ? py::object(py::list()) : py::object(py::dict());
-    obj_[from_value(key)] = fresh;
+    obj_[key_form(key)] = fresh;
     return Value(std::make_shared<PyObjectValue>(std::move(fresh)));
 }
 

@@ -62,7 +62,7 @@ const EnumInfo* registered_enum_info(py::handle cls);
 
 // An interpreter object held by the engine. A list or dict is a host
 // container the engine may change in place.
-class PyObjectValue : public Object, public DeepCopyable, public HostContainer {
+class PyObjectValue final : public Object, public DeepCopyable, public HostContainer {
 public:
     explicit PyObjectValue(py::object obj) : obj_(std::move(obj)) {}
     ~PyObjectValue() override;
@@ -87,6 +87,9 @@ public:
     size_t size() const override;
     ValueList keys() const override;
     bool lookup(const Value& key, Value& out) const override;
+    bool has(const Value& key) const override;
+    bool holds(const Value& key, const HostContainer& entry) const override;
+    bool plain() const override;
     void store(const Value& key, const Value& value) override;
     Value store_new(const Value& key, Shape shape) override;
     void append(const Value& value) override;
@@ -95,6 +98,15 @@ public:
 private:
     py::object obj_;
 };
+
+// The interpreter object an engine object wraps, or null: a class check, not
+// a cast (no class derives from PyObjectValue).
+inline PyObjectValue* held_py_object(Object& object) {
+    return typeid(object) == typeid(PyObjectValue) ? static_cast<PyObjectValue*>(&object) : nullptr;
+}
+
+// The container face of an interpreter object (for set_host_container_probe).
+bool py_object_container_probe(Object& object, HostContainer*& out);
 
 }  // namespace velmora::bindings
 

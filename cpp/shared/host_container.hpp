@@ -24,6 +24,14 @@ public:
     virtual ValueList keys() const = 0;
     // A map's entry under `key`; false when it has none.
     virtual bool lookup(const Value& key, Value& out) const = 0;
+    // Whether a map has an entry under `key`.
+    virtual bool has(const Value& key) const;
+    // Whether a map's entry under `key` is that very container.
+    virtual bool holds(const Value& key, const HostContainer& entry) const;
+    // Whether the container is of the host's plain kinds, whose reads and
+    // writes run no host code: what was found in it stays found until the
+    // host itself changes it.
+    virtual bool plain() const { return false; }
     // Puts `value` under `key` of a map. The value keeps its identity: an
     // engine container goes over as the engine's own, not as a copy.
     virtual void store(const Value& key, const Value& value) = 0;
@@ -40,5 +48,13 @@ public:
 HostContainer* host_container_of(const Value& v);
 // The host container a value holds when it has that shape, or null.
 HostContainer* host_container_of(const Value& v, HostContainer::Shape shape);
+
+// Tells, for an object of the host layer's own class, its container face
+// (true, `out` set); false for an object of any other class, which is then
+// cast. The output data asks for every output it adds, and a cast across the
+// class tree costs far more than the class check a probe makes.
+using HostContainerProbe = bool (*)(Object& object, HostContainer*& out);
+// Installs the probe (null: cast every object). Set once when the host layer loads.
+void set_host_container_probe(HostContainerProbe probe);
 
 }  // namespace velmora

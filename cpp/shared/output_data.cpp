@@ -3,6 +3,7 @@
 #include <mutex>
 #include <optional>
 #include <random>
+#include <typeinfo>
 
 #include "shared/deep_copy.hpp"
 #include "shared/errors.hpp"
@@ -92,11 +93,46 @@ std::optional<MapRef> bound_output_map() {
     return bound;
 }
 
+// What the calling thread last read from the output level stack and the
+// debug flag, kept while neither binding changes (their stamps say so): every
+// output of a request reads both, and they change only between steps. Holds
+// engine texts only, so it never keeps a host object alive.
+struct LevelMemo {
+    std::optional<ContextStamp> levels_stamp;
+    std::string ns;
+    Value ns_key;
+    std::optional<ContextStamp> debug_stamp;
+    bool debug = false;
+};
+
+LevelMemo& level_memo() {
+    thread_local LevelMemo memo;
+    return memo;
+}
+
 bool debug_mode() {
+    LevelMemo& memo = level_memo();
+    const std::optional<ContextStamp> now = cv_debug_mode.stamp();
+    if (now && memo.debug_stamp == now) return memo.debug;
     Value flag = cv_debug_mode.get();
-    if (flag.is_none()) return false;
-    if (!flag.is_bool()) throw TypeError("the debug flag must be a bool, not " + flag.type_name());
-    return flag.as_bool();
+    if (!flag.is_none() && !flag.is_bool()) throw TypeError("the debug flag must be a bool, not " + flag.type_name());
+    memo.debug = !flag.is_none() && flag.as_bool();
+    memo.debug_stamp = now;
+    return memo.debug;
+}
+
+// The current namespace and its key, read once per change of the level stack.
+const LevelMemo& namespace_memo() {
+    LevelMemo& memo = level_memo();
+    const std::optional<ContextStamp> now = cv_output_data_stack.stamp();
+    if (now && memo.levels_stamp == now) return memo;
+    // One read of the level stack.
+    const std::vector<std::string> levels = output_level_names();
+    memo.levels_stamp.reset();
+    memo.ns = levels.empty() ? "unknown" : joined_reference(levels);
+    memo.ns_key = Value(memo.ns);
+    memo.levels_stamp = now;
+    return memo;
 }
 
 std::mutex draw_mutex;
@@ -131,11 +167,7 @@ std::string output_clash_suffix(int64_t drawn) {
     return "_" + to_lower(alphanum_hash(Value(std::to_string(drawn)), 8, false));
 }
 
-std::string current_output_namespace() {
-    // One read of the level stack: this runs for every output a request adds.
-    const std::vector<std::string> levels = output_level_names();
-    return levels.empty() ? "unknown" : joined_reference(levels);
-}
+std::string current_output_namespace() { return namespace_memo().ns; }
 
 namespace {
 
@@ -150,23 +182,152 @@ void append_numbering_entry(MapRef& outputs, const std::string& current_namespac
 
 }  // namespace
 
+namespace {
+
+// The host maps one namespace's outputs go through: the bound output map, the
+// namespace's map, the metadata map and its numbering list. Found once after
+// an output is added and kept in the request's context with the stamps of the
+// bindings it was found under, so that the next outputs of the namespace skip
+// finding them again. Never changed once made: a context copied from this one
+// may share it.
+class KeptOutputPath final : public Object {
+public:
+    std::string type_name() const override { return "KeptOutputPath"; }
+
+    ContextStamp data_stamp;
+    ContextStamp levels_stamp;
+    std::string ns;
+    Value ns_key;
+    // Held so that the containers below stay alive with the path.
+    Value maps[4];
+    HostContainer* by_namespace = nullptr;
+    HostContainer* outputs = nullptr;
+    HostContainer* metadata = nullptr;
+    HostContainer* numbering = nullptr;
+};
+
+// The kept path, when the output data and the level stack are still bound as
+// they were when it was found; `held` keeps it alive. Reads no host map.
+const KeptOutputPath* kept_path(Value& held) {
+    const std::optional<ContextStamp> data_now = cv_output_data.stamp();
+    if (!data_now) return nullptr;
+    held = cv_output_path.get();
+    if (!held.is_object() || typeid(*held.as_object()) != typeid(KeptOutputPath)) return nullptr;
+    const auto* path = static_cast<const KeptOutputPath*>(held.as_object().get());
+    if (path->data_stamp != *data_now) return nullptr;
+    const std::optional<ContextStamp> levels_now = cv_output_data_stack.stamp();
+    if (!levels_now || path->levels_stamp != *levels_now) return nullptr;
+    return path;
+}
+
+// A plain host map or list under `key` of `map`, or null.
+HostContainer* plain_entry(HostContainer& map, const Value& key, HostContainer::Shape shape, Value& out) {
+    if (!map.lookup(key, out)) return nullptr;
+    HostContainer* entry = host_container_of(out, shape);
+    return entry && entry->plain() ? entry : nullptr;
+}
+
+// Finds and keeps the path of the current namespace, when all of it is plain
+// host maps and the bindings can be stamped.
+void keep_path() {
+    const std::optional<ContextStamp> data_now = cv_output_data.stamp();
+    const std::optional<ContextStamp> levels_now = cv_output_data_stack.stamp();
+    if (!data_now || !levels_now) return;
+    auto path = std::make_shared<KeptOutputPath>();
+    path->maps[0] = cv_output_data.get();
+    path->by_namespace = host_container_of(path->maps[0], HostContainer::Shape::Map);
+    if (!path->by_namespace || !path->by_namespace->plain()) return;
+    const LevelMemo& levels = namespace_memo();
+    path->ns = levels.ns;
+    path->ns_key = levels.ns_key;
+    path->outputs = plain_entry(*path->by_namespace, path->ns_key, HostContainer::Shape::Map, path->maps[1]);
+    if (!path->outputs) return;
+    path->metadata = plain_entry(*path->by_namespace, kMetadata, HostContainer::Shape::Map, path->maps[2]);
+    if (!path->metadata) return;
+    path->numbering = plain_entry(*path->metadata, kNumbering, HostContainer::Shape::List, path->maps[3]);
+    if (!path->numbering) return;
+    path->data_stamp = *data_now;
+    path->levels_stamp = *levels_now;
+    cv_output_path.set(Value(std::shared_ptr<Object>(std::move(path))));
+}
+
+// Adds one output through the kept path, as the general path would: false,
+// with nothing done, when the host has since moved the namespace's map.
+bool add_through(const KeptOutputPath& path, const std::string& output_name, const Value& value,
+                 AddOutputMode mode) {
+    if (!path.by_namespace->holds(path.ns_key, *path.outputs)) return false;
+    HostContainer& outputs = *path.outputs;
+    std::string name = output_name;
+    if (mode == AddOutputMode::CREATE) {
+        // The suffix is drawn again while it would land on an existing
+        // output: a CREATE never replaces one.
+        while (outputs.has(Value(name))) name = output_name + clash_suffix();
+        outputs.store(Value(name), value);
+    } else {
+        const Value name_key(output_name);
+        if (outputs.has(name_key))
+            log(CONTEXT_STATE_LOGGER, LogLevel::DEBUG, "duplicate_output_name overwrites",
+                make_dict({{"output_name", name_key}, {"namespace", path.ns_key}}));
+        outputs.store(name_key, value);
+    }
+    // Looked for again after the store, as the general path looks.
+    if (path.by_namespace->holds(kMetadata, *path.metadata) && path.metadata->holds(kNumbering, *path.numbering)) {
+        path.numbering->append(Value(path.ns + "." + name));
+    } else {
+        MapRef outputs_by_namespace = map_of(path.maps[0], "the output data");
+        append_numbering_entry(outputs_by_namespace, path.ns, name);
+    }
+    return true;
+}
+
+}  // namespace
+
 void append_output_numbering_entry(const Value& output_map, const std::string& current_namespace,
                                    const std::string& output_name) {
     MapRef outputs = map_of(output_map, "output_dict");
     append_numbering_entry(outputs, current_namespace, output_name);
 }
 
+namespace {
+
+void add_through_general_path(const std::string& output_name, const Value& value, AddOutputMode mode,
+                              std::optional<MapRef> bound, const std::string& ns, const Value& ns_key);
+
+}  // namespace
+
 void add_output_data(const std::string& output_name, const Value& output_value, AddOutputMode mode) {
-    // Runs for every output of a request: each map is resolved once here.
+    // Runs for every output of a request. Appends (rare) take the general path.
+    Value held;  // keeps the path alive while host code (a deep copy, a store) runs
+    const KeptOutputPath* path = mode == AddOutputMode::APPEND ? nullptr : kept_path(held);
+    if (path) {
+        const bool copy = debug_mode();
+        const Value copied = copy ? deep_copy(output_value) : Value();
+        const Value& value = copy ? copied : output_value;
+        if (add_through(*path, output_name, value, mode)) return;
+        // The host moved the namespace's map: found again, and kept anew.
+        add_through_general_path(output_name, value, mode, bound_output_map(), path->ns, path->ns_key);
+        keep_path();
+        return;
+    }
     std::optional<MapRef> bound = bound_output_map();
-    const std::string ns = current_output_namespace();
-    const Value ns_key(ns);
-    const Value name_key(output_name);
+    const LevelMemo& levels = namespace_memo();
+    // Copies: the memo may be refilled by code the writes below run.
+    const std::string ns = levels.ns;
+    const Value ns_key = levels.ns_key;
     // Stored as it is but in debug mode: a text output (a query, the plan
     // display) is not copied on its way.
     const bool copy = debug_mode();
     const Value copied = copy ? deep_copy(output_value) : Value();
     const Value& value = copy ? copied : output_value;
+    add_through_general_path(output_name, value, mode, std::move(bound), ns, ns_key);
+    if (mode != AddOutputMode::APPEND || !kept_path(held)) keep_path();
+}
+
+namespace {
+
+void add_through_general_path(const std::string& output_name, const Value& value, AddOutputMode mode,
+                              std::optional<MapRef> bound, const std::string& ns, const Value& ns_key) {
+    const Value name_key(output_name);
 
     // Checked before anything is stored. The namespace's map found here is
     // the one filled below: nothing changes the output data in between.
@@ -219,6 +380,8 @@ void add_output_data(const std::string& output_name, const Value& output_value, 
         }
     }
 }
+
+}  // namespace
 
 void add_output_warning(const Value& warning) {
     if (!warning.is_dict() && !host_container_of(warning, HostContainer::Shape::Map))

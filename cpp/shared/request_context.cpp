@@ -25,6 +25,7 @@ const ContextVar cv_duckdb_connection("cv_duckdb_connection", ContextOwner::HOST
 const ContextVar cv_registry_sql_session("cv_registry_sql_session", ContextOwner::HOST);
 const ContextVar cv_registry_store("cv_registry_store", ContextOwner::HOST);
 const ContextVar cv_registry_lookups("cv_registry_lookups", ContextOwner::ENGINE);
+const ContextVar cv_output_path("cv_output_path", ContextOwner::ENGINE);
 
 // ------------------------------------------------------------ registry bindings
 
@@ -192,6 +193,7 @@ void reset_context_state() {
     cv_local_features_bases.set(Value::dict());
     cv_debug_mode.set(Value(false));
     cv_registry_lookups.set(Value());
+    cv_output_path.set(Value());
     reset_syntax_policy();
     close_duckdb_connection();
 }

@@ -31,6 +31,9 @@ extern const ContextVar cv_registry_store;
 // What the registry lookup has fetched from the bound store during the
 // request (an object of the registry area); dropped by the reset.
 extern const ContextVar cv_registry_lookups;
+// The maps the current namespace's outputs were last added through (an
+// object of the output data); dropped by the reset.
+extern const ContextVar cv_output_path;
 
 // The name of the module whose logger writes this state's records.
 inline constexpr const char* CONTEXT_STATE_LOGGER = "velmora._engine.shared.context_state";

@@ -552,16 +552,6 @@ Value make_dict(std::initializer_list<std::pair<std::string_view, Value>> items)
     return Value(d);
 }
 
-HostContainer* host_container_of(const Value& v) {
-    if (!v.is_object()) return nullptr;
-    return dynamic_cast<HostContainer*>(v.as_object().get());
-}
-
-HostContainer* host_container_of(const Value& v, HostContainer::Shape shape) {
-    HostContainer* c = host_container_of(v);
-    return c && c->shape() == shape ? c : nullptr;
-}
-
 // ---------------------------------------------------------------- cycles
 
 struct CycleScope::Candidate {

@@ -161,3 +161,63 @@ def test_a_map_the_host_binds_receives_the_engines_writes(run):
         assert numbered == {"metadata": {"numbering": ["ns.name"]}}
 
     run(body)
+
+
+def test_each_output_follows_the_levels_and_debug_flag_of_its_own_context():
+    rows = [1]
+    a, b = contextvars.Context(), contextvars.Context()
+
+    def bind(level, debug):
+        cs.set_output_data_stack(level)
+        cs.cv_debug_mode.set(debug)
+
+    a.run(bind, "a", False)
+    b.run(bind, "b", True)
+    # Interleaved on one thread: nothing read for one context may serve the other.
+    for ctx in (a, b, a, b):
+        ctx.run(cs.add_output_data, "rows", rows, AddOutputMode.APPEND)
+    a_data, b_data = a.run(cs.get_output_data), b.run(cs.get_output_data)
+    assert a_data == {"a": {"rows": [[1], [1]]}, "metadata": {"numbering": ["a.rows"]}}
+    assert b_data == {"b": {"rows": [[1], [1]]}, "metadata": {"numbering": ["b.rows"]}}
+    assert all(r is rows for r in a_data["a"]["rows"]) and all(r is not rows for r in b_data["b"]["rows"])
+
+    def levels_and_flag_change_between_outputs():
+        cs.set_output_data_stack("inner")
+        cs.add_output_data("x", rows)
+        token = cs.cv_debug_mode.set(True)
+        cs.add_output_data("y", rows)
+        cs.cv_debug_mode.reset(token)
+        cs.pop_output_data_stack()
+        cs.add_output_data("z", rows)
+
+    a.run(levels_and_flag_change_between_outputs)
+    assert a_data["a.inner"]["x"] is rows and a_data["a.inner"]["y"] == rows and a_data["a.inner"]["y"] is not rows
+    assert a_data["a"]["z"] is rows
+    assert a_data["metadata"]["numbering"] == ["a.rows", "a.inner.x", "a.inner.y", "a.z"]
+
+
+def test_outputs_land_in_the_maps_the_host_holds_now(run):
+    def body():
+        cs.set_output_data_stack("default")
+        cs.add_output_data("a", 1)
+        data = cs.get_output_data()
+        # The host replaces or drops the maps between two outputs.
+        data["default"] = {}
+        cs.add_output_data("b", 2)
+        data["metadata"] = {"numbering": ["kept"]}
+        cs.add_output_data("c", 3)
+        data["metadata"]["numbering"] = []
+        cs.add_output_data("d", 4, AddOutputMode.OVERWRITE)
+        del data["metadata"]
+        cs.add_output_data("e", 5)
+        assert data == {"default": {"b": 2, "c": 3, "d": 4, "e": 5}, "metadata": {"numbering": ["default.e"]}}
+
+        data.clear()
+        cs.add_output_data("f", 6)
+        fresh = cs.get_output_data()
+        assert data == {} and fresh == {"default": {"f": 6}, "metadata": {"numbering": ["default.f"]}}
+        fresh["default"] = ["not", "a", "map"]
+        with pytest.raises(TypeError, match="the outputs of namespace default must be a dict"):
+            cs.add_output_data("g", 7)
+
+    run(body)

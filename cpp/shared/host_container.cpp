@@ -1,0 +1,39 @@
+#include "shared/host_container.hpp"
+
+#include <atomic>
+
+namespace velmora {
+
+namespace {
+
+std::atomic<HostContainerProbe> installed_probe{nullptr};
+
+}  // namespace
+
+void set_host_container_probe(HostContainerProbe probe) { installed_probe.store(probe, std::memory_order_release); }
+
+bool HostContainer::has(const Value& key) const {
+    Value ignored;
+    return lookup(key, ignored);
+}
+
+bool HostContainer::holds(const Value& key, const HostContainer& entry) const {
+    Value found;
+    return lookup(key, found) && host_container_of(found) == &entry;
+}
+
+HostContainer* host_container_of(const Value& v) {
+    if (!v.is_object()) return nullptr;
+    Object& object = *v.as_object();
+    HostContainer* found = nullptr;
+    if (HostContainerProbe probe = installed_probe.load(std::memory_order_acquire); probe && probe(object, found))
+        return found;
+    return dynamic_cast<HostContainer*>(&object);
+}
+
+HostContainer* host_container_of(const Value& v, HostContainer::Shape shape) {
+    HostContainer* c = host_container_of(v);
+    return c && c->shape() == shape ? c : nullptr;
+}
+
+}  // namespace velmora
