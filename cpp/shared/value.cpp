@@ -146,14 +146,8 @@ const std::string& Value::non_str_text() const {
     throw TypeError("expected a string, got " + type_name());
 }
 
-ValueList& Value::items() const {
-    if (!is_sequence()) throw TypeError("expected a list, got " + type_name());
-    return sequence()->items;
-}
-
-Dict& Value::as_dict() const {
-    if (!is_dict()) throw TypeError("expected a dict, got " + type_name());
-    return *dict_ptr();
+void Value::refuse_kind(const char* expected) const {
+    throw TypeError(std::string("expected ") + expected + ", got " + type_name());
 }
 
 bool Value::truthy() const {
@@ -323,21 +317,29 @@ uint64_t fresh_key_stamp() {
 
 }  // namespace
 
+uint64_t Dict::take_key_stamp() const {
+    const uint64_t stamp = fresh_key_stamp();
+    key_stamp_.store(stamp, std::memory_order_relaxed);
+    return stamp;
+}
+
 Dict::Dict(Dict&& other) noexcept
-    : items_(std::move(other.items_)), slots_(std::move(other.slots_)), key_stamp_(other.key_stamp_) {
+    : items_(std::move(other.items_)),
+      slots_(std::move(other.slots_)),
+      key_stamp_(other.key_stamp_.load(std::memory_order_relaxed)) {
     other.items_.clear();
     other.slots_.clear();
-    other.key_stamp_ = 0;
+    other.key_stamp_.store(0, std::memory_order_relaxed);
 }
 
 Dict& Dict::operator=(Dict&& other) noexcept {
     if (this == &other) return *this;
     items_ = std::move(other.items_);
     slots_ = std::move(other.slots_);
-    key_stamp_ = other.key_stamp_;
+    key_stamp_.store(other.key_stamp_.load(std::memory_order_relaxed), std::memory_order_relaxed);
     other.items_.clear();
     other.slots_.clear();
-    other.key_stamp_ = 0;
+    other.key_stamp_.store(0, std::memory_order_relaxed);
     return *this;
 }
 
@@ -475,10 +477,18 @@ void Dict::index_item(size_t at, size_t hash) {
     slots_[i] = Slot{static_cast<uint32_t>(at + 1), slot_tag(hash)};
 }
 
+namespace {
+constexpr size_t kFirstRoom = 4;
+}  // namespace
+
 void Dict::append(Value key, Value value, std::optional<size_t> hash) {
     if (items_.size() >= UINT32_MAX - 1) throw std::length_error("a dict holds at most 2**32 - 2 entries");
+    // A map filled without room made ahead would grow through one, two and
+    // four entries, allocating and moving its entries at each step; few maps
+    // stop at one entry.
+    if (items_.capacity() == 0) items_.reserve(kFirstRoom);
     items_.emplace_back(std::move(key), std::move(value));
-    key_stamp_ = fresh_key_stamp();
+    key_stamp_.store(kUnstamped, std::memory_order_relaxed);
     if (slots_.empty()) {
         if (items_.size() > kLinearLimit) reindex();
         return;
@@ -497,7 +507,7 @@ bool Dict::erase(const Value& key) {
     size_t i = find(key);
     if (i == npos) return false;
     items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
-    key_stamp_ = fresh_key_stamp();
+    key_stamp_.store(kUnstamped, std::memory_order_relaxed);
     // The later items moved down by one: their places are written anew.
     if (!slots_.empty()) reindex();
     return true;
@@ -513,7 +523,7 @@ void Dict::for_each_value(const std::function<void(const Value&)>& visit) const 
 void Dict::clear() {
     slots_.clear();
     items_.clear();
-    key_stamp_ = 0;
+    key_stamp_.store(0, std::memory_order_relaxed);
 }
 
 void Dict::reindex() {
