@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 
@@ -380,11 +381,35 @@ size_t probe(const std::vector<Dict::Slot>& slots, const std::vector<Dict::Item>
     }
 }
 
+// Whether `n` characters at `a` and at `b` are the same. Keys are short:
+// up to sixteen characters are compared by two overlapping loads of each,
+// which covers every character, without a call to compare them.
+inline bool same_chars(const char* a, const char* b, size_t n) {
+    auto load8 = [](const char* p) {
+        uint64_t v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    };
+    auto load4 = [](const char* p) {
+        uint32_t v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    };
+    if (n >= 8) {
+        if (n > 16) return std::memcmp(a, b, n) == 0;
+        return load8(a) == load8(b) && load8(a + n - 8) == load8(b + n - 8);
+    }
+    if (n >= 4) return load4(a) == load4(b) && load4(a + n - 4) == load4(b + n - 4);
+    // One to three characters: the first, the middle and the last cover them.
+    return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
+}
+
 inline bool is_text_key(const Value& key, std::string_view text) {
     // Most keys met are texts of another length or another first letter:
     // those are told apart without a call to compare them.
     if (const std::string* own = key.if_str())
-        return own->size() == text.size() && (text.empty() || ((*own)[0] == text[0] && *own == text));
+        return own->size() == text.size() &&
+               (text.empty() || ((*own)[0] == text[0] && same_chars(own->data(), text.data(), text.size())));
     return key.is_enum() && key.as_str() == text;
 }
 
