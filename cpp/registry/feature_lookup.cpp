@@ -101,22 +101,25 @@ std::string get_feature_function(std::string_view feature_name, const LocalFeatu
     return get_feature(feature_name, local_features)->function;
 }
 
-ExprPtr get_feature_param(std::string_view feature_name, std::string_view param_name,
-                          const LocalFeatures& local_features) {
-    FeaturePtr feature = get_feature(feature_name, local_features);
-    if (const Value* param = feature->params->get_text(param_name)) {
+ExprPtr get_param_of_feature(const Feature& feature, std::string_view feature_name, std::string_view param_name) {
+    if (const Value* param = feature.params->get_text(param_name)) {
         // Inference reads parameters many times per feature: the text naming
         // the parameter is written only when it is not an expression.
         if (ExprPtr expr = expr_of_value(*param)) return expr;
         return require_expr(*param, "the parameter " + py_repr_string(param_name) + " of " + py_repr_string(feature_name));
     }
     ValueList keys;
-    keys.reserve(feature->params->size());
-    for (const auto& item : feature->params->items()) keys.push_back(item.first);
+    keys.reserve(feature.params->size());
+    for (const auto& item : feature.params->items()) keys.push_back(item.first);
     throw ApplicationException("PARAM-NOT-FOUND", "get_feature_param: param_name=" + py_repr_string(param_name) +
                                                       " of feature_name=" + py_repr_string(feature_name) +
                                                       " not found in feature.params.keys()=dict_keys(" +
                                                       py_repr(Value::list(std::move(keys))) + ")");
+}
+
+ExprPtr get_feature_param(std::string_view feature_name, std::string_view param_name,
+                          const LocalFeatures& local_features) {
+    return get_param_of_feature(*get_feature(feature_name, local_features), feature_name, param_name);
 }
 
 TypePtr get_feature_param_type(std::string_view feature_name, std::string_view param_name,

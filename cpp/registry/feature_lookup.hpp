@@ -45,6 +45,9 @@ std::string get_feature_function(std::string_view feature_name, const LocalFeatu
 // object); ApplicationException "PARAM-NOT-FOUND" when it has none.
 ExprPtr get_feature_param(std::string_view feature_name, std::string_view param_name,
                           const LocalFeatures& local_features);
+// The same for a feature already looked up under `feature_name`: what
+// get_feature_param gives while the container holds `feature` under it.
+ExprPtr get_param_of_feature(const Feature& feature, std::string_view feature_name, std::string_view param_name);
 // The type of that argument (get_expr_type).
 TypePtr get_feature_param_type(std::string_view feature_name, std::string_view param_name,
                                const LocalFeatures& local_features);

@@ -81,20 +81,27 @@ Names finish(Names collected, std::string_view feature_name, const Dict& additio
     return deduplicated(collected);
 }
 
-// The default rule on a feature already found.
-Names walk_expr_dependencies(const Expr& expr, const LocalFeatures& local_features, bool follow_feature_literals,
-                             bool* met_feature_literal);
+// Appends the names the expression reads to `out` (see walk_expr_dependencies).
+void append_expr_dependencies(const Expr& expr, const LocalFeatures& local_features, bool follow_feature_literals,
+                              bool* met_feature_literal, Names& out);
 
+// The default rule on a feature already found.
 Names generic_rule(const Feature& feature, std::string_view feature_name, const LocalFeatures& local_features,
                    const Dict& additional, bool follow, bool* met_feature_literal = nullptr) {
     Names read;
     for (const auto& [param_name, value] : feature.params->items())
-        for (auto& n : walk_expr_dependencies(*require_expr(value, "a parameter"), local_features, follow,
-                                              met_feature_literal))
-            read.push_back(std::move(n));
+        append_expr_dependencies(*require_expr(value, "a parameter"), local_features, follow, met_feature_literal,
+                                 read);
+    // The distinct names, each at its first place, less the feature's own.
     Names out;
-    for (auto& n : deduplicated(read))
-        if (n != feature_name) out.push_back(std::move(n));
+    if (read.size() <= 16) {
+        out.reserve(read.size());
+        for (auto& n : read)
+            if (n != feature_name && std::find(out.begin(), out.end(), n) == out.end()) out.push_back(std::move(n));
+    } else {
+        for (auto& n : deduplicated(read))
+            if (n != feature_name) out.push_back(std::move(n));
+    }
     Names extra = extra_dependencies_of(additional, feature_name);
     // Without extra names the list is distinct already.
     if (extra.empty()) return out;
@@ -370,9 +377,8 @@ namespace {
 // The walk of extract_dependencies_from_expr; `met_feature_literal` (when
 // given) is set when a literal naming a feature was met, that is when the
 // flag changed or could have changed the answer.
-Names walk_expr_dependencies(const Expr& expr, const LocalFeatures& local_features, bool follow_feature_literals,
-                             bool* met_feature_literal) {
-    Names out;
+void append_expr_dependencies(const Expr& expr, const LocalFeatures& local_features, bool follow_feature_literals,
+                              bool* met_feature_literal, Names& out) {
     // Arrays being walked, each with the next element to visit.
     std::vector<std::pair<const ValueList*, size_t>> open;
     std::vector<Value> held;  // keeps the element lists alive while walked
@@ -406,6 +412,12 @@ Names walk_expr_dependencies(const Expr& expr, const LocalFeatures& local_featur
         }
         current = require_expr((*items)[next++], "an array element").get();
     }
+}
+
+Names walk_expr_dependencies(const Expr& expr, const LocalFeatures& local_features, bool follow_feature_literals,
+                             bool* met_feature_literal) {
+    Names out;
+    append_expr_dependencies(expr, local_features, follow_feature_literals, met_feature_literal, out);
     return out;
 }
 
@@ -464,7 +476,7 @@ DirectDependencyMemo* DirectDependencyMemo::serving(const LocalFeatures& local_f
 }
 
 const std::vector<std::string>* DirectDependencyMemo::find(std::string_view feature_name, bool follow) const {
-    const std::string name(feature_name);
+    const std::string_view name = feature_name;
     const Entry* found = nullptr;
     if (const auto it = entries_[follow ? 1 : 0].find(name); it != entries_[follow ? 1 : 0].end())
         found = &it->second;
@@ -478,14 +490,15 @@ const std::vector<std::string>* DirectDependencyMemo::find(std::string_view feat
     return &entry.dependencies;
 }
 
-void DirectDependencyMemo::keep(std::string_view feature_name, bool follow, bool same_either_way,
-                                std::vector<std::string> dependencies) {
+const std::vector<std::string>& DirectDependencyMemo::keep(std::string_view feature_name, bool follow,
+                                                           bool same_either_way,
+                                                           std::vector<std::string>& dependencies) {
     const FeaturePtr held = lf_.get(feature_name);
-    if (!held || !held->params) return;
+    if (!held || !held->params) return dependencies;
     Entry entry;
     entry.param_values.reserve(held->params->size());
     for (const auto& item : held->params->items()) {
-        if (!param_object(item.second)) return;
+        if (!param_object(item.second)) return dependencies;
         entry.param_values.push_back(item.second);
     }
     entry.feature = held;
@@ -494,7 +507,13 @@ void DirectDependencyMemo::keep(std::string_view feature_name, bool follow, bool
     entry.params_stamp = held->params->key_stamp();
     entry.same_either_way = same_either_way;
     entry.dependencies = std::move(dependencies);
-    entries_[follow ? 1 : 0].insert_or_assign(std::string(feature_name), std::move(entry));
+    auto& entries = entries_[follow ? 1 : 0];
+    auto at = entries.find(feature_name);
+    if (at == entries.end())
+        at = entries.emplace(std::string(feature_name), std::move(entry)).first;
+    else
+        at->second = std::move(entry);
+    return at->second.dependencies;
 }
 
 std::vector<std::string> compute_direct_dependencies(std::string_view feature_name, const LocalFeatures& local_features,
@@ -503,15 +522,28 @@ std::vector<std::string> compute_direct_dependencies(std::string_view feature_na
     Dict fresh;
     Dict& additional = map_in_use(additional_dependencies, fresh);
     bool follow = require_follow_feature_literals(follow_feature_literals);
-    DirectDependencyMemo* memo = &additional == &fresh ? DirectDependencyMemo::serving(local_features) : nullptr;
+    if (&additional == &fresh) {
+        Names scratch;
+        const Names& deps = direct_dependencies_of(feature_name, local_features, follow, scratch);
+        return &deps == &scratch ? std::move(scratch) : deps;
+    }
+    return KindRules(feature_name, local_features, additional, follow).run();
+}
+
+const std::vector<std::string>& direct_dependencies_of(std::string_view feature_name,
+                                                       const LocalFeatures& local_features, bool follow_feature_literals,
+                                                       std::vector<std::string>& scratch) {
+    DirectDependencyMemo* memo = DirectDependencyMemo::serving(local_features);
     if (memo)
-        if (const auto* known = memo->find(feature_name, follow)) return *known;
-    KindRules rules(feature_name, local_features, additional, follow);
-    Names deps = rules.run();
+        if (const auto* known = memo->find(feature_name, follow_feature_literals)) return *known;
+    Dict fresh;
+    KindRules rules(feature_name, local_features, fresh, follow_feature_literals);
+    scratch = rules.run();
     // A rule may write an extra entry for an unknown function; one written
     // into the throwaway map leaves the answer a function of the feature alone.
-    if (memo && fresh.empty()) memo->keep(feature_name, follow, !rules.follow_matters(), deps);
-    return deps;
+    if (memo && fresh.empty())
+        return memo->keep(feature_name, follow_feature_literals, !rules.follow_matters(), scratch);
+    return scratch;
 }
 
 std::vector<std::string> load_missing_features(LocalFeatures& local_features, const std::vector<std::string>& names) {
@@ -541,12 +573,17 @@ std::vector<std::string> get_upstream_dependencies(const ValueList& nodes, Local
 
     RefreshSuppression suppressed(local_features);
     Names results;
-    std::unordered_set<std::string> in_results, visited;
+    // What the walk knows of each name it has met: one entry (and one
+    // hashing) per name for both marks.
+    enum : unsigned char { kVisited = 1, kInResults = 2 };
+    std::unordered_map<std::string, unsigned char> marks;
     bool first_expansion = true;
     while (!stack.empty()) {
         std::string name = std::move(stack.back());
         stack.pop_back();
-        if (!visited.insert(name).second) continue;
+        unsigned char& visiting = marks[name];
+        if (visiting & kVisited) continue;
+        visiting |= kVisited;
         Names deps = compute_direct_dependencies(name, local_features, additional, follow_feature_literals);
 
         // Loads what the dependencies need. The first expansion looks at the
@@ -554,16 +591,23 @@ std::vector<std::string> get_upstream_dependencies(const ValueList& nodes, Local
         // all that can have changed, so a long walk stays linear.
         // A stored feature carries the unnamed features its definition
         // reads; they exist nowhere else, so they come in before any lookup.
-        Names added = local_features.load_unnamed_features_of({name});
+        // Past the first expansion, every feature the walk meets was held
+        // then (and had its unnamed features loaded with all the others) or
+        // came in through a load below, with its unnamed features: nothing
+        // is left to load for the node itself.
+        Names added;
+        if (first_expansion) added = local_features.load_unnamed_features_of({name});
+        const bool any_empty = std::any_of(deps.begin(), deps.end(), [](const std::string& d) { return d.empty(); });
         Names loadable;
-        for (const auto& d : deps)
-            if (!d.empty()) loadable.push_back(d);
-        for (auto& n : load_missing_features(local_features, loadable)) added.push_back(std::move(n));
+        if (any_empty)
+            for (const auto& d : deps)
+                if (!d.empty()) loadable.push_back(d);
+        for (auto& n : load_missing_features(local_features, any_empty ? loadable : deps)) added.push_back(std::move(n));
         if (first_expansion) {
             local_features.load_unnamed_features_of(local_features.keys());
             load_functions_in_local_function_registry(local_features);
             first_expansion = false;
-        } else {
+        } else if (!added.empty()) {
             for (auto& n : local_features.load_unnamed_features_of(added)) added.push_back(std::move(n));
             load_functions_in_local_function_registry(functions_of(local_features, added), local_features);
         }
@@ -571,8 +615,12 @@ std::vector<std::string> get_upstream_dependencies(const ValueList& nodes, Local
         for (const auto& dep : deps) {
             if (dep.empty())
                 throw ApplicationException("DEPENDENCY-EMPTY-OR-NONE", "Dependency dep='' is empty or None.");
-            if (visited.count(dep)) continue;
-            if (in_results.insert(dep).second) results.push_back(dep);
+            unsigned char& mark = marks[dep];
+            if (mark & kVisited) continue;
+            if (!(mark & kInResults)) {
+                mark |= kInResults;
+                results.push_back(dep);
+            }
             stack.push_back(dep);
         }
     }
@@ -597,8 +645,15 @@ RecursiveDependencies compute_recursive_dependencies(const std::vector<std::stri
             direct = *known;
         } else {
             Value list = Value::list();
-            for (auto& d : compute_direct_dependencies(name, local_features, additional, follow_feature_literals))
-                list.items().emplace_back(std::move(d));
+            if (additional == &fresh) {
+                Names scratch;
+                const Names& deps = direct_dependencies_of(name, local_features, *follow_feature_literals, scratch);
+                list.items().reserve(deps.size());
+                for (const auto& d : deps) list.items().emplace_back(d);
+            } else {
+                for (auto& d : compute_direct_dependencies(name, local_features, additional, follow_feature_literals))
+                    list.items().emplace_back(std::move(d));
+            }
             direct = list;
         }
         // A name listed twice keeps its first place.

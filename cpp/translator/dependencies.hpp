@@ -62,12 +62,20 @@ public:
     static DirectDependencyMemo* serving(const LocalFeatures& local_features);
     // The kept answer for the held feature, or null when none is kept or it no longer holds.
     const std::vector<std::string>* find(std::string_view feature_name, bool follow) const;
-    void keep(std::string_view feature_name, bool follow, bool same_either_way, std::vector<std::string> dependencies);
+    // Keeps the answer (when the held feature can be told again) and gives
+    // it back: the kept list, else `dependencies` itself.
+    const std::vector<std::string>& keep(std::string_view feature_name, bool follow, bool same_either_way,
+                                         std::vector<std::string>& dependencies);
 
 private:
+    // Names are looked up as they come (views), without a text made for each.
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
     const LocalFeatures& lf_;
     DirectDependencyMemo* outer_;
-    std::unordered_map<std::string, Entry> entries_[2];
+    std::unordered_map<std::string, Entry, NameHash, std::equal_to<>> entries_[2];
 };
 
 // The default rule: the distinct names the parameters read (less the
@@ -83,6 +91,12 @@ std::vector<std::string> compute_direct_dependencies_generic(std::string_view fe
 std::vector<std::string> compute_direct_dependencies(std::string_view feature_name, const LocalFeatures& local_features,
                                                      Dict* additional_dependencies,
                                                      std::optional<bool> follow_feature_literals);
+// The same without extra dependencies, for a caller that reads the answer
+// before it asks for another: the list the serving memo keeps, else
+// `scratch` holding the answer.
+const std::vector<std::string>& direct_dependencies_of(std::string_view feature_name,
+                                                       const LocalFeatures& local_features, bool follow_feature_literals,
+                                                       std::vector<std::string>& scratch);
 
 // Every name reached from `nodes` (names; None entries are skipped) through
 // one or more direct dependencies, each once; a start name only when the

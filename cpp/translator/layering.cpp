@@ -39,7 +39,8 @@ bool one_of(const std::array<std::string_view, N>& set, std::string_view name) {
 
 Names deduplicated(std::initializer_list<const Names*> parts) {
     Names out;
-    std::unordered_set<std::string> seen;
+    // Views of the parts' own names, which outlive the call.
+    std::unordered_set<std::string_view> seen;
     for (const Names* part : parts)
         for (const auto& n : *part)
             if (seen.insert(n).second) out.push_back(n);

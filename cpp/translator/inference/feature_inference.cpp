@@ -57,9 +57,9 @@ std::optional<InferenceAnswer> infer_feature_type_and_signature(const std::strin
     const std::optional<LanguageEnum> language = local_features.language();
     if (held->feature_type && !held->feature_type->is_unknown()) return std::nullopt;
 
-    FeaturePtr feature = get_feature(feature_name, local_features);
-    InferenceContext ctx(feature_name, get_feature_function(feature_name, local_features), feature, local_features,
-                         language);
+    // What get_feature would give: the held feature, once its name passes.
+    check_feature_name(feature_name);
+    InferenceContext ctx(feature_name, held->function, held, local_features, language);
     // The aggregation rewrite adds this feature; it always counts rows.
     if (feature_name == "FAKE_AGGREGATION_METRIC") return ctx.r(scalar_type("BIGINT"));
 

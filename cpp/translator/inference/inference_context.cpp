@@ -84,10 +84,16 @@ void InferenceContext::require_param_nonzero(const std::string& param_name, cons
 }
 
 ExprPtr InferenceContext::param(std::string_view name) const {
+    // The engine makes its contexts of the feature the container holds under
+    // the name, and nothing replaces it while the feature is typed: its
+    // parameters are read without looking the name up again. A context made
+    // by the host may carry any feature, so it reads the container's.
+    if (!owner_) return get_param_of_feature(*feature, feature_name, name);
     return get_feature_param(feature_name, name, local_features);
 }
 
 TypePtr InferenceContext::param_type(std::string_view name) const {
+    if (!owner_) return get_expr_type(*param(name), local_features);
     return get_feature_param_type(feature_name, name, local_features);
 }
 

@@ -85,6 +85,9 @@ public:
     std::vector<ExprPtr> inner_exprs(const ExprPtr& expr) const;
     // Whether the argument was left out (or names an EMPTY feature).
     bool is_empty_arg(const Expr& expr) const;
+    // Whether the host made the context (its feature may then differ from
+    // the one the container holds under the name, which the reads follow).
+    bool made_by_host() const { return owner_ != nullptr; }
 
     static constexpr std::string_view arg_label = "an InferenceContext";
     static const MemberTable& member_table();

@@ -52,10 +52,10 @@ std::vector<std::string> processing_order(const std::vector<std::string>& featur
         if (names.size() > before) given.push_back(id);
     }
     dag::DepMap graph;
-    Dict additional;
+    std::vector<std::string> scratch;
     for (dag::NodeId id : given) {
         std::vector<dag::NodeId> reads;
-        for (const auto& d : compute_direct_dependencies(names.name(id), lf, &additional, follow_feature_literals)) {
+        for (const auto& d : direct_dependencies_of(names.name(id), lf, follow_feature_literals, scratch)) {
             const dag::NodeId dep = names.find(d);
             if (dep != dag::kNoNode && dep < static_cast<dag::NodeId>(given.size())) reads.push_back(dep);
         }
@@ -138,7 +138,8 @@ std::vector<RestrictionEnum> restrictions_of(const std::string& feature_name, co
         add_function(*function);
     else
         add(feature_name);
-    for (const auto& dep : compute_direct_dependencies(feature_name, local_features, nullptr, true)) add(dep);
+    std::vector<std::string> scratch;
+    for (const auto& dep : direct_dependencies_of(feature_name, local_features, true, scratch)) add(dep);
     return out;
 }
 
@@ -149,9 +150,11 @@ std::vector<RestrictionEnum> infer_feature_restrictions(const std::string& featu
     return restrictions_of(feature_name, local_features, nullptr);
 }
 
-FeaturePtr set_expr_types(const std::string& feature_name, const LocalFeatures& local_features) {
-    FeaturePtr feature = get_feature(feature_name, local_features);
-    for (const auto& [key, value] : feature->params->items()) {
+namespace {
+
+// set_expr_types on the feature already found.
+void type_identifier_params(const Feature& feature, const LocalFeatures& local_features) {
+    for (const auto& [key, value] : feature.params->items()) {
         ExprPtr expr = expr_of_value(value);
         if (!expr || !expr->is_identifier() || !expr->get_type(&local_features)->is_unknown()) continue;
         // A held feature still without a type has nothing to give yet.
@@ -159,6 +162,13 @@ FeaturePtr set_expr_types(const std::string& feature_name, const LocalFeatures& 
         if (named && !named->feature_type) continue;
         expr->set_type(get_expr_type(*expr, local_features));
     }
+}
+
+}  // namespace
+
+FeaturePtr set_expr_types(const std::string& feature_name, const LocalFeatures& local_features) {
+    FeaturePtr feature = get_feature(feature_name, local_features);
+    type_identifier_params(*feature, local_features);
     return feature;
 }
 
@@ -174,8 +184,14 @@ void compute_local_features_with_inferred_attributes(const std::vector<std::stri
     const std::vector<std::string> order = processing_order(feature_names, local_features, follow_feature_literals);
 
     // Every user-defined function is known before any call of one is typed.
+    // The order asked for the dependencies of every name, which looked each
+    // one up (its name checked): a held feature is what a lookup gives now.
     for (const auto& name : order) {
-        if (get_feature_function(name, local_features) != "UDF") continue;
+        if (const FeaturePtr held = local_features.get(name)) {
+            if (held->function != "UDF") continue;
+        } else if (get_feature_function(name, local_features) != "UDF") {
+            continue;
+        }
         Value config = get_feature_param(name, "config", local_features)->get_value();
         local_function_registry()->add_function_as_json(name, config);
     }
@@ -195,7 +211,9 @@ void compute_local_features_with_inferred_attributes(const std::vector<std::stri
             feature->signature = answer->signature;
         }
         feature->restrictions = restrictions_of(name, local_features, &lookups, &feature->function);
-        set_expr_types(name, local_features);
+        // The feature held under the name (its name checked by the order), as
+        // set_expr_types would find it.
+        type_identifier_params(*local_features.at(name), local_features);
     }
 }
 

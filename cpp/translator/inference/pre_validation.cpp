@@ -22,9 +22,11 @@ std::string dialect_text(const std::optional<LanguageEnum>& language) {
 }  // namespace
 
 void validate_evaluation_modes(const InferenceContext& ctx) {
-    const std::vector<EvaluationModeEnum> modes = get_function_evaluation_mode(ctx.function);
+    // Read in place: every feature passes here, most with no modes at all.
+    const ConstFunctionConfigPtr config = require_function_config(ctx.function);
+    const std::vector<EvaluationModeEnum>& modes = config->evaluation_mode;
     if (modes.empty()) return;
-    const std::vector<std::string> positions = get_function_positions(ctx.function);
+    const std::vector<std::string>& positions = config->positions;
     for (size_t i = 0; i < modes.size() && i < positions.size(); ++i) {
         const std::string& name = positions[i];
         ExprPtr expr = ctx.param(name);
@@ -78,12 +80,16 @@ void validate_variadic_param_types(const InferenceContext& ctx) {
 }
 
 void validate_annotations(const InferenceContext& ctx) {
-    if (is_annotation_exempt(ctx.function) || is_aggregate_function(ctx.function) ||
-        is_window_function(ctx.function))
+    if (is_annotation_exempt(ctx.function)) return;
+    // One registry lookup tells both kinds apart.
+    if (const ConstFunctionConfigPtr config = get_function_config(ctx.function);
+        config && (config->is_aggregate() || config->is_window()))
         return;
     const bool passes_on = is_annotation_passthrough(ctx.function);
     for (const auto& [key, value] : ctx.feature->params->items()) {
-        TypePtr type = ctx.param_type(key.as_str());
+        // The engine's own context reads the parameters walked here.
+        const ExprPtr expr = ctx.made_by_host() ? nullptr : expr_of_value(value);
+        TypePtr type = expr ? get_expr_type(*expr, ctx.local_features) : ctx.param_type(key.as_str());
         if (type->get_entity() && !passes_on)
             ctx.raise_user_exception("ANNOTATIONS-NOT-SUPPORTED", "When using " + ctx.function + "() for feature " +
                                                                       ctx.feature_name +

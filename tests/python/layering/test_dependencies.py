@@ -215,6 +215,14 @@ def test_stored_features_bring_the_unnamed_features_they_carry(store):
     assert lf["UNNAMED_1"].function == "ADD"
     assert "UNNAMED_1" not in store.get_calls
 
+    # Met past the walk's first expansion, a stored feature brings them too.
+    store.store(feature("VL.S.X", "ADD", "VL.S.A"))
+    deeper = build("final = ADD(VL.S.X)")
+    assert sorted(deps.get_upstream_dependencies(["final"], deeper, follow_feature_literals=False)) == [
+        "UNNAMED_1", "VL.S.A", "VL.S.B", "VL.S.X"]
+    assert deeper["UNNAMED_1"].function == "ADD"
+    assert "UNNAMED_1" not in store.get_calls
+
     # The container's own loads do the same.
     other = LocalFeatures()
     other.load_features(["VL.S.A"])
