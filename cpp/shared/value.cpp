@@ -384,7 +384,7 @@ size_t probe(const std::vector<Dict::Slot>& slots, const std::vector<Dict::Item>
 // Whether `n` characters at `a` and at `b` are the same. Keys are short:
 // up to sixteen characters are compared by two overlapping loads of each,
 // which covers every character, without a call to compare them.
-inline bool same_chars(const char* a, const char* b, size_t n) {
+[[gnu::always_inline]] inline bool same_chars(const char* a, const char* b, size_t n) {
     auto load8 = [](const char* p) {
         uint64_t v;
         std::memcpy(&v, p, sizeof v);
@@ -404,7 +404,7 @@ inline bool same_chars(const char* a, const char* b, size_t n) {
     return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
 }
 
-inline bool is_text_key(const Value& key, std::string_view text) {
+[[gnu::always_inline]] inline bool is_text_key(const Value& key, std::string_view text) {
     // Most keys met are texts of another length or another first letter:
     // those are told apart without a call to compare them.
     if (const std::string* own = key.if_str())
