@@ -28,16 +28,32 @@ std::vector<std::string> names_to_select(const GetFeatureDetailsFromAntlrActions
                                          const std::vector<std::string>& options) {
     std::vector<std::string> selected;
     std::vector<std::string> stars;
-    // One pass: each record's entries are read in place, without copies.
+    // One pass: each record's entries are read in place, without copies,
+    // and the three read here are found in one walk over its entries.
+    static constexpr std::string_view kToSelect = "to_select", kName = "feature_absolute_name", kValue = "value";
+    static_assert(kToSelect.size() != kName.size() && kName.size() != kValue.size() && kValue.size() != kToSelect.size());
     for (const Value& record : fd.antlr_features.items()) {
         if (!record.is_dict()) continue;
-        const Dict& r = record.as_dict();
-        const Value* to_select = r.get_text("to_select");
-        if (to_select && to_select->truthy()) {
-            const Value* name = r.get_text("feature_absolute_name");
-            if (name && name->is_str()) selected.push_back(name->as_str());
+        const Value *to_select = nullptr, *name = nullptr, *value = nullptr;
+        for (const auto& [key, entry] : record.as_dict().items()) {
+            // Only a text key equals a text key (an enumeration member by its
+            // text); the three keys differ in length, which tells most apart.
+            if (!key.is_text()) continue;
+            const std::string& text = key.as_str();
+            switch (text.size()) {
+                case kToSelect.size():
+                    if (text == kToSelect) to_select = &entry;
+                    break;
+                case kName.size():
+                    if (text == kName) name = &entry;
+                    break;
+                case kValue.size():
+                    if (text == kValue) value = &entry;
+                    break;
+                default: break;
+            }
         }
-        const Value* value = r.get_text("value");
+        if (to_select && to_select->truthy() && name && name->is_str()) selected.push_back(name->as_str());
         if (value && value->is_str() && starts_with(value->as_str(), "*")) stars.push_back(value->as_str());
     }
     selected.insert(selected.end(), stars.begin(), stars.end());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 
@@ -146,14 +147,8 @@ const std::string& Value::non_str_text() const {
     throw TypeError("expected a string, got " + type_name());
 }
 
-ValueList& Value::items() const {
-    if (!is_sequence()) throw TypeError("expected a list, got " + type_name());
-    return sequence()->items;
-}
-
-Dict& Value::as_dict() const {
-    if (!is_dict()) throw TypeError("expected a dict, got " + type_name());
-    return *dict_ptr();
+void Value::refuse_kind(const char* expected) const {
+    throw TypeError(std::string("expected ") + expected + ", got " + type_name());
 }
 
 bool Value::truthy() const {
@@ -323,21 +318,29 @@ uint64_t fresh_key_stamp() {
 
 }  // namespace
 
+uint64_t Dict::take_key_stamp() const {
+    const uint64_t stamp = fresh_key_stamp();
+    key_stamp_.store(stamp, std::memory_order_relaxed);
+    return stamp;
+}
+
 Dict::Dict(Dict&& other) noexcept
-    : items_(std::move(other.items_)), slots_(std::move(other.slots_)), key_stamp_(other.key_stamp_) {
+    : items_(std::move(other.items_)),
+      slots_(std::move(other.slots_)),
+      key_stamp_(other.key_stamp_.load(std::memory_order_relaxed)) {
     other.items_.clear();
     other.slots_.clear();
-    other.key_stamp_ = 0;
+    other.key_stamp_.store(0, std::memory_order_relaxed);
 }
 
 Dict& Dict::operator=(Dict&& other) noexcept {
     if (this == &other) return *this;
     items_ = std::move(other.items_);
     slots_ = std::move(other.slots_);
-    key_stamp_ = other.key_stamp_;
+    key_stamp_.store(other.key_stamp_.load(std::memory_order_relaxed), std::memory_order_relaxed);
     other.items_.clear();
     other.slots_.clear();
-    other.key_stamp_ = 0;
+    other.key_stamp_.store(0, std::memory_order_relaxed);
     return *this;
 }
 
@@ -378,11 +381,35 @@ size_t probe(const std::vector<Dict::Slot>& slots, const std::vector<Dict::Item>
     }
 }
 
-inline bool is_text_key(const Value& key, std::string_view text) {
+// Whether `n` characters at `a` and at `b` are the same. Keys are short:
+// up to sixteen characters are compared by two overlapping loads of each,
+// which covers every character, without a call to compare them.
+[[gnu::always_inline]] inline bool same_chars(const char* a, const char* b, size_t n) {
+    auto load8 = [](const char* p) {
+        uint64_t v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    };
+    auto load4 = [](const char* p) {
+        uint32_t v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    };
+    if (n >= 8) {
+        if (n > 16) return std::memcmp(a, b, n) == 0;
+        return load8(a) == load8(b) && load8(a + n - 8) == load8(b + n - 8);
+    }
+    if (n >= 4) return load4(a) == load4(b) && load4(a + n - 4) == load4(b + n - 4);
+    // One to three characters: the first, the middle and the last cover them.
+    return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
+}
+
+[[gnu::always_inline]] inline bool is_text_key(const Value& key, std::string_view text) {
     // Most keys met are texts of another length or another first letter:
     // those are told apart without a call to compare them.
     if (const std::string* own = key.if_str())
-        return own->size() == text.size() && (text.empty() || ((*own)[0] == text[0] && *own == text));
+        return own->size() == text.size() &&
+               (text.empty() || ((*own)[0] == text[0] && same_chars(own->data(), text.data(), text.size())));
     return key.is_enum() && key.as_str() == text;
 }
 
@@ -475,10 +502,18 @@ void Dict::index_item(size_t at, size_t hash) {
     slots_[i] = Slot{static_cast<uint32_t>(at + 1), slot_tag(hash)};
 }
 
+namespace {
+constexpr size_t kFirstRoom = 4;
+}  // namespace
+
 void Dict::append(Value key, Value value, std::optional<size_t> hash) {
     if (items_.size() >= UINT32_MAX - 1) throw std::length_error("a dict holds at most 2**32 - 2 entries");
+    // A map filled without room made ahead would grow through one, two and
+    // four entries, allocating and moving its entries at each step; few maps
+    // stop at one entry.
+    if (items_.capacity() == 0) items_.reserve(kFirstRoom);
     items_.emplace_back(std::move(key), std::move(value));
-    key_stamp_ = fresh_key_stamp();
+    key_stamp_.store(kUnstamped, std::memory_order_relaxed);
     if (slots_.empty()) {
         if (items_.size() > kLinearLimit) reindex();
         return;
@@ -497,7 +532,7 @@ bool Dict::erase(const Value& key) {
     size_t i = find(key);
     if (i == npos) return false;
     items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
-    key_stamp_ = fresh_key_stamp();
+    key_stamp_.store(kUnstamped, std::memory_order_relaxed);
     // The later items moved down by one: their places are written anew.
     if (!slots_.empty()) reindex();
     return true;
@@ -513,7 +548,7 @@ void Dict::for_each_value(const std::function<void(const Value&)>& visit) const 
 void Dict::clear() {
     slots_.clear();
     items_.clear();
-    key_stamp_ = 0;
+    key_stamp_.store(0, std::memory_order_relaxed);
 }
 
 void Dict::reindex() {

@@ -4,6 +4,7 @@
 // enumeration members) so that printed forms and equality match the host.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -128,6 +129,8 @@ public:
 
 private:
     const std::string& non_str_text() const;  // as_str() of an enumeration member, or its refusal
+    // The TypeError of items() or as_dict() on a value of another kind.
+    [[noreturn]] void refuse_kind(const char* expected) const;
     std::variant<std::monostate, bool, int64_t, double, std::string, std::shared_ptr<Sequence>,
                  std::shared_ptr<Dict>, EnumMember, std::shared_ptr<Object>>
         v_;
@@ -157,8 +160,15 @@ public:
     using Item = std::pair<Value, Value>;
 
     Dict() = default;
-    Dict(const Dict&) = default;
-    Dict& operator=(const Dict&) = default;
+    Dict(const Dict& other)
+        : items_(other.items_), slots_(other.slots_), key_stamp_(other.key_stamp_.load(std::memory_order_relaxed)) {}
+    Dict& operator=(const Dict& other) {
+        if (this == &other) return *this;
+        items_ = other.items_;
+        slots_ = other.slots_;
+        key_stamp_.store(other.key_stamp_.load(std::memory_order_relaxed), std::memory_order_relaxed);
+        return *this;
+    }
     // The source is left empty.
     Dict(Dict&& other) noexcept;
     Dict& operator=(Dict&& other) noexcept;
@@ -168,7 +178,10 @@ public:
     // any other) mean equal key sets, so an index built over the keys stays
     // valid while the stamp does. Adding or removing a key takes a fresh
     // stamp; replacing a value keeps it. 0 is the empty map's.
-    uint64_t key_stamp() const { return key_stamp_; }
+    uint64_t key_stamp() const {
+        const uint64_t stamp = key_stamp_.load(std::memory_order_relaxed);
+        return stamp == kUnstamped ? take_key_stamp() : stamp;
+    }
 
     size_t size() const { return items_.size(); }
     bool empty() const { return items_.empty(); }
@@ -199,7 +212,7 @@ public:
         out.items_.reserve(items_.size());
         for (const auto& [k, v] : items_) out.items_.emplace_back(k, value_of(v));
         out.slots_ = slots_;
-        out.key_stamp_ = key_stamp_;
+        out.key_stamp_.store(key_stamp_.load(std::memory_order_relaxed), std::memory_order_relaxed);
         return out;
     }
     const std::vector<Item>& items() const { return items_; }
@@ -219,7 +232,9 @@ private:
     static constexpr size_t npos = static_cast<size_t>(-1);
     void release_items();
     // Up to this many items a lookup scans them; past it they are indexed.
-    static constexpr size_t kLinearLimit = 16;
+    // A parsed record holds some twenty entries: scanned, it needs no index
+    // to build, hash its keys into, or copy with it.
+    static constexpr size_t kLinearLimit = 24;
     // `hash`, when given, receives the key's hash if the index needed it.
     size_t find(const Value& key, std::optional<size_t>* hash = nullptr) const;
     size_t find_text(std::string_view text, std::optional<size_t>* hash = nullptr) const;
@@ -232,8 +247,26 @@ private:
     // no copy of a key and a copy of the map copies one flat array. Empty
     // while the map is short; otherwise at most half full.
     std::vector<Slot> slots_;
-    uint64_t key_stamp_ = 0;
+    // A map gains keys by the hundred thousand in a request and few are
+    // asked for their stamp: a changed key set only marks the stamp as due,
+    // and the stamp is taken when asked for. Two threads asking at once may
+    // take two stamps; each names the key set, which is all a stamp promises.
+    static constexpr uint64_t kUnstamped = ~uint64_t{0};
+    uint64_t take_key_stamp() const;
+    mutable std::atomic<uint64_t> key_stamp_{0};
 };
+
+// Read at nearly every step of the engine: the kind is checked in place, and
+// only the refusal is a call.
+inline ValueList& Value::items() const {
+    if (const auto* seq = std::get_if<std::shared_ptr<Sequence>>(&v_)) return (*seq)->items;
+    refuse_kind("a list");
+}
+
+inline Dict& Value::as_dict() const {
+    if (const auto* dict = std::get_if<std::shared_ptr<Dict>>(&v_)) return **dict;
+    refuse_kind("a dict");
+}
 
 inline Sequence::~Sequence() {
     if (!items.empty()) release_items(items);

@@ -17,7 +17,7 @@ namespace velmora {
 namespace {
 
 const Value& required(const Dict& record, const char* key) {
-    const Value* v = record.get(Value(key));
+    const Value* v = record.get_text(key);
     if (!v) throw KeyError(py_repr_string(key));
     return *v;
 }
@@ -85,7 +85,10 @@ Value extract_library_call(const Dict& antlr_feature, const Value& params, const
                            const std::string& feature_name) {
     const std::string written = Codec<std::string>::from(required(antlr_feature, "function"), ArgSite{"function"});
     const std::string canonical = get_canonical_function_name(written);
-    const std::vector<std::string> positions = get_function_positions(canonical);
+    // The positions are read in place from the function's configuration, which
+    // the pointer keeps alive: a copy of the list cost a string per position.
+    const ConstFunctionConfigPtr config = require_function_config(canonical);
+    const std::vector<std::string>& positions = config->positions;
     ValueList& arguments = arguments_of(params);
     if (arguments.size() > positions.size())
         throw invalid_argument_count(canonical, static_cast<int64_t>(positions.size()),
@@ -93,6 +96,7 @@ Value extract_library_call(const Dict& antlr_feature, const Value& params, const
                                      feature_name);
     arguments.resize(positions.size());
     Value named = Value::dict();
+    named.as_dict().reserve(positions.size());
     for (size_t i = 0; i < positions.size(); ++i)
         named.as_dict().set(Value(positions[i]), Value(param_to_expr(arguments[i], ids_to_exprs)));
     Value out = make_dict({{"function", Value(canonical)}, {"params", named}});

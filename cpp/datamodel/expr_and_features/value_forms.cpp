@@ -54,7 +54,7 @@ bool read_unit_pairs(std::string_view text, Value& out) {
         i = ue + 1;
     }
     out = Value::list();
-    for (auto n : numbers) out.items().push_back(Value(n));
+    for (auto n : numbers) out.items().emplace_back(n);
     return true;
 }
 

@@ -178,6 +178,30 @@ TEST(Value, ATextFindsWhatItsValueFinds) {
     }
 }
 
+// A text key is found only by a text equal in every character: one that
+// differs from it at a single place, wherever that place is, finds nothing,
+// in a short map and in an indexed one.
+TEST(Value, ATextKeyIsFoundOnlyByEveryCharacter) {
+    for (size_t length = 1; length <= 40; ++length) {
+        std::string key;
+        for (size_t i = 0; i < length; ++i) key += static_cast<char>('a' + i % 26);
+        for (int others : {0, 40}) {
+            Dict d;
+            for (int i = 0; i < others; ++i) d.set(Value("other_" + std::to_string(i)), Value(i));
+            d.set(Value(key), Value("found"));
+            SCOPED_TRACE(std::to_string(length) + " characters, " + std::to_string(others) + " other keys");
+            ASSERT_NE(d.get_text(key), nullptr);
+            EXPECT_EQ(d.get_or(Value(key)), Value("found"));
+            for (size_t at = 0; at < length; ++at) {
+                std::string near = key;
+                near[at] = '_';
+                EXPECT_EQ(d.get_text(near), nullptr) << "differs at " << at;
+                EXPECT_FALSE(d.contains(Value(near))) << "differs at " << at;
+            }
+        }
+    }
+}
+
 TEST(Printed, EnumForms) {
     static const EnumInfo lang{"LanguageEnum", {"OLVEX", "DUCKDB"}};
     Value m(EnumMember{&lang, 1});

@@ -281,6 +281,25 @@ def test_defining_statements_come_in_kind_order_with_their_properties():
     assert antlr._get_applicable_properties({"namespace_used": ""}, {"namespace_used": "VL.G"}) == {"namespace_used": ""}
 
 
+def test_entries_a_record_already_holds_are_replaced_in_place_and_the_rest_appended():
+    from velmora._engine.components.parser.antlr.models import AntlrAction
+    from velmora._engine.shared.enums import OlvexActionType
+
+    held = {"function": "FEATURE_IDENTIFIER", "to_select": "stale", "feature_used": "A", "properties": {"x": 1},
+            "query_num": 9, "feature_name": "ID_1"}
+    bare = {"function": "FEATURE_IDENTIFIER", "feature_used": "B", "feature_name": "ID_2"}
+    actions = [AntlrAction({"action_type": OlvexActionType.CREATE_FEATURES, "query_num": 3,
+                            "properties": {"namespace_in": "VL.N"}, "features": [held, bare]}),
+               AntlrAction({"action_type": OlvexActionType.SELECT_FEATURES, "features": ["B"]})]
+    first, second = antlr.get_antlr_features_from_antlr_actions(actions, {})
+    assert list(first.items()) == [("function", "FEATURE_IDENTIFIER"), ("to_select", False), ("feature_used", "A"),
+                                   ("properties", {"namespace_in": "VL.N"}), ("query_num", 3), ("feature_name", "ID_1")]
+    assert list(second)[-3:] == ["properties", "query_num", "to_select"]
+    assert second["to_select"] is True and second["query_num"] == 3
+    # The parsed records are left as they were.
+    assert held["to_select"] == "stale" and "query_num" not in bare
+
+
 def test_the_result_record_is_built_by_keyword_and_its_container_can_be_replaced():
     Record = antlr.GetFeatureDetailsFromAntlrActionsOutput
     fields = {"antlr_features": [], "ids_to_feature_names": {}, "ids_to_exprs": {}, "local_features": LocalFeatures()}
