@@ -40,7 +40,9 @@ void bind_list_view(py::module_& m) {
         .def("__len__", [](const ListView& v) { return v.list.items().size(); })
         .def("__bool__", [](const ListView& v) { return !v.list.items().empty(); })
         .def("__getitem__", [](const ListView& v, py::ssize_t i) { return view_of(v.list.items()[list_index(v, i)]); })
-        .def("__getitem__", [](const ListView& v, const py::slice& s) { return as_list(v)[s]; })
+        // The slice is taken of a plain copy, and returned as its own object:
+        // an accessor into the copy would outlive it.
+        .def("__getitem__", [](const ListView& v, const py::slice& s) { return py::object(as_list(v)[s]); })
         .def("__setitem__",
              [](ListView& v, py::ssize_t i, py::handle item) { v.list.items()[list_index(v, i)] = to_value(item); })
         .def("__delitem__",

@@ -82,6 +82,12 @@ def test_lists_and_dicts_of_engine_objects_are_live():
     assert lf.final_nodes == ["VL.F"]
     lf.set_final_nodes(["X", "Y"])
     assert lf.final_nodes == ["X", "Y"]
+    # A slice is a plain list of its own, as a list's slice is.
+    for cut, expected in ((slice(None, 1), ["X"]), (slice(None, None, -1), ["Y", "X"]), (slice(5, None), [])):
+        part = lf.final_nodes[cut]
+        assert type(part) is list and part == expected
+    part.append("Z")
+    assert lf.final_nodes == ["X", "Y"]
 
     # The engine's JSON encoder writes views as the data they show.
     assert json.loads(json.dumps({"p": f.params, "l": inner}, cls=MyJSONEncoder)) == {
