@@ -331,12 +331,15 @@ void ParseTreeBuilder::add_member(uint32_t index, uint32_t name, MemberSource so
         ParseTree::Node& node = open_->nodes_[index];
         extend_run(node.members_begin, node.members_count, open_->members_.size());
         m.targets_begin = static_cast<uint32_t>(open_->targets_.size());
-        open_->targets_.insert(open_->targets_.end(), targets, targets + count);
+        // Most members name one node: appended without the range insert's set-up.
+        if (count == 1) open_->targets_.push_back(*targets);
+        else open_->targets_.insert(open_->targets_.end(), targets, targets + count);
         open_->members_.push_back(m);
         return;
     }
     m.targets_begin = static_cast<uint32_t>(targets_.size());
-    targets_.insert(targets_.end(), targets, targets + count);
+    if (count == 1) targets_.push_back(*targets);
+    else targets_.insert(targets_.end(), targets, targets + count);
     members_.push_back(PendingMember{index, m});
 }
 
