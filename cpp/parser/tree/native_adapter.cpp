@@ -281,19 +281,29 @@ public:
         // A rule accessor gives the child contexts of its rule (the first, or
         // all of them for a list), a token accessor the first leaf of its
         // token type, error leaves included; one that gives nothing is left out.
+        // Every accessor looks through every child: the keys are read from
+        // locals, which the appends below cannot change.
+        const uint64_t* const keys = child_keys_.data();
+        const uint32_t* const children = children_.data();
+        const size_t child_count = child_keys_.size();
         for (uint32_t k : order.accessors) {
             const ns::ContextMember& accessor = cls.accessors[k];
             const bool is_vector = accessor.kind == ns::MemberKind::RuleList;
             const bool is_terminal = accessor.kind == ns::MemberKind::Token;
             const uint64_t wanted = selection_key(is_terminal, static_cast<int32_t>(accessor.target));
-            found_.clear();
-            for (size_t c = 0; c < child_keys_.size(); ++c) {
-                if (child_keys_[c] != wanted) continue;
-                found_.push_back(children_[c]);
-                if (!is_vector) break;
+            size_t c = 0;
+            while (c < child_count && keys[c] != wanted) ++c;
+            if (c == child_count) continue;
+            const uint32_t* found = &children[c];
+            size_t found_count = 1;
+            if (is_vector) {
+                found_.assign(1, children[c]);
+                for (++c; c < child_count; ++c)
+                    if (keys[c] == wanted) found_.push_back(children[c]);
+                found = found_.data();
+                found_count = found_.size();
             }
-            if (found_.empty()) continue;
-            builder_.add_member(i, name_in(accessor_slots + k, accessor.name), MemberSource::Accessor, is_vector, is_terminal, found_.data(), found_.size());
+            builder_.add_member(i, name_in(accessor_slots + k, accessor.name), MemberSource::Accessor, is_vector, is_terminal, found, found_count);
         }
         // Every label that is set, empty or not.
         if (node.labels == Data::kNone) return;
