@@ -23,6 +23,17 @@ file(GLOB _files "${GENERATED_DIR}/*.h" "${GENERATED_DIR}/*.cpp")
 set(_escaped_question_mark [["'\\u003F'"]])
 set(_raw_question_mark [["'\u003F'"]])
 
+# Replaces `find` by `replace` in the text held by the variable named `var`;
+# a generated file without `find` stops the build, naming `what`.
+function(replace_required var find replace what)
+  string(FIND "${${var}}" "${find}" _at)
+  if(_at EQUAL -1)
+    message(FATAL_ERROR "${_name}: ${what} not found; has the ANTLR tool changed its output?")
+  endif()
+  string(REPLACE "${find}" "${replace}" _replaced "${${var}}")
+  set(${var} "${_replaced}" PARENT_SCOPE)
+endfunction()
+
 foreach(_file IN LISTS _files)
   file(READ "${_file}" _text)
   set(_before "${_text}")
@@ -37,31 +48,19 @@ foreach(_file IN LISTS _files)
   if(_name STREQUAL "OlvexLexer.cpp" OR _name STREQUAL "OlvexParser.cpp")
     string(FIND "${_text}" "${_escaped_question_mark}" _has_escaped)
     if(_has_escaped EQUAL -1)
-      string(FIND "${_text}" "${_raw_question_mark}" _has_raw)
-      if(_has_raw EQUAL -1)
-        message(FATAL_ERROR "${_name}: literal name of QUESTION_MARK not found; has the ANTLR tool changed its output?")
-      endif()
-      string(REPLACE "${_raw_question_mark}" "${_escaped_question_mark}" _text "${_text}")
+      replace_required(_text "${_raw_question_mark}" "${_escaped_question_mark}" "literal name of QUESTION_MARK")
     endif()
   endif()
 
   if(_name STREQUAL "OlvexParser.cpp")
     string(REPLACE "getInterpreter<atn::ParserATNSimulator>()" "static_cast<atn::ParserATNSimulator *>(_interpreter)"
            _text "${_text}")
-    string(FIND "${_text}" "auto onExit = finally(" _has_finally)
-    if(_has_finally EQUAL -1)
-      message(FATAL_ERROR "${_name}: no rule exit guard found; has the ANTLR tool changed its output?")
-    endif()
-    string(REPLACE "auto onExit = finally(" "auto onExit = rule_exit(" _text "${_text}")
+    replace_required(_text "auto onExit = finally(" "auto onExit = rule_exit(" "rule exit guard")
   endif()
 
   if(_name STREQUAL "OlvexParser.h")
     set(_class_head "class  OlvexParser : public antlr4::Parser {\npublic:\n")
-    string(FIND "${_text}" "${_class_head}" _has_head)
-    if(_has_head EQUAL -1)
-      message(FATAL_ERROR "${_name}: the parser's class head not found; has the ANTLR tool changed its output?")
-    endif()
-    string(REPLACE "${_class_head}" "${_class_head}  void exitRule() {
+    replace_required(_text "${_class_head}" "${_class_head}  void exitRule() {
     // After the end of input the rule stops at it; otherwise at the token just matched.
     _ctx->stop = _matchedEOF ? _input->LT(1) : _input->LT(-1);
     if (!_parseListeners.empty()) triggerExitRuleEvent();
@@ -74,7 +73,7 @@ foreach(_file IN LISTS _files)
     ~RuleExit() { action(); }
   };
   template <class Action> static RuleExit<Action> rule_exit(Action action) { return RuleExit<Action>{action}; }
-" _text "${_text}")
+" "the parser's class head")
   endif()
 
   if(NOT _text STREQUAL _before)
