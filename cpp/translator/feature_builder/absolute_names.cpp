@@ -85,15 +85,21 @@ const Dict& map_entry(const Value* entry, const char* what) {
     return entry->as_dict();
 }
 
-// A log entry of one entry per identifier: its keys made once, its values
-// moved in.
+// A map of the given keys, in their order, for the shape of log entries.
 template <size_t N>
-Value log_entry(const std::array<const Value*, N>& keys, std::array<Value, N> values) {
-    auto entry = std::make_shared<Dict>();
-    entry->reserve(N);
-    // The keys are distinct: appended without looking for them.
-    for (size_t i = 0; i < N; ++i) entry->append_new(*keys[i], std::move(values[i]));
-    return Value(std::move(entry));
+Dict shape_of(const std::array<const char*, N>& keys) {
+    Dict shape;
+    shape.reserve(N);
+    for (const char* key : keys) shape.append_new(Value(key), Value());
+    return shape;
+}
+
+// A log entry of one entry per identifier: a copy of its shape's keys,
+// made without looking any key up, holding the values moved in.
+template <size_t N>
+Value log_entry(const Dict& shape, std::array<Value, N> values) {
+    size_t at = 0;
+    return Value(std::make_shared<Dict>(shape.with_values([&values, &at](const Value&) { return std::move(values[at++]); })));
 }
 
 Value absolute_names_of(const std::vector<RecordView>& antlr_features) {
@@ -147,11 +153,9 @@ Value absolute_names_of(const std::vector<RecordView>& antlr_features) {
                                                              {"ns_from", entries_value(from)}}));
     const NamespaceContext context(use, create_in, from);
 
-    static const Value kType("type"), kAntlrId("antlr_id"), kFeatureName("feature_name"), kIsReturned("is_returned"),
-        kContext("context"), kNamespace("namespace"), kIsWithFeature("is_with_feature"),
-        kFeatureIdentifier("FEATURE_IDENTIFIER");
-    static const std::array<const Value*, 7> kInputKeys = {&kType,    &kAntlrId,  &kFeatureName,  &kIsReturned,
-                                                           &kContext, &kNamespace, &kIsWithFeature};
+    static const Value kFeatureIdentifier("FEATURE_IDENTIFIER");
+    static const Dict kInputShape = shape_of<7>({"type", "antlr_id", "feature_name", "is_returned", "context",
+                                                 "namespace", "is_with_feature"});
     std::vector<FeatureSpec> specs;
     int64_t identifiers = 0;
     for (const RecordView& record : antlr_features) {
@@ -164,7 +168,7 @@ Value absolute_names_of(const std::vector<RecordView>& antlr_features) {
         const Value ns = entry_or(record.namespace_);
         const bool is_with_feature = RecordView::is_text(record.namespace_, "_");
         input_features.items().push_back(log_entry<7>(
-            kInputKeys, {kFeatureIdentifier, entry_or(record.feature_name), *used, as_name, entry_or(record.context), ns,
+            kInputShape, {kFeatureIdentifier, entry_or(record.feature_name), *used, as_name, entry_or(record.context), ns,
                          Value(is_with_feature)}));
         specs.emplace_back(used->as_str(), as_name.truthy(), "stmt1", "multi1", is_with_feature);
     }
@@ -175,10 +179,8 @@ Value absolute_names_of(const std::vector<RecordView>& antlr_features) {
     for (const auto& [name, absolute] : resolved) resolved_value.as_dict().set(Value(name), Value(absolute));
     log.as_dict().set(record_keys::resolved_features, resolved_value);
 
-    static const Value kOriginalName("original_name"), kNewSystemResolved("new_system_resolved"),
-        kLegacyFormatOutput("legacy_format_output"), kAntlrNamespace("antlr_namespace");
-    static const std::array<const Value*, 5> kMappingKeys = {&kOriginalName, &kNewSystemResolved, &kLegacyFormatOutput,
-                                                             &kAntlrNamespace, &kIsWithFeature};
+    static const Dict kMappingShape = shape_of<5>(
+        {"original_name", "new_system_resolved", "legacy_format_output", "antlr_namespace", "is_with_feature"});
     Value mapping = Value::dict();
     for (const RecordView& record : antlr_features) {
         record_of(record);
@@ -192,7 +194,7 @@ Value absolute_names_of(const std::vector<RecordView>& antlr_features) {
         mapping.as_dict().set(*node_id, Value(cut));
         const size_t logged = antlr_mapping.as_dict().size();
         antlr_mapping.as_dict().set(
-            *node_id, log_entry<5>(kMappingKeys, {*used, *absolute, Value(cut), entry_or(record.namespace_),
+            *node_id, log_entry<5>(kMappingShape, {*used, *absolute, Value(cut), entry_or(record.namespace_),
                                                   Value(logged < specs.size() && specs[logged].is_with_feature)}));
     }
     log.as_dict().set(record_keys::summary,

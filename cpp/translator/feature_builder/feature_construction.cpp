@@ -354,8 +354,9 @@ Value definition_of_call(const RecordView& v, const std::string& name, const Dic
     if (!v.params)
         throw ApplicationException("PARAMS-ENTRY-MISSING",
                                    "Missing key 'params' in dict antlr_feature=" + py_repr(*v.record));
-    Value properties = Value::dict();
-    add_entries(properties.as_dict(), dict_entry(v.properties, record_keys::properties));
+    // A copy of the statement's properties holds what setting them one by
+    // one into an empty map would: their keys are distinct.
+    Value properties = Value(std::make_shared<Dict>(dict_entry(v.properties, record_keys::properties).as_dict()));
     add_entries(properties.as_dict(), dict_entry(v.subquery_properties, record_keys::subquery_properties));
     // The name, properties, position and formatting entries are distinct
     // keys: appended without looking for them, into room made once.
@@ -367,10 +368,13 @@ Value definition_of_call(const RecordView& v, const std::string& name, const Dic
     if (std::optional<Value> meta = meta_of(v)) def.append_new(record_keys::meta, std::move(*meta));
     for_each_formatting_hint(v, [&def](const Value& key, const Value& entry) { def.append_new(key, entry); });
 
-    Value call = extract_function_call(*v.record, ids_to_exprs, name);
-    const Value original = call.as_dict().get_or(record_keys::original_function_name);
-    call.as_dict().erase(record_keys::original_function_name);
-    add_entries(def, call);
+    // The call's entries ("function", "params") are none of the keys above.
+    const Value call = extract_function_call(*v.record, ids_to_exprs, name);
+    Value original;
+    for (const auto& [key, entry] : call.as_dict().items()) {
+        if (key == record_keys::original_function_name) original = entry;
+        else def.append_new(key, entry);
+    }
     if (original.truthy()) {
         Value details = def.get_or(record_keys::stylistic_details);
         if (details.is_none()) {

@@ -3,6 +3,7 @@
 #include "translator/feature_builder/record_keys.hpp"
 
 #include <array>
+#include <string_view>
 #include <unordered_set>
 
 #include "shared/errors.hpp"
@@ -129,6 +130,41 @@ const ValueList& list_entry(const AntlrAction& action, const char* key, const Va
     return v.items();
 }
 
+// Where a record holds the entries the selection reads and writes.
+struct RecordSlots {
+    Value* properties = nullptr;
+    Value* query_num = nullptr;
+    Value* to_select = nullptr;
+    const Value* feature_used = nullptr;
+    const Value* feature_name = nullptr;
+};
+
+RecordSlots slots_of(Dict& d) {
+    RecordSlots at;
+    for (auto& [key, value] : d.items()) {
+        // A key equals a text when it is that text or an enumeration member
+        // of it, as the map's own lookup tells.
+        if (!key.is_text()) continue;
+        // By length first: most keys of a record have none of these lengths.
+        const std::string_view text = key.as_str();
+        switch (text.size()) {
+            case 9:
+                if (text == "query_num") at.query_num = &value;
+                else if (text == "to_select") at.to_select = &value;
+                break;
+            case 10:
+                if (text == "properties") at.properties = &value;
+                break;
+            case 12:
+                if (text == "feature_used") at.feature_used = &value;
+                else if (text == "feature_name") at.feature_name = &value;
+                break;
+            default: break;
+        }
+    }
+    return at;
+}
+
 }  // namespace
 
 Value get_antlr_features_from_antlr_actions(const std::vector<AntlrActionPtr>& antlr_actions,
@@ -164,10 +200,19 @@ Value get_antlr_features_from_antlr_actions(const std::vector<AntlrActionPtr>& a
                 *fresh = record.as_dict();
                 Value copy = Value(std::move(fresh));
                 Dict& d = copy.as_dict();
-                d.set(record_keys::properties, Value(std::make_shared<Dict>(applicable.as_dict())));
-                d.set(record_keys::query_num, query_num);
-                d.set(record_keys::to_select, Value(single || entry_selected(d.get(record_keys::feature_used)) ||
-                                                entry_selected(d.get(record_keys::feature_name))));
+                // One pass over the copy finds the two entries read and the
+                // three written: a written key the record holds keeps its
+                // place and takes the new value, one it lacks is appended.
+                const RecordSlots at = slots_of(d);
+                const bool to_select = single || entry_selected(at.feature_used) || entry_selected(at.feature_name);
+                // Values replaced first: an append may move the entries.
+                Value written[] = {Value(std::make_shared<Dict>(applicable.as_dict())), query_num, Value(to_select)};
+                Value* const places[] = {at.properties, at.query_num, at.to_select};
+                const Value* const keys[] = {&record_keys::properties, &record_keys::query_num, &record_keys::to_select};
+                for (size_t i = 0; i < 3; ++i)
+                    if (places[i]) *places[i] = std::move(written[i]);
+                for (size_t i = 0; i < 3; ++i)
+                    if (!places[i]) d.append_new(*keys[i], std::move(written[i]));
                 prepared.items().push_back(std::move(copy));
             }
         }
