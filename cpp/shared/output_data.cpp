@@ -31,6 +31,8 @@ public:
         if (HostContainer* host = host_container_of(v, HostContainer::Shape::Map)) return MapRef(v, host);
         return std::nullopt;
     }
+    // A host map already known as one.
+    static MapRef of_host(const Value& v, HostContainer& host) { return MapRef(v, &host); }
 
     bool empty() const { return host_ ? host_->size() == 0 : map_.as_dict().empty(); }
     bool lookup(const Value& key, Value& out) const {
@@ -40,8 +42,8 @@ public:
         return found != nullptr;
     }
     bool contains(const Value& key) const {
-        Value ignored;
-        return lookup(key, ignored);
+        if (host_) return host_->has(key);
+        return map_.as_dict().get(key) != nullptr;
     }
     void store(const Value& key, const Value& value) {
         if (host_) host_->store(key, value);
@@ -72,6 +74,11 @@ private:
 };
 
 bool is_list_output(const Value& v) { return v.is_list() || host_container_of(v, HostContainer::Shape::List); }
+
+// Stores a CREATE or OVERWRITE output in its namespace's map and gives the
+// name it went under.
+std::string store_output(MapRef& outputs, const std::string& output_name, const Value& value, AddOutputMode mode,
+                         const Value& ns_key);
 
 void append_to(const Value& list, const Value& item) {
     if (HostContainer* host = host_container_of(list, HostContainer::Shape::List)) host->append(item);
@@ -256,20 +263,8 @@ void keep_path() {
 bool add_through(const KeptOutputPath& path, const std::string& output_name, const Value& value,
                  AddOutputMode mode) {
     if (!path.by_namespace->holds(path.ns_key, *path.outputs)) return false;
-    HostContainer& outputs = *path.outputs;
-    std::string name = output_name;
-    if (mode == AddOutputMode::CREATE) {
-        // The suffix is drawn again while it would land on an existing
-        // output: a CREATE never replaces one.
-        while (outputs.has(Value(name))) name = output_name + clash_suffix();
-        outputs.store(Value(name), value);
-    } else {
-        const Value name_key(output_name);
-        if (outputs.has(name_key))
-            log(CONTEXT_STATE_LOGGER, LogLevel::DEBUG, "duplicate_output_name overwrites",
-                make_dict({{"output_name", name_key}, {"namespace", path.ns_key}}));
-        outputs.store(name_key, value);
-    }
+    MapRef outputs = MapRef::of_host(path.maps[1], *path.outputs);
+    const std::string name = store_output(outputs, output_name, value, mode, path.ns_key);
     // Looked for again after the store, as the general path looks.
     if (path.by_namespace->holds(kMetadata, *path.metadata) && path.metadata->holds(kNumbering, *path.numbering)) {
         path.numbering->append(Value(path.ns + "." + name));
@@ -299,26 +294,28 @@ void add_output_data(const std::string& output_name, const Value& output_value, 
     // Runs for every output of a request. Appends (rare) take the general path.
     Value held;  // keeps the path alive while host code (a deep copy, a store) runs
     const KeptOutputPath* path = mode == AddOutputMode::APPEND ? nullptr : kept_path(held);
-    if (path) {
-        const bool copy = debug_mode();
-        const Value copied = copy ? deep_copy(output_value) : Value();
-        const Value& value = copy ? copied : output_value;
-        if (add_through(*path, output_name, value, mode)) return;
-        // The host moved the namespace's map: found again, and kept anew.
-        add_through_general_path(output_name, value, mode, bound_output_map(), path->ns, path->ns_key);
-        keep_path();
-        return;
-    }
-    std::optional<MapRef> bound = bound_output_map();
-    const LevelMemo& levels = namespace_memo();
+    std::optional<MapRef> bound;
     // Copies: the memo may be refilled by code the writes below run.
-    const std::string ns = levels.ns;
-    const Value ns_key = levels.ns_key;
+    std::string ns;
+    Value ns_key;
+    if (!path) {
+        bound = bound_output_map();
+        const LevelMemo& levels = namespace_memo();
+        ns = levels.ns;
+        ns_key = levels.ns_key;
+    }
     // Stored as it is but in debug mode: a text output (a query, the plan
     // display) is not copied on its way.
     const bool copy = debug_mode();
     const Value copied = copy ? deep_copy(output_value) : Value();
     const Value& value = copy ? copied : output_value;
+    if (path) {
+        if (add_through(*path, output_name, value, mode)) return;
+        // The host moved the namespace's map: found again, and kept anew.
+        bound = bound_output_map();
+        ns = path->ns;
+        ns_key = path->ns_key;
+    }
     add_through_general_path(output_name, value, mode, std::move(bound), ns, ns_key);
     if (mode != AddOutputMode::APPEND || !kept_path(held)) keep_path();
 }
@@ -354,31 +351,32 @@ void add_through_general_path(const std::string& output_name, const Value& value
                                       : map_of(outputs_by_namespace.entry_or_new(ns_key, HostContainer::Shape::Map),
                                                "the outputs of namespace " + ns);
 
-    switch (mode) {
-        case AddOutputMode::CREATE: {
-            std::string name = output_name;
-            // The suffix is drawn again while it would land on an existing
-            // output: a CREATE never replaces one.
-            while (outputs.contains(Value(name))) name = output_name + clash_suffix();
-            outputs.store(Value(name), value);
-            append_numbering_entry(outputs_by_namespace, ns, name);
-            break;
-        }
-        case AddOutputMode::OVERWRITE:
-            if (outputs.contains(name_key))
-                log(CONTEXT_STATE_LOGGER, LogLevel::DEBUG, "duplicate_output_name overwrites",
-                    make_dict({{"output_name", name_key}, {"namespace", ns_key}}));
-            outputs.store(name_key, value);
-            append_numbering_entry(outputs_by_namespace, ns, output_name);
-            break;
-        case AddOutputMode::APPEND: {
-            const bool is_new = !outputs.contains(name_key);
-            Value list = outputs.entry_or_new(name_key, HostContainer::Shape::List);
-            if (is_new) append_numbering_entry(outputs_by_namespace, ns, output_name);
-            append_to(list, value);
-            break;
-        }
+    if (mode == AddOutputMode::APPEND) {
+        const bool is_new = !outputs.contains(name_key);
+        Value list = outputs.entry_or_new(name_key, HostContainer::Shape::List);
+        if (is_new) append_numbering_entry(outputs_by_namespace, ns, output_name);
+        append_to(list, value);
+        return;
     }
+    append_numbering_entry(outputs_by_namespace, ns, store_output(outputs, output_name, value, mode, ns_key));
+}
+
+std::string store_output(MapRef& outputs, const std::string& output_name, const Value& value, AddOutputMode mode,
+                         const Value& ns_key) {
+    if (mode == AddOutputMode::CREATE) {
+        std::string name = output_name;
+        // The suffix is drawn again while it would land on an existing
+        // output: a CREATE never replaces one.
+        while (outputs.contains(Value(name))) name = output_name + clash_suffix();
+        outputs.store(Value(name), value);
+        return name;
+    }
+    const Value name_key(output_name);
+    if (outputs.contains(name_key))
+        log(CONTEXT_STATE_LOGGER, LogLevel::DEBUG, "duplicate_output_name overwrites",
+            make_dict({{"output_name", name_key}, {"namespace", ns_key}}));
+    outputs.store(name_key, value);
+    return output_name;
 }
 
 }  // namespace
