@@ -26,21 +26,23 @@ using Names = std::vector<std::string>;
 // walk refuses them (and an array that contains itself) with a coded error.
 constexpr size_t kMaxExpressionNesting = 1000;
 
-// The names in order, each at its first place.
-Names deduplicated(const Names& names) {
+// The names in order, each at its first place, less `left_out` when given.
+Names deduplicated(Names names, const std::string_view* left_out = nullptr) {
     Names out;
     out.reserve(names.size());
+    auto kept = [left_out](const std::string& n) { return !left_out || n != *left_out; };
     // A feature reads a handful of names: a scan of those kept beats hashing
     // them into a set made for the call.
     constexpr size_t kScanned = 16;
     if (names.size() <= kScanned) {
-        for (const auto& n : names)
-            if (std::find(out.begin(), out.end(), n) == out.end()) out.push_back(n);
+        for (auto& n : names)
+            if (kept(n) && std::find(out.begin(), out.end(), n) == out.end()) out.push_back(std::move(n));
         return out;
     }
+    // The set holds views of `names`, so these are copied, not moved.
     std::unordered_set<std::string_view> seen;
     for (const auto& n : names)
-        if (seen.insert(n).second) out.push_back(n);
+        if (kept(n) && seen.insert(n).second) out.push_back(n);
     return out;
 }
 
@@ -78,7 +80,7 @@ Names finish(Names collected, std::string_view feature_name, const Dict& additio
     for (const auto& n : collected)
         if (n.empty()) throw ApplicationException("DEPENDENCY-EMPTY", "Dependency is empty");
     for (auto& n : extra_dependencies_of(additional, feature_name)) collected.push_back(std::move(n));
-    return deduplicated(collected);
+    return deduplicated(std::move(collected));
 }
 
 // Appends the names the expression reads to `out` (see walk_expr_dependencies).
@@ -93,20 +95,12 @@ Names generic_rule(const Feature& feature, std::string_view feature_name, const 
         append_expr_dependencies(*require_expr(value, "a parameter"), local_features, follow, met_feature_literal,
                                  read);
     // The distinct names, each at its first place, less the feature's own.
-    Names out;
-    if (read.size() <= 16) {
-        out.reserve(read.size());
-        for (auto& n : read)
-            if (n != feature_name && std::find(out.begin(), out.end(), n) == out.end()) out.push_back(std::move(n));
-    } else {
-        for (auto& n : deduplicated(read))
-            if (n != feature_name) out.push_back(std::move(n));
-    }
+    Names out = deduplicated(std::move(read), &feature_name);
     Names extra = extra_dependencies_of(additional, feature_name);
     // Without extra names the list is distinct already.
     if (extra.empty()) return out;
     for (auto& n : extra) out.push_back(std::move(n));
-    return deduplicated(out);
+    return deduplicated(std::move(out));
 }
 
 class KindRules {
