@@ -63,7 +63,7 @@ std::vector<std::string> processing_order(const std::vector<std::string>& featur
     }
     dag::LayerMap layers = dag::topological_layers(graph, names);
     std::sort(layers.begin(), layers.end(), [&](const auto& a, const auto& b) {
-        return a.second != b.second ? a.second < b.second : names.name(a.first) < names.name(b.first);
+        return a.second != b.second ? a.second < b.second : names.name_less(a.first, b.first);
     });
     std::vector<std::string> order;
     order.reserve(layers.size());
