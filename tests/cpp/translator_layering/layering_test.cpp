@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -122,6 +123,36 @@ TEST_F(LayeringTest, ATangledComponentIsReportedWithoutAnExhaustiveSearch) {
     auto cycles = dag::find_clean_cycles(dag::cycle_graph(map, names.size()), names);
     ASSERT_EQ(cycles.size(), 1u);
     EXPECT_EQ(cycles[0], (std::vector<dag::NodeId>{left[0], right[0], left[0]}));
+}
+
+TEST_F(LayeringTest, TheNameTableKeepsIdsAndOrdersNamesByTheirBytes) {
+    // Names that share their first eight bytes or differ in a byte past
+    // 0x7F, an empty one and one holding a NUL, enough of them to make the
+    // table grow several times.
+    std::vector<std::string> texts = {"FEATURE_B", "FEATURE_A", "FEATURE_", "FEATURE", "", std::string("F\0Z", 3),
+                                      "F", "\xC3\xA9t\xC3\xA9", "\x7F", "z", "UNNAMED_FEATURE_XVU79T",
+                                      "UNNAMED_FEATURE_XVU79"};
+    for (int i = 0; i < 300; ++i) texts.push_back("F" + std::to_string(i * 7919 % 1000));
+    dag::NameTable names;
+    std::map<std::string, dag::NodeId> first;
+    for (const auto& t : texts) {
+        const dag::NodeId id = names.intern(t);
+        first.emplace(t, id);
+        EXPECT_EQ(id, first.at(t)) << t;
+        EXPECT_EQ(names.name(id), t);
+    }
+    EXPECT_EQ(names.size(), first.size());
+    for (const auto& [t, id] : first) EXPECT_EQ(names.find(t), id) << t;
+    EXPECT_EQ(names.find("FEATURE_C"), dag::kNoNode);
+
+    std::vector<dag::NodeId> ids;
+    for (const auto& [t, id] : first) ids.push_back(id);
+    std::sort(ids.begin(), ids.end(), [&](dag::NodeId a, dag::NodeId b) { return names.name_less(a, b); });
+    std::vector<std::string> sorted;
+    for (dag::NodeId id : ids) sorted.push_back(names.name(id));
+    std::vector<std::string> expected;
+    for (const auto& [t, id] : first) expected.push_back(t);  // std::map orders by unsigned bytes
+    EXPECT_EQ(sorted, expected);
 }
 
 TEST_F(LayeringTest, TheCaseIndexFollowsTheContainersKeys) {
