@@ -477,11 +477,7 @@ ComputeFeaturesPerLayerOutputPtr compute_features_per_layer(const std::vector<st
     const Value layered_value = dag::dep_map_to_value(layered, names);
     const Value min_value = dag::layer_map_to_value(bounds.min_layers, names);
     const Value plan_value = dag::plan_to_value(plan, names);
-    const Value audit(dag::return_audit_layers(
-                        layered_value, dag::names_to_value(final_ids, names), dag::names_to_value(isolated_ids, names),
-                        min_value, dag::layer_map_to_value(bounds.max_layers_natural, names),
-                        dag::layer_map_to_value(bounds.max_layers_final, names), plan_value, valid,
-                        Value::list(), dag::dep_map_to_value(bounds.artificial_deps, names)));
+    const Value audit(dag::audit_layers(layered, final_ids, isolated_ids, bounds, plan, valid, {}, names));
     add_output_data("ast_layering_audit", audit);
 
     auto out = std::make_shared<ComputeFeaturesPerLayerOutput>();
