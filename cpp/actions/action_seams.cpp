@@ -25,17 +25,20 @@ void keep_or_replace(F& slot, const F& replacement) {
     if (replacement) slot = replacement;
 }
 
+// Each pattern runs only where its fixed part occurs: most texts hold
+// neither, and a search of a whole text costs many times a plain find.
 bool cleaned_has_metaprogramming(std::string_view cleaned) {
     static const Regex const_word(R"(\bCONST\b)");
     static const Regex tokens(R"(@(?:literal|BIND_KEYSET)\s*\()", Regex::IGNORECASE);
-    return const_word.search(cleaned).has_value() || tokens.search(cleaned).has_value();
+    return (cleaned.find("CONST") != std::string_view::npos && const_word.search(cleaned).has_value()) ||
+           (cleaned.find('@') != std::string_view::npos && tokens.search(cleaned).has_value());
 }
 
 bool default_has_metaprogramming(std::string_view query) { return cleaned_has_metaprogramming(clean_query(query)); }
 
 bool default_contains_echo(std::string_view query) {
     static const Regex echo(R"(@echo\s*\()", Regex::IGNORECASE);
-    return echo.search(query).has_value();
+    return query.find('@') != std::string_view::npos && echo.search(query).has_value();
 }
 
 std::pair<std::string, Value> replace_when_cleaned_has_none(const std::string& query, std::string_view cleaned) {
