@@ -13,7 +13,11 @@ namespace velmora {
 
 namespace {
 
+#if defined(__GLIBCXX__) && defined(__x86_64__)
+// The size of Feature with the fields the plain-field copy lists, on the
+// platform the engine is built for; other layouts skip the check.
 constexpr size_t kFeatureSizeWhenListed = 480;
+#endif
 
 std::string text_field(const Value& v, std::string_view field) {
     // The common case needs no label for a refusal.
@@ -202,7 +206,9 @@ Feature::Feature(const Feature& o, PlainFieldsTag)
       declaration_order(o.declaration_order) {}
 
 Value Feature::deep_copy(DeepCopyMemo& memo) const {
+#if defined(__GLIBCXX__) && defined(__x86_64__)
     static_assert(sizeof(Feature) == kFeatureSizeWhenListed, "a field of Feature is missing from the plain-field copy");
+#endif
     auto out = std::make_shared<Feature>(*this, PlainFieldsTag{});
     memo.remember(memo_identity(), out);
     out->params = velmora::deep_copy(params, memo);
