@@ -219,9 +219,10 @@ void GlobalListenerState::set_value(AntlrSetValue context, Value value, const st
     }
     if (in_nested) {
         if (value.is_dict()) {
-            Value tagged(std::make_shared<Dict>(value.as_dict()));
-            tagged.as_dict().set(Value("nested_query_name"), *nested_entry);
-            value = std::move(tagged);
+            // A record only the caller held is tagged in place; one shared
+            // with others is tagged on a copy of its own.
+            if (value.dict_ptr().use_count() != 1) value = Value(std::make_shared<Dict>(value.as_dict()));
+            value.as_dict().set(Value("nested_query_name"), *nested_entry);
         } else {
             log(kLogger, LogLevel::WARNING,
                 "Feature value feature_value=" + py_repr(value) +

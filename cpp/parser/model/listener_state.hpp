@@ -66,8 +66,7 @@ public:
     // Empties the value store (marks included); the actions stay.
     void init_values();
     // Where the stores that init_values replaces go, a batch at a time:
-    // without one they are freed at once. A walk whose state holds only the
-    // engine's own values hands them to another thread to free.
+    // without one they are freed at once.
     using StoreDisposal = std::function<void(std::vector<Value>)>;
     void set_store_disposal(StoreDisposal dispose) { dispose_ = std::move(dispose); }
     // Appends a new dict: the action's entries, then "query_num".

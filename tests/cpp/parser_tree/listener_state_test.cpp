@@ -106,5 +106,21 @@ TEST(ListenerStateOnNodes, ReplacedStoresReachTheDisposalInBatchesAndIntact) {
     EXPECT_EQ(state.get_value(C::OWNER), Value("current"));
 }
 
+// Inside a nested query a stored record gains the query's name; a record the
+// caller still holds elsewhere is left as it was.
+TEST(ListenerStateOnNodes, NestedTaggingLeavesAHeldRecordAlone) {
+    using C = AntlrSetValue;
+    GlobalListenerState state;
+    state.set_value(C::NESTED_QUERY_NAME, Value("q"));
+    Value held = make_dict({{"function", Value("FEATURE_LITERAL")}});
+    state.set_value(C::REGISTER_FEATURE, held, std::string("h1"));
+    state.set_value(C::REGISTER_FEATURE, make_dict({{"function", Value("FEATURE_OR_FIELD_LITERAL")}}), std::string("h2"));
+    EXPECT_EQ(py_repr(held), "{'function': 'FEATURE_LITERAL'}");
+    EXPECT_EQ(py_repr(state.get_value(C::REGISTER_FEATURE, std::string("h1"))),
+              "[{'function': 'FEATURE_LITERAL', 'nested_query_name': 'q'}]");
+    EXPECT_EQ(py_repr(state.get_value(C::REGISTER_FEATURE, std::string("h2"))),
+              "[{'function': 'FIELD_LITERAL', 'nested_query_name': 'q'}]");
+}
+
 }  // namespace
 }  // namespace velmora
