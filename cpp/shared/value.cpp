@@ -487,6 +487,14 @@ void Dict::set(Value&& key, Value value) {
     append(std::move(key), std::move(value), hash);
 }
 
+Value& Dict::put(const Value& key, Value value) {
+    std::optional<size_t> hash;
+    size_t i = find(key, &hash);
+    if (i != npos) return items_[i].second = std::move(value);
+    append(key, std::move(value), hash);
+    return items_.back().second;
+}
+
 Value& Dict::get_or_add(const Value& key, Value value) {
     std::optional<size_t> hash;
     size_t i = find(key, &hash);

@@ -196,6 +196,8 @@ public:
     // Inserts or replaces; a replaced key keeps its position.
     void set(const Value& key, Value value);
     void set(Value&& key, Value value);
+    // As set(), and the value stored: valid until the next key is added or removed.
+    Value& put(const Value& key, Value value);
     // The value of the key, after appending it with `value` if absent.
     Value& get_or_add(const Value& key, Value value);
     // Appends a key the caller knows the map does not hold (the fields of
