@@ -10,6 +10,7 @@
 #include "shared/number_text.hpp"
 #include "shared/printed.hpp"
 #include "shared/value_codec.hpp"
+#include "translator/feature_builder/record_keys.hpp"
 #include "translator/local_function_loading.hpp"
 
 namespace velmora {
@@ -105,9 +106,9 @@ Value library_call(const Dict& antlr_feature, const std::string& written, const 
         named->set(Value(positions[i]), Value(param_to_expr(arguments[i], ids_to_exprs)));
     auto out = std::make_shared<Dict>();
     out->reserve(3);
-    out->append_new(Value("function"), Value(canonical));
-    out->append_new(Value("params"), Value(std::move(named)));
-    if (canonical != written) out->append_new(Value("original_function_name"), Value(written));
+    out->append_new(record_keys::function, Value(canonical));
+    out->append_new(record_keys::params, Value(std::move(named)));
+    if (canonical != written) out->append_new(record_keys::original_function_name, Value(written));
     return Value(std::move(out));
 }
 

@@ -86,11 +86,12 @@ const Dict& map_entry(const Value* entry, const char* what) {
 }
 
 // A map of the given keys, in their order, for the shape of log entries.
+// The keys are interned: an entry copies none of their texts.
 template <size_t N>
 Dict shape_of(const std::array<const char*, N>& keys) {
     Dict shape;
     shape.reserve(N);
-    for (const char* key : keys) shape.append_new(Value(key), Value());
+    for (const char* key : keys) shape.append_new(Value::interned(key), Value());
     return shape;
 }
 

@@ -140,19 +140,14 @@ std::optional<Value> tuple_of_positions(const RecordView& v) {
 std::optional<Value> tuple_of_positions(const Dict& d) {
     // A parameter's positions: only the four entries are looked for, in one
     // pass over the map, instead of every entry a record view reads.
-    static constexpr std::string_view kKeys[] = {"start_line", "start_column", "stop_line", "stop_column"};
+    static const TextKeys kKeys{"start_line", "start_column", "stop_line", "stop_column"};
+    const Value* found[4];
+    d.find_texts(kKeys, found);
     RecordView v;
-    const Value* RecordView::*const slots[] = {&RecordView::start_line, &RecordView::start_column,
-                                               &RecordView::stop_line, &RecordView::stop_column};
-    for (const auto& [key, value] : d.items()) {
-        if (!key.is_text()) continue;
-        const std::string& text = key.as_str();
-        for (size_t i = 0; i < 4; ++i)
-            if (text == kKeys[i]) {
-                v.*slots[i] = &value;
-                break;
-            }
-    }
+    v.start_line = found[0];
+    v.start_column = found[1];
+    v.stop_line = found[2];
+    v.stop_column = found[3];
     return tuple_of_positions(v);
 }
 
