@@ -134,9 +134,26 @@ bool all_plain(std::string_view text) {
 }
 
 void append_quoted(std::string& out, std::string_view text) {
-    if (all_plain(text)) {
-        // Most texts (keys, names, kinds) are nothing else: one write.
-        // One append, not a resize (which would first fill the bytes).
+    const size_t n = text.size();
+    if (n < 16) {
+        // Short texts (keys, kinds, names), most of all: checked and copied
+        // in one pass, then written with their quotes in one append.
+        char quoted[18];
+        quoted[0] = '"';
+        bool plain = true;
+        for (size_t i = 0; i < n; ++i) {
+            const unsigned char c = static_cast<unsigned char>(text[i]);
+            plain &= kPlainBytes.plain[c];
+            quoted[i + 1] = static_cast<char>(c);
+        }
+        if (plain) {
+            quoted[n + 1] = '"';
+            out.append(quoted, n + 2);
+            return;
+        }
+    } else if (all_plain(text)) {
+        // A longer text with nothing to escape: one write. One append,
+        // not a resize (which would first fill the bytes).
         char quoted[64];
         if (text.size() + 2 <= sizeof quoted) {
             quoted[0] = '"';

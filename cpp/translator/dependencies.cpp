@@ -13,6 +13,7 @@
 #include "shared/errors.hpp"
 #include "shared/exceptions.hpp"
 #include "shared/printed.hpp"
+#include "translator/dag/graph.hpp"
 #include "translator/local_function_loading.hpp"
 #include "translator/sql/feature_patterns.hpp"
 
@@ -570,15 +571,28 @@ std::vector<std::string> get_upstream_dependencies(const ValueList& nodes, Local
     // What the walk knows of each name it has met: one entry (and one
     // hashing) per name for both marks.
     enum : unsigned char { kVisited = 1, kInResults = 2 };
-    std::unordered_map<std::string, unsigned char> marks;
+    dag::NameTable met;
+    std::vector<unsigned char> marks;
+    // Read or written at once: a later call may move the marks.
+    auto mark_of = [&](const std::string& n) -> unsigned char& {
+        const size_t id = static_cast<size_t>(met.intern(n));
+        if (id >= marks.size()) marks.resize(id + 1, 0);
+        return marks[id];
+    };
     bool first_expansion = true;
+    Names deps;  // reused from name to name, with the room it has
     while (!stack.empty()) {
         std::string name = std::move(stack.back());
         stack.pop_back();
-        unsigned char& visiting = marks[name];
+        unsigned char& visiting = mark_of(name);
         if (visiting & kVisited) continue;
         visiting |= kVisited;
-        Names deps = compute_direct_dependencies(name, local_features, additional, follow_feature_literals);
+        if (additional == &fresh) {
+            const Names& found = direct_dependencies_of(name, local_features, *follow_feature_literals, deps);
+            if (&found != &deps) deps.assign(found.begin(), found.end());
+        } else {
+            deps = compute_direct_dependencies(name, local_features, additional, follow_feature_literals);
+        }
 
         // Loads what the dependencies need. The first expansion looks at the
         // whole container; later ones only at what each load added, which is
@@ -609,7 +623,7 @@ std::vector<std::string> get_upstream_dependencies(const ValueList& nodes, Local
         for (const auto& dep : deps) {
             if (dep.empty())
                 throw ApplicationException("DEPENDENCY-EMPTY-OR-NONE", "Dependency dep='' is empty or None.");
-            unsigned char& mark = marks[dep];
+            unsigned char& mark = mark_of(dep);
             if (mark & kVisited) continue;
             if (!(mark & kInResults)) {
                 mark |= kInResults;

@@ -39,6 +39,7 @@ RenderState::RenderState(const Program& p, const Dict* params_, const ParamLooku
         RenderScratch& scratch = spare.back();
         symbols_ = std::move(scratch.symbols);
         argument_lists_ = std::move(scratch.argument_lists);
+        frame_vars_ = std::move(scratch.frame_vars);
         spare.pop_back();
     }
     symbols_.resize(p.names.size());
@@ -53,7 +54,7 @@ RenderState::~RenderState() {
     // A rare long list is not kept for good.
     for (auto& list : argument_lists_)
         if (list->capacity() > kKeptArguments) ValueList().swap(*list);
-    spare.push_back(RenderScratch{std::move(symbols_), std::move(argument_lists_)});
+    spare.push_back(RenderScratch{std::move(symbols_), std::move(argument_lists_), std::move(frame_vars_)});
 }
 
 void RenderState::resolve(int id) {
@@ -480,7 +481,7 @@ void ForStmt::exec(Ctx& c, std::string& out) const {
         if (obj.is_dict()) {
             // A copy of the pairs, as the list items() returns holds them.
             std::vector<Dict::Item> pairs = obj.as_dict().items();
-            Frame frame(c.frame);
+            PooledFrame frame(c.state, c.frame);
             Ctx inner{c.state, &frame};
             const Target& key = target.items[0];
             const Target& value = target.items[1];
@@ -508,7 +509,7 @@ void ForStmt::exec(Ctx& c, std::string& out) const {
         iterated = &iter->eval(c, itmp);
     }
     const Value& iterable = *iterated;
-    Frame frame(c.frame);
+    PooledFrame frame(c.state, c.frame);
     Ctx inner{c.state, &frame};
     Value seq;
     if (iterable.is_sequence() && !filter) {
@@ -585,7 +586,7 @@ void AssignStmt::exec(Ctx& c, std::string&) const {
 
 void AssignBlockStmt::exec(Ctx& c, std::string&) const {
     // The block's own assignments stay inside it.
-    Frame frame(c.frame);
+    PooledFrame frame(c.state, c.frame);
     Ctx inner{c.state, &frame};
     std::string captured;
     exec_body(inner, body, captured);

@@ -21,8 +21,9 @@ namespace velmora::tmpl {
 // One scope of variables: the template's top level, one for-loop iteration
 // or one macro call. Lookups fall through to the parent.
 struct Frame {
+    using Vars = std::vector<std::pair<int, Value>>;
     Frame* parent = nullptr;
-    std::vector<std::pair<int, Value>> vars;
+    Vars vars;
 
     explicit Frame(Frame* p = nullptr) : parent(p) {}
     Value* find(int id) {
@@ -51,6 +52,7 @@ struct RenderScratch {
     };
     std::vector<Symbol> symbols;
     std::vector<std::unique_ptr<ValueList>> argument_lists;
+    std::vector<Frame::Vars> frame_vars;  // emptied, with their capacity
 };
 
 struct RenderState : std::enable_shared_from_this<RenderState> {
@@ -82,6 +84,21 @@ struct RenderState : std::enable_shared_from_this<RenderState> {
     }
     void give_back_argument_list() { argument_lists_[--argument_lists_used_]->clear(); }
 
+    // Storage for a loop's or block's variables, with the capacity an earlier
+    // frame left it: most loops of a rendering (and of the next renderings on
+    // this thread) then add their variables without allocating.
+    Frame::Vars take_frame_vars() {
+        if (frame_vars_.empty()) return {};
+        Frame::Vars vars = std::move(frame_vars_.back());
+        frame_vars_.pop_back();
+        return vars;
+    }
+    void give_back_frame_vars(Frame::Vars&& vars) {
+        constexpr size_t kKeptFrames = 16, kKeptVars = 16;
+        vars.clear();
+        if (frame_vars_.size() < kKeptFrames && vars.capacity() <= kKeptVars) frame_vars_.push_back(std::move(vars));
+    }
+
 private:
     void resolve(int id);
     // Both taken from a spare scratch of the thread and given back to it,
@@ -90,6 +107,20 @@ private:
     std::vector<RenderScratch::Symbol> symbols_;
     std::vector<std::unique_ptr<ValueList>> argument_lists_;
     size_t argument_lists_used_ = 0;
+    std::vector<Frame::Vars> frame_vars_;
+};
+
+// A frame whose variables live in storage taken from the rendering and given
+// back, emptied, when the frame ends.
+class PooledFrame : public Frame {
+public:
+    PooledFrame(RenderState& state, Frame* parent) : Frame(parent), state_(state) { vars = state.take_frame_vars(); }
+    ~PooledFrame() { state_.give_back_frame_vars(std::move(vars)); }
+    PooledFrame(const PooledFrame&) = delete;
+    PooledFrame& operator=(const PooledFrame&) = delete;
+
+private:
+    RenderState& state_;
 };
 
 struct Ctx {

@@ -139,6 +139,24 @@ struct JexprHelpers {
         return container_ == container && language_ == language ? values_ : nullptr;
     }
 
+    // The template of `function` through `getter`, looked up once per
+    // function: the renderers sharing these helpers share their getter, and
+    // one request's SQL writes the same few functions for many features.
+    // Only found templates are kept, so a lookup that fails fails each time.
+    FunctionTemplatePtr template_of(const std::string& function, const FunctionTemplateGetter& getter) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            for (const auto& [name, tpl] : templates_)
+                if (name == function) return tpl;
+        }
+        FunctionTemplatePtr tpl = getter(function);
+        if (tpl) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            templates_.emplace_back(function, tpl);
+        }
+        return tpl;
+    }
+
 private:
     static std::shared_ptr<const Dict> make(const LocalFeaturesPtr& container, LanguageEnum language) {
         static const Value is_list = callable("is_list", [](const ValueList& args, const Dict&) {
@@ -167,6 +185,7 @@ private:
     LocalFeaturesPtr container_;
     LanguageEnum language_{};
     std::shared_ptr<const Dict> values_;
+    std::vector<std::pair<std::string, FunctionTemplatePtr>> templates_;
 };
 
 // ------------------------------------------------------------------ explicit names
@@ -243,9 +262,16 @@ std::string render_node(const JexprSettings& s, const Value& node, const JexprCa
                                                                   "<class '" + class_name(node) + "'>");
     const std::string N = e->get_value_identifier();
     auto listed = [&N](const std::vector<std::string>& v) { return std::find(v.begin(), v.end(), N) != v.end(); };
+    // The container's own feature, when the feature test finds one: the
+    // inline form below takes it rather than looking the name up again.
+    FeaturePtr held;
+    auto is_feature_here = [&] {
+        held = lf.get(N);
+        return held || is_feature(N, lf);
+    };
     bool reference = listed(call.forced_explicit_nodes) ||
                      (call.check_explicit_node && s.explicit_nodes && s.explicit_nodes->contains(N)) ||
-                     !is_feature(N, lf);
+                     !is_feature_here();
     if (!reference && s.layer_for_feature_min) {
         const Value* l = s.layer_for_feature_min->get_text(N);
         reference = l && !(*l == Value(call.layer));
@@ -259,12 +285,17 @@ std::string render_node(const JexprSettings& s, const Value& node, const JexprCa
     // A chain of features written inline nests one rendering per feature, so
     // the depth is bounded rather than left to the call stack.
     ExpansionDepth depth(N);
-    const FeaturePtr feature = get_feature(N, lf);
+    FeaturePtr feature;
+    if (held) {
+        // What get_feature does for a feature the container holds.
+        check_feature_name(N);
+        feature = std::move(held);
+    } else {
+        feature = get_feature(N, lf);
+    }
     const std::string& function = feature->function;
     if (!s.get_function_template_func)
         throw ApplicationException("JEXPR-TEMPLATE-FACTORY-REQUIRED", "get_function_template_func is required");
-    FunctionTemplatePtr tpl = (*s.get_function_template_func)(function);
-    if (!tpl) throw ApplicationException("JEXPR-CANNOT-FIND-TEMPLATE", "Can't find template for identifier=" + quoted(N));
     // The local fields of a list transformation come with its own writer;
     // until then its template sees the request's container.
     LocalFeaturesPtr container = s.local_features;
@@ -275,6 +306,10 @@ std::string render_node(const JexprSettings& s, const Value& node, const JexprCa
         cache = std::make_shared<JexprHelpers>();
         helpers = cache->for_renderer(container, *language);
     }
+    // The getter belongs to `s`: only helpers bound to `s` keep its templates.
+    FunctionTemplatePtr tpl = cache == s.helpers ? cache->template_of(function, *s.get_function_template_func)
+                                                 : (*s.get_function_template_func)(function);
+    if (!tpl) throw ApplicationException("JEXPR-CANNOT-FIND-TEMPLATE", "Can't find template for identifier=" + quoted(N));
 
     if (tpl->is_not_supported() || tpl->source().starts_with("[***"))
         throw ApplicationException("EARLY-SQL-EVALUATION-FAILURE", "SQL output for identifier=" + quoted(N) +
@@ -318,10 +353,12 @@ std::string render_node(const JexprSettings& s, const Value& node, const JexprCa
                 return Value("Some(" + jexpr_render(nested, *param, try_call) + ")");
             });
         } else if (name == "p"sv) {
-            out = callable("p", [N, container](const ValueList& args, const Dict& kwargs) {
+            // The feature is the one get_feature_param would look up by its
+            // name in the container: taken as it is.
+            out = callable("p", [N, feature](const ValueList& args, const Dict& kwargs) {
                 const Value* name = call_arg(args, kwargs, 0, "param_name");
                 if (!name) throw TypeError("p() missing 1 required positional argument: 'param_name'");
-                return Value(std::static_pointer_cast<Object>(get_feature_param(N, feature_name_text(*name), *container)));
+                return Value(std::static_pointer_cast<Object>(get_param_of_feature(*feature, N, feature_name_text(*name))));
             });
         } else if (name == "identifier"sv) {
             out = Value(N);

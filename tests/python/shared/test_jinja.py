@@ -101,6 +101,25 @@ def test_render_takes_parameters_by_keyword_only_and_leaves_the_callers_map_alon
         compiled.render(params)
 
 
+@pytest.mark.parametrize(
+    "text",
+    [
+        "",
+        "SELECT 1",
+        "SELECT a_much_longer_column_name AS x FROM t",  # whole 8-byte words
+        "caf\u00e9",  # two-byte character last, after a short run
+        "SELECT 'na\u00efve' AS x, 1 AS y",  # inside the 8-byte words
+        "\U0001f600 first, then ASCII text longer than a word",
+        "\x7f\x01 control bytes stay ASCII",
+    ],
+)
+def test_rendered_text_reaches_the_host_unchanged(text):
+    # The template's own text and a parameter's text both pass through.
+    assert TemplateCompiled(text).render() == text
+    assert TemplateCompiled("{{ value }}").render(value=text) == text
+    assert TemplateCompiled("[{{ value }}]").render(value=text) == f"[{text}]"
+
+
 def test_globals_registered_from_the_host_reach_templates():
     jinja_env.globals["TEST_ONLY_MAX_DAYS"] = 56
     jinja_env.globals.update(TEST_ONLY_HASH=lambda key: f"HASH({key})")
