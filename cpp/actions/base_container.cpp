@@ -29,31 +29,14 @@ std::vector<std::string> names_to_select(const GetFeatureDetailsFromAntlrActions
                                          const std::vector<std::string>& options) {
     std::vector<std::string> selected;
     std::vector<std::string> stars;
-    // One pass: each record's entries are read in place, without copies,
-    // and the three read here are found in one walk over its entries.
-    static constexpr std::string_view kToSelect = "to_select", kName = "feature_absolute_name", kValue = "value";
-    static_assert(kToSelect.size() != kName.size() && kName.size() != kValue.size() && kValue.size() != kToSelect.size());
+    // Each record's entries are read in place, without copies, and the three
+    // read here are found in one walk over its entries.
+    static const TextKeys kKeys{"to_select", "feature_absolute_name", "value"};
     for (const Value& record : fd.antlr_features.items()) {
         if (!record.is_dict()) continue;
-        const Value *to_select = nullptr, *name = nullptr, *value = nullptr;
-        for (const auto& [key, entry] : record.as_dict().items()) {
-            // Only a text key equals a text key (an enumeration member by its
-            // text); the three keys differ in length, which tells most apart.
-            if (!key.is_text()) continue;
-            const std::string& text = key.as_str();
-            switch (text.size()) {
-                case kToSelect.size():
-                    if (text == kToSelect) to_select = &entry;
-                    break;
-                case kName.size():
-                    if (text == kName) name = &entry;
-                    break;
-                case kValue.size():
-                    if (text == kValue) value = &entry;
-                    break;
-                default: break;
-            }
-        }
+        const Value* found[3];
+        record.as_dict().find_texts(kKeys, found);
+        const auto [to_select, name, value] = found;
         if (to_select && to_select->truthy() && name && name->is_str()) selected.push_back(name->as_str());
         if (value && value->is_str() && starts_with(value->as_str(), "*")) stars.push_back(value->as_str());
     }

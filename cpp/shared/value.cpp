@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <mutex>
 #include <stdexcept>
+#include <unordered_set>
 
 #include "shared/errors.hpp"
 #include "shared/host_container.hpp"
@@ -127,6 +129,22 @@ Value Value::tuple(ValueList items) {
 
 Value Value::dict() { return Value(std::make_shared<Dict>()); }
 
+Value Value::interned(std::string_view text) {
+    // Never released: a Value of a text may outlive any owner but the process.
+    static std::mutex mutex;
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view t) const { return std::hash<std::string_view>{}(t); }
+    };
+    static auto* texts = new std::unordered_set<std::string, TextHash, std::equal_to<>>();
+    std::lock_guard lock(mutex);
+    auto it = texts->find(text);
+    if (it == texts->end()) it = texts->emplace(text).first;
+    Value v;
+    v.v_ = InternedText{&*it};
+    return v;
+}
+
 bool Value::is_list() const { return is_sequence() && !sequence()->is_tuple; }
 bool Value::is_tuple() const { return is_sequence() && sequence()->is_tuple; }
 
@@ -157,7 +175,7 @@ bool Value::truthy() const {
         case Kind::Bool: return as_bool();
         case Kind::Int: return std::get<int64_t>(v_) != 0;
         case Kind::Float: return std::get<double>(v_) != 0.0;
-        case Kind::Str: return !std::get<std::string>(v_).empty();
+        case Kind::Str: return !if_str()->empty();
         case Kind::Enum: return true;
         case Kind::List:
         case Kind::Tuple: return !items().empty();
@@ -196,8 +214,8 @@ std::optional<int64_t> exact_integer(double d) {
 
 bool operator==(const Value& a, const Value& b) {
     // Texts are by far the most common dict keys.
-    if (const auto* x = std::get_if<std::string>(&a.v_))
-        if (const auto* y = std::get_if<std::string>(&b.v_)) return *x == *y;
+    if (const std::string* x = a.if_str())
+        if (const std::string* y = b.if_str()) return x == y || *x == *y;
     if (const auto* x = std::get_if<EnumMember>(&a.v_))
         if (const auto* y = std::get_if<EnumMember>(&b.v_))
             if (x->info == y->info) return x->index == y->index;
@@ -381,28 +399,7 @@ size_t probe(const std::vector<Dict::Slot>& slots, const std::vector<Dict::Item>
     }
 }
 
-// Whether `n` characters at `a` and at `b` are the same. Keys are short:
-// up to sixteen characters are compared by two overlapping loads of each,
-// which covers every character, without a call to compare them.
-[[gnu::always_inline]] inline bool same_chars(const char* a, const char* b, size_t n) {
-    auto load8 = [](const char* p) {
-        uint64_t v;
-        std::memcpy(&v, p, sizeof v);
-        return v;
-    };
-    auto load4 = [](const char* p) {
-        uint32_t v;
-        std::memcpy(&v, p, sizeof v);
-        return v;
-    };
-    if (n >= 8) {
-        if (n > 16) return std::memcmp(a, b, n) == 0;
-        return load8(a) == load8(b) && load8(a + n - 8) == load8(b + n - 8);
-    }
-    if (n >= 4) return load4(a) == load4(b) && load4(a + n - 4) == load4(b + n - 4);
-    // One to three characters: the first, the middle and the last cover them.
-    return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
-}
+using value_detail::same_chars;
 
 [[gnu::always_inline]] inline bool is_text_key(const Value& key, std::string_view text) {
     // Most keys met are texts of another length or another first letter:
@@ -462,6 +459,38 @@ const Value* Dict::get_text(std::string_view text) const {
     return i == npos ? nullptr : &items_[i].second;
 }
 
+TextKeys::TextKeys(std::initializer_list<std::string_view> texts) {
+    if (texts.size() > kMost) throw std::length_error("at most 32 texts are looked up together");
+    std::copy(texts.begin(), texts.end(), texts_.begin());
+    size_ = texts.size();
+    std::array<size_t, kShortest + 1> count{};
+    for (size_t i = 0; i < size_; ++i)
+        if (texts_[i].size() < kShortest) {
+            ++count[texts_[i].size()];
+            lengths_ |= uint64_t{1} << texts_[i].size();
+        }
+    size_t at = 0;
+    for (size_t n = 0; n < kShortest; ++n) {
+        first_[n] = static_cast<uint8_t>(at);
+        at += count[n];
+    }
+    first_[kShortest] = static_cast<uint8_t>(at);
+    std::array<size_t, kShortest + 1> next{};
+    std::copy(first_.begin(), first_.end(), next.begin());
+    for (size_t i = 0; i < size_; ++i)
+        if (texts_[i].size() < kShortest) by_length_[next[texts_[i].size()]++] = static_cast<uint8_t>(i);
+}
+
+size_t TextKeys::long_index_of(std::string_view text) const {
+    for (size_t i = 0; i < size_; ++i)
+        if (texts_[i] == text) return i;
+    return npos;
+}
+
+void Dict::find_texts_one_by_one(const TextKeys& keys, const Value** found) const {
+    for (size_t i = 0; i < keys.size(); ++i) found[i] = get_text(keys.text(i));
+}
+
 Value Dict::get_or(const Value& key, Value fallback) const {
     const Value* v = get(key);
     return v ? *v : fallback;
@@ -485,6 +514,14 @@ void Dict::set(Value&& key, Value value) {
         return;
     }
     append(std::move(key), std::move(value), hash);
+}
+
+Value& Dict::put(const Value& key, Value value) {
+    std::optional<size_t> hash;
+    size_t i = find(key, &hash);
+    if (i != npos) return items_[i].second = std::move(value);
+    append(key, std::move(value), hash);
+    return items_.back().second;
 }
 
 Value& Dict::get_or_add(const Value& key, Value value) {

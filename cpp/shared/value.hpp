@@ -4,8 +4,10 @@
 // enumeration members) so that printed forms and equality match the host.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -52,6 +54,12 @@ struct EnumMember {
     bool operator==(const EnumMember& o) const { return info == o.info && index == o.index; }
 };
 
+// A text held once for the whole process: a Value of one is a str whose
+// copies share the text instead of copying it (see Value::interned).
+struct InternedText {
+    const std::string* text;
+};
+
 class Value {
 public:
     enum class Kind { None, Bool, Int, Float, Str, List, Tuple, Dict, Enum, Object };
@@ -74,6 +82,11 @@ public:
     template <class T, class = std::enable_if_t<std::is_base_of_v<Object, T>>>
     Value(std::shared_ptr<T> o) : Value(std::static_pointer_cast<Object>(std::move(o))) {}
 
+    // A str of the text, held once for the process: copying the Value copies
+    // no characters. For the texts a program writes again and again (the
+    // keys of its records); it equals, hashes and prints as any str.
+    static Value interned(std::string_view text);
+
     static Value list(ValueList items = {});
     static Value tuple(ValueList items = {});
     static Value dict();
@@ -84,7 +97,7 @@ public:
     bool is_int() const { return std::holds_alternative<int64_t>(v_); }
     bool is_float() const { return std::holds_alternative<double>(v_); }
     bool is_number() const { return is_int() || is_float() || is_bool(); }
-    bool is_str() const { return std::holds_alternative<std::string>(v_); }
+    bool is_str() const { return v_.index() == kStringIndex || v_.index() == kInternedIndex; }
     bool is_enum() const { return std::holds_alternative<EnumMember>(v_); }
     // Text or enumeration member: both behave as their text.
     bool is_text() const { return is_str() || is_enum(); }
@@ -99,11 +112,15 @@ public:
     double as_double() const;
     // The text of a string, or the value text of an enumeration member.
     const std::string& as_str() const {
-        if (const std::string* s = std::get_if<std::string>(&v_)) return *s;
+        if (const std::string* s = if_str()) return *s;
         return non_str_text();
     }
     // The string held, or null for any other kind (an enumeration member too).
-    const std::string* if_str() const { return std::get_if<std::string>(&v_); }
+    const std::string* if_str() const {
+        if (const std::string* s = std::get_if<std::string>(&v_)) return s;
+        if (const InternedText* t = std::get_if<InternedText>(&v_)) return t->text;
+        return nullptr;
+    }
     const EnumMember& as_enum() const { return std::get<EnumMember>(v_); }
     ValueList& items() const;  // list or tuple elements
     const std::shared_ptr<Sequence>& sequence() const { return std::get<std::shared_ptr<Sequence>>(v_); }
@@ -132,8 +149,10 @@ private:
     // The TypeError of items() or as_dict() on a value of another kind.
     [[noreturn]] void refuse_kind(const char* expected) const;
     std::variant<std::monostate, bool, int64_t, double, std::string, std::shared_ptr<Sequence>,
-                 std::shared_ptr<Dict>, EnumMember, std::shared_ptr<Object>>
+                 std::shared_ptr<Dict>, EnumMember, std::shared_ptr<Object>, InternedText>
         v_;
+    static constexpr size_t kStringIndex = 4;
+    static constexpr size_t kInternedIndex = 9;
 };
 
 inline Value::Kind Value::kind() const {
@@ -146,12 +165,72 @@ inline Value::Kind Value::kind() const {
         case 5: return sequence()->is_tuple ? Kind::Tuple : Kind::List;
         case 6: return Kind::Dict;
         case 7: return Kind::Enum;
-        default: return Kind::Object;
+        case 8: return Kind::Object;
+        default: return Kind::Str;
     }
 }
 
 struct ValueHash {
     size_t operator()(const Value& v) const { return v.hash(); }
+};
+
+namespace value_detail {
+
+// Whether `n` characters at `a` and at `b` are the same. Keys are short:
+// up to sixteen characters are compared by two overlapping loads of each,
+// which covers every character, without a call to compare them.
+[[gnu::always_inline]] inline bool same_chars(const char* a, const char* b, size_t n) {
+    auto load8 = [](const char* p) {
+        uint64_t v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    };
+    auto load4 = [](const char* p) {
+        uint32_t v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    };
+    if (n >= 8) {
+        if (n > 16) return std::memcmp(a, b, n) == 0;
+        return load8(a) == load8(b) && load8(a + n - 8) == load8(b + n - 8);
+    }
+    if (n >= 4) return load4(a) == load4(b) && load4(a + n - 4) == load4(b + n - 4);
+    // One to three characters: the first, the middle and the last cover them.
+    return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
+}
+
+}  // namespace value_detail
+
+// Texts looked up together in a map (Dict::find_texts). Made once per set of
+// texts: the texts it is given must outlive it (literals).
+class TextKeys {
+public:
+    static constexpr size_t npos = static_cast<size_t>(-1);
+    static constexpr size_t kMost = 32;
+    TextKeys(std::initializer_list<std::string_view> texts);
+    size_t size() const { return size_; }
+    std::string_view text(size_t i) const { return texts_[i]; }
+    // The place of `text` among the texts, or npos. A text is compared with
+    // the few of its length only.
+    [[gnu::always_inline]] size_t index_of(std::string_view text) const {
+        const size_t n = text.size();
+        if (n >= kShortest) return long_index_of(text);
+        if (!(lengths_ >> n & 1)) return npos;
+        for (size_t at = first_[n], end = first_[n + 1]; at < end; ++at) {
+            const size_t i = by_length_[at];
+            if (value_detail::same_chars(texts_[i].data(), text.data(), n)) return i;
+        }
+        return npos;
+    }
+
+private:
+    static constexpr size_t kShortest = 64;  // texts this long or longer are compared one by one
+    size_t long_index_of(std::string_view text) const;
+    std::array<std::string_view, kMost> texts_{};
+    size_t size_ = 0;
+    uint64_t lengths_ = 0;                      // bit n: a text of n characters
+    std::array<uint8_t, kMost> by_length_{};    // places of the texts, the shorter first
+    std::array<uint8_t, kShortest + 1> first_{};  // where the texts of each length start in by_length_
 };
 
 // Insertion-ordered map with host-equality keys.
@@ -193,9 +272,32 @@ public:
     // As get() of a Value holding the text, without making one.
     Value* get_text(std::string_view key);
     const Value* get_text(std::string_view key) const;
+    // As get_text() of each of `keys`: found[i] receives the value of the
+    // i-th text, or null. A short map is read in one pass over its entries,
+    // which costs less than a lookup per text.
+    void find_texts(const TextKeys& keys, const Value** found) const {
+        for (size_t i = 0; i < keys.size(); ++i) found[i] = nullptr;
+        // A long map is asked once per text; a short one is read once.
+        if (!slots_.empty() && items_.size() > 4 * keys.size()) return find_texts_one_by_one(keys, found);
+        for (const auto& [key, value] : items_) {
+            // Only a text key equals a text (an enumeration member by its text).
+            const std::string* text = key.if_str();
+            if (!text) {
+                if (!key.is_enum()) continue;
+                text = &key.as_str();
+            }
+            const size_t at = keys.index_of(*text);
+            if (at != TextKeys::npos) found[at] = &value;
+        }
+    }
+    void find_texts(const TextKeys& keys, Value** found) {
+        std::as_const(*this).find_texts(keys, const_cast<const Value**>(found));
+    }
     // Inserts or replaces; a replaced key keeps its position.
     void set(const Value& key, Value value);
     void set(Value&& key, Value value);
+    // As set(), and the value stored: valid until the next key is added or removed.
+    Value& put(const Value& key, Value value);
     // The value of the key, after appending it with `value` if absent.
     Value& get_or_add(const Value& key, Value value);
     // Appends a key the caller knows the map does not hold (the fields of
@@ -246,6 +348,7 @@ private:
     // `hash`, when given, receives the key's hash if the index needed it.
     size_t find(const Value& key, std::optional<size_t>* hash = nullptr) const;
     size_t find_text(std::string_view text, std::optional<size_t>* hash = nullptr) const;
+    void find_texts_one_by_one(const TextKeys& keys, const Value** found) const;
     void reindex();
     void index_item(size_t at, size_t hash);
     // Appends a key that find() did not find.

@@ -10,6 +10,7 @@
 #include "shared/number_text.hpp"
 #include "shared/printed.hpp"
 #include "shared/value_codec.hpp"
+#include "translator/feature_builder/record_keys.hpp"
 #include "translator/local_function_loading.hpp"
 
 namespace velmora {
@@ -81,13 +82,17 @@ Value extract_location(const Dict& antlr_feature) {
     return Value::list();
 }
 
-Value extract_library_call(const Dict& antlr_feature, const Value& params, const Dict& ids_to_exprs,
-                           const std::string& feature_name) {
-    const std::string written = Codec<std::string>::from(required(antlr_feature, "function"), ArgSite{"function"});
-    const std::string canonical = get_canonical_function_name(written);
+namespace {
+
+// The library-call form, for a name the registry found as `found`.
+Value library_call(const Dict& antlr_feature, const std::string& written, const ConstFunctionConfigPtr& found,
+                   const Value& params, const Dict& ids_to_exprs, const std::string& feature_name) {
+    const std::string& canonical = found->name;
     // The positions are read in place from the function's configuration, which
     // the pointer keeps alive: a copy of the list cost a string per position.
-    const ConstFunctionConfigPtr config = require_function_config(canonical);
+    // An alias is looked up again by its function's own name, which a
+    // request's function of that name stands in for.
+    const ConstFunctionConfigPtr config = canonical == written ? found : require_function_config(canonical);
     const std::vector<std::string>& positions = config->positions;
     ValueList& arguments = arguments_of(params);
     if (arguments.size() > positions.size())
@@ -95,13 +100,26 @@ Value extract_library_call(const Dict& antlr_feature, const Value& params, const
                                      static_cast<int64_t>(arguments.size()), extract_location(antlr_feature),
                                      feature_name);
     arguments.resize(positions.size());
-    Value named = Value::dict();
-    named.as_dict().reserve(positions.size());
+    auto named = std::make_shared<Dict>();
+    named->reserve(positions.size());
     for (size_t i = 0; i < positions.size(); ++i)
-        named.as_dict().set(Value(positions[i]), Value(param_to_expr(arguments[i], ids_to_exprs)));
-    Value out = make_dict({{"function", Value(canonical)}, {"params", named}});
-    if (canonical != written) out.as_dict().set(Value("original_function_name"), Value(written));
-    return out;
+        named->set(Value(positions[i]), Value(param_to_expr(arguments[i], ids_to_exprs)));
+    auto out = std::make_shared<Dict>();
+    out->reserve(3);
+    out->append_new(record_keys::function, Value(canonical));
+    out->append_new(record_keys::params, Value(std::move(named)));
+    if (canonical != written) out->append_new(record_keys::original_function_name, Value(written));
+    return Value(std::move(out));
+}
+
+}  // namespace
+
+Value extract_library_call(const Dict& antlr_feature, const Value& params, const Dict& ids_to_exprs,
+                           const std::string& feature_name) {
+    const std::string written = Codec<std::string>::from(required(antlr_feature, "function"), ArgSite{"function"});
+    ConstFunctionConfigPtr found = function_registry()->find(written);
+    if (!found) get_canonical_function_name(written);  // the refusal of an unknown name
+    return library_call(antlr_feature, written, found, params, ids_to_exprs, feature_name);
 }
 
 Value extract_udf_call(const Dict& antlr_feature, const Value& params, const Dict& ids_to_exprs) {
@@ -118,8 +136,9 @@ Value extract_function_call(const Value& antlr_feature, const Dict& ids_to_exprs
     const Dict& record = antlr_feature.as_dict();
     const Value& params = required(record, "params");
     const std::string function = Codec<std::string>::from(required(record, "function"), ArgSite{"function"});
-    if (is_function_registered_or_alias(function))
-        return extract_library_call(record, params, ids_to_exprs, feature_name);
+    // One lookup tells a library call and gives its configuration.
+    if (ConstFunctionConfigPtr found = function_registry()->find(function))
+        return library_call(record, function, found, params, ids_to_exprs, feature_name);
     return extract_udf_call(record, params, ids_to_exprs);
 }
 

@@ -86,11 +86,12 @@ const Dict& map_entry(const Value* entry, const char* what) {
 }
 
 // A map of the given keys, in their order, for the shape of log entries.
+// The keys are interned: an entry copies none of their texts.
 template <size_t N>
 Dict shape_of(const std::array<const char*, N>& keys) {
     Dict shape;
     shape.reserve(N);
-    for (const char* key : keys) shape.append_new(Value(key), Value());
+    for (const char* key : keys) shape.append_new(Value::interned(key), Value());
     return shape;
 }
 
@@ -181,7 +182,6 @@ Value absolute_names_of(const std::vector<RecordView>& antlr_features) {
 
     static const Dict kMappingShape = shape_of<5>(
         {"original_name", "new_system_resolved", "legacy_format_output", "antlr_namespace", "is_with_feature"});
-    Value mapping = Value::dict();
     for (const RecordView& record : antlr_features) {
         record_of(record);
         if (!is_identifier_record(record)) continue;
@@ -190,13 +190,18 @@ Value absolute_names_of(const std::vector<RecordView>& antlr_features) {
         if (!non_empty_text(used) || !non_empty_text(node_id)) continue;
         const Value* absolute = resolved_value.as_dict().get(*used);
         if (!absolute) continue;
-        const std::string cut = without_prefix(absolute->as_str());
-        mapping.as_dict().set(*node_id, Value(cut));
         const size_t logged = antlr_mapping.as_dict().size();
         antlr_mapping.as_dict().set(
-            *node_id, log_entry<5>(kMappingShape, {*used, *absolute, Value(cut), entry_or(record.namespace_),
+            *node_id, log_entry<5>(kMappingShape, {*used, *absolute, Value(without_prefix(absolute->as_str())),
+                                                  entry_or(record.namespace_),
                                                   Value(logged < specs.size() && specs[logged].is_with_feature)}));
     }
+    // The mapping has the log's keys in the log's order, each with the name
+    // its entry logs: it shares the log's index instead of hashing every
+    // node id once more.
+    static constexpr size_t kLoggedName = 2;  // "legacy_format_output"
+    const Value mapping(std::make_shared<Dict>(antlr_mapping.as_dict().with_values(
+        [](const Value& entry) { return entry.as_dict().items()[kLoggedName].second; })));
     log.as_dict().set(record_keys::summary,
                       make_dict({{"total_antlr_features", Value(static_cast<int64_t>(antlr_features.size()))},
                                  {"feature_identifiers", Value(identifiers)},
@@ -241,25 +246,29 @@ std::vector<RecordView> add_absolute_names_to_records(const Value& antlr_feature
         entries_at.push_back(view.dict->items().data());
     }
     const Value mapping = absolute_names_of(top_level);
+    // Where each record holds its absolute name, when it gained one.
+    std::vector<const Value*> absolute_at(records.size(), nullptr);
     for (size_t i = 0; i < records.size(); ++i) {
         Dict& d = records[i].as_dict();
         const std::optional<Value>& node_id = node_ids[i];
         if (!node_id) throw KeyError("'feature_name'");
         const Value* name = mapping.as_dict().get(*node_id);
         if (!name) continue;
-        std::string absolute = name->as_str();
-        if (absolute.compare(0, 5, "MAIN.") == 0) absolute = absolute.substr(5);
-        d.set(record_keys::feature_absolute_name, Value(absolute));
+        const std::string& absolute = name->as_str();
+        absolute_at[i] = &d.put(record_keys::feature_absolute_name,
+                                Value(absolute.compare(0, 5, "MAIN.") == 0 ? absolute.substr(5) : absolute));
     }
     // The views serve the next reader: a record whose entries stayed in
     // place (room is usually made for the new entry) only gains the pointer
-    // to its absolute name; one whose entries moved is read again.
+    // to its absolute name; one whose entries moved is read again. A record
+    // listed twice takes the pointer of its later place, which points into
+    // it as well.
     for (size_t i = 0; i < views.size(); ++i) {
         const Dict& d = *views[i].dict;
-        if (d.items().data() == entries_at[i])
-            views[i].feature_absolute_name = d.get_text("feature_absolute_name");
-        else
+        if (d.items().data() != entries_at[i])
             views[i] = view_of_record(records[i]);
+        else if (absolute_at[i])
+            views[i].feature_absolute_name = absolute_at[i];
     }
     return views;
 }

@@ -140,19 +140,14 @@ std::optional<Value> tuple_of_positions(const RecordView& v) {
 std::optional<Value> tuple_of_positions(const Dict& d) {
     // A parameter's positions: only the four entries are looked for, in one
     // pass over the map, instead of every entry a record view reads.
-    static constexpr std::string_view kKeys[] = {"start_line", "start_column", "stop_line", "stop_column"};
+    static const TextKeys kKeys{"start_line", "start_column", "stop_line", "stop_column"};
+    const Value* found[4];
+    d.find_texts(kKeys, found);
     RecordView v;
-    const Value* RecordView::*const slots[] = {&RecordView::start_line, &RecordView::start_column,
-                                               &RecordView::stop_line, &RecordView::stop_column};
-    for (const auto& [key, value] : d.items()) {
-        if (!key.is_text()) continue;
-        const std::string& text = key.as_str();
-        for (size_t i = 0; i < 4; ++i)
-            if (text == kKeys[i]) {
-                v.*slots[i] = &value;
-                break;
-            }
-    }
+    v.start_line = found[0];
+    v.start_column = found[1];
+    v.stop_line = found[2];
+    v.stop_column = found[3];
     return tuple_of_positions(v);
 }
 
@@ -234,19 +229,20 @@ Value name_table(const ValueList& records, const std::vector<RecordView>& views,
         const bool is_extract = RecordView::is_text(v.function, "EXTRACT");
         std::string name =
             create_unnamed_name(*v.record, node_id, is_extract, v.nested_query_name != nullptr, selected_ids, index);
-        if (!is_extract) {
+        // The name is claimed as it is looked for: a name free, or held by
+        // this node already, is settled in one lookup.
+        const auto [claimed, fresh] = owner.try_emplace(name, node_id);
+        if (!is_extract && !fresh && claimed->second != node_id) {
             auto taken = [&](const std::string& candidate) {
                 const auto it = owner.find(candidate);
                 return it != owner.end() && it->second != node_id;
             };
-            if (taken(name)) {
-                const std::string id = py_str(node_id);  // "ID_" and the whole hash
-                const std::string base = name.substr(0, name.rfind('_') + 1) + (id.size() > 3 ? id.substr(3) : id);
-                name = base;
-                for (int i = 2; taken(name); ++i) name = base + "_" + std::to_string(i);
-            }
+            const std::string id = py_str(node_id);  // "ID_" and the whole hash
+            const std::string base = name.substr(0, name.rfind('_') + 1) + (id.size() > 3 ? id.substr(3) : id);
+            name = base;
+            for (int i = 2; taken(name); ++i) name = base + "_" + std::to_string(i);
+            owner.emplace(name, node_id);
         }
-        owner.emplace(name, node_id);
         n.set(node_id, Value(std::move(name)));
     }
     for (const RecordView& v : views) {
@@ -330,14 +326,15 @@ ExprPtr literal_expr(const Value& record, const Dict& entity_mapping) {
 // Step 3: the expressions of identifiers and literals.
 Value expression_table(const std::vector<RecordView>& views, const Dict& entity_mapping) {
     Value exprs = Value::dict();
+    exprs.as_dict().reserve(views.size());
     for (const RecordView& v : views) {
-        const Dict& d = *v.dict;
         if (RecordView::truthy(v.as_name)) continue;
         const Value& function = required(v.function, record_keys::function);
         ExprPtr expr;
         if (is_one_of(function, kIdentifierKinds)) {
             expr = Expression::Identifier(absolute_name_of(v, v.feature_used));
-            if (dict_entry(d, record_keys::stylistic_details).as_dict().get_or(record_keys::quoted).truthy())
+            if (const Value& details = dict_entry(v.stylistic_details, record_keys::stylistic_details);
+                details.as_dict().get_or(record_keys::quoted).truthy())
                 expr->stylistic_details = make_dict({{"quote_style", Value("DOUBLE_QUOTE")}});
         } else if (is_one_of(function, kLiteralKinds)) {
             expr = literal_expr(*v.record, entity_mapping);
@@ -606,8 +603,9 @@ FeaturesFromRecords get_features_from_antlr_features(const ValueList& antlr_feat
     const Dict entity_mapping = entity_mapping_of(views);
     out.ids_to_exprs = expression_table(views, entity_mapping);
     Dict& exprs = out.ids_to_exprs.as_dict();
+    // A key found absent is appended without a second look.
     for (const auto& [id, name] : names.items())
-        if (!exprs.contains(id)) exprs.set(id, Value(Expression::Identifier(name.as_str())));
+        if (!exprs.contains(id)) exprs.append_new(id, Value(Expression::Identifier(name.as_str())));
 
     for (const RecordView& v : views) {
         const Dict& d = *v.dict;

@@ -140,29 +140,10 @@ struct RecordSlots {
 };
 
 RecordSlots slots_of(Dict& d) {
-    RecordSlots at;
-    for (auto& [key, value] : d.items()) {
-        // A key equals a text when it is that text or an enumeration member
-        // of it, as the map's own lookup tells.
-        if (!key.is_text()) continue;
-        // By length first: most keys of a record have none of these lengths.
-        const std::string_view text = key.as_str();
-        switch (text.size()) {
-            case 9:
-                if (text == "query_num") at.query_num = &value;
-                else if (text == "to_select") at.to_select = &value;
-                break;
-            case 10:
-                if (text == "properties") at.properties = &value;
-                break;
-            case 12:
-                if (text == "feature_used") at.feature_used = &value;
-                else if (text == "feature_name") at.feature_name = &value;
-                break;
-            default: break;
-        }
-    }
-    return at;
+    static const TextKeys kKeys{"properties", "query_num", "to_select", "feature_used", "feature_name"};
+    Value* found[5];
+    d.find_texts(kKeys, found);
+    return RecordSlots{found[0], found[1], found[2], found[3], found[4]};
 }
 
 }  // namespace

@@ -1,58 +1,59 @@
 // Keys of the parsed feature records (and of the maps the builder writes),
 // each made once: a lookup by a key written as text would build a fresh key
-// on every call, and allocate one for the longer names.
+// on every call, and allocate one for the longer names. They are interned:
+// a map that gains one of them copies no text.
 #pragma once
 
 #include "shared/value.hpp"
 
 namespace velmora::record_keys {
 
-inline const Value action_type{"action_type"};
-inline const Value alias{"alias"};
-inline const Value as_fields{"as_fields"};
-inline const Value as_name{"as_name"};
-inline const Value chaining_operator{"chaining_operator"};
-inline const Value context{"context"};
-inline const Value declaration_order{"declaration_order"};
-inline const Value expression{"expression"};
-inline const Value feature_absolute_name{"feature_absolute_name"};
-inline const Value feature_name{"feature_name"};
-inline const Value feature_used{"feature_used"};
-inline const Value features{"features"};
-inline const Value fields{"fields"};
-inline const Value from{"from"};
-inline const Value function{"function"};
-inline const Value group_by{"group_by"};
-inline const Value literal_text{"literal_text"};
-inline const Value meta{"meta"};
-inline const Value name{"name"};
-inline const Value namespace_{"namespace"};
-inline const Value namespace_context{"namespace_context"};
-inline const Value namespace_in{"namespace_in"};
-inline const Value namespace_used{"namespace_used"};
-inline const Value namespace_used_multiple{"namespace_used_multiple"};
-inline const Value nested_query_name{"nested_query_name"};
-inline const Value original_function_name{"original_function_name"};
-inline const Value param_positions{"param_positions"};
-inline const Value params{"params"};
-inline const Value position_info{"position_info"};
-inline const Value properties{"properties"};
-inline const Value query_clause{"query_clause"};
-inline const Value query_num{"query_num"};
-inline const Value quote_style{"quote_style"};
-inline const Value quoted{"quoted"};
-inline const Value resolved_features{"resolved_features"};
-inline const Value start_column{"start_column"};
-inline const Value start_line{"start_line"};
-inline const Value stop_column{"stop_column"};
-inline const Value stop_line{"stop_line"};
-inline const Value stylistic_details{"stylistic_details"};
-inline const Value stylistic_form{"stylistic_form"};
-inline const Value subquery_properties{"subquery_properties"};
-inline const Value summary{"summary"};
-inline const Value to_select{"to_select"};
-inline const Value type{"type"};
-inline const Value value{"value"};
+inline const Value action_type = Value::interned("action_type");
+inline const Value alias = Value::interned("alias");
+inline const Value as_fields = Value::interned("as_fields");
+inline const Value as_name = Value::interned("as_name");
+inline const Value chaining_operator = Value::interned("chaining_operator");
+inline const Value context = Value::interned("context");
+inline const Value declaration_order = Value::interned("declaration_order");
+inline const Value expression = Value::interned("expression");
+inline const Value feature_absolute_name = Value::interned("feature_absolute_name");
+inline const Value feature_name = Value::interned("feature_name");
+inline const Value feature_used = Value::interned("feature_used");
+inline const Value features = Value::interned("features");
+inline const Value fields = Value::interned("fields");
+inline const Value from = Value::interned("from");
+inline const Value function = Value::interned("function");
+inline const Value group_by = Value::interned("group_by");
+inline const Value literal_text = Value::interned("literal_text");
+inline const Value meta = Value::interned("meta");
+inline const Value name = Value::interned("name");
+inline const Value namespace_ = Value::interned("namespace");
+inline const Value namespace_context = Value::interned("namespace_context");
+inline const Value namespace_in = Value::interned("namespace_in");
+inline const Value namespace_used = Value::interned("namespace_used");
+inline const Value namespace_used_multiple = Value::interned("namespace_used_multiple");
+inline const Value nested_query_name = Value::interned("nested_query_name");
+inline const Value original_function_name = Value::interned("original_function_name");
+inline const Value param_positions = Value::interned("param_positions");
+inline const Value params = Value::interned("params");
+inline const Value position_info = Value::interned("position_info");
+inline const Value properties = Value::interned("properties");
+inline const Value query_clause = Value::interned("query_clause");
+inline const Value query_num = Value::interned("query_num");
+inline const Value quote_style = Value::interned("quote_style");
+inline const Value quoted = Value::interned("quoted");
+inline const Value resolved_features = Value::interned("resolved_features");
+inline const Value start_column = Value::interned("start_column");
+inline const Value start_line = Value::interned("start_line");
+inline const Value stop_column = Value::interned("stop_column");
+inline const Value stop_line = Value::interned("stop_line");
+inline const Value stylistic_details = Value::interned("stylistic_details");
+inline const Value stylistic_form = Value::interned("stylistic_form");
+inline const Value subquery_properties = Value::interned("subquery_properties");
+inline const Value summary = Value::interned("summary");
+inline const Value to_select = Value::interned("to_select");
+inline const Value type = Value::interned("type");
+inline const Value value = Value::interned("value");
 
 // Whether `v` is the text `text` (a str or an enumeration member of that
 // text), as `v == Value(text)` tells, without making the text a value.

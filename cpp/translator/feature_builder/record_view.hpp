@@ -56,56 +56,29 @@ struct RecordView {
 
 inline void read_record_entries(RecordView& view, const Dict& d) {
     view.dict = &d;
-    struct Slot {
-        std::string_view key;
-        const Value* RecordView::*member;
+    static constexpr const Value* RecordView::*kMembers[] = {
+        &RecordView::function,          &RecordView::feature_name,      &RecordView::feature_used,
+        &RecordView::feature_absolute_name, &RecordView::as_name,       &RecordView::expression,
+        &RecordView::namespace_,        &RecordView::nested_query_name, &RecordView::to_select,
+        &RecordView::params,            &RecordView::properties,        &RecordView::from,
+        &RecordView::context,           &RecordView::subquery_properties, &RecordView::start_line,
+        &RecordView::start_column,      &RecordView::stop_line,         &RecordView::stop_column,
+        &RecordView::param_positions,   &RecordView::stylistic_form,    &RecordView::chaining_operator,
+        &RecordView::declaration_order, &RecordView::query_clause,      &RecordView::stylistic_details,
     };
-    static constexpr Slot kSlots[] = {
-        {"function", &RecordView::function},
-        {"feature_name", &RecordView::feature_name},
-        {"feature_used", &RecordView::feature_used},
-        {"feature_absolute_name", &RecordView::feature_absolute_name},
-        {"as_name", &RecordView::as_name},
-        {"expression", &RecordView::expression},
-        {"namespace", &RecordView::namespace_},
-        {"nested_query_name", &RecordView::nested_query_name},
-        {"to_select", &RecordView::to_select},
-        {"params", &RecordView::params},
-        {"properties", &RecordView::properties},
-        {"from", &RecordView::from},
-        {"context", &RecordView::context},
-        {"subquery_properties", &RecordView::subquery_properties},
-        {"start_line", &RecordView::start_line},
-        {"start_column", &RecordView::start_column},
-        {"stop_line", &RecordView::stop_line},
-        {"stop_column", &RecordView::stop_column},
-        {"param_positions", &RecordView::param_positions},
-        {"stylistic_form", &RecordView::stylistic_form},
-        {"chaining_operator", &RecordView::chaining_operator},
-        {"declaration_order", &RecordView::declaration_order},
-        {"query_clause", &RecordView::query_clause},
-        {"stylistic_details", &RecordView::stylistic_details},
-    };
-    // The slots by the length of their key: a key is compared with the few
-    // of its length only.
-    constexpr size_t kLongest = 21;
-    static const std::array<std::vector<Slot>, kLongest + 1> by_length = [] {
-        std::array<std::vector<Slot>, kLongest + 1> out;
-        for (const Slot& slot : kSlots) out.at(slot.key.size()).push_back(slot);
-        return out;
-    }();
-    for (const auto& [key, value] : d.items()) {
-        // Only a text key equals a text key (an enumeration member by its text).
-        if (!key.is_text()) continue;
-        const std::string& text = key.as_str();
-        if (text.size() > kLongest) continue;
-        for (const Slot& slot : by_length[text.size()]) {
-            // The first letter tells most keys of one length apart.
-            if (text[0] != slot.key[0] || text != slot.key) continue;
-            view.*slot.member = &value;
-            break;
-        }
-    }
+    // In the order of kMembers.
+    static const TextKeys kKeys{"function",          "feature_name",      "feature_used",
+                                "feature_absolute_name", "as_name",       "expression",
+                                "namespace",         "nested_query_name", "to_select",
+                                "params",            "properties",        "from",
+                                "context",           "subquery_properties", "start_line",
+                                "start_column",      "stop_line",         "stop_column",
+                                "param_positions",   "stylistic_form",    "chaining_operator",
+                                "declaration_order", "query_clause",      "stylistic_details"};
+    static_assert(std::size(kMembers) == 24);
+    const Value* found[std::size(kMembers)];
+    d.find_texts(kKeys, found);
+    for (size_t i = 0; i < std::size(kMembers); ++i) view.*kMembers[i] = found[i];
 }
 
 inline RecordView view_of_record(const Value& record) {

@@ -202,6 +202,83 @@ TEST(Value, ATextKeyIsFoundOnlyByEveryCharacter) {
     }
 }
 
+// An interned text is a str like any other: equal to, hashed as and found
+// as the same text held by value, as a key and as a value, and its copies
+// share the one text.
+TEST(Value, AnInternedTextIsAStr) {
+    const std::string long_text = "a_text_longer_than_fifteen";
+    for (const std::string& text : {std::string(""), std::string("short"), long_text}) {
+        SCOPED_TRACE(text);
+        const Value interned = Value::interned(text);
+        const Value held(text);
+        EXPECT_TRUE(interned.is_str());
+        EXPECT_EQ(interned.kind(), Value::Kind::Str);
+        EXPECT_EQ(interned.type_name(), "str");
+        EXPECT_EQ(interned.truthy(), !text.empty());
+        EXPECT_EQ(interned, held);
+        EXPECT_EQ(held, interned);
+        EXPECT_EQ(interned.hash(), held.hash());
+        EXPECT_EQ(py_repr(interned), py_repr(held));
+        const Value copy = interned;
+        EXPECT_EQ(copy.if_str(), interned.if_str());
+        EXPECT_EQ(Value::interned(text).if_str(), interned.if_str());
+        EXPECT_NE(interned, Value(text + "x"));
+        for (int others : {0, 40}) {
+            Dict d;
+            for (int i = 0; i < others; ++i) d.set(Value("other_" + std::to_string(i)), Value(i));
+            d.set(interned, Value("by interned"));
+            EXPECT_EQ(d.get_or(held), Value("by interned"));
+            d.set(held, Value("by value"));
+            EXPECT_EQ(d.size(), static_cast<size_t>(others + 1));
+            EXPECT_EQ(*d.get_text(text), Value("by value"));
+            EXPECT_EQ(*d.get(interned), Value("by value"));
+        }
+    }
+}
+
+// Several texts looked up at once find what a lookup of each finds: in a
+// short map, in an indexed one, with an enumeration member and a non-text
+// key among the entries, texts of one length and of none the map holds.
+TEST(Value, TextsLookedUpTogetherFindWhatEachFinds) {
+    static const EnumInfo lang{"LanguageEnum", {"OLVEX", "DUCKDB"}};
+    static const TextKeys keys{"to_select", "query_num", "value", "DUCKDB", "feature_absolute_name", "", "v",
+                               "a_text_of_sixty_four_characters_or_more_compared_one_by_one_here", "absent"};
+    for (int others : {0, 3, 60}) {
+        Dict d;
+        for (int i = 0; i < others; ++i) d.set(Value("k" + std::to_string(i)), Value(i));
+        d.set(Value(EnumMember{&lang, 1}), Value("member"));
+        d.set(Value(7), Value("int"));
+        for (const char* key : {"query_num", "value", "feature_absolute_name", "", "v",
+                                "a_text_of_sixty_four_characters_or_more_compared_one_by_one_here", "to_selecT"})
+            d.set(Value(key), Value(std::string("at ") + key));
+        SCOPED_TRACE(std::to_string(others) + " other keys");
+        const Value* found[9];
+        d.find_texts(keys, found);
+        for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(found[i], d.get_text(keys.text(i))) << keys.text(i);
+        EXPECT_EQ(found[0], nullptr);
+        EXPECT_EQ(*found[3], Value("member"));
+        Value* writable[9];
+        d.find_texts(keys, writable);
+        *writable[1] = Value(1);
+        EXPECT_EQ(d.get_or(Value("query_num")), Value(1));
+    }
+}
+
+// put() sets as set() does, a replaced key keeping its place, and gives the
+// stored value.
+TEST(Value, PutGivesTheStoredValue) {
+    for (int others : {2, 40}) {
+        Dict d;
+        for (int i = 0; i < others; ++i) d.set(Value("k" + std::to_string(i)), Value(i));
+        Value& added = d.put(Value("new"), Value("first"));
+        EXPECT_EQ(&added, &d.items().back().second);
+        Value& replaced = d.put(Value("k1"), Value("second"));
+        EXPECT_EQ(&replaced, &d.items()[1].second);
+        EXPECT_EQ(replaced, Value("second"));
+        EXPECT_EQ(d.size(), static_cast<size_t>(others + 1));
+    }
+}
+
 TEST(Printed, EnumForms) {
     static const EnumInfo lang{"LanguageEnum", {"OLVEX", "DUCKDB"}};
     Value m(EnumMember{&lang, 1});
