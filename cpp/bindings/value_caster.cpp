@@ -3,6 +3,8 @@
 #include <pybind11/stl.h>
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -66,6 +68,54 @@ void register_enum_class(py::handle cls, const EnumInfo* info) {
 const EnumInfo* registered_enum_info(py::handle cls) {
     auto it = enum_by_class().find(cls.ptr());
     return it == enum_by_class().end() ? nullptr : it->second;
+}
+
+namespace {
+
+uint64_t word_at(const char* p) {
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+// Whether no byte has its high bit set, eight words a step: the texts checked
+// are mostly long, and a step ends early at the first other byte.
+bool all_ascii(const char* data, size_t n) {
+    constexpr uint64_t highs = 0x8080808080808080ull;
+    size_t i = 0;
+    for (; i + 64 <= n; i += 64) {
+        const char* p = data + i;
+        const uint64_t seen = word_at(p) | word_at(p + 8) | word_at(p + 16) | word_at(p + 24) | word_at(p + 32) |
+                              word_at(p + 40) | word_at(p + 48) | word_at(p + 56);
+        if (seen & highs) return false;
+    }
+    uint64_t seen = 0;
+    for (; i + 8 <= n; i += 8) seen |= word_at(data + i);
+    for (; i < n; ++i) seen |= static_cast<unsigned char>(data[i]);
+    return (seen & highs) == 0;
+}
+
+// The host text of engine text, as py::str makes it (the same failures).
+py::object host_text(std::string_view utf8) {
+    PyObject* text = new_host_text(utf8);
+    if (!text) {
+        if (PyErr_Occurred()) throw py::error_already_set();
+        py::pybind11_fail("Could not allocate string object!");
+    }
+    return py::reinterpret_steal<py::object>(text);
+}
+
+}  // namespace
+
+PyObject* new_host_text(std::string_view utf8) {
+    const size_t n = utf8.size();
+    // Under two characters the decoder hands out the host's shared texts.
+    if (n < 2 || !all_ascii(utf8.data(), n))
+        return PyUnicode_DecodeUTF8(utf8.data(), static_cast<Py_ssize_t>(n), nullptr);
+    PyObject* text = PyUnicode_New(static_cast<Py_ssize_t>(n), 127);
+    if (!text) return nullptr;
+    std::memcpy(PyUnicode_1BYTE_DATA(text), utf8.data(), n);
+    return text;
 }
 
 namespace {
@@ -252,7 +302,7 @@ py::object leaf_to_host(const Value& v) {
         case K::Bool: return py::bool_(v.as_bool());
         case K::Int: return py::int_(v.as_int());
         case K::Float: return py::float_(v.as_double());
-        case K::Str: return py::str(v.as_str());
+        case K::Str: return host_text(v.as_str());
         case K::Enum: {
             auto it = class_by_enum().find(v.as_enum().info);
             if (it != class_by_enum().end()) return member_object(it->second, v.as_enum());
