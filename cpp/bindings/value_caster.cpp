@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -121,8 +122,45 @@ PyObject* new_host_text(std::string_view utf8) {
 namespace {
 
 // Containers already converted during one call, so that a container reached
-// again (shared or self-containing) maps to the same engine container.
-using Memo = std::unordered_map<PyObject*, Value>;
+// again (shared or self-containing) maps to the same engine container. A call
+// meets few shared containers, often only the one it was given (a keyword
+// argument is always shared): the first few are kept in place and found by a
+// scan, without a node and a bucket table made and freed per call.
+class Memo {
+public:
+    Memo() = default;
+    Memo(const Memo&) = delete;
+    Memo& operator=(const Memo&) = delete;
+    ~Memo() {
+        for (size_t i = 0; i < count_; ++i) in_place(i).~Value();
+    }
+    const Value* find(PyObject* container) const {
+        for (size_t i = 0; i < count_; ++i)
+            if (containers_[i] == container) return &in_place(i);
+        if (more_.empty()) return nullptr;
+        auto it = more_.find(container);
+        return it == more_.end() ? nullptr : &it->second;
+    }
+    void add(PyObject* container, const Value& value) {
+        if (count_ < kInPlace) {
+            // Made on first use: most calls convert no shared container at all.
+            new (storage_ + count_ * sizeof(Value)) Value(value);
+            containers_[count_++] = container;
+        } else {
+            more_.emplace(container, value);
+        }
+    }
+
+private:
+    static constexpr size_t kInPlace = 8;
+    Value& in_place(size_t i) const {
+        return *std::launder(reinterpret_cast<Value*>(const_cast<unsigned char*>(storage_) + i * sizeof(Value)));
+    }
+    PyObject* containers_[kInPlace];
+    alignas(Value) unsigned char storage_[kInPlace * sizeof(Value)];
+    size_t count_ = 0;
+    std::unordered_map<PyObject*, Value> more_;
+};
 
 Value to_value_memo(py::handle h, Memo& memo);
 
@@ -232,12 +270,11 @@ Value to_value_memo(py::handle h, Memo& memo) {
     // Only a container with more than one reference can be reached twice.
     const bool shared = Py_REFCNT(o) > 1;
     if (shared) {
-        auto seen = memo.find(o);
-        if (seen != memo.end()) {
+        if (const Value* seen = memo.find(o)) {
             // Reached again: the engine copy may close a cycle, which
             // counting references alone would never free.
-            note_cycle_candidate(seen->second);
-            return seen->second;
+            note_cycle_candidate(*seen);
+            return *seen;
         }
     }
     NestingGuard guard("while converting a value");
@@ -249,7 +286,7 @@ Value to_value_memo(py::handle h, Memo& memo) {
         Value d = Value::dict();
         Dict& dict = d.as_dict();
         dict.reserve(static_cast<size_t>(PyDict_GET_SIZE(o)));
-        if (shared) memo.emplace(o, d);
+        if (shared) memo.add(o, d);
         // The host's keys are distinct, and exact texts stay distinct as
         // engine keys: those are appended without a lookup until a key of
         // another kind (which may equal a text as an engine key) comes.
@@ -267,7 +304,7 @@ Value to_value_memo(py::handle h, Memo& memo) {
         return d;
     }
     Value out = is_tuple ? Value::tuple() : Value::list();
-    if (shared) memo.emplace(o, out);
+    if (shared) memo.add(o, out);
     const Py_ssize_t n = is_tuple ? PyTuple_GET_SIZE(o) : PyList_GET_SIZE(o);
     ValueList& items = out.items();
     items.reserve(static_cast<size_t>(n));
