@@ -25,29 +25,49 @@ void keep_or_replace(F& slot, const F& replacement) {
     if (replacement) slot = replacement;
 }
 
-bool default_has_metaprogramming(std::string_view query) {
+// Each pattern runs only where its fixed part occurs: most texts hold
+// neither, and a search of a whole text costs many times a plain find.
+bool cleaned_has_metaprogramming(std::string_view cleaned) {
     static const Regex const_word(R"(\bCONST\b)");
     static const Regex tokens(R"(@(?:literal|BIND_KEYSET)\s*\()", Regex::IGNORECASE);
-    const std::string cleaned = clean_query(query);
-    return const_word.search(cleaned).has_value() || tokens.search(cleaned).has_value();
+    return (cleaned.find("CONST") != std::string_view::npos && const_word.search(cleaned).has_value()) ||
+           (cleaned.find('@') != std::string_view::npos && tokens.search(cleaned).has_value());
 }
+
+bool default_has_metaprogramming(std::string_view query) { return cleaned_has_metaprogramming(clean_query(query)); }
 
 bool default_contains_echo(std::string_view query) {
     static const Regex echo(R"(@echo\s*\()", Regex::IGNORECASE);
-    return echo.search(query).has_value();
+    return query.find('@') != std::string_view::npos && echo.search(query).has_value();
+}
+
+std::pair<std::string, Value> replace_when_cleaned_has_none(const std::string& query, std::string_view cleaned) {
+    if (cleaned_has_metaprogramming(cleaned) || default_contains_echo(query))
+        throw ApplicationException("METAPROGRAMMING-NOT-AVAILABLE",
+                                   "Metaprogramming (CONST blocks, @echo, @literal and @BIND_KEYSET) is not "
+                                   "available in this engine build yet");
+    return {query, Value::dict()};
+}
+
+std::pair<std::string, Value> default_replace(const std::string& query) {
+    return replace_when_cleaned_has_none(query, clean_query(query));
+}
+
+using HasMetaprogramming = bool (*)(std::string_view);
+using Replace = std::pair<std::string, Value> (*)(const std::string&);
+
+// Whether a seam member is still the built-in step `builtin`.
+template <class Signature, class Pointer>
+bool is_builtin(const std::function<Signature>& member, Pointer builtin) {
+    const Pointer* target = member.template target<Pointer>();
+    return target && *target == builtin;
 }
 
 MetaprogrammingSeam& metaprogramming() {
     static MetaprogrammingSeam seam{
         default_has_metaprogramming,
         default_contains_echo,
-        [](const std::string& query) -> std::pair<std::string, Value> {
-            if (default_has_metaprogramming(query) || default_contains_echo(query))
-                throw ApplicationException("METAPROGRAMMING-NOT-AVAILABLE",
-                                           "Metaprogramming (CONST blocks, @echo, @literal and @BIND_KEYSET) is not "
-                                           "available in this engine build yet");
-            return {query, Value::dict()};
-        },
+        default_replace,
     };
     return seam;
 }
@@ -94,6 +114,19 @@ void install_metaprogramming(const MetaprogrammingSeam& seam) {
 MetaprogrammingSeam installed_metaprogramming() {
     std::lock_guard lock(seams_mutex());
     return metaprogramming();
+}
+
+bool query_has_metaprogramming(const MetaprogrammingSeam& seam, std::string_view query, std::string_view cleaned) {
+    if (is_builtin(seam.query_has_metaprogramming, static_cast<HasMetaprogramming>(default_has_metaprogramming)))
+        return cleaned_has_metaprogramming(cleaned);
+    return seam.query_has_metaprogramming(query);
+}
+
+std::pair<std::string, Value> replace_metaprogramming_instructions(const MetaprogrammingSeam& seam,
+                                                                   const std::string& query, std::string_view cleaned) {
+    if (is_builtin(seam.replace_metaprogramming_instructions, static_cast<Replace>(default_replace)))
+        return replace_when_cleaned_has_none(query, cleaned);
+    return seam.replace_metaprogramming_instructions(query);
 }
 
 }  // namespace velmora

@@ -85,5 +85,11 @@ struct MetaprogrammingSeam {
 // constants) and refuses one that holds some with "METAPROGRAMMING-NOT-AVAILABLE".
 void install_metaprogramming(const MetaprogrammingSeam& seam);
 MetaprogrammingSeam installed_metaprogramming();
+// The seam's test and replacement for a query whose cleaned text
+// (clean_query(query)) the caller holds already: the built-in ones read that
+// text instead of cleaning the query once more; installed ones get the query.
+bool query_has_metaprogramming(const MetaprogrammingSeam& seam, std::string_view query, std::string_view cleaned);
+std::pair<std::string, Value> replace_metaprogramming_instructions(const MetaprogrammingSeam& seam,
+                                                                   const std::string& query, std::string_view cleaned);
 
 }  // namespace velmora

@@ -1,6 +1,8 @@
 #include "actions/base_container.hpp"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_set>
 
 #include "actions/feature_names.hpp"
 #include "actions/orchestrator.hpp"
@@ -8,7 +10,6 @@
 #include "datamodel/expr_and_features/feature_references.hpp"
 #include "registry/feature_lookup.hpp"
 #include "shared/exceptions.hpp"
-#include "shared/list_utils.hpp"
 #include "shared/output_data.hpp"
 #include "shared/request_context.hpp"
 #include "shared/trace.hpp"
@@ -72,11 +73,17 @@ void prepare_local_features_base(const GetFeatureDetailsFromAntlrActionsOutput& 
     base->set_language(language);
     if (const_values.is_dict() && !const_values.as_dict().empty()) base->set_const_values(const_values);
 
-    std::vector<std::string> final_nodes = base->keys();
-    final_nodes.insert(final_nodes.end(), selected.begin(), selected.end());
-    const Value final_value = deduplicate_preserve_order(names_value(final_nodes));
-    const std::vector<std::string> unique = names_of(final_value, "final nodes");
-    base->set_final_nodes(final_value);
+    // The held names (distinct already) and then the selected ones not
+    // among them, each once.
+    std::vector<std::string> unique = base->keys();
+    // Room for every name first: the set below views the names in place.
+    unique.reserve(unique.size() + selected.size());
+    {
+        std::unordered_set<std::string_view> seen(unique.begin(), unique.end());
+        for (const std::string& name : selected)
+            if (seen.insert(name).second) unique.push_back(name);
+    }
+    base->set_final_nodes(names_value(unique));
 
     {
         Span load(ORCHESTRATOR_MODULE, "load_features");

@@ -293,16 +293,19 @@ Value query_vl_helper(const QueryRequest& request) {
 
     // A FORMAT statement is laid out as written: its metaprogramming is not run.
     const MetaprogrammingSeam meta = installed_metaprogramming();
+    // The request's text is cleaned once: the checks below and the parse of
+    // an unchanged text read the same cleaned text.
+    std::string cleaned = clean_query(request.query);
     std::string text;
     Value const_values;
-    if (opens_with_format(clean_query(request.query)) && meta.query_has_metaprogramming(request.query)) {
+    if (opens_with_format(cleaned) && query_has_metaprogramming(meta, request.query, cleaned)) {
         if (meta.query_contains_echo(request.query))
             throw UserException("FORMAT-ECHO-NOT-SUPPORTED",
                                 "Queries containing @echo() cannot be formatted because @echo() injects arbitrary text.");
         text = request.query;
         const_values = Value::dict();
     } else {
-        auto [replaced, constants] = meta.replace_metaprogramming_instructions(request.query);
+        auto [replaced, constants] = replace_metaprogramming_instructions(meta, request.query, cleaned);
         text = std::move(replaced);
         const_values = std::move(constants);
     }
@@ -311,7 +314,8 @@ Value query_vl_helper(const QueryRequest& request) {
     AntlrActions actions;
     {
         Span parse(ORCHESTRATOR_MODULE, "parse_actions");
-        actions = parse_actions(text, ParserOpts{request.debug_mode});
+        actions = text == request.query ? parse_actions(text, std::move(cleaned), ParserOpts{request.debug_mode})
+                                        : parse_actions(text, ParserOpts{request.debug_mode});
     }
     if (auto collector = get_syntax_policy_collector(); collector && collector->has_infringements())
         add_output_data("syntax_policy_infringements", collector->to_dict_list());

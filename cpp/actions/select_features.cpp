@@ -59,8 +59,11 @@ bool contains(const std::vector<std::string>& list, const std::string& item) {
 // Refuses an implicit cross product of two or more list bindings.
 void check_cross_product(const LocalFeatures& lf, bool for_cross) {
     int64_t bindings = 0;
-    for (const auto& [_, feature] : lf.all_items())
-        if (feature->function == "BIND_VALUES" || feature->function == "BIND_COLUMNS") ++bindings;
+    // Read in place: every feature of the request is asked, none is kept.
+    for (const auto& [_, held] : lf.features()->items()) {
+        const std::string_view function = feature_of_value(held)->function;
+        if (function == "BIND_VALUES" || function == "BIND_COLUMNS") ++bindings;
+    }
     if (!for_cross && bindings >= 2)
         throw UserException("FOR-CROSS-REQUIRED",
                             "The query contains " + std::to_string(bindings) +

@@ -79,13 +79,20 @@ std::shared_ptr<const Regex> call_pattern(std::string_view func_name) {
 // case folding also matches letters beyond ASCII (the long s for "s").
 bool may_hold_name(std::string_view s, std::string_view name) {
     auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    for (char c : s)
-        if (static_cast<unsigned char>(c) >= 0x80) return true;
+    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    auto non_ascii = [](char c) { return static_cast<unsigned char>(c) >= 0x80; };
     for (char c : name)
-        if (static_cast<unsigned char>(c) >= 0x80) return true;
+        if (non_ascii(c)) return true;
     if (name.empty()) return true;
-    for (size_t i = 0; i + name.size() <= s.size(); ++i) {
-        size_t k = 0;
+    // One pass over the text (a whole query, asked for each name set aside):
+    // a byte beyond ASCII and the name both answer yes, so the first of
+    // either ends it; only a byte that can start the name is compared on.
+    const char first_lower = lower(name[0]), first_upper = upper(name[0]);
+    for (size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        if (non_ascii(c)) return true;
+        if ((c != first_lower && c != first_upper) || i + name.size() > s.size()) continue;
+        size_t k = 1;
         while (k < name.size() && lower(s[i + k]) == lower(name[k])) ++k;
         if (k == name.size()) return true;
     }

@@ -200,7 +200,15 @@ public:
     Value& get_or_add(const Value& key, Value value);
     // Appends a key the caller knows the map does not hold (the fields of
     // one object, the keys of another map), without looking for it first.
-    void append_new(Value key, Value value) { append(std::move(key), std::move(value), std::nullopt); }
+    // A short unindexed map takes the entry in place: records are built this
+    // way by the hundred thousand, and each pass through append() moves the
+    // key and the value twice more.
+    void append_new(Value key, Value value) {
+        if (!slots_.empty() || items_.size() >= kLinearLimit) return append(std::move(key), std::move(value), std::nullopt);
+        if (items_.capacity() == 0) items_.reserve(4);  // the room append() starts with
+        items_.emplace_back(std::move(key), std::move(value));
+        key_stamp_.store(kUnstamped, std::memory_order_relaxed);
+    }
     bool erase(const Value& key);
     void reserve(size_t n) { items_.reserve(n); }
     // A map of the same keys, in the same order and with the same index,

@@ -13,6 +13,7 @@
 #include "shared/errors.hpp"
 #include "shared/exceptions.hpp"
 #include "shared/printed.hpp"
+#include "translator/dag/graph.hpp"
 #include "translator/local_function_loading.hpp"
 #include "translator/sql/feature_patterns.hpp"
 
@@ -171,21 +172,46 @@ public:
             case Rule::Aggregate:
                 c = members();
                 break;
-            case Rule::Other:
-                if (is_aggregate_function(kind)) {
+            case Rule::Other: {
+                const Lookup found = look_up(kind);
+                if (found.in_force && found.in_force->is_aggregate()) {
                     aggregate_function(kind, c);
                     break;
                 }
                 // A function the library does not know is a feature of that name
                 // (a user-defined function): the feature depends on it.
-                if (!global_function_registry()->get_function(kind, true))
-                    additional_.set(Value(std::string(name_)), Value::list({Value(kind)}));
+                if (!found.library_knows) additional_.set(Value(std::string(name_)), Value::list({Value(kind)}));
                 return generic_rule(*feature, name_, lf_, additional_, follow_, &follow_matters_);
+            }
         }
         return finish(std::move(c), name_, additional_);
     }
 
 private:
+    // What the generic rule asks of the registries: the entry in force for
+    // the request (its own functions first, then the built-ins) and whether
+    // the built-ins hold the name. One lookup in each table answers both.
+    struct Lookup {
+        ConstFunctionConfigPtr in_force;
+        bool library_knows = false;
+    };
+    static Lookup look_up(std::string_view kind) {
+        const std::shared_ptr<GlobalFunctionRegistry>& global = global_function_registry();
+        const FunctionRegistryPtr registry = function_registry();
+        Lookup out;
+        ConstFunctionConfigPtr library = global->find(kind, false);
+        out.library_knows = library != nullptr;
+        if (registry.get() == global.get()) {
+            out.in_force = std::move(library);
+        } else if (const auto* local = dynamic_cast<const LocalFunctionRegistry*>(registry.get())) {
+            ConstFunctionConfigPtr own = local->find_user_defined(kind);
+            out.in_force = own ? std::move(own) : std::move(library);
+        } else {
+            out.in_force = registry->find(kind);
+        }
+        return out;
+    }
+
     // The functions with a rule of their own; any other is an aggregate
     // function or falls to the generic rule.
     enum class Rule {
@@ -570,15 +596,28 @@ std::vector<std::string> get_upstream_dependencies(const ValueList& nodes, Local
     // What the walk knows of each name it has met: one entry (and one
     // hashing) per name for both marks.
     enum : unsigned char { kVisited = 1, kInResults = 2 };
-    std::unordered_map<std::string, unsigned char> marks;
+    dag::NameTable met;
+    std::vector<unsigned char> marks;
+    // Read or written at once: a later call may move the marks.
+    auto mark_of = [&](const std::string& n) -> unsigned char& {
+        const size_t id = static_cast<size_t>(met.intern(n));
+        if (id >= marks.size()) marks.resize(id + 1, 0);
+        return marks[id];
+    };
     bool first_expansion = true;
+    Names deps;  // reused from name to name, with the room it has
     while (!stack.empty()) {
         std::string name = std::move(stack.back());
         stack.pop_back();
-        unsigned char& visiting = marks[name];
+        unsigned char& visiting = mark_of(name);
         if (visiting & kVisited) continue;
         visiting |= kVisited;
-        Names deps = compute_direct_dependencies(name, local_features, additional, follow_feature_literals);
+        if (additional == &fresh) {
+            const Names& found = direct_dependencies_of(name, local_features, *follow_feature_literals, deps);
+            if (&found != &deps) deps.assign(found.begin(), found.end());
+        } else {
+            deps = compute_direct_dependencies(name, local_features, additional, follow_feature_literals);
+        }
 
         // Loads what the dependencies need. The first expansion looks at the
         // whole container; later ones only at what each load added, which is
@@ -609,7 +648,7 @@ std::vector<std::string> get_upstream_dependencies(const ValueList& nodes, Local
         for (const auto& dep : deps) {
             if (dep.empty())
                 throw ApplicationException("DEPENDENCY-EMPTY-OR-NONE", "Dependency dep='' is empty or None.");
-            unsigned char& mark = marks[dep];
+            unsigned char& mark = mark_of(dep);
             if (mark & kVisited) continue;
             if (!(mark & kInResults)) {
                 mark |= kInResults;

@@ -492,6 +492,7 @@ FetchSqlQueryOutputPtr fetch_sql_query(const FetchSqlQueryArgs& args) {
     create.debug_mode = args.debug_mode;
     create.reference = Value(*args.reference);
     create.layering = [&layering, &lf] { return layering.layering(*lf); };
+    create.caller_lays_out = true;
     const std::string sql = beautify(create_query(create));
 
     if (language_final != language)

@@ -54,19 +54,6 @@ Value names_value(const Names& names) {
     return out;
 }
 
-// `what` gives the list's description, made only for a refusal.
-template <class What>
-Names names_of_list(const Value& list, What&& what) {
-    if (!list.is_sequence()) throw TypeError(what() + " must be a list, not " + list.type_name());
-    Names out;
-    out.reserve(list.items().size());
-    for (const Value& v : list.items()) {
-        if (!v.is_text()) throw TypeError(what() + " must be a list of str, not of " + v.type_name());
-        out.push_back(v.as_str());
-    }
-    return out;
-}
-
 Value layers_value(const std::vector<std::pair<int64_t, std::vector<dag::NodeId>>>& layers,
                    const dag::NameTable& names) {
     Value out = Value::dict();
@@ -424,30 +411,38 @@ ComputeFeaturesPerLayerOutputPtr compute_features_per_layer(const std::vector<st
 
     // From here on, names are ids.
     dag::NameTable names;
-    for (const auto& n : explicit_nodes) names.intern(n);
+    std::vector<dag::NodeId> work;
+    work.reserve(explicit_nodes.size());
+    for (const auto& n : explicit_nodes) work.push_back(names.intern(n));
     dag::DepMap direct_all;
     Value direct_all_value = Value::dict();
     {
-        Names work = explicit_nodes;
         std::vector<char> visited;
         for (size_t i = 0; i < work.size(); ++i) {
-            const dag::NodeId id = names.intern(work[i]);
+            const dag::NodeId id = work[i];
             if (static_cast<size_t>(id) >= visited.size()) visited.resize(names.size(), 0);
             if (visited[static_cast<size_t>(id)]) continue;
             visited[static_cast<size_t>(id)] = 1;
+            // A copy: interning below may move the table's names.
+            const std::string name = names.name(id);
             Value deps;
-            if (const Value* known = recursive.full_direct.as_dict().get(Value(work[i]))) {
+            if (const Value* known = recursive.full_direct.as_dict().get_text(name)) {
                 deps = *known;
             } else {
-                deps = names_value(compute_direct_dependencies(work[i], lf, additional, false));
+                deps = names_value(compute_direct_dependencies(name, lf, additional, false));
             }
-            Names dep_names = names_of_list(deps, [&] { return "the direct dependencies of " + py_repr_string(work[i]); });
+            auto what = [&] { return "the direct dependencies of " + py_repr_string(name); };
+            if (!deps.is_sequence()) throw TypeError(what() + " must be a list, not " + deps.type_name());
             std::vector<dag::NodeId> ids;
-            ids.reserve(dep_names.size());
-            for (const auto& d : dep_names) ids.push_back(names.intern(d));
+            ids.reserve(deps.items().size());
+            for (const Value& v : deps.items()) {
+                if (!v.is_text()) throw TypeError(what() + " must be a list of str, not of " + v.type_name());
+                ids.push_back(names.intern(v.as_str()));
+            }
+            work.insert(work.end(), ids.begin(), ids.end());
             direct_all.add(id, std::move(ids));
-            direct_all_value.as_dict().set(Value(work[i]), deps);
-            work.insert(work.end(), dep_names.begin(), dep_names.end());
+            // Each name is met once here.
+            direct_all_value.as_dict().append_new(Value(name), deps);
         }
     }
     std::vector<dag::NodeId> explicit_ids, final_ids, isolated_ids;
@@ -477,11 +472,7 @@ ComputeFeaturesPerLayerOutputPtr compute_features_per_layer(const std::vector<st
     const Value layered_value = dag::dep_map_to_value(layered, names);
     const Value min_value = dag::layer_map_to_value(bounds.min_layers, names);
     const Value plan_value = dag::plan_to_value(plan, names);
-    const Value audit(dag::return_audit_layers(
-                        layered_value, dag::names_to_value(final_ids, names), dag::names_to_value(isolated_ids, names),
-                        min_value, dag::layer_map_to_value(bounds.max_layers_natural, names),
-                        dag::layer_map_to_value(bounds.max_layers_final, names), plan_value, valid,
-                        Value::list(), dag::dep_map_to_value(bounds.artificial_deps, names)));
+    const Value audit(dag::audit_layers(layered, final_ids, isolated_ids, bounds, plan, valid, {}, names));
     add_output_data("ast_layering_audit", audit);
 
     auto out = std::make_shared<ComputeFeaturesPerLayerOutput>();

@@ -13,6 +13,12 @@ namespace velmora {
 
 namespace {
 
+#if defined(__GLIBCXX__) && defined(__x86_64__)
+// The size of Feature with the fields the plain-field copy lists, on the
+// platform the engine is built for; other layouts skip the check.
+constexpr size_t kFeatureSizeWhenListed = 480;
+#endif
+
 std::string text_field(const Value& v, std::string_view field) {
     // The common case needs no label for a refusal.
     if (const std::string* text = v.if_str()) return *text;
@@ -173,15 +179,37 @@ bool Feature::equals(const Object& other) const {
 
 size_t Feature::hash() const { return std::hash<std::string>{}(name); }
 
+// The maps are left out (not even made empty), so that a map only the
+// original holds reads as held once while it is copied and stays out of the
+// memo. A field added to the class must be added here: the size check below
+// is there to remind of it.
+Feature::Feature(const Feature& o, PlainFieldsTag)
+    : name(o.name),
+      function(o.function),
+      params(nullptr),
+      feature_type(o.feature_type),
+      signature(o.signature),
+      restrictions(o.restrictions),
+      status(o.status),
+      description(o.description),
+      id(o.id),
+      meta(nullptr),
+      properties(nullptr),
+      computed_properties(nullptr),
+      unnamed_dependencies(),
+      dependencies(nullptr),
+      formula(o.formula),
+      stylistic_form(o.stylistic_form),
+      stylistic_details(nullptr),
+      chaining_operator(o.chaining_operator),
+      query_clause(o.query_clause),
+      declaration_order(o.declaration_order) {}
+
 Value Feature::deep_copy(DeepCopyMemo& memo) const {
-    auto out = std::make_shared<Feature>(*this);
-    // The member-wise copy took a second reference to each map: dropped
-    // before the maps are copied, a map only this feature holds reads as
-    // held once and stays out of the memo.
-    for (std::shared_ptr<Dict>* map : {&out->params, &out->meta, &out->properties, &out->computed_properties,
-                                       &out->dependencies, &out->stylistic_details})
-        map->reset();
-    out->unnamed_dependencies = Value();
+#if defined(__GLIBCXX__) && defined(__x86_64__)
+    static_assert(sizeof(Feature) == kFeatureSizeWhenListed, "a field of Feature is missing from the plain-field copy");
+#endif
+    auto out = std::make_shared<Feature>(*this, PlainFieldsTag{});
     memo.remember(memo_identity(), out);
     out->params = velmora::deep_copy(params, memo);
     out->meta = velmora::deep_copy(meta, memo);

@@ -66,6 +66,15 @@ public:
     // of `update` replaced.
     FeaturePtr model_copy(const Dict& update) const;
 
+    // Only a Feature's own members can make one: the tag of the copy that
+    // deep_copy fills.
+    class PlainFieldsTag {
+        friend class Feature;
+        PlainFieldsTag() = default;
+    };
+    // A copy of the fields that hold no map, every map field left null.
+    Feature(const Feature& other, PlainFieldsTag);
+
     static constexpr std::string_view arg_label = "a Feature";
     // The fields are the table's attributes, in declaration order.
     static const MemberTable& member_table();

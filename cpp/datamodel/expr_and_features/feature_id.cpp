@@ -19,15 +19,17 @@ constexpr UuidBytes kUrlNamespace = {0x6b, 0xa7, 0xb8, 0x11, 0x9d, 0xad, 0x11, 0
                                      0x80, 0xb4, 0x00, 0xc0, 0x4f, 0xd4, 0x30, 0xc8};
 
 std::string to_text(const UuidBytes& b) {
-    static const char* hex = "0123456789abcdef";
-    std::string out;
-    out.reserve(36);
+    // Every feature made takes one: the 36 characters are written in place
+    // and the text made once.
+    static constexpr char hex[] = "0123456789abcdef";
+    std::array<char, 36> out;
+    size_t at = 0;
     for (size_t i = 0; i < b.size(); ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10) out += '-';
-        out += hex[b[i] >> 4];
-        out += hex[b[i] & 0x0F];
+        if (i == 4 || i == 6 || i == 8 || i == 10) out[at++] = '-';
+        out[at++] = hex[b[i] >> 4];
+        out[at++] = hex[b[i] & 0x0F];
     }
-    return out;
+    return std::string(out.data(), out.size());
 }
 
 int hex_value(char c) {

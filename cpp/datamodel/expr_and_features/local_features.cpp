@@ -249,18 +249,27 @@ void LocalFeatures::load_features(const std::vector<std::string>& names) {
 }
 
 std::vector<std::string> LocalFeatures::load_unnamed_features() {
-    std::vector<std::string> added = load_unnamed_features_of(keys());
+    // Every held feature, read in place rather than found again by name.
+    std::vector<FeaturePtr> pending;
+    pending.reserve(features_->size());
+    for (const auto& [name, held] : features_->items())
+        if (FeaturePtr f = feature_of_value(held)) pending.push_back(std::move(f));
+    std::vector<std::string> added = add_unnamed_features_of(std::move(pending));
     if (!added.empty()) refresh_after_load();
     return added;
 }
 
 std::vector<std::string> LocalFeatures::load_unnamed_features_of(const std::vector<std::string>& names) {
-    // Unnamed features may carry unnamed features of their own: a work list
-    // rather than a recursion, since the nesting comes from stored data.
-    std::vector<std::string> added;
     std::vector<FeaturePtr> pending;
     for (const auto& name : names)
         if (FeaturePtr f = get(name)) pending.push_back(std::move(f));
+    return add_unnamed_features_of(std::move(pending));
+}
+
+std::vector<std::string> LocalFeatures::add_unnamed_features_of(std::vector<FeaturePtr> pending) {
+    // Unnamed features may carry unnamed features of their own: a work list
+    // rather than a recursion, since the nesting comes from stored data.
+    std::vector<std::string> added;
     for (size_t i = 0; i < pending.size(); ++i) {
         const Value& unnamed = pending[i]->unnamed_dependencies;
         if (!unnamed.is_dict()) continue;

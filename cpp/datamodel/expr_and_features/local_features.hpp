@@ -128,6 +128,9 @@ public:
 private:
     // Refreshes the container after a load, unless suppressed.
     void refresh_after_load();
+    // Adds the unnamed features the `pending` features carry (and those
+    // these carry) where the container lacks them; the names added, in order.
+    std::vector<std::string> add_unnamed_features_of(std::vector<FeaturePtr> pending);
 
     std::shared_ptr<Dict> features_ = std::make_shared<Dict>();
     std::optional<LanguageEnum> language_;

@@ -46,8 +46,12 @@ UserException syntax_error(const ParseProblem& error) {
 }
 
 ParsedQuery parse_query(std::string_view query, bool debug_mode) {
+    return parse_query(query, clean_query(query), debug_mode);
+}
+
+ParsedQuery parse_query(std::string_view query, std::string cleaned_text, bool debug_mode) {
     Span span(kTracer, "parse_query_cpp");
-    const std::string cleaned = clean_query(query);
+    const std::string cleaned = std::move(cleaned_text);
     std::optional<NativeParse> parse;
     ParsedQuery out;
     // The statement listener walks a long text's statements while the rest
@@ -110,7 +114,11 @@ ParsedQuery parse_query(std::string_view query, bool debug_mode) {
 }
 
 AntlrActions parse_actions(std::string_view query, const ParserOpts& opts) {
-    ParsedQuery parsed = parse_query(query, opts.debug);
+    return parse_actions(query, clean_query(query), opts);
+}
+
+AntlrActions parse_actions(std::string_view query, std::string cleaned, const ParserOpts& opts) {
+    ParsedQuery parsed = parse_query(query, std::move(cleaned), opts.debug);
     std::optional<std::string> debug_log;
     if (opts.debug) debug_log = std::move(parsed.debug_log);
     Value comments = parsed.comment_tokens.items().empty() ? Value() : parsed.comment_tokens;

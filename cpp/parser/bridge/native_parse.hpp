@@ -32,8 +32,12 @@ struct ParsedQuery {
 // first error is thrown as "SYNTAX-ERROR/<code>"; in debug mode a good parse
 // writes "cpp_nodes", "cpp_warnings", "cpp_trace" and "cpp_hidden_tokens".
 ParsedQuery parse_query(std::string_view query, bool debug_mode = false);
+// The same for a caller that holds the cleaned text already: `cleaned` must
+// be clean_query(query).
+ParsedQuery parse_query(std::string_view query, std::string cleaned, bool debug_mode);
 
 AntlrActions parse_actions(std::string_view query, const ParserOpts& opts);
+AntlrActions parse_actions(std::string_view query, std::string cleaned, const ParserOpts& opts);
 
 // The user error of a native syntax error; `line`/`column` already refer to
 // the text to report.

@@ -21,14 +21,6 @@ ListenerFactory& debug_factory() {
     return factory;
 }
 
-// A state that the caller frees where it likes holds no host values: the
-// stores of its finished statements are freed on a parse thread.
-void dispose_stores_elsewhere(GlobalListenerState& state) {
-    state.set_store_disposal([](std::vector<Value> stores) {
-        run_on_parse_thread_detached([stores = std::move(stores)]() mutable { stores.clear(); });
-    });
-}
-
 }  // namespace
 
 void set_statement_listener_factory(ListenerFactory factory, bool engine_values) {
@@ -43,7 +35,11 @@ WalkedActions build_actions(bool debug_mode, const ParseNode& root, std::shared_
     std::unique_ptr<DebugSink> sink = get_antlr_debugger(debug_mode ? std::optional<std::string>("VAR") : std::nullopt);
     auto held = std::make_shared<GlobalListenerState>(scopes);
     GlobalListenerState& state = *held;
-    if (hand_back_state && statement_factory_keeps_engine_values()) dispose_stores_elsewhere(state);
+    // The stores of finished statements are freed on this thread as the
+    // walk goes. Freed on a parse thread, each block would go back to this
+    // thread's heap under the heap's lock while the walk allocates from it:
+    // the two threads would spend more time waiting on each other than
+    // freeing.
     Value trace = Value::list();
     if (debug_mode && debug_listener && debug_factory()) {
         std::unique_ptr<ParseTreeListener> tracer =
@@ -80,7 +76,6 @@ void FollowingWalk::start(const ParseNode& root) {
     started_ = true;
     sink_ = get_antlr_debugger(std::nullopt);
     state_ = std::make_shared<GlobalListenerState>(scopes_);
-    dispose_stores_elsewhere(*state_);
     listener_ = statement_factory()(ListenerContext{*state_, *sink_, Value::list(), scopes_, false});
     if (listener_ == nullptr) return;
     walk_ = std::make_unique<TreeWalk>(*listener_, root.tree());

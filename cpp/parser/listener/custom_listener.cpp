@@ -190,15 +190,27 @@ std::string CustomOlvexListener::log_integer(int64_t value) {
 
 std::pair<std::string, std::optional<int64_t>> CustomOlvexListener::get_corresponding_function_new(
     const ParseNode& ctx) const {
+    // Most of the operator names are absent from the node: they are looked
+    // for among the names it recorded before the node is asked about one,
+    // which costs two scans of its members each time.
+    std::vector<std::string_view> recorded;
+    if (ctx) {
+        recorded = ctx.member_names(MemberSource::Accessor);
+        for (std::string_view label : ctx.member_names(MemberSource::Label)) recorded.push_back(label);
+    }
+    auto has_operator = [&](std::string_view accessor) {
+        std::string_view name = accessor.ends_with("()") ? accessor.substr(0, accessor.size() - 2) : accessor;
+        return std::find(recorded.begin(), recorded.end(), name) != recorded.end() && has_nodes(ctx, accessor);
+    };
     std::optional<int64_t> digits;
     for (std::string_view accessor : precision_operator_accessors()) {
-        if (!has_nodes(ctx, accessor)) continue;
+        if (!has_operator(accessor)) continue;
         static const std::vector<std::string> kPrefixes{"=.", "!=.", "<>.", "<.", "<=.", ">.", ">=."};
         digits = int_of_text(replace_multiple_at_start(ctx.text(), kPrefixes, ""));
         break;
     }
     for (const auto& [accessor, function] : operator_functions()) {
-        if (has_nodes(ctx, accessor)) return {std::string(function), digits};
+        if (has_operator(accessor)) return {std::string(function), digits};
     }
     throw ApplicationException("OPERATOR-NOT-REGISTERED-1", "Operator is not registered 1");
 }

@@ -98,20 +98,7 @@ GlobalListenerState::GlobalListenerState(std::shared_ptr<const ParseScopes> scop
     actions_ = actions.is_list() && !actions.items().empty() ? std::move(actions) : Value::list();
 }
 
-void GlobalListenerState::init_values() {
-    // Each statement of a text starts with a fresh store; freeing the last
-    // statement's records is a good part of the walk of a long text.
-    static constexpr size_t kBatch = 64;
-    if (dispose_ && !values_.as_dict().empty()) {
-        retired_.push_back(std::move(values_));
-        if (retired_.size() >= kBatch) {
-            std::vector<Value> batch;
-            batch.swap(retired_);
-            dispose_(std::move(batch));
-        }
-    }
-    values_ = new_map();
-}
+void GlobalListenerState::init_values() { values_ = new_map(); }
 
 std::string GlobalListenerState::get_hash(const ParseNode& node) const {
     if (!node) return scopes_->get_hash(node);
@@ -219,9 +206,10 @@ void GlobalListenerState::set_value(AntlrSetValue context, Value value, const st
     }
     if (in_nested) {
         if (value.is_dict()) {
-            Value tagged(std::make_shared<Dict>(value.as_dict()));
-            tagged.as_dict().set(Value("nested_query_name"), *nested_entry);
-            value = std::move(tagged);
+            // A record only the caller held is tagged in place; one shared
+            // with others is tagged on a copy of its own.
+            if (value.dict_ptr().use_count() != 1) value = Value(std::make_shared<Dict>(value.as_dict()));
+            value.as_dict().set(Value("nested_query_name"), *nested_entry);
         } else {
             log(kLogger, LogLevel::WARNING,
                 "Feature value feature_value=" + py_repr(value) +

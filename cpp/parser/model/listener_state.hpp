@@ -65,11 +65,6 @@ public:
 
     // Empties the value store (marks included); the actions stay.
     void init_values();
-    // Where the stores that init_values replaces go, a batch at a time:
-    // without one they are freed at once. A walk whose state holds only the
-    // engine's own values hands them to another thread to free.
-    using StoreDisposal = std::function<void(std::vector<Value>)>;
-    void set_store_disposal(StoreDisposal dispose) { dispose_ = std::move(dispose); }
     // Appends a new dict: the action's entries, then "query_num".
     void add_action(const Value& action, int64_t query_num = 0);
     // The action list itself (a list Value shared with the state).
@@ -127,8 +122,6 @@ private:
         std::array<int32_t, kCount> place{};
     };
     mutable ContextPlaces places_;
-    StoreDisposal dispose_;
-    std::vector<Value> retired_;  // replaced stores not handed to dispose_ yet
 };
 
 }  // namespace velmora

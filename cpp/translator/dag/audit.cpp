@@ -1,11 +1,13 @@
 #include "translator/dag/audit.hpp"
 
+#include <algorithm>
 #include <vector>
 
 #include "shared/errors.hpp"
 #include "shared/json_writer.hpp"
 #include "shared/printed.hpp"
 #include "shared/value_codec.hpp"
+#include "translator/dag/dag_values.hpp"
 
 namespace velmora::dag {
 
@@ -117,6 +119,175 @@ std::string return_audit_layers(const Value& node_deps, const Value& final_nodes
     for (size_t i = 0; i < lines.size(); ++i) {
         if (i) out += '\n';
         out += lines[i];
+    }
+    return out;
+}
+
+namespace {
+
+// The ids in the order the JSON writer sorts their names.
+std::vector<NodeId> by_name(std::vector<NodeId> ids, const NameTable& names) {
+    std::sort(ids.begin(), ids.end(), [&names](NodeId a, NodeId b) { return names.name_less(a, b); });
+    return ids;
+}
+
+// A list of names as sorted_pretty_json writes it at `level`.
+void write_names(std::string& out, const std::vector<NodeId>& ids, const NameTable& names, int level) {
+    if (ids.empty()) {
+        out += "[]";
+        return;
+    }
+    for (size_t i = 0; i < ids.size(); ++i) {
+        append_json_break(out, i ? ',' : '[', level + 1);
+        append_json_quoted(out, names.name(ids[i]));
+    }
+    append_json_newline(out, level);
+    out += ']';
+}
+
+// A map keyed by names (distinct), with each key's value written by `write`.
+template <class Write>
+void write_name_map(std::string& out, const std::vector<NodeId>& keys, const NameTable& names, Write&& write) {
+    if (keys.empty()) {
+        out += "{}";
+        return;
+    }
+    const std::vector<NodeId> order = by_name(keys, names);
+    for (size_t k = 0; k < order.size(); ++k) {
+        append_json_break(out, k ? ',' : '{', 1);
+        append_json_quoted(out, names.name(order[k]));
+        out.append(": ", 2);
+        write(order[k]);
+    }
+    append_json_newline(out, 0);
+    out += '}';
+}
+
+// "['a', 'b']".
+std::string names_list_text(const std::vector<NodeId>& ids, const NameTable& names) {
+    std::string out = "[";
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (i) out += ", ";
+        out += py_repr_string(names.name(ids[i]));
+    }
+    return out + "]";
+}
+
+// Each name's layer by id, or false when a name is given twice.
+bool layers_by_id(const LayerMap& map, size_t count, std::vector<int64_t>& layer, std::vector<char>& known) {
+    layer.assign(count, 0);
+    known.assign(count, 0);
+    for (const auto& [id, l] : map) {
+        const size_t at = static_cast<size_t>(id);
+        if (known[at]) return false;
+        known[at] = 1;
+        layer[at] = l;
+    }
+    return true;
+}
+
+bool distinct_keys(const std::vector<NodeId>& keys, size_t count) {
+    std::vector<char> seen(count, 0);
+    for (NodeId id : keys) {
+        if (seen[static_cast<size_t>(id)]) return false;
+        seen[static_cast<size_t>(id)] = 1;
+    }
+    return true;
+}
+
+std::vector<NodeId> keys_of(const LayerMap& map) {
+    std::vector<NodeId> out;
+    out.reserve(map.size());
+    for (const auto& entry : map) out.push_back(entry.first);
+    return out;
+}
+
+}  // namespace
+
+std::string audit_layers(const DepMap& node_deps, const std::vector<NodeId>& final_nodes,
+                         const std::vector<NodeId>& isolated_nodes, const LayerBounds& bounds, const LayerPlan& plan,
+                         bool is_valid, const std::vector<std::string>& errors, const NameTable& names) {
+    const size_t count = names.size();
+    std::vector<int64_t> min, natural, final_;
+    std::vector<char> has_min, has_natural, has_final;
+    bool plain = distinct_keys(node_deps.keys, count) && distinct_keys(bounds.artificial_deps.keys, count) &&
+                 layers_by_id(bounds.min_layers, count, min, has_min) &&
+                 layers_by_id(bounds.max_layers_natural, count, natural, has_natural) &&
+                 layers_by_id(bounds.max_layers_final, count, final_, has_final);
+    for (NodeId id : node_deps.keys) {
+        const size_t at = static_cast<size_t>(id);
+        plain = plain && has_min[at] && has_natural[at] && has_final[at];
+    }
+    std::vector<int64_t> numbers;
+    for (const PlanLayer& layer : plan) numbers.push_back(layer.number);
+    std::sort(numbers.begin(), numbers.end());
+    plain = plain && std::adjacent_find(numbers.begin(), numbers.end()) == numbers.end();
+    if (!plain) {
+        Value messages = Value::list();
+        for (const auto& e : errors) messages.items().emplace_back(e);
+        return return_audit_layers(dep_map_to_value(node_deps, names), names_to_value(final_nodes, names),
+                                   names_to_value(isolated_nodes, names), layer_map_to_value(bounds.min_layers, names),
+                                   layer_map_to_value(bounds.max_layers_natural, names),
+                                   layer_map_to_value(bounds.max_layers_final, names), plan_to_value(plan, names),
+                                   is_valid, messages, dep_map_to_value(bounds.artificial_deps, names));
+    }
+
+    std::string out = "Column dependencies: ";
+    const std::vector<int32_t> position = node_deps.key_positions(count);
+    write_name_map(out, node_deps.keys, names, [&](NodeId id) {
+        write_names(out, node_deps.lists[static_cast<size_t>(position[static_cast<size_t>(id)])], names, 1);
+    });
+    out += "\nFinal nodes: ";
+    write_names(out, final_nodes, names, 0);
+    out += "\nIsolated nodes: ";
+    write_names(out, isolated_nodes, names, 0);
+    out += "\n";
+    auto write_layers = [&](const char* title, const LayerMap& map, const std::vector<int64_t>& layer) {
+        out += title;
+        write_name_map(out, keys_of(map), names,
+                       [&](NodeId id) { append_json_int(out, layer[static_cast<size_t>(id)]); });
+    };
+    write_layers("\nMin layers: ", bounds.min_layers, min);
+    write_layers("\nMax layers (natural): ", bounds.max_layers_natural, natural);
+    write_layers("\nMax layers (with finals): ", bounds.max_layers_final, final_);
+    out += "\n";
+    if (!bounds.artificial_deps.empty()) {
+        out += "\nArtificial dependencies for isolation:";
+        for (size_t k = 0; k < bounds.artificial_deps.size(); ++k) {
+            if (bounds.artificial_deps.lists[k].empty()) continue;
+            out += "\n  ";
+            out += names.name(bounds.artificial_deps.keys[k]);
+            out += ": ";
+            out += names_list_text(bounds.artificial_deps.lists[k], names);
+        }
+        out += "\n";
+    }
+    out += "\nNodes extended due to internal reporting:";
+    for (NodeId id : node_deps.keys) {
+        const size_t at = static_cast<size_t>(id);
+        if (natural[at] > min[at])
+            out += "\n  " + names.name(id) + ": lives from layer " + std::to_string(min[at]) + " to " +
+                   std::to_string(natural[at]) + " (needed by dependents)";
+    }
+    out += "\n\nNodes extended due to final node requirements:";
+    for (NodeId id : node_deps.keys) {
+        const size_t at = static_cast<size_t>(id);
+        if (final_[at] > natural[at])
+            out += "\n  " + names.name(id) + ": extended from " + std::to_string(natural[at]) + " to " +
+                   std::to_string(final_[at]) + " (final node dependency)";
+    }
+    out += "\n\nLayer execution plan:";
+    for (const PlanLayer& layer : plan) {
+        out += "\nLayer " + std::to_string(layer.number) + ":";
+        out += "\n  Computed: " + names_list_text(layer.computed, names);
+        out += "\n  Reported: " + names_list_text(layer.reported, names);
+        out += "\n";
+    }
+    out += "\n\nPlan valid: ";
+    out += is_valid ? "True" : "False";
+    if (!errors.empty()) {
+        out += "\nErrors:";
+        for (const auto& e : errors) out += "\n  - " + e;
     }
     return out;
 }

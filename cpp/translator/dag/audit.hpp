@@ -6,6 +6,8 @@
 #include <string>
 
 #include "shared/value.hpp"
+#include "translator/dag/graph.hpp"
+#include "translator/dag/layers.hpp"
 
 namespace velmora::dag {
 
@@ -17,5 +19,14 @@ std::string return_audit_layers(const Value& node_deps, const Value& final_nodes
                                 const Value& min_layers, const Value& max_layers_natural,
                                 const Value& max_layers_final, const Value& plan, bool is_valid, const Value& errors,
                                 const Value& artificial_deps);
+
+// The same account written from the planner's own structures, without the
+// plain maps: the text return_audit_layers writes for their plain forms
+// (dep_map_to_value, layer_map_to_value, plan_to_value, names_to_value).
+// Maps that name a key twice, or bounds that miss a name, are handed to
+// return_audit_layers itself, which answers for them.
+std::string audit_layers(const DepMap& node_deps, const std::vector<NodeId>& final_nodes,
+                         const std::vector<NodeId>& isolated_nodes, const LayerBounds& bounds, const LayerPlan& plan,
+                         bool is_valid, const std::vector<std::string>& errors, const NameTable& names);
 
 }  // namespace velmora::dag

@@ -2,15 +2,61 @@
 
 namespace velmora::dag {
 
+namespace {
+
+// FNV-1a with a final mix, so that the low bits (the slot) depend on every byte.
+uint64_t hash_of(std::string_view name) {
+    uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : name) h = (h ^ c) * 1099511628211ull;
+    return h ^ (h >> 29);
+}
+
+uint64_t prefix_of(std::string_view name) {
+    uint64_t p = 0;
+    for (size_t i = 0; i < 8; ++i) p = (p << 8) | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0u);
+    return p;
+}
+
+}  // namespace
+
+size_t NameTable::slot_of(std::string_view name, uint64_t hash) const {
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = static_cast<size_t>(hash) & mask;; at = (at + 1) & mask) {
+        const NodeId id = slots_[at];
+        if (id == kNoNode) return at;
+        const size_t k = static_cast<size_t>(id);
+        if (hashes_[k] == hash && names_[k] == name) return at;
+    }
+}
+
+void NameTable::grow() {
+    std::vector<NodeId> slots(slots_.empty() ? 64 : slots_.size() * 2, kNoNode);
+    const size_t mask = slots.size() - 1;
+    for (size_t k = 0; k < names_.size(); ++k) {
+        size_t at = static_cast<size_t>(hashes_[k]) & mask;
+        while (slots[at] != kNoNode) at = (at + 1) & mask;
+        slots[at] = static_cast<NodeId>(k);
+    }
+    slots_ = std::move(slots);
+}
+
 NodeId NameTable::intern(std::string_view name) {
-    auto [it, added] = ids_.try_emplace(std::string(name), static_cast<NodeId>(names_.size()));
-    if (added) names_.emplace_back(name);
-    return it->second;
+    // At most half full, so that a probe soon meets a free slot.
+    if ((names_.size() + 1) * 2 > slots_.size()) grow();
+    const uint64_t hash = hash_of(name);
+    const size_t at = slot_of(name, hash);
+    if (slots_[at] != kNoNode) return slots_[at];
+    const NodeId id = static_cast<NodeId>(names_.size());
+    names_.emplace_back(name);
+    hashes_.push_back(hash);
+    prefixes_.push_back(prefix_of(name));
+    slots_[at] = id;
+    return id;
 }
 
 NodeId NameTable::find(std::string_view name) const {
-    auto it = ids_.find(std::string(name));
-    return it == ids_.end() ? kNoNode : it->second;
+    if (slots_.empty()) return kNoNode;
+    return slots_[slot_of(name, hash_of(name))];
 }
 
 std::vector<int32_t> DepMap::key_positions(size_t id_count) const {

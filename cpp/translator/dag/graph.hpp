@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -24,12 +23,28 @@ public:
     NodeId find(std::string_view name) const;
     const std::string& name(NodeId id) const { return names_[static_cast<size_t>(id)]; }
     size_t size() const { return names_.size(); }
-    // Orders ids by their names' code points.
-    bool name_less(NodeId a, NodeId b) const { return name(a) < name(b); }
+    // Orders ids by their names' code points. The first eight bytes of
+    // each name, kept as a number, decide most comparisons without reading
+    // the texts.
+    bool name_less(NodeId a, NodeId b) const {
+        const uint64_t pa = prefixes_[static_cast<size_t>(a)], pb = prefixes_[static_cast<size_t>(b)];
+        return pa != pb ? pa < pb : name(a) < name(b);
+    }
 
 private:
+    // Open addressing over the ids (a power of two slots, kNoNode when
+    // free), each name's hash kept beside it: a table holds thousands of
+    // short names, met many times each, and a lookup is then one hashing
+    // and, mostly, one comparison, without a node allocated per name.
+    size_t slot_of(std::string_view name, uint64_t hash) const;
+    void grow();
+
     std::vector<std::string> names_;
-    std::unordered_map<std::string, NodeId> ids_;
+    std::vector<uint64_t> hashes_;  // hashes_[id] is the hash of names_[id]
+    // The name's first eight bytes, big-endian, zero-padded: ordered as
+    // the names are wherever they differ.
+    std::vector<uint64_t> prefixes_;
+    std::vector<NodeId> slots_;
 };
 
 // A map from a name to the names it reads: its keys in order, and for each

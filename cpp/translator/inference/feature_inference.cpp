@@ -22,16 +22,17 @@ Value names_value(const std::vector<std::string>& names) {
 }  // namespace
 
 InferenceAnswer infer_by_signatures(const InferenceContext& ctx) {
-    if (get_function_inference_mode(ctx.function) == InferenceModeEnum::DYNAMIC)
+    const ConstFunctionConfigPtr config = require_function_config(ctx.function);
+    if (config->inference_mode == InferenceModeEnum::DYNAMIC)
         throw ApplicationException("FUNCTION-INFERENCE-MODE-DYNAMIC-FALLTHROUGH",
                                    "Function " + ctx.function +
                                        " has inference_mode=DYNAMIC but fell through to static signature matching. "
                                        "All input type combinations must be handled in the custom inference block "
                                        "in inference.");
     const ParamTypes param_types = call_param_types(ctx);
-    auto signatures = get_function_signatures(ctx.function);
-    std::optional<Signature> matched = match_signature(ctx.function, param_types, *signatures);
-    if (!matched) raise_signature_unknown(ctx, param_types, *signatures);
+    const SignatureTable& signatures = config->signatures;
+    std::optional<Signature> matched = match_signature(ctx.function, param_types, signatures);
+    if (!matched) raise_signature_unknown(ctx, param_types, signatures);
     const size_t dot = matched->rfind('.');
     const std::string result = dot == std::string::npos ? *matched : matched->substr(dot + 1);
     TypePtr type = type_family_to_type(result);

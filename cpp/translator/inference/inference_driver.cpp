@@ -63,7 +63,7 @@ std::vector<std::string> processing_order(const std::vector<std::string>& featur
     }
     dag::LayerMap layers = dag::topological_layers(graph, names);
     std::sort(layers.begin(), layers.end(), [&](const auto& a, const auto& b) {
-        return a.second != b.second ? a.second < b.second : names.name(a.first) < names.name(b.first);
+        return a.second != b.second ? a.second < b.second : names.name_less(a.first, b.first);
     });
     std::vector<std::string> order;
     order.reserve(layers.size());
@@ -86,19 +86,23 @@ void complete_list_transform(const std::string& name, const FeaturePtr& feature,
     for (const auto& [key, value] : explicit_fields.items()) feature->params->set(key, value);
 }
 
-// What a run of the driver has looked up: the function each feature name
-// calls and the restrictions of each function. A run meets a few functions
-// over many features, asks for the function of each feature and of its
-// dependencies again and again, and each answer is a lookup; no feature
-// changes its function during a run. Emptied whenever the run may have
-// changed the registry.
+// What a run of the driver has looked up: the restrictions of the function
+// each feature name calls, and those of each function. A run meets a few
+// functions over many features, asks for the function of each feature and
+// of its dependencies again and again, and each answer is a lookup; no
+// feature changes its function during a run. Emptied whenever the run may
+// have changed the registry.
 class RunLookups {
 public:
-    const std::string& function_of(const std::string& feature_name, const LocalFeatures& local_features) {
-        auto at = functions_.find(feature_name);
-        if (at == functions_.end())
-            at = functions_.emplace(feature_name, get_feature_function(feature_name, local_features)).first;
-        return at->second;
+    // The restrictions of the function the named feature calls.
+    const std::vector<RestrictionEnum>& restrictions_of_name(const std::string& feature_name,
+                                                             const LocalFeatures& local_features) {
+        auto at = by_name_.find(feature_name);
+        if (at != by_name_.end()) return *at->second;
+        const std::vector<RestrictionEnum>& found =
+            restrictions_of_function(get_feature_function(feature_name, local_features));
+        by_name_.emplace(feature_name, &found);
+        return found;
     }
     const std::vector<RestrictionEnum>& restrictions_of_function(const std::string& function) {
         auto at = restrictions_.find(function);
@@ -106,33 +110,32 @@ public:
         return at->second;
     }
     void clear() {
-        functions_.clear();
+        by_name_.clear();
         restrictions_.clear();
     }
 
 private:
-    std::unordered_map<std::string, std::string> functions_;
+    // Nodes of an unordered map stay where they are: the pointers into
+    // restrictions_ hold until it is emptied.
     std::unordered_map<std::string, std::vector<RestrictionEnum>> restrictions_;
+    std::unordered_map<std::string, const std::vector<RestrictionEnum>*> by_name_;
 };
 
 // `function` is the feature's own function when the caller has it at hand.
 std::vector<RestrictionEnum> restrictions_of(const std::string& feature_name, const LocalFeatures& local_features,
                                              RunLookups* known, const std::string* function = nullptr) {
     std::vector<RestrictionEnum> out;
-    auto add_function = [&](const std::string& function) {
-        std::vector<RestrictionEnum> looked_up;
-        const std::vector<RestrictionEnum>* restrictions = nullptr;
-        if (known) {
-            restrictions = &known->restrictions_of_function(function);
-        } else {
-            looked_up = get_function_restrictions(function);
-            restrictions = &looked_up;
-        }
-        for (RestrictionEnum r : *restrictions)
+    auto merge = [&out](const std::vector<RestrictionEnum>& restrictions) {
+        for (RestrictionEnum r : restrictions)
             if (std::find(out.begin(), out.end(), r) == out.end()) out.push_back(r);
     };
+    auto add_function = [&](const std::string& function) {
+        if (known) return merge(known->restrictions_of_function(function));
+        merge(get_function_restrictions(function));
+    };
     auto add = [&](const std::string& name) {
-        add_function(known ? known->function_of(name, local_features) : get_feature_function(name, local_features));
+        if (known) return merge(known->restrictions_of_name(name, local_features));
+        add_function(get_feature_function(name, local_features));
     };
     if (function)
         add_function(*function);

@@ -21,12 +21,11 @@ std::string dialect_text(const std::optional<LanguageEnum>& language) {
 
 }  // namespace
 
-void validate_evaluation_modes(const InferenceContext& ctx) {
+void validate_evaluation_modes(const InferenceContext& ctx, const FunctionConfig& config) {
     // Read in place: every feature passes here, most with no modes at all.
-    const ConstFunctionConfigPtr config = require_function_config(ctx.function);
-    const std::vector<EvaluationModeEnum>& modes = config->evaluation_mode;
+    const std::vector<EvaluationModeEnum>& modes = config.evaluation_mode;
     if (modes.empty()) return;
-    const std::vector<std::string>& positions = config->positions;
+    const std::vector<std::string>& positions = config.positions;
     for (size_t i = 0; i < modes.size() && i < positions.size(); ++i) {
         const std::string& name = positions[i];
         ExprPtr expr = ctx.param(name);
@@ -79,12 +78,9 @@ void validate_variadic_param_types(const InferenceContext& ctx) {
                                  expected + ".");
 }
 
-void validate_annotations(const InferenceContext& ctx) {
+void validate_annotations(const InferenceContext& ctx, const FunctionConfig& config) {
     if (is_annotation_exempt(ctx.function)) return;
-    // One registry lookup tells both kinds apart.
-    if (const ConstFunctionConfigPtr config = get_function_config(ctx.function);
-        config && (config->is_aggregate() || config->is_window()))
-        return;
+    if (config.is_aggregate() || config.is_window()) return;
     const bool passes_on = is_annotation_passthrough(ctx.function);
     for (const auto& [key, value] : ctx.feature->params->items()) {
         // The engine's own context reads the parameters walked here.
@@ -119,23 +115,24 @@ void validate_language_params(const InferenceContext& ctx) {
                                                                   dialect_text(ctx.language));
 }
 
-void dynamic_pre_validation(const InferenceContext& ctx) {
-    if (get_function_inference_mode(ctx.function) != InferenceModeEnum::DYNAMIC ||
-        !has_function_signatures(ctx.function))
-        return;
+void dynamic_pre_validation(const InferenceContext& ctx, const FunctionConfig& config) {
+    if (config.inference_mode != InferenceModeEnum::DYNAMIC || config.signatures.empty()) return;
     const ParamTypes param_types = call_param_types(ctx);
-    auto signatures = get_function_signatures(ctx.function);
-    if (match_signature(ctx.function, param_types, *signatures)) return;
-    raise_signature_unknown(ctx, param_types, *signatures);
+    if (match_signature(ctx.function, param_types, config.signatures)) return;
+    raise_signature_unknown(ctx, param_types, config.signatures);
 }
 
 void pre_validate_call(const InferenceContext& ctx) {
-    validate_evaluation_modes(ctx);
+    // The checks read only types and parameters, so the configuration found
+    // here stays the one in force for all of them; an unknown function is
+    // refused before any check runs.
+    const ConstFunctionConfigPtr config = require_function_config(ctx.function);
+    validate_evaluation_modes(ctx, *config);
     validate_variadic_param_types(ctx);
-    validate_annotations(ctx);
+    validate_annotations(ctx, *config);
     validate_function_availability(ctx);
     validate_language_params(ctx);
-    dynamic_pre_validation(ctx);
+    dynamic_pre_validation(ctx, *config);
 }
 
 }  // namespace velmora::inference

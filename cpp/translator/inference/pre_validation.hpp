@@ -7,16 +7,19 @@
 // or raises a located user error.
 #pragma once
 
+#include "datamodel/functions/function_config.hpp"
 #include "translator/inference/inference_context.hpp"
 
 namespace velmora::inference {
 
-void validate_evaluation_modes(const InferenceContext& ctx);
+// The three that read the function's configuration take the one
+// pre_validate_call found.
+void validate_evaluation_modes(const InferenceContext& ctx, const FunctionConfig& config);
 void validate_variadic_param_types(const InferenceContext& ctx);
-void validate_annotations(const InferenceContext& ctx);
+void validate_annotations(const InferenceContext& ctx, const FunctionConfig& config);
 void validate_function_availability(const InferenceContext& ctx);
 void validate_language_params(const InferenceContext& ctx);
-void dynamic_pre_validation(const InferenceContext& ctx);
+void dynamic_pre_validation(const InferenceContext& ctx, const FunctionConfig& config);
 
 // All six, in order.
 void pre_validate_call(const InferenceContext& ctx);

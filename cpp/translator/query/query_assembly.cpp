@@ -482,8 +482,11 @@ std::string create_query(const CreateQueryArgs& args) {
         text += query_final_array(stage_params, features_non_affected);
     else
         text += query_final(stage_params, args.options.value_or(std::vector<std::string>{}), args.reference);
-    text = beautify(text);
-    if (holds(options, "transform_c")) text = query_final_wrapper_transform_c(stage_params, text, args.reference);
+    if (holds(options, "transform_c")) {
+        text = query_final_wrapper_transform_c(stage_params, beautify(text), args.reference);
+    } else if (!args.caller_lays_out) {
+        text = beautify(text);
+    }
     const std::string ref =
         inert_in_block_comment(args.reference.is_none() ? "None" : py_str(args.reference));
     return "/* START_OF_QUERY reference: " + ref + " */\n\n" + text + "\n\n/* END_OF_QUERY reference: " + ref + " */\n";

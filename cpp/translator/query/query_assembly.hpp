@@ -29,6 +29,12 @@ struct CreateQueryArgs {
     // caller that already holds the layering of an unchanged container
     // answers from it.
     std::function<Value()> layering;
+    // Set by a caller that lays out the whole returned text itself: the body
+    // is then not laid out first, since laying out the framed body gives the
+    // same text whether or not the body was laid out before. A TRANSFORM_C
+    // query's body is laid out all the same: its wrapper reads the laid-out
+    // lines.
+    bool caller_lays_out = false;
 };
 
 std::string create_query(const CreateQueryArgs& args);

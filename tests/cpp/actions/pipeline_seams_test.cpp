@@ -11,6 +11,7 @@
 #include "actions/actions_fixture.hpp"
 #include "actions/base_container.hpp"
 #include "parser/bridge/native_parse.hpp"
+#include "parser/query_text.hpp"
 #include "support/test_support.hpp"
 
 namespace velmora {
@@ -84,6 +85,51 @@ TEST_F(PipelineSeams, TheUsePropertiesGetTheQueryAndReachTheActions) {
     ASSERT_TRUE(seen.is_dict());
     EXPECT_EQ(seen.as_dict().get_or(Value("namespace_used")), Value("VL.T"));
     EXPECT_EQ(seen.as_dict().get_or(Value("query")), Value("USE VL.T; DESCRIBE a"));
+}
+
+TEST_F(PipelineSeams, AnInstalledMetaprogrammingStepGetsTheRawTextAndItsReplacementIsParsed) {
+    const MetaprogrammingSeam saved = installed_metaprogramming();
+    std::vector<std::string> tested, replaced, described;
+    MetaprogrammingSeam meta;
+    meta.query_has_metaprogramming = [&](std::string_view query) {
+        tested.emplace_back(query);
+        return false;
+    };
+    meta.replace_metaprogramming_instructions = [&](const std::string& query) -> std::pair<std::string, Value> {
+        replaced.push_back(query);
+        return {query == "format describe a" ? query : std::string("describe b"), Value::dict()};
+    };
+    install_metaprogramming(meta);
+    ActionSeams seams;
+    seams.describe = [&](const ActionCall& call) { append_described(call, described); };
+    seams.format_features = [](const ActionCall&) {};
+    install_action_seams(seams);
+    try {
+        // The replaced text is the one parsed, not the cleaned text of the request's own.
+        run("describe a");
+        EXPECT_EQ(described, std::vector<std::string>{"B"});
+        // The FORMAT check hands the host's step the text as written.
+        run("format describe a");
+    } catch (...) {
+        install_metaprogramming(saved);
+        throw;
+    }
+    install_metaprogramming(saved);
+    EXPECT_EQ(tested, std::vector<std::string>{"format describe a"});
+    EXPECT_EQ(replaced, (std::vector<std::string>{"describe a", "format describe a"}));
+
+    // The built-in steps read the cleaned text they are given as they would
+    // read the text they clean themselves.
+    for (const std::string query : {"select 1 as x", "const c := 1 select c as x", "select @LITERAL ('x') as x",
+                                    "select 'const' as x"}) {
+        SCOPED_TRACE(query);
+        const std::string cleaned = clean_query(query);
+        EXPECT_EQ(query_has_metaprogramming(saved, query, cleaned), saved.query_has_metaprogramming(query));
+        const auto direct = [&] { return saved.replace_metaprogramming_instructions(query).first; };
+        const auto given = [&] { return replace_metaprogramming_instructions(saved, query, cleaned).first; };
+        EXPECT_EQ(code_of(given), code_of(direct));
+        if (code_of(direct).empty()) EXPECT_EQ(given(), direct());
+    }
 }
 
 }  // namespace

@@ -107,6 +107,22 @@ TEST(QueryText, PreserveFunctionContent) {
     EXPECT_EQ(preserved, (std::vector<std::string>{"earlier", "json(MyCol)", "csv ('a', (b))"}));
 }
 
+// Where the name starts inside a longer run of its first letter, or in a
+// mix of cases, or right at the start or end of the text.
+TEST(QueryText, PreserveFunctionContentFindsTheNameInAnyCaseAnywhere) {
+    const std::vector<TextCase> cases = {
+        {"cCsV(1)", "c__PRESERVED__0__"},
+        {"x+csV (2)", "x+__PRESERVED__0__"},
+        {"CSV(3)", "__PRESERVED__0__"},
+        {"a || csv", "a || csv"},
+        {"ccs(4) + cs", "ccs(4) + cs"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> preserved;
+        EXPECT_EQ(preserve_function_content(c.input, "CSV", preserved), c.expected) << c.input;
+    }
+}
+
 TEST(QueryText, PreserveFunctionContentSkipsCallsSwallowedByEarlierOnes) {
     std::vector<std::string> preserved;
     EXPECT_EQ(preserve_function_content("CSV('é', CSV(x)) y", "CSV", preserved), "__PRESERVED__0__ y");

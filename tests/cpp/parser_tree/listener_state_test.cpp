@@ -86,24 +86,20 @@ TEST(ListenerStateOnNodes, ContextsAreFoundWhateverTheStoreWentThrough) {
     EXPECT_EQ(a.get_value(C::CONTEXT), Value("kept"));
 }
 
-TEST(ListenerStateOnNodes, ReplacedStoresReachTheDisposalInBatchesAndIntact) {
+// Inside a nested query a stored record gains the query's name; a record the
+// caller still holds elsewhere is left as it was.
+TEST(ListenerStateOnNodes, NestedTaggingLeavesAHeldRecordAlone) {
     using C = AntlrSetValue;
     GlobalListenerState state;
-    std::vector<std::vector<Value>> batches;
-    state.set_store_disposal([&](std::vector<Value> stores) { batches.push_back(std::move(stores)); });
-    for (int i = 0; i < 130; ++i) {
-        state.set_value(C::OWNER, Value(i));
-        state.init_values();
-        state.init_values();  // an empty store is not handed over
-    }
-    state.set_value(C::OWNER, Value("current"));
-    ASSERT_EQ(batches.size(), 2u);
-    for (size_t b = 0; b < batches.size(); ++b) {
-        ASSERT_EQ(batches[b].size(), 64u);
-        for (size_t k = 0; k < 64; ++k)
-            EXPECT_EQ(batches[b][k].as_dict().get_or(set_value_member(C::OWNER)), Value(static_cast<int>(64 * b + k)));
-    }
-    EXPECT_EQ(state.get_value(C::OWNER), Value("current"));
+    state.set_value(C::NESTED_QUERY_NAME, Value("q"));
+    Value held = make_dict({{"function", Value("FEATURE_LITERAL")}});
+    state.set_value(C::REGISTER_FEATURE, held, std::string("h1"));
+    state.set_value(C::REGISTER_FEATURE, make_dict({{"function", Value("FEATURE_OR_FIELD_LITERAL")}}), std::string("h2"));
+    EXPECT_EQ(py_repr(held), "{'function': 'FEATURE_LITERAL'}");
+    EXPECT_EQ(py_repr(state.get_value(C::REGISTER_FEATURE, std::string("h1"))),
+              "[{'function': 'FEATURE_LITERAL', 'nested_query_name': 'q'}]");
+    EXPECT_EQ(py_repr(state.get_value(C::REGISTER_FEATURE, std::string("h2"))),
+              "[{'function': 'FIELD_LITERAL', 'nested_query_name': 'q'}]");
 }
 
 }  // namespace

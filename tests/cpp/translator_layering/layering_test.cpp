@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -12,6 +13,8 @@
 #include "shared/request_context.hpp"
 #include "support/test_support.hpp"
 #include "translator/attribute_inference.hpp"
+#include "translator/dag/audit.hpp"
+#include "translator/dag/dag_values.hpp"
 #include "translator/dag/cycles.hpp"
 #include "translator/dag/layers.hpp"
 #include "translator/dependencies.hpp"
@@ -122,6 +125,98 @@ TEST_F(LayeringTest, ATangledComponentIsReportedWithoutAnExhaustiveSearch) {
     auto cycles = dag::find_clean_cycles(dag::cycle_graph(map, names.size()), names);
     ASSERT_EQ(cycles.size(), 1u);
     EXPECT_EQ(cycles[0], (std::vector<dag::NodeId>{left[0], right[0], left[0]}));
+}
+
+TEST_F(LayeringTest, TheNameTableKeepsIdsAndOrdersNamesByTheirBytes) {
+    // Names that share their first eight bytes or differ in a byte past
+    // 0x7F, an empty one and one holding a NUL, enough of them to make the
+    // table grow several times.
+    std::vector<std::string> texts = {"FEATURE_B", "FEATURE_A", "FEATURE_", "FEATURE", "", std::string("F\0Z", 3),
+                                      "F", "\xC3\xA9t\xC3\xA9", "\x7F", "z", "UNNAMED_FEATURE_XVU79T",
+                                      "UNNAMED_FEATURE_XVU79"};
+    for (int i = 0; i < 300; ++i) texts.push_back("F" + std::to_string(i * 7919 % 1000));
+    dag::NameTable names;
+    std::map<std::string, dag::NodeId> first;
+    for (const auto& t : texts) {
+        const dag::NodeId id = names.intern(t);
+        first.emplace(t, id);
+        EXPECT_EQ(id, first.at(t)) << t;
+        EXPECT_EQ(names.name(id), t);
+    }
+    EXPECT_EQ(names.size(), first.size());
+    for (const auto& [t, id] : first) EXPECT_EQ(names.find(t), id) << t;
+    EXPECT_EQ(names.find("FEATURE_C"), dag::kNoNode);
+
+    std::vector<dag::NodeId> ids;
+    for (const auto& [t, id] : first) ids.push_back(id);
+    std::sort(ids.begin(), ids.end(), [&](dag::NodeId a, dag::NodeId b) { return names.name_less(a, b); });
+    std::vector<std::string> sorted;
+    for (dag::NodeId id : ids) sorted.push_back(names.name(id));
+    std::vector<std::string> expected;
+    for (const auto& [t, id] : first) expected.push_back(t);  // std::map orders by unsigned bytes
+    EXPECT_EQ(sorted, expected);
+}
+
+TEST_F(LayeringTest, TheAuditFromThePlannersStructuresIsTheAuditOfTheirPlainForms) {
+    // Each graph as (name, reads) pairs, with its final and isolated names:
+    // a fan-in whose sources live on for later readers, an isolated name
+    // (artificial dependencies), names to escape or beyond ASCII, a map of
+    // one name, and maps naming a key twice (answered by the plain path).
+    struct Graph {
+        std::vector<std::pair<std::string, std::vector<std::string>>> deps;
+        std::vector<std::string> finals, isolated;
+    };
+    const std::vector<Graph> graphs = {
+        {{{"S", {}}, {"T", {}}, {"A", {"S"}}, {"B", {"A", "T"}}, {"C", {"B", "S"}}, {"D", {"C", "T", "A"}}},
+         {"D", "A"}, {}},
+        {{{"in", {}}, {"x", {"in"}}, {"iso", {"in"}}, {"y", {"x", "iso"}}}, {"y", "x"}, {"iso"}},
+        {{{"q\"uote", {}}, {"\xC3\xA9t\xC3\xA9", {"q\"uote"}}, {"z\\", {"\xC3\xA9t\xC3\xA9"}}}, {"z\\"}, {}},
+        {{{"only", {}}}, {"only"}, {}},
+        {{{"a", {}}, {"b", {"a"}}, {"a", {"b"}}}, {"b"}, {}},
+    };
+    std::string all;
+    for (const Graph& g : graphs) {
+        dag::NameTable names;
+        dag::DepMap deps;
+        for (const auto& [name, reads] : g.deps) names.intern(name);
+        for (const auto& [name, reads] : g.deps) {
+            std::vector<dag::NodeId> ids;
+            for (const auto& r : reads) ids.push_back(names.intern(r));
+            deps.add(names.intern(name), ids);
+        }
+        std::vector<dag::NodeId> finals, isolated;
+        for (const auto& n : g.finals) finals.push_back(names.intern(n));
+        for (const auto& n : g.isolated) isolated.push_back(names.intern(n));
+        dag::LayerBounds bounds;
+        dag::LayerPlan plan;
+        try {
+            bounds = dag::compute_layer_bounds(deps, finals, isolated, names);
+            plan = dag::create_layer_plan(bounds.min_layers, bounds.max_layers_final, names);
+        } catch (const UserException&) {
+            // A ring has no bounds: the plain path still answers for made-up ones.
+            for (dag::NodeId id : deps.keys) bounds.min_layers.emplace_back(id, 0);
+            bounds.max_layers_natural = bounds.max_layers_final = bounds.min_layers;
+        }
+        const std::vector<std::string> errors = {"first fault", "second fault"};
+        Value messages = Value::list();
+        for (const auto& e : errors) messages.items().emplace_back(e);
+        for (bool valid : {true, false}) {
+            const std::string plain = dag::return_audit_layers(
+                dag::dep_map_to_value(deps, names), dag::names_to_value(finals, names),
+                dag::names_to_value(isolated, names), dag::layer_map_to_value(bounds.min_layers, names),
+                dag::layer_map_to_value(bounds.max_layers_natural, names),
+                dag::layer_map_to_value(bounds.max_layers_final, names), dag::plan_to_value(plan, names), valid,
+                valid ? Value::list() : messages, dag::dep_map_to_value(bounds.artificial_deps, names));
+            EXPECT_EQ(dag::audit_layers(deps, finals, isolated, bounds, plan, valid,
+                                        valid ? std::vector<std::string>{} : errors, names),
+                      plain);
+            all += plain;
+        }
+    }
+    // The graphs reach every part of the account.
+    for (const char* part : {"lives from layer", "(final node dependency)", "Artificial dependencies for isolation:\n  ",
+                             "\\u00e9t\\u00e9", "\\\"uote", "Errors:\n  - first fault"})
+        EXPECT_NE(all.find(part), std::string::npos) << part;
 }
 
 TEST_F(LayeringTest, TheCaseIndexFollowsTheContainersKeys) {

@@ -87,6 +87,10 @@ TEST(SqlLayout, ChangesWhiteSpaceOutsideLiteralsOnly) {
             ASSERT_EQ(squeezed(laid_out), squeezed(sql)) << sql;
             ASSERT_EQ(literal_texts(laid_out, lexicon), literal_texts(sql, lexicon)) << sql;
             ASSERT_EQ(beautify(laid_out, language), laid_out) << sql;
+            // A whole query is laid out once more inside its framing comments;
+            // its body, laid out before or not, comes out the same.
+            auto framed = [](const std::string& body) { return "/* head */\n\n" + body + "\n\n/* tail */\n"; };
+            ASSERT_EQ(beautify(framed(beautify(sql))), beautify(framed(sql))) << sql;
             // A line comment still ends its line.
             const auto tokens = lex_sql(laid_out, lexicon);
             for (size_t k = 0; k + 1 < tokens.size(); ++k)

@@ -174,6 +174,30 @@ def test_a_select_translates_a_clone_of_the_base_container():
     assert list(translated.final_nodes) == ["B"] and list(base.final_nodes) != ["B"]
 
 
+def test_what_the_select_changes_in_its_clone_never_shows_in_the_base():
+    # The merge's keys are added to M's own parameters and K becomes a read of
+    # the bound table, both in place in the clone the select translates.
+    query = ("WITH k := INPUT(BIGINT), a := ARRAY[ROW(k AS id, 'p' AS l)], b := ARRAY[ROW(k AS id, k * 10 AS v)] "
+             "SELECT k AS kk, ARRAY_MERGE(a, b JOIN ON id) AS m FOR k := BIND_VALUES(ARRAY[1, 2])")
+    settings = ("final_nodes", "intermediary_nodes", "isolated_features", "options")
+    completed = {}
+
+    def snapshot_of_the_completed_base(qa):
+        base = cs.get_local_features_base()
+        completed.update(base=base, features=base.to_dict(), language=base.get_language(),
+                         settings=[list(getattr(base, name)) for name in settings])
+        return qa
+
+    response = request(query, transform_funcs={"query_attributes": snapshot_of_the_completed_base})
+    base = outputs(response)["local_features_base"]
+    translated = response["data"]["default.default"]["local_features fetch_sql_query final"]
+    assert base is completed["base"] and translated is not base
+    assert "feature_keys" in translated["M"].params and translated["K"].function != "INPUT"
+    assert "feature_keys" not in base["M"].params and base["K"].function == "INPUT"
+    assert base.to_dict() == completed["features"] and base.get_language() == completed["language"]
+    assert [list(getattr(base, name)) for name in settings] == completed["settings"]
+
+
 def test_a_parse_only_explain_prepares_the_base_and_answers_nothing():
     actions = sb.parse_actions("EXPLAIN SELECT 1 AS x", ParserOpts(debug=False)).unwrap()
     actions[-1]["output"] = ["PARSING"]

@@ -43,12 +43,17 @@ void register_token(CustomOlvexListener& l, const ParseNode& ctx, const char* fu
 // Each FROM table with its alias (None without one); a table named twice
 // keeps its later alias.
 Value tables_to_aliases(const CustomOlvexListener& l) {
-    Value subquery = stored(l, AntlrSetValue::QUERY_PROPERTIES_SUBQUERY);
-    Value tables = list_entry(subquery, "tables");
-    Value aliases = list_entry(subquery, "aliases");
     Value out = Value::dict();
-    const size_t n = std::min(tables.items().size(), aliases.items().size());
-    for (size_t i = 0; i < n; ++i) out.as_dict().set(tables.items()[i], aliases.items()[i]);
+    // Read in place: most identifiers stand outside any FROM clause.
+    const Value subquery = stored(l, AntlrSetValue::QUERY_PROPERTIES_SUBQUERY);
+    if (!subquery.is_dict()) return out;
+    const Value* tables = subquery.as_dict().get_text("tables");
+    const Value* aliases = subquery.as_dict().get_text("aliases");
+    if (tables == nullptr || aliases == nullptr || !tables->is_sequence() || !aliases->is_sequence()) return out;
+    const ValueList& t = tables->items();
+    const ValueList& a = aliases->items();
+    const size_t n = std::min(t.size(), a.size());
+    for (size_t i = 0; i < n; ++i) out.as_dict().set(t[i], a[i]);
     return out;
 }
 

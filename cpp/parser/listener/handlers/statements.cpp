@@ -98,10 +98,16 @@ Value create_features(const CustomOlvexListener& l) {
             *copy = record.as_dict();
         }
         Value entry(std::move(copy));
-        entry.as_dict().set(Value("feature_name"), key);
+        // Records rarely hold either key already: appended after one look.
+        auto put = [&entry](std::string_view name, Value value) {
+            Dict& dict = entry.as_dict();
+            if (Value* held = dict.get_text(name)) *held = std::move(value);
+            else dict.append_new(Value(name), std::move(value));
+        };
+        put("feature_name", key);
         if (comments.is_dict()) {
-            Value comment = comments.as_dict().get_or(key);
-            if (!comment.is_none()) entry.as_dict().set(Value("feature_comments"), std::move(comment));
+            const Value* comment = comments.as_dict().get(key);
+            if (comment != nullptr && !comment->is_none()) put("feature_comments", *comment);
         }
         out.items().push_back(std::move(entry));
     };
