@@ -3,8 +3,6 @@
 #include <pybind11/stl.h>
 
 #include <chrono>
-#include <cstdint>
-#include <cstring>
 
 #include "bindings/binding_registry.hpp"
 #include "bindings/context_backend.hpp"
@@ -30,29 +28,6 @@ ParamLookup params_of(const py::dict& kwargs) {
 }
 
 namespace {
-
-// The rendered text as a host text. Rendered SQL is nearly always ASCII,
-// which the host stores one byte per character: such a text is copied in
-// place without the decoder's pass over it. Any other text is decoded as
-// before (strictly, so bytes that are not UTF-8 still fail the same way).
-PyObject* host_text(std::string_view text) {
-    const size_t n = text.size();
-    const char* data = text.data();
-    constexpr uint64_t highs = 0x8080808080808080ull;
-    uint64_t seen = 0;
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t w;
-        std::memcpy(&w, data + i, 8);
-        seen |= w;
-    }
-    for (; i < n; ++i) seen |= static_cast<unsigned char>(data[i]);
-    if (seen & highs) return PyUnicode_DecodeUTF8(data, static_cast<Py_ssize_t>(n), nullptr);
-    PyObject* out = PyUnicode_New(static_cast<Py_ssize_t>(n), 127);
-    if (!out) return nullptr;
-    std::memcpy(PyUnicode_1BYTE_DATA(out), data, n);
-    return out;
-}
 
 using CompiledPtr = std::shared_ptr<CompiledTemplate>;
 
@@ -110,7 +85,7 @@ PyObject* render_target_call(PyObject* capsule, PyObject* args, PyObject* kwargs
             kwargs ? py::reinterpret_borrow<py::dict>(kwargs) : py::dict();
         const std::string out = render_template_logged(
             *target->compiled, std::string_view(source, static_cast<size_t>(size)), params_of(params));
-        return host_text(out);
+        return new_host_text(out);
     } catch (py::error_already_set& e) {
         e.restore();
         return nullptr;

@@ -3,6 +3,9 @@
 #include <pybind11/stl.h>
 
 #include <array>
+#include <cstdint>
+#include <cstring>
+#include <new>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -70,9 +73,94 @@ const EnumInfo* registered_enum_info(py::handle cls) {
 
 namespace {
 
+uint64_t word_at(const char* p) {
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+// Whether no byte has its high bit set, eight words a step: the texts checked
+// are mostly long, and a step ends early at the first other byte.
+bool all_ascii(const char* data, size_t n) {
+    constexpr uint64_t highs = 0x8080808080808080ull;
+    size_t i = 0;
+    for (; i + 64 <= n; i += 64) {
+        const char* p = data + i;
+        const uint64_t seen = word_at(p) | word_at(p + 8) | word_at(p + 16) | word_at(p + 24) | word_at(p + 32) |
+                              word_at(p + 40) | word_at(p + 48) | word_at(p + 56);
+        if (seen & highs) return false;
+    }
+    uint64_t seen = 0;
+    for (; i + 8 <= n; i += 8) seen |= word_at(data + i);
+    for (; i < n; ++i) seen |= static_cast<unsigned char>(data[i]);
+    return (seen & highs) == 0;
+}
+
+// The host text of engine text, as py::str makes it (the same failures).
+py::object host_text(std::string_view utf8) {
+    PyObject* text = new_host_text(utf8);
+    if (!text) {
+        if (PyErr_Occurred()) throw py::error_already_set();
+        py::pybind11_fail("Could not allocate string object!");
+    }
+    return py::reinterpret_steal<py::object>(text);
+}
+
+}  // namespace
+
+PyObject* new_host_text(std::string_view utf8) {
+    const size_t n = utf8.size();
+    // Under two characters the decoder hands out the host's shared texts.
+    if (n < 2 || !all_ascii(utf8.data(), n))
+        return PyUnicode_DecodeUTF8(utf8.data(), static_cast<Py_ssize_t>(n), nullptr);
+    PyObject* text = PyUnicode_New(static_cast<Py_ssize_t>(n), 127);
+    if (!text) return nullptr;
+    std::memcpy(PyUnicode_1BYTE_DATA(text), utf8.data(), n);
+    return text;
+}
+
+namespace {
+
 // Containers already converted during one call, so that a container reached
-// again (shared or self-containing) maps to the same engine container.
-using Memo = std::unordered_map<PyObject*, Value>;
+// again (shared or self-containing) maps to the same engine container. A call
+// meets few shared containers, often only the one it was given (a keyword
+// argument is always shared): the first few are kept in place and found by a
+// scan, without a node and a bucket table made and freed per call.
+class Memo {
+public:
+    Memo() = default;
+    Memo(const Memo&) = delete;
+    Memo& operator=(const Memo&) = delete;
+    ~Memo() {
+        for (size_t i = 0; i < count_; ++i) in_place(i).~Value();
+    }
+    const Value* find(PyObject* container) const {
+        for (size_t i = 0; i < count_; ++i)
+            if (containers_[i] == container) return &in_place(i);
+        if (more_.empty()) return nullptr;
+        auto it = more_.find(container);
+        return it == more_.end() ? nullptr : &it->second;
+    }
+    void add(PyObject* container, const Value& value) {
+        if (count_ < kInPlace) {
+            // Made on first use: most calls convert no shared container at all.
+            new (storage_ + count_ * sizeof(Value)) Value(value);
+            containers_[count_++] = container;
+        } else {
+            more_.emplace(container, value);
+        }
+    }
+
+private:
+    static constexpr size_t kInPlace = 8;
+    Value& in_place(size_t i) const {
+        return *std::launder(reinterpret_cast<Value*>(const_cast<unsigned char*>(storage_) + i * sizeof(Value)));
+    }
+    PyObject* containers_[kInPlace];
+    alignas(Value) unsigned char storage_[kInPlace * sizeof(Value)];
+    size_t count_ = 0;
+    std::unordered_map<PyObject*, Value> more_;
+};
 
 Value to_value_memo(py::handle h, Memo& memo);
 
@@ -182,12 +270,11 @@ Value to_value_memo(py::handle h, Memo& memo) {
     // Only a container with more than one reference can be reached twice.
     const bool shared = Py_REFCNT(o) > 1;
     if (shared) {
-        auto seen = memo.find(o);
-        if (seen != memo.end()) {
+        if (const Value* seen = memo.find(o)) {
             // Reached again: the engine copy may close a cycle, which
             // counting references alone would never free.
-            note_cycle_candidate(seen->second);
-            return seen->second;
+            note_cycle_candidate(*seen);
+            return *seen;
         }
     }
     NestingGuard guard("while converting a value");
@@ -199,7 +286,7 @@ Value to_value_memo(py::handle h, Memo& memo) {
         Value d = Value::dict();
         Dict& dict = d.as_dict();
         dict.reserve(static_cast<size_t>(PyDict_GET_SIZE(o)));
-        if (shared) memo.emplace(o, d);
+        if (shared) memo.add(o, d);
         // The host's keys are distinct, and exact texts stay distinct as
         // engine keys: those are appended without a lookup until a key of
         // another kind (which may equal a text as an engine key) comes.
@@ -217,7 +304,7 @@ Value to_value_memo(py::handle h, Memo& memo) {
         return d;
     }
     Value out = is_tuple ? Value::tuple() : Value::list();
-    if (shared) memo.emplace(o, out);
+    if (shared) memo.add(o, out);
     const Py_ssize_t n = is_tuple ? PyTuple_GET_SIZE(o) : PyList_GET_SIZE(o);
     ValueList& items = out.items();
     items.reserve(static_cast<size_t>(n));
@@ -252,7 +339,7 @@ py::object leaf_to_host(const Value& v) {
         case K::Bool: return py::bool_(v.as_bool());
         case K::Int: return py::int_(v.as_int());
         case K::Float: return py::float_(v.as_double());
-        case K::Str: return py::str(v.as_str());
+        case K::Str: return host_text(v.as_str());
         case K::Enum: {
             auto it = class_by_enum().find(v.as_enum().info);
             if (it != class_by_enum().end()) return member_object(it->second, v.as_enum());

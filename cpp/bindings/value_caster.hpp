@@ -47,6 +47,13 @@ private:
 // and attributes by such texts without hashing them again.
 py::object interned_text(std::string_view name);
 
+// A host text of UTF-8 bytes, as a new reference, or null with the host's
+// error set. Texts the engine hands out (SQL above all) are nearly always
+// ASCII, which the host stores one byte per character: such a text is copied
+// in place without the decoder's pass over it. Any other text is decoded
+// strictly, so bytes that are not UTF-8 fail as they always did.
+PyObject* new_host_text(std::string_view utf8);
+
 Value to_value(py::handle h);
 py::object from_value(const Value& v);
 // An interpreter value as the engine holds it when identity matters: a list,

@@ -92,6 +92,45 @@ def test_fresh_map_is_not_stored_and_debug_mode_copies_host_objects(run):
     run(body)
 
 
+@pytest.mark.parametrize(
+    "text",
+    [
+        "",
+        "x",
+        "SELECT 1",
+        "\x7f\x01 control characters are ASCII too",
+        "caf\u00e9",
+        "\U0001f600 before ASCII text",
+        "SELECT " + ", ".join(f"column_{i}" for i in range(300)),
+        "a" * 100 + "\u00e9" + "b" * 100,  # a long block holding one other character
+        "a" * 128 + "\u00e9" + "bcdefgh",  # past the long blocks, in a word
+        "a" * 130 + "\u00e9",  # in the last bytes
+    ],
+    ids=lambda text: f"{len(text)}:{text[:12]!r}",
+)
+def test_texts_reach_the_outputs_unchanged(run, text):
+    def body():
+        cs.add_output_data("sql", text)
+        cs.add_output_data("rows", text, AddOutputMode.APPEND)
+        cs.cv_debug_mode.set(True)
+        cs.add_output_data("copied", [text, {"k": text}])
+        outputs = cs.get_output_data()["unknown"]
+        assert type(outputs["sql"]) is str and outputs["sql"] == text
+        assert outputs["rows"] == [text]
+        assert outputs["copied"] == [text, {"k": text}]
+
+    run(body)
+
+
+def test_a_text_with_a_lone_surrogate_is_refused_before_anything_is_stored(run):
+    def body():
+        with pytest.raises(UnicodeEncodeError):
+            cs.add_output_data("sql", "SELECT '\ud800'")
+        assert cs.get_output_data() == {}
+
+    run(body)
+
+
 def test_local_features_output_names():
     assert cs._is_local_features_output("Local_Features create_query")
     assert not cs._is_local_features_output("query_sql")

@@ -58,6 +58,19 @@ def test_self_containing_values_print_as_jinja2_prints_them(text):
     assert actual == expected
 
 
+@pytest.mark.parametrize("count", [1, 8, 9, 20])
+def test_a_list_reached_twice_in_a_parameter_is_one_list_in_the_rendering(count):
+    text = "{% for s in x[0] %}{% set _ = s.append(loop.index) %}{% endfor %}{{ x[1] }}"
+
+    def params():
+        lists = [[f"l{i}"] for i in range(count)]
+        return {"x": [lists, lists[::-1]]}
+
+    expected = ORACLE.from_string(text).render(**params())
+    assert "['l0', 1]" in expected
+    assert TemplateCompiled(text).render(**params()) == expected
+
+
 def test_comparing_two_self_containing_lists_is_a_recursion_error():
     text = "{% set a = [1] %}{% set b = [1] %}{{ a.append(a) }}{{ b.append(b) }}{{ a == b }}"
     assert both(text) == (RecursionError, RecursionError)
