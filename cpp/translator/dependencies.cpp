@@ -536,18 +536,29 @@ const std::vector<std::string>& DirectDependencyMemo::keep(std::string_view feat
     return at->second.dependencies;
 }
 
+namespace {
+
+// The direct dependencies of a feature, with `additional` the extra names in
+// use (`fresh`, the caller's throwaway map, when it has none): the memo's own
+// list when it holds one, else the list computed into `scratch`.
+const Names& direct_dependencies_in(std::string_view feature_name, const LocalFeatures& local_features,
+                                    Dict& additional, const Dict& fresh, bool follow, Names& scratch) {
+    if (&additional == &fresh) return direct_dependencies_of(feature_name, local_features, follow, scratch);
+    scratch = KindRules(feature_name, local_features, additional, follow).run();
+    return scratch;
+}
+
+}  // namespace
+
 std::vector<std::string> compute_direct_dependencies(std::string_view feature_name, const LocalFeatures& local_features,
                                                      Dict* additional_dependencies,
                                                      std::optional<bool> follow_feature_literals) {
     Dict fresh;
     Dict& additional = map_in_use(additional_dependencies, fresh);
     bool follow = require_follow_feature_literals(follow_feature_literals);
-    if (&additional == &fresh) {
-        Names scratch;
-        const Names& deps = direct_dependencies_of(feature_name, local_features, follow, scratch);
-        return &deps == &scratch ? std::move(scratch) : deps;
-    }
-    return KindRules(feature_name, local_features, additional, follow).run();
+    Names scratch;
+    const Names& deps = direct_dependencies_in(feature_name, local_features, additional, fresh, follow, scratch);
+    return &deps == &scratch ? std::move(scratch) : deps;
 }
 
 const std::vector<std::string>& direct_dependencies_of(std::string_view feature_name,
@@ -612,12 +623,9 @@ std::vector<std::string> get_upstream_dependencies(const ValueList& nodes, Local
         unsigned char& visiting = mark_of(name);
         if (visiting & kVisited) continue;
         visiting |= kVisited;
-        if (additional == &fresh) {
-            const Names& found = direct_dependencies_of(name, local_features, *follow_feature_literals, deps);
-            if (&found != &deps) deps.assign(found.begin(), found.end());
-        } else {
-            deps = compute_direct_dependencies(name, local_features, additional, follow_feature_literals);
-        }
+        const Names& found =
+            direct_dependencies_in(name, local_features, *additional, fresh, *follow_feature_literals, deps);
+        if (&found != &deps) deps.assign(found.begin(), found.end());
 
         // Loads what the dependencies need. The first expansion looks at the
         // whole container; later ones only at what each load added, which is
@@ -678,15 +686,11 @@ RecursiveDependencies compute_recursive_dependencies(const std::vector<std::stri
             direct = *known;
         } else {
             Value list = Value::list();
-            if (additional == &fresh) {
-                Names scratch;
-                const Names& deps = direct_dependencies_of(name, local_features, *follow_feature_literals, scratch);
-                list.items().reserve(deps.size());
-                for (const auto& d : deps) list.items().emplace_back(d);
-            } else {
-                for (auto& d : compute_direct_dependencies(name, local_features, additional, follow_feature_literals))
-                    list.items().emplace_back(std::move(d));
-            }
+            Names scratch;
+            const Names& deps =
+                direct_dependencies_in(name, local_features, *additional, fresh, *follow_feature_literals, scratch);
+            list.items().reserve(deps.size());
+            for (const auto& d : deps) list.items().emplace_back(d);
             direct = list;
         }
         // A name listed twice keeps its first place.
