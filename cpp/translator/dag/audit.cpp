@@ -47,6 +47,18 @@ std::string names_text(const Value& list, std::string_view label) {
     return out + "]";
 }
 
+// The line of a node that lives longer than its own layer needs, and of one
+// kept longer for a final node: both audit writers give them, in one wording.
+std::string lives_longer_line(std::string_view name, int64_t lo, int64_t hi) {
+    return "  " + std::string(name) + ": lives from layer " + std::to_string(lo) + " to " + std::to_string(hi) +
+           " (needed by dependents)";
+}
+
+std::string extended_line(std::string_view name, int64_t lo, int64_t hi) {
+    return "  " + std::string(name) + ": extended from " + std::to_string(lo) + " to " + std::to_string(hi) +
+           " (final node dependency)";
+}
+
 }  // namespace
 
 std::string return_audit_layers(const Value& node_deps, const Value& final_nodes, const Value& isolated_nodes,
@@ -84,18 +96,14 @@ std::string return_audit_layers(const Value& node_deps, const Value& final_nodes
     for (const auto& [name, list] : deps.items()) {
         const int64_t lo = bound_of(min, name, "min_layers values");
         const int64_t hi = bound_of(natural, name, "max_layers_natural values");
-        if (hi > lo)
-            lines.push_back("  " + text_arg(name, "node_deps names") + ": lives from layer " + std::to_string(lo) +
-                            " to " + std::to_string(hi) + " (needed by dependents)");
+        if (hi > lo) lines.push_back(lives_longer_line(text_arg(name, "node_deps names"), lo, hi));
     }
     lines.push_back("");
     lines.push_back("Nodes extended due to final node requirements:");
     for (const auto& [name, list] : deps.items()) {
         const int64_t lo = bound_of(natural, name, "max_layers_natural values");
         const int64_t hi = bound_of(final_, name, "max_layers_final values");
-        if (hi > lo)
-            lines.push_back("  " + name.as_str() + ": extended from " + std::to_string(lo) + " to " +
-                            std::to_string(hi) + " (final node dependency)");
+        if (hi > lo) lines.push_back(extended_line(name.as_str(), lo, hi));
     }
     lines.push_back("");
     lines.push_back("Layer execution plan:");
@@ -262,20 +270,20 @@ std::string audit_layers(const DepMap& node_deps, const std::vector<NodeId>& fin
         }
         out += "\n";
     }
+    // The nodes whose upper bound `hi` passes their lower bound `lo`.
+    auto write_longer = [&](const std::vector<int64_t>& lo, const std::vector<int64_t>& hi, auto line) {
+        for (NodeId id : node_deps.keys) {
+            const size_t at = static_cast<size_t>(id);
+            if (hi[at] > lo[at]) {
+                out += '\n';
+                out += line(names.name(id), lo[at], hi[at]);
+            }
+        }
+    };
     out += "\nNodes extended due to internal reporting:";
-    for (NodeId id : node_deps.keys) {
-        const size_t at = static_cast<size_t>(id);
-        if (natural[at] > min[at])
-            out += "\n  " + names.name(id) + ": lives from layer " + std::to_string(min[at]) + " to " +
-                   std::to_string(natural[at]) + " (needed by dependents)";
-    }
+    write_longer(min, natural, lives_longer_line);
     out += "\n\nNodes extended due to final node requirements:";
-    for (NodeId id : node_deps.keys) {
-        const size_t at = static_cast<size_t>(id);
-        if (final_[at] > natural[at])
-            out += "\n  " + names.name(id) + ": extended from " + std::to_string(natural[at]) + " to " +
-                   std::to_string(final_[at]) + " (final node dependency)";
-    }
+    write_longer(natural, final_, extended_line);
     out += "\n\nLayer execution plan:";
     for (const PlanLayer& layer : plan) {
         out += "\nLayer " + std::to_string(layer.number) + ":";
