@@ -1,6 +1,7 @@
 #include "translator/query/template_functions.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <mutex>
 
 #include "datamodel/expr_and_features/expr.hpp"
@@ -121,6 +122,27 @@ struct JexprBinding {
     std::weak_ptr<Object> function;
 };
 
+// The template function p(param_name) of one feature's template: the
+// feature is the one get_feature_param would look up by its name in the
+// container, taken as it is. A function of its own rather than a Callable:
+// one is made for every inline expansion, and this is one allocation where
+// a Callable wrapping a capturing closure is two.
+class FeatureParams final : public Object {
+public:
+    FeatureParams(std::string name, FeaturePtr feature) : name_(std::move(name)), feature_(std::move(feature)) {}
+    std::string type_name() const override { return "function"; }
+    std::string repr() const override { return "<function p>"; }
+    Value call(const ValueList& args, const Dict& kwargs) const override {
+        const Value* param = call_arg(args, kwargs, 0, "param_name");
+        if (!param) throw TypeError("p() missing 1 required positional argument: 'param_name'");
+        return Value(std::static_pointer_cast<Object>(get_param_of_feature(*feature_, name_, feature_name_text(*param))));
+    }
+
+private:
+    std::string name_;
+    FeaturePtr feature_;
+};
+
 std::string render_node(const JexprSettings& s, const Value& node, const JexprCall& call, const JexprBinding* self);
 Value call_jexpr(const JexprBinding& binding, const ValueList& args, const Dict& kwargs);
 
@@ -157,7 +179,23 @@ struct JexprHelpers {
         return tpl;
     }
 
+    // The helper named `name` in helpers made by for_renderer(), or null:
+    // looked up among the fixed names rather than in the map, which each
+    // inline expansion asks for several of its names.
+    static const Value* find(const Dict& helpers, std::string_view name) {
+        const size_t i = names().index_of(name);
+        return i == TextKeys::npos ? nullptr : &helpers.items()[i].second;
+    }
+
 private:
+    // The helpers' names, in the order make() stores them.
+    static const TextKeys& names() {
+        static const TextKeys keys{"ne",    "gt",   "gtf",  "gto",          "gta",     "gie", "ks",
+                                   "wi",    "qvlh", "local_features", "is_list", "zip", "language",
+                                   "LanguageEnum"};
+        return keys;
+    }
+
     static std::shared_ptr<const Dict> make(const LocalFeaturesPtr& container, LanguageEnum language) {
         static const Value is_list = callable("is_list", [](const ValueList& args, const Dict&) {
             return Value(!args.empty() && args[0].is_list());
@@ -178,6 +216,7 @@ private:
         helpers->set(Value("zip"), zip_function());
         helpers->set(Value("language"), enum_value(language));
         helpers->set(Value("LanguageEnum"), language_enum_object());
+        assert(helpers->size() == names().size());
         return helpers;
     }
 
@@ -353,13 +392,7 @@ std::string render_node(const JexprSettings& s, const Value& node, const JexprCa
                 return Value("Some(" + jexpr_render(nested, *param, try_call) + ")");
             });
         } else if (name == "p"sv) {
-            // The feature is the one get_feature_param would look up by its
-            // name in the container: taken as it is.
-            out = callable("p", [N, feature](const ValueList& args, const Dict& kwargs) {
-                const Value* name = call_arg(args, kwargs, 0, "param_name");
-                if (!name) throw TypeError("p() missing 1 required positional argument: 'param_name'");
-                return Value(std::static_pointer_cast<Object>(get_param_of_feature(*feature, N, feature_name_text(*name))));
-            });
+            out = Value(std::static_pointer_cast<Object>(std::make_shared<FeatureParams>(N, feature)));
         } else if (name == "identifier"sv) {
             out = Value(N);
         } else if (name == "function"sv) {
@@ -367,7 +400,7 @@ std::string render_node(const JexprSettings& s, const Value& node, const JexprCa
         } else if (name == "signature"sv) {
             out = feature->signature ? Value(*feature->signature) : Value();
         } else {
-            const Value* found = shared.get_text(name);
+            const Value* found = JexprHelpers::find(shared, name);
             if (!found) return false;
             out = *found;
         }
