@@ -1,6 +1,8 @@
 #include "translator/query/template_functions.hpp"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cassert>
 #include <mutex>
 
@@ -149,34 +151,48 @@ Value call_jexpr(const JexprBinding& binding, const ValueList& args, const Dict&
 }  // namespace
 
 struct JexprHelpers {
-    // The helpers made for `container` in `language`; null for a renderer of
-    // another container or dialect, which makes its own.
-    std::shared_ptr<const Dict> for_renderer(const LocalFeaturesPtr& container, LanguageEnum language) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (!values_) {
-            container_ = container;
-            language_ = language;
-            values_ = make(container, language);
+    // The helpers made for `container` in `language`, kept as long as these
+    // helpers are; null for a renderer of another container or dialect,
+    // which makes its own. Made once, then read without the lock.
+    const Dict* for_renderer(const LocalFeaturesPtr& container, LanguageEnum language) {
+        const Dict* ready = ready_.load(std::memory_order_acquire);
+        if (!ready) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!values_) {
+                container_ = container;
+                language_ = language;
+                values_ = make(container, language);
+                ready_.store(values_.get(), std::memory_order_release);
+            }
+            ready = values_.get();
         }
-        return container_ == container && language_ == language ? values_ : nullptr;
+        return container_ == container && language_ == language ? ready : nullptr;
     }
 
     // The template of `function` through `getter`, looked up once per
     // function: the renderers sharing these helpers share their getter, and
     // one request's SQL writes the same few functions for many features.
     // Only found templates are kept, so a lookup that fails fails each time.
-    FunctionTemplatePtr template_of(const std::string& function, const FunctionTemplateGetter& getter) {
-        {
+    // A kept template lives as long as these helpers; `owner` holds one that
+    // is not kept.
+    const FunctionTemplate* template_of(const std::string& function, const FunctionTemplateGetter& getter,
+                                        FunctionTemplatePtr& owner) {
+        // Entries are written once, before the count that publishes them.
+        const size_t kept = kept_.load(std::memory_order_acquire);
+        for (size_t i = 0; i < kept; ++i)
+            if (templates_[i].first == function) return templates_[i].second.get();
+        owner = getter(function);
+        if (owner) {
             std::lock_guard<std::mutex> lock(mutex_);
-            for (const auto& [name, tpl] : templates_)
-                if (name == function) return tpl;
+            const size_t n = kept_.load(std::memory_order_relaxed);
+            for (size_t i = 0; i < n; ++i)
+                if (templates_[i].first == function) return templates_[i].second.get();
+            if (n < templates_.size()) {
+                templates_[n] = {function, owner};
+                kept_.store(n + 1, std::memory_order_release);
+            }
         }
-        FunctionTemplatePtr tpl = getter(function);
-        if (tpl) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            templates_.emplace_back(function, tpl);
-        }
-        return tpl;
+        return owner.get();
     }
 
     // The helper named `name` in helpers made by for_renderer(), or null:
@@ -224,7 +240,11 @@ private:
     LocalFeaturesPtr container_;
     LanguageEnum language_{};
     std::shared_ptr<const Dict> values_;
-    std::vector<std::pair<std::string, FunctionTemplatePtr>> templates_;
+    std::atomic<const Dict*> ready_{nullptr};  // values_ once made
+    // One request's SQL writes a few functions; past these, each lookup asks
+    // the getter.
+    std::array<std::pair<std::string, FunctionTemplatePtr>, 32> templates_;
+    std::atomic<size_t> kept_{0};
 };
 
 // ------------------------------------------------------------------ explicit names
@@ -337,17 +357,22 @@ std::string render_node(const JexprSettings& s, const Value& node, const JexprCa
         throw ApplicationException("JEXPR-TEMPLATE-FACTORY-REQUIRED", "get_function_template_func is required");
     // The local fields of a list transformation come with its own writer;
     // until then its template sees the request's container.
-    LocalFeaturesPtr container = s.local_features;
+    const LocalFeaturesPtr& container = s.local_features;
 
-    std::shared_ptr<JexprHelpers> cache = s.helpers;
-    std::shared_ptr<const Dict> helpers = cache ? cache->for_renderer(container, *language) : nullptr;
+    const Dict* helpers = s.helpers ? s.helpers->for_renderer(container, *language) : nullptr;
+    // Helpers of this expansion alone, when those of `s` are for another
+    // container or dialect.
+    std::shared_ptr<JexprHelpers> own_helpers;
     if (!helpers) {
-        cache = std::make_shared<JexprHelpers>();
-        helpers = cache->for_renderer(container, *language);
+        own_helpers = std::make_shared<JexprHelpers>();
+        helpers = own_helpers->for_renderer(container, *language);
     }
+    const std::shared_ptr<JexprHelpers>& cache = own_helpers ? own_helpers : s.helpers;
     // The getter belongs to `s`: only helpers bound to `s` keep its templates.
-    FunctionTemplatePtr tpl = cache == s.helpers ? cache->template_of(function, *s.get_function_template_func)
-                                                 : (*s.get_function_template_func)(function);
+    FunctionTemplatePtr tpl_owner;
+    const FunctionTemplate* tpl =
+        !own_helpers ? s.helpers->template_of(function, *s.get_function_template_func, tpl_owner)
+                     : (tpl_owner = (*s.get_function_template_func)(function)).get();
     if (!tpl) throw ApplicationException("JEXPR-CANNOT-FIND-TEMPLATE", "Can't find template for identifier=" + quoted(N));
 
     if (tpl->is_not_supported() || tpl->source().starts_with("[***"))
