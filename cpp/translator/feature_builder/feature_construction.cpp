@@ -207,6 +207,38 @@ std::string absolute_name_of(const RecordView& view, const Value* by_key) {
 // ------------------------------------------------------------------ steps
 
 // Step 1: every record's feature name.
+
+// The key a generated name is claimed under: its prefix folded into one
+// byte, which keeps the key within a string's inline room instead of
+// allocating one per record. Names of other shapes keep their text behind
+// a byte of their own, so two names share a key only when they are equal.
+std::string claim_key(std::string_view prefix, std::string_view rest) {
+    const char code = prefix == "UNNAMED_FEATURE" ? '\x01' : prefix == "UNNAMED_FIELD" ? '\x02' : '\x03';
+    std::string key;
+    key.reserve(1 + rest.size());
+    key.append(1, code).append(rest);
+    return key;
+}
+
+std::string claim_key(std::string_view name) {
+    for (std::string_view prefix : {"UNNAMED_FEATURE", "UNNAMED_FIELD", "ANONYMOUS"})
+        if (name.size() > prefix.size() && name.starts_with(prefix) && name[prefix.size()] == '_')
+            return claim_key(prefix, name.substr(prefix.size() + 1));
+    std::string key;
+    key.reserve(1 + name.size());
+    key.append(1, '\0').append(name);
+    return key;
+}
+
+// Whether the second pass of name_table gives the record its written name.
+bool named_as_written(const RecordView& v) {
+    const Value* used = v.feature_used;
+    const Value* function = v.function;
+    return used && !used->is_none() &&
+           !(function && (record_keys::is_text_value(*function, "FIELD_LITERAL") ||
+                          record_keys::is_text_value(*function, "FIELD_IDENTIFIER")));
+}
+
 Value name_table(const ValueList& records, const std::vector<RecordView>& views, const ValueList& selected_ids) {
     // Only an EXTRACT call's name reads other records: without one, no index.
     const bool any_extract = std::any_of(views.begin(), views.end(), [](const RecordView& v) {
@@ -217,42 +249,48 @@ Value name_table(const ValueList& records, const std::vector<RecordView>& views,
     Value names = Value::dict();
     Dict& n = names.as_dict();
     n.reserve(records.size());
+    // Where each record's name is held in the table, for the pass that
+    // replaces it by the written name.
+    std::vector<size_t> at;
+    at.reserve(views.size());
+    auto put = [&n, &at](const Value& node_id, Value name) { at.push_back(n.put_at(node_id, std::move(name))); };
     // Generated names keep six characters of a node's hash, so two different
     // expressions of a long text can meet on one name and one would silently
     // read the other's formula. The later one takes its whole hash, then a
     // counter. EXTRACT calls share a name on purpose (same inputs, same name).
-    std::unordered_map<std::string, Value> owner;
+    // The node ids are read in place: the records outlive the table.
+    std::unordered_map<std::string, const Value*> owner;
     owner.reserve(records.size());
     for (const RecordView& v : views) {
         record_of(v);
         const Value& node_id = required(v.feature_name, record_keys::feature_name);
         const bool is_extract = RecordView::is_text(v.function, "EXTRACT");
-        std::string name =
-            create_unnamed_name(*v.record, node_id, is_extract, v.nested_query_name != nullptr, selected_ids, index);
+        UnnamedName generated = unnamed_name_parts(*v.record, node_id, is_extract, v.nested_query_name != nullptr,
+                                                   selected_ids, index);
         // The name is claimed as it is looked for: a name free, or held by
         // this node already, is settled in one lookup.
-        const auto [claimed, fresh] = owner.try_emplace(name, node_id);
-        if (!is_extract && !fresh && claimed->second != node_id) {
+        const auto [claimed, fresh] = owner.try_emplace(claim_key(generated.prefix, generated.hash), &node_id);
+        if (!is_extract && !fresh && *claimed->second != node_id) {
             auto taken = [&](const std::string& candidate) {
-                const auto it = owner.find(candidate);
-                return it != owner.end() && it->second != node_id;
+                const auto it = owner.find(claim_key(candidate));
+                return it != owner.end() && *it->second != node_id;
             };
+            const std::string name = generated.text();
             const std::string id = py_str(node_id);  // "ID_" and the whole hash
             const std::string base = name.substr(0, name.rfind('_') + 1) + (id.size() > 3 ? id.substr(3) : id);
-            name = base;
-            for (int i = 2; taken(name); ++i) name = base + "_" + std::to_string(i);
-            owner.emplace(name, node_id);
+            std::string renamed = base;
+            for (int i = 2; taken(renamed); ++i) renamed = base + "_" + std::to_string(i);
+            owner.emplace(claim_key(renamed), &node_id);
+            put(node_id, Value(std::move(renamed)));
+        } else {
+            // A name the next pass replaces is claimed but never made.
+            put(node_id, named_as_written(v) ? Value() : Value(generated.text()));
         }
-        n.set(node_id, Value(std::move(name)));
     }
-    for (const RecordView& v : views) {
-        const Value* used = v.feature_used;
-        const Value* function = v.function;
-        if (!used || used->is_none() ||
-            (function && (record_keys::is_text_value(*function, "FIELD_LITERAL") ||
-                          record_keys::is_text_value(*function, "FIELD_IDENTIFIER"))))
-            continue;
-        n.set(required(v.feature_name, record_keys::feature_name), Value(absolute_name_of(v, v.feature_used)));
+    for (size_t i = 0; i < views.size(); ++i) {
+        const RecordView& v = views[i];
+        if (!named_as_written(v)) continue;
+        n.items()[at[i]].second = Value(absolute_name_of(v, v.feature_used));
     }
     for (const RecordView& v : views) {
         if (!RecordView::truthy(v.as_name)) continue;

@@ -110,8 +110,15 @@ std::string create_unnamed_name(const Value& antlr_feature, const ValueList& sel
                                record.contains(record_keys::nested_query_name), selected_ids, index);
 }
 
-std::string create_unnamed_name(const Value& antlr_feature, const Value& node_id, bool is_extract,
-                                bool in_nested_query, const ValueList& selected_ids, const ParsedRecordIndex& index) {
+std::string UnnamedName::text() const {
+    std::string out;
+    out.reserve(prefix.size() + 1 + hash.size());
+    out.append(prefix).append(1, '_').append(hash);
+    return out;
+}
+
+UnnamedName unnamed_name_parts(const Value& antlr_feature, const Value& node_id, bool is_extract,
+                               bool in_nested_query, const ValueList& selected_ids, const ParsedRecordIndex& index) {
     std::string hash_part;
     if (is_extract) {
         const Dict& record = antlr_feature.as_dict();
@@ -135,8 +142,13 @@ std::string create_unnamed_name(const Value& antlr_feature, const Value& node_id
     }
     bool selected = false;
     for (const Value& id : selected_ids) selected = selected || id == node_id;
-    const char* prefix = selected ? "ANONYMOUS" : in_nested_query ? "UNNAMED_FIELD" : "UNNAMED_FEATURE";
-    return std::string(prefix) + "_" + hash_part;
+    const std::string_view prefix = selected ? "ANONYMOUS" : in_nested_query ? "UNNAMED_FIELD" : "UNNAMED_FEATURE";
+    return UnnamedName{prefix, std::move(hash_part)};
+}
+
+std::string create_unnamed_name(const Value& antlr_feature, const Value& node_id, bool is_extract,
+                                bool in_nested_query, const ValueList& selected_ids, const ParsedRecordIndex& index) {
+    return unnamed_name_parts(antlr_feature, node_id, is_extract, in_nested_query, selected_ids, index).text();
 }
 
 std::string create_unnamed_name(const Value& antlr_feature, const ValueList& selected_ids,
