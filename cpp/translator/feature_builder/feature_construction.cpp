@@ -404,12 +404,10 @@ Value definition_of_call(const RecordView& v, const std::string& name, const Dic
     for_each_formatting_hint(v, [&def](const Value& key, const Value& entry) { def.append_new(key, entry); });
 
     // The call's entries ("function", "params") are none of the keys above.
-    const Value call = extract_function_call(*v.record, ids_to_exprs, name);
-    Value original;
-    for (const auto& [key, entry] : call.as_dict().items()) {
-        if (key == record_keys::original_function_name) original = entry;
-        else def.append_new(key, entry);
-    }
+    FunctionCall call = extract_function_call_parts(*v.record, ids_to_exprs, name);
+    def.append_new(record_keys::function, std::move(call.function));
+    def.append_new(record_keys::params, std::move(call.params));
+    const Value& original = call.original_function_name;
     if (original.truthy()) {
         Value details = def.get_or(record_keys::stylistic_details);
         if (details.is_none()) {
