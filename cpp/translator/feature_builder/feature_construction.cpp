@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <functional>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "datamodel/expr_and_features/expression_factory.hpp"
 #include "datamodel/functions/function_accessors.hpp"
@@ -506,18 +509,64 @@ void add_selected_literals(const std::vector<RecordView>& views, const Dict& nam
     }
 }
 
+// The records by node id, a later record of an id in place of an earlier
+// one. Node ids are texts: they are kept in one open-addressed table of
+// views of the ids, instead of a map node and a copy of the id per record.
+// Ids of other kinds take the general map.
+class ViewsById {
+public:
+    explicit ViewsById(const std::vector<RecordView>& views) {
+        all_text_ = std::all_of(views.begin(), views.end(), [](const RecordView& v) {
+            return required(v.feature_name, record_keys::feature_name).if_str() != nullptr;
+        });
+        if (!all_text_) {
+            general_.reserve(views.size());
+            for (const RecordView& v : views) general_[*v.feature_name] = &v;
+            return;
+        }
+        size_t room = 16;
+        while (room < 2 * views.size()) room *= 2;
+        slots_.resize(room);
+        for (const RecordView& v : views) {
+            const std::string& id = *v.feature_name->if_str();
+            slot_of(id) = Slot{id, &v};
+        }
+    }
+
+    const RecordView* find(const Value& id) const {
+        if (!all_text_) {
+            const auto it = general_.find(id);
+            return it == general_.end() ? nullptr : it->second;
+        }
+        // Only a text equals a text id (an enumeration member equals its text).
+        return id.is_text() ? slot_of(id.as_str()).view : nullptr;
+    }
+
+private:
+    struct Slot {
+        std::string_view id;
+        const RecordView* view = nullptr;
+    };
+    Slot& slot_of(std::string_view id) { return const_cast<Slot&>(std::as_const(*this).slot_of(id)); }
+    const Slot& slot_of(std::string_view id) const {
+        const size_t mask = slots_.size() - 1;
+        size_t i = std::hash<std::string_view>{}(id) & mask;
+        while (slots_[i].view && slots_[i].id != id) i = (i + 1) & mask;
+        return slots_[i];
+    }
+
+    bool all_text_ = true;
+    std::vector<Slot> slots_;
+    std::unordered_map<Value, const RecordView*, ValueHash> general_;
+};
+
 // Step 13: an alias of an identifier or a literal is a feature of its own.
 void add_alias_features(const std::vector<RecordView>& views, const Dict& exprs, LocalRegistrar& out) {
     // The records by id, made when an alias first needs its target's formatting.
-    std::optional<std::unordered_map<Value, const RecordView*, ValueHash>> index;
+    std::optional<ViewsById> index;
     auto record_by_id = [&](const Value& id) -> const RecordView* {
-        if (!index) {
-            index.emplace();
-            index->reserve(views.size());
-            for (const RecordView& v : views) (*index)[required(v.feature_name, record_keys::feature_name)] = &v;
-        }
-        const auto it = index->find(id);
-        return it == index->end() ? nullptr : it->second;
+        if (!index) index.emplace(views);
+        return index->find(id);
     };
     for (const RecordView& v : views) {
         if (!RecordView::truthy(v.as_name) || RecordView::is_text(v.namespace_, "__FOR__")) continue;
