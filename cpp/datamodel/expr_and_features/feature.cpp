@@ -137,7 +137,8 @@ FeaturePtr Feature::from_fields(const Dict& fields) {
     }();
     auto member_of = [&table](const std::string& field) -> const Member* {
         for (const auto& [name, m] : known.by_name)
-            if (name.size() == field.size() && name == field) return m;
+            if (name.size() == field.size() && value_detail::same_chars(name.data(), field.data(), name.size()))
+                return m;
         return table.find(field);  // a method, or nothing
     };
     // The member of each field, found once: the check below and the

@@ -2,6 +2,8 @@
 
 #include "translator/feature_builder/record_keys.hpp"
 
+#include <algorithm>
+
 #include "shared/errors.hpp"
 #include "shared/exceptions.hpp"
 #include "shared/name_hash.hpp"
@@ -26,6 +28,11 @@ const Value& required(const Dict& record, const Value& key) {
 
 // Code points [from, from + count) of a text, as the host slices it.
 std::string code_point_slice(std::string_view text, size_t from, size_t count) {
+    // Node ids are ASCII: where every byte up to the slice's end is one code
+    // point, the slice is the bytes themselves.
+    const size_t end = std::min(text.size(), from + count);
+    if (std::all_of(text.begin(), text.begin() + end, [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return from >= text.size() ? std::string() : std::string(text.substr(from, end - from));
     size_t i = 0, index = 0, begin = text.size();
     while (i < text.size() && index < from + count) {
         if (index == from) begin = i;
