@@ -7,6 +7,7 @@
 #include <optional>
 #include <functional>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 
@@ -53,10 +54,13 @@ constexpr std::array<std::string_view, 2> kVerbatimTextKinds = {"QueryLiteral", 
 constexpr std::array<std::string_view, 8> kTypedLiteralKinds = {"TINYINT", "SMALLINT", "INT",     "BIGINT",
                                                                 "FLOAT",   "DOUBLE",   "DECIMAL", "INTERVAL"};
 
-template <size_t N>
-bool is_one_of(const Value& v, const std::array<std::string_view, N>& kinds) {
+template <const auto& kinds>
+bool is_one_of(const Value& v) {
     if (!v.is_text()) return false;
-    return std::find(kinds.begin(), kinds.end(), v.as_str()) != kinds.end();
+    // Every record's kind is looked for among these: each set is compared
+    // with the few of its texts of the kind's length only.
+    static const TextKeys texts = std::apply([](auto... text) { return TextKeys{text...}; }, kinds);
+    return texts.index_of(v.as_str()) != TextKeys::npos;
 }
 
 const Dict& record_of(const Value& record) {
@@ -346,7 +350,7 @@ ExprPtr literal_expr(const Value& record, const Dict& entity_mapping) {
     // The parsed text keeps a quote inside a quoted literal doubled, as it is
     // written; the literal's value is the text it stands for, which every
     // writer escapes again for its own output.
-    const bool quoted = raw.is_str() && !is_one_of(kind, kVerbatimTextKinds);
+    const bool quoted = raw.is_str() && !is_one_of<kVerbatimTextKinds>(kind);
     Value value = get_value_with_the_right_type(quoted ? Value(replace_all(raw.as_str(), "''", "'")) : raw, *type);
     if (kind == Value("TypeLiteral"))
         if (TypePtr t = type_from_value(value)) value = type_value(update_type_entities_with_resolved_names(t, entity_mapping));
@@ -358,7 +362,7 @@ ExprPtr literal_expr(const Value& record, const Dict& entity_mapping) {
     if (record_keys::holds_text(written.as_dict(), record_keys::quote_style, "BACKTICK"))
         details.as_dict().set(record_keys::quote_style, Value("BACKTICK"));
     if (kind == Value("DoubleLiteral")) details.as_dict().set(record_keys::literal_text, raw);
-    if (is_one_of(kind, kTypedLiteralKinds))
+    if (is_one_of<kTypedLiteralKinds>(kind))
         details.as_dict().set(record_keys::literal_text, Value(kind.as_str() + " '" + py_str(raw) + "'"));
     if (!details.as_dict().empty()) expr->stylistic_details = details;
     return expr;
@@ -372,12 +376,12 @@ Value expression_table(const std::vector<RecordView>& views, const Dict& entity_
         if (RecordView::truthy(v.as_name)) continue;
         const Value& function = required(v.function, record_keys::function);
         ExprPtr expr;
-        if (is_one_of(function, kIdentifierKinds)) {
+        if (is_one_of<kIdentifierKinds>(function)) {
             expr = Expression::Identifier(absolute_name_of(v, v.feature_used));
             if (const Value& details = dict_entry(v.stylistic_details, record_keys::stylistic_details);
                 details.as_dict().get_or(record_keys::quoted).truthy())
                 expr->stylistic_details = make_dict({{"quote_style", Value("DOUBLE_QUOTE")}});
-        } else if (is_one_of(function, kLiteralKinds)) {
+        } else if (is_one_of<kLiteralKinds>(function)) {
             expr = literal_expr(*v.record, entity_mapping);
         } else {
             continue;
@@ -688,9 +692,12 @@ FeaturesFromRecords get_features_from_antlr_features(const ValueList& antlr_feat
     const Dict entity_mapping = entity_mapping_of(views);
     out.ids_to_exprs = expression_table(views, entity_mapping);
     Dict& exprs = out.ids_to_exprs.as_dict();
-    // A key found absent is appended without a second look.
-    for (const auto& [id, name] : names.items())
-        if (!exprs.contains(id)) exprs.append_new(id, Value(Expression::Identifier(name.as_str())));
+    // A key found absent is appended at the place the look found.
+    for (const auto& [id, name] : names.items()) {
+        const size_t before = exprs.size();
+        Value& held = exprs.get_or_add(id, Value());
+        if (exprs.size() != before) held = Value(Expression::Identifier(name.as_str()));
+    }
 
     for (const RecordView& v : views) {
         const Dict& d = *v.dict;
@@ -706,7 +713,7 @@ FeaturesFromRecords get_features_from_antlr_features(const ValueList& antlr_feat
     Dict& definitions = definitions_value.as_dict();
     Dict nested_definitions;
     for (const RecordView& v : views) {
-        if (is_one_of(required(v.function, record_keys::function), kTokenKinds)) continue;
+        if (is_one_of<kTokenKinds>(required(v.function, record_keys::function))) continue;
         const std::string& name = required(names, required(v.feature_name, record_keys::feature_name)).as_str();
         Value definition = definition_of_call(v, name, exprs);
         if (const Value* query = v.nested_query_name) {
