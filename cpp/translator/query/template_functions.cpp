@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cassert>
+#include <iterator>
 #include <mutex>
 
 #include "datamodel/expr_and_features/expr.hpp"
@@ -216,23 +216,26 @@ private:
         static const Value is_list = callable("is_list", [](const ValueList& args, const Dict&) {
             return Value(!args.empty() && args[0].is_list());
         });
+        // In the order of names(): find() reads a helper at its name's place.
+        const Value values[] = {ne_function(),
+                                get_type_factory(language, "str", container),
+                                get_type_factory(LanguageEnum::OLVEX, "str", container),
+                                get_type_factory(language, "object", container),
+                                get_type_factory(LanguageEnum::DATAFUSION_ARROW, "str", container),
+                                get_inner_exprs_factory(container),
+                                get_bind_keys_query_factory(language, container),
+                                wi_sql_factory(language),
+                                query_vl_helper_factory(language, false),
+                                Value(std::static_pointer_cast<Object>(container)),
+                                is_list,
+                                zip_function(),
+                                enum_value(language),
+                                language_enum_object()};
+        if (names().size() != std::size(values))
+            throw ApplicationException("JEXPR-HELPERS-MISMATCH", "the renderer's helpers and their names differ in number");
         auto helpers = std::make_shared<Dict>();
-        helpers->reserve(14);
-        helpers->set(Value("ne"), ne_function());
-        helpers->set(Value("gt"), get_type_factory(language, "str", container));
-        helpers->set(Value("gtf"), get_type_factory(LanguageEnum::OLVEX, "str", container));
-        helpers->set(Value("gto"), get_type_factory(language, "object", container));
-        helpers->set(Value("gta"), get_type_factory(LanguageEnum::DATAFUSION_ARROW, "str", container));
-        helpers->set(Value("gie"), get_inner_exprs_factory(container));
-        helpers->set(Value("ks"), get_bind_keys_query_factory(language, container));
-        helpers->set(Value("wi"), wi_sql_factory(language));
-        helpers->set(Value("qvlh"), query_vl_helper_factory(language, false));
-        helpers->set(Value("local_features"), Value(std::static_pointer_cast<Object>(container)));
-        helpers->set(Value("is_list"), is_list);
-        helpers->set(Value("zip"), zip_function());
-        helpers->set(Value("language"), enum_value(language));
-        helpers->set(Value("LanguageEnum"), language_enum_object());
-        assert(helpers->size() == names().size());
+        helpers->reserve(std::size(values));
+        for (size_t i = 0; i < std::size(values); ++i) helpers->set(Value(std::string(names().text(i))), values[i]);
         return helpers;
     }
 
