@@ -204,12 +204,17 @@ void compute_local_features_with_inferred_attributes(const std::vector<std::stri
     RunLookups lookups;
     for (const auto& name : order) {
         FeaturePtr feature = local_features.at(name);
+        std::optional<InferenceAnswer> answer;
         if (feature->function == "TRANSFORM_L") {
             // The nested computation may make further functions known.
             lookups.clear();
             complete_list_transform(name, feature, local_features);
+            answer = infer_feature_type_and_signature(name, local_features);
+        } else {
+            // Nothing ran since the lookup above: the feature is the one held.
+            answer = infer_held_feature_type_and_signature(name, feature, local_features);
         }
-        if (auto answer = infer_feature_type_and_signature(name, local_features)) {
+        if (answer) {
             feature->feature_type = answer->type;
             feature->signature = answer->signature;
         }
