@@ -26,7 +26,11 @@ std::string dialect_text(const std::optional<LanguageEnum>& language) {
 // twice; anything else (and a held feature without a type, which is
 // refused there) takes the general lookup.
 TypePtr parameter_type(const Expr& expr, const LocalFeatures& local_features) {
-    if (typeid(expr) == typeid(IdentifierExpr)) {
+    const std::type_info& kind = typeid(expr);
+    // A literal or an omitted argument reports its own type, which is what
+    // the lookup gives for them.
+    if (kind == typeid(LiteralExpr) || kind == typeid(EmptyExpr)) return expr.get_type(&local_features);
+    if (kind == typeid(IdentifierExpr)) {
         const std::string& name = static_cast<const IdentifierExpr&>(expr).name();
         const Value* held = local_features.features()->get_text(name);
         if (!held) return unknown_type();
@@ -106,12 +110,11 @@ void validate_variadic_param_types(const InferenceContext& ctx) {
 void validate_annotations(const InferenceContext& ctx, const FunctionConfig& config) {
     if (is_annotation_exempt(ctx.function)) return;
     if (config.is_aggregate() || config.is_window()) return;
-    const bool passes_on = is_annotation_passthrough(ctx.function);
     for (const auto& [key, value] : ctx.feature->params->items()) {
         // The engine's own context reads the parameters walked here.
         const ExprPtr expr = ctx.made_by_host() ? nullptr : expr_of_value(value);
         TypePtr type = expr ? parameter_type(*expr, ctx.local_features) : ctx.param_type(key.as_str());
-        if (has_entity(*type) && !passes_on)
+        if (has_entity(*type) && !is_annotation_passthrough(ctx.function))
             ctx.raise_user_exception("ANNOTATIONS-NOT-SUPPORTED", "When using " + ctx.function + "() for feature " +
                                                                       ctx.feature_name +
                                                                       ", annotations are not supported");
