@@ -393,7 +393,8 @@ bool is_plain(const ScalarParams& p) {
 
 TypePtr scalar_type(std::string name, ScalarParams params) {
     if (is_plain(params) && !name.empty()) {
-        static PlainScalarTypes plain;
+        // Never destroyed: a host object released at exit may still ask.
+        static PlainScalarTypes& plain = *new PlainScalarTypes;
         return plain.get(std::move(name));
     }
     return ScalarType::make(std::move(name), std::move(params));
@@ -405,12 +406,13 @@ TypePtr decimal_type(int64_t width, int64_t scale) {
     p.scale = scale;
     return ScalarType::make("DECIMAL", std::move(p));
 }
+// Never destroyed, as the plain scalar types above.
 TypePtr unknown_type() {
-    static const TypePtr shared = std::make_shared<const UnknownType>();
+    static const TypePtr& shared = *new TypePtr(std::make_shared<const UnknownType>());
     return shared;
 }
 TypePtr empty_type() {
-    static const TypePtr shared = std::make_shared<const EmptyType>();
+    static const TypePtr& shared = *new TypePtr(std::make_shared<const EmptyType>());
     return shared;
 }
 
