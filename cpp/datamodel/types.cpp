@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <mutex>
+#include <unordered_map>
 
 #include "shared/errors.hpp"
 #include "shared/exceptions.hpp"
@@ -361,7 +363,42 @@ TypePtr IndexType::clone() const { return make(key_type_->clone(), element_type_
 
 // ---------------------------------------------------------------- shorthands
 
-TypePtr scalar_type(std::string name, ScalarParams params) { return ScalarType::make(std::move(name), std::move(params)); }
+namespace {
+
+// A type cannot change once made, so the plain scalar types that inference
+// and the readers name over and over (by the thousand in a large request)
+// are made once per name and shared. Bounded, since type names may come
+// from the query text.
+class PlainScalarTypes {
+public:
+    TypePtr get(std::string name) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (auto at = made_.find(name); at != made_.end()) return at->second;
+        TypePtr made = ScalarType::make(name);
+        if (made_.size() < kMaxKept) made_.emplace(std::move(name), made);
+        return made;
+    }
+
+private:
+    static constexpr size_t kMaxKept = 256;
+    std::mutex mutex_;
+    std::unordered_map<std::string, TypePtr> made_;
+};
+
+bool is_plain(const ScalarParams& p) {
+    return !p.entity && !p.width && !p.scale && !p.precision && !p.with_time_zone && p.stylistic_details.is_none();
+}
+
+}  // namespace
+
+TypePtr scalar_type(std::string name, ScalarParams params) {
+    if (is_plain(params) && !name.empty()) {
+        // Never destroyed: a host object released at exit may still ask.
+        static PlainScalarTypes& plain = *new PlainScalarTypes;
+        return plain.get(std::move(name));
+    }
+    return ScalarType::make(std::move(name), std::move(params));
+}
 TypePtr array_type(TypePtr element_type) { return ArrayType::make(std::move(element_type)); }
 TypePtr decimal_type(int64_t width, int64_t scale) {
     ScalarParams p;
@@ -369,8 +406,15 @@ TypePtr decimal_type(int64_t width, int64_t scale) {
     p.scale = scale;
     return ScalarType::make("DECIMAL", std::move(p));
 }
-TypePtr unknown_type() { return std::make_shared<const UnknownType>(); }
-TypePtr empty_type() { return std::make_shared<const EmptyType>(); }
+// Never destroyed, as the plain scalar types above.
+TypePtr unknown_type() {
+    static const TypePtr& shared = *new TypePtr(std::make_shared<const UnknownType>());
+    return shared;
+}
+TypePtr empty_type() {
+    static const TypePtr& shared = *new TypePtr(std::make_shared<const EmptyType>());
+    return shared;
+}
 
 Value type_value(const TypePtr& type) {
     if (!type) return Value();

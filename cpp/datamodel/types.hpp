@@ -314,7 +314,9 @@ private:
     TypePtr element_type_;
 };
 
-// Shorthands for the common constructions.
+// Shorthands for the common constructions. A type is immutable: a plain
+// scalar type (no parameters) and the UNKNOWN and EMPTY types may be one
+// object shared by every caller (clone() makes a new one).
 TypePtr scalar_type(std::string name, ScalarParams params = {});
 TypePtr array_type(TypePtr element_type);
 TypePtr decimal_type(int64_t width, int64_t scale);

@@ -97,18 +97,27 @@ bool holds_plain_values_only(const ValueList& items) {
 
 // The copy of a map, recorded in the memo unless held once.
 std::shared_ptr<Dict> copy_dict(const std::shared_ptr<Dict>& source_ptr, bool once, DeepCopyMemo& memo) {
-    auto copy = std::make_shared<Dict>();
-    if (!once) memo.copies.emplace(source_ptr.get(), Value(copy));
     const Dict& source = *source_ptr;
     // Most maps of a feature are empty: a fresh map is their copy.
-    if (source.empty()) return copy;
+    if (source.empty()) {
+        auto copy = std::make_shared<Dict>();
+        if (!once) memo.copies.emplace(source_ptr.get(), Value(copy));
+        return copy;
+    }
     bool plain_keys = true;
     for (const auto& item : source.items()) plain_keys = plain_keys && !item.first.identity();
+    auto with_copied_values = [&source, &memo] {
+        return source.with_values([&memo](const Value& v) { return deep_copy(v, memo); });
+    };
+    // Keys that hold nothing are copies of themselves: the keys are taken
+    // whole (their order and index with them) and only the values are
+    // copied, instead of re-finding every key. Nothing else leads to a map
+    // held once, so its copy is made whole and only then placed.
+    if (plain_keys && once) return std::make_shared<Dict>(with_copied_values());
+    auto copy = std::make_shared<Dict>();
+    if (!once) memo.copies.emplace(source_ptr.get(), Value(copy));
     if (plain_keys) {
-        // Keys that hold nothing are copies of themselves: the keys are taken
-        // whole (their order and index with them) and only the values are
-        // copied, instead of re-finding every key.
-        *copy = source.with_values([&memo](const Value& v) { return deep_copy(v, memo); });
+        *copy = with_copied_values();
         return copy;
     }
     for (const auto& [k, v] : source.items()) copy->set(deep_copy(k, memo), deep_copy(v, memo));
@@ -129,12 +138,13 @@ Value deep_copy(const Value& value, DeepCopyMemo& memo) {
     switch (value.kind()) {
         case K::List:
         case K::Tuple: {
+            const ValueList& items = value.items();
+            // A tuple cannot change: one of plain values is its own copy (and
+            // so never in the memo, whoever else holds it).
+            if (value.is_tuple() && holds_plain_values_only(items)) return value;
             const bool once = held_once(value.sequence());
             if (!once)
                 if (const Value* seen = memo.copies.find(value.identity())) return *seen;
-            const ValueList& items = value.items();
-            // A tuple cannot change: one of plain values is its own copy.
-            if (value.is_tuple() && holds_plain_values_only(items)) return value;
             Value copy = value.is_tuple() ? Value::tuple() : Value::list();
             if (!once) memo.copies.emplace(value.identity(), copy);
             ValueList& out = copy.items();

@@ -55,6 +55,12 @@ std::optional<InferenceAnswer> infer_feature_type_and_signature(const std::strin
                             "Feature feature_name=" + py_repr_string(feature_name) +
                                 " not found in available features " +
                                 py_str(names_value(local_features.available_features_named())));
+    return infer_held_feature_type_and_signature(feature_name, held, local_features);
+}
+
+std::optional<InferenceAnswer> infer_held_feature_type_and_signature(const std::string& feature_name,
+                                                                     const FeaturePtr& held,
+                                                                     LocalFeatures& local_features) {
     const std::optional<LanguageEnum> language = local_features.language();
     if (held->feature_type && !held->feature_type->is_unknown()) return std::nullopt;
 

@@ -16,6 +16,11 @@ namespace velmora::inference {
 // of unknown type.
 std::optional<InferenceAnswer> infer_feature_type_and_signature(const std::string& feature_name,
                                                                 LocalFeatures& local_features);
+// The same for the feature the container holds under the name, already
+// found by the caller.
+std::optional<InferenceAnswer> infer_held_feature_type_and_signature(const std::string& feature_name,
+                                                                     const FeaturePtr& held,
+                                                                     LocalFeatures& local_features);
 
 // The static stage alone: the first declared signature the call fits, and
 // the type its result family names.

@@ -42,9 +42,15 @@ public:
 // feature's layer is computed from its direct dependencies among the given
 // features, which places it exactly where the transitive dependencies would,
 // in time linear in the graph.
-std::vector<std::string> processing_order(const std::vector<std::string>& feature_names, LocalFeatures& lf,
-                                          bool follow_feature_literals) {
+struct ProcessingOrder {
     dag::NameTable names;
+    std::vector<dag::NodeId> ids;  // in processing order
+};
+
+ProcessingOrder processing_order(const std::vector<std::string>& feature_names, LocalFeatures& lf,
+                                 bool follow_feature_literals) {
+    ProcessingOrder out;
+    dag::NameTable& names = out.names;
     std::vector<dag::NodeId> given;
     for (const auto& n : feature_names) {
         const size_t before = names.size();
@@ -65,10 +71,10 @@ std::vector<std::string> processing_order(const std::vector<std::string>& featur
     std::sort(layers.begin(), layers.end(), [&](const auto& a, const auto& b) {
         return a.second != b.second ? a.second < b.second : names.name_less(a.first, b.first);
     });
-    std::vector<std::string> order;
-    order.reserve(layers.size());
-    for (const auto& [id, layer] : layers) order.push_back(names.name(id));
-    return order;
+    // The names stay in the table: the run reads them there, uncopied.
+    out.ids.reserve(layers.size());
+    for (const auto& [id, layer] : layers) out.ids.push_back(id);
+    return out;
 }
 
 void complete_list_transform(const std::string& name, const FeaturePtr& feature, LocalFeatures& lf) {
@@ -184,12 +190,13 @@ void compute_local_features_with_inferred_attributes(const std::vector<std::stri
     // the caller's run (the layering) keeps them already.
     std::optional<DirectDependencyMemo> dependencies;
     if (!DirectDependencyMemo::serving(local_features)) dependencies.emplace(local_features);
-    const std::vector<std::string> order = processing_order(feature_names, local_features, follow_feature_literals);
+    const ProcessingOrder order = processing_order(feature_names, local_features, follow_feature_literals);
 
     // Every user-defined function is known before any call of one is typed.
     // The order asked for the dependencies of every name, which looked each
     // one up (its name checked): a held feature is what a lookup gives now.
-    for (const auto& name : order) {
+    for (const dag::NodeId id : order.ids) {
+        const std::string& name = order.names.name(id);
         if (const FeaturePtr held = local_features.get(name)) {
             if (held->function != "UDF") continue;
         } else if (get_feature_function(name, local_features) != "UDF") {
@@ -202,14 +209,20 @@ void compute_local_features_with_inferred_attributes(const std::vector<std::stri
     // Each name was looked up above, so its function is that of the feature
     // the container holds under it.
     RunLookups lookups;
-    for (const auto& name : order) {
+    for (const dag::NodeId id : order.ids) {
+        const std::string& name = order.names.name(id);
         FeaturePtr feature = local_features.at(name);
+        std::optional<InferenceAnswer> answer;
         if (feature->function == "TRANSFORM_L") {
             // The nested computation may make further functions known.
             lookups.clear();
             complete_list_transform(name, feature, local_features);
+            answer = infer_feature_type_and_signature(name, local_features);
+        } else {
+            // Nothing ran since the lookup above: the feature is the one held.
+            answer = infer_held_feature_type_and_signature(name, feature, local_features);
         }
-        if (auto answer = infer_feature_type_and_signature(name, local_features)) {
+        if (answer) {
             feature->feature_type = answer->type;
             feature->signature = answer->signature;
         }

@@ -19,6 +19,7 @@ DECLARED = {
                          signatures={(T.BIGINT, T.BIGINT, T.BIGINT): {}, (T.DOUBLE, T.DOUBLE, T.DOUBLE): {}}),
     "CAST": dict(positions=["expr", "as_type"]),
     "INPUT": dict(positions=["type"]),
+    "PARENTHESIZED": dict(positions=["expr"]),
 }
 
 
@@ -73,6 +74,30 @@ def test_a_refused_call_names_the_feature_and_the_accepted_forms():
         "Unexpected parameter types in SURFACE_PLUS(VARCHAR, VARCHAR) when defining feature bad. "
         "Expected: SURFACE_PLUS(BIGINT, BIGINT) -> BIGINT or SURFACE_PLUS(DOUBLE, DOUBLE) -> DOUBLE.")
     assert err.value.extensions["feature_name"] == "bad"
+
+
+ANNOTATED = deserialize_type("BIGINT#USER")
+
+
+@pytest.mark.parametrize("call, refused", [
+    # An annotated feature read through an identifier, or an annotated literal, is refused...
+    (plus("c", "u", "n"), True),
+    (Feature(name="c", function="SURFACE_PLUS",
+             params={"expr1": Expression.Literal(7, ANNOTATED), "expr2": Expression.Identifier("n")}), True),
+    # ...unless the function passes the annotation on, and plain operands pass.
+    (Feature(name="c", function="PARENTHESIZED", params={"expr": Expression.Identifier("u")}), False),
+    (plus("c", "n", "n"), False),
+])
+def test_annotated_operands_are_refused_unless_passed_on(call, refused):
+    lf = container(call, Feature(name="u", function="INPUT", params={}, feature_type=ANNOTATED), typed("n", "BIGINT"))
+    if not refused:
+        inf.compute_local_features_with_inferred_attributes(["c", "u", "n"], lf, True)
+        assert lf["c"].feature_type is not None
+        return
+    with pytest.raises(UserException) as err:
+        inf.compute_local_features_with_inferred_attributes(["c", "u", "n"], lf, True)
+    assert (err.value.code, err.value.message) == (
+        "ANNOTATIONS-NOT-SUPPORTED", "When using SURFACE_PLUS() for feature c, annotations are not supported")
 
 
 def test_a_handler_answers_for_its_own_functions_only():
