@@ -6,6 +6,7 @@
 #include "parser/listener/names.hpp"
 #include "parser/listener/statement_support.hpp"
 #include "parser/contexts/context_functions.hpp"
+#include "parser/model/record_texts.hpp"
 #include "shared/errors.hpp"
 #include "shared/exceptions.hpp"
 #include "shared/host_interrupt.hpp"
@@ -89,9 +90,9 @@ public:
         : record_(record), fresh_(!merged.is_dict() || merged.as_dict().empty()) {
         merge_into(record_, merged);
     }
-    void put(const char* key, Value value) {
-        if (fresh_) record_.append_new(Value(key), std::move(value));
-        else record_.set(Value(key), std::move(value));
+    void put(const Value& key, Value value) {
+        if (fresh_) record_.append_new(key, std::move(value));
+        else record_.set(key, std::move(value));
     }
     void positions(const ParseNode& ctx) {
         if (fresh_) append_positions(record_, ctx);
@@ -111,22 +112,22 @@ void CustomOlvexListener::register_feature(const ParseNode& ctx, FeatureRegistra
     Value record = Value::dict();
     Dict& out = record.as_dict();
     out.reserve(12);
-    out.append_new(Value("function"), Value(std::move(r.function)));
-    out.append_new(Value("params"), std::move(r.params));
+    out.append_new(record_text::function, Value(std::move(r.function)));
+    out.append_new(record_text::params, std::move(r.params));
     RecordTail tail(out, r.additional_params);
     tail.positions(ctx);
     if (!r.param_contexts.empty()) {
         Value positions = Value::list();
         positions.items().reserve(r.param_contexts.size());
         for (const ParseNode& p : r.param_contexts) positions.items().push_back(get_position_info(p));
-        tail.put("param_positions", std::move(positions));
+        tail.put(record_text::param_positions, std::move(positions));
     }
-    tail.put("declaration_order", Value(declaration_counter++));
-    if (r.stylistic_form) tail.put("stylistic_form", enum_text(enum_name(*r.stylistic_form)));
-    if (r.chaining_operator) tail.put("chaining_operator", enum_text(enum_name(*r.chaining_operator)));
-    if (current_query_clause) tail.put("query_clause", enum_text(enum_name(*current_query_clause)));
+    tail.put(record_text::declaration_order, Value(declaration_counter++));
+    if (r.stylistic_form) tail.put(record_text::stylistic_form, enum_text(enum_name(*r.stylistic_form)));
+    if (r.chaining_operator) tail.put(record_text::chaining_operator, enum_text(enum_name(*r.chaining_operator)));
+    if (current_query_clause) tail.put(record_text::query_clause, enum_text(enum_name(*current_query_clause)));
     if (r.stylistic_details.is_dict() && !r.stylistic_details.as_dict().empty())
-        tail.put("stylistic_details", r.stylistic_details);
+        tail.put(record_text::stylistic_details, r.stylistic_details);
     state_.set_value(AntlrSetValue::REGISTER_FEATURE, std::move(record), token_hash);
 }
 
@@ -138,14 +139,14 @@ void CustomOlvexListener::register_literal(const ParseNode& ctx, Value additiona
     Value record = Value::dict();
     Dict& out = record.as_dict();
     out.reserve(10);
-    out.append_new(Value("function"), Value(nested ? "FIELD_LITERAL" : "FEATURE_LITERAL"));
-    out.append_new(Value("value"), text ? Value(std::move(*text)) : Value());
-    out.append_new(Value("type"), type ? Value(std::move(*type)) : Value());
+    out.append_new(record_text::function, nested ? record_text::FIELD_LITERAL : record_text::FEATURE_LITERAL);
+    out.append_new(record_text::value, text ? Value(std::move(*text)) : Value());
+    out.append_new(record_text::type, type ? Value(std::move(*type)) : Value());
     RecordTail tail(out, additional_params);
     tail.positions(ctx);
-    tail.put("declaration_order", Value(order));
-    tail.put("stylistic_form", enum_text(enum_name(StylisticFormEnum::LITERAL)));
-    if (current_query_clause) tail.put("query_clause", enum_text(enum_name(*current_query_clause)));
+    tail.put(record_text::declaration_order, Value(order));
+    tail.put(record_text::stylistic_form, enum_text(enum_name(StylisticFormEnum::LITERAL)));
+    if (current_query_clause) tail.put(record_text::query_clause, enum_text(enum_name(*current_query_clause)));
     state_.set_value(AntlrSetValue::REGISTER_TOKEN, std::move(record), get_hash(ctx));
 }
 
@@ -181,7 +182,7 @@ std::string CustomOlvexListener::log_text(const std::string& text, std::string_v
 std::string CustomOlvexListener::log_integer(int64_t value) {
     const std::string hash = node_hash_of_text(std::to_string(value));
     state_.set_value(AntlrSetValue::REGISTER_TOKEN,
-                     new_record({{"function", Value("OTHER_LITERAL")},
+                     new_record({{"function", record_text::OTHER_LITERAL},
                                 {"value", Value(value)},
                                 {"type", Value("CustomIntegerLiteral")}}),
                      hash);
