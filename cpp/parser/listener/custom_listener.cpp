@@ -108,10 +108,11 @@ private:
 
 void CustomOlvexListener::register_feature(const ParseNode& ctx, FeatureRegistration r) {
     std::string token_hash = r.token_hash && !r.token_hash->empty() ? *r.token_hash : get_hash(ctx);
-    // Room for every entry first: a record grows to some twelve of them.
+    // Room for every entry first: a record grows to some twelve of them,
+    // and gains its name when its statement lists it.
     Value record = Value::dict();
     Dict& out = record.as_dict();
-    out.reserve(12);
+    out.reserve(12 + kListingRoom);
     out.append_new(record_text::function, Value(std::move(r.function)));
     out.append_new(record_text::params, std::move(r.params));
     RecordTail tail(out, r.additional_params);
@@ -138,7 +139,7 @@ void CustomOlvexListener::register_literal(const ParseNode& ctx, Value additiona
     std::optional<std::string> type = get_class_name(ctx);
     Value record = Value::dict();
     Dict& out = record.as_dict();
-    out.reserve(10);
+    out.reserve(10 + kListingRoom);
     out.append_new(record_text::function, nested ? record_text::FIELD_LITERAL : record_text::FEATURE_LITERAL);
     out.append_new(record_text::value, text ? Value(std::move(*text)) : Value());
     out.append_new(record_text::type, type ? Value(std::move(*type)) : Value());
@@ -184,7 +185,8 @@ std::string CustomOlvexListener::log_integer(int64_t value) {
     state_.set_value(AntlrSetValue::REGISTER_TOKEN,
                      new_record({{"function", record_text::OTHER_LITERAL},
                                 {"value", Value(value)},
-                                {"type", Value("CustomIntegerLiteral")}}),
+                                {"type", Value("CustomIntegerLiteral")}},
+                                kListingRoom),
                      hash);
     return hash;
 }

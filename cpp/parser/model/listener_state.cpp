@@ -105,10 +105,10 @@ const Value* fixed_key(std::string_view key) {
 
 }  // namespace
 
-Value new_record(std::initializer_list<std::pair<std::string_view, Value>> entries) {
+Value new_record(std::initializer_list<std::pair<std::string_view, Value>> entries, size_t room) {
     Value record = Value::dict();
     Dict& out = record.as_dict();
-    out.reserve(entries.size());
+    out.reserve(entries.size() + room);
     for (const auto& [key, value] : entries) {
         const Value* fixed = fixed_key(key);
         out.append_new(fixed != nullptr ? *fixed : Value(key), value);
@@ -347,9 +347,11 @@ std::string GlobalListenerState::hash_and_log(const Node& node, std::string_view
     Value record;
     if (type_ == "FeatureLiteral") {
         record = new_record({{"function", nested ? record_text::FIELD_IDENTIFIER : record_text::FEATURE_IDENTIFIER},
-                            {"feature_used", Value(raise_if_feature_used_still_id(as_value(node)))}});
+                            {"feature_used", Value(raise_if_feature_used_still_id(as_value(node)))}},
+                            kListingRoom);
     } else if (is_other_literal(type_)) {
-        record = new_record({{"function", record_text::OTHER_LITERAL}, {"value", as_value(node)}, {"type", Value(type_)}});
+        record = new_record({{"function", record_text::OTHER_LITERAL}, {"value", as_value(node)}, {"type", Value(type_)}},
+                            kListingRoom);
     } else {
         const Value* kind = literal_kind(type_);
         if (kind == nullptr)
@@ -364,7 +366,7 @@ std::string GlobalListenerState::hash_and_log(const Node& node, std::string_view
                                            " is None and should not be!");
         }
         Value value = is_text(node) ? as_value(node) : (text ? Value(*text) : Value());
-        record = new_record({{"function", *kind}, {"value", std::move(value)}, {"type", Value(type_)}});
+        record = new_record({{"function", *kind}, {"value", std::move(value)}, {"type", Value(type_)}}, kListingRoom);
     }
     set_value(AntlrSetValue::REGISTER_TOKEN, std::move(record), h);
     return h;

@@ -24,10 +24,11 @@ constexpr std::string_view kBuiltInConstants[] = {"CURRENT_TIMESTAMP", "E", "PI"
 void register_token(CustomOlvexListener& l, const ParseNode& ctx, const Value& function, const Value& from,
                     std::optional<std::string> text) {
     if (!text) return;
-    // A new record of distinct keys: appended without looking for them.
+    // A new record of distinct keys: appended without looking for them,
+    // into room for all of them and the name its statement's listing adds.
     Value record = Value::dict();
     Dict& out = record.as_dict();
-    out.reserve(12);
+    out.reserve(11 + kListingRoom);
     out.append_new(record_text::function, function);
     out.append_new(record_text::feature_used, Value(l.raise_if_feature_used_still_id(Value(*text))));
     out.append_new(record_text::context, record_text::REGISTER_TOKEN);

@@ -89,18 +89,37 @@ void for_each_record(const CustomOlvexListener& l, AntlrSetValue context, Visit 
 
 }  // namespace
 
-Value create_features(const CustomOlvexListener& l) {
+namespace {
+
+// Whether `statement` stands at the top of the text, not inside EXPLAIN or FORMAT.
+bool top_level(const CustomOlvexListener& l, const ParseNode& statement) {
+    const ParseNode parent = statement.parent();
+    return parent && (l.is_class(parent, "MultiStatement") || l.is_class(parent, "SingleStatement"));
+}
+
+}  // namespace
+
+Value create_features(const CustomOlvexListener& l, const ParseNode& statement) {
     Value out = Value::list();
     Value comments = stored(l, AntlrSetValue::FEATURE_COMMENTS);
+    // Nothing reads the records of a top-level statement once they are
+    // listed: one that only the store holds is completed in place instead
+    // of copied.
+    const bool in_place = l.global_state().records_end_with_listing() && top_level(l, statement);
     auto add = [&](const Value& key, const Value& record) {
-        // The record's keys are distinct already: copied whole, not key by
-        // key, into room for the two entries added below.
-        auto copy = std::make_shared<Dict>();
-        if (record.is_dict()) {
-            copy->reserve(record.as_dict().size() + 2);
-            *copy = record.as_dict();
+        Value entry;
+        if (in_place && record.is_dict() && record.dict_ptr().use_count() == 1) {
+            entry = record;
+        } else {
+            // The record's keys are distinct already: copied whole, not key
+            // by key, into room for the two entries added below.
+            auto copy = std::make_shared<Dict>();
+            if (record.is_dict()) {
+                copy->reserve(record.as_dict().size() + kListingRoom);
+                *copy = record.as_dict();
+            }
+            entry = Value(std::move(copy));
         }
-        Value entry(std::move(copy));
         // Records rarely hold either key already: appended after one look.
         auto put = [&entry](const Value& name, Value value) {
             Dict& dict = entry.as_dict();
@@ -150,8 +169,8 @@ void begin_statement(CustomOlvexListener& l, const ParseNode& ctx) {
 
 // The temporary CREATE FEATURES of what the statement defines (when it
 // defines anything), then the SELECT FEATURES of its select items.
-void exit_select(CustomOlvexListener& l, const ParseNode&) {
-    Value features = create_features(l);
+void exit_select(CustomOlvexListener& l, const ParseNode& ctx) {
+    Value features = create_features(l, ctx);
     if (!features.items().empty()) {
         Value properties = new_record({{"mode_overwrite", Value("OR_REPLACE")}, {"mode_temporary", Value("TEMPORARY")}});
         set_if_held(l, properties, "namespace_used", AntlrSetValue::NAMESPACE_USE);
