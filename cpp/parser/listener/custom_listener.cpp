@@ -50,10 +50,30 @@ void CustomOlvexListener::hold(std::shared_ptr<GlobalListenerState> state, std::
 // restores the clause it found.
 void CustomOlvexListener::enterEveryRule(const ParseNode& ctx) {
     ParseNode parent = ctx.parent();
-    if (!parent) return;
-    if (!is_class(parent, "QuerySpecification") && !is_class(parent, "QueryFeatureDefinitionSpecification")) return;
+    if (!parent || !is_query_specification(parent)) return;
     ParseNode where = parent.get("where");
     if (where && where.same_node(ctx)) current_query_clause = QueryClauseEnum::WHERE;
+}
+
+// The strategy's answer for a node's class, asked once per class name of the tree.
+bool CustomOlvexListener::is_query_specification(const ParseNode& node) {
+    const ParseTree* tree = &node.tree();
+    if (tree != spec_tree_ || spec_tree_alive_.expired()) {
+        spec_tree_alive_ = tree->weak_from_this();
+        spec_tree_ = tree;
+        spec_classes_.clear();
+        // A tree no one owns through a shared pointer is asked every time.
+        if (spec_tree_alive_.expired()) {
+            spec_tree_ = nullptr;
+            return is_class(node, "QuerySpecification") || is_class(node, "QueryFeatureDefinitionSpecification");
+        }
+    }
+    const uint32_t name = tree->data(node.index()).class_name;
+    if (name >= spec_classes_.size()) spec_classes_.resize(std::max<size_t>(tree->name_count(), name + 1), -1);
+    int8_t& known = spec_classes_[name];
+    if (known < 0)
+        known = is_class(node, "QuerySpecification") || is_class(node, "QueryFeatureDefinitionSpecification") ? 1 : 0;
+    return known == 1;
 }
 
 void CustomOlvexListener::enterRule(const ParseNode& ctx, std::string_view rule) {
@@ -78,7 +98,7 @@ void CustomOlvexListener::leave_query_clause() {
     query_clause_stack.pop_back();
 }
 
-void CustomOlvexListener::append_action(const Value& action) { state_.add_action(action, query_num); }
+void CustomOlvexListener::append_action(Value action) { state_.add_action(std::move(action), query_num); }
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "parser/model/record_texts.hpp"
 #include "parser/tree/node_objects.hpp"
@@ -163,6 +164,13 @@ void GlobalListenerState::set_values(Value values) {
 void GlobalListenerState::add_action(const Value& action, int64_t query_num) {
     if (!action.is_dict()) throw TypeError("action must be a dict, not " + action.type_name());
     Value record(std::make_shared<Dict>(action.as_dict()));
+    record.as_dict().set(record_text::query_num, Value(query_num));
+    actions_.items().push_back(std::move(record));
+}
+
+void GlobalListenerState::add_action(Value&& action, int64_t query_num) {
+    if (!action.is_dict() || action.dict_ptr().use_count() != 1) return add_action(std::as_const(action), query_num);
+    Value record = std::move(action);
     record.as_dict().set(record_text::query_num, Value(query_num));
     actions_.items().push_back(std::move(record));
 }

@@ -71,6 +71,9 @@ public:
     void init_values();
     // Appends a new dict: the action's entries, then "query_num".
     void add_action(const Value& action, int64_t query_num = 0);
+    // The same, taking over a dict that only the caller held instead of
+    // copying it.
+    void add_action(Value&& action, int64_t query_num = 0);
     // The action list itself (a list Value shared with the state).
     const Value& get_actions() const { return actions_; }
 
