@@ -35,6 +35,8 @@ WalkedActions build_actions(bool debug_mode, const ParseNode& root, std::shared_
     std::unique_ptr<DebugSink> sink = get_antlr_debugger(debug_mode ? std::optional<std::string>("VAR") : std::nullopt);
     auto held = std::make_shared<GlobalListenerState>(scopes);
     GlobalListenerState& state = *held;
+    // The caller gets the actions only (a state handed back is only freed).
+    state.set_records_end_with_listing();
     // The stores of finished statements are freed on this thread as the
     // walk goes. Freed on a parse thread, each block would go back to this
     // thread's heap under the heap's lock while the walk allocates from it:
@@ -76,6 +78,7 @@ void FollowingWalk::start(const ParseNode& root) {
     started_ = true;
     sink_ = get_antlr_debugger(std::nullopt);
     state_ = std::make_shared<GlobalListenerState>(scopes_);
+    state_->set_records_end_with_listing();
     listener_ = statement_factory()(ListenerContext{*state_, *sink_, Value::list(), scopes_, false});
     if (listener_ == nullptr) return;
     walk_ = std::make_unique<TreeWalk>(*listener_, root.tree());

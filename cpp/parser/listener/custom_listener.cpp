@@ -6,6 +6,7 @@
 #include "parser/listener/names.hpp"
 #include "parser/listener/statement_support.hpp"
 #include "parser/contexts/context_functions.hpp"
+#include "parser/model/record_texts.hpp"
 #include "shared/errors.hpp"
 #include "shared/exceptions.hpp"
 #include "shared/host_interrupt.hpp"
@@ -49,10 +50,30 @@ void CustomOlvexListener::hold(std::shared_ptr<GlobalListenerState> state, std::
 // restores the clause it found.
 void CustomOlvexListener::enterEveryRule(const ParseNode& ctx) {
     ParseNode parent = ctx.parent();
-    if (!parent) return;
-    if (!is_class(parent, "QuerySpecification") && !is_class(parent, "QueryFeatureDefinitionSpecification")) return;
+    if (!parent || !is_query_specification(parent)) return;
     ParseNode where = parent.get("where");
     if (where && where.same_node(ctx)) current_query_clause = QueryClauseEnum::WHERE;
+}
+
+// The strategy's answer for a node's class, asked once per class name of the tree.
+bool CustomOlvexListener::is_query_specification(const ParseNode& node) {
+    const ParseTree* tree = &node.tree();
+    if (tree != spec_tree_ || spec_tree_alive_.expired()) {
+        spec_tree_alive_ = tree->weak_from_this();
+        spec_tree_ = tree;
+        spec_classes_.clear();
+        // A tree no one owns through a shared pointer is asked every time.
+        if (spec_tree_alive_.expired()) {
+            spec_tree_ = nullptr;
+            return is_class(node, "QuerySpecification") || is_class(node, "QueryFeatureDefinitionSpecification");
+        }
+    }
+    const uint32_t name = tree->data(node.index()).class_name;
+    if (name >= spec_classes_.size()) spec_classes_.resize(std::max<size_t>(tree->name_count(), name + 1), -1);
+    int8_t& known = spec_classes_[name];
+    if (known < 0)
+        known = is_class(node, "QuerySpecification") || is_class(node, "QueryFeatureDefinitionSpecification") ? 1 : 0;
+    return known == 1;
 }
 
 void CustomOlvexListener::enterRule(const ParseNode& ctx, std::string_view rule) {
@@ -77,7 +98,7 @@ void CustomOlvexListener::leave_query_clause() {
     query_clause_stack.pop_back();
 }
 
-void CustomOlvexListener::append_action(const Value& action) { state_.add_action(action, query_num); }
+void CustomOlvexListener::append_action(Value action) { state_.add_action(std::move(action), query_num); }
 
 namespace {
 
@@ -89,9 +110,9 @@ public:
         : record_(record), fresh_(!merged.is_dict() || merged.as_dict().empty()) {
         merge_into(record_, merged);
     }
-    void put(const char* key, Value value) {
-        if (fresh_) record_.append_new(Value(key), std::move(value));
-        else record_.set(Value(key), std::move(value));
+    void put(const Value& key, Value value) {
+        if (fresh_) record_.append_new(key, std::move(value));
+        else record_.set(key, std::move(value));
     }
     void positions(const ParseNode& ctx) {
         if (fresh_) append_positions(record_, ctx);
@@ -107,26 +128,27 @@ private:
 
 void CustomOlvexListener::register_feature(const ParseNode& ctx, FeatureRegistration r) {
     std::string token_hash = r.token_hash && !r.token_hash->empty() ? *r.token_hash : get_hash(ctx);
-    // Room for every entry first: a record grows to some twelve of them.
+    // Room for every entry first: a record grows to some twelve of them,
+    // and gains its name when its statement lists it.
     Value record = Value::dict();
     Dict& out = record.as_dict();
-    out.reserve(12);
-    out.append_new(Value("function"), Value(std::move(r.function)));
-    out.append_new(Value("params"), std::move(r.params));
+    out.reserve(12 + kListingRoom);
+    out.append_new(record_text::function, Value(std::move(r.function)));
+    out.append_new(record_text::params, std::move(r.params));
     RecordTail tail(out, r.additional_params);
     tail.positions(ctx);
     if (!r.param_contexts.empty()) {
         Value positions = Value::list();
         positions.items().reserve(r.param_contexts.size());
         for (const ParseNode& p : r.param_contexts) positions.items().push_back(get_position_info(p));
-        tail.put("param_positions", std::move(positions));
+        tail.put(record_text::param_positions, std::move(positions));
     }
-    tail.put("declaration_order", Value(declaration_counter++));
-    if (r.stylistic_form) tail.put("stylistic_form", enum_text(enum_name(*r.stylistic_form)));
-    if (r.chaining_operator) tail.put("chaining_operator", enum_text(enum_name(*r.chaining_operator)));
-    if (current_query_clause) tail.put("query_clause", enum_text(enum_name(*current_query_clause)));
+    tail.put(record_text::declaration_order, Value(declaration_counter++));
+    if (r.stylistic_form) tail.put(record_text::stylistic_form, enum_text(enum_name(*r.stylistic_form)));
+    if (r.chaining_operator) tail.put(record_text::chaining_operator, enum_text(enum_name(*r.chaining_operator)));
+    if (current_query_clause) tail.put(record_text::query_clause, enum_text(enum_name(*current_query_clause)));
     if (r.stylistic_details.is_dict() && !r.stylistic_details.as_dict().empty())
-        tail.put("stylistic_details", r.stylistic_details);
+        tail.put(record_text::stylistic_details, r.stylistic_details);
     state_.set_value(AntlrSetValue::REGISTER_FEATURE, std::move(record), token_hash);
 }
 
@@ -137,15 +159,15 @@ void CustomOlvexListener::register_literal(const ParseNode& ctx, Value additiona
     std::optional<std::string> type = get_class_name(ctx);
     Value record = Value::dict();
     Dict& out = record.as_dict();
-    out.reserve(10);
-    out.append_new(Value("function"), Value(nested ? "FIELD_LITERAL" : "FEATURE_LITERAL"));
-    out.append_new(Value("value"), text ? Value(std::move(*text)) : Value());
-    out.append_new(Value("type"), type ? Value(std::move(*type)) : Value());
+    out.reserve(10 + kListingRoom);
+    out.append_new(record_text::function, nested ? record_text::FIELD_LITERAL : record_text::FEATURE_LITERAL);
+    out.append_new(record_text::value, text ? Value(std::move(*text)) : Value());
+    out.append_new(record_text::type, type ? Value(std::move(*type)) : Value());
     RecordTail tail(out, additional_params);
     tail.positions(ctx);
-    tail.put("declaration_order", Value(order));
-    tail.put("stylistic_form", enum_text(enum_name(StylisticFormEnum::LITERAL)));
-    if (current_query_clause) tail.put("query_clause", enum_text(enum_name(*current_query_clause)));
+    tail.put(record_text::declaration_order, Value(order));
+    tail.put(record_text::stylistic_form, enum_text(enum_name(StylisticFormEnum::LITERAL)));
+    if (current_query_clause) tail.put(record_text::query_clause, enum_text(enum_name(*current_query_clause)));
     state_.set_value(AntlrSetValue::REGISTER_TOKEN, std::move(record), get_hash(ctx));
 }
 
@@ -181,9 +203,10 @@ std::string CustomOlvexListener::log_text(const std::string& text, std::string_v
 std::string CustomOlvexListener::log_integer(int64_t value) {
     const std::string hash = node_hash_of_text(std::to_string(value));
     state_.set_value(AntlrSetValue::REGISTER_TOKEN,
-                     new_record({{"function", Value("OTHER_LITERAL")},
+                     new_record({{"function", record_text::OTHER_LITERAL},
                                 {"value", Value(value)},
-                                {"type", Value("CustomIntegerLiteral")}}),
+                                {"type", Value("CustomIntegerLiteral")}},
+                                kListingRoom),
                      hash);
     return hash;
 }

@@ -113,7 +113,8 @@ public:
     // Restores the clause saved last (none when nothing is saved).
     void leave_query_clause();
     // Hands a statement's action record to the state, stamped with query_num.
-    void append_action(const Value& action);
+    // A record no one else holds is taken over, not copied.
+    void append_action(Value action);
 
     // ---- records
     void register_feature(const ParseNode& ctx, FeatureRegistration registration);
@@ -148,6 +149,14 @@ private:
     bool shares_hashes_ = false;
     std::shared_ptr<GlobalListenerState> state_owner_;
     std::shared_ptr<DebugSink> sink_owner_;
+    // Per class name of the tree walked last: whether a node of it is a
+    // query specification whose WHERE condition enterEveryRule looks for
+    // (-1 while not asked). Every rule node asks about its parent. The tree
+    // is watched so that a later one at the same address is not taken for it.
+    const ParseTree* spec_tree_ = nullptr;
+    std::weak_ptr<const ParseTree> spec_tree_alive_;
+    std::vector<int8_t> spec_classes_;
+    bool is_query_specification(const ParseNode& node);
 };
 
 // A node "has" a member when it recorded at least one node under the name.

@@ -51,8 +51,11 @@ void register_tables_and_aliases_in_query_properties_subquery(CustomOlvexListene
 
 // Every token and feature record the statement registered, tokens first,
 // each a new dict naming its key as "feature_name" and carrying the comment
-// stored for that key as "feature_comments".
-Value create_features(const CustomOlvexListener& l);
+// stored for that key as "feature_comments". `statement` is the statement's
+// node (an alternative of the statement rule): at the top of the text, in a
+// state whose records end with their listing, the records themselves are
+// completed and listed when nothing else holds them.
+Value create_features(const CustomOlvexListener& l, const ParseNode& statement);
 
 // The options of the statement's parenthesised option list, by option name:
 // "FORMAT" and "LANGUAGE" texts, "VERBOSE" true, "INCLUDE", "EXCLUDE" and

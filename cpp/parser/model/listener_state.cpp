@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
+#include "parser/model/record_texts.hpp"
 #include "parser/tree/node_objects.hpp"
 #include "shared/errors.hpp"
 #include "shared/exceptions.hpp"
@@ -30,24 +32,30 @@ bool is_query_properties(AntlrSetValue c) {
 }
 
 // The kind a feature-or-field record takes inside (first) and outside a nested query.
-const char* resolved_kind(const std::string& function, bool nested) {
-    if (function == "FEATURE_OR_FIELD_IDENTIFIER") return nested ? "FIELD_IDENTIFIER" : "FEATURE_IDENTIFIER";
-    if (function == "FEATURE_OR_FIELD_LITERAL") return nested ? "FIELD_LITERAL" : "FEATURE_LITERAL";
+const Value* resolved_kind(const std::string& function, bool nested) {
+    if (function == "FEATURE_OR_FIELD_IDENTIFIER")
+        return nested ? &record_text::FIELD_IDENTIFIER : &record_text::FEATURE_IDENTIFIER;
+    if (function == "FEATURE_OR_FIELD_LITERAL") return nested ? &record_text::FIELD_LITERAL : &record_text::FEATURE_LITERAL;
     return nullptr;
 }
 
-const char* literal_kind(std::string_view type_) {
-    static constexpr std::array<std::pair<std::string_view, const char*>, 10> kTable{{
-        {"StringLiteral", "FEATURE_OR_FIELD_LITERAL"},
-        {"IntegerLiteral", "FEATURE_OR_FIELD_LITERAL"},
-        {"DoubleLiteral", "FEATURE_OR_FIELD_LITERAL"},
-        {"DecimalLiteral", "FEATURE_OR_FIELD_LITERAL"},
-        {"DateTimeLiteral", "FEATURE_OR_FIELD_LITERAL"},
-        {"FieldLiteral", "FIELD_LITERAL"},
-        {"TypeLiteral", "TYPE_LITERAL"},
-        {"KeywordLiteral", "KEYWORD_LITERAL"},
-        {"BatchColumnLiteral", "BATCH_COLUMN_LITERAL"},
-        {"BatchTableLiteral", "BATCH_TABLE_LITERAL"},
+const Value* literal_kind(std::string_view type_) {
+    static const Value kFeatureOrField = Value::interned("FEATURE_OR_FIELD_LITERAL");
+    static const Value kTypeLiteral = Value::interned("TYPE_LITERAL");
+    static const Value kKeywordLiteral = Value::interned("KEYWORD_LITERAL");
+    static const Value kBatchColumn = Value::interned("BATCH_COLUMN_LITERAL");
+    static const Value kBatchTable = Value::interned("BATCH_TABLE_LITERAL");
+    static const std::array<std::pair<std::string_view, const Value*>, 10> kTable{{
+        {"StringLiteral", &kFeatureOrField},
+        {"IntegerLiteral", &kFeatureOrField},
+        {"DoubleLiteral", &kFeatureOrField},
+        {"DecimalLiteral", &kFeatureOrField},
+        {"DateTimeLiteral", &kFeatureOrField},
+        {"FieldLiteral", &record_text::FIELD_LITERAL},
+        {"TypeLiteral", &kTypeLiteral},
+        {"KeywordLiteral", &kKeywordLiteral},
+        {"BatchColumnLiteral", &kBatchColumn},
+        {"BatchTableLiteral", &kBatchTable},
     }};
     for (const auto& [name, kind] : kTable)
         if (name == type_) return kind;
@@ -84,11 +92,28 @@ bool is_text(const ParseNode&) { return false; }
 
 }  // namespace
 
-Value new_record(std::initializer_list<std::pair<std::string_view, Value>> entries) {
+namespace {
+
+// The keys new records are mostly made of, held once for the process.
+const Value* fixed_key(std::string_view key) {
+    static const Value* const kValues[] = {&record_text::function, &record_text::value, &record_text::type,
+                                           &record_text::feature_used, &record_text::context,
+                                           &record_text::quoted, &record_text::namespace_, &record_text::from};
+    static const TextKeys kKeys{"function", "value", "type", "feature_used", "context", "quoted", "namespace", "from"};
+    const size_t at = kKeys.index_of(key);
+    return at == TextKeys::npos ? nullptr : kValues[at];
+}
+
+}  // namespace
+
+Value new_record(std::initializer_list<std::pair<std::string_view, Value>> entries, size_t room) {
     Value record = Value::dict();
     Dict& out = record.as_dict();
-    out.reserve(entries.size());
-    for (const auto& [key, value] : entries) out.append_new(Value(key), value);
+    out.reserve(entries.size() + room);
+    for (const auto& [key, value] : entries) {
+        const Value* fixed = fixed_key(key);
+        out.append_new(fixed != nullptr ? *fixed : Value(key), value);
+    }
     return record;
 }
 
@@ -139,7 +164,14 @@ void GlobalListenerState::set_values(Value values) {
 void GlobalListenerState::add_action(const Value& action, int64_t query_num) {
     if (!action.is_dict()) throw TypeError("action must be a dict, not " + action.type_name());
     Value record(std::make_shared<Dict>(action.as_dict()));
-    record.as_dict().set(Value("query_num"), Value(query_num));
+    record.as_dict().set(record_text::query_num, Value(query_num));
+    actions_.items().push_back(std::move(record));
+}
+
+void GlobalListenerState::add_action(Value&& action, int64_t query_num) {
+    if (!action.is_dict() || action.dict_ptr().use_count() != 1) return add_action(std::as_const(action), query_num);
+    Value record = std::move(action);
+    record.as_dict().set(record_text::query_num, Value(query_num));
     actions_.items().push_back(std::move(record));
 }
 
@@ -202,14 +234,14 @@ void GlobalListenerState::set_value(AntlrSetValue context, Value value, const st
     if (!is_query_properties(context) && holds(AntlrSetValue::NAMED_QUERY_DETAILS)) {
         const Value* subquery = entry(AntlrSetValue::QUERY_PROPERTIES_SUBQUERY);
         if (subquery != nullptr && subquery->is_dict() && !subquery->as_dict().empty())
-            subquery->as_dict().set(Value("named_query_details"), *entry(AntlrSetValue::NAMED_QUERY_DETAILS));
+            subquery->as_dict().set(record_text::named_query_details, *entry(AntlrSetValue::NAMED_QUERY_DETAILS));
     }
     if (in_nested) {
         if (value.is_dict()) {
             // A record only the caller held is tagged in place; one shared
             // with others is tagged on a copy of its own.
             if (value.dict_ptr().use_count() != 1) value = Value(std::make_shared<Dict>(value.as_dict()));
-            value.as_dict().set(Value("nested_query_name"), *nested_entry);
+            value.as_dict().set(record_text::nested_query_name, *nested_entry);
         } else {
             log(kLogger, LogLevel::WARNING,
                 "Feature value feature_value=" + py_repr(value) +
@@ -224,7 +256,7 @@ void GlobalListenerState::set_value(AntlrSetValue context, Value value, const st
                               ? &record.items().front().second
                               : record.get_text("function");
         if (function != nullptr && function->is_text()) {
-            if (const char* kind = resolved_kind(function->as_str(), in_nested)) *function = Value(kind);
+            if (const Value* kind = resolved_kind(function->as_str(), in_nested)) *function = *kind;
         }
     }
     Dict& store = values_.as_dict();
@@ -322,12 +354,14 @@ std::string GlobalListenerState::hash_and_log(const Node& node, std::string_view
     const bool nested = holds(AntlrSetValue::NESTED_QUERY_NAME);
     Value record;
     if (type_ == "FeatureLiteral") {
-        record = new_record({{"function", Value(nested ? "FIELD_IDENTIFIER" : "FEATURE_IDENTIFIER")},
-                            {"feature_used", Value(raise_if_feature_used_still_id(as_value(node)))}});
+        record = new_record({{"function", nested ? record_text::FIELD_IDENTIFIER : record_text::FEATURE_IDENTIFIER},
+                            {"feature_used", Value(raise_if_feature_used_still_id(as_value(node)))}},
+                            kListingRoom);
     } else if (is_other_literal(type_)) {
-        record = new_record({{"function", Value("OTHER_LITERAL")}, {"value", as_value(node)}, {"type", Value(type_)}});
+        record = new_record({{"function", record_text::OTHER_LITERAL}, {"value", as_value(node)}, {"type", Value(type_)}},
+                            kListingRoom);
     } else {
-        const char* kind = literal_kind(type_);
+        const Value* kind = literal_kind(type_);
         if (kind == nullptr)
             throw ApplicationException("GET-HASH-AND-LOG-TYPE-NOT-SUPPORTED", "get_hash_and_log: type type_=" +
                                                                                   py_repr_string(type_) +
@@ -340,7 +374,7 @@ std::string GlobalListenerState::hash_and_log(const Node& node, std::string_view
                                            " is None and should not be!");
         }
         Value value = is_text(node) ? as_value(node) : (text ? Value(*text) : Value());
-        record = new_record({{"function", Value(kind)}, {"value", std::move(value)}, {"type", Value(type_)}});
+        record = new_record({{"function", *kind}, {"value", std::move(value)}, {"type", Value(type_)}}, kListingRoom);
     }
     set_value(AntlrSetValue::REGISTER_TOKEN, std::move(record), h);
     return h;

@@ -34,8 +34,12 @@ namespace velmora {
 
 // A map of the given entries, whose keys the caller knows to be distinct:
 // appended in order without looking for them (records are built by the
-// thousand in a walk).
-Value new_record(std::initializer_list<std::pair<std::string_view, Value>> entries);
+// thousand in a walk). `room`: entries the record is to gain later (a
+// token or feature record gains its name when its statement lists it).
+Value new_record(std::initializer_list<std::pair<std::string_view, Value>> entries, size_t room = 0);
+
+// Entries a token or feature record gains when its statement lists it.
+inline constexpr size_t kListingRoom = 2;
 
 class GlobalListenerState {
 public:
@@ -67,6 +71,9 @@ public:
     void init_values();
     // Appends a new dict: the action's entries, then "query_num".
     void add_action(const Value& action, int64_t query_num = 0);
+    // The same, taking over a dict that only the caller held instead of
+    // copying it.
+    void add_action(Value&& action, int64_t query_num = 0);
     // The action list itself (a list Value shared with the state).
     const Value& get_actions() const { return actions_; }
 
@@ -92,6 +99,14 @@ public:
     const Value& values() const { return values_; }
     void set_values(Value values);
 
+    // Whether no one reads a top-level statement's token and feature records
+    // once the statement has listed them: true of a state the engine makes
+    // for one walk of its own listener, never of one a host made and may
+    // read after the walk. The listing may then complete and hand over the
+    // records themselves instead of copies.
+    bool records_end_with_listing() const { return records_end_with_listing_; }
+    void set_records_end_with_listing() { records_end_with_listing_ = true; }
+
 private:
     template <class Node>
     std::optional<std::string> display(const Node& node, bool none_if_not_exist, bool value_if_possible) const;
@@ -105,6 +120,7 @@ private:
     std::shared_ptr<const ParseScopes> scopes_;
     Value actions_;
     Value values_;
+    bool records_end_with_listing_ = false;
     // The hashes made so far, per tree; the tree is held so that no other
     // tree takes its address. The last tree asked about is last.
     struct TreeHashes {

@@ -3,6 +3,8 @@
 // types, bound tables, and the user errors of these constructs.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "datamodel/types.hpp"
 #include "listener_walk.hpp"
 #include "parser/syntax_policy.hpp"
@@ -122,6 +124,36 @@ TEST(SelectActions, EachStatementOfATextStartsAfreshButKeepsTheNamespaceInUse) {
                   py_repr(w.key("FeatureIdentifierDefault", "B")) +
                   ", 'X')], 'tables': [], 'aliases': []}, 'query_properties_qnw': {}}");
     EXPECT_EQ(field(field(actions(w)[3], "properties"), "namespace_used"), Value("NS"));
+}
+
+// An engine walk lists a top-level statement's records themselves, a host's
+// walk copies: both give the same actions, the host's store keeps its
+// records as they were registered, and no record is listed twice.
+TEST(SelectActions, ListedRecordsAreTheSameWhetherHandedOverOrCopied) {
+    const std::string query =
+        "EXPLAIN SELECT C * 2 AS D; CREATE FEATURE N AS E - 3; CREATE FEATURES AS SELECT F := G / 4 -- note\n; "
+        "FORMAT SELECT H; SELECT A + 1 AS B FROM T";
+    Walk host(query);
+    Walk engine(query, listener_handlers(), true);
+    // A statement inside EXPLAIN or FORMAT gives its actions before theirs.
+    ASSERT_EQ(kinds(host), (std::vector<std::string>{"CREATE_FEATURES", "SELECT_FEATURES", "EXPLAIN", "CREATE_FEATURE",
+                                                     "CREATE_FEATURES", "CREATE_FEATURES", "SELECT_FEATURES", "FORMAT",
+                                                     "CREATE_FEATURES", "SELECT_FEATURES"}));
+    EXPECT_EQ(py_repr(host.state->get_actions()), py_repr(engine.state->get_actions()));
+    // The store ends with the last statement's records.
+    for (AntlrSetValue context : {AntlrSetValue::REGISTER_TOKEN, AntlrSetValue::REGISTER_FEATURE}) {
+        ASSERT_FALSE(host.store(context).empty());
+        for (const auto& [hash, records] : host.store(context).items())
+            for (const Value& r : records.items()) EXPECT_FALSE(r.as_dict().contains(Value("feature_name"))) << py_repr(r);
+    }
+    std::set<const void*> listed;
+    for (const Value& action : actions(engine)) {
+        const Value features = field(action, "features");
+        if (!features.is_list()) continue;
+        for (const Value& e : features.items())
+            if (e.is_dict()) EXPECT_TRUE(listed.insert(e.identity()).second) << py_repr(e);
+    }
+    EXPECT_GT(listed.size(), 8u);
 }
 
 TEST(QueryProperties, OrderLimitAndOffsetOfTheQueryExpression) {

@@ -37,8 +37,8 @@ void exit_create(CustomOlvexListener& l, const ParseNode& ctx, OlvexActionType t
     set_if_held(l, properties, "namespace_in", AntlrSetValue::NAMESPACE_IN);
     set_if_held(l, properties, "namespace_used", AntlrSetValue::NAMESPACE_USE);
     Value action = make_dict({{"action_type", action_kind(type)}, {"properties", properties}});
-    action.as_dict().set(Value("features"), create_features(l));
-    l.append_action(action);
+    action.as_dict().set(Value("features"), create_features(l, ctx.parent()));
+    l.append_action(std::move(action));
     l.global_state().drop_value(AntlrSetValue::NAMESPACE_IN);
 }
 

@@ -8,6 +8,7 @@
 #include "parser/listener/diagnostics.hpp"
 #include "parser/listener/handler_families.hpp"
 #include "parser/listener/statement_support.hpp"
+#include "parser/model/record_texts.hpp"
 
 namespace velmora {
 
@@ -20,22 +21,23 @@ constexpr std::string_view kBuiltInConstants[] = {"CURRENT_TIMESTAMP", "E", "PI"
 // reads it; none leaves the identifier without a record), the namespace it
 // was written in, then `from` (feature identifiers only), its rule label, how
 // it was quoted and its positions.
-void register_token(CustomOlvexListener& l, const ParseNode& ctx, const char* function, const Value& from,
+void register_token(CustomOlvexListener& l, const ParseNode& ctx, const Value& function, const Value& from,
                     std::optional<std::string> text) {
     if (!text) return;
-    // A new record of distinct keys: appended without looking for them.
+    // A new record of distinct keys: appended without looking for them,
+    // into room for all of them and the name its statement's listing adds.
     Value record = Value::dict();
     Dict& out = record.as_dict();
-    out.reserve(12);
-    out.append_new(Value("function"), Value(function));
-    out.append_new(Value("feature_used"), Value(l.raise_if_feature_used_still_id(Value(*text))));
-    out.append_new(Value("context"), Value("REGISTER_TOKEN"));
-    out.append_new(Value("namespace"), Value(current_namespace(l)));
-    if (!from.is_none()) out.append_new(Value("from"), from);
-    out.append_new(Value("origins"), text_value(l.get_class_name(ctx)));
+    out.reserve(11 + kListingRoom);
+    out.append_new(record_text::function, function);
+    out.append_new(record_text::feature_used, Value(l.raise_if_feature_used_still_id(Value(*text))));
+    out.append_new(record_text::context, record_text::REGISTER_TOKEN);
+    out.append_new(record_text::namespace_, Value(current_namespace(l)));
+    if (!from.is_none()) out.append_new(record_text::from, from);
+    out.append_new(record_text::origins, text_value(l.get_class_name(ctx)));
     const std::string raw = ctx.text();
     if (raw.size() >= 2 && raw.front() == '"' && raw.back() == '"')
-        out.append_new(Value("stylistic_details"), new_record({{"quoted", Value(true)}}));
+        out.append_new(record_text::stylistic_details, new_record({{"quoted", Value(true)}}));
     append_positions(out, ctx);
     l.global_state().set_value(AntlrSetValue::REGISTER_TOKEN, std::move(record), l.get_hash(ctx));
 }
@@ -67,19 +69,21 @@ void exit_feature_identifier(CustomOlvexListener& l, const ParseNode& ctx) {
         l.register_feature(ctx, {.function = name, .additional_params = make_dict({{"from", from}})});
         return;
     }
-    register_token(l, ctx, "FEATURE_IDENTIFIER", from, std::move(text));
+    register_token(l, ctx, record_text::FEATURE_IDENTIFIER, from, std::move(text));
 }
 
 void exit_field_identifier(CustomOlvexListener& l, const ParseNode& ctx) {
-    register_token(l, ctx, "FIELD_IDENTIFIER", Value(), l.get_text(ctx));
+    register_token(l, ctx, record_text::FIELD_IDENTIFIER, Value(), l.get_text(ctx));
 }
 
 void exit_namespace_identifier(CustomOlvexListener& l, const ParseNode& ctx) {
-    register_token(l, ctx, "NAMESPACE_IDENTIFIER", Value(), l.get_text(ctx));
+    static const Value kNamespaceIdentifier = Value::interned("NAMESPACE_IDENTIFIER");
+    register_token(l, ctx, kNamespaceIdentifier, Value(), l.get_text(ctx));
 }
 
 void exit_other_identifier(CustomOlvexListener& l, const ParseNode& ctx) {
-    register_token(l, ctx, "OTHER_IDENTIFIER", Value(), l.get_text(ctx));
+    static const Value kOtherIdentifier = Value::interned("OTHER_IDENTIFIER");
+    register_token(l, ctx, kOtherIdentifier, Value(), l.get_text(ctx));
 }
 
 // A bare "?" has no position; the token log refuses it.

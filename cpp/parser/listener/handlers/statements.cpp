@@ -10,6 +10,7 @@
 #include "parser/listener/handler_families.hpp"
 #include "parser/listener/statement_seam.hpp"
 #include "parser/listener/statement_support.hpp"
+#include "parser/model/record_texts.hpp"
 
 namespace velmora {
 
@@ -27,6 +28,8 @@ Value list_entry(const Value& dict, const char* key) {
 namespace {
 
 constexpr std::string_view kPositionKeys[] = {"start_line", "start_column", "stop_line", "stop_column"};
+const Value* const kPositionKeyValues[] = {&record_text::start_line, &record_text::start_column,
+                                           &record_text::stop_line, &record_text::stop_column};
 
 // Whether the record holds one of the position keys, compared as the map
 // compares a text key (a text, or an enumeration member by its text).
@@ -45,10 +48,10 @@ template <class Put>
 void put_positions(const ParseNode& ctx, Put put) {
     const std::optional<TokenPosition> start = ctx ? ctx.start() : std::nullopt;
     const std::optional<TokenPosition> stop = ctx ? ctx.stop() : std::nullopt;
-    put(kPositionKeys[0], start ? Value(static_cast<int64_t>(start->line)) : Value());
-    put(kPositionKeys[1], start ? Value(static_cast<int64_t>(start->column)) : Value());
-    put(kPositionKeys[2], stop ? Value(static_cast<int64_t>(stop->line)) : Value());
-    put(kPositionKeys[3], stop ? Value(static_cast<int64_t>(stop->column)) : Value());
+    put(*kPositionKeyValues[0], start ? Value(static_cast<int64_t>(start->line)) : Value());
+    put(*kPositionKeyValues[1], start ? Value(static_cast<int64_t>(start->column)) : Value());
+    put(*kPositionKeyValues[2], stop ? Value(static_cast<int64_t>(stop->line)) : Value());
+    put(*kPositionKeyValues[3], stop ? Value(static_cast<int64_t>(stop->column)) : Value());
 }
 
 }  // namespace
@@ -59,11 +62,11 @@ void add_positions(Value& record, const ParseNode& ctx) { add_positions(record.a
 
 void add_positions(Dict& out, const ParseNode& ctx) {
     if (!holds_position_key(out)) return append_positions(out, ctx);
-    put_positions(ctx, [&](std::string_view key, Value value) { out.set(Value(key), std::move(value)); });
+    put_positions(ctx, [&](const Value& key, Value value) { out.set(key, std::move(value)); });
 }
 
 void append_positions(Dict& record, const ParseNode& ctx) {
-    put_positions(ctx, [&](std::string_view key, Value value) { record.append_new(Value(key), std::move(value)); });
+    put_positions(ctx, [&](const Value& key, Value value) { record.append_new(key, std::move(value)); });
 }
 
 void set_if_held(const CustomOlvexListener& l, Value& record, const char* key, AntlrSetValue context) {
@@ -86,28 +89,47 @@ void for_each_record(const CustomOlvexListener& l, AntlrSetValue context, Visit 
 
 }  // namespace
 
-Value create_features(const CustomOlvexListener& l) {
+namespace {
+
+// Whether `statement` stands at the top of the text, not inside EXPLAIN or FORMAT.
+bool top_level(const CustomOlvexListener& l, const ParseNode& statement) {
+    const ParseNode parent = statement.parent();
+    return parent && (l.is_class(parent, "MultiStatement") || l.is_class(parent, "SingleStatement"));
+}
+
+}  // namespace
+
+Value create_features(const CustomOlvexListener& l, const ParseNode& statement) {
     Value out = Value::list();
     Value comments = stored(l, AntlrSetValue::FEATURE_COMMENTS);
+    // Nothing reads the records of a top-level statement once they are
+    // listed: one that only the store holds is completed in place instead
+    // of copied.
+    const bool in_place = l.global_state().records_end_with_listing() && top_level(l, statement);
     auto add = [&](const Value& key, const Value& record) {
-        // The record's keys are distinct already: copied whole, not key by
-        // key, into room for the two entries added below.
-        auto copy = std::make_shared<Dict>();
-        if (record.is_dict()) {
-            copy->reserve(record.as_dict().size() + 2);
-            *copy = record.as_dict();
+        Value entry;
+        if (in_place && record.is_dict() && record.dict_ptr().use_count() == 1) {
+            entry = record;
+        } else {
+            // The record's keys are distinct already: copied whole, not key
+            // by key, into room for the two entries added below.
+            auto copy = std::make_shared<Dict>();
+            if (record.is_dict()) {
+                copy->reserve(record.as_dict().size() + kListingRoom);
+                *copy = record.as_dict();
+            }
+            entry = Value(std::move(copy));
         }
-        Value entry(std::move(copy));
         // Records rarely hold either key already: appended after one look.
-        auto put = [&entry](std::string_view name, Value value) {
+        auto put = [&entry](const Value& name, Value value) {
             Dict& dict = entry.as_dict();
-            if (Value* held = dict.get_text(name)) *held = std::move(value);
-            else dict.append_new(Value(name), std::move(value));
+            if (Value* held = dict.get_text(name.as_str())) *held = std::move(value);
+            else dict.append_new(name, std::move(value));
         };
-        put("feature_name", key);
+        put(record_text::feature_name, key);
         if (comments.is_dict()) {
             const Value* comment = comments.as_dict().get(key);
-            if (comment != nullptr && !comment->is_none()) put("feature_comments", *comment);
+            if (comment != nullptr && !comment->is_none()) put(record_text::feature_comments, *comment);
         }
         out.items().push_back(std::move(entry));
     };
@@ -147,8 +169,8 @@ void begin_statement(CustomOlvexListener& l, const ParseNode& ctx) {
 
 // The temporary CREATE FEATURES of what the statement defines (when it
 // defines anything), then the SELECT FEATURES of its select items.
-void exit_select(CustomOlvexListener& l, const ParseNode&) {
-    Value features = create_features(l);
+void exit_select(CustomOlvexListener& l, const ParseNode& ctx) {
+    Value features = create_features(l, ctx);
     if (!features.items().empty()) {
         Value properties = new_record({{"mode_overwrite", Value("OR_REPLACE")}, {"mode_temporary", Value("TEMPORARY")}});
         set_if_held(l, properties, "namespace_used", AntlrSetValue::NAMESPACE_USE);
