@@ -106,12 +106,22 @@ Names generic_rule(const Feature& feature, std::string_view feature_name, const 
 
 class KindRules {
 public:
-    KindRules(std::string_view feature_name, const LocalFeatures& local_features, Dict& additional, bool follow)
-        : name_(feature_name), lf_(local_features), additional_(additional), follow_(follow) {}
+    // `held`, when given, is what the container holds under the name now.
+    KindRules(std::string_view feature_name, const LocalFeatures& local_features, Dict& additional, bool follow,
+              FeaturePtr held = nullptr)
+        : name_(feature_name), lf_(local_features), additional_(additional), follow_(follow), held_(std::move(held)) {}
 
     Names run() {
-        // Found once: the rules below read the same feature again.
-        const FeaturePtr feature = get_feature(name_, lf_);
+        // Found once: the rules below read the same feature again. A feature
+        // the container holds is what the lookup would give once the name
+        // passes its check.
+        FeaturePtr feature;
+        if (held_) {
+            check_feature_name(name_);
+            feature = std::move(held_);
+        } else {
+            feature = get_feature(name_, lf_);
+        }
         const std::string& kind = feature->function;
         Names c;
         const Rule rule = rule_of(kind);
@@ -354,6 +364,7 @@ private:
     const LocalFeatures& lf_;
     Dict& additional_;
     bool follow_;
+    FeaturePtr held_;
     // Mutable: members() is a const walk that meets feature literals too.
     mutable bool follow_matters_ = false;
 };
@@ -495,45 +506,65 @@ DirectDependencyMemo* DirectDependencyMemo::serving(const LocalFeatures& local_f
     return innermost_memo && &innermost_memo->lf_ == &local_features ? innermost_memo : nullptr;
 }
 
-const std::vector<std::string>* DirectDependencyMemo::find(std::string_view feature_name, bool follow) const {
-    const std::string_view name = feature_name;
-    const Entry* found = nullptr;
-    if (const auto it = entries_[follow ? 1 : 0].find(name); it != entries_[follow ? 1 : 0].end())
-        found = &it->second;
-    else if (const auto other = entries_[follow ? 0 : 1].find(name);
-             other != entries_[follow ? 0 : 1].end() && other->second.same_either_way)
-        found = &other->second;
-    if (!found) return nullptr;
-    const Entry& entry = *found;
-    const FeaturePtr held = lf_.get(feature_name);
-    if (held != entry.feature || held->function != entry.function || !same_params(entry, *held)) return nullptr;
-    return &entry.dependencies;
+DirectDependencyMemo::Slot& DirectDependencyMemo::slot_of(const Feature* feature) {
+    auto place = [](std::vector<Slot>& slots, const Feature* key) -> Slot& {
+        const size_t mask = slots.size() - 1;
+        // The low bits of an address are alignment: the mix spreads the rest.
+        size_t at = static_cast<size_t>((reinterpret_cast<uintptr_t>(key) >> 4) * 0x9E3779B97F4A7C15ull >> 20) & mask;
+        while (slots[at].feature && slots[at].feature != key) at = (at + 1) & mask;
+        return slots[at];
+    };
+    // At most half full, so that a probe soon meets a free slot.
+    if ((used_ + 1) * 2 > slots_.size()) {
+        std::vector<Slot> grown(slots_.empty() ? 256 : slots_.size() * 2);
+        for (Slot& old : slots_)
+            if (old.feature) place(grown, old.feature) = std::move(old);
+        slots_ = std::move(grown);
+    }
+    Slot& slot = place(slots_, feature);
+    if (!slot.feature) {
+        slot.feature = feature;
+        ++used_;
+    }
+    return slot;
 }
 
-const std::vector<std::string>& DirectDependencyMemo::keep(std::string_view feature_name, bool follow,
-                                                           bool same_either_way,
+DirectDependencyMemo::Probe DirectDependencyMemo::probe(std::string_view feature_name, bool follow) {
+    Probe out;
+    out.held = lf_.get(feature_name);
+    if (!out.held) return out;
+    const Slot& slot = slot_of(out.held.get());
+    const Entry* found = slot.entries[follow ? 1 : 0].get();
+    if (!found || found->name != feature_name) {
+        const Entry* other = slot.entries[follow ? 0 : 1].get();
+        found = other && other->same_either_way && other->name == feature_name ? other : nullptr;
+    }
+    if (found && out.held->function == found->function && same_params(*found, *out.held))
+        out.known = &found->dependencies;
+    return out;
+}
+
+const std::vector<std::string>& DirectDependencyMemo::keep(std::string_view feature_name, const Probe& probe,
+                                                           bool follow, bool same_either_way,
                                                            std::vector<std::string>& dependencies) {
-    const FeaturePtr held = lf_.get(feature_name);
+    const FeaturePtr& held = probe.held;
     if (!held || !held->params) return dependencies;
-    Entry entry;
-    entry.param_values.reserve(held->params->size());
+    auto entry = std::make_unique<Entry>();
+    entry->param_values.reserve(held->params->size());
     for (const auto& item : held->params->items()) {
         if (!param_object(item.second)) return dependencies;
-        entry.param_values.push_back(item.second);
+        entry->param_values.push_back(item.second);
     }
-    entry.feature = held;
-    entry.function = held->function;
-    entry.params = held->params;
-    entry.params_stamp = held->params->key_stamp();
-    entry.same_either_way = same_either_way;
-    entry.dependencies = std::move(dependencies);
-    auto& entries = entries_[follow ? 1 : 0];
-    auto at = entries.find(feature_name);
-    if (at == entries.end())
-        at = entries.emplace(std::string(feature_name), std::move(entry)).first;
-    else
-        at->second = std::move(entry);
-    return at->second.dependencies;
+    entry->feature = held;
+    entry->name = feature_name;
+    entry->function = held->function;
+    entry->params = held->params;
+    entry->params_stamp = held->params->key_stamp();
+    entry->same_either_way = same_either_way;
+    entry->dependencies = std::move(dependencies);
+    std::unique_ptr<Entry>& at = slot_of(held.get()).entries[follow ? 1 : 0];
+    at = std::move(entry);
+    return at->dependencies;
 }
 
 namespace {
@@ -565,15 +596,19 @@ const std::vector<std::string>& direct_dependencies_of(std::string_view feature_
                                                        const LocalFeatures& local_features, bool follow_feature_literals,
                                                        std::vector<std::string>& scratch) {
     DirectDependencyMemo* memo = DirectDependencyMemo::serving(local_features);
-    if (memo)
-        if (const auto* known = memo->find(feature_name, follow_feature_literals)) return *known;
     Dict fresh;
-    KindRules rules(feature_name, local_features, fresh, follow_feature_literals);
+    if (!memo) {
+        scratch = KindRules(feature_name, local_features, fresh, follow_feature_literals).run();
+        return scratch;
+    }
+    const DirectDependencyMemo::Probe probe = memo->probe(feature_name, follow_feature_literals);
+    if (probe.known) return *probe.known;
+    KindRules rules(feature_name, local_features, fresh, follow_feature_literals, probe.held);
     scratch = rules.run();
     // A rule may write an extra entry for an unknown function; one written
     // into the throwaway map leaves the answer a function of the feature alone.
-    if (memo && fresh.empty())
-        return memo->keep(feature_name, follow_feature_literals, !rules.follow_matters(), scratch);
+    if (fresh.empty())
+        return memo->keep(feature_name, probe, follow_feature_literals, !rules.follow_matters(), scratch);
     return scratch;
 }
 
