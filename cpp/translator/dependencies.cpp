@@ -711,10 +711,14 @@ RecursiveDependencies compute_recursive_dependencies(const std::vector<std::stri
     Dict fresh;
     Dict* additional = &map_in_use(additional_dependencies, fresh);
     require_follow_feature_literals(follow_feature_literals);
-    const std::unordered_set<std::string> explicit_set(explicit_nodes.begin(), explicit_nodes.end());
 
     RecursiveDependencies out;
-    std::unordered_map<std::string, Names> within;
+    // The explicit names by id (a name listed twice has one), and for each
+    // the explicit ids its direct dependencies name, in their order.
+    dag::NameTable explicit_ids;
+    for (const auto& name : explicit_nodes) explicit_ids.intern(name);
+    const size_t count = explicit_ids.size();
+    std::vector<std::vector<dag::NodeId>> within(count);
     for (const auto& name : explicit_nodes) {
         Value direct;
         if (const Value* known = precomputed_direct_deps ? precomputed_direct_deps->get(Value(name)) : nullptr) {
@@ -733,26 +737,32 @@ RecursiveDependencies compute_recursive_dependencies(const std::vector<std::stri
         if (!direct.is_sequence())
             throw TypeError("the direct dependencies of " + py_repr_string(name) + " must be a list, not " +
                             direct.type_name());
-        Names& kept = within[name];
+        std::vector<dag::NodeId>& kept = within[static_cast<size_t>(explicit_ids.find(name))];
         kept.clear();
         for (const Value& d : direct.items()) {
             if (!d.is_text())
                 throw TypeError("the direct dependencies of " + py_repr_string(name) + " must be str, not " +
                                 d.type_name());
-            if (explicit_set.count(d.as_str())) kept.push_back(d.as_str());
+            if (const dag::NodeId id = explicit_ids.find(d.as_str()); id != dag::kNoNode) kept.push_back(id);
         }
     }
+    // Each walk marks what it reached with its own number: no clearing between walks.
+    std::vector<size_t> reached_by(count, 0);
+    std::vector<dag::NodeId> stack;
+    size_t walk = 0;
     for (const auto& name : explicit_nodes) {
-        std::unordered_set<std::string> visited;
+        ++walk;
         Value reached = Value::list();
-        Names stack = within[name];
+        const std::vector<dag::NodeId>& start = within[static_cast<size_t>(explicit_ids.find(name))];
+        stack.assign(start.begin(), start.end());
         while (!stack.empty()) {
-            std::string n = std::move(stack.back());
+            const size_t n = static_cast<size_t>(stack.back());
             stack.pop_back();
-            if (!visited.insert(n).second) continue;
-            reached.items().emplace_back(n);
-            for (const auto& d : within[n])
-                if (!visited.count(d)) stack.push_back(d);
+            if (reached_by[n] == walk) continue;
+            reached_by[n] = walk;
+            reached.items().emplace_back(explicit_ids.name(static_cast<dag::NodeId>(n)));
+            for (const dag::NodeId d : within[n])
+                if (reached_by[static_cast<size_t>(d)] != walk) stack.push_back(d);
         }
         out.recursive.as_dict().set(Value(name), reached);
     }
