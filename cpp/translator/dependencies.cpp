@@ -481,19 +481,19 @@ const void* param_object(const Value& v) {
     return nullptr;
 }
 
-bool same_params(const DirectDependencyMemo::Entry& entry, const Feature& feature) {
+}  // namespace
+
+bool DirectDependencyMemo::same_params(const Entry& entry, const Feature& feature) const {
     if (feature.params != entry.params || feature.params->key_stamp() != entry.params_stamp ||
-        feature.params->size() != entry.param_values.size())
+        feature.params->size() != entry.values_count)
         return false;
-    size_t k = 0;
+    size_t k = entry.values_at;
     for (const auto& item : feature.params->items()) {
         const void* object = param_object(item.second);
-        if (!object || object != param_object(entry.param_values[k++])) return false;
+        if (!object || object != param_object(held_values_[k++])) return false;
     }
     return true;
 }
-
-}  // namespace
 
 DirectDependencyMemo::DirectDependencyMemo(const LocalFeatures& local_features)
     : lf_(local_features), outer_(innermost_memo) {
@@ -534,9 +534,9 @@ DirectDependencyMemo::Probe DirectDependencyMemo::probe(std::string_view feature
     out.held = lf_.get(feature_name);
     if (!out.held) return out;
     const Slot& slot = slot_of(out.held.get());
-    const Entry* found = slot.entries[follow ? 1 : 0].get();
+    const Entry* found = slot.entries[follow ? 1 : 0];
     if (!found || found->name != feature_name) {
-        const Entry* other = slot.entries[follow ? 0 : 1].get();
+        const Entry* other = slot.entries[follow ? 0 : 1];
         found = other && other->same_either_way && other->name == feature_name ? other : nullptr;
     }
     if (found && out.held->function == found->function && same_params(*found, *out.held))
@@ -549,22 +549,28 @@ const std::vector<std::string>& DirectDependencyMemo::keep(std::string_view feat
                                                            std::vector<std::string>& dependencies) {
     const FeaturePtr& held = probe.held;
     if (!held || !held->params) return dependencies;
-    auto entry = std::make_unique<Entry>();
-    entry->param_values.reserve(held->params->size());
-    for (const auto& item : held->params->items()) {
+    for (const auto& item : held->params->items())
         if (!param_object(item.second)) return dependencies;
-        entry->param_values.push_back(item.second);
+    Entry*& at = slot_of(held.get()).entries[follow ? 1 : 0];
+    if (!at) {
+        if (block_used_ == kEntriesPerBlock) {
+            blocks_.push_back(std::make_unique<Entry[]>(kEntriesPerBlock));
+            block_used_ = 0;
+        }
+        at = &blocks_.back()[block_used_++];
     }
-    entry->feature = held;
-    entry->name = feature_name;
-    entry->function = held->function;
-    entry->params = held->params;
-    entry->params_stamp = held->params->key_stamp();
-    entry->same_either_way = same_either_way;
-    entry->dependencies = std::move(dependencies);
-    std::unique_ptr<Entry>& at = slot_of(held.get()).entries[follow ? 1 : 0];
-    at = std::move(entry);
-    return at->dependencies;
+    Entry& entry = *at;
+    entry.values_at = held_values_.size();
+    entry.values_count = held->params->size();
+    for (const auto& item : held->params->items()) held_values_.push_back(item.second);
+    entry.feature = held;
+    entry.name = feature_name;
+    entry.function = held->function;
+    entry.params = held->params;
+    entry.params_stamp = held->params->key_stamp();
+    entry.same_either_way = same_either_way;
+    entry.dependencies = std::move(dependencies);
+    return entry.dependencies;
 }
 
 namespace {

@@ -54,8 +54,9 @@ public:
         std::string function;
         std::shared_ptr<Dict> params;
         uint64_t params_stamp = 0;
-        // Held too: a replaced value freed would let a new one take its address.
-        std::vector<Value> param_values;
+        // Where its parameter values lie among the memo's held values (held
+        // too: a replaced value freed would let a new one take its address).
+        size_t values_at = 0, values_count = 0;
         std::vector<std::string> dependencies;
         // Whether the other value of the flag gives the same answer (no
         // feature literal met, no rule that reads the flag).
@@ -87,11 +88,18 @@ private:
     // stay put as the slots grow.
     struct Slot {
         const Feature* feature = nullptr;
-        std::array<std::unique_ptr<Entry>, 2> entries;
+        std::array<Entry*, 2> entries{};
     };
     Slot& slot_of(const Feature* feature);
+    bool same_params(const Entry& entry, const Feature& feature) const;
     std::vector<Slot> slots_;
     size_t used_ = 0;
+    // The entries, made in blocks and never moved; an entry for a feature
+    // that changed is written over.
+    static constexpr size_t kEntriesPerBlock = 256;
+    std::vector<std::unique_ptr<Entry[]>> blocks_;
+    size_t block_used_ = kEntriesPerBlock;
+    std::vector<Value> held_values_;
 };
 
 // The default rule: the distinct names the parameters read (less the
