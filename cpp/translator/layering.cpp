@@ -428,6 +428,7 @@ ComputeFeaturesPerLayerOutputPtr compute_features_per_layer(const std::vector<st
 
     // From here on, names are ids.
     dag::NameTable names;
+    names.reserve(all_nodes.size());
     std::vector<dag::NodeId> work;
     work.reserve(explicit_nodes.size());
     for (const auto& n : explicit_nodes) work.push_back(names.intern(n));

@@ -29,8 +29,20 @@ size_t NameTable::slot_of(std::string_view name, uint64_t hash) const {
     }
 }
 
-void NameTable::grow() {
-    std::vector<NodeId> slots(slots_.empty() ? 64 : slots_.size() * 2, kNoNode);
+void NameTable::reserve(size_t count) {
+    names_.reserve(count);
+    hashes_.reserve(count);
+    prefixes_.reserve(count);
+    if (count * 2 <= slots_.size()) return;
+    size_t size = slots_.empty() ? 64 : slots_.size();
+    while (size < count * 2) size *= 2;
+    rehash(size);
+}
+
+void NameTable::grow() { rehash(slots_.empty() ? 64 : slots_.size() * 2); }
+
+void NameTable::rehash(size_t size) {
+    std::vector<NodeId> slots(size, kNoNode);
     const size_t mask = slots.size() - 1;
     for (size_t k = 0; k < names_.size(); ++k) {
         size_t at = static_cast<size_t>(hashes_[k]) & mask;
