@@ -649,6 +649,8 @@ std::vector<std::string> get_upstream_dependencies(const ValueList& nodes, Local
     // hashing) per name for both marks.
     enum : unsigned char { kVisited = 1, kInResults = 2 };
     dag::NameTable met;
+    // A walk from many names meets at least as many.
+    met.reserve(stack.size());
     std::vector<unsigned char> marks;
     // Read or written at once: a later call may move the marks.
     auto mark_of = [&](const std::string& n) -> unsigned char& {

@@ -41,6 +41,10 @@ Names deduplicated(std::initializer_list<const Names*> parts) {
     Names out;
     // Thousands of names: a table without a node per name.
     dag::NameTable seen;
+    size_t count = 0;
+    for (const Names* part : parts) count += part->size();
+    seen.reserve(count);
+    out.reserve(count);
     for (const Names* part : parts)
         for (const auto& n : *part) {
             const size_t before = seen.size();
