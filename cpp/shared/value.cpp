@@ -524,6 +524,17 @@ Value& Dict::put(const Value& key, Value value) {
     return items_.back().second;
 }
 
+size_t Dict::put_at(const Value& key, Value value) {
+    std::optional<size_t> hash;
+    size_t i = find(key, &hash);
+    if (i != npos) {
+        items_[i].second = std::move(value);
+        return i;
+    }
+    append(key, std::move(value), hash);
+    return items_.size() - 1;
+}
+
 Value& Dict::get_or_add(const Value& key, Value value) {
     std::optional<size_t> hash;
     size_t i = find(key, &hash);

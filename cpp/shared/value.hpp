@@ -298,6 +298,9 @@ public:
     void set(Value&& key, Value value);
     // As set(), and the value stored: valid until the next key is added or removed.
     Value& put(const Value& key, Value value);
+    // As put, giving the entry's place in items(), which stays its place
+    // while no entry is removed.
+    size_t put_at(const Value& key, Value value);
     // The value of the key, after appending it with `value` if absent.
     Value& get_or_add(const Value& key, Value value);
     // Appends a key the caller knows the map does not hold (the fields of

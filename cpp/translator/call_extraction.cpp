@@ -85,7 +85,7 @@ Value extract_location(const Dict& antlr_feature) {
 namespace {
 
 // The library-call form, for a name the registry found as `found`.
-Value library_call(const Dict& antlr_feature, const std::string& written, const ConstFunctionConfigPtr& found,
+FunctionCall library_call(const Dict& antlr_feature, const std::string& written, const ConstFunctionConfigPtr& found,
                    const Value& params, const Dict& ids_to_exprs, const std::string& feature_name) {
     const std::string& canonical = found->name;
     // The positions are read in place from the function's configuration, which
@@ -104,34 +104,44 @@ Value library_call(const Dict& antlr_feature, const std::string& written, const 
     named->reserve(positions.size());
     for (size_t i = 0; i < positions.size(); ++i)
         named->set(Value(positions[i]), Value(param_to_expr(arguments[i], ids_to_exprs)));
-    auto out = std::make_shared<Dict>();
-    out->reserve(3);
-    out->append_new(record_keys::function, Value(canonical));
-    out->append_new(record_keys::params, Value(std::move(named)));
-    if (canonical != written) out->append_new(record_keys::original_function_name, Value(written));
-    return Value(std::move(out));
+    return FunctionCall{Value(canonical), Value(std::move(named)), canonical != written ? Value(written) : Value()};
+}
+
+FunctionCall udf_call(const Dict& antlr_feature, const Value& params, const Dict& ids_to_exprs) {
+    const std::string written = Codec<std::string>::from(required(antlr_feature, "function"), ArgSite{"function"});
+    Value named = make_dict({{"function", Value(Expression::Identifier(written))}});
+    const ValueList& arguments = arguments_of(params);
+    for (size_t i = 0; i < arguments.size(); ++i)
+        named.as_dict().set(Value("position_" + std::to_string(i)), Value(param_to_expr(arguments[i], ids_to_exprs)));
+    return FunctionCall{Value("POTENTIAL_MACRO_OR_UDF"), std::move(named), Value()};
 }
 
 }  // namespace
+
+Value FunctionCall::to_dict() const {
+    auto out = std::make_shared<Dict>();
+    out->reserve(3);
+    out->append_new(record_keys::function, function);
+    out->append_new(record_keys::params, params);
+    if (!original_function_name.is_none())
+        out->append_new(record_keys::original_function_name, original_function_name);
+    return Value(std::move(out));
+}
 
 Value extract_library_call(const Dict& antlr_feature, const Value& params, const Dict& ids_to_exprs,
                            const std::string& feature_name) {
     const std::string written = Codec<std::string>::from(required(antlr_feature, "function"), ArgSite{"function"});
     ConstFunctionConfigPtr found = function_registry()->find(written);
     if (!found) get_canonical_function_name(written);  // the refusal of an unknown name
-    return library_call(antlr_feature, written, found, params, ids_to_exprs, feature_name);
+    return library_call(antlr_feature, written, found, params, ids_to_exprs, feature_name).to_dict();
 }
 
 Value extract_udf_call(const Dict& antlr_feature, const Value& params, const Dict& ids_to_exprs) {
-    const std::string written = Codec<std::string>::from(required(antlr_feature, "function"), ArgSite{"function"});
-    Value named = make_dict({{"function", Value(Expression::Identifier(written))}});
-    const ValueList& arguments = arguments_of(params);
-    for (size_t i = 0; i < arguments.size(); ++i)
-        named.as_dict().set(Value("position_" + std::to_string(i)), Value(param_to_expr(arguments[i], ids_to_exprs)));
-    return make_dict({{"function", Value("POTENTIAL_MACRO_OR_UDF")}, {"params", named}});
+    return udf_call(antlr_feature, params, ids_to_exprs).to_dict();
 }
 
-Value extract_function_call(const Value& antlr_feature, const Dict& ids_to_exprs, const std::string& feature_name) {
+FunctionCall extract_function_call_parts(const Value& antlr_feature, const Dict& ids_to_exprs,
+                                         const std::string& feature_name) {
     if (!antlr_feature.is_dict()) throw TypeError("antlr_feature must be a dict, not " + antlr_feature.type_name());
     const Dict& record = antlr_feature.as_dict();
     const Value& params = required(record, "params");
@@ -139,7 +149,11 @@ Value extract_function_call(const Value& antlr_feature, const Dict& ids_to_exprs
     // One lookup tells a library call and gives its configuration.
     if (ConstFunctionConfigPtr found = function_registry()->find(function))
         return library_call(record, function, found, params, ids_to_exprs, feature_name);
-    return extract_udf_call(record, params, ids_to_exprs);
+    return udf_call(record, params, ids_to_exprs);
+}
+
+Value extract_function_call(const Value& antlr_feature, const Dict& ids_to_exprs, const std::string& feature_name) {
+    return extract_function_call_parts(antlr_feature, ids_to_exprs, feature_name).to_dict();
 }
 
 }  // namespace velmora

@@ -26,6 +26,19 @@ Value extract_library_call(const Dict& antlr_feature, const Value& params, const
                            const std::string& feature_name);
 Value extract_udf_call(const Dict& antlr_feature, const Value& params, const Dict& ids_to_exprs);
 
+// The entries of extract_function_call's map, for a caller that places them
+// in a map of its own. `original_function_name` is None when the written
+// name is the canonical one.
+struct FunctionCall {
+    Value function;
+    Value params;
+    Value original_function_name;
+
+    Value to_dict() const;
+};
+FunctionCall extract_function_call_parts(const Value& antlr_feature, const Dict& ids_to_exprs,
+                                         const std::string& feature_name);
+
 // None: an empty expression; a text: its expression in `ids_to_exprs`, else
 // an identifier of the text; a list: an array of the elements' expressions
 // (an empty list an empty expression). Anything else is a TypeError; lists

@@ -1,6 +1,7 @@
 #include "datamodel/expr_and_features/feature.hpp"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <typeinfo>
 
@@ -105,27 +106,100 @@ Feature::Feature(std::string name_, std::string function_)
 
 FeaturePtr Feature::from_fields(const Dict& fields) {
     const MemberTable& table = member_table();
+    // Every feature of a request is made here, from a definition of a
+    // handful of fields. The fields are found by a scan over their names
+    // (shorter than hashing a name), and the maps a definition gives are
+    // shared at once, so that none is made empty first only to be replaced.
+    struct Fields {
+        std::vector<std::pair<std::string_view, const Member*>> by_name;
+        const Member* params = nullptr;
+        const Member* meta = nullptr;
+        const Member* properties = nullptr;
+        const Member* computed_properties = nullptr;
+        const Member* unnamed_dependencies = nullptr;
+        const Member* dependencies = nullptr;
+        const Member* stylistic_details = nullptr;
+    };
+    static const Fields known = [&table] {
+        Fields out;
+        for (const Member* m : table.fields()) {
+            out.by_name.emplace_back(m->name(), m);
+            const std::string& n = m->name();
+            if (n == "params") out.params = m;
+            else if (n == "meta") out.meta = m;
+            else if (n == "properties") out.properties = m;
+            else if (n == "computed_properties") out.computed_properties = m;
+            else if (n == "unnamed_dependencies") out.unnamed_dependencies = m;
+            else if (n == "dependencies") out.dependencies = m;
+            else if (n == "stylistic_details") out.stylistic_details = m;
+        }
+        return out;
+    }();
+    auto member_of = [&table](const std::string& field) -> const Member* {
+        for (const auto& [name, m] : known.by_name)
+            if (name.size() == field.size() && value_detail::same_chars(name.data(), field.data(), name.size()))
+                return m;
+        return table.find(field);  // a method, or nothing
+    };
     // The member of each field, found once: the check below and the
-    // setting after it both need it.
-    std::vector<const Member*> members;
-    members.reserve(fields.size());
+    // setting after it both need it. A definition names each field once,
+    // so a few dozen places are room enough but for a refusal to come.
+    std::array<const Member*, 32> held{};
+    std::vector<const Member*> more;
+    const bool spilled = fields.size() > held.size();
+    if (spilled) more.resize(fields.size());
+    const Member** members = spilled ? more.data() : held.data();
     const Value* name = nullptr;
     const Value* function = nullptr;
-    for (const auto& [k, v] : fields.items()) {
+    const auto& items = fields.items();
+    for (size_t i = 0; i < items.size(); ++i) {
+        const auto& [k, v] = items[i];
         if (!k.is_text()) throw TypeError("Feature() field names must be str, not " + k.type_name());
         const std::string& field = k.as_str();
-        const Member* m = table.find(field);
+        const Member* m = member_of(field);
         if (!m || m->is_method()) throw TypeError("Feature() got an unexpected field '" + field + "'");
-        members.push_back(m);
+        members[i] = m;
         if (field == "name") name = &v;
         else if (field == "function") function = &v;
     }
     if (!name) throw TypeError("Feature() missing required field 'name'");
     if (!function) throw TypeError("Feature() missing required field 'function'");
-    auto f = std::make_shared<Feature>(text_field(*name, "name"), text_field(*function, "function"));
-    const auto& items = fields.items();
-    for (size_t i = 0; i < items.size(); ++i)
-        if (&items[i].second != name && &items[i].second != function) members[i]->set(*f, items[i].second);
+    // A feature with every map field null, the others at their defaults.
+    static const Feature blank{std::string(), std::string()};
+    auto made = [](std::string name_text, std::string function_text) {
+        auto f = std::make_shared<Feature>(blank, PlainFieldsTag{});
+        f->name = std::move(name_text);
+        f->function = std::move(function_text);
+        f->id = feature_id_for_name(f->name);
+        return f;
+    };
+    std::shared_ptr<Feature> f = made(text_field(*name, "name"), text_field(*function, "function"));
+    bool given_params = false, given_meta = false, given_properties = false, given_computed = false,
+         given_unnamed = false, given_details = false;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const Value& v = items[i].second;
+        if (&v == name || &v == function) continue;
+        const Member* m = members[i];
+        // A map field takes the map itself, as its setter does; anything
+        // else goes through the setter, which converts or refuses it.
+        std::shared_ptr<Dict>* map = nullptr;
+        if (m == known.params) given_params = true;
+        else if (m == known.meta) given_meta = true, map = &f->meta;
+        else if (m == known.properties) given_properties = true, map = &f->properties;
+        else if (m == known.computed_properties) given_computed = true, map = &f->computed_properties;
+        else if (m == known.unnamed_dependencies) given_unnamed = true;
+        else if (m == known.dependencies) map = &f->dependencies;
+        else if (m == known.stylistic_details) given_details = true, map = &f->stylistic_details;
+        if (m == known.params) set_params(*f, v);
+        else if (map && (v.is_dict() || v.is_none())) *map = v.is_dict() ? v.dict_ptr() : nullptr;
+        else m->set(*f, v);
+    }
+    if (!given_params) f->params = std::make_shared<Dict>();
+    if (!given_meta) f->meta = std::make_shared<Dict>();
+    if (!given_properties) f->properties = std::make_shared<Dict>();
+    if (!given_computed) f->computed_properties = std::make_shared<Dict>();
+    if (!given_unnamed) f->unnamed_dependencies = Value::dict();
+    if (!given_details) f->stylistic_details = std::make_shared<Dict>();
     return f;
 }
 

@@ -121,7 +121,11 @@ Value absolute_names_of(const std::vector<RecordView>& antlr_features) {
     for (const RecordView& record : antlr_features) {
         record_of(record);
         const Dict& properties = map_entry(record.properties, "properties");
-        if (const Value* multiple = properties.get(record_keys::namespace_used_multiple)) {
+        // The three entries read below, found in one pass over the record's few properties.
+        static const TextKeys kKeys{"namespace_used_multiple", "namespace_used", "namespace_in"};
+        const Value* found[3];
+        properties.find_texts(kKeys, found);
+        if (const Value* multiple = found[0]) {
             for (const Value& entry : Codec<ValueList>::from(*multiple, ArgSite{"namespace_used_multiple"})) {
                 if (!entry.is_dict()) throw TypeError("a USE entry must be a dict, not " + entry.type_name());
                 const Value* ns = entry.as_dict().get(record_keys::namespace_);
@@ -131,12 +135,12 @@ Value absolute_names_of(const std::vector<RecordView>& antlr_features) {
                 use.emplace_back(upper, alias);
                 log_input({{"type", Value("USE_NAMESPACE")}, {"namespace", Value(upper)}, {"alias", optional_text(alias)}});
             }
-        } else if (const Value* used = properties.get(record_keys::namespace_used); used && used->truthy()) {
+        } else if (const Value* used = found[1]; used && used->truthy()) {
             const std::string upper = to_upper(Codec<std::string>::from(*used, ArgSite{"namespace_used"}));
             use.emplace_back(upper, std::nullopt);
             log_input({{"type", Value("USE_NAMESPACE")}, {"namespace", Value(upper)}, {"alias", Value()}});
         }
-        if (const Value* in = properties.get(record_keys::namespace_in)) {
+        if (const Value* in = found[2]) {
             create_in = to_upper(Codec<std::string>::from(*in, ArgSite{"namespace_in"}));
             log_input({{"type", Value("CREATE_IN_NAMESPACE")}, {"namespace", Value(*create_in)}});
         }

@@ -5,7 +5,11 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <functional>
+#include <string_view>
+#include <tuple>
 #include <unordered_map>
+#include <utility>
 
 #include "datamodel/expr_and_features/expression_factory.hpp"
 #include "datamodel/functions/function_accessors.hpp"
@@ -50,10 +54,13 @@ constexpr std::array<std::string_view, 2> kVerbatimTextKinds = {"QueryLiteral", 
 constexpr std::array<std::string_view, 8> kTypedLiteralKinds = {"TINYINT", "SMALLINT", "INT",     "BIGINT",
                                                                 "FLOAT",   "DOUBLE",   "DECIMAL", "INTERVAL"};
 
-template <size_t N>
-bool is_one_of(const Value& v, const std::array<std::string_view, N>& kinds) {
+template <const auto& kinds>
+bool is_one_of(const Value& v) {
     if (!v.is_text()) return false;
-    return std::find(kinds.begin(), kinds.end(), v.as_str()) != kinds.end();
+    // Every record's kind is looked for among these: each set is compared
+    // with the few of its texts of the kind's length only.
+    static const TextKeys texts = std::apply([](auto... text) { return TextKeys{text...}; }, kinds);
+    return texts.index_of(v.as_str()) != TextKeys::npos;
 }
 
 const Dict& record_of(const Value& record) {
@@ -207,6 +214,38 @@ std::string absolute_name_of(const RecordView& view, const Value* by_key) {
 // ------------------------------------------------------------------ steps
 
 // Step 1: every record's feature name.
+
+// The key a generated name is claimed under: its prefix folded into one
+// byte, which keeps the key within a string's inline room instead of
+// allocating one per record. Names of other shapes keep their text behind
+// a byte of their own, so two names share a key only when they are equal.
+std::string claim_key(std::string_view prefix, std::string_view rest) {
+    const char code = prefix == "UNNAMED_FEATURE" ? '\x01' : prefix == "UNNAMED_FIELD" ? '\x02' : '\x03';
+    std::string key;
+    key.reserve(1 + rest.size());
+    key.append(1, code).append(rest);
+    return key;
+}
+
+std::string claim_key(std::string_view name) {
+    for (std::string_view prefix : {"UNNAMED_FEATURE", "UNNAMED_FIELD", "ANONYMOUS"})
+        if (name.size() > prefix.size() && name.starts_with(prefix) && name[prefix.size()] == '_')
+            return claim_key(prefix, name.substr(prefix.size() + 1));
+    std::string key;
+    key.reserve(1 + name.size());
+    key.append(1, '\0').append(name);
+    return key;
+}
+
+// Whether the second pass of name_table gives the record its written name.
+bool named_as_written(const RecordView& v) {
+    const Value* used = v.feature_used;
+    const Value* function = v.function;
+    return used && !used->is_none() &&
+           !(function && (record_keys::is_text_value(*function, "FIELD_LITERAL") ||
+                          record_keys::is_text_value(*function, "FIELD_IDENTIFIER")));
+}
+
 Value name_table(const ValueList& records, const std::vector<RecordView>& views, const ValueList& selected_ids) {
     // Only an EXTRACT call's name reads other records: without one, no index.
     const bool any_extract = std::any_of(views.begin(), views.end(), [](const RecordView& v) {
@@ -217,42 +256,48 @@ Value name_table(const ValueList& records, const std::vector<RecordView>& views,
     Value names = Value::dict();
     Dict& n = names.as_dict();
     n.reserve(records.size());
+    // Where each record's name is held in the table, for the pass that
+    // replaces it by the written name.
+    std::vector<size_t> at;
+    at.reserve(views.size());
+    auto put = [&n, &at](const Value& node_id, Value name) { at.push_back(n.put_at(node_id, std::move(name))); };
     // Generated names keep six characters of a node's hash, so two different
     // expressions of a long text can meet on one name and one would silently
     // read the other's formula. The later one takes its whole hash, then a
     // counter. EXTRACT calls share a name on purpose (same inputs, same name).
-    std::unordered_map<std::string, Value> owner;
+    // The node ids are read in place: the records outlive the table.
+    std::unordered_map<std::string, const Value*> owner;
     owner.reserve(records.size());
     for (const RecordView& v : views) {
         record_of(v);
         const Value& node_id = required(v.feature_name, record_keys::feature_name);
         const bool is_extract = RecordView::is_text(v.function, "EXTRACT");
-        std::string name =
-            create_unnamed_name(*v.record, node_id, is_extract, v.nested_query_name != nullptr, selected_ids, index);
+        UnnamedName generated = unnamed_name_parts(*v.record, node_id, is_extract, v.nested_query_name != nullptr,
+                                                   selected_ids, index);
         // The name is claimed as it is looked for: a name free, or held by
         // this node already, is settled in one lookup.
-        const auto [claimed, fresh] = owner.try_emplace(name, node_id);
-        if (!is_extract && !fresh && claimed->second != node_id) {
+        const auto [claimed, fresh] = owner.try_emplace(claim_key(generated.prefix, generated.hash), &node_id);
+        if (!is_extract && !fresh && *claimed->second != node_id) {
             auto taken = [&](const std::string& candidate) {
-                const auto it = owner.find(candidate);
-                return it != owner.end() && it->second != node_id;
+                const auto it = owner.find(claim_key(candidate));
+                return it != owner.end() && *it->second != node_id;
             };
+            const std::string name = generated.text();
             const std::string id = py_str(node_id);  // "ID_" and the whole hash
             const std::string base = name.substr(0, name.rfind('_') + 1) + (id.size() > 3 ? id.substr(3) : id);
-            name = base;
-            for (int i = 2; taken(name); ++i) name = base + "_" + std::to_string(i);
-            owner.emplace(name, node_id);
+            std::string renamed = base;
+            for (int i = 2; taken(renamed); ++i) renamed = base + "_" + std::to_string(i);
+            owner.emplace(claim_key(renamed), &node_id);
+            put(node_id, Value(std::move(renamed)));
+        } else {
+            // A name the next pass replaces is claimed but never made.
+            put(node_id, named_as_written(v) ? Value() : Value(generated.text()));
         }
-        n.set(node_id, Value(std::move(name)));
     }
-    for (const RecordView& v : views) {
-        const Value* used = v.feature_used;
-        const Value* function = v.function;
-        if (!used || used->is_none() ||
-            (function && (record_keys::is_text_value(*function, "FIELD_LITERAL") ||
-                          record_keys::is_text_value(*function, "FIELD_IDENTIFIER"))))
-            continue;
-        n.set(required(v.feature_name, record_keys::feature_name), Value(absolute_name_of(v, v.feature_used)));
+    for (size_t i = 0; i < views.size(); ++i) {
+        const RecordView& v = views[i];
+        if (!named_as_written(v)) continue;
+        n.items()[at[i]].second = Value(absolute_name_of(v, v.feature_used));
     }
     for (const RecordView& v : views) {
         if (!RecordView::truthy(v.as_name)) continue;
@@ -305,7 +350,7 @@ ExprPtr literal_expr(const Value& record, const Dict& entity_mapping) {
     // The parsed text keeps a quote inside a quoted literal doubled, as it is
     // written; the literal's value is the text it stands for, which every
     // writer escapes again for its own output.
-    const bool quoted = raw.is_str() && !is_one_of(kind, kVerbatimTextKinds);
+    const bool quoted = raw.is_str() && !is_one_of<kVerbatimTextKinds>(kind);
     Value value = get_value_with_the_right_type(quoted ? Value(replace_all(raw.as_str(), "''", "'")) : raw, *type);
     if (kind == Value("TypeLiteral"))
         if (TypePtr t = type_from_value(value)) value = type_value(update_type_entities_with_resolved_names(t, entity_mapping));
@@ -317,7 +362,7 @@ ExprPtr literal_expr(const Value& record, const Dict& entity_mapping) {
     if (record_keys::holds_text(written.as_dict(), record_keys::quote_style, "BACKTICK"))
         details.as_dict().set(record_keys::quote_style, Value("BACKTICK"));
     if (kind == Value("DoubleLiteral")) details.as_dict().set(record_keys::literal_text, raw);
-    if (is_one_of(kind, kTypedLiteralKinds))
+    if (is_one_of<kTypedLiteralKinds>(kind))
         details.as_dict().set(record_keys::literal_text, Value(kind.as_str() + " '" + py_str(raw) + "'"));
     if (!details.as_dict().empty()) expr->stylistic_details = details;
     return expr;
@@ -331,12 +376,12 @@ Value expression_table(const std::vector<RecordView>& views, const Dict& entity_
         if (RecordView::truthy(v.as_name)) continue;
         const Value& function = required(v.function, record_keys::function);
         ExprPtr expr;
-        if (is_one_of(function, kIdentifierKinds)) {
+        if (is_one_of<kIdentifierKinds>(function)) {
             expr = Expression::Identifier(absolute_name_of(v, v.feature_used));
             if (const Value& details = dict_entry(v.stylistic_details, record_keys::stylistic_details);
                 details.as_dict().get_or(record_keys::quoted).truthy())
                 expr->stylistic_details = make_dict({{"quote_style", Value("DOUBLE_QUOTE")}});
-        } else if (is_one_of(function, kLiteralKinds)) {
+        } else if (is_one_of<kLiteralKinds>(function)) {
             expr = literal_expr(*v.record, entity_mapping);
         } else {
             continue;
@@ -366,12 +411,10 @@ Value definition_of_call(const RecordView& v, const std::string& name, const Dic
     for_each_formatting_hint(v, [&def](const Value& key, const Value& entry) { def.append_new(key, entry); });
 
     // The call's entries ("function", "params") are none of the keys above.
-    const Value call = extract_function_call(*v.record, ids_to_exprs, name);
-    Value original;
-    for (const auto& [key, entry] : call.as_dict().items()) {
-        if (key == record_keys::original_function_name) original = entry;
-        else def.append_new(key, entry);
-    }
+    FunctionCall call = extract_function_call_parts(*v.record, ids_to_exprs, name);
+    def.append_new(record_keys::function, std::move(call.function));
+    def.append_new(record_keys::params, std::move(call.params));
+    const Value& original = call.original_function_name;
     if (original.truthy()) {
         Value details = def.get_or(record_keys::stylistic_details);
         if (details.is_none()) {
@@ -470,18 +513,64 @@ void add_selected_literals(const std::vector<RecordView>& views, const Dict& nam
     }
 }
 
+// The records by node id, a later record of an id in place of an earlier
+// one. Node ids are texts: they are kept in one open-addressed table of
+// views of the ids, instead of a map node and a copy of the id per record.
+// Ids of other kinds take the general map.
+class ViewsById {
+public:
+    explicit ViewsById(const std::vector<RecordView>& views) {
+        all_text_ = std::all_of(views.begin(), views.end(), [](const RecordView& v) {
+            return required(v.feature_name, record_keys::feature_name).if_str() != nullptr;
+        });
+        if (!all_text_) {
+            general_.reserve(views.size());
+            for (const RecordView& v : views) general_[*v.feature_name] = &v;
+            return;
+        }
+        size_t room = 16;
+        while (room < 2 * views.size()) room *= 2;
+        slots_.resize(room);
+        for (const RecordView& v : views) {
+            const std::string& id = *v.feature_name->if_str();
+            slot_of(id) = Slot{id, &v};
+        }
+    }
+
+    const RecordView* find(const Value& id) const {
+        if (!all_text_) {
+            const auto it = general_.find(id);
+            return it == general_.end() ? nullptr : it->second;
+        }
+        // Only a text equals a text id (an enumeration member equals its text).
+        return id.is_text() ? slot_of(id.as_str()).view : nullptr;
+    }
+
+private:
+    struct Slot {
+        std::string_view id;
+        const RecordView* view = nullptr;
+    };
+    Slot& slot_of(std::string_view id) { return const_cast<Slot&>(std::as_const(*this).slot_of(id)); }
+    const Slot& slot_of(std::string_view id) const {
+        const size_t mask = slots_.size() - 1;
+        size_t i = std::hash<std::string_view>{}(id) & mask;
+        while (slots_[i].view && slots_[i].id != id) i = (i + 1) & mask;
+        return slots_[i];
+    }
+
+    bool all_text_ = true;
+    std::vector<Slot> slots_;
+    std::unordered_map<Value, const RecordView*, ValueHash> general_;
+};
+
 // Step 13: an alias of an identifier or a literal is a feature of its own.
 void add_alias_features(const std::vector<RecordView>& views, const Dict& exprs, LocalRegistrar& out) {
     // The records by id, made when an alias first needs its target's formatting.
-    std::optional<std::unordered_map<Value, const RecordView*, ValueHash>> index;
+    std::optional<ViewsById> index;
     auto record_by_id = [&](const Value& id) -> const RecordView* {
-        if (!index) {
-            index.emplace();
-            index->reserve(views.size());
-            for (const RecordView& v : views) (*index)[required(v.feature_name, record_keys::feature_name)] = &v;
-        }
-        const auto it = index->find(id);
-        return it == index->end() ? nullptr : it->second;
+        if (!index) index.emplace(views);
+        return index->find(id);
     };
     for (const RecordView& v : views) {
         if (!RecordView::truthy(v.as_name) || RecordView::is_text(v.namespace_, "__FOR__")) continue;
@@ -603,9 +692,12 @@ FeaturesFromRecords get_features_from_antlr_features(const ValueList& antlr_feat
     const Dict entity_mapping = entity_mapping_of(views);
     out.ids_to_exprs = expression_table(views, entity_mapping);
     Dict& exprs = out.ids_to_exprs.as_dict();
-    // A key found absent is appended without a second look.
-    for (const auto& [id, name] : names.items())
-        if (!exprs.contains(id)) exprs.append_new(id, Value(Expression::Identifier(name.as_str())));
+    // A key found absent is appended at the place the look found.
+    for (const auto& [id, name] : names.items()) {
+        const size_t before = exprs.size();
+        Value& held = exprs.get_or_add(id, Value());
+        if (exprs.size() != before) held = Value(Expression::Identifier(name.as_str()));
+    }
 
     for (const RecordView& v : views) {
         const Dict& d = *v.dict;
@@ -621,7 +713,7 @@ FeaturesFromRecords get_features_from_antlr_features(const ValueList& antlr_feat
     Dict& definitions = definitions_value.as_dict();
     Dict nested_definitions;
     for (const RecordView& v : views) {
-        if (is_one_of(required(v.function, record_keys::function), kTokenKinds)) continue;
+        if (is_one_of<kTokenKinds>(required(v.function, record_keys::function))) continue;
         const std::string& name = required(names, required(v.feature_name, record_keys::feature_name)).as_str();
         Value definition = definition_of_call(v, name, exprs);
         if (const Value* query = v.nested_query_name) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <string_view>
 #include <unordered_map>
 
 #include "shared/errors.hpp"
@@ -58,31 +60,39 @@ void LocalRegistrar::index(const Feature& feature, int change) {
 
 void LocalRegistrar::set(const std::string& feature_name, const FeaturePtr& feature, bool exception_if_exists) {
     if (!feature) throw TypeError("a Feature is required");
+    auto check = [&](const std::string& n) {
+        const FeaturePtr stored = local_features_.get(n);
+        const auto it = binders_.find(n);
+        // A name defined once is no duplicate, whatever defines it: the
+        // definers are listed only when there are more.
+        int defined = 1 + (stored ? 1 : 0);
+        if (it != binders_.end())
+            for (const auto& [function, count] : it->second) defined += std::max(count, 0);
+        if (defined <= 1) return;
+        Value definers = Value::list({Value(feature->function)});
+        if (stored) definers.items().emplace_back(stored->function);
+        // Only how many of each function define the name matters, not their order.
+        if (it != binders_.end())
+            for (const auto& [function, count] : it->second)
+                for (int i = 0; i < count; ++i) definers.items().emplace_back(function);
+        const Value remaining = subtract_arrays_ordered(definers, binding_or_input_functions());
+        const Value others = subtract_arrays_all(remaining, binding_or_input_functions());
+        if (definers.items().size() > 1 && !remaining.items().empty() && others.items().empty())
+            throw UserException("DUPLICATE_BINDING_DEFINITION",
+                                "Feature binding \"" + n + "\" is defined multiple times in the statement.");
+    };
     if (exception_if_exists) {
-        std::vector<std::string> touched = bound_names(*feature, local_features_).value_or(std::vector{feature_name});
-        std::vector<std::string> checked;
-        for (const std::string& n : touched) {
-            if (std::find(checked.begin(), checked.end(), n) != checked.end()) continue;
-            checked.push_back(n);
-            const FeaturePtr stored = local_features_.get(n);
-            const auto it = binders_.find(n);
-            // A name defined once is no duplicate, whatever defines it: the
-            // definers are listed only when there are more.
-            int defined = 1 + (stored ? 1 : 0);
-            if (it != binders_.end())
-                for (const auto& [function, count] : it->second) defined += std::max(count, 0);
-            if (defined <= 1) continue;
-            Value definers = Value::list({Value(feature->function)});
-            if (stored) definers.items().emplace_back(stored->function);
-            // Only how many of each function define the name matters, not their order.
-            if (it != binders_.end())
-                for (const auto& [function, count] : it->second)
-                    for (int i = 0; i < count; ++i) definers.items().emplace_back(function);
-            const Value remaining = subtract_arrays_ordered(definers, binding_or_input_functions());
-            const Value others = subtract_arrays_all(remaining, binding_or_input_functions());
-            if (definers.items().size() > 1 && !remaining.items().empty() && others.items().empty())
-                throw UserException("DUPLICATE_BINDING_DEFINITION",
-                                    "Feature binding \"" + n + "\" is defined multiple times in the statement.");
+        // A feature that binds none touches its own name only: checked
+        // without a list of the one name.
+        if (const std::optional<std::vector<std::string>> bound = bound_names(*feature, local_features_)) {
+            std::vector<std::string_view> checked;
+            for (const std::string& n : *bound) {
+                if (std::find(checked.begin(), checked.end(), n) != checked.end()) continue;
+                checked.push_back(n);
+                check(n);
+            }
+        } else {
+            check(feature_name);
         }
     }
     if (FeaturePtr replaced = local_features_.get(feature_name)) index(*replaced, -1);

@@ -2,6 +2,8 @@
 
 #include "translator/feature_builder/record_keys.hpp"
 
+#include <algorithm>
+
 #include "shared/errors.hpp"
 #include "shared/exceptions.hpp"
 #include "shared/name_hash.hpp"
@@ -26,6 +28,11 @@ const Value& required(const Dict& record, const Value& key) {
 
 // Code points [from, from + count) of a text, as the host slices it.
 std::string code_point_slice(std::string_view text, size_t from, size_t count) {
+    // Node ids are ASCII: where every byte up to the slice's end is one code
+    // point, the slice is the bytes themselves.
+    const size_t end = std::min(text.size(), from + count);
+    if (std::all_of(text.begin(), text.begin() + end, [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return from >= text.size() ? std::string() : std::string(text.substr(from, end - from));
     size_t i = 0, index = 0, begin = text.size();
     while (i < text.size() && index < from + count) {
         if (index == from) begin = i;
@@ -110,8 +117,15 @@ std::string create_unnamed_name(const Value& antlr_feature, const ValueList& sel
                                record.contains(record_keys::nested_query_name), selected_ids, index);
 }
 
-std::string create_unnamed_name(const Value& antlr_feature, const Value& node_id, bool is_extract,
-                                bool in_nested_query, const ValueList& selected_ids, const ParsedRecordIndex& index) {
+std::string UnnamedName::text() const {
+    std::string out;
+    out.reserve(prefix.size() + 1 + hash.size());
+    out.append(prefix).append(1, '_').append(hash);
+    return out;
+}
+
+UnnamedName unnamed_name_parts(const Value& antlr_feature, const Value& node_id, bool is_extract,
+                               bool in_nested_query, const ValueList& selected_ids, const ParsedRecordIndex& index) {
     std::string hash_part;
     if (is_extract) {
         const Dict& record = antlr_feature.as_dict();
@@ -135,8 +149,13 @@ std::string create_unnamed_name(const Value& antlr_feature, const Value& node_id
     }
     bool selected = false;
     for (const Value& id : selected_ids) selected = selected || id == node_id;
-    const char* prefix = selected ? "ANONYMOUS" : in_nested_query ? "UNNAMED_FIELD" : "UNNAMED_FEATURE";
-    return std::string(prefix) + "_" + hash_part;
+    const std::string_view prefix = selected ? "ANONYMOUS" : in_nested_query ? "UNNAMED_FIELD" : "UNNAMED_FEATURE";
+    return UnnamedName{prefix, std::move(hash_part)};
+}
+
+std::string create_unnamed_name(const Value& antlr_feature, const Value& node_id, bool is_extract,
+                                bool in_nested_query, const ValueList& selected_ids, const ParsedRecordIndex& index) {
+    return unnamed_name_parts(antlr_feature, node_id, is_extract, in_nested_query, selected_ids, index).text();
 }
 
 std::string create_unnamed_name(const Value& antlr_feature, const ValueList& selected_ids,

@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "shared/value.hpp"
@@ -38,6 +39,17 @@ std::string create_unnamed_name(const Value& antlr_feature, const ValueList& sel
 // whether it belongs to a nested query already read from the record.
 std::string create_unnamed_name(const Value& antlr_feature, const Value& node_id, bool is_extract,
                                 bool in_nested_query, const ValueList& selected_ids, const ParsedRecordIndex& index);
+
+// Such a name in its two parts: the name is `prefix` + "_" + `hash`. A
+// caller that may drop the name can look at the parts without making it.
+struct UnnamedName {
+    std::string_view prefix;  // "ANONYMOUS", "UNNAMED_FIELD" or "UNNAMED_FEATURE"
+    std::string hash;
+
+    std::string text() const;
+};
+UnnamedName unnamed_name_parts(const Value& antlr_feature, const Value& node_id, bool is_extract,
+                               bool in_nested_query, const ValueList& selected_ids, const ParsedRecordIndex& index);
 
 // What a parameter reference denotes: "" for None; "[a,b]" for a list of
 // references; for a node id, the record's value, expression, written name or

@@ -473,12 +473,16 @@ std::string query_standard(const Dict& jp, const LocalFeaturesPtr& lf) {
     std::vector<bool> shown;
     for (const Value& n : nodes.items())
         shown.push_back(is_node_displayed(require_expr(n, "node")->get_value_str(), where_values, select_values, next_report));
+    // Whether a node after the i-th is shown, one pass from the end rather
+    // than a search past every node.
+    std::vector<bool> shown_after(shown.size(), false);
+    for (size_t i = shown.size(); i-- > 1;) shown_after[i - 1] = shown_after[i] || shown[i];
     Value columns = Value::list();
     for (size_t i = 0; i < nodes.items().size(); ++i) {
         const std::string name = require_expr(nodes.items()[i], "node")->get_value_str();
         const Value* first = first_layers.is_dict() ? first_layers.as_dict().get(Value(name)) : nullptr;
         const bool alias = first && *first == Value(layer);
-        const bool more = std::find(shown.begin() + static_cast<long>(i) + 1, shown.end(), true) != shown.end();
+        const bool more = shown_after[i];
         columns.items().push_back(Value::tuple({nodes.items()[i], Value(static_cast<bool>(shown[i])), Value(alias), Value(more)}));
     }
     Dict extra;

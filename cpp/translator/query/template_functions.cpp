@@ -1,6 +1,9 @@
 #include "translator/query/template_functions.hpp"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <iterator>
 #include <mutex>
 
 #include "datamodel/expr_and_features/expr.hpp"
@@ -121,63 +124,118 @@ struct JexprBinding {
     std::weak_ptr<Object> function;
 };
 
+// The template function p(param_name) of one feature's template: the
+// feature is the one get_feature_param would look up by its name in the
+// container, taken as it is. A function of its own rather than a Callable:
+// one is made for every inline expansion, and this is one allocation where
+// a Callable wrapping a capturing closure is two.
+class FeatureParams final : public Object {
+public:
+    FeatureParams(std::string name, FeaturePtr feature) : name_(std::move(name)), feature_(std::move(feature)) {}
+    std::string type_name() const override { return "function"; }
+    std::string repr() const override { return "<function p>"; }
+    Value call(const ValueList& args, const Dict& kwargs) const override {
+        const Value* param = call_arg(args, kwargs, 0, "param_name");
+        if (!param) throw TypeError("p() missing 1 required positional argument: 'param_name'");
+        return Value(std::static_pointer_cast<Object>(get_param_of_feature(*feature_, name_, feature_name_text(*param))));
+    }
+
+private:
+    std::string name_;
+    FeaturePtr feature_;
+};
+
 std::string render_node(const JexprSettings& s, const Value& node, const JexprCall& call, const JexprBinding* self);
 Value call_jexpr(const JexprBinding& binding, const ValueList& args, const Dict& kwargs);
 
 }  // namespace
 
 struct JexprHelpers {
-    // The helpers made for `container` in `language`; null for a renderer of
-    // another container or dialect, which makes its own.
-    std::shared_ptr<const Dict> for_renderer(const LocalFeaturesPtr& container, LanguageEnum language) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (!values_) {
-            container_ = container;
-            language_ = language;
-            values_ = make(container, language);
+    // The helpers made for `container` in `language`, kept as long as these
+    // helpers are; null for a renderer of another container or dialect,
+    // which makes its own. Made once, then read without the lock.
+    const Dict* for_renderer(const LocalFeaturesPtr& container, LanguageEnum language) {
+        const Dict* ready = ready_.load(std::memory_order_acquire);
+        if (!ready) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!values_) {
+                container_ = container;
+                language_ = language;
+                values_ = make(container, language);
+                ready_.store(values_.get(), std::memory_order_release);
+            }
+            ready = values_.get();
         }
-        return container_ == container && language_ == language ? values_ : nullptr;
+        return container_ == container && language_ == language ? ready : nullptr;
     }
 
     // The template of `function` through `getter`, looked up once per
     // function: the renderers sharing these helpers share their getter, and
     // one request's SQL writes the same few functions for many features.
     // Only found templates are kept, so a lookup that fails fails each time.
-    FunctionTemplatePtr template_of(const std::string& function, const FunctionTemplateGetter& getter) {
-        {
+    // A kept template lives as long as these helpers; `owner` holds one that
+    // is not kept.
+    const FunctionTemplate* template_of(const std::string& function, const FunctionTemplateGetter& getter,
+                                        FunctionTemplatePtr& owner) {
+        // Entries are written once, before the count that publishes them.
+        const size_t kept = kept_.load(std::memory_order_acquire);
+        for (size_t i = 0; i < kept; ++i)
+            if (templates_[i].first == function) return templates_[i].second.get();
+        owner = getter(function);
+        if (owner) {
             std::lock_guard<std::mutex> lock(mutex_);
-            for (const auto& [name, tpl] : templates_)
-                if (name == function) return tpl;
+            const size_t n = kept_.load(std::memory_order_relaxed);
+            for (size_t i = 0; i < n; ++i)
+                if (templates_[i].first == function) return templates_[i].second.get();
+            if (n < templates_.size()) {
+                templates_[n] = {function, owner};
+                kept_.store(n + 1, std::memory_order_release);
+            }
         }
-        FunctionTemplatePtr tpl = getter(function);
-        if (tpl) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            templates_.emplace_back(function, tpl);
-        }
-        return tpl;
+        return owner.get();
+    }
+
+    // The helper named `name` in helpers made by for_renderer(), or null:
+    // looked up among the fixed names rather than in the map, which each
+    // inline expansion asks for several of its names.
+    static const Value* find(const Dict& helpers, std::string_view name) {
+        const size_t i = names().index_of(name);
+        return i == TextKeys::npos ? nullptr : &helpers.items()[i].second;
     }
 
 private:
+    // The helpers' names, in the order make() stores them.
+    static const TextKeys& names() {
+        static const TextKeys keys{"ne",    "gt",   "gtf",  "gto",          "gta",     "gie", "ks",
+                                   "wi",    "qvlh", "local_features", "is_list", "zip", "language",
+                                   "LanguageEnum"};
+        return keys;
+    }
+
     static std::shared_ptr<const Dict> make(const LocalFeaturesPtr& container, LanguageEnum language) {
         static const Value is_list = callable("is_list", [](const ValueList& args, const Dict&) {
             return Value(!args.empty() && args[0].is_list());
         });
+        // In the order of names(): find() reads a helper at its name's place.
+        const Value values[] = {ne_function(),
+                                get_type_factory(language, "str", container),
+                                get_type_factory(LanguageEnum::OLVEX, "str", container),
+                                get_type_factory(language, "object", container),
+                                get_type_factory(LanguageEnum::DATAFUSION_ARROW, "str", container),
+                                get_inner_exprs_factory(container),
+                                get_bind_keys_query_factory(language, container),
+                                wi_sql_factory(language),
+                                query_vl_helper_factory(language, false),
+                                Value(std::static_pointer_cast<Object>(container)),
+                                is_list,
+                                zip_function(),
+                                enum_value(language),
+                                language_enum_object()};
+        if (names().size() != std::size(values))
+            throw ApplicationException("JEXPR-HELPERS-MISMATCH", "the renderer's helpers and their names differ in number");
         auto helpers = std::make_shared<Dict>();
-        helpers->reserve(14);
-        helpers->set(Value("ne"), ne_function());
-        helpers->set(Value("gt"), get_type_factory(language, "str", container));
-        helpers->set(Value("gtf"), get_type_factory(LanguageEnum::OLVEX, "str", container));
-        helpers->set(Value("gto"), get_type_factory(language, "object", container));
-        helpers->set(Value("gta"), get_type_factory(LanguageEnum::DATAFUSION_ARROW, "str", container));
-        helpers->set(Value("gie"), get_inner_exprs_factory(container));
-        helpers->set(Value("ks"), get_bind_keys_query_factory(language, container));
-        helpers->set(Value("wi"), wi_sql_factory(language));
-        helpers->set(Value("qvlh"), query_vl_helper_factory(language, false));
-        helpers->set(Value("local_features"), Value(std::static_pointer_cast<Object>(container)));
-        helpers->set(Value("is_list"), is_list);
-        helpers->set(Value("zip"), zip_function());
-        helpers->set(Value("language"), enum_value(language));
-        helpers->set(Value("LanguageEnum"), language_enum_object());
+        helpers->reserve(std::size(values));
+        for (size_t i = 0; i < std::size(values); ++i) helpers->set(Value(std::string(names().text(i))), values[i]);
         return helpers;
     }
 
@@ -185,7 +243,11 @@ private:
     LocalFeaturesPtr container_;
     LanguageEnum language_{};
     std::shared_ptr<const Dict> values_;
-    std::vector<std::pair<std::string, FunctionTemplatePtr>> templates_;
+    std::atomic<const Dict*> ready_{nullptr};  // values_ once made
+    // One request's SQL writes a few functions; past these, each lookup asks
+    // the getter.
+    std::array<std::pair<std::string, FunctionTemplatePtr>, 32> templates_;
+    std::atomic<size_t> kept_{0};
 };
 
 // ------------------------------------------------------------------ explicit names
@@ -298,17 +360,22 @@ std::string render_node(const JexprSettings& s, const Value& node, const JexprCa
         throw ApplicationException("JEXPR-TEMPLATE-FACTORY-REQUIRED", "get_function_template_func is required");
     // The local fields of a list transformation come with its own writer;
     // until then its template sees the request's container.
-    LocalFeaturesPtr container = s.local_features;
+    const LocalFeaturesPtr& container = s.local_features;
 
-    std::shared_ptr<JexprHelpers> cache = s.helpers;
-    std::shared_ptr<const Dict> helpers = cache ? cache->for_renderer(container, *language) : nullptr;
+    const Dict* helpers = s.helpers ? s.helpers->for_renderer(container, *language) : nullptr;
+    // Helpers of this expansion alone, when those of `s` are for another
+    // container or dialect.
+    std::shared_ptr<JexprHelpers> own_helpers;
     if (!helpers) {
-        cache = std::make_shared<JexprHelpers>();
-        helpers = cache->for_renderer(container, *language);
+        own_helpers = std::make_shared<JexprHelpers>();
+        helpers = own_helpers->for_renderer(container, *language);
     }
+    const std::shared_ptr<JexprHelpers>& cache = own_helpers ? own_helpers : s.helpers;
     // The getter belongs to `s`: only helpers bound to `s` keep its templates.
-    FunctionTemplatePtr tpl = cache == s.helpers ? cache->template_of(function, *s.get_function_template_func)
-                                                 : (*s.get_function_template_func)(function);
+    FunctionTemplatePtr tpl_owner;
+    const FunctionTemplate* tpl =
+        !own_helpers ? s.helpers->template_of(function, *s.get_function_template_func, tpl_owner)
+                     : (tpl_owner = (*s.get_function_template_func)(function)).get();
     if (!tpl) throw ApplicationException("JEXPR-CANNOT-FIND-TEMPLATE", "Can't find template for identifier=" + quoted(N));
 
     if (tpl->is_not_supported() || tpl->source().starts_with("[***"))
@@ -353,13 +420,7 @@ std::string render_node(const JexprSettings& s, const Value& node, const JexprCa
                 return Value("Some(" + jexpr_render(nested, *param, try_call) + ")");
             });
         } else if (name == "p"sv) {
-            // The feature is the one get_feature_param would look up by its
-            // name in the container: taken as it is.
-            out = callable("p", [N, feature](const ValueList& args, const Dict& kwargs) {
-                const Value* name = call_arg(args, kwargs, 0, "param_name");
-                if (!name) throw TypeError("p() missing 1 required positional argument: 'param_name'");
-                return Value(std::static_pointer_cast<Object>(get_param_of_feature(*feature, N, feature_name_text(*name))));
-            });
+            out = Value(std::static_pointer_cast<Object>(std::make_shared<FeatureParams>(N, feature)));
         } else if (name == "identifier"sv) {
             out = Value(N);
         } else if (name == "function"sv) {
@@ -367,7 +428,7 @@ std::string render_node(const JexprSettings& s, const Value& node, const JexprCa
         } else if (name == "signature"sv) {
             out = feature->signature ? Value(*feature->signature) : Value();
         } else {
-            const Value* found = shared.get_text(name);
+            const Value* found = JexprHelpers::find(shared, name);
             if (!found) return false;
             out = *found;
         }

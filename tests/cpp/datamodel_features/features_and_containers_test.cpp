@@ -65,6 +65,33 @@ TEST(Feature, DefaultsAndTheIdOfItsName) {
     EXPECT_THROW(canonical_uuid("1234"), ValueError);
 }
 
+// A map the definition gives is shared, None leaves it null, and one it
+// leaves out is an empty map of the feature's own.
+TEST(Feature, MapFieldsOfADefinition) {
+    Value meta = make_dict({{"position_info", Value(1)}});
+    auto given = Feature::from_fields(fields({{"name", Value("X")}, {"function", Value("F")}, {"meta", meta},
+                                              {"properties", Value()}, {"stylistic_details", Value::dict()}}));
+    EXPECT_EQ(given->meta, meta.dict_ptr());
+    EXPECT_EQ(given->properties, nullptr);
+    ASSERT_NE(given->computed_properties, nullptr);
+    EXPECT_TRUE(given->computed_properties->empty());
+    auto a = make("A", "ADD");
+    auto b = make("B", "ADD");
+    for (auto map : {&Feature::meta, &Feature::properties, &Feature::computed_properties, &Feature::stylistic_details}) {
+        ASSERT_NE((*a).*map, nullptr);
+        EXPECT_TRUE(((*a).*map)->empty());
+        EXPECT_NE((*a).*map, (*b).*map);
+    }
+    ASSERT_TRUE(a->unnamed_dependencies.is_dict());
+    a->unnamed_dependencies.as_dict().set(Value("D"), Value(1));
+    EXPECT_TRUE(b->unnamed_dependencies.as_dict().empty());
+    EXPECT_EQ(a->name, "A");
+    EXPECT_EQ(b->id, feature_id_for_name("B"));
+    // A map field of another kind is refused as its setter refuses it.
+    EXPECT_THROW(Feature::from_fields(fields({{"name", Value("X")}, {"function", Value("F")}, {"meta", Value(3)}})),
+                 TypeError);
+}
+
 TEST(Feature, FieldsAreCheckedAndConverted) {
     auto f = make("VL.A", "ADD");
     f->set_field("status", Value("ACTIVE"));

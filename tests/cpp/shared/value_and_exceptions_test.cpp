@@ -265,7 +265,7 @@ TEST(Value, TextsLookedUpTogetherFindWhatEachFinds) {
 }
 
 // put() sets as set() does, a replaced key keeping its place, and gives the
-// stored value.
+// stored value; put_at() gives its place.
 TEST(Value, PutGivesTheStoredValue) {
     for (int others : {2, 40}) {
         Dict d;
@@ -276,6 +276,12 @@ TEST(Value, PutGivesTheStoredValue) {
         EXPECT_EQ(&replaced, &d.items()[1].second);
         EXPECT_EQ(replaced, Value("second"));
         EXPECT_EQ(d.size(), static_cast<size_t>(others + 1));
+        // put_at gives the place instead, of an added key and of a replaced one.
+        EXPECT_EQ(d.put_at(Value("newer"), Value(7)), static_cast<size_t>(others + 1));
+        EXPECT_EQ(d.put_at(Value("k0"), Value("third")), 0u);
+        EXPECT_EQ(d.items()[0].second, Value("third"));
+        EXPECT_EQ(d.get_or(Value("newer")), Value(7));
+        EXPECT_EQ(d.size(), static_cast<size_t>(others + 2));
     }
 }
 

@@ -42,6 +42,9 @@ LIBRARY = {
     "ARRAY_MERGE_JOIN_FN": None,
     # An array of rows from a DuckDB list of structs written as its SQL text.
     "QA_ROWS_OF": "{{ p('sql').get_value() }}",
+    # The parameter function itself: shown, called by keyword, called bare.
+    "QA_P_KEYWORD": "{{ p }} {{ jexpr(p(param_name='a')) }}",
+    "QA_P_BARE": "{{ p() }}",
 }
 
 

@@ -140,6 +140,19 @@ def test_jexpr_call_options_hold_through_nested_expansions(explicit, options, ex
     assert jexpr(ident("z"), **options) == expected
 
 
+def test_parameter_function_of_an_inline_expansion():
+    lf = container(
+        feature("x", "QA_ROWS_OF", sql=lit("[1]", "VARCHAR")),
+        feature("k", "QA_P_KEYWORD", a="x"),
+        feature("bad", "QA_P_BARE", a="x"),
+        language=L.DUCKDB,
+    )
+    jexpr = jexpr_factory(lf, L.DUCKDB, [], None, L.DUCKDB, None)
+    assert jexpr(ident("k")) == "<function p> [1]"
+    with pytest.raises(TypeError, match=r"^p\(\) missing 1 required positional argument: 'param_name'$"):
+        jexpr(ident("bad"))
+
+
 def test_queryplan_returns_the_plan_display_only():
     text = translate(rows_graph(), ["x", "y"], language=L.QUERYPLAN)
     assert text.startswith("\n\n        -- PARAMETERS\n") and "WITH" not in text
