@@ -256,7 +256,14 @@ void CallArgs::seal() {
 const ValueList& CallArgs::evaluate(Ctx& c, ValueList& out_args, Dict* kwargs_out) const {
     if (constant) return constant_args;
     out_args.reserve(args.size());
-    for (const ExprPtr& a : args) out_args.push_back(a->value(c));
+    // Each argument is computed in its own slot of the list: a computed value
+    // lands there without passing through a temporary, and a stored one is
+    // copied there once.
+    for (const ExprPtr& a : args) {
+        Value& slot = out_args.emplace_back();
+        const Value& v = a->eval(c, slot);
+        if (&v != &slot) slot = v;
+    }
     if (dyn_args) {
         Value extra = dyn_args->value(c);
         iterate_value(extra, out_args);
@@ -375,10 +382,11 @@ void ConcatExpr::write(Ctx& c, std::string& out) const {
 }
 
 const Value& ConcatExpr::eval(Ctx& c, Value& tmp) const {
-    std::string out;
+    // The text grows inside the result itself: no temporary text to move in.
+    tmp = Value(std::string());
+    auto& out = const_cast<std::string&>(tmp.as_str());
     out.reserve(size_hint);
     write(c, out);
-    tmp = Value(std::move(out));
     return tmp;
 }
 

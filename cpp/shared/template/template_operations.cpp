@@ -411,7 +411,10 @@ Value list_append(const Value& self, const ValueList& args, const Dict&) {
 Value list_append_taking(const Value& self, ValueList& args, const Dict&) {
     expect_args("append", args, 1, 1);
     note_cycle_candidate(self, args[0]);
-    self.items().push_back(std::move(args[0]));
+    ValueList& items = self.items();
+    // A list built by appends in a loop skips the first few doublings.
+    if (items.capacity() == 0) items.reserve(8);
+    items.push_back(std::move(args[0]));
     return Value();
 }
 

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
+#include <typeinfo>
 #include <vector>
 
 #include "datamodel/expr_and_features/expr.hpp"
@@ -89,11 +91,23 @@ public:
     explicit Writer(LanguageEnum language) : language_(language), profile_(dialect_profile(language)) {}
 
     std::string write(const Value& node_value, int depth) {
-        ExprPtr node = expr_of_value(node_value);
+        // A literal, the usual case, is read in place; anything else goes
+        // through the general conversion, which keeps a hold on it.
+        ExprPtr held;
+        const Expr* node = nullptr;
+        if (node_value.is_object() && node_value.as_object() && typeid(*node_value.as_object()) == typeid(LiteralExpr))
+            node = static_cast<const LiteralExpr*>(node_value.as_object().get());
+        else if ((held = expr_of_value(node_value)))
+            node = held.get();
         if (!node) return text_form(node_value);
         if (node->is_empty()) return "NULL";
         if (!node->is_literal()) refuse(*node, "DISPLAY-LITERAL-TOKEN-NOT-LITERAL", " is not a literal!");
-        const TypePtr type = node->get_type();
+        TypePtr default_type;
+        const Type* type = node->type().get();
+        if (!type) {
+            default_type = node->get_type();
+            type = default_type.get();
+        }
         const Value& value = node->value();
         if (type->is_array() || type->is_row()) {
             if (depth >= kMaxLiteralNesting)
@@ -132,6 +146,11 @@ private:
 
     // A number written bare: it must read as a finite number.
     std::string bare_number(const Expr& node, const Value& v) const {
+        if (v.is_int()) {
+            char buf[24];
+            const auto res = std::to_chars(buf, buf + sizeof buf, v.as_int());
+            return std::string(buf, res.ptr);
+        }
         const std::string text = text_form(v);
         if ((v.is_float() && !std::isfinite(v.as_double())) || v.is_bool() || !numeric_text(text))
             refuse(node, "DISPLAY-LITERAL-TOKEN-NOT-NUMERIC-LITERAL", " is not a numeric literal!");
@@ -140,9 +159,13 @@ private:
 
     std::string scalar(const Expr& node, const Type& type, const Value& value) {
         const LiteralForms& forms = profile_.literals;
-        if (type.is_varchar()) return quoted(value);
-        if (type.is_xxxint() || type.is_xxxfloat()) {
-            if (type.is_bigint()) return bare_number(node, value);
+        // The family is read once for the common kinds; the tests below
+        // would each read it again.
+        const std::optional<DataTypeEnum>& family = static_cast<const ScalarType&>(type).name_family();
+        if (family == DataTypeEnum::VARCHAR) return quoted(value);
+        if (family == DataTypeEnum::BIGINT) return bare_number(node, value);
+        if (family == DataTypeEnum::TINYINT || family == DataTypeEnum::SMALLINT || family == DataTypeEnum::INT ||
+            family == DataTypeEnum::FLOAT || family == DataTypeEnum::DOUBLE) {
             if (forms.typed_numbers) return static_cast<const ScalarType&>(type).name() + " " + quoted(value);
             // Without typed literals, infinities and not-a-number only read
             // as a cast of their text.

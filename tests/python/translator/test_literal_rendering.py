@@ -264,6 +264,23 @@ def test_quotes_cannot_escape_any_text_literal():
     assert display_literal_token(lit("1' OR '1", "INTEGER"), L.DUCKDB) == "INTEGER '1'' OR ''1'"
 
 
+@pytest.mark.parametrize(
+    "value, written",
+    [(0, "0"), (-7, "-7"), (2**63 - 1, "9223372036854775807"), (-(2**63), "-9223372036854775808"),
+     (1.5, "1.5"), ("12", "12"), (" 12", None), (True, None), (float("inf"), None), (float("nan"), None)],
+)
+def test_bigint_values_written_bare_or_refused(value, written):
+    # Integers, floats and texts each reach the bare form their own way;
+    # booleans and non-finite numbers never read as a BIGINT.
+    for dialect in [L.DUCKDB, L.OLVEX]:
+        if written is None:
+            with pytest.raises(ApplicationException) as error:
+                display_literal_token(lit(value, "BIGINT"), dialect)
+            assert error.value.code == "DISPLAY-LITERAL-TOKEN-NOT-NUMERIC-LITERAL"
+        else:
+            assert display_literal_token(lit(value, "BIGINT"), dialect) == written
+
+
 def test_type_literals_escape_their_text():
     field_type = RowType(fields=[RowField(name="it's", field_type=ScalarType(name="BIGINT"))])
     node = LiteralExpr(value=field_type, type=ScalarType(name="TYPE"))
