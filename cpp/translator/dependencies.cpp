@@ -106,12 +106,22 @@ Names generic_rule(const Feature& feature, std::string_view feature_name, const 
 
 class KindRules {
 public:
-    KindRules(std::string_view feature_name, const LocalFeatures& local_features, Dict& additional, bool follow)
-        : name_(feature_name), lf_(local_features), additional_(additional), follow_(follow) {}
+    // `held`, when given, is what the container holds under the name now.
+    KindRules(std::string_view feature_name, const LocalFeatures& local_features, Dict& additional, bool follow,
+              FeaturePtr held = nullptr)
+        : name_(feature_name), lf_(local_features), additional_(additional), follow_(follow), held_(std::move(held)) {}
 
     Names run() {
-        // Found once: the rules below read the same feature again.
-        const FeaturePtr feature = get_feature(name_, lf_);
+        // Found once: the rules below read the same feature again. A feature
+        // the container holds is what the lookup would give once the name
+        // passes its check.
+        FeaturePtr feature;
+        if (held_) {
+            check_feature_name(name_);
+            feature = std::move(held_);
+        } else {
+            feature = get_feature(name_, lf_);
+        }
         const std::string& kind = feature->function;
         Names c;
         const Rule rule = rule_of(kind);
@@ -354,6 +364,7 @@ private:
     const LocalFeatures& lf_;
     Dict& additional_;
     bool follow_;
+    FeaturePtr held_;
     // Mutable: members() is a const walk that meets feature literals too.
     mutable bool follow_matters_ = false;
 };
@@ -470,19 +481,19 @@ const void* param_object(const Value& v) {
     return nullptr;
 }
 
-bool same_params(const DirectDependencyMemo::Entry& entry, const Feature& feature) {
+}  // namespace
+
+bool DirectDependencyMemo::same_params(const Entry& entry, const Feature& feature) const {
     if (feature.params != entry.params || feature.params->key_stamp() != entry.params_stamp ||
-        feature.params->size() != entry.param_values.size())
+        feature.params->size() != entry.values_count)
         return false;
-    size_t k = 0;
+    size_t k = entry.values_at;
     for (const auto& item : feature.params->items()) {
         const void* object = param_object(item.second);
-        if (!object || object != param_object(entry.param_values[k++])) return false;
+        if (!object || object != param_object(held_values_[k++])) return false;
     }
     return true;
 }
-
-}  // namespace
 
 DirectDependencyMemo::DirectDependencyMemo(const LocalFeatures& local_features)
     : lf_(local_features), outer_(innermost_memo) {
@@ -495,45 +506,71 @@ DirectDependencyMemo* DirectDependencyMemo::serving(const LocalFeatures& local_f
     return innermost_memo && &innermost_memo->lf_ == &local_features ? innermost_memo : nullptr;
 }
 
-const std::vector<std::string>* DirectDependencyMemo::find(std::string_view feature_name, bool follow) const {
-    const std::string_view name = feature_name;
-    const Entry* found = nullptr;
-    if (const auto it = entries_[follow ? 1 : 0].find(name); it != entries_[follow ? 1 : 0].end())
-        found = &it->second;
-    else if (const auto other = entries_[follow ? 0 : 1].find(name);
-             other != entries_[follow ? 0 : 1].end() && other->second.same_either_way)
-        found = &other->second;
-    if (!found) return nullptr;
-    const Entry& entry = *found;
-    const FeaturePtr held = lf_.get(feature_name);
-    if (held != entry.feature || held->function != entry.function || !same_params(entry, *held)) return nullptr;
-    return &entry.dependencies;
+DirectDependencyMemo::Slot& DirectDependencyMemo::slot_of(const Feature* feature) {
+    auto place = [](std::vector<Slot>& slots, const Feature* key) -> Slot& {
+        const size_t mask = slots.size() - 1;
+        // The low bits of an address are alignment: the mix spreads the rest.
+        size_t at = static_cast<size_t>((reinterpret_cast<uintptr_t>(key) >> 4) * 0x9E3779B97F4A7C15ull >> 20) & mask;
+        while (slots[at].feature && slots[at].feature != key) at = (at + 1) & mask;
+        return slots[at];
+    };
+    // At most half full, so that a probe soon meets a free slot.
+    if ((used_ + 1) * 2 > slots_.size()) {
+        std::vector<Slot> grown(slots_.empty() ? 256 : slots_.size() * 2);
+        for (Slot& old : slots_)
+            if (old.feature) place(grown, old.feature) = std::move(old);
+        slots_ = std::move(grown);
+    }
+    Slot& slot = place(slots_, feature);
+    if (!slot.feature) {
+        slot.feature = feature;
+        ++used_;
+    }
+    return slot;
 }
 
-const std::vector<std::string>& DirectDependencyMemo::keep(std::string_view feature_name, bool follow,
-                                                           bool same_either_way,
-                                                           std::vector<std::string>& dependencies) {
-    const FeaturePtr held = lf_.get(feature_name);
-    if (!held || !held->params) return dependencies;
-    Entry entry;
-    entry.param_values.reserve(held->params->size());
-    for (const auto& item : held->params->items()) {
-        if (!param_object(item.second)) return dependencies;
-        entry.param_values.push_back(item.second);
+DirectDependencyMemo::Probe DirectDependencyMemo::probe(std::string_view feature_name, bool follow) {
+    Probe out;
+    out.held = lf_.get(feature_name);
+    if (!out.held) return out;
+    const Slot& slot = slot_of(out.held.get());
+    const Entry* found = slot.entries[follow ? 1 : 0];
+    if (!found || found->name != feature_name) {
+        const Entry* other = slot.entries[follow ? 0 : 1];
+        found = other && other->same_either_way && other->name == feature_name ? other : nullptr;
     }
+    if (found && out.held->function == found->function && same_params(*found, *out.held))
+        out.known = &found->dependencies;
+    return out;
+}
+
+const std::vector<std::string>& DirectDependencyMemo::keep(std::string_view feature_name, const Probe& probe,
+                                                           bool follow, bool same_either_way,
+                                                           std::vector<std::string>& dependencies) {
+    const FeaturePtr& held = probe.held;
+    if (!held || !held->params) return dependencies;
+    for (const auto& item : held->params->items())
+        if (!param_object(item.second)) return dependencies;
+    Entry*& at = slot_of(held.get()).entries[follow ? 1 : 0];
+    if (!at) {
+        if (block_used_ == kEntriesPerBlock) {
+            blocks_.push_back(std::make_unique<Entry[]>(kEntriesPerBlock));
+            block_used_ = 0;
+        }
+        at = &blocks_.back()[block_used_++];
+    }
+    Entry& entry = *at;
+    entry.values_at = held_values_.size();
+    entry.values_count = held->params->size();
+    for (const auto& item : held->params->items()) held_values_.push_back(item.second);
     entry.feature = held;
+    entry.name = feature_name;
     entry.function = held->function;
     entry.params = held->params;
     entry.params_stamp = held->params->key_stamp();
     entry.same_either_way = same_either_way;
     entry.dependencies = std::move(dependencies);
-    auto& entries = entries_[follow ? 1 : 0];
-    auto at = entries.find(feature_name);
-    if (at == entries.end())
-        at = entries.emplace(std::string(feature_name), std::move(entry)).first;
-    else
-        at->second = std::move(entry);
-    return at->second.dependencies;
+    return entry.dependencies;
 }
 
 namespace {
@@ -565,15 +602,19 @@ const std::vector<std::string>& direct_dependencies_of(std::string_view feature_
                                                        const LocalFeatures& local_features, bool follow_feature_literals,
                                                        std::vector<std::string>& scratch) {
     DirectDependencyMemo* memo = DirectDependencyMemo::serving(local_features);
-    if (memo)
-        if (const auto* known = memo->find(feature_name, follow_feature_literals)) return *known;
     Dict fresh;
-    KindRules rules(feature_name, local_features, fresh, follow_feature_literals);
+    if (!memo) {
+        scratch = KindRules(feature_name, local_features, fresh, follow_feature_literals).run();
+        return scratch;
+    }
+    const DirectDependencyMemo::Probe probe = memo->probe(feature_name, follow_feature_literals);
+    if (probe.known) return *probe.known;
+    KindRules rules(feature_name, local_features, fresh, follow_feature_literals, probe.held);
     scratch = rules.run();
     // A rule may write an extra entry for an unknown function; one written
     // into the throwaway map leaves the answer a function of the feature alone.
-    if (memo && fresh.empty())
-        return memo->keep(feature_name, follow_feature_literals, !rules.follow_matters(), scratch);
+    if (fresh.empty())
+        return memo->keep(feature_name, probe, follow_feature_literals, !rules.follow_matters(), scratch);
     return scratch;
 }
 
@@ -608,6 +649,8 @@ std::vector<std::string> get_upstream_dependencies(const ValueList& nodes, Local
     // hashing) per name for both marks.
     enum : unsigned char { kVisited = 1, kInResults = 2 };
     dag::NameTable met;
+    // A walk from many names meets at least as many.
+    met.reserve(stack.size());
     std::vector<unsigned char> marks;
     // Read or written at once: a later call may move the marks.
     auto mark_of = [&](const std::string& n) -> unsigned char& {
@@ -676,10 +719,14 @@ RecursiveDependencies compute_recursive_dependencies(const std::vector<std::stri
     Dict fresh;
     Dict* additional = &map_in_use(additional_dependencies, fresh);
     require_follow_feature_literals(follow_feature_literals);
-    const std::unordered_set<std::string> explicit_set(explicit_nodes.begin(), explicit_nodes.end());
 
     RecursiveDependencies out;
-    std::unordered_map<std::string, Names> within;
+    // The explicit names by id (a name listed twice has one), and for each
+    // the explicit ids its direct dependencies name, in their order.
+    dag::NameTable explicit_ids;
+    for (const auto& name : explicit_nodes) explicit_ids.intern(name);
+    const size_t count = explicit_ids.size();
+    std::vector<std::vector<dag::NodeId>> within(count);
     for (const auto& name : explicit_nodes) {
         Value direct;
         if (const Value* known = precomputed_direct_deps ? precomputed_direct_deps->get(Value(name)) : nullptr) {
@@ -698,26 +745,32 @@ RecursiveDependencies compute_recursive_dependencies(const std::vector<std::stri
         if (!direct.is_sequence())
             throw TypeError("the direct dependencies of " + py_repr_string(name) + " must be a list, not " +
                             direct.type_name());
-        Names& kept = within[name];
+        std::vector<dag::NodeId>& kept = within[static_cast<size_t>(explicit_ids.find(name))];
         kept.clear();
         for (const Value& d : direct.items()) {
             if (!d.is_text())
                 throw TypeError("the direct dependencies of " + py_repr_string(name) + " must be str, not " +
                                 d.type_name());
-            if (explicit_set.count(d.as_str())) kept.push_back(d.as_str());
+            if (const dag::NodeId id = explicit_ids.find(d.as_str()); id != dag::kNoNode) kept.push_back(id);
         }
     }
+    // Each walk marks what it reached with its own number: no clearing between walks.
+    std::vector<size_t> reached_by(count, 0);
+    std::vector<dag::NodeId> stack;
+    size_t walk = 0;
     for (const auto& name : explicit_nodes) {
-        std::unordered_set<std::string> visited;
+        ++walk;
         Value reached = Value::list();
-        Names stack = within[name];
+        const std::vector<dag::NodeId>& start = within[static_cast<size_t>(explicit_ids.find(name))];
+        stack.assign(start.begin(), start.end());
         while (!stack.empty()) {
-            std::string n = std::move(stack.back());
+            const size_t n = static_cast<size_t>(stack.back());
             stack.pop_back();
-            if (!visited.insert(n).second) continue;
-            reached.items().emplace_back(n);
-            for (const auto& d : within[n])
-                if (!visited.count(d)) stack.push_back(d);
+            if (reached_by[n] == walk) continue;
+            reached_by[n] = walk;
+            reached.items().emplace_back(explicit_ids.name(static_cast<dag::NodeId>(n)));
+            for (const dag::NodeId d : within[n])
+                if (reached_by[static_cast<size_t>(d)] != walk) stack.push_back(d);
         }
         out.recursive.as_dict().set(Value(name), reached);
     }

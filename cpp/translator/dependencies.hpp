@@ -11,6 +11,8 @@
 // the ApplicationException "FOLLOW-FEATURE-LITERALS-NOT-SET".
 #pragma once
 
+#include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,11 +50,13 @@ public:
 
     struct Entry {
         FeaturePtr feature;  // held, so that its address is not reused
+        std::string name;    // the name it was asked under
         std::string function;
         std::shared_ptr<Dict> params;
         uint64_t params_stamp = 0;
-        // Held too: a replaced value freed would let a new one take its address.
-        std::vector<Value> param_values;
+        // Where its parameter values lie among the memo's held values (held
+        // too: a replaced value freed would let a new one take its address).
+        size_t values_at = 0, values_count = 0;
         std::vector<std::string> dependencies;
         // Whether the other value of the flag gives the same answer (no
         // feature literal met, no rule that reads the flag).
@@ -60,22 +64,42 @@ public:
     };
     // The memo serving `local_features` on this thread, or null.
     static DirectDependencyMemo* serving(const LocalFeatures& local_features);
-    // The kept answer for the held feature, or null when none is kept or it no longer holds.
-    const std::vector<std::string>* find(std::string_view feature_name, bool follow) const;
-    // Keeps the answer (when the held feature can be told again) and gives
-    // it back: the kept list, else `dependencies` itself.
-    const std::vector<std::string>& keep(std::string_view feature_name, bool follow, bool same_either_way,
-                                         std::vector<std::string>& dependencies);
+
+    // What the memo knows of a name: the feature the container holds under
+    // it (null when none), and the kept answer when it still holds for that
+    // feature.
+    struct Probe {
+        FeaturePtr held;
+        const std::vector<std::string>* known = nullptr;
+    };
+    Probe probe(std::string_view feature_name, bool follow);
+    // Keeps the answer for the probed feature (when it can be told again)
+    // and gives it back: the kept list, else `dependencies` itself.
+    const std::vector<std::string>& keep(std::string_view feature_name, const Probe& probe, bool follow,
+                                         bool same_either_way, std::vector<std::string>& dependencies);
 
 private:
-    // Names are looked up as they come (views), without a text made for each.
-    struct NameHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
-    };
     const LocalFeatures& lf_;
     DirectDependencyMemo* outer_;
-    std::unordered_map<std::string, Entry, NameHash, std::equal_to<>> entries_[2];
+    // The answers by the feature object they were computed for (each held
+    // by its entry, so no other takes its address), one for each value of
+    // the flag: open addressing over the addresses, which hash for nothing,
+    // where the container's own lookup has hashed the name already. Entries
+    // stay put as the slots grow.
+    struct Slot {
+        const Feature* feature = nullptr;
+        std::array<Entry*, 2> entries{};
+    };
+    Slot& slot_of(const Feature* feature);
+    bool same_params(const Entry& entry, const Feature& feature) const;
+    std::vector<Slot> slots_;
+    size_t used_ = 0;
+    // The entries, made in blocks and never moved; an entry for a feature
+    // that changed is written over.
+    static constexpr size_t kEntriesPerBlock = 256;
+    std::vector<std::unique_ptr<Entry[]>> blocks_;
+    size_t block_used_ = kEntriesPerBlock;
+    std::vector<Value> held_values_;
 };
 
 // The default rule: the distinct names the parameters read (less the

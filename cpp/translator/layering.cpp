@@ -39,11 +39,18 @@ bool one_of(const std::array<std::string_view, N>& set, std::string_view name) {
 
 Names deduplicated(std::initializer_list<const Names*> parts) {
     Names out;
-    // Views of the parts' own names, which outlive the call.
-    std::unordered_set<std::string_view> seen;
+    // Thousands of names: a table without a node per name.
+    dag::NameTable seen;
+    size_t count = 0;
+    for (const Names* part : parts) count += part->size();
+    seen.reserve(count);
+    out.reserve(count);
     for (const Names* part : parts)
-        for (const auto& n : *part)
-            if (seen.insert(n).second) out.push_back(n);
+        for (const auto& n : *part) {
+            const size_t before = seen.size();
+            seen.intern(n);
+            if (seen.size() != before) out.push_back(n);
+        }
     return out;
 }
 
@@ -62,9 +69,22 @@ Value layers_value(const std::vector<std::pair<int64_t, std::vector<dag::NodeId>
     return out;
 }
 
+// Whether a feature of the container calls one of the functions: read in
+// place, where the loops below would first copy every name.
+template <class Calls>
+bool any_feature_calls(const LocalFeatures& lf, Calls&& calls) {
+    for (const auto& item : lf.features()->items()) {
+        const FeaturePtr feature = feature_of_value(item.second);
+        if (feature && calls(feature->function)) return true;
+    }
+    return false;
+}
+
 // The binding features of the container that bind an explicit node.
-Names connected_bindings(const LocalFeatures& lf, const std::unordered_set<std::string>& explicit_set) {
+Names connected_bindings(const LocalFeatures& lf, const Names& explicit_nodes) {
     Names out;
+    if (!any_feature_calls(lf, [](const std::string& f) { return one_of(kBindingFunctions, f); })) return out;
+    const std::unordered_set<std::string_view> explicit_set(explicit_nodes.begin(), explicit_nodes.end());
     for (const auto& [name, feature] : lf.all_items()) {
         if (!one_of(kBindingFunctions, feature->function)) continue;
         Value bound = get_feature_param(name, "features", lf)->get_inner_exprs(&lf);
@@ -374,11 +394,13 @@ ComputeFeaturesPerLayerOutputPtr compute_features_per_layer(const std::vector<st
     std::unordered_set<std::string> nested_only;
     {
         ValueList added;
-        for (const auto& [name, feature] : lf.all_items()) {
-            if (feature->function != "EXTEND") continue;
-            for (const Value& item : get_feature_param(name, "features", lf)->get_inner_exprs(&lf).items())
-                if (ExprPtr e = require_expr(item, "an added feature"); e->is_identifier())
-                    added.emplace_back(e->get_value_identifier());
+        if (any_feature_calls(lf, [](const std::string& f) { return f == "EXTEND"; })) {
+            for (const auto& [name, feature] : lf.all_items()) {
+                if (feature->function != "EXTEND") continue;
+                for (const Value& item : get_feature_param(name, "features", lf)->get_inner_exprs(&lf).items())
+                    if (ExprPtr e = require_expr(item, "an added feature"); e->is_identifier())
+                        added.emplace_back(e->get_value_identifier());
+            }
         }
         if (!added.empty()) {
             const std::unordered_set<std::string> reached(upstream.begin(), upstream.end());
@@ -396,8 +418,7 @@ ComputeFeaturesPerLayerOutputPtr compute_features_per_layer(const std::vector<st
     };
     const Names intermediary = within(intermediary_nodes), isolated = within(isolated_features);
     Names explicit_nodes = deduplicated({&final_nodes, &sources, &intermediary, &isolated});
-    const Names bindings =
-        connected_bindings(lf, std::unordered_set<std::string>(explicit_nodes.begin(), explicit_nodes.end()));
+    const Names bindings = connected_bindings(lf, explicit_nodes);
     explicit_nodes = deduplicated({&explicit_nodes, &bindings});
     const Names all_nodes = deduplicated({&explicit_nodes, &upstream});
 
@@ -411,6 +432,7 @@ ComputeFeaturesPerLayerOutputPtr compute_features_per_layer(const std::vector<st
 
     // From here on, names are ids.
     dag::NameTable names;
+    names.reserve(all_nodes.size());
     std::vector<dag::NodeId> work;
     work.reserve(explicit_nodes.size());
     for (const auto& n : explicit_nodes) work.push_back(names.intern(n));

@@ -1,19 +1,40 @@
 #include "translator/dag/graph.hpp"
 
+#include <algorithm>
+#include <cstring>
+
 namespace velmora::dag {
 
 namespace {
 
-// FNV-1a with a final mix, so that the low bits (the slot) depend on every byte.
+// Eight bytes at a time, each word mixed in by a multiplication, with a
+// final mix so that the low bits (the slot) depend on every byte.
 uint64_t hash_of(std::string_view name) {
-    uint64_t h = 14695981039346656037ull;
-    for (unsigned char c : name) h = (h ^ c) * 1099511628211ull;
-    return h ^ (h >> 29);
+    constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
+    uint64_t h = 14695981039346656037ull ^ name.size();
+    size_t at = 0;
+    for (; at + 8 <= name.size(); at += 8) {
+        uint64_t word;
+        std::memcpy(&word, name.data() + at, 8);
+        h = (h ^ word) * kMul;
+        h ^= h >> 32;
+    }
+    if (at < name.size()) {
+        uint64_t word = 0;
+        std::memcpy(&word, name.data() + at, name.size() - at);
+        h = (h ^ word) * kMul;
+    }
+    h ^= h >> 29;
+    h *= kMul;
+    return h ^ (h >> 32);
 }
 
+// The first eight bytes, big-endian, zero-padded.
 uint64_t prefix_of(std::string_view name) {
+    unsigned char bytes[8] = {};
+    std::memcpy(bytes, name.data(), std::min<size_t>(name.size(), 8));
     uint64_t p = 0;
-    for (size_t i = 0; i < 8; ++i) p = (p << 8) | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0u);
+    for (unsigned char b : bytes) p = (p << 8) | b;
     return p;
 }
 
@@ -29,8 +50,20 @@ size_t NameTable::slot_of(std::string_view name, uint64_t hash) const {
     }
 }
 
-void NameTable::grow() {
-    std::vector<NodeId> slots(slots_.empty() ? 64 : slots_.size() * 2, kNoNode);
+void NameTable::reserve(size_t count) {
+    names_.reserve(count);
+    hashes_.reserve(count);
+    prefixes_.reserve(count);
+    if (count * 2 <= slots_.size()) return;
+    size_t size = slots_.empty() ? 64 : slots_.size();
+    while (size < count * 2) size *= 2;
+    rehash(size);
+}
+
+void NameTable::grow() { rehash(slots_.empty() ? 64 : slots_.size() * 2); }
+
+void NameTable::rehash(size_t size) {
+    std::vector<NodeId> slots(size, kNoNode);
     const size_t mask = slots.size() - 1;
     for (size_t k = 0; k < names_.size(); ++k) {
         size_t at = static_cast<size_t>(hashes_[k]) & mask;

@@ -19,6 +19,8 @@ inline constexpr NodeId kNoNode = -1;
 class NameTable {
 public:
     NodeId intern(std::string_view name);
+    // Room for `count` names without growing on the way.
+    void reserve(size_t count);
     // The id of a name met before, or kNoNode.
     NodeId find(std::string_view name) const;
     const std::string& name(NodeId id) const { return names_[static_cast<size_t>(id)]; }
@@ -38,6 +40,7 @@ private:
     // and, mostly, one comparison, without a node allocated per name.
     size_t slot_of(std::string_view name, uint64_t hash) const;
     void grow();
+    void rehash(size_t size);  // `size` a power of two
 
     std::vector<std::string> names_;
     std::vector<uint64_t> hashes_;  // hashes_[id] is the hash of names_[id]

@@ -1,6 +1,8 @@
 #include "translator/query/plan_display.hpp"
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <optional>
 #include <string_view>
 #include <type_traits>
@@ -445,8 +447,44 @@ private:
         out_ += '}';
     }
 
+    static bool all_ints(const ValueList& items) {
+        for (const Value& item : items)
+            if (!item.is_int()) return false;
+        return !items.empty();
+    }
+
+    // A list of integers (a position, most often), as open_sequence writes
+    // it: the breaks and digits gathered in one buffer, appended at once.
+    void int_sequence(const ValueList& items, int level) {
+        NestingGuard guard(kActivity);
+        const size_t indent = static_cast<size_t>(level + 1) * 4;
+        char buffer[512];
+        size_t used = 0;
+        for (size_t i = 0; i < items.size(); ++i) {
+            // A break and its indentation, and at most twenty digits and a sign.
+            if (used + indent + 2 + 21 > sizeof buffer) {
+                out_.append(buffer, used);
+                used = 0;
+                if (indent + 2 + 21 > sizeof buffer) {
+                    append_json_break(out_, i ? ',' : '[', level + 1);
+                    append_json_int(out_, items[i].as_int());
+                    continue;
+                }
+            }
+            buffer[used++] = i ? ',' : '[';
+            buffer[used++] = '\n';
+            std::memset(buffer + used, ' ', indent);
+            used += indent;
+            used = static_cast<size_t>(std::to_chars(buffer + used, buffer + sizeof buffer, items[i].as_int()).ptr - buffer);
+        }
+        out_.append(buffer, used);
+        newline(level);
+        out_ += ']';
+    }
+
     // What plain_model_value(v) holds, written.
     void plain(const Value& v, int level) {
+        if (v.is_sequence() && all_ints(v.items())) return int_sequence(v.items(), level);
         switch (v.kind()) {
             case Value::Kind::List:
             case Value::Kind::Tuple:

@@ -293,6 +293,20 @@ TEST_F(LayeringTest, KeptDirectDependenciesFollowEveryChangeOfTheFeature) {
         EXPECT_EQ(deps(lf), Names{"a"});
     }
 
+    // One feature object held under two names: each name gets its own
+    // answer (a feature never depends on its own name).
+    {
+        LocalFeatures lf;
+        FeaturePtr shared = feature("f", "ADD", {"a", "g"});
+        lf.set("f", shared);
+        lf.set("g", shared);
+        DirectDependencyMemo memo(lf);
+        for (int round = 0; round < 2; ++round) {
+            EXPECT_EQ(deps(lf), (Names{"a", "g"})) << round;
+            EXPECT_EQ(compute_direct_dependencies("g", lf, nullptr, false), Names{"a"}) << round;
+        }
+    }
+
     // Only its own container is served, and only while the memo lives.
     LocalFeatures lf, other;
     add(lf, feature("f", "ADD", {"a"}));
