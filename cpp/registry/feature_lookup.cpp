@@ -92,6 +92,12 @@ FeaturePtr get_feature(std::string_view feature_name, const LocalFeatures& local
     refuse_unknown(feature_name, local_features);
 }
 
+FeaturePtr get_feature(std::string_view feature_name, FeaturePtr held, const LocalFeatures& local_features) {
+    if (!held) return get_feature(feature_name, local_features);
+    check_feature_name(feature_name);
+    return held;
+}
+
 bool is_feature(std::string_view feature_name, const LocalFeatures& local_features) {
     if (local_features.contains(feature_name)) return true;
     return is_stored_feature(std::string(feature_name));

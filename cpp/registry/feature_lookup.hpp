@@ -36,6 +36,9 @@ FeaturePtr get_feature_or_none(std::string_view feature_name, const LocalFeature
 // "FEATURE-NOT-FOUND", or "FUNCTION-NOT-FOUND" with near function names when
 // the request calls it as a function.
 FeaturePtr get_feature(std::string_view feature_name, const LocalFeatures& local_features);
+// The same lookup when the caller already holds what the container holds
+// under the name (`held`, may be null): the name is still checked.
+FeaturePtr get_feature(std::string_view feature_name, FeaturePtr held, const LocalFeatures& local_features);
 // A plain test: held by the container (exactly), else what the store says.
 bool is_feature(std::string_view feature_name, const LocalFeatures& local_features);
 

@@ -115,13 +115,7 @@ public:
         // Found once: the rules below read the same feature again. A feature
         // the container holds is what the lookup would give once the name
         // passes its check.
-        FeaturePtr feature;
-        if (held_) {
-            check_feature_name(name_);
-            feature = std::move(held_);
-        } else {
-            feature = get_feature(name_, lf_);
-        }
+        FeaturePtr feature = get_feature(name_, std::move(held_), lf_);
         const std::string& kind = feature->function;
         Names c;
         const Rule rule = rule_of(kind);

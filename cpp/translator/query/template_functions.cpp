@@ -347,14 +347,7 @@ std::string render_node(const JexprSettings& s, const Value& node, const JexprCa
     // A chain of features written inline nests one rendering per feature, so
     // the depth is bounded rather than left to the call stack.
     ExpansionDepth depth(N);
-    FeaturePtr feature;
-    if (held) {
-        // What get_feature does for a feature the container holds.
-        check_feature_name(N);
-        feature = std::move(held);
-    } else {
-        feature = get_feature(N, lf);
-    }
+    FeaturePtr feature = get_feature(N, std::move(held), lf);
     const std::string& function = feature->function;
     if (!s.get_function_template_func)
         throw ApplicationException("JEXPR-TEMPLATE-FACTORY-REQUIRED", "get_function_template_func is required");
