@@ -27,9 +27,12 @@ TypePtr expr_type(const Expr& expr, const LocalFeatures& local_features, int dep
     check_nesting(depth);
     TypePtr output;
     if (auto* identifier = dynamic_cast<const IdentifierExpr*>(&expr)) {
-        const std::string name = identifier->get_value_identifier();
-        if (!local_features.contains(name)) return std::make_shared<UnknownType>();
-        output = get_feature_type(name, local_features);
+        // Every parameter of every feature is typed here, most of them
+        // identifiers of held features: one lookup finds the feature.
+        const std::string& name = identifier->name();
+        const Value* held = local_features.features()->get_text(name);
+        if (!held) return std::make_shared<UnknownType>();
+        output = get_feature(name, feature_of_value(*held), local_features)->feature_type;
     } else if (expr.is_array()) {
         output = array_element_type(expr, local_features, depth);
     } else {

@@ -1,7 +1,6 @@
 #include "translator/inference/pre_validation.hpp"
 
 #include <algorithm>
-#include <typeinfo>
 
 #include "datamodel/functions/function_accessors.hpp"
 #include "registry/expression_types.hpp"
@@ -18,29 +17,6 @@ namespace {
 
 std::string dialect_text(const std::optional<LanguageEnum>& language) {
     return language ? "LanguageEnum." + enum_name(*language) : std::string("None");
-}
-
-// get_expr_type of a parameter. Every parameter of every feature is read
-// here, and most are identifiers of features the container holds: those are
-// answered from the held feature, its name neither copied nor looked up
-// twice; anything else (and a held feature without a type, which is
-// refused there) takes the general lookup.
-TypePtr parameter_type(const Expr& expr, const LocalFeatures& local_features) {
-    const std::type_info& kind = typeid(expr);
-    // A literal or an omitted argument reports its own type, which is what
-    // the lookup gives for them.
-    if (kind == typeid(LiteralExpr) || kind == typeid(EmptyExpr)) return expr.get_type(&local_features);
-    if (kind == typeid(IdentifierExpr)) {
-        const std::string& name = static_cast<const IdentifierExpr&>(expr).name();
-        const Value* held = local_features.features()->get_text(name);
-        if (!held) return unknown_type();
-        if (const FeaturePtr feature = feature_of_value(*held); feature && feature->feature_type) {
-            // What the lookup checks before it reads the container.
-            check_feature_name(name);
-            return feature->feature_type;
-        }
-    }
-    return get_expr_type(expr, local_features);
 }
 
 // Whether the type carries an entity, without copying it.
@@ -113,7 +89,7 @@ void validate_annotations(const InferenceContext& ctx, const FunctionConfig& con
     for (const auto& [key, value] : ctx.feature->params->items()) {
         // The engine's own context reads the parameters walked here.
         const ExprPtr expr = ctx.made_by_host() ? nullptr : expr_of_value(value);
-        TypePtr type = expr ? parameter_type(*expr, ctx.local_features) : ctx.param_type(key.as_str());
+        TypePtr type = expr ? get_expr_type(*expr, ctx.local_features) : ctx.param_type(key.as_str());
         if (has_entity(*type) && !is_annotation_passthrough(ctx.function))
             ctx.raise_user_exception("ANNOTATIONS-NOT-SUPPORTED", "When using " + ctx.function + "() for feature " +
                                                                       ctx.feature_name +
