@@ -177,14 +177,14 @@ public:
                 c = members();
                 break;
             case Rule::Other: {
-                const Lookup found = look_up(kind);
+                const FunctionRegistry::Resolved found = function_registry()->resolve(kind);
                 if (found.in_force && found.in_force->is_aggregate()) {
                     aggregate_function(kind, c);
                     break;
                 }
                 // A function the library does not know is a feature of that name
                 // (a user-defined function): the feature depends on it.
-                if (!found.library_knows) additional_.set(Value(std::string(name_)), Value::list({Value(kind)}));
+                if (!found.built_in) additional_.set(Value(std::string(name_)), Value::list({Value(kind)}));
                 return generic_rule(*feature, name_, lf_, additional_, follow_, &follow_matters_);
             }
         }
@@ -192,30 +192,6 @@ public:
     }
 
 private:
-    // What the generic rule asks of the registries: the entry in force for
-    // the request (its own functions first, then the built-ins) and whether
-    // the built-ins hold the name. One lookup in each table answers both.
-    struct Lookup {
-        ConstFunctionConfigPtr in_force;
-        bool library_knows = false;
-    };
-    static Lookup look_up(std::string_view kind) {
-        const std::shared_ptr<GlobalFunctionRegistry>& global = global_function_registry();
-        const FunctionRegistryPtr registry = function_registry();
-        Lookup out;
-        ConstFunctionConfigPtr library = global->find(kind, false);
-        out.library_knows = library != nullptr;
-        if (registry.get() == global.get()) {
-            out.in_force = std::move(library);
-        } else if (const auto* local = dynamic_cast<const LocalFunctionRegistry*>(registry.get())) {
-            ConstFunctionConfigPtr own = local->find_user_defined(kind);
-            out.in_force = own ? std::move(own) : std::move(library);
-        } else {
-            out.in_force = registry->find(kind);
-        }
-        return out;
-    }
-
     // The functions with a rule of their own; any other is an aggregate
     // function or falls to the generic rule.
     enum class Rule {

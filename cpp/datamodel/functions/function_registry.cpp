@@ -128,6 +128,11 @@ ConstFunctionConfigPtr GlobalFunctionRegistry::find(std::string_view name, std::
     return functions_.find(name);
 }
 
+FunctionRegistry::Resolved GlobalFunctionRegistry::resolve(std::string_view name) const {
+    ConstFunctionConfigPtr found = functions_.find(name);
+    return {found, found};
+}
+
 const std::shared_ptr<GlobalFunctionRegistry>& global_function_registry() {
     // Never destroyed: entries may hold host callables that must not be
     // released after the interpreter is gone.
@@ -150,6 +155,14 @@ ConstFunctionConfigPtr LocalFunctionRegistry::find(std::string_view name, std::o
     if (search_udf.value_or(true))
         if (auto udf = udfs_.find(name)) return udf;
     return global_function_registry()->find(name, false);
+}
+
+FunctionRegistry::Resolved LocalFunctionRegistry::resolve(std::string_view name) const {
+    Resolved out;
+    out.built_in = global_function_registry()->find(name, false);
+    ConstFunctionConfigPtr own = udfs_.find(name);
+    out.in_force = own ? std::move(own) : out.built_in;
+    return out;
 }
 
 std::vector<ConstFunctionConfigPtr> LocalFunctionRegistry::all_functions() const {

@@ -55,6 +55,14 @@ public:
     // user-defined functions are looked at too (first); unset takes the
     // registry's own default.
     virtual ConstFunctionConfigPtr find(std::string_view name, std::optional<bool> search_udf = {}) const = 0;
+    // The entry find() gives by default, and the built-ins' own entry of the
+    // name (the two differ when a request's function stands in for a
+    // built-in): one lookup in each table answers both.
+    struct Resolved {
+        ConstFunctionConfigPtr in_force;
+        ConstFunctionConfigPtr built_in;
+    };
+    virtual Resolved resolve(std::string_view name) const = 0;
     // One entry per function, in registration order.
     virtual std::vector<ConstFunctionConfigPtr> all_functions() const = 0;
 
@@ -77,6 +85,7 @@ public:
     // `search_udf` (default false) also looks at the request's local
     // registry, when the request has one, before the built-ins.
     ConstFunctionConfigPtr find(std::string_view name, std::optional<bool> search_udf = {}) const override;
+    Resolved resolve(std::string_view name) const override;
     std::vector<ConstFunctionConfigPtr> all_functions() const override { return functions_.all(); }
     ConstOperatorConfigPtr find_operator(std::string_view name) const { return operators_.find(name); }
     std::vector<ConstOperatorConfigPtr> operators() const { return operators_.all(); }
@@ -100,6 +109,7 @@ public:
     // `search_udf` (default true) looks at this request's functions first;
     // the built-ins are always looked at.
     ConstFunctionConfigPtr find(std::string_view name, std::optional<bool> search_udf = {}) const override;
+    Resolved resolve(std::string_view name) const override;
     // The built-ins, then the request's functions; a user-defined function
     // named like a built-in stands in its place.
     std::vector<ConstFunctionConfigPtr> all_functions() const override;
