@@ -6,6 +6,7 @@
 #include <array>
 #include <optional>
 #include <functional>
+#include <iterator>
 #include <string_view>
 #include <tuple>
 #include <unordered_map>
@@ -24,6 +25,7 @@
 #include "shared/text.hpp"
 #include "shared/value_codec.hpp"
 #include "translator/call_extraction.hpp"
+#include "translator/dag/graph.hpp"
 #include "translator/feature_builder/literal_values.hpp"
 #include "translator/feature_builder/local_registration.hpp"
 #include "translator/feature_builder/record_view.hpp"
@@ -220,7 +222,9 @@ std::string absolute_name_of(const RecordView& view, const Value* by_key) {
 // allocating one per record. Names of other shapes keep their text behind
 // a byte of their own, so two names share a key only when they are equal.
 std::string claim_key(std::string_view prefix, std::string_view rest) {
-    const char code = prefix == "UNNAMED_FEATURE" ? '\x01' : prefix == "UNNAMED_FIELD" ? '\x02' : '\x03';
+    // The prefix's place among the generated ones, from 1 (0 stands for none).
+    const char code = static_cast<char>(
+        1 + (std::find(std::begin(kUnnamedPrefixes), std::end(kUnnamedPrefixes), prefix) - std::begin(kUnnamedPrefixes)));
     std::string key;
     key.reserve(1 + rest.size());
     key.append(1, code).append(rest);
@@ -228,7 +232,7 @@ std::string claim_key(std::string_view prefix, std::string_view rest) {
 }
 
 std::string claim_key(std::string_view name) {
-    for (std::string_view prefix : {"UNNAMED_FEATURE", "UNNAMED_FIELD", "ANONYMOUS"})
+    for (std::string_view prefix : kUnnamedPrefixes)
         if (name.size() > prefix.size() && name.starts_with(prefix) && name[prefix.size()] == '_')
             return claim_key(prefix, name.substr(prefix.size() + 1));
     std::string key;
@@ -514,9 +518,8 @@ void add_selected_literals(const std::vector<RecordView>& views, const Dict& nam
 }
 
 // The records by node id, a later record of an id in place of an earlier
-// one. Node ids are texts: they are kept in one open-addressed table of
-// views of the ids, instead of a map node and a copy of the id per record.
-// Ids of other kinds take the general map.
+// one. Node ids are texts: they are numbered by a name table instead of a
+// map node per record. Ids of other kinds take the general map.
 class ViewsById {
 public:
     explicit ViewsById(const std::vector<RecordView>& views) {
@@ -528,12 +531,11 @@ public:
             for (const RecordView& v : views) general_[*v.feature_name] = &v;
             return;
         }
-        size_t room = 16;
-        while (room < 2 * views.size()) room *= 2;
-        slots_.resize(room);
+        ids_.reserve(views.size());
         for (const RecordView& v : views) {
-            const std::string& id = *v.feature_name->if_str();
-            slot_of(id) = Slot{id, &v};
+            const size_t id = static_cast<size_t>(ids_.intern(*v.feature_name->if_str()));
+            if (id == by_id_.size()) by_id_.push_back(&v);
+            else by_id_[id] = &v;
         }
     }
 
@@ -543,24 +545,15 @@ public:
             return it == general_.end() ? nullptr : it->second;
         }
         // Only a text equals a text id (an enumeration member equals its text).
-        return id.is_text() ? slot_of(id.as_str()).view : nullptr;
+        if (!id.is_text()) return nullptr;
+        const dag::NodeId at = ids_.find(id.as_str());
+        return at == dag::kNoNode ? nullptr : by_id_[static_cast<size_t>(at)];
     }
 
 private:
-    struct Slot {
-        std::string_view id;
-        const RecordView* view = nullptr;
-    };
-    Slot& slot_of(std::string_view id) { return const_cast<Slot&>(std::as_const(*this).slot_of(id)); }
-    const Slot& slot_of(std::string_view id) const {
-        const size_t mask = slots_.size() - 1;
-        size_t i = std::hash<std::string_view>{}(id) & mask;
-        while (slots_[i].view && slots_[i].id != id) i = (i + 1) & mask;
-        return slots_[i];
-    }
-
     bool all_text_ = true;
-    std::vector<Slot> slots_;
+    dag::NameTable ids_;
+    std::vector<const RecordView*> by_id_;  // by_id_[i]: the record of the i-th id
     std::unordered_map<Value, const RecordView*, ValueHash> general_;
 };
 

@@ -149,7 +149,7 @@ UnnamedName unnamed_name_parts(const Value& antlr_feature, const Value& node_id,
     }
     bool selected = false;
     for (const Value& id : selected_ids) selected = selected || id == node_id;
-    const std::string_view prefix = selected ? "ANONYMOUS" : in_nested_query ? "UNNAMED_FIELD" : "UNNAMED_FEATURE";
+    const std::string_view prefix = selected ? kAnonymousPrefix : in_nested_query ? kUnnamedFieldPrefix : kUnnamedFeaturePrefix;
     return UnnamedName{prefix, std::move(hash_part)};
 }
 

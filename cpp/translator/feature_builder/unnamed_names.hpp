@@ -40,10 +40,17 @@ std::string create_unnamed_name(const Value& antlr_feature, const ValueList& sel
 std::string create_unnamed_name(const Value& antlr_feature, const Value& node_id, bool is_extract,
                                 bool in_nested_query, const ValueList& selected_ids, const ParsedRecordIndex& index);
 
+// The prefixes of generated names: a feature of the query, a field of a
+// nested query, and a selected expression without a name.
+inline constexpr std::string_view kUnnamedFeaturePrefix = "UNNAMED_FEATURE";
+inline constexpr std::string_view kUnnamedFieldPrefix = "UNNAMED_FIELD";
+inline constexpr std::string_view kAnonymousPrefix = "ANONYMOUS";
+inline constexpr std::string_view kUnnamedPrefixes[] = {kUnnamedFeaturePrefix, kUnnamedFieldPrefix, kAnonymousPrefix};
+
 // Such a name in its two parts: the name is `prefix` + "_" + `hash`. A
 // caller that may drop the name can look at the parts without making it.
 struct UnnamedName {
-    std::string_view prefix;  // "ANONYMOUS", "UNNAMED_FIELD" or "UNNAMED_FEATURE"
+    std::string_view prefix;  // one of kUnnamedPrefixes
     std::string hash;
 
     std::string text() const;
