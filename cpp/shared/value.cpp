@@ -516,13 +516,7 @@ void Dict::set(Value&& key, Value value) {
     append(std::move(key), std::move(value), hash);
 }
 
-Value& Dict::put(const Value& key, Value value) {
-    std::optional<size_t> hash;
-    size_t i = find(key, &hash);
-    if (i != npos) return items_[i].second = std::move(value);
-    append(key, std::move(value), hash);
-    return items_.back().second;
-}
+Value& Dict::put(const Value& key, Value value) { return items_[put_at(key, std::move(value))].second; }
 
 size_t Dict::put_at(const Value& key, Value value) {
     std::optional<size_t> hash;

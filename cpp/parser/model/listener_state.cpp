@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <tuple>
 #include <utility>
 
 #include "parser/model/record_texts.hpp"
@@ -96,10 +97,12 @@ namespace {
 
 // The keys new records are mostly made of, held once for the process.
 const Value* fixed_key(std::string_view key) {
-    static const Value* const kValues[] = {&record_text::function, &record_text::value, &record_text::type,
-                                           &record_text::feature_used, &record_text::context,
-                                           &record_text::quoted, &record_text::namespace_, &record_text::from};
-    static const TextKeys kKeys{"function", "value", "type", "feature_used", "context", "quoted", "namespace", "from"};
+    static const std::array kValues{&record_text::function, &record_text::value,   &record_text::type,
+                                    &record_text::feature_used, &record_text::context, &record_text::quoted,
+                                    &record_text::namespace_, &record_text::from};
+    // The texts of the same keys, in the same places.
+    static const TextKeys kKeys =
+        std::apply([](const auto*... key) { return TextKeys{std::string_view(key->as_str())...}; }, kValues);
     const size_t at = kKeys.index_of(key);
     return at == TextKeys::npos ? nullptr : kValues[at];
 }

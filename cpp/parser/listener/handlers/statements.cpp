@@ -27,7 +27,6 @@ Value list_entry(const Value& dict, const char* key) {
 
 namespace {
 
-constexpr std::string_view kPositionKeys[] = {"start_line", "start_column", "stop_line", "stop_column"};
 const Value* const kPositionKeyValues[] = {&record_text::start_line, &record_text::start_column,
                                            &record_text::stop_line, &record_text::stop_column};
 
@@ -37,8 +36,8 @@ bool holds_position_key(const Dict& record) {
     for (const auto& item : record.items()) {
         if (!item.first.is_text()) continue;
         const std::string& key = item.first.as_str();
-        for (std::string_view name : kPositionKeys)
-            if (key == name) return true;
+        for (const Value* name : kPositionKeyValues)
+            if (key == name->as_str()) return true;
     }
     return false;
 }
