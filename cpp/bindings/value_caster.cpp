@@ -5,7 +5,6 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <new>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -131,21 +130,17 @@ public:
     Memo() = default;
     Memo(const Memo&) = delete;
     Memo& operator=(const Memo&) = delete;
-    ~Memo() {
-        for (size_t i = 0; i < count_; ++i) in_place(i).~Value();
-    }
     const Value* find(PyObject* container) const {
         for (size_t i = 0; i < count_; ++i)
-            if (containers_[i] == container) return &in_place(i);
+            if (containers_[i] == container) return &values_[i];
         if (more_.empty()) return nullptr;
         auto it = more_.find(container);
         return it == more_.end() ? nullptr : &it->second;
     }
     void add(PyObject* container, const Value& value) {
         if (count_ < kInPlace) {
-            // Made on first use: most calls convert no shared container at all.
-            new (storage_ + count_ * sizeof(Value)) Value(value);
-            containers_[count_++] = container;
+            containers_[count_] = container;
+            values_[count_++] = value;
         } else {
             more_.emplace(container, value);
         }
@@ -153,11 +148,8 @@ public:
 
 private:
     static constexpr size_t kInPlace = 8;
-    Value& in_place(size_t i) const {
-        return *std::launder(reinterpret_cast<Value*>(const_cast<unsigned char*>(storage_) + i * sizeof(Value)));
-    }
-    PyObject* containers_[kInPlace];
-    alignas(Value) unsigned char storage_[kInPlace * sizeof(Value)];
+    std::array<PyObject*, kInPlace> containers_{};
+    std::array<Value, kInPlace> values_;
     size_t count_ = 0;
     std::unordered_map<PyObject*, Value> more_;
 };
