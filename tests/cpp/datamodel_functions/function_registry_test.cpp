@@ -270,6 +270,30 @@ TEST_F(FunctionRegistryTest, TheLocalRegistryComesFirstAndLivesAsLongAsTheReques
     EXPECT_EQ(get_function_config("VL.U.F"), nullptr);
 }
 
+TEST_F(FunctionRegistryTest, ResolveGivesTheEntryInForceAndTheBuiltInsOwn) {
+    const std::string builtin = unique("SHADOWED"), other = unique("PLAIN"), missing = unique("MISSING");
+    const ConstFunctionConfigPtr shadowed = global().register_function(config(builtin));
+    const ConstFunctionConfigPtr plain = global().register_function(config(other));
+
+    auto in_global = global().resolve(builtin);
+    EXPECT_EQ(in_global.in_force, shadowed);
+    EXPECT_EQ(in_global.built_in, shadowed);
+
+    auto local = local_function_registry();
+    const ConstFunctionConfigPtr own = local->add_function_as_json(builtin, Value("{}"));
+    // Each answer is what find() gives by default and what the built-ins hold.
+    for (const std::string& name : {builtin, other, missing}) {
+        const auto resolved = local->resolve(name);
+        EXPECT_EQ(resolved.in_force, local->find(name)) << name;
+        EXPECT_EQ(resolved.built_in, global().find(name, false)) << name;
+    }
+    EXPECT_EQ(local->resolve(builtin).in_force, own);
+    EXPECT_EQ(local->resolve(builtin).built_in, shadowed);
+    EXPECT_EQ(local->resolve(other).in_force, plain);
+    EXPECT_EQ(local->resolve(missing).in_force, nullptr);
+    EXPECT_EQ(local->resolve(missing).built_in, nullptr);
+}
+
 TEST_F(FunctionRegistryTest, ConcurrentRequestsKeepTheirOwnUserDefinedFunctions) {
     std::atomic<int> ready{0};
     bool first_sees_second = true, second_sees_first = true;
