@@ -378,7 +378,12 @@ const Value& BinaryExpr::eval(Ctx& c, Value& tmp) const {
 }
 
 void ConcatExpr::write(Ctx& c, std::string& out) const {
-    for (const ExprPtr& item : items) item->write(c, out);
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (const std::string* text = texts[i])
+            out.append(*text);
+        else
+            items[i]->write(c, out);
+    }
 }
 
 const Value& ConcatExpr::eval(Ctx& c, Value& tmp) const {
