@@ -649,6 +649,16 @@ void PyObjectValue::store(const Value& key, const Value& value) {
     obj_[key_form(key)] = held_form(value);
 }
 
+bool PyObjectValue::store_if_absent(const Value& key, const Value& value) {
+    HostLock gil;
+    // The key's host text is found once for the look and the store.
+    py::object k = key_form(key);
+    if (PyDict_GetItemWithError(obj_.ptr(), k.ptr())) return false;
+    if (PyErr_Occurred()) throw py::error_already_set();
+    obj_[k] = held_form(value);
+    return true;
+}
+
 Value PyObjectValue::store_new(const Value& key, Shape shape) {
     HostLock gil;
     py::object fresh = shape == Shape::List ? py::object(py::list()) : py::object(py::dict());
