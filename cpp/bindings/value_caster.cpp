@@ -339,7 +339,12 @@ py::object leaf_to_host(const Value& v) {
         }
         case K::Object: {
             if (auto* p = held_py_object(*v.as_object())) return p->object();
-            if (auto* big = dynamic_cast<BigInteger*>(v.as_object().get())) {
+            // A class check, not a cast: most objects met here are of deep
+            // hierarchies a failed cast walks through, and no class derives
+            // from BigInteger.
+            Object& object = *v.as_object();
+            if (typeid(object) == typeid(BigInteger)) {
+                const auto* big = static_cast<const BigInteger*>(&object);
                 PyObject* number = PyLong_FromString(big->digits().c_str(), nullptr, 10);
                 if (!number) throw py::error_already_set();
                 return py::reinterpret_steal<py::object>(number);
