@@ -567,7 +567,19 @@ py::object held_form(const Value& v) { return v.is_list() || v.is_dict() ? view_
 // The host form of a key of a host map. Text keys (output and level names,
 // reference names) come back request after request: their host texts are
 // made once and carry their hash, so a lookup neither builds nor hashes one.
-py::object key_form(const Value& key) { return key.is_str() ? interned_text(key.as_str()) : from_value(key); }
+py::object key_form(const Value& key) {
+    // A fixed key the engine interned is found by the address of its text,
+    // without hashing the characters: there are few such texts and they
+    // live as long as the process, so the table stays small and never goes
+    // stale. Used under the interpreter lock.
+    if (const std::string* fixed = key.if_interned()) {
+        static auto* by_text = new std::unordered_map<const std::string*, py::object>();
+        auto it = by_text->find(fixed);
+        if (it == by_text->end()) it = by_text->emplace(fixed, interned_text(*fixed)).first;
+        return it->second;
+    }
+    return key.is_str() ? interned_text(key.as_str()) : from_value(key);
+}
 
 }  // namespace
 

@@ -18,8 +18,10 @@ namespace velmora {
 
 namespace {
 
-const Value kMetadata("metadata");
-const Value kNumbering("numbering");
+// Interned: the host map reads them at every output, and an interned key's
+// host text is found without hashing it.
+const Value kMetadata = Value::interned("metadata");
+const Value kNumbering = Value::interned("numbering");
 
 // A map of the output data: the engine's own dict, or a host map changed in
 // place.
