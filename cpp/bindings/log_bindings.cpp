@@ -8,16 +8,30 @@
 namespace velmora::bindings {
 namespace {
 
+const char* method_for(LogLevel level) {
+    switch (level) {
+        case LogLevel::DEBUG: return "debug";
+        case LogLevel::INFO: return "info";
+        case LogLevel::WARNING: return "warning";
+        case LogLevel::ERROR: return "error";
+    }
+    return "info";
+}
+
 // Attribute and key names read for every record, made once: making each
 // from C text at every record costs more than the lookups themselves. Made
 // and read under the interpreter lock; kept for the life of the process.
 struct Names {
     py::str logger{"logger"}, dict{"__dict__"}, bind{"bind"}, cache_own{"_cache_logger_on_first_use"},
         cache{"cache_logger_on_first_use"}, wrapper_own{"_wrapper_class"}, wrapper{"default_wrapper_class"};
-    py::str methods[4]{py::str("debug"), py::str("info"), py::str("warning"), py::str("error")};
+    // By level, in the order of LogLevel.
+    py::str methods[4];
     Names() {
         for (py::str* name : {&logger, &dict, &bind, &cache_own, &cache, &wrapper_own, &wrapper}) intern(*name);
-        for (py::str& name : methods) intern(name);
+        for (int level = 0; level < 4; ++level) {
+            methods[level] = py::str(method_for(static_cast<LogLevel>(level)));
+            intern(methods[level]);
+        }
     }
     static void intern(py::str& name) {
         PyObject* held = name.release().ptr();
@@ -29,16 +43,6 @@ struct Names {
 const Names& names() {
     static const Names* const made = new Names();
     return *made;
-}
-
-const char* method_for(LogLevel level) {
-    switch (level) {
-        case LogLevel::DEBUG: return "debug";
-        case LogLevel::INFO: return "info";
-        case LogLevel::WARNING: return "warning";
-        case LogLevel::ERROR: return "error";
-    }
-    return "info";
 }
 
 // What it takes to see, without assembling a logger, that a structlog lazy
