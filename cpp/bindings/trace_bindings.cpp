@@ -50,8 +50,8 @@ private:
 // is used from its first span on.
 bool tracing_is_off(const py::object& trace) {
     if (std::getenv("OTEL_PYTHON_TRACER_PROVIDER")) return false;
-    // The name is made once: making it from C text at every span costs more
-    // than the lookup itself. Kept for the life of the process, like the module.
+    // Made once, under the lock, and kept for the life of the process. Should
+    // making it fail, every span takes the full road.
     static PyObject* const provider_name = PyUnicode_InternFromString("_TRACER_PROVIDER");
     if (!provider_name) {
         PyErr_Clear();
