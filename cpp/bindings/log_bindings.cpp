@@ -18,6 +18,33 @@ const char* method_for(LogLevel level) {
     return "info";
 }
 
+// Attribute and key names read for every record, made once: making each
+// from C text at every record costs more than the lookups themselves. Made
+// and read under the interpreter lock; kept for the life of the process.
+struct Names {
+    py::str logger{"logger"}, dict{"__dict__"}, bind{"bind"}, cache_own{"_cache_logger_on_first_use"},
+        cache{"cache_logger_on_first_use"}, wrapper_own{"_wrapper_class"}, wrapper{"default_wrapper_class"};
+    // By level, in the order of LogLevel.
+    py::str methods[4];
+    Names() {
+        for (py::str* name : {&logger, &dict, &bind, &cache_own, &cache, &wrapper_own, &wrapper}) intern(*name);
+        for (int level = 0; level < 4; ++level) {
+            methods[level] = py::str(method_for(static_cast<LogLevel>(level)));
+            intern(methods[level]);
+        }
+    }
+    static void intern(py::str& name) {
+        PyObject* held = name.release().ptr();
+        PyUnicode_InternInPlace(&held);
+        name = py::reinterpret_steal<py::str>(held);
+    }
+};
+
+const Names& names() {
+    static const Names* const made = new Names();
+    return *made;
+}
+
 // What it takes to see, without assembling a logger, that a structlog lazy
 // proxy drops a level: its wrapper class (its own, else the configured one)
 // has the no-op in that level's place. Read once; null when this structlog
@@ -51,20 +78,20 @@ const LazyProxyLayout& lazy_proxy_layout() {
 // wrapper class puts the no-op there. Assembling the logger each time
 // (what the proxy does on every call) is the dearest part of a record that
 // is then dropped. Anything unexpected answers false.
-bool dropped_by_lazy_proxy(const py::object& logger, const char* method) {
+bool dropped_by_lazy_proxy(const py::object& logger, LogLevel level) {
     const LazyProxyLayout& layout = lazy_proxy_layout();
     if (!layout.proxy_type || Py_TYPE(logger.ptr()) != reinterpret_cast<PyTypeObject*>(layout.proxy_type)) return false;
     try {
-        py::dict own = logger.attr("__dict__");
-        if (own.contains("bind")) return false;  // caches an assembled logger
-        const py::object cache = own.contains("_cache_logger_on_first_use") ? py::object(own["_cache_logger_on_first_use"])
-                                                                          : py::object(py::none());
+        const Names& n = names();
+        py::dict own = logger.attr(n.dict);
+        if (own.contains(n.bind)) return false;  // caches an assembled logger
+        const py::object cache = own.contains(n.cache_own) ? py::object(own[n.cache_own]) : py::object(py::none());
         const py::handle config(layout.config);
         if (cache.ptr() == Py_True) return false;
-        if (cache.is_none() && py::object(config.attr("cache_logger_on_first_use")).ptr() == Py_True) return false;
-        py::object wrapper = own.contains("_wrapper_class") ? py::object(own["_wrapper_class"]) : py::object(py::none());
-        if (!py::bool_(wrapper)) wrapper = config.attr("default_wrapper_class");
-        PyObject* entry = PyObject_GetAttrString(wrapper.ptr(), method);
+        if (cache.is_none() && py::object(config.attr(n.cache)).ptr() == Py_True) return false;
+        py::object wrapper = own.contains(n.wrapper_own) ? py::object(own[n.wrapper_own]) : py::object(py::none());
+        if (!py::bool_(wrapper)) wrapper = config.attr(n.wrapper);
+        PyObject* entry = PyObject_GetAttr(wrapper.ptr(), n.methods[static_cast<int>(level)].ptr());
         if (!entry) {
             PyErr_Clear();
             return false;
@@ -83,7 +110,10 @@ py::object module_logger(const std::string& name) {
     PyObject* loaded = PyImport_GetModule(py::str(name).ptr());
     if (!loaded && PyErr_Occurred()) PyErr_Clear();
     py::object mod = loaded ? py::reinterpret_steal<py::object>(loaded) : py::object(py::module_::import(name.c_str()));
-    if (py::hasattr(mod, "logger")) return mod.attr("logger");
+    PyObject* logger = PyObject_GetAttr(mod.ptr(), names().logger.ptr());
+    if (logger) return py::reinterpret_steal<py::object>(logger);
+    // As hasattr: any failure to read it counts as no logger.
+    PyErr_Clear();
     return py::object();
 }
 
@@ -96,7 +126,7 @@ void forward(const LogRecord& record) {
     } catch (const py::error_already_set&) {
     }
     if (!logger) logger = py::module_::import("structlog").attr("get_logger")(record.logger);
-    if (dropped_by_lazy_proxy(logger, method_for(record.level))) return;
+    if (dropped_by_lazy_proxy(logger, record.level)) return;
     py::dict kwargs;
     for (const auto& [k, v] : record.fields.as_dict().items()) kwargs[py::str(k.as_str())] = from_value(v);
     if (record.exc_info) kwargs["exc_info"] = py::bool_(true);

@@ -358,7 +358,12 @@ py::object leaf_to_host(const Value& v) {
         }
         case K::Object: {
             if (auto* p = held_py_object(*v.as_object())) return p->object();
-            if (auto* big = dynamic_cast<BigInteger*>(v.as_object().get())) {
+            // A class check, not a cast: most objects met here are of deep
+            // hierarchies a failed cast walks through, and no class derives
+            // from BigInteger.
+            Object& object = *v.as_object();
+            if (typeid(object) == typeid(BigInteger)) {
+                const auto* big = static_cast<const BigInteger*>(&object);
                 PyObject* number = PyLong_FromString(big->digits().c_str(), nullptr, 10);
                 if (!number) throw py::error_already_set();
                 return py::reinterpret_steal<py::object>(number);
@@ -581,7 +586,19 @@ py::object held_form(const Value& v) { return v.is_list() || v.is_dict() ? view_
 // The host form of a key of a host map. Text keys (output and level names,
 // reference names) come back request after request: their host texts are
 // made once and carry their hash, so a lookup neither builds nor hashes one.
-py::object key_form(const Value& key) { return key.is_str() ? interned_text(key.as_str()) : from_value(key); }
+py::object key_form(const Value& key) {
+    // A fixed key the engine interned is found by the address of its text,
+    // without hashing the characters: there are few such texts and they
+    // live as long as the process, so the table stays small and never goes
+    // stale. Used under the interpreter lock.
+    if (const std::string* fixed = key.if_interned()) {
+        static auto* by_text = new std::unordered_map<const std::string*, py::object>();
+        auto it = by_text->find(fixed);
+        if (it == by_text->end()) it = by_text->emplace(fixed, interned_text(*fixed)).first;
+        return it->second;
+    }
+    return key.is_str() ? interned_text(key.as_str()) : from_value(key);
+}
 
 }  // namespace
 
@@ -666,6 +683,16 @@ bool PyObjectValue::plain() const { return PyDict_CheckExact(obj_.ptr()) || PyLi
 void PyObjectValue::store(const Value& key, const Value& value) {
     HostLock gil;
     obj_[key_form(key)] = held_form(value);
+}
+
+bool PyObjectValue::store_if_absent(const Value& key, const Value& value) {
+    HostLock gil;
+    // The key's host text is found once for the look and the store.
+    py::object k = key_form(key);
+    if (PyDict_GetItemWithError(obj_.ptr(), k.ptr())) return false;
+    if (PyErr_Occurred()) throw py::error_already_set();
+    obj_[k] = held_form(value);
+    return true;
 }
 
 Value PyObjectValue::store_new(const Value& key, Shape shape) {

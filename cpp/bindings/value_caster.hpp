@@ -98,6 +98,7 @@ public:
     bool holds(const Value& key, const HostContainer& entry) const override;
     bool plain() const override;
     void store(const Value& key, const Value& value) override;
+    bool store_if_absent(const Value& key, const Value& value) override;
     Value store_new(const Value& key, Shape shape) override;
     void append(const Value& value) override;
     Value snapshot() const override;

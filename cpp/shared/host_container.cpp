@@ -22,6 +22,12 @@ bool HostContainer::holds(const Value& key, const HostContainer& entry) const {
     return lookup(key, found) && host_container_of(found) == &entry;
 }
 
+bool HostContainer::store_if_absent(const Value& key, const Value& value) {
+    if (has(key)) return false;
+    store(key, value);
+    return true;
+}
+
 HostContainer* host_container_of(const Value& v) {
     if (!v.is_object()) return nullptr;
     Object& object = *v.as_object();

@@ -35,6 +35,9 @@ public:
     // Puts `value` under `key` of a map. The value keeps its identity: an
     // engine container goes over as the engine's own, not as a copy.
     virtual void store(const Value& key, const Value& value) = 0;
+    // Puts `value` under `key` of a map when the map has no entry there, as
+    // `has` then `store` would; false, with nothing stored, when it has one.
+    virtual bool store_if_absent(const Value& key, const Value& value);
     // Puts a new empty map (or list) in the host's own form under `key`, and
     // gives it back.
     virtual Value store_new(const Value& key, Shape shape) = 0;

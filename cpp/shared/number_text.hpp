@@ -17,7 +17,7 @@
 
 namespace velmora {
 
-class BigInteger : public Object {
+class BigInteger final : public Object {
 public:
     // `digits`: an optional "-" and decimal digits without leading zeros.
     explicit BigInteger(std::string digits) : digits_(std::move(digits)) {}

@@ -18,8 +18,10 @@ namespace velmora {
 
 namespace {
 
-const Value kMetadata("metadata");
-const Value kNumbering("numbering");
+// Interned: the host map reads them at every output, and an interned key's
+// host text is found without hashing it.
+const Value kMetadata = Value::interned("metadata");
+const Value kNumbering = Value::interned("numbering");
 
 // A map of the output data: the engine's own dict, or a host map changed in
 // place.
@@ -48,6 +50,13 @@ public:
     void store(const Value& key, const Value& value) {
         if (host_) host_->store(key, value);
         else map_.as_dict().set(key, value);
+    }
+    // Stores `value` under `key` when there is no entry there yet.
+    bool store_if_absent(const Value& key, const Value& value) {
+        if (host_) return host_->store_if_absent(key, value);
+        if (contains(key)) return false;
+        map_.as_dict().set(key, value);
+        return true;
     }
     // The entry under `key`, a new empty map or list put there when absent.
     Value entry_or_new(const Value& key, HostContainer::Shape shape) {
@@ -267,7 +276,10 @@ bool add_through(const KeptOutputPath& path, const std::string& output_name, con
     const std::string name = store_output(outputs, output_name, value, mode, path.ns_key);
     // Looked for again after the store, as the general path looks.
     if (path.by_namespace->holds(kMetadata, *path.metadata) && path.metadata->holds(kNumbering, *path.numbering)) {
-        path.numbering->append(Value(path.ns + "." + name));
+        std::string entry;
+        entry.reserve(path.ns.size() + 1 + name.size());
+        entry.append(path.ns).append(1, '.').append(name);
+        path.numbering->append(Value(std::move(entry)));
     } else {
         MapRef outputs_by_namespace = map_of(path.maps[0], "the output data");
         append_numbering_entry(outputs_by_namespace, path.ns, name);
@@ -367,8 +379,7 @@ std::string store_output(MapRef& outputs, const std::string& output_name, const 
         std::string name = output_name;
         // The suffix is drawn again while it would land on an existing
         // output: a CREATE never replaces one.
-        while (outputs.contains(Value(name))) name = output_name + clash_suffix();
-        outputs.store(Value(name), value);
+        while (!outputs.store_if_absent(Value(name), value)) name = output_name + clash_suffix();
         return name;
     }
     const Value name_key(output_name);

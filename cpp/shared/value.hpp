@@ -121,6 +121,12 @@ public:
         if (const InternedText* t = std::get_if<InternedText>(&v_)) return t->text;
         return nullptr;
     }
+    // The process-wide text of an interned str (its address never changes
+    // and is never reused), or null for any other value.
+    const std::string* if_interned() const {
+        const InternedText* t = std::get_if<InternedText>(&v_);
+        return t ? t->text : nullptr;
+    }
     const EnumMember& as_enum() const { return std::get<EnumMember>(v_); }
     ValueList& items() const;  // list or tuple elements
     const std::shared_ptr<Sequence>& sequence() const { return std::get<std::shared_ptr<Sequence>>(v_); }

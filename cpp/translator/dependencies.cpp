@@ -486,7 +486,7 @@ DirectDependencyMemo::Slot& DirectDependencyMemo::slot_of(const Feature* feature
     };
     // At most half full, so that a probe soon meets a free slot.
     if ((used_ + 1) * 2 > slots_.size()) {
-        std::vector<Slot> grown(slots_.empty() ? 256 : slots_.size() * 2);
+        std::vector<Slot> grown(slots_.empty() ? 32 : slots_.size() * 2);
         for (Slot& old : slots_)
             if (old.feature) place(grown, old.feature) = std::move(old);
         slots_ = std::move(grown);
@@ -523,8 +523,9 @@ const std::vector<std::string>& DirectDependencyMemo::keep(std::string_view feat
         if (!param_object(item.second)) return dependencies;
     Entry*& at = slot_of(held.get()).entries[follow ? 1 : 0];
     if (!at) {
-        if (block_used_ == kEntriesPerBlock) {
-            blocks_.push_back(std::make_unique<Entry[]>(kEntriesPerBlock));
+        if (block_used_ == block_size_) {
+            block_size_ = blocks_.empty() ? kFirstBlock : std::min(block_size_ * 2, kLargestBlock);
+            blocks_.push_back(std::make_unique<Entry[]>(block_size_));
             block_used_ = 0;
         }
         at = &blocks_.back()[block_used_++];

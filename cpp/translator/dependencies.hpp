@@ -95,10 +95,14 @@ private:
     std::vector<Slot> slots_;
     size_t used_ = 0;
     // The entries, made in blocks and never moved; an entry for a feature
-    // that changed is written over.
-    static constexpr size_t kEntriesPerBlock = 256;
+    // that changed is written over. The blocks start small and double: a
+    // request of a few features would otherwise make and free hundreds of
+    // entries it never uses, twice per request.
+    static constexpr size_t kFirstBlock = 16;
+    static constexpr size_t kLargestBlock = 256;
     std::vector<std::unique_ptr<Entry[]>> blocks_;
-    size_t block_used_ = kEntriesPerBlock;
+    size_t block_size_ = 0;
+    size_t block_used_ = 0;
     std::vector<Value> held_values_;
 };
 
