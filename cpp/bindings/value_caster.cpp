@@ -230,6 +230,23 @@ bool is_engine_object_class(PyTypeObject* type) {
     return derives_from_bound(type, typeid(Object), object_class);
 }
 
+// A list of texts that only its container holds (a row of values, a list of
+// names), converted in one pass without a nested conversion call: no other
+// path can reach it, so it needs no memo entry, and it holds nothing deeper.
+// False, with nothing done, for any other list.
+bool text_list_of(PyObject* o, Value& out) {
+    if (Py_TYPE(o) != &PyList_Type || Py_REFCNT(o) != 1) return false;
+    const Py_ssize_t n = PyList_GET_SIZE(o);
+    for (Py_ssize_t i = 0; i < n; ++i)
+        if (Py_TYPE(PyList_GET_ITEM(o, i)) != &PyUnicode_Type) return false;
+    ValueList items;
+    items.reserve(static_cast<size_t>(n));
+    // Reading a text's UTF-8 runs no host code: the list cannot change meanwhile.
+    for (Py_ssize_t i = 0; i < n; ++i) items.emplace_back(utf8_of(PyList_GET_ITEM(o, i)));
+    out = Value::list(std::move(items));
+    return true;
+}
+
 Value to_value_memo(py::handle h, Memo& memo) {
     PyObject* o = h.ptr();
     PyTypeObject* type = Py_TYPE(o);
@@ -304,10 +321,12 @@ Value to_value_memo(py::handle h, Memo& memo) {
         // A key's hash may run host code; never read past a list that shrank.
         if (!is_tuple && i >= PyList_GET_SIZE(o)) break;
         PyObject* item = is_tuple ? PyTuple_GET_ITEM(o, i) : PyList_GET_ITEM(o, i);
-        if (Py_TYPE(item) == &PyUnicode_Type)
+        if (Py_TYPE(item) == &PyUnicode_Type) {
             items.emplace_back(utf8_of(item));
-        else
-            items.push_back(to_value_memo(item, memo));
+        } else {
+            Value& slot = items.emplace_back();
+            if (!text_list_of(item, slot)) slot = to_value_memo(item, memo);
+        }
     }
     return out;
 }

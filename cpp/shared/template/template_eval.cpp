@@ -378,7 +378,12 @@ const Value& BinaryExpr::eval(Ctx& c, Value& tmp) const {
 }
 
 void ConcatExpr::write(Ctx& c, std::string& out) const {
-    for (const ExprPtr& item : items) item->write(c, out);
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (const std::string* text = texts[i])
+            out.append(*text);
+        else
+            items[i]->write(c, out);
+    }
 }
 
 const Value& ConcatExpr::eval(Ctx& c, Value& tmp) const {
@@ -557,7 +562,11 @@ void ForStmt::exec(Ctx& c, std::string& out) const {
         if (loop) loop->index0 = i;
         if (name_target && i > 0) {
             frame.vars.erase(frame.vars.begin() + static_cast<std::ptrdiff_t>(own), frame.vars.end());
-            if (loop) frame.vars[0].second = loop_value;
+            // `loop` is rewritten only when the body set that name.
+            if (loop) {
+                Value& held = frame.vars[0].second;
+                if (!(held.is_object() && held.as_object() == loop_value.as_object())) held = loop_value;
+            }
             frame.vars[own - 1].second = items[i];
         } else {
             frame.vars.clear();

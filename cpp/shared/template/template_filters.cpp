@@ -107,6 +107,19 @@ Value filter_length(const Value& v, const ValueList& args, const Dict& kwargs) {
 }
 
 void write_join(std::string& out, const Value& v, const ValueList& args, const Dict& kwargs) {
+    // The common call: a list or tuple joined by a text or by nothing, with
+    // nothing to bind by keyword and no attribute to read.
+    if (kwargs.empty() && args.size() <= 1 && v.is_sequence()) {
+        static const std::string kNoSeparator;
+        if (const std::string* sep = args.empty() ? &kNoSeparator : args[0].if_str()) {
+            const ValueList& items = v.items();
+            for (size_t i = 0; i < items.size(); ++i) {
+                if (i) out += *sep;
+                write_value(out, items[i]);
+            }
+            return;
+        }
+    }
     Args a("join", args, kwargs, {"d", "attribute"});
     ValueList storage;
     const ValueList& items = items_of(v, a.get(1), storage);

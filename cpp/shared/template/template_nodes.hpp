@@ -195,6 +195,9 @@ struct BinaryExpr : Expr {
 
 struct ConcatExpr : Expr {
     std::vector<ExprPtr> items;
+    // For each item, the text it always is (a text constant), else null:
+    // those are appended without evaluating anything.
+    std::vector<const std::string*> texts;
     size_t size_hint = 0;  // the texts of its constants and a few bytes for each other item
     const Value& eval(Ctx& c, Value& tmp) const override;
     void write(Ctx& c, std::string& out) const override;

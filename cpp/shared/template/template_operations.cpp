@@ -219,10 +219,15 @@ const Value* arg_at(const ValueList& args, const Dict& kwargs, size_t i, const c
     return nullptr;
 }
 
-void expect_args(std::string_view method, const ValueList& args, size_t min, size_t max) {
-    if (args.size() < min || args.size() > max)
-        throw TypeError(std::string(method) + "() takes " + (min == max ? "exactly " : "at most ") +
-                        std::to_string(max) + " argument(s) (" + std::to_string(args.size()) + " given)");
+[[noreturn, gnu::noinline, gnu::cold]] void refuse_arg_count(std::string_view method, size_t given, size_t min,
+                                                                   size_t max) {
+    throw TypeError(std::string(method) + "() takes " + (min == max ? "exactly " : "at most ") + std::to_string(max) +
+                    " argument(s) (" + std::to_string(given) + " given)");
+}
+
+// Checked at every method call: the check stays inline, the message out of line.
+inline void expect_args(std::string_view method, const ValueList& args, size_t min, size_t max) {
+    if (args.size() < min || args.size() > max) refuse_arg_count(method, args.size(), min, max);
 }
 
 const std::string& text_arg(const Value& v, std::string_view method) {
@@ -564,11 +569,7 @@ const BuiltinMethods* builtin_methods_of(const Value& v) {
 
 // ---------------------------------------------------------------- output
 
-void write_value(std::string& out, const Value& v) {
-    if (const std::string* s = v.if_str()) {
-        out += *s;
-        return;
-    }
+void write_non_text_value(std::string& out, const Value& v) {
     switch (v.kind()) {
         case K::Str: out += v.as_str(); return;
         case K::Int: {

@@ -561,7 +561,9 @@ private:
         auto node = make_node<ConcatExpr>(line);
         for (const ExprPtr& item : args) {
             const auto* constant = dynamic_cast<const ConstExpr*>(item.get());
-            node->size_hint += constant && constant->constant.is_str() ? constant->constant.as_str().size() : 8;
+            const std::string* text = constant ? constant->constant.if_str() : nullptr;
+            node->texts.push_back(text);
+            node->size_hint += text ? text->size() : 8;
         }
         node->items = std::move(args);
         const int h = height_of(node->items);

@@ -273,7 +273,15 @@ private:
 // ---------------------------------------------------------------- operations
 
 // Appends the value as the host's str() writes it; undefined writes nothing.
-void write_value(std::string& out, const Value& v);
+// Texts, most of what a template writes, are appended here, inline: the
+// other kinds go through the out-of-line writer.
+void write_non_text_value(std::string& out, const Value& v);
+inline void write_value(std::string& out, const Value& v) {
+    if (const std::string* s = v.if_str())
+        out.append(*s);
+    else
+        write_non_text_value(out, v);
+}
 std::string to_text(const Value& v);
 
 Value binary_op(BinOp op, const Value& a, const Value& b);

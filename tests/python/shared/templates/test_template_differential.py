@@ -116,6 +116,7 @@ CONSTRUCT_PARAMS = {
     "pairs": [("k1", 1), ("k2", 2)],
     "nested_pairs": [((1, 2), 3), ((4, 5), 6)],
     "grid": [["a", "b"], ["c"]],
+    "twice": [["a"]] * 2,  # one list reached twice
     "nested": {"inner": {"list": ["first", "second"]}},
     "shadow": {"items": "item-value", "keys": "keys-value"},
     "obj": Described("main", ["i1", "i2"], Described("kid")),
