@@ -328,11 +328,11 @@ private:
         NestingGuard guard(kActivity);
         append_json_break(out_, '{', level + 1);
         out_.append("\"kind\": ", 8);
-        scalar(enum_value(e.kind()));
+        out_ += expr_kind_text(e.kind());
         append_json_break(out_, ',', level + 1);
         out_.append("\"type\": ", 8);
         if (const TypePtr& type = e.type())
-            type_text(*type);
+            type_text(type);
         else
             out_.append("null", 4);
         append_json_break(out_, ',', level + 1);
@@ -361,6 +361,38 @@ private:
         append_json_quoted(out_, type_scratch_);
     }
 
+    // The same for a type held by its owner. Types never change, and a
+    // display writes the few types of its features over and over: the last
+    // ones written are kept with their texts. The entry holds the type, so
+    // its address stays its own while it is kept.
+    void type_text(const TypePtr& t) {
+        for (const TypeText& known : type_texts_)
+            if (known.type == t) {
+                out_ += known.text;
+                return;
+            }
+        const size_t mark = out_.size();
+        type_text(*t);
+        if (type_texts_.size() < kTypeTexts) {
+            type_texts_.push_back({t, out_.substr(mark)});
+        } else {
+            TypeText& slot = type_texts_[next_type_text_++ % kTypeTexts];
+            slot.type = t;
+            slot.text.assign(out_, mark, std::string::npos);
+        }
+    }
+
+    // An expression kind's member as written: each kind's text made once.
+    static const std::string& expr_kind_text(ExpressionTypeEnum kind) {
+        static const std::vector<std::string> texts = [] {
+            std::vector<std::string> out(enum_info<ExpressionTypeEnum>().members.size());
+            for (size_t i = 0; i < out.size(); ++i)
+                append_json_quoted(out[i], enum_value(static_cast<ExpressionTypeEnum>(i)).as_str());
+            return out;
+        }();
+        return texts[static_cast<size_t>(kind)];
+    }
+
     // Writes one field of a feature, read from the object itself.
     using FieldWriter = void (*)(DisplayWriter&, const Feature&, int);
 
@@ -377,7 +409,7 @@ private:
             if (x) append_json_quoted(w.out_, *x);
             else w.out_.append("null", 4);
         } else if constexpr (std::is_same_v<T, TypePtr>) {
-            if (x) w.type_text(*x);
+            if (x) w.type_text(x);
             else w.out_.append("null", 4);
         } else if constexpr (std::is_same_v<T, Value>) {
             w.plain(x, level);
@@ -426,6 +458,25 @@ private:
         return writers;
     }
 
+    // What comes before each field of a feature whose fields are at `level`
+    // (the line break and the key) as one text, for the first levels, where
+    // features are written.
+    static const std::vector<std::string>* feature_field_leads(int level) {
+        constexpr int kLevels = 8;
+        static const std::vector<std::vector<std::string>> leads = [] {
+            std::vector<std::vector<std::string>> out(kLevels + 1);
+            const std::vector<std::string>& keys = sorted_feature_keys();
+            for (int l = 0; l <= kLevels; ++l)
+                for (size_t i = 0; i < keys.size(); ++i) {
+                    std::string& lead = out[static_cast<size_t>(l)].emplace_back();
+                    append_json_break(lead, i ? ',' : '{', l);
+                    lead += keys[i];
+                }
+            return out;
+        }();
+        return level >= 0 && level <= kLevels ? &leads[static_cast<size_t>(level)] : nullptr;
+    }
+
     void feature_map(const Feature& f, int level) {
         NestingGuard guard(kActivity);
         const std::vector<const Member*>& fields = sorted_feature_fields();
@@ -433,9 +484,14 @@ private:
         // A class derived from Feature may read its fields otherwise: only
         // the class itself is read directly.
         const std::vector<FieldWriter>* direct = is_feature(f) ? &feature_field_writers() : nullptr;
+        const std::vector<std::string>* leads = feature_field_leads(level + 1);
         for (size_t i = 0; i < fields.size(); ++i) {
-            append_json_break(out_, i ? ',' : '{', level + 1);
-            out_ += keys[i];
+            if (leads) {
+                out_ += (*leads)[i];
+            } else {
+                append_json_break(out_, i ? ',' : '{', level + 1);
+                out_ += keys[i];
+            }
             if (direct && (*direct)[i]) {
                 (*direct)[i](*this, f, level + 1);
                 continue;
@@ -511,6 +567,13 @@ private:
     std::string& out_;
     JsonPath path_;  // the raw containers open
     std::string type_scratch_;                     // type_text's buffer, kept for its room
+    struct TypeText {
+        TypePtr type;
+        std::string text;  // as written, quoted
+    };
+    static constexpr size_t kTypeTexts = 8;
+    std::vector<TypeText> type_texts_;
+    size_t next_type_text_ = 0;
 };
 
 
