@@ -520,6 +520,15 @@ std::string sorted_pretty_json(const Value& value) {
     return sorted_pretty_json(value, json_object_hook());
 }
 
+void append_sorted_pretty_json(std::string& out, const Value& value) {
+    if (const ObjectJsonWriter writer = installed_object_writer()) {
+        const size_t mark = out.size();
+        if (writer(value, out)) return;
+        out.resize(mark);
+    }
+    out += sorted_pretty_json(value, json_object_hook());
+}
+
 std::string pretty_json(const Value& value) {
     Writer w(json_object_hook(), false);
     w.write(value, 0);

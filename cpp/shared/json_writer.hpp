@@ -122,6 +122,9 @@ std::string json_float_text(double d);
 std::string sorted_pretty_json(const Value& value);
 std::string sorted_pretty_json(const Value& value, const JsonObjectHook& hook);
 
+// Appends what sorted_pretty_json(value) returns to `out`.
+void append_sorted_pretty_json(std::string& out, const Value& value);
+
 // The same layout with map members in their stored order, as the request
 // dumps write their files.
 std::string pretty_json(const Value& value);

@@ -1,5 +1,6 @@
 // Rendering: evaluation of the compiled tree against one rendering's state.
 #include <optional>
+#include <typeinfo>
 
 #include "shared/errors.hpp"
 #include "shared/members.hpp"
@@ -286,6 +287,30 @@ const Value& CallExpr::eval(Ctx& c, Value& tmp) const {
     CallKeywords kw(args);
     tmp = call_value(fn, args.evaluate(c, storage.list(), kw.sink()), kw.get());
     return tmp;
+}
+
+void CallExpr::write(Ctx& c, std::string& out) const {
+    Value ctmp;
+    const Value& fn = callee->eval(c, ctmp);
+    ArgumentList storage(c.state);
+    CallKeywords kw(args);
+    const ValueList& call_args = args.evaluate(c, storage.list(), kw.sink());
+    // A function that writes its result itself does so straight into the
+    // output; what a failing call wrote is taken back.
+    if (fn.is_object() && &typeid(*fn.as_object()) == &typeid(Callable)) {
+        const auto& f = static_cast<const Callable&>(*fn.as_object());
+        if (f.writes()) {
+            const size_t mark = out.size();
+            try {
+                f.write(call_args, kw.get(), out);
+            } catch (...) {
+                out.resize(mark);
+                throw;
+            }
+            return;
+        }
+    }
+    write_value(out, call_value(fn, call_args, kw.get()));
 }
 
 const Value& MethodCallExpr::eval(Ctx& c, Value& tmp) const {
