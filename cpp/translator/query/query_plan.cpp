@@ -56,12 +56,28 @@ const MemberTable& QueryPlanStage::member_table() {
 
 namespace {
 
+// Whether py_repr_string writes the text as it is between single quotes:
+// printable ASCII without a single quote or a backslash, as names mostly are.
+bool repr_as_is(std::string_view text) {
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c > 0x7e || c == '\'' || c == '\\') return false;
+    }
+    return true;
+}
+
 // What py_repr writes for the list of the names, without making the list.
 void append_names_repr(std::string& out, const std::vector<std::string>& names) {
     out += '[';
     for (size_t i = 0; i < names.size(); ++i) {
-        if (i) out += ", ";
-        out += py_repr_string(names[i]);
+        if (i) out.append(", ", 2);
+        if (repr_as_is(names[i])) {
+            out += '\'';
+            out += names[i];
+            out += '\'';
+        } else {
+            out += py_repr_string(names[i]);
+        }
     }
     out += ']';
 }
