@@ -330,7 +330,9 @@ const Value& MethodCallExpr::call_on(Ctx& c, const Value& obj, Value& tmp) const
         Object& o = *obj.as_object();
         if (const MemberTable* table = o.members()) {
             if (const Member* m = cached_member(cache, *table, name)) {
-                tmp = m->call(o, args.evaluate(c, storage, kw.sink()), kw.get());
+                // Arguments computed into the call's own list are bound there.
+                const ValueList& given = args.evaluate(c, storage, kw.sink());
+                tmp = &given == &storage ? m->call_with(o, storage, kw.get()) : m->call(o, given, kw.get());
                 return tmp;
             }
         }
