@@ -302,9 +302,8 @@ private:
     void object(const Value& v, int level) {
         const Object& obj = *v.as_object();
         // A feature is told first: the cast that would refuse it as an
-        // expression costs more than writing most of its fields.
-        // The usual classes are read in place: `v` holds the object while it
-        // is written.
+        // expression costs more than writing most of its fields. The usual
+        // classes are read in place: `v` holds the object while it is written.
         ExprPtr expr_held;
         FeaturePtr feature_held;
         const Expr* expr = nullptr;
@@ -623,8 +622,9 @@ private:
                     v, level, false, [this](const Value& item, int l) { plain(item, l); },
                     [&] { general(converting([&] { return plain_model_value(v); }), level); });
             case Value::Kind::Object: {
-                // A feature's type, the most common object here, is told
-                // before the casts that would refuse it as an expression.
+                // The usual expressions are told by their exact class, and a
+                // feature's type, the most common object here, before the
+                // casts that would refuse it as an expression.
                 const Object& obj = *v.as_object();
                 if (const Expr* e = common_expr(obj)) return expr_map(*e, level);
                 if (const Type* t = type_of_object(obj)) return type_text(*t);
