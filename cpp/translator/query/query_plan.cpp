@@ -85,7 +85,15 @@ void append_names_repr(std::string& out, const std::vector<std::string>& names) 
 }  // namespace
 
 std::string QueryPlanStage::str() const {
-    std::string out = "layer=" + std::to_string(layer) + " layer_functions=";
+    // Room for the whole text, so that it is not copied as it grows.
+    size_t room = 192;
+    for (const auto* names : {&layer_functions, &fields_or_features_to_compute, &fields_or_features_to_report})
+        for (const std::string& name : *names) room += name.size() + 4;
+    std::string out;
+    out.reserve(room);
+    out += "layer=";
+    out += std::to_string(layer);
+    out += " layer_functions=";
     append_names_repr(out, layer_functions);
     out += " cte_type=";
     out += enum_debug_form(enum_value(cte_type).as_enum());
