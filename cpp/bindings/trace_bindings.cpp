@@ -50,7 +50,9 @@ private:
 // is used from its first span on.
 bool tracing_is_off(const py::object& trace) {
     if (std::getenv("OTEL_PYTHON_TRACER_PROVIDER")) return false;
-    PyObject* provider = PyObject_GetAttrString(trace.ptr(), "_TRACER_PROVIDER");
+    // Made once, under the lock, and kept for the life of the process.
+    static PyObject* const provider_name = PyUnicode_InternFromString("_TRACER_PROVIDER");
+    PyObject* provider = PyObject_GetAttr(trace.ptr(), provider_name);
     if (!provider) {
         PyErr_Clear();  // an API without this global: always take the full road
         return false;

@@ -221,6 +221,86 @@ uint64_t selection_key(bool is_leaf, int32_t type_or_rule) {
     return (uint64_t{is_leaf} << 32) | static_cast<uint32_t>(type_or_rule);
 }
 
+// The names a parse's tree can take from the grammar, numbered once per
+// process: "Terminal", "Error", then each class's name slots (its key, its
+// accessors', its labels'), a text met before keeping its first number.
+struct GrammarNames {
+    static constexpr uint32_t kTerminal = 0;
+    static constexpr uint32_t kError = 1;
+    std::vector<std::string_view> texts;  // by number; views of the class tables
+    std::vector<uint32_t> first_slot;     // by class entry
+    std::vector<uint32_t> number_of_slot;  // by slot
+};
+
+const GrammarNames& grammar_names() {
+    static const GrammarNames names = [] {
+        GrammarNames out;
+        std::unordered_map<std::string_view, uint32_t> numbers;
+        auto number = [&](std::string_view text) {
+            auto [it, fresh] = numbers.emplace(text, static_cast<uint32_t>(out.texts.size()));
+            if (fresh) out.texts.push_back(text);
+            return it->second;
+        };
+        number("Terminal");
+        number("Error");
+        for (const ns::ContextClass& cls : ns::context_classes()) {
+            out.first_slot.push_back(static_cast<uint32_t>(out.number_of_slot.size()));
+            out.number_of_slot.push_back(number(cls.key));
+            for (const ns::ContextMember& m : cls.accessors) out.number_of_slot.push_back(number(m.name));
+            for (const ns::ContextMember& m : cls.labels) out.number_of_slot.push_back(number(m.name));
+        }
+        return out;
+    }();
+    return names;
+}
+
+// Per grammar name, its index in the tree being assembled (kNoNode while the
+// tree has not used it). A tree uses a few dozen of the grammar's names:
+// the table is borrowed from a pool and only the entries set are reset.
+class TreeNameIndexes {
+public:
+    TreeNameIndexes() {
+        {
+            std::lock_guard lock(pool_mutex());
+            if (!pool().empty()) {
+                table_ = std::move(pool().back());
+                pool().pop_back();
+            }
+        }
+        if (table_.empty()) table_.assign(grammar_names().texts.size(), kNoNode);
+    }
+    ~TreeNameIndexes() {
+        for (uint32_t number : set_) table_[number] = kNoNode;
+        std::lock_guard lock(pool_mutex());
+        pool().push_back(std::move(table_));
+    }
+    TreeNameIndexes(const TreeNameIndexes&) = delete;
+    TreeNameIndexes& operator=(const TreeNameIndexes&) = delete;
+
+    // The tree's index of grammar name `number`, added to the tree on first use.
+    uint32_t index(ParseTreeBuilder& builder, uint32_t number) {
+        uint32_t& index = table_[number];
+        if (index == kNoNode) {
+            index = builder.add_name(grammar_names().texts[number]);
+            set_.push_back(number);
+        }
+        return index;
+    }
+
+private:
+    static std::mutex& pool_mutex() {
+        static std::mutex* mutex = new std::mutex();  // used by trees freed at exit
+        return *mutex;
+    }
+    static std::vector<std::vector<uint32_t>>& pool() {
+        static auto* tables = new std::vector<std::vector<uint32_t>>();
+        return *tables;
+    }
+
+    std::vector<uint32_t> table_;
+    std::vector<uint32_t> set_;
+};
+
 // The tree of a parse, read straight from its compact data: no record is
 // written out, no id read back, and each class and member name is looked up
 // once per tree. Nodes are added in entry order; a node's links and members
@@ -230,10 +310,9 @@ class TreeAssembly {
 public:
     using Data = ns::ParseTreeData;
 
-    TreeAssembly() : classes_(ns::context_classes()), orders_(member_orders()) {
-        classes_met_.assign(classes_.size(), kNoNode);
-        terminal_name_ = builder_.intern("Terminal");
-        error_name_ = builder_.intern("Error");
+    TreeAssembly() : classes_(ns::context_classes()), orders_(member_orders()), grammar_(grammar_names()) {
+        terminal_name_ = names_.index(builder_, GrammarNames::kTerminal);
+        error_name_ = names_.index(builder_, GrammarNames::kError);
     }
 
     void reserve(size_t nodes, size_t label_values) { builder_.reserve(nodes, nodes, nodes, nodes + label_values); }
@@ -247,7 +326,7 @@ public:
         if (node.kind == ns::NodeKind::Terminal) class_name = terminal_name_;
         else if (node.kind == ns::NodeKind::Error) class_name = error_name_;
         else if (class_index < 0) class_name = builder_.intern(data.class_name(i));
-        else class_name = name_in(slots_of(static_cast<uint32_t>(class_index)), classes_[static_cast<size_t>(class_index)].key);
+        else class_name = name_in(slots_of(static_cast<uint32_t>(class_index)));
         builder_.add(node_kind(node.kind), class_name);
         builder_.set_rule_index(i, node.rule_index);
     }
@@ -303,7 +382,7 @@ public:
                 found = found_.data();
                 found_count = found_.size();
             }
-            builder_.add_member(i, name_in(accessor_slots + k, accessor.name), MemberSource::Accessor, is_vector, is_terminal, found, found_count);
+            builder_.add_member(i, name_in(accessor_slots + k), MemberSource::Accessor, is_vector, is_terminal, found, found_count);
         }
         // Every label that is set, empty or not.
         if (node.labels == Data::kNone) return;
@@ -312,7 +391,7 @@ public:
             const uint32_t count = data.label_values[offset];
             if (count == Data::kNone) continue;
             const ns::ContextMember& label = cls.labels[k];
-            builder_.add_member(i, name_in(label_slots + k, label.name), MemberSource::Label, label.kind == ns::MemberKind::RuleList,
+            builder_.add_member(i, name_in(label_slots + k), MemberSource::Label, label.kind == ns::MemberKind::RuleList,
                                 label.kind == ns::MemberKind::Token, &data.label_values[offset + 1], count);
         }
     }
@@ -343,30 +422,17 @@ public:
 
 private:
     // The first of a class's name slots: its own name, then its accessors'
-    // and its labels'. A tree meets few of the grammar's classes, so a class
-    // has slots once met.
-    uint32_t slots_of(uint32_t class_index) {
-        uint32_t& first = classes_met_[class_index];
-        if (first == kNoNode) {
-            const ns::ContextClass& cls = classes_[class_index];
-            first = static_cast<uint32_t>(names_.size());
-            names_.resize(names_.size() + 1 + cls.accessors.size() + cls.labels.size(), kNoNode);
-        }
-        return first;
-    }
+    // and its labels'.
+    uint32_t slots_of(uint32_t class_index) const { return grammar_.first_slot[class_index]; }
 
-    // A class or member name, interned the first time this tree uses it.
-    uint32_t name_in(uint32_t slot, std::string_view name) {
-        uint32_t& interned = names_[slot];
-        if (interned == kNoNode) interned = builder_.intern(name);
-        return interned;
-    }
+    // The tree's index of the name in a slot, added the first time this tree uses it.
+    uint32_t name_in(uint32_t slot) { return names_.index(builder_, grammar_.number_of_slot[slot]); }
 
     std::span<const ns::ContextClass> classes_;
     const std::vector<MemberOrder>& orders_;
+    const GrammarNames& grammar_;
     ParseTreeBuilder builder_;
-    std::vector<uint32_t> classes_met_;  // by class entry: its first name slot, or kNoNode
-    std::vector<uint32_t> names_;  // interned names by slot; kNoNode until first needed
+    TreeNameIndexes names_;
     uint32_t terminal_name_ = 0;
     uint32_t error_name_ = 0;
     std::vector<uint32_t> children_;

@@ -248,6 +248,12 @@ uint32_t ParseTreeBuilder::intern(std::string_view name) {
     return index;
 }
 
+uint32_t ParseTreeBuilder::add_name(std::string_view name) {
+    std::vector<std::string>& names = open_ != nullptr ? open_->names_ : names_;
+    names.emplace_back(name);
+    return static_cast<uint32_t>(names.size() - 1);
+}
+
 uint32_t ParseTreeBuilder::add(NodeKind kind, std::string id, std::string_view class_name) {
     return add(kind, std::move(id), intern(class_name));
 }

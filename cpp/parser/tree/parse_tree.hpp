@@ -263,6 +263,10 @@ public:
     void reserve(size_t nodes, size_t links = 0, size_t members = 0, size_t targets = 0);
     // The index of a class or member name in the tree's name table.
     uint32_t intern(std::string_view name);
+    // Appends a name to the table without looking for it, for a caller that
+    // remembers the names it added: a text also given to intern has two
+    // indexes then, which readers never compare.
+    uint32_t add_name(std::string_view name);
     // Adds a node and returns its index. A later node with an id already
     // given replaces the earlier one in the node map.
     uint32_t add(NodeKind kind, std::string id, std::string_view class_name);

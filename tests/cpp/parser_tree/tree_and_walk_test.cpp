@@ -226,6 +226,19 @@ std::string long_text(bool faulty_end) {
     return text;
 }
 
+// Trees share how they look up the grammar's names: a tree between two parses
+// of one text, using other classes and members, leaves the second as the first.
+TEST(NativeTree, SuccessiveTreesNameTheirNodesAndMembersAfresh) {
+    const std::string first = dump(*run_native_parse("A + 12 * B", "expression", false).tree());
+    auto other = run_native_parse("SELECT X FROM T WHERE Y IN (1, 2) ORDER BY X DESC", "multiStatement", false).tree();
+    ParseNode spec = first_of_class(*other, "QuerySpecification");
+    ASSERT_TRUE(spec);
+    EXPECT_EQ(spec.get("where").text(), "YIN(1,2)");
+    EXPECT_EQ(other->root().class_name(), "MultiStatement");
+    EXPECT_EQ(dump(*run_native_parse("A + 12 * B", "expression", false).tree()), first);
+    EXPECT_NE(first.find(" ArithmeticBinary "), std::string::npos);
+}
+
 TEST(NativeTree, ALongTextsTreeAssembledWhileItIsParsedIsTheTreeOfItsRecords) {
     for (bool faulty : {false, true}) {
         NativeParse parse = run_native_parse(long_text(faulty), "multiStatement", false);
