@@ -132,7 +132,8 @@ void bind(py::module_& core) {
     // callable, for the template benchmark.
     m.def("_pprint_template_function", [] {
         return Value(std::static_pointer_cast<Object>(std::make_shared<Callable>(
-            "pprint", [](const ValueList& args, const Dict&) { return Value(pprint(args.at(0), true).value_or("")); })));
+            "pprint", [](const ValueList& args, const Dict&) { return Value(pprint(args.at(0), true).value_or("")); },
+            [](const ValueList& args, const Dict&, std::string& out) { append_sorted_pretty_json(out, args.at(0)); })));
     });
     m.def(
         "custom_base_encode",

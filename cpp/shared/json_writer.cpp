@@ -520,6 +520,15 @@ std::string sorted_pretty_json(const Value& value) {
     return sorted_pretty_json(value, json_object_hook());
 }
 
+void append_sorted_pretty_json(std::string& out, const Value& value) {
+    if (const ObjectJsonWriter writer = installed_object_writer()) {
+        const size_t mark = out.size();
+        if (writer(value, out)) return;
+        out.resize(mark);
+    }
+    out += sorted_pretty_json(value, json_object_hook());
+}
+
 std::string pretty_json(const Value& value) {
     Writer w(json_object_hook(), false);
     w.write(value, 0);
@@ -548,16 +557,24 @@ void append_json_int(std::string& out, int64_t i) {
 }
 
 void JsonPath::enter(const void* id) {
-    const auto scanned = active_.begin() + static_cast<std::ptrdiff_t>(std::min(active_.size(), kScannedLevels));
-    bool seen = std::find(active_.begin(), scanned, id) != scanned;
-    if (!seen && active_.size() >= kScannedLevels) seen = !deep_active_.insert(id).second;
-    if (seen) throw ValueError("Circular reference detected");
-    active_.push_back(id);
+    const size_t scanned = std::min(depth_, kScannedLevels);
+    if (std::find(scanned_, scanned_ + scanned, id) != scanned_ + scanned)
+        throw ValueError("Circular reference detected");
+    if (depth_ < kScannedLevels) {
+        scanned_[depth_++] = id;
+        return;
+    }
+    if (!deep_active_.insert(id).second) throw ValueError("Circular reference detected");
+    deeper_.push_back(id);
+    ++depth_;
 }
 
 void JsonPath::leave() {
-    if (active_.size() > kScannedLevels) deep_active_.erase(active_.back());
-    active_.pop_back();
+    if (depth_ > kScannedLevels) {
+        deep_active_.erase(deeper_.back());
+        deeper_.pop_back();
+    }
+    --depth_;
 }
 
 std::string json_float_text(double d) { return float_text(d); }

@@ -56,8 +56,12 @@ public:
 
 private:
     static constexpr size_t kScannedLevels = 32;
-    std::vector<const void*> active_;
-    std::unordered_set<const void*> deep_active_;  // active_ past kScannedLevels
+    // The first levels in place: a writer is made for each text it writes,
+    // and most texts are a few levels deep.
+    const void* scanned_[kScannedLevels];
+    size_t depth_ = 0;
+    std::vector<const void*> deeper_;              // the levels past kScannedLevels, in order
+    std::unordered_set<const void*> deep_active_;  // the same, to search
 };
 
 // Appends the decimal digits of `i`, without a string of their own.
@@ -121,6 +125,9 @@ std::string json_float_text(double d);
 // writes objects through the installed object writer when there is one.
 std::string sorted_pretty_json(const Value& value);
 std::string sorted_pretty_json(const Value& value, const JsonObjectHook& hook);
+
+// Appends what sorted_pretty_json(value) returns to `out`.
+void append_sorted_pretty_json(std::string& out, const Value& value);
 
 // The same layout with map members in their stored order, as the request
 // dumps write their files.

@@ -144,6 +144,24 @@ Value Member::call(Object& self, const ValueList& args, const Dict& kwargs) cons
     return body_(self, bound);
 }
 
+Value Member::call_with(Object& self, ValueList& args, const Dict& kwargs) const {
+    if (kind_ == MemberKind::Method && kwargs.empty() && args.size() <= params_.size()) {
+        // Bound as bind() binds them when each argument meets a positional
+        // parameter and every parameter left has a default; anything else
+        // (and each refusal) takes the general binding.
+        bool positional_only = true;
+        for (size_t i = 0; i < params_.size() && positional_only; ++i) {
+            const Param& p = params_[i];
+            positional_only = !p.rest && (i < args.size() ? !p.keyword_only : p.default_value.has_value());
+        }
+        if (positional_only) {
+            for (size_t i = args.size(); i < params_.size(); ++i) args.push_back(*params_[i].default_value);
+            return body_(self, args);
+        }
+    }
+    return call(self, args, kwargs);
+}
+
 // ------------------------------------------------------------------ MemberTable
 
 MemberTableBuilderBase::MemberTableBuilderBase(std::string class_name, const MemberTable* base)

@@ -101,6 +101,10 @@ public:
     // Calls a method with the arguments bound to its parameters; for an
     // attribute, calls the attribute's value.
     Value call(Object& self, const ValueList& args, const Dict& kwargs) const;
+    // The same with `args` a list of the caller's own, which the call may
+    // change: positional arguments alone are bound in it, without a list of
+    // the call's own.
+    Value call_with(Object& self, ValueList& args, const Dict& kwargs) const;
     // The arguments bound to the parameters, defaults filled in.
     ValueList bind(const ValueList& args, const Dict& kwargs) const;
 

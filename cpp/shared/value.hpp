@@ -435,15 +435,23 @@ public:
 class Callable : public Object {
 public:
     using Fn = std::function<Value(const ValueList&, const Dict&)>;
-    Callable(std::string name, Fn fn) : name_(std::move(name)), fn_(std::move(fn)) {}
+    // Appends to `out` the text of what `fn` returns, as a template writes a
+    // value, without the value: for functions whose result is a long text
+    // made only to be written into a template's output.
+    using WriteFn = std::function<void(const ValueList&, const Dict&, std::string& out)>;
+    Callable(std::string name, Fn fn, WriteFn write = nullptr)
+        : name_(std::move(name)), fn_(std::move(fn)), write_(std::move(write)) {}
     std::string type_name() const override { return "function"; }
     std::string repr() const override { return "<function " + name_ + ">"; }
     Value call(const ValueList& args, const Dict& kwargs) const override { return fn_(args, kwargs); }
     const std::string& name() const { return name_; }
+    bool writes() const { return static_cast<bool>(write_); }
+    void write(const ValueList& args, const Dict& kwargs, std::string& out) const { write_(args, kwargs, out); }
 
 private:
     std::string name_;
     Fn fn_;
+    WriteFn write_;
 };
 
 // Builds a dict from key/value pairs, keeping their order.

@@ -334,8 +334,10 @@ Value values_of(const LocalFeatures& lf) {
     return out;
 }
 
-Value get_of(const LocalFeatures& lf, const std::string& name, const Value& fallback) {
-    const Value* v = lf.features()->get(Value(name));
+// The name is borrowed from the argument: templates call this for each
+// feature they show.
+Value get_of(const LocalFeatures& lf, std::string_view name, const Value& fallback) {
+    const Value* v = lf.features()->get_text(name);
     return v ? *v : fallback;
 }
 

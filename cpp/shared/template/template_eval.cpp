@@ -1,5 +1,6 @@
 // Rendering: evaluation of the compiled tree against one rendering's state.
 #include <optional>
+#include <typeinfo>
 
 #include "shared/errors.hpp"
 #include "shared/members.hpp"
@@ -288,6 +289,30 @@ const Value& CallExpr::eval(Ctx& c, Value& tmp) const {
     return tmp;
 }
 
+void CallExpr::write(Ctx& c, std::string& out) const {
+    Value ctmp;
+    const Value& fn = callee->eval(c, ctmp);
+    ArgumentList storage(c.state);
+    CallKeywords kw(args);
+    const ValueList& call_args = args.evaluate(c, storage.list(), kw.sink());
+    // A function that writes its result itself does so straight into the
+    // output; what a failing call wrote is taken back.
+    if (fn.is_object() && &typeid(*fn.as_object()) == &typeid(Callable)) {
+        const auto& f = static_cast<const Callable&>(*fn.as_object());
+        if (f.writes()) {
+            const size_t mark = out.size();
+            try {
+                f.write(call_args, kw.get(), out);
+            } catch (...) {
+                out.resize(mark);
+                throw;
+            }
+            return;
+        }
+    }
+    write_value(out, call_value(fn, call_args, kw.get()));
+}
+
 const Value& MethodCallExpr::eval(Ctx& c, Value& tmp) const {
     Value otmp;
     const Value& obj = object->eval(c, otmp);
@@ -305,7 +330,9 @@ const Value& MethodCallExpr::call_on(Ctx& c, const Value& obj, Value& tmp) const
         Object& o = *obj.as_object();
         if (const MemberTable* table = o.members()) {
             if (const Member* m = cached_member(cache, *table, name)) {
-                tmp = m->call(o, args.evaluate(c, storage, kw.sink()), kw.get());
+                // Arguments computed into the call's own list are bound there.
+                const ValueList& given = args.evaluate(c, storage, kw.sink());
+                tmp = &given == &storage ? m->call_with(o, storage, kw.get()) : m->call(o, given, kw.get());
                 return tmp;
             }
         }

@@ -143,6 +143,7 @@ struct CallExpr : Expr {
     ExprPtr callee;
     CallArgs args;
     const Value& eval(Ctx& c, Value& tmp) const override;
+    void write(Ctx& c, std::string& out) const override;
 };
 
 // obj.name(...): calls the method without materialising a bound method.

@@ -58,6 +58,16 @@ private:
     const JsonObjectHook& base_;
 };
 
+template <class T>
+struct is_optional_enum : std::false_type {};
+template <class E>
+struct is_optional_enum<std::optional<E>> : std::is_enum<E> {};
+
+template <class T>
+struct is_vector : std::false_type {};
+template <class T>
+struct is_vector<std::vector<T>> : std::true_type {};
+
 // A conversion to plain data failed: the object being written is written by
 // its hook's conversion instead, as the general writer would.
 struct ConversionFailed {};
@@ -71,14 +81,18 @@ auto converting(F&& step) -> decltype(step()) {
     }
 }
 
-// Whether the object is an expression of one of the classes most
-// expressions are, told by its exact class. The engine is one library, so
+// The expression the object is when it is of one of the classes most
+// expressions are, told by its exact class and read in place (no counted
+// reference taken); null for any other object. The engine is one library, so
 // each of its classes has one type_info object and addresses are compared
 // (a class only told apart by name takes the general casts instead).
-bool is_common_expr(const Object& obj) {
+const Expr* common_expr(const Object& obj) {
     const std::type_info* type = &typeid(obj);
-    return type == &typeid(IdentifierExpr) || type == &typeid(LiteralExpr) || type == &typeid(ArrayExpr) ||
-           type == &typeid(EmptyExpr);
+    if (type == &typeid(IdentifierExpr)) return &static_cast<const IdentifierExpr&>(obj);
+    if (type == &typeid(LiteralExpr)) return &static_cast<const LiteralExpr&>(obj);
+    if (type == &typeid(ArrayExpr)) return &static_cast<const ArrayExpr&>(obj);
+    if (type == &typeid(EmptyExpr)) return &static_cast<const EmptyExpr&>(obj);
+    return nullptr;
 }
 
 bool is_feature(const Object& obj) { return &typeid(obj) == &typeid(Feature); }
@@ -288,17 +302,20 @@ private:
     void object(const Value& v, int level) {
         const Object& obj = *v.as_object();
         // A feature is told first: the cast that would refuse it as an
-        // expression costs more than writing most of its fields.
+        // expression costs more than writing most of its fields. The usual
+        // classes are read in place: `v` holds the object while it is written.
         ExprPtr expr_held;
         FeaturePtr feature_held;
+        const Expr* expr = nullptr;
+        const Feature* feature = nullptr;
         if (is_feature(obj)) {
-            feature_held = feature_of_value(v);
-        } else {
+            feature = &static_cast<const Feature&>(obj);
+        } else if (!(expr = common_expr(obj))) {
             expr_held = expr_of_value(v);
             if (!expr_held) feature_held = feature_of_value(v);
+            expr = expr_held.get();
+            feature = feature_held.get();
         }
-        const Expr* expr = expr_held.get();
-        const Feature* feature = feature_held.get();
         if (!expr && !feature) {
             if (auto digits = hook_.integer_text(obj)) {
                 out_ += *digits;
@@ -326,17 +343,25 @@ private:
     // An expression's to_dict: {"kind", "type", "value"}.
     void expr_map(const Expr& e, int level) {
         NestingGuard guard(kActivity);
-        append_json_break(out_, '{', level + 1);
-        out_.append("\"kind\": ", 8);
-        scalar(enum_value(e.kind()));
-        append_json_break(out_, ',', level + 1);
-        out_.append("\"type\": ", 8);
+        if (const ExprLeads* leads = expr_leads(level + 1)) {
+            out_ += leads->head[static_cast<size_t>(e.kind())];
+        } else {
+            append_json_break(out_, '{', level + 1);
+            out_.append("\"kind\": ", 8);
+            out_ += expr_kind_text(e.kind());
+            append_json_break(out_, ',', level + 1);
+            out_.append("\"type\": ", 8);
+        }
         if (const TypePtr& type = e.type())
-            type_text(*type);
+            type_text(type);
         else
             out_.append("null", 4);
-        append_json_break(out_, ',', level + 1);
-        out_.append("\"value\": ", 9);
+        if (const ExprLeads* leads = expr_leads(level + 1)) {
+            out_ += leads->value;
+        } else {
+            append_json_break(out_, ',', level + 1);
+            out_.append("\"value\": ", 9);
+        }
         plain(e.value(), level + 1);
         newline(level);
         out_ += '}';
@@ -361,6 +386,67 @@ private:
         append_json_quoted(out_, type_scratch_);
     }
 
+    // The same for a type held by its owner. Types never change, and a
+    // display writes the few types of its features over and over: the last
+    // ones written are kept with their texts. The entry holds the type, so
+    // its address stays its own while it is kept.
+    void type_text(const TypePtr& t) {
+        for (const TypeText& known : type_texts_)
+            if (known.type == t) {
+                out_ += known.text;
+                return;
+            }
+        const size_t mark = out_.size();
+        type_text(*t);
+        if (type_texts_.size() < kTypeTexts) {
+            type_texts_.push_back({t, out_.substr(mark)});
+        } else {
+            TypeText& slot = type_texts_[next_type_text_++ % kTypeTexts];
+            slot.type = t;
+            slot.text.assign(out_, mark, std::string::npos);
+        }
+    }
+
+    // An expression's map up to its type's value, for each kind, and the
+    // lead of its value, with the members at `level`: for the first levels.
+    struct ExprLeads {
+        std::vector<std::string> head;
+        std::string value;
+    };
+    static const ExprLeads* expr_leads(int level) {
+        constexpr int kLevels = 8;
+        static const std::vector<ExprLeads> leads = [] {
+            std::vector<ExprLeads> out(kLevels + 1);
+            const size_t kinds = enum_info<ExpressionTypeEnum>().members.size();
+            for (int l = 0; l <= kLevels; ++l) {
+                ExprLeads& at = out[static_cast<size_t>(l)];
+                for (size_t k = 0; k < kinds; ++k) {
+                    std::string& head = at.head.emplace_back();
+                    append_json_break(head, '{', l);
+                    head += "\"kind\": ";
+                    head += expr_kind_text(static_cast<ExpressionTypeEnum>(k));
+                    append_json_break(head, ',', l);
+                    head += "\"type\": ";
+                }
+                append_json_break(at.value, ',', l);
+                at.value += "\"value\": ";
+            }
+            return out;
+        }();
+        return level >= 0 && level <= kLevels ? &leads[static_cast<size_t>(level)] : nullptr;
+    }
+
+    // An expression kind's member as written: each kind's text made once.
+    static const std::string& expr_kind_text(ExpressionTypeEnum kind) {
+        static const std::vector<std::string> texts = [] {
+            std::vector<std::string> out(enum_info<ExpressionTypeEnum>().members.size());
+            for (size_t i = 0; i < out.size(); ++i)
+                append_json_quoted(out[i], enum_value(static_cast<ExpressionTypeEnum>(i)).as_str());
+            return out;
+        }();
+        return texts[static_cast<size_t>(kind)];
+    }
+
     // Writes one field of a feature, read from the object itself.
     using FieldWriter = void (*)(DisplayWriter&, const Feature&, int);
 
@@ -377,11 +463,30 @@ private:
             if (x) append_json_quoted(w.out_, *x);
             else w.out_.append("null", 4);
         } else if constexpr (std::is_same_v<T, TypePtr>) {
-            if (x) w.type_text(*x);
+            if (x) w.type_text(x);
             else w.out_.append("null", 4);
         } else if constexpr (std::is_same_v<T, Value>) {
             w.plain(x, level);
+        } else if constexpr (std::is_enum_v<T>) {
+            append_json_quoted(w.out_, enum_value(x).as_str());
+        } else if constexpr (is_optional_enum<T>::value) {
+            if (x) append_json_quoted(w.out_, enum_value(*x).as_str());
+            else w.out_.append("null", 4);
+        } else if constexpr (std::is_same_v<T, std::optional<int64_t>>) {
+            if (x) append_json_int(w.out_, *x);
+            else w.out_.append("null", 4);
+        } else if constexpr (std::is_same_v<T, std::shared_ptr<Dict>>) {
+            // Written as plain() writes the map the getter shares.
+            if (!x) w.out_.append("null", 4);
+            else if (x->empty()) w.out_.append("{}", 2);
+            else w.plain(result_value(x), level);
         } else {
+            if constexpr (is_vector<T>::value) {
+                if (x.empty()) {
+                    w.out_.append("[]", 2);
+                    return;
+                }
+            }
             w.plain(result_value(x), level);
         }
     }
@@ -426,6 +531,25 @@ private:
         return writers;
     }
 
+    // What comes before each field of a feature whose fields are at `level`
+    // (the line break and the key) as one text, for the first levels, where
+    // features are written.
+    static const std::vector<std::string>* feature_field_leads(int level) {
+        constexpr int kLevels = 8;
+        static const std::vector<std::vector<std::string>> leads = [] {
+            std::vector<std::vector<std::string>> out(kLevels + 1);
+            const std::vector<std::string>& keys = sorted_feature_keys();
+            for (int l = 0; l <= kLevels; ++l)
+                for (size_t i = 0; i < keys.size(); ++i) {
+                    std::string& lead = out[static_cast<size_t>(l)].emplace_back();
+                    append_json_break(lead, i ? ',' : '{', l);
+                    lead += keys[i];
+                }
+            return out;
+        }();
+        return level >= 0 && level <= kLevels ? &leads[static_cast<size_t>(level)] : nullptr;
+    }
+
     void feature_map(const Feature& f, int level) {
         NestingGuard guard(kActivity);
         const std::vector<const Member*>& fields = sorted_feature_fields();
@@ -433,9 +557,14 @@ private:
         // A class derived from Feature may read its fields otherwise: only
         // the class itself is read directly.
         const std::vector<FieldWriter>* direct = is_feature(f) ? &feature_field_writers() : nullptr;
+        const std::vector<std::string>* leads = feature_field_leads(level + 1);
         for (size_t i = 0; i < fields.size(); ++i) {
-            append_json_break(out_, i ? ',' : '{', level + 1);
-            out_ += keys[i];
+            if (leads) {
+                out_ += (*leads)[i];
+            } else {
+                append_json_break(out_, i ? ',' : '{', level + 1);
+                out_ += keys[i];
+            }
             if (direct && (*direct)[i]) {
                 (*direct)[i](*this, f, level + 1);
                 continue;
@@ -493,11 +622,12 @@ private:
                     v, level, false, [this](const Value& item, int l) { plain(item, l); },
                     [&] { general(converting([&] { return plain_model_value(v); }), level); });
             case Value::Kind::Object: {
-                // A feature's type, the most common object here, is told
-                // before the casts that would refuse it as an expression.
+                // The usual expressions are told by their exact class, and a
+                // feature's type, the most common object here, before the
+                // casts that would refuse it as an expression.
                 const Object& obj = *v.as_object();
-                if (!is_common_expr(obj))
-                    if (const Type* t = type_of_object(obj)) return type_text(*t);
+                if (const Expr* e = common_expr(obj)) return expr_map(*e, level);
+                if (const Type* t = type_of_object(obj)) return type_text(*t);
                 if (const auto e = expr_of_value(v)) return expr_map(*e, level);
                 if (const auto f = feature_of_value(v)) return raw(converting([&] { return f->to_dict(); }), level);
                 return raw(v, level);
@@ -511,6 +641,13 @@ private:
     std::string& out_;
     JsonPath path_;  // the raw containers open
     std::string type_scratch_;                     // type_text's buffer, kept for its room
+    struct TypeText {
+        TypePtr type;
+        std::string text;  // as written, quoted
+    };
+    static constexpr size_t kTypeTexts = 8;
+    std::vector<TypeText> type_texts_;
+    size_t next_type_text_ = 0;
 };
 
 

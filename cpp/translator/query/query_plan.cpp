@@ -56,12 +56,28 @@ const MemberTable& QueryPlanStage::member_table() {
 
 namespace {
 
+// Whether py_repr_string writes the text as it is between single quotes:
+// printable ASCII without a single quote or a backslash, as names mostly are.
+bool repr_as_is(std::string_view text) {
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c > 0x7e || c == '\'' || c == '\\') return false;
+    }
+    return true;
+}
+
 // What py_repr writes for the list of the names, without making the list.
 void append_names_repr(std::string& out, const std::vector<std::string>& names) {
     out += '[';
     for (size_t i = 0; i < names.size(); ++i) {
-        if (i) out += ", ";
-        out += py_repr_string(names[i]);
+        if (i) out.append(", ", 2);
+        if (repr_as_is(names[i])) {
+            out += '\'';
+            out += names[i];
+            out += '\'';
+        } else {
+            out += py_repr_string(names[i]);
+        }
     }
     out += ']';
 }
@@ -69,7 +85,15 @@ void append_names_repr(std::string& out, const std::vector<std::string>& names) 
 }  // namespace
 
 std::string QueryPlanStage::str() const {
-    std::string out = "layer=" + std::to_string(layer) + " layer_functions=";
+    // Room for the whole text, so that it is not copied as it grows.
+    size_t room = 192;
+    for (const auto* names : {&layer_functions, &fields_or_features_to_compute, &fields_or_features_to_report})
+        for (const std::string& name : *names) room += name.size() + 4;
+    std::string out;
+    out.reserve(room);
+    out += "layer=";
+    out += std::to_string(layer);
+    out += " layer_functions=";
     append_names_repr(out, layer_functions);
     out += " cte_type=";
     out += enum_debug_form(enum_value(cte_type).as_enum());

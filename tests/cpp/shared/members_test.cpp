@@ -104,6 +104,48 @@ TEST(MemberTable, MethodsBindArgumentsByPositionKeywordAndDefault) {
     EXPECT_THROW(g->call_method("nope", {}, {}), AttributeError);
 }
 
+// A call binding in the caller's own list gives what the general binding
+// gives: results, defaults, and every refusal with its text.
+TEST(MemberTable, CallsBindingInTheCallersListMatchTheGeneralBinding) {
+    struct Case {
+        const char* method;
+        ValueList args;
+        Dict kwargs;
+    };
+    const Case cases[] = {
+        {"add", {Value(2)}, {}},
+        {"add", {Value(2), Value(3)}, {}},
+        {"add", {}, kwargs({{"by", Value(2)}})},
+        {"describe", {Value("> ")}, {}},
+        {"describe", {Value("> ")}, kwargs({{"loud", Value(true)}})},
+        {"total", {Value(1), Value(2)}, {}},
+        {"total", {}, {}},
+        {"add", {}, {}},
+        {"add", {Value(1), Value(2), Value(3)}, {}},
+        {"add", {Value("x")}, {}},
+        {"describe", {Value("p"), Value(true)}, {}},
+        {"describe", {}, {}},
+    };
+    auto general = std::make_shared<Gauge>("g");
+    auto in_place = std::make_shared<Gauge>("g");
+    const MemberTable& table = Gauge::member_table();
+    auto outcome = [](const std::function<Value()>& call) {
+        try {
+            return py_repr(call());
+        } catch (const TypeError& e) {
+            return std::string("TypeError: ") + e.what();
+        }
+    };
+    for (const auto& c : cases) {
+        const Member* m = table.find(c.method);
+        ValueList own = c.args;
+        EXPECT_EQ(outcome([&] { return m->call_with(*in_place, own, c.kwargs); }),
+                  outcome([&] { return m->call(*general, c.args, c.kwargs); }))
+            << c.method << " with " << c.args.size() << " arguments";
+    }
+    EXPECT_EQ(in_place->count, general->count);
+}
+
 TEST(MemberTable, AttributesReadAndWriteThroughTheirCodecs) {
     auto g = std::make_shared<Gauge>("g");
     const MemberTable& table = Gauge::member_table();

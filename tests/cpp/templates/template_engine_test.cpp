@@ -88,6 +88,29 @@ TEST(TemplateEngine, CallablesReceivePositionalAndKeywordArguments) {
               "0|1,b=[2],a=None|2,k='v'");
 }
 
+TEST(TemplateEngine, CallablesThatWriteThemselvesDoSoOnlyWhereTheirResultIsWritten) {
+    // The writer marks its text so that the route taken shows; a real one
+    // writes exactly what the function returns.
+    auto fn = std::make_shared<Callable>(
+        "show", [](const ValueList& args, const Dict&) { return Value("v" + py_repr(args.at(0))); },
+        [](const ValueList& args, const Dict& kwargs, std::string& out) {
+            out += "w";
+            if (args.empty()) throw UserException("NO-ARGUMENT", "nothing to show");
+            out += py_repr(args[0]) + std::to_string(kwargs.size());
+        });
+    Dict p = params({{"show", Value(fn)}, {"xs", Value::list({Value(1)})}});
+    EXPECT_EQ(render("{{ show(1) }}|{{ show(*xs, k=2) }}|{{ show(1) ~ '' }}|{{ show(1)|length }}|"
+                     "{% set x = show(1) %}{{ x }}|{{ [show(1)] }}",
+                     p),
+              "w10|w11|w10|2|v1|['v1']");
+    try {
+        render("{{ show() }}", p);
+        FAIL() << "expected the writer's error";
+    } catch (const UserException& e) {
+        EXPECT_EQ(e.code(), "NO-ARGUMENT");
+    }
+}
+
 TEST(TemplateEngine, EnumerationMembersPrintQualifiedAndCompareAsTheirText) {
     Dict p = params({{"language", enum_value(LanguageEnum::BIGQUERY)}});
     EXPECT_EQ(render("{{ language }}|{{ language == 'BIGQUERY' }}|{{ language.name }}|{{ language ~ '' }}|{{ [language] }}",

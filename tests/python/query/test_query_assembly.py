@@ -160,6 +160,18 @@ def test_queryplan_returns_the_plan_display_only():
     assert "query_plan" not in get_output_data().get("default", {})
 
 
+def test_plan_stage_text_lists_names_as_the_host_repr_does():
+    from velmora._engine.components.translator.query import QueryPlanStage
+    from velmora._engine.shared.enums import CteTypeEnum
+
+    names = ["F1", "a'b", 'c"d', "both'\"", "e\\f", "t\tab", "\u00e9", "\x7f", "", "it's \"x\""]
+    stage = QueryPlanStage(layer=2, layer_functions=["ADD", "x'y"], cte_type=CteTypeEnum.STANDARD,
+                           fields_or_features_to_compute=names, fields_or_features_to_report=[])
+    assert str(stage) == (f"layer=2 layer_functions={['ADD', 'x' + chr(39) + 'y']!r} "
+                          f"cte_type={CteTypeEnum.STANDARD!r} fields_or_features_to_compute={names!r} "
+                          "fields_or_features_to_report=[]")
+
+
 def test_queryplan_display_shows_features_as_their_json():
     # Texts to escape, a float and nested arrays in computed parameters, a
     # map with number keys (sorted as numbers) among a feature's fields.

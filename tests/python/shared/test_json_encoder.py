@@ -349,6 +349,19 @@ def engine_values():
     )
     filled.feature_type = deserialize_type("DECIMAL(12,2)#PRICE")
     container = LocalFeatures({"G": untyped, "F": feature})
+    # More distinct types than a writer keeps texts of, coming back in turn,
+    # some of them one object shared by several features.
+    texts = ["BIGINT", "VARCHAR", "DATE", "DOUBLE", "BOOLEAN", "INT", "ARRAY<INT>", "ROW<a INT>", "DECIMAL(5,1)",
+             "TIMESTAMP", "ARRAY<ROW<b VARCHAR>>"]
+    shared_types = [deserialize_type(t) for t in texts]
+    typed = {}
+    for i in range(40):
+        f = create_feature_or_raise(name=f"T{i}", function="ADD", params={"a": Expression.LiteralBigint(i)})
+        f.feature_type = shared_types[(i * 7) % len(texts)] if i % 3 else deserialize_type(texts[i % len(texts)])
+        typed[f.name] = f
+    deep = feature
+    for _ in range(10):
+        deep = [deep]
     return {
         "feature": feature,
         "container": container,
@@ -361,6 +374,8 @@ def engine_values():
             select=[params["a"], Expression.Identifier("F")], where=params["b"], limit=params["d"]
         ),
         "query clauses in a list": [QueryAttributes(), filled],
+        "features of many types": LocalFeatures(typed),
+        "feature nested deep": {"k": deep},
     }
 
 
@@ -368,3 +383,21 @@ def engine_values():
 def test_engine_objects_are_written_as_their_plain_maps(name):
     value = engine_values()[name]
     assert pprint(value, as_string=True) == host_dumps(value)
+
+
+def test_native_pprint_writes_into_a_template_what_it_returns():
+    from velmora._engine import _core
+    from velmora._engine.shared.jinja import TemplateCompiled
+
+    native = _core.utils._pprint_template_function()
+    written = TemplateCompiled("<{{ pprint(v) }}>")
+    # Written in place within a text, and its value kept (a variable, a filter).
+    joined = TemplateCompiled("{{ pprint(v) ~ '|' }}{% set x = pprint(v) %}{{ x | length }}")
+    for value in [*engine_values().values(), {"b": [1, 2.5, None], "a": "t\u00e9"}, []]:
+        text = pprint(value, as_string=True)
+        assert written.render(pprint=native, v=value) == f"<{text}>"
+        assert joined.render(pprint=native, v=value) == f"{text}|{len(text)}"
+    looped = [1]
+    looped.append(looped)
+    with pytest.raises(ValueError, match="^Circular reference detected$"):
+        written.render(pprint=native, v=[engine_values()["feature"], looped])
