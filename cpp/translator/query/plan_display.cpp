@@ -176,6 +176,46 @@ public:
         }
     }
 
+    // A container's map of features, as raw() writes the map {name: feature}
+    // made of its items: sorted by name without that map.
+    void features(const LocalFeatures& lf) {
+        const auto& held = lf.features()->items();
+        if (held.empty()) {
+            out_.append("{}", 2);
+            return;
+        }
+        NestingGuard guard(kActivity);
+        // The names and features are copied: writing a feature may call the
+        // host, which must not pull them from under the writer.
+        std::vector<Dict::Item> items(held.begin(), held.end());
+        std::vector<const Dict::Item*> order;
+        order.reserve(items.size());
+        for (const auto& item : items) order.push_back(&item);
+        // The container's own names: no two alike, so any sort orders them
+        // as a stable one does.
+        std::sort(order.begin(), order.end(),
+                  [](const auto* a, const auto* b) { return a->first.as_str() < b->first.as_str(); });
+        // The map would be open while its items are written: a fresh one,
+        // which nothing written can hold.
+        Active active(*this, items.data());
+        for (size_t k = 0; k < order.size(); ++k) {
+            append_json_break(out_, k ? ',' : '{', 1);
+            append_json_quoted(out_, order[k]->first.as_str());
+            out_.append(": ", 2);
+            const Value& value = order[k]->second;
+            // The item as the container lists it: its feature, or null.
+            if (value.is_object() && is_feature(*value.as_object())) {
+                raw(value, 1);
+            } else if (FeaturePtr feature = feature_of_value(value)) {
+                raw(Value(feature), 1);
+            } else {
+                out_.append("null", 4);
+            }
+        }
+        newline(0);
+        out_ += '}';
+    }
+
 private:
     // Removes the container from the open ones however its writing ends.
     class Active {
@@ -658,17 +698,11 @@ void append_display_json(std::string& out, const Value& value) {
     // Room for about what `count` items write (a feature's fields take some
     // nine hundred bytes), so that the text is seldom copied as it grows.
     const auto make_room = [&out](size_t count) { out.reserve(out.size() + 256 + count * 1024); };
-    // The container's map of features is made here: its features are handed
-    // over as they are and each is written from its fields.
+    // A container's features are written from its own map, each from its
+    // fields.
     if (LocalFeaturesPtr container = local_features_of_value(value)) {
-        Value features = Value::dict();
-        const auto items = container->all_items();
-        make_room(items.size());
-        features.as_dict().reserve(items.size());
-        // The container's own names: no two alike.
-        for (const auto& [name, feature] : items)
-            features.as_dict().append_new(Value(name), feature ? Value(feature) : Value());
-        writer.raw(features, 0);
+        make_room(container->features()->size());
+        writer.features(*container);
     } else {
         make_room(value.is_dict() ? value.as_dict().size() : value.is_sequence() ? value.items().size() : 1);
         writer.raw(value, 0);

@@ -375,6 +375,7 @@ def engine_values():
         ),
         "query clauses in a list": [QueryAttributes(), filled],
         "features of many types": LocalFeatures(typed),
+        "empty container": LocalFeatures({}),
         "feature nested deep": {"k": deep},
     }
 
