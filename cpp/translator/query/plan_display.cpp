@@ -1,7 +1,9 @@
 #include "translator/query/plan_display.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -488,7 +490,16 @@ private:
     }
 
     // Writes one field of a feature, read from the object itself.
+    // The fixed texts a field may be written as.
+    enum FieldToken : uint8_t { kNoToken, kNull, kEmptyMap, kEmptyList, kTokens };
+    static constexpr std::string_view kTokenText[kTokens] = {"", "null", "{}", "[]"};
+
     using FieldWriter = void (*)(DisplayWriter&, const Feature&, int);
+    using FieldTokenOf = FieldToken (*)(const Feature&);
+    struct DirectField {
+        FieldWriter write = nullptr;
+        FieldTokenOf token = nullptr;
+    };
 
     // What the member table's getter gives for the data member `Field`,
     // written: texts and types straight from the member, anything else
@@ -531,37 +542,64 @@ private:
         }
     }
 
+    // Which fixed text field_of<Field> writes for the feature's value of the
+    // field (null, an empty map or list), or kNoToken when it writes another.
+    template <auto Field>
+    static FieldToken token_of(const Feature& f) {
+        const auto& x = f.*Field;
+        using T = std::remove_cvref_t<decltype(x)>;
+        if constexpr (std::is_same_v<T, std::optional<std::string>> || std::is_same_v<T, TypePtr> ||
+                      is_optional_enum<T>::value || std::is_same_v<T, std::optional<int64_t>>) {
+            return x ? kNoToken : kNull;
+        } else if constexpr (std::is_same_v<T, Value>) {
+            // As plain() writes it: None, or an empty container.
+            switch (x.kind()) {
+                case Value::Kind::None: return kNull;
+                case Value::Kind::Dict: return x.as_dict().empty() ? kEmptyMap : kNoToken;
+                case Value::Kind::List:
+                case Value::Kind::Tuple: return x.items().empty() ? kEmptyList : kNoToken;
+                default: return kNoToken;
+            }
+        } else if constexpr (std::is_same_v<T, std::shared_ptr<Dict>>) {
+            return !x ? kNull : x->empty() ? kEmptyMap : kNoToken;
+        } else if constexpr (is_vector<T>::value) {
+            return x.empty() ? kEmptyList : kNoToken;
+        } else {
+            return kNoToken;
+        }
+    }
+
     // For each field in the writer's order, its direct reader, or null where
     // the member table's getter is asked. The table names the fields and
     // orders them; the readers here only stand in for getters that return
     // the data member of that name.
-    static const std::vector<FieldWriter>& feature_field_writers() {
-        static const std::vector<FieldWriter> writers = [] {
-            const std::pair<std::string_view, FieldWriter> direct[] = {
-                {"name", &field_of<&Feature::name>},
-                {"function", &field_of<&Feature::function>},
-                {"params", &field_of<&Feature::params>},
-                {"feature_type", &field_of<&Feature::feature_type>},
-                {"signature", &field_of<&Feature::signature>},
-                {"restrictions", &field_of<&Feature::restrictions>},
-                {"status", &field_of<&Feature::status>},
-                {"description", &field_of<&Feature::description>},
-                {"id", &field_of<&Feature::id>},
-                {"meta", &field_of<&Feature::meta>},
-                {"properties", &field_of<&Feature::properties>},
-                {"computed_properties", &field_of<&Feature::computed_properties>},
-                {"unnamed_dependencies", &field_of<&Feature::unnamed_dependencies>},
-                {"dependencies", &field_of<&Feature::dependencies>},
-                {"formula", &field_of<&Feature::formula>},
-                {"stylistic_form", &field_of<&Feature::stylistic_form>},
-                {"stylistic_details", &field_of<&Feature::stylistic_details>},
-                {"chaining_operator", &field_of<&Feature::chaining_operator>},
-                {"query_clause", &field_of<&Feature::query_clause>},
-                {"declaration_order", &field_of<&Feature::declaration_order>},
+    static const std::vector<DirectField>& feature_field_writers() {
+        static const std::vector<DirectField> writers = [] {
+            const std::pair<std::string_view, DirectField> direct[] = {
+                {"name", {&field_of<&Feature::name>, &token_of<&Feature::name>}},
+                {"function", {&field_of<&Feature::function>, &token_of<&Feature::function>}},
+                {"params", {&field_of<&Feature::params>, &token_of<&Feature::params>}},
+                {"feature_type", {&field_of<&Feature::feature_type>, &token_of<&Feature::feature_type>}},
+                {"signature", {&field_of<&Feature::signature>, &token_of<&Feature::signature>}},
+                {"restrictions", {&field_of<&Feature::restrictions>, &token_of<&Feature::restrictions>}},
+                {"status", {&field_of<&Feature::status>, &token_of<&Feature::status>}},
+                {"description", {&field_of<&Feature::description>, &token_of<&Feature::description>}},
+                {"id", {&field_of<&Feature::id>, &token_of<&Feature::id>}},
+                {"meta", {&field_of<&Feature::meta>, &token_of<&Feature::meta>}},
+                {"properties", {&field_of<&Feature::properties>, &token_of<&Feature::properties>}},
+                {"computed_properties", {&field_of<&Feature::computed_properties>, &token_of<&Feature::computed_properties>}},
+                {"unnamed_dependencies", {&field_of<&Feature::unnamed_dependencies>, &token_of<&Feature::unnamed_dependencies>}},
+                {"dependencies", {&field_of<&Feature::dependencies>, &token_of<&Feature::dependencies>}},
+                {"formula", {&field_of<&Feature::formula>, &token_of<&Feature::formula>}},
+                {"stylistic_form", {&field_of<&Feature::stylistic_form>, &token_of<&Feature::stylistic_form>}},
+                {"stylistic_details", {&field_of<&Feature::stylistic_details>, &token_of<&Feature::stylistic_details>}},
+                {"chaining_operator", {&field_of<&Feature::chaining_operator>, &token_of<&Feature::chaining_operator>}},
+                {"query_clause", {&field_of<&Feature::query_clause>, &token_of<&Feature::query_clause>}},
+                {"declaration_order", {&field_of<&Feature::declaration_order>, &token_of<&Feature::declaration_order>}},
             };
-            std::vector<FieldWriter> out;
+            std::vector<DirectField> out;
             for (const Member* m : sorted_feature_fields()) {
-                FieldWriter found = nullptr;
+                DirectField found;
                 for (const auto& [name, writer] : direct)
                     if (name == m->name()) found = writer;
                 out.push_back(found);
@@ -590,28 +628,69 @@ private:
         return level >= 0 && level <= kLevels ? &leads[static_cast<size_t>(level)] : nullptr;
     }
 
+    // The same leads followed by each fixed text a field may hold, as
+    // [field][token]: the same levels.
+    using TokenLeads = std::vector<std::array<std::string, kTokens>>;
+    static const TokenLeads* feature_token_leads(int level) {
+        constexpr int kLevels = 8;
+        static const std::vector<TokenLeads> leads = [] {
+            std::vector<TokenLeads> out(kLevels + 1);
+            for (int l = 0; l <= kLevels; ++l)
+                for (const std::string& lead : *feature_field_leads(l)) {
+                    auto& texts = out[static_cast<size_t>(l)].emplace_back();
+                    for (size_t t = 0; t < kTokens; ++t) texts[t] = lead + std::string(kTokenText[t]);
+                }
+            return out;
+        }();
+        return level >= 0 && level <= kLevels ? &leads[static_cast<size_t>(level)] : nullptr;
+    }
+
     void feature_map(const Feature& f, int level) {
         NestingGuard guard(kActivity);
         const std::vector<const Member*>& fields = sorted_feature_fields();
         const std::vector<std::string>& keys = sorted_feature_keys();
         // A class derived from Feature may read its fields otherwise: only
         // the class itself is read directly.
-        const std::vector<FieldWriter>* direct = is_feature(f) ? &feature_field_writers() : nullptr;
+        const std::vector<DirectField>* direct = is_feature(f) ? &feature_field_writers() : nullptr;
         const std::vector<std::string>* leads = feature_field_leads(level + 1);
+        const TokenLeads* token_leads = direct ? feature_token_leads(level + 1) : nullptr;
+        // Most fields of most features hold a fixed text (null, {} or []):
+        // their leads and texts are gathered here and appended together.
+        char pending[1024];
+        size_t used = 0;
+        const auto flush = [&] {
+            out_.append(pending, used);
+            used = 0;
+        };
+        const auto gather = [&](const std::string& text) {
+            if (used + text.size() > sizeof pending) flush();
+            if (text.size() > sizeof pending) return out_.append(text), void();
+            std::memcpy(pending + used, text.data(), text.size());
+            used += text.size();
+        };
         for (size_t i = 0; i < fields.size(); ++i) {
+            if (token_leads && (*direct)[i].token) {
+                if (const FieldToken t = (*direct)[i].token(f); t != kNoToken) {
+                    gather((*token_leads)[i][t]);
+                    continue;
+                }
+            }
             if (leads) {
-                out_ += (*leads)[i];
+                gather((*leads)[i]);
+                flush();
             } else {
+                flush();
                 append_json_break(out_, i ? ',' : '{', level + 1);
                 out_ += keys[i];
             }
-            if (direct && (*direct)[i]) {
-                (*direct)[i](*this, f, level + 1);
+            if (direct && (*direct)[i].write) {
+                (*direct)[i].write(*this, f, level + 1);
                 continue;
             }
             const Member* m = fields[i];
             plain(converting([&] { return m->get(f); }), level + 1);
         }
+        flush();
         newline(level);
         out_ += '}';
     }
