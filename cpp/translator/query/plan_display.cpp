@@ -385,6 +385,7 @@ private:
     // An expression's to_dict: {"kind", "type", "value"}.
     void expr_map(const Expr& e, int level) {
         NestingGuard guard(kActivity);
+        if (short_expr_map(e, level)) return;
         if (const ExprLeads* leads = expr_leads(level + 1)) {
             out_ += leads->head[static_cast<size_t>(e.kind())];
         } else {
@@ -407,6 +408,70 @@ private:
         plain(e.value(), level + 1);
         newline(level);
         out_ += '}';
+    }
+
+    // The same for the usual expression, whose type was written before and
+    // whose value is a number, null or a text with nothing to escape: made
+    // in a stack buffer and appended at once. False (nothing written) for
+    // any other, and at levels past the first ones (which have leads, all
+    // of them within the first lines of indentation).
+    bool short_expr_map(const Expr& e, int level) {
+        const ExprLeads* leads = expr_leads(level + 1);
+        if (!leads) return false;
+        static_assert(json_layout::Lines<'\n'>::kLevels >= 8);
+        const std::string* type = nullptr;
+        if (const TypePtr& t = e.type()) {
+            for (const TypeText& known : type_texts_)
+                if (known.type == t) {
+                    type = &known.text;
+                    break;
+                }
+            if (!type) return false;
+        }
+        const Value& value = e.value();
+        const std::string& head = leads->head[static_cast<size_t>(e.kind())];
+        const std::string& lead = leads->value;
+        const size_t close = static_cast<size_t>(level) * 4 + 1;
+        // Room for the leads, the type and the closing line, and a value
+        // of at most 64 bytes with its quotes.
+        char buffer[512];
+        if (head.size() + (type ? type->size() : 4) + lead.size() + 66 + close + 1 > sizeof buffer) return false;
+        size_t used = 0;
+        const auto put = [&](const char* text, size_t n) {
+            std::memcpy(buffer + used, text, n);
+            used += n;
+        };
+        put(head.data(), head.size());
+        if (type) put(type->data(), type->size());
+        else put("null", 4);
+        put(lead.data(), lead.size());
+        switch (value.kind()) {
+            case Value::Kind::None: put("null", 4); break;
+            case Value::Kind::Int:
+                used = static_cast<size_t>(std::to_chars(buffer + used, buffer + sizeof buffer, value.as_int()).ptr - buffer);
+                break;
+            case Value::Kind::Str:
+            case Value::Kind::Enum: {
+                const std::string_view text = value.as_str();
+                if (text.size() > 64) return false;
+                for (const char c : text)
+                    if (!plain_json_byte(static_cast<unsigned char>(c))) return false;
+                buffer[used++] = '"';
+                put(text.data(), text.size());
+                buffer[used++] = '"';
+                break;
+            }
+            default: return false;
+        }
+        put(json_layout::kLines<'\n'>.text + 1, close);
+        buffer[used++] = '}';
+        out_.append(buffer, used);
+        return true;
+    }
+
+    // A byte a JSON text holds as it is.
+    static constexpr bool plain_json_byte(unsigned char c) {
+        return c >= 0x20 && c <= 0x7e && c != '"' && c != '\\';
     }
 
     void clauses_map(const QueryAttributes& q, int level) {
