@@ -1,7 +1,9 @@
 #include "translator/query/plan_display.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -176,6 +178,46 @@ public:
         }
     }
 
+    // A container's map of features, as raw() writes the map {name: feature}
+    // made of its items: sorted by name without that map.
+    void features(const LocalFeatures& lf) {
+        const auto& held = lf.features()->items();
+        if (held.empty()) {
+            out_.append("{}", 2);
+            return;
+        }
+        NestingGuard guard(kActivity);
+        // The names and features are copied: writing a feature may call the
+        // host, which must not pull them from under the writer.
+        std::vector<Dict::Item> items(held.begin(), held.end());
+        std::vector<const Dict::Item*> order;
+        order.reserve(items.size());
+        for (const auto& item : items) order.push_back(&item);
+        // The container's own names: no two alike, so any sort orders them
+        // as a stable one does.
+        std::sort(order.begin(), order.end(),
+                  [](const auto* a, const auto* b) { return a->first.as_str() < b->first.as_str(); });
+        // The map would be open while its items are written: a fresh one,
+        // which nothing written can hold.
+        Active active(*this, items.data());
+        for (size_t k = 0; k < order.size(); ++k) {
+            append_json_break(out_, k ? ',' : '{', 1);
+            append_json_quoted(out_, order[k]->first.as_str());
+            out_.append(": ", 2);
+            const Value& value = order[k]->second;
+            // The item as the container lists it: its feature, or null.
+            if (value.is_object() && is_feature(*value.as_object())) {
+                raw(value, 1);
+            } else if (FeaturePtr feature = feature_of_value(value)) {
+                raw(Value(feature), 1);
+            } else {
+                out_.append("null", 4);
+            }
+        }
+        newline(0);
+        out_ += '}';
+    }
+
 private:
     // Removes the container from the open ones however its writing ends.
     class Active {
@@ -343,6 +385,7 @@ private:
     // An expression's to_dict: {"kind", "type", "value"}.
     void expr_map(const Expr& e, int level) {
         NestingGuard guard(kActivity);
+        if (short_expr_map(e, level)) return;
         if (const ExprLeads* leads = expr_leads(level + 1)) {
             out_ += leads->head[static_cast<size_t>(e.kind())];
         } else {
@@ -365,6 +408,70 @@ private:
         plain(e.value(), level + 1);
         newline(level);
         out_ += '}';
+    }
+
+    // The same for the usual expression, whose type was written before and
+    // whose value is a number, null or a text with nothing to escape: made
+    // in a stack buffer and appended at once. False (nothing written) for
+    // any other, and at levels past the first ones (which have leads, all
+    // of them within the first lines of indentation).
+    bool short_expr_map(const Expr& e, int level) {
+        const ExprLeads* leads = expr_leads(level + 1);
+        if (!leads) return false;
+        static_assert(json_layout::Lines<'\n'>::kLevels >= 8);
+        const std::string* type = nullptr;
+        if (const TypePtr& t = e.type()) {
+            for (const TypeText& known : type_texts_)
+                if (known.type == t) {
+                    type = &known.text;
+                    break;
+                }
+            if (!type) return false;
+        }
+        const Value& value = e.value();
+        const std::string& head = leads->head[static_cast<size_t>(e.kind())];
+        const std::string& lead = leads->value;
+        const size_t close = static_cast<size_t>(level) * 4 + 1;
+        // Room for the leads, the type and the closing line, and a value
+        // of at most 64 bytes with its quotes.
+        char buffer[512];
+        if (head.size() + (type ? type->size() : 4) + lead.size() + 66 + close + 1 > sizeof buffer) return false;
+        size_t used = 0;
+        const auto put = [&](const char* text, size_t n) {
+            std::memcpy(buffer + used, text, n);
+            used += n;
+        };
+        put(head.data(), head.size());
+        if (type) put(type->data(), type->size());
+        else put("null", 4);
+        put(lead.data(), lead.size());
+        switch (value.kind()) {
+            case Value::Kind::None: put("null", 4); break;
+            case Value::Kind::Int:
+                used = static_cast<size_t>(std::to_chars(buffer + used, buffer + sizeof buffer, value.as_int()).ptr - buffer);
+                break;
+            case Value::Kind::Str:
+            case Value::Kind::Enum: {
+                const std::string_view text = value.as_str();
+                if (text.size() > 64) return false;
+                for (const char c : text)
+                    if (!plain_json_byte(static_cast<unsigned char>(c))) return false;
+                buffer[used++] = '"';
+                put(text.data(), text.size());
+                buffer[used++] = '"';
+                break;
+            }
+            default: return false;
+        }
+        put(json_layout::kLines<'\n'>.text + 1, close);
+        buffer[used++] = '}';
+        out_.append(buffer, used);
+        return true;
+    }
+
+    // A byte a JSON text holds as it is.
+    static constexpr bool plain_json_byte(unsigned char c) {
+        return c >= 0x20 && c <= 0x7e && c != '"' && c != '\\';
     }
 
     void clauses_map(const QueryAttributes& q, int level) {
@@ -448,7 +555,16 @@ private:
     }
 
     // Writes one field of a feature, read from the object itself.
+    // The fixed texts a field may be written as.
+    enum FieldToken : uint8_t { kNoToken, kNull, kEmptyMap, kEmptyList, kTokens };
+    static constexpr std::string_view kTokenText[kTokens] = {"", "null", "{}", "[]"};
+
     using FieldWriter = void (*)(DisplayWriter&, const Feature&, int);
+    using FieldTokenOf = FieldToken (*)(const Feature&);
+    struct DirectField {
+        FieldWriter write = nullptr;
+        FieldTokenOf token = nullptr;
+    };
 
     // What the member table's getter gives for the data member `Field`,
     // written: texts and types straight from the member, anything else
@@ -491,37 +607,64 @@ private:
         }
     }
 
+    // Which fixed text field_of<Field> writes for the feature's value of the
+    // field (null, an empty map or list), or kNoToken when it writes another.
+    template <auto Field>
+    static FieldToken token_of(const Feature& f) {
+        const auto& x = f.*Field;
+        using T = std::remove_cvref_t<decltype(x)>;
+        if constexpr (std::is_same_v<T, std::optional<std::string>> || std::is_same_v<T, TypePtr> ||
+                      is_optional_enum<T>::value || std::is_same_v<T, std::optional<int64_t>>) {
+            return x ? kNoToken : kNull;
+        } else if constexpr (std::is_same_v<T, Value>) {
+            // As plain() writes it: None, or an empty container.
+            switch (x.kind()) {
+                case Value::Kind::None: return kNull;
+                case Value::Kind::Dict: return x.as_dict().empty() ? kEmptyMap : kNoToken;
+                case Value::Kind::List:
+                case Value::Kind::Tuple: return x.items().empty() ? kEmptyList : kNoToken;
+                default: return kNoToken;
+            }
+        } else if constexpr (std::is_same_v<T, std::shared_ptr<Dict>>) {
+            return !x ? kNull : x->empty() ? kEmptyMap : kNoToken;
+        } else if constexpr (is_vector<T>::value) {
+            return x.empty() ? kEmptyList : kNoToken;
+        } else {
+            return kNoToken;
+        }
+    }
+
     // For each field in the writer's order, its direct reader, or null where
     // the member table's getter is asked. The table names the fields and
     // orders them; the readers here only stand in for getters that return
     // the data member of that name.
-    static const std::vector<FieldWriter>& feature_field_writers() {
-        static const std::vector<FieldWriter> writers = [] {
-            const std::pair<std::string_view, FieldWriter> direct[] = {
-                {"name", &field_of<&Feature::name>},
-                {"function", &field_of<&Feature::function>},
-                {"params", &field_of<&Feature::params>},
-                {"feature_type", &field_of<&Feature::feature_type>},
-                {"signature", &field_of<&Feature::signature>},
-                {"restrictions", &field_of<&Feature::restrictions>},
-                {"status", &field_of<&Feature::status>},
-                {"description", &field_of<&Feature::description>},
-                {"id", &field_of<&Feature::id>},
-                {"meta", &field_of<&Feature::meta>},
-                {"properties", &field_of<&Feature::properties>},
-                {"computed_properties", &field_of<&Feature::computed_properties>},
-                {"unnamed_dependencies", &field_of<&Feature::unnamed_dependencies>},
-                {"dependencies", &field_of<&Feature::dependencies>},
-                {"formula", &field_of<&Feature::formula>},
-                {"stylistic_form", &field_of<&Feature::stylistic_form>},
-                {"stylistic_details", &field_of<&Feature::stylistic_details>},
-                {"chaining_operator", &field_of<&Feature::chaining_operator>},
-                {"query_clause", &field_of<&Feature::query_clause>},
-                {"declaration_order", &field_of<&Feature::declaration_order>},
+    static const std::vector<DirectField>& feature_field_writers() {
+        static const std::vector<DirectField> writers = [] {
+            const std::pair<std::string_view, DirectField> direct[] = {
+                {"name", {&field_of<&Feature::name>, &token_of<&Feature::name>}},
+                {"function", {&field_of<&Feature::function>, &token_of<&Feature::function>}},
+                {"params", {&field_of<&Feature::params>, &token_of<&Feature::params>}},
+                {"feature_type", {&field_of<&Feature::feature_type>, &token_of<&Feature::feature_type>}},
+                {"signature", {&field_of<&Feature::signature>, &token_of<&Feature::signature>}},
+                {"restrictions", {&field_of<&Feature::restrictions>, &token_of<&Feature::restrictions>}},
+                {"status", {&field_of<&Feature::status>, &token_of<&Feature::status>}},
+                {"description", {&field_of<&Feature::description>, &token_of<&Feature::description>}},
+                {"id", {&field_of<&Feature::id>, &token_of<&Feature::id>}},
+                {"meta", {&field_of<&Feature::meta>, &token_of<&Feature::meta>}},
+                {"properties", {&field_of<&Feature::properties>, &token_of<&Feature::properties>}},
+                {"computed_properties", {&field_of<&Feature::computed_properties>, &token_of<&Feature::computed_properties>}},
+                {"unnamed_dependencies", {&field_of<&Feature::unnamed_dependencies>, &token_of<&Feature::unnamed_dependencies>}},
+                {"dependencies", {&field_of<&Feature::dependencies>, &token_of<&Feature::dependencies>}},
+                {"formula", {&field_of<&Feature::formula>, &token_of<&Feature::formula>}},
+                {"stylistic_form", {&field_of<&Feature::stylistic_form>, &token_of<&Feature::stylistic_form>}},
+                {"stylistic_details", {&field_of<&Feature::stylistic_details>, &token_of<&Feature::stylistic_details>}},
+                {"chaining_operator", {&field_of<&Feature::chaining_operator>, &token_of<&Feature::chaining_operator>}},
+                {"query_clause", {&field_of<&Feature::query_clause>, &token_of<&Feature::query_clause>}},
+                {"declaration_order", {&field_of<&Feature::declaration_order>, &token_of<&Feature::declaration_order>}},
             };
-            std::vector<FieldWriter> out;
+            std::vector<DirectField> out;
             for (const Member* m : sorted_feature_fields()) {
-                FieldWriter found = nullptr;
+                DirectField found;
                 for (const auto& [name, writer] : direct)
                     if (name == m->name()) found = writer;
                 out.push_back(found);
@@ -550,28 +693,69 @@ private:
         return level >= 0 && level <= kLevels ? &leads[static_cast<size_t>(level)] : nullptr;
     }
 
+    // The same leads followed by each fixed text a field may hold, as
+    // [field][token]: the same levels.
+    using TokenLeads = std::vector<std::array<std::string, kTokens>>;
+    static const TokenLeads* feature_token_leads(int level) {
+        constexpr int kLevels = 8;
+        static const std::vector<TokenLeads> leads = [] {
+            std::vector<TokenLeads> out(kLevels + 1);
+            for (int l = 0; l <= kLevels; ++l)
+                for (const std::string& lead : *feature_field_leads(l)) {
+                    auto& texts = out[static_cast<size_t>(l)].emplace_back();
+                    for (size_t t = 0; t < kTokens; ++t) texts[t] = lead + std::string(kTokenText[t]);
+                }
+            return out;
+        }();
+        return level >= 0 && level <= kLevels ? &leads[static_cast<size_t>(level)] : nullptr;
+    }
+
     void feature_map(const Feature& f, int level) {
         NestingGuard guard(kActivity);
         const std::vector<const Member*>& fields = sorted_feature_fields();
         const std::vector<std::string>& keys = sorted_feature_keys();
         // A class derived from Feature may read its fields otherwise: only
         // the class itself is read directly.
-        const std::vector<FieldWriter>* direct = is_feature(f) ? &feature_field_writers() : nullptr;
+        const std::vector<DirectField>* direct = is_feature(f) ? &feature_field_writers() : nullptr;
         const std::vector<std::string>* leads = feature_field_leads(level + 1);
+        const TokenLeads* token_leads = direct ? feature_token_leads(level + 1) : nullptr;
+        // Most fields of most features hold a fixed text (null, {} or []):
+        // their leads and texts are gathered here and appended together.
+        char pending[1024];
+        size_t used = 0;
+        const auto flush = [&] {
+            out_.append(pending, used);
+            used = 0;
+        };
+        const auto gather = [&](const std::string& text) {
+            if (used + text.size() > sizeof pending) flush();
+            if (text.size() > sizeof pending) return out_.append(text), void();
+            std::memcpy(pending + used, text.data(), text.size());
+            used += text.size();
+        };
         for (size_t i = 0; i < fields.size(); ++i) {
+            if (token_leads && (*direct)[i].token) {
+                if (const FieldToken t = (*direct)[i].token(f); t != kNoToken) {
+                    gather((*token_leads)[i][t]);
+                    continue;
+                }
+            }
             if (leads) {
-                out_ += (*leads)[i];
+                gather((*leads)[i]);
+                flush();
             } else {
+                flush();
                 append_json_break(out_, i ? ',' : '{', level + 1);
                 out_ += keys[i];
             }
-            if (direct && (*direct)[i]) {
-                (*direct)[i](*this, f, level + 1);
+            if (direct && (*direct)[i].write) {
+                (*direct)[i].write(*this, f, level + 1);
                 continue;
             }
             const Member* m = fields[i];
             plain(converting([&] { return m->get(f); }), level + 1);
         }
+        flush();
         newline(level);
         out_ += '}';
     }
@@ -658,17 +842,11 @@ void append_display_json(std::string& out, const Value& value) {
     // Room for about what `count` items write (a feature's fields take some
     // nine hundred bytes), so that the text is seldom copied as it grows.
     const auto make_room = [&out](size_t count) { out.reserve(out.size() + 256 + count * 1024); };
-    // The container's map of features is made here: its features are handed
-    // over as they are and each is written from its fields.
+    // A container's features are written from its own map, each from its
+    // fields.
     if (LocalFeaturesPtr container = local_features_of_value(value)) {
-        Value features = Value::dict();
-        const auto items = container->all_items();
-        make_room(items.size());
-        features.as_dict().reserve(items.size());
-        // The container's own names: no two alike.
-        for (const auto& [name, feature] : items)
-            features.as_dict().append_new(Value(name), feature ? Value(feature) : Value());
-        writer.raw(features, 0);
+        make_room(container->features()->size());
+        writer.features(*container);
     } else {
         make_room(value.is_dict() ? value.as_dict().size() : value.is_sequence() ? value.items().size() : 1);
         writer.raw(value, 0);

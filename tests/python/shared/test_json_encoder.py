@@ -349,6 +349,16 @@ def engine_values():
     )
     filled.feature_type = deserialize_type("DECIMAL(12,2)#PRICE")
     container = LocalFeatures({"G": untyped, "F": feature})
+    # The fields most often written empty (null, {} or []), holding items
+    # instead, or held empty in another way.
+    linked = create_feature_or_raise(name="K", function="ADD", params={"a": Expression.Identifier("F")})
+    linked.dependencies = {"F": 1}
+    linked.meta = {"line": 3}
+    linked.stylistic_details = {"x": None}
+    linked.computed_properties = {"c": [1]}
+    linked.unnamed_dependencies = []
+    bare = create_feature_or_raise(name="L", function="ADD", params={})
+    bare.unnamed_dependencies = None
     # More distinct types than a writer keeps texts of, coming back in turn,
     # some of them one object shared by several features.
     texts = ["BIGINT", "VARCHAR", "DATE", "DOUBLE", "BOOLEAN", "INT", "ARRAY<INT>", "ROW<a INT>", "DECIMAL(5,1)",
@@ -370,11 +380,13 @@ def engine_values():
         "mixed list": [1, feature.params["a"], {"k": untyped, "z": None}, "t"],
         "container in a map": {"lf": container, "n": 1.5},
         "feature with every field": filled,
+        "features with maps filled or empty": LocalFeatures({"K": linked, "L": bare}),
         "query clauses": QueryAttributes(
             select=[params["a"], Expression.Identifier("F")], where=params["b"], limit=params["d"]
         ),
         "query clauses in a list": [QueryAttributes(), filled],
         "features of many types": LocalFeatures(typed),
+        "empty container": LocalFeatures({}),
         "feature nested deep": {"k": deep},
     }
 
