@@ -290,6 +290,31 @@ bool texts_of(PyObject* o, Value& out) {
     return true;
 }
 
+// A list of rows of texts (a VALUES list) held by whoever, its rows held by
+// it alone: the rows are made first and the list's own, larger, block last.
+// Blocks the size of a row freed by the last conversion are then handed back
+// as they are, where asking for the larger block first would have the
+// allocator merge them all and cut each row's block out again. Never
+// inlined: its rows stay off the frames of the recursive conversion.
+[[gnu::noinline]] bool rows_of_texts(PyObject* o, Value& out) {
+    constexpr Py_ssize_t kMaxRows = 64;
+    if (Py_TYPE(o) != &PyList_Type) return false;
+    const Py_ssize_t n = PyList_GET_SIZE(o);
+    if (n == 0 || n > kMaxRows) return false;
+    for (Py_ssize_t i = 0; i < n; ++i) {
+        PyObject* row = PyList_GET_ITEM(o, i);
+        if (Py_TYPE(row) != &PyList_Type || Py_REFCNT(row) != 1) return false;
+    }
+    std::array<Value, kMaxRows> rows;
+    for (Py_ssize_t i = 0; i < n; ++i)
+        if (!texts_of(PyList_GET_ITEM(o, i), rows[static_cast<size_t>(i)])) return false;
+    ValueList items;
+    items.reserve(static_cast<size_t>(n));
+    for (Py_ssize_t i = 0; i < n; ++i) items.push_back(std::move(rows[static_cast<size_t>(i)]));
+    out = Value::list(std::move(items));
+    return true;
+}
+
 Value to_value_memo(py::handle h, Memo& memo) {
     PyObject* o = h.ptr();
     PyTypeObject* type = Py_TYPE(o);
@@ -357,7 +382,12 @@ Value to_value_memo(py::handle h, Memo& memo) {
         }
         return d;
     }
-    Value out = is_tuple ? Value::tuple() : Value::list();
+    Value out;
+    if (is_list && rows_of_texts(o, out)) {
+        if (shared) memo.add(o, out);
+        return out;
+    }
+    out = is_tuple ? Value::tuple() : Value::list();
     if (shared) memo.add(o, out);
     const Py_ssize_t n = is_tuple ? PyTuple_GET_SIZE(o) : PyList_GET_SIZE(o);
     ValueList& items = out.items();

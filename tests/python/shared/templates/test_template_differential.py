@@ -107,6 +107,7 @@ def boom():
 
 
 SHARED_TEXT_DICT = {"c": "v"}
+SHARED_ROWS = [["p"], ["q"]]
 
 CONSTRUCT_PARAMS = {
     "xs": [1, 2, 3],
@@ -125,6 +126,8 @@ CONSTRUCT_PARAMS = {
     "labels": {"b": "2", "a": "1"},
     "mixed": {"k": "v", "n": 1, "l": ["x"]},
     "keyed": {"a": "1", 2: "two"},
+    "mixed_rows": [["a"], [], ["b", 1], ["c"]],
+    "rows_twice": [SHARED_ROWS, SHARED_ROWS],  # one list of rows reached twice
     "rows_of_dicts": [{"id": "1"}, {"id": "2", "x": 3}, SHARED_TEXT_DICT, SHARED_TEXT_DICT],
     "shadow": {"items": "item-value", "keys": "keys-value"},
     "obj": Described("main", ["i1", "i2"], Described("kid")),
