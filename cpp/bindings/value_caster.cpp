@@ -188,6 +188,8 @@ bool exact_scalar(py::handle h, Value& out) {
     return true;
 }
 
+bool texts_of(PyObject* o, Value& out);
+
 }  // namespace
 
 bool derives_from_bound(PyTypeObject* type, const std::type_info& cls, PyTypeObject*& bound) {
@@ -201,6 +203,12 @@ Value to_value(py::handle h) {
     // results of host functions): those need no memo of containers.
     Value scalar;
     if (exact_scalar(h, scalar)) return scalar;
+    // Nor does a list or dict holding texts alone, however many hold it: it
+    // can be reached once only, and holds nothing that could be reached again.
+    if (Py_TYPE(h.ptr()) == &PyList_Type || Py_TYPE(h.ptr()) == &PyDict_Type) {
+        NestingGuard guard("while converting a value");
+        if (texts_of(h.ptr(), scalar)) return scalar;
+    }
     Memo memo;
     return to_value_memo(h, memo);
 }
@@ -236,6 +244,41 @@ bool is_engine_object_class(PyTypeObject* type) {
 // False, with nothing done, for any other list.
 bool text_list_of(PyObject* o, Value& out) {
     if (Py_TYPE(o) != &PyList_Type || Py_REFCNT(o) != 1) return false;
+    return texts_of(o, out);
+}
+
+// As text_list_of, for a dict of texts to texts (names to aliases, to SQL
+// texts): in the host's key order, each key appended without a lookup, as
+// the general path appends distinct text keys.
+bool text_dict_of(PyObject* o, Value& out) {
+    if (Py_TYPE(o) != &PyDict_Type || Py_REFCNT(o) != 1) return false;
+    NestingGuard guard("while converting a value");
+    return texts_of(o, out);
+}
+
+// The conversion of an exact list of texts or an exact dict of texts to
+// texts, whoever holds it; false, with nothing done, for any other.
+bool texts_of(PyObject* o, Value& out) {
+    if (Py_TYPE(o) == &PyDict_Type) {
+        Py_ssize_t pos = 0;
+        PyObject *key, *value;
+        // A dict of dicts or lists shows it at its first value, before anything is made.
+        if (PyDict_Next(o, &pos, &key, &value) && Py_TYPE(value) != &PyUnicode_Type) return false;
+        Value d = Value::dict();
+        Dict& dict = d.as_dict();
+        dict.reserve(static_cast<size_t>(PyDict_GET_SIZE(o)));
+        // Reading a text's UTF-8 runs no host code: the dict cannot change
+        // meanwhile, and one found to hold anything else is given up having
+        // run none.
+        pos = 0;
+        while (PyDict_Next(o, &pos, &key, &value)) {
+            if (Py_TYPE(key) != &PyUnicode_Type || Py_TYPE(value) != &PyUnicode_Type) return false;
+            dict.append_new(text_of(key), text_of(value));
+        }
+        out = std::move(d);
+        return true;
+    }
+    if (Py_TYPE(o) != &PyList_Type) return false;
     const Py_ssize_t n = PyList_GET_SIZE(o);
     for (Py_ssize_t i = 0; i < n; ++i)
         if (Py_TYPE(PyList_GET_ITEM(o, i)) != &PyUnicode_Type) return false;
@@ -243,6 +286,31 @@ bool text_list_of(PyObject* o, Value& out) {
     items.reserve(static_cast<size_t>(n));
     // Reading a text's UTF-8 runs no host code: the list cannot change meanwhile.
     for (Py_ssize_t i = 0; i < n; ++i) items.emplace_back(utf8_of(PyList_GET_ITEM(o, i)));
+    out = Value::list(std::move(items));
+    return true;
+}
+
+// A list of rows of texts (a VALUES list) held by whoever, its rows held by
+// it alone: the rows are made first and the list's own, larger, block last.
+// Blocks the size of a row freed by the last conversion are then handed back
+// as they are, where asking for the larger block first would have the
+// allocator merge them all and cut each row's block out again. Never
+// inlined: its rows stay off the frames of the recursive conversion.
+[[gnu::noinline]] bool rows_of_texts(PyObject* o, Value& out) {
+    constexpr Py_ssize_t kMaxRows = 64;
+    if (Py_TYPE(o) != &PyList_Type) return false;
+    const Py_ssize_t n = PyList_GET_SIZE(o);
+    if (n == 0 || n > kMaxRows) return false;
+    for (Py_ssize_t i = 0; i < n; ++i) {
+        PyObject* row = PyList_GET_ITEM(o, i);
+        if (Py_TYPE(row) != &PyList_Type || Py_REFCNT(row) != 1) return false;
+    }
+    std::array<Value, kMaxRows> rows;
+    for (Py_ssize_t i = 0; i < n; ++i)
+        if (!texts_of(PyList_GET_ITEM(o, i), rows[static_cast<size_t>(i)])) return false;
+    ValueList items;
+    items.reserve(static_cast<size_t>(n));
+    for (Py_ssize_t i = 0; i < n; ++i) items.push_back(std::move(rows[static_cast<size_t>(i)]));
     out = Value::list(std::move(items));
     return true;
 }
@@ -305,14 +373,21 @@ Value to_value_memo(py::handle h, Memo& memo) {
         while (PyDict_Next(o, &pos, &key, &value)) {
             distinct = distinct && Py_TYPE(key) == &PyUnicode_Type;
             Value k = convert_item(key);
+            Value v;
+            if (!text_dict_of(value, v)) v = convert_item(value);
             if (distinct)
-                dict.append_new(std::move(k), convert_item(value));
+                dict.append_new(std::move(k), std::move(v));
             else
-                dict.set(std::move(k), convert_item(value));
+                dict.set(std::move(k), std::move(v));
         }
         return d;
     }
-    Value out = is_tuple ? Value::tuple() : Value::list();
+    Value out;
+    if (is_list && rows_of_texts(o, out)) {
+        if (shared) memo.add(o, out);
+        return out;
+    }
+    out = is_tuple ? Value::tuple() : Value::list();
     if (shared) memo.add(o, out);
     const Py_ssize_t n = is_tuple ? PyTuple_GET_SIZE(o) : PyList_GET_SIZE(o);
     ValueList& items = out.items();
@@ -325,7 +400,7 @@ Value to_value_memo(py::handle h, Memo& memo) {
             items.emplace_back(utf8_of(item));
         } else {
             Value& slot = items.emplace_back();
-            if (!text_list_of(item, slot)) slot = to_value_memo(item, memo);
+            if (!text_list_of(item, slot) && !text_dict_of(item, slot)) slot = to_value_memo(item, memo);
         }
     }
     return out;

@@ -106,6 +106,9 @@ def boom():
     raise ValueError("boom from a callable")
 
 
+SHARED_TEXT_DICT = {"c": "v"}
+SHARED_ROWS = [["p"], ["q"]]
+
 CONSTRUCT_PARAMS = {
     "xs": [1, 2, 3],
     "d": {"a": 1, "b": 2},
@@ -118,6 +121,14 @@ CONSTRUCT_PARAMS = {
     "grid": [["a", "b"], ["c"]],
     "twice": [["a"]] * 2,  # one list reached twice
     "nested": {"inner": {"list": ["first", "second"]}},
+    # Dicts of texts, alone or nested, and dicts that turn out to hold more.
+    "aliases": {"s2": {"c2": "x", "c1": "\u00e4"}, "s1": {}, "s3": {"k": "v"}},
+    "labels": {"b": "2", "a": "1"},
+    "mixed": {"k": "v", "n": 1, "l": ["x"]},
+    "keyed": {"a": "1", 2: "two"},
+    "mixed_rows": [["a"], [], ["b", 1], ["c"]],
+    "rows_twice": [SHARED_ROWS, SHARED_ROWS],  # one list of rows reached twice
+    "rows_of_dicts": [{"id": "1"}, {"id": "2", "x": 3}, SHARED_TEXT_DICT, SHARED_TEXT_DICT],
     "shadow": {"items": "item-value", "keys": "keys-value"},
     "obj": Described("main", ["i1", "i2"], Described("kid")),
     "fn": lambda *args, **kwargs: f"{args}|{sorted(kwargs.items())}",
