@@ -22,21 +22,13 @@ const char* method_for(LogLevel level) {
 // from C text at every record costs more than the lookups themselves. Made
 // and read under the interpreter lock; kept for the life of the process.
 struct Names {
-    py::str logger{"logger"}, dict{"__dict__"}, bind{"bind"}, cache_own{"_cache_logger_on_first_use"},
-        cache{"cache_logger_on_first_use"}, wrapper_own{"_wrapper_class"}, wrapper{"default_wrapper_class"};
+    py::object logger = interned_text("logger"), dict = interned_text("__dict__"), bind = interned_text("bind"),
+               cache_own = interned_text("_cache_logger_on_first_use"), cache = interned_text("cache_logger_on_first_use"),
+               wrapper_own = interned_text("_wrapper_class"), wrapper = interned_text("default_wrapper_class");
     // By level, in the order of LogLevel.
-    py::str methods[4];
+    py::object methods[4];
     Names() {
-        for (py::str* name : {&logger, &dict, &bind, &cache_own, &cache, &wrapper_own, &wrapper}) intern(*name);
-        for (int level = 0; level < 4; ++level) {
-            methods[level] = py::str(method_for(static_cast<LogLevel>(level)));
-            intern(methods[level]);
-        }
-    }
-    static void intern(py::str& name) {
-        PyObject* held = name.release().ptr();
-        PyUnicode_InternInPlace(&held);
-        name = py::reinterpret_steal<py::str>(held);
+        for (int level = 0; level < 4; ++level) methods[level] = interned_text(method_for(static_cast<LogLevel>(level)));
     }
 };
 
