@@ -205,10 +205,7 @@ Value to_value(py::handle h) {
     if (exact_scalar(h, scalar)) return scalar;
     // Nor does a list or dict holding texts alone, however many hold it: it
     // can be reached once only, and holds nothing that could be reached again.
-    if (Py_TYPE(h.ptr()) == &PyList_Type || Py_TYPE(h.ptr()) == &PyDict_Type) {
-        NestingGuard guard("while converting a value");
-        if (texts_of(h.ptr(), scalar)) return scalar;
-    }
+    if (texts_of(h.ptr(), scalar)) return scalar;
     Memo memo;
     return to_value_memo(h, memo);
 }
@@ -238,27 +235,19 @@ bool is_engine_object_class(PyTypeObject* type) {
     return derives_from_bound(type, typeid(Object), object_class);
 }
 
-// A list of texts that only its container holds (a row of values, a list of
-// names), converted in one pass without a nested conversion call: no other
-// path can reach it, so it needs no memo entry, and it holds nothing deeper.
-// False, with nothing done, for any other list.
-bool text_list_of(PyObject* o, Value& out) {
-    if (Py_TYPE(o) != &PyList_Type || Py_REFCNT(o) != 1) return false;
-    return texts_of(o, out);
-}
-
-// As text_list_of, for a dict of texts to texts (names to aliases, to SQL
-// texts): in the host's key order, each key appended without a lookup, as
-// the general path appends distinct text keys.
-bool text_dict_of(PyObject* o, Value& out) {
-    if (Py_TYPE(o) != &PyDict_Type || Py_REFCNT(o) != 1) return false;
-    NestingGuard guard("while converting a value");
-    return texts_of(o, out);
-}
+// A list of texts or a dict of texts to texts that only its container holds
+// (a row of values, a list of names, names to aliases or to SQL texts),
+// converted in one pass without a nested conversion call: no other path can
+// reach it, so it needs no memo entry, and it holds nothing deeper. False,
+// with nothing done, for any other value.
+bool held_texts_of(PyObject* o, Value& out) { return Py_REFCNT(o) == 1 && texts_of(o, out); }
 
 // The conversion of an exact list of texts or an exact dict of texts to
-// texts, whoever holds it; false, with nothing done, for any other.
+// texts, whoever holds it; false, with nothing done, for any other. Each
+// container counts one level of nesting, as in the general conversion.
 bool texts_of(PyObject* o, Value& out) {
+    if (Py_TYPE(o) != &PyDict_Type && Py_TYPE(o) != &PyList_Type) return false;
+    NestingGuard guard("while converting a value");
     if (Py_TYPE(o) == &PyDict_Type) {
         Py_ssize_t pos = 0;
         PyObject *key, *value;
@@ -278,7 +267,6 @@ bool texts_of(PyObject* o, Value& out) {
         out = std::move(d);
         return true;
     }
-    if (Py_TYPE(o) != &PyList_Type) return false;
     const Py_ssize_t n = PyList_GET_SIZE(o);
     for (Py_ssize_t i = 0; i < n; ++i)
         if (Py_TYPE(PyList_GET_ITEM(o, i)) != &PyUnicode_Type) return false;
@@ -374,7 +362,7 @@ Value to_value_memo(py::handle h, Memo& memo) {
             distinct = distinct && Py_TYPE(key) == &PyUnicode_Type;
             Value k = convert_item(key);
             Value v;
-            if (!text_dict_of(value, v)) v = convert_item(value);
+            if (!held_texts_of(value, v)) v = convert_item(value);
             if (distinct)
                 dict.append_new(std::move(k), std::move(v));
             else
@@ -400,7 +388,7 @@ Value to_value_memo(py::handle h, Memo& memo) {
             items.emplace_back(utf8_of(item));
         } else {
             Value& slot = items.emplace_back();
-            if (!text_list_of(item, slot) && !text_dict_of(item, slot)) slot = to_value_memo(item, memo);
+            if (!held_texts_of(item, slot)) slot = to_value_memo(item, memo);
         }
     }
     return out;

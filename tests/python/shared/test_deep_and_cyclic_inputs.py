@@ -82,6 +82,22 @@ def test_a_parameter_nested_50000_deep_is_a_recursion_error():
         TemplateCompiled("{{ x|length }}").render(x=nested(50_000))
 
 
+@pytest.mark.parametrize("innermost", [["a"], {"a": "b"}, [1]], ids=["texts", "text-map", "numbers"])
+def test_every_container_of_a_parameter_counts_towards_the_nesting_limit(innermost):
+    # A container of texts alone is converted on a shorter road than others;
+    # it still counts as one level, so the limit falls at the same depth.
+    def wrapped(depth):
+        value = type(innermost)(innermost)  # held by its container alone
+        for _ in range(depth):
+            value = [value]
+        return value
+
+    render = TemplateCompiled("{{ x|length }}").render
+    assert render(x=wrapped(999)) == "1"
+    with pytest.raises(RecursionError):
+        render(x=wrapped(1000))
+
+
 def test_a_list_nested_100000_deep_inside_a_template_is_dropped_or_refused():
     build = "{% set ns = namespace(l=[]) %}{% for i in range(100000) %}{% set ns.l = [ns.l] %}{% endfor %}"
     assert TemplateCompiled(build + "done").render() == "done"
