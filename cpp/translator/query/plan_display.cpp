@@ -382,11 +382,14 @@ private:
         raw(hook_.convert(v), level);
     }
 
+    struct ExprLeads;  // made below, with the leads of the first levels
+
     // An expression's to_dict: {"kind", "type", "value"}.
     void expr_map(const Expr& e, int level) {
         NestingGuard guard(kActivity);
-        if (short_expr_map(e, level)) return;
-        if (const ExprLeads* leads = expr_leads(level + 1)) {
+        const ExprLeads* leads = expr_leads(level + 1);
+        if (leads && short_expr_map(e, level, *leads)) return;
+        if (leads) {
             out_ += leads->head[static_cast<size_t>(e.kind())];
         } else {
             append_json_break(out_, '{', level + 1);
@@ -399,7 +402,7 @@ private:
             type_text(type);
         else
             out_.append("null", 4);
-        if (const ExprLeads* leads = expr_leads(level + 1)) {
+        if (leads) {
             out_ += leads->value;
         } else {
             append_json_break(out_, ',', level + 1);
@@ -415,22 +418,14 @@ private:
     // in a stack buffer and appended at once. False (nothing written) for
     // any other, and at levels past the first ones (which have leads, all
     // of them within the first lines of indentation).
-    bool short_expr_map(const Expr& e, int level) {
-        const ExprLeads* leads = expr_leads(level + 1);
-        if (!leads) return false;
-        static_assert(json_layout::Lines<'\n'>::kLevels >= 8);
+    bool short_expr_map(const Expr& e, int level, const ExprLeads& leads) {
+        static_assert(json_layout::Lines<'\n'>::kLevels >= kLeadLevels);
         const std::string* type = nullptr;
-        if (const TypePtr& t = e.type()) {
-            for (const TypeText& known : type_texts_)
-                if (known.type == t) {
-                    type = &known.text;
-                    break;
-                }
-            if (!type) return false;
-        }
+        if (const TypePtr& t = e.type())
+            if (!(type = kept_type_text(t))) return false;
         const Value& value = e.value();
-        const std::string& head = leads->head[static_cast<size_t>(e.kind())];
-        const std::string& lead = leads->value;
+        const std::string& head = leads.head[static_cast<size_t>(e.kind())];
+        const std::string& lead = leads.value;
         const size_t close = static_cast<size_t>(level) * 4 + 1;
         // Room for the leads, the type and the closing line, and a value
         // of at most 64 bytes with its quotes.
@@ -498,11 +493,10 @@ private:
     // ones written are kept with their texts. The entry holds the type, so
     // its address stays its own while it is kept.
     void type_text(const TypePtr& t) {
-        for (const TypeText& known : type_texts_)
-            if (known.type == t) {
-                out_ += known.text;
-                return;
-            }
+        if (const std::string* known = kept_type_text(t)) {
+            out_ += *known;
+            return;
+        }
         const size_t mark = out_.size();
         type_text(*t);
         if (type_texts_.size() < kTypeTexts) {
@@ -514,6 +508,17 @@ private:
         }
     }
 
+    // The text kept for the type, or null when it is not among the last written.
+    const std::string* kept_type_text(const TypePtr& t) const {
+        for (const TypeText& known : type_texts_)
+            if (known.type == t) return &known.text;
+        return nullptr;
+    }
+
+    // The leads below are made for the first levels, where features and
+    // their expressions are written.
+    static constexpr int kLeadLevels = 8;
+
     // An expression's map up to its type's value, for each kind, and the
     // lead of its value, with the members at `level`: for the first levels.
     struct ExprLeads {
@@ -521,11 +526,10 @@ private:
         std::string value;
     };
     static const ExprLeads* expr_leads(int level) {
-        constexpr int kLevels = 8;
         static const std::vector<ExprLeads> leads = [] {
-            std::vector<ExprLeads> out(kLevels + 1);
+            std::vector<ExprLeads> out(kLeadLevels + 1);
             const size_t kinds = enum_info<ExpressionTypeEnum>().members.size();
-            for (int l = 0; l <= kLevels; ++l) {
+            for (int l = 0; l <= kLeadLevels; ++l) {
                 ExprLeads& at = out[static_cast<size_t>(l)];
                 for (size_t k = 0; k < kinds; ++k) {
                     std::string& head = at.head.emplace_back();
@@ -540,7 +544,7 @@ private:
             }
             return out;
         }();
-        return level >= 0 && level <= kLevels ? &leads[static_cast<size_t>(level)] : nullptr;
+        return level >= 0 && level <= kLeadLevels ? &leads[static_cast<size_t>(level)] : nullptr;
     }
 
     // An expression kind's member as written: each kind's text made once.
@@ -678,11 +682,10 @@ private:
     // (the line break and the key) as one text, for the first levels, where
     // features are written.
     static const std::vector<std::string>* feature_field_leads(int level) {
-        constexpr int kLevels = 8;
         static const std::vector<std::vector<std::string>> leads = [] {
-            std::vector<std::vector<std::string>> out(kLevels + 1);
+            std::vector<std::vector<std::string>> out(kLeadLevels + 1);
             const std::vector<std::string>& keys = sorted_feature_keys();
-            for (int l = 0; l <= kLevels; ++l)
+            for (int l = 0; l <= kLeadLevels; ++l)
                 for (size_t i = 0; i < keys.size(); ++i) {
                     std::string& lead = out[static_cast<size_t>(l)].emplace_back();
                     append_json_break(lead, i ? ',' : '{', l);
@@ -690,24 +693,23 @@ private:
                 }
             return out;
         }();
-        return level >= 0 && level <= kLevels ? &leads[static_cast<size_t>(level)] : nullptr;
+        return level >= 0 && level <= kLeadLevels ? &leads[static_cast<size_t>(level)] : nullptr;
     }
 
     // The same leads followed by each fixed text a field may hold, as
     // [field][token]: the same levels.
     using TokenLeads = std::vector<std::array<std::string, kTokens>>;
     static const TokenLeads* feature_token_leads(int level) {
-        constexpr int kLevels = 8;
         static const std::vector<TokenLeads> leads = [] {
-            std::vector<TokenLeads> out(kLevels + 1);
-            for (int l = 0; l <= kLevels; ++l)
+            std::vector<TokenLeads> out(kLeadLevels + 1);
+            for (int l = 0; l <= kLeadLevels; ++l)
                 for (const std::string& lead : *feature_field_leads(l)) {
                     auto& texts = out[static_cast<size_t>(l)].emplace_back();
                     for (size_t t = 0; t < kTokens; ++t) texts[t] = lead + std::string(kTokenText[t]);
                 }
             return out;
         }();
-        return level >= 0 && level <= kLevels ? &leads[static_cast<size_t>(level)] : nullptr;
+        return level >= 0 && level <= kLeadLevels ? &leads[static_cast<size_t>(level)] : nullptr;
     }
 
     void feature_map(const Feature& f, int level) {
