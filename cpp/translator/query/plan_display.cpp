@@ -186,7 +186,7 @@ public:
             out_.append("{}", 2);
             return;
         }
-        NestingGuard guard(kActivity);
+        NestingLevel guard(depth_, kActivity);
         // The names and features are copied: writing a feature may call the
         // host, which must not pull them from under the writer.
         std::vector<Dict::Item> items(held.begin(), held.end());
@@ -265,7 +265,7 @@ private:
             return;
         }
         if (is_map && !all_text_keys(v.as_dict())) return unusual();
-        NestingGuard guard(kActivity);
+        NestingLevel guard(depth_, kActivity);
         std::optional<Active> active;
         if (track) active.emplace(*this, v.identity());
         if (is_map)
@@ -364,7 +364,7 @@ private:
                 return;
             }
         }
-        NestingGuard guard(kActivity);
+        NestingLevel guard(depth_, kActivity);
         // An expression or a feature is the engine's own object, never a
         // wrapper of a host one: it is itself, without asking the hook.
         Active active(*this, expr || feature ? &obj : hook_.identity(obj));
@@ -386,7 +386,7 @@ private:
 
     // An expression's to_dict: {"kind", "type", "value"}.
     void expr_map(const Expr& e, int level) {
-        NestingGuard guard(kActivity);
+        NestingLevel guard(depth_, kActivity);
         const ExprLeads* leads = expr_leads(level + 1);
         if (leads && short_expr_map(e, level, *leads)) return;
         if (leads) {
@@ -470,7 +470,7 @@ private:
     }
 
     void clauses_map(const QueryAttributes& q, int level) {
-        NestingGuard guard(kActivity);
+        NestingLevel guard(depth_, kActivity);
         const auto& clauses = sorted_clauses();
         for (size_t k = 0; k < clauses.size(); ++k) {
             append_json_break(out_, k ? ',' : '{', level + 1);
@@ -713,7 +713,7 @@ private:
     }
 
     void feature_map(const Feature& f, int level) {
-        NestingGuard guard(kActivity);
+        NestingLevel guard(depth_, kActivity);
         const std::vector<const Member*>& fields = sorted_feature_fields();
         const std::vector<std::string>& keys = sorted_feature_keys();
         // A class derived from Feature may read its fields otherwise: only
@@ -771,7 +771,7 @@ private:
     // A list of integers (a position, most often), as open_sequence writes
     // it: the breaks and digits gathered in one buffer, appended at once.
     void int_sequence(const ValueList& items, int level) {
-        NestingGuard guard(kActivity);
+        NestingLevel guard(depth_, kActivity);
         const size_t indent = static_cast<size_t>(level + 1) * 4;
         char buffer[512];
         size_t used = 0;
@@ -826,6 +826,9 @@ private:
     const DisplayJsonHook& hook_;
     std::string& out_;
     JsonPath path_;  // the raw containers open
+    // The thread's count of nesting levels, found once: a display counts a
+    // level for each object and container it writes.
+    int& depth_ = nesting_depth();
     std::string type_scratch_;                     // type_text's buffer, kept for its room
     struct TypeText {
         TypePtr type;
