@@ -846,7 +846,12 @@ void append_display_json(std::string& out, const Value& value) {
     DisplayWriter writer(hook, out);
     // Room for about what `count` items write (a feature's fields take some
     // nine hundred bytes), so that the text is seldom copied as it grows.
-    const auto make_room = [&out](size_t count) { out.reserve(out.size() + 256 + count * 1024); };
+    // A text already begun was sized by its writer (a rendering reserves what
+    // its last one wrote): asked for more than the estimate, it would be
+    // copied whole each time the estimate ran past its room.
+    const auto make_room = [&out](size_t count) {
+        if (out.empty()) out.reserve(256 + count * 1024);
+    };
     // A container's features are written from its own map, each from its
     // fields.
     if (LocalFeaturesPtr container = local_features_of_value(value)) {
