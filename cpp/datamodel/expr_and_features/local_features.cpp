@@ -335,8 +335,9 @@ Value values_of(const LocalFeatures& lf) {
 }
 
 // The name is borrowed from the argument: templates call this for each
-// feature they show.
-Value get_of(const LocalFeatures& lf, std::string_view name, const Value& fallback) {
+// feature they show. The feature is given by reference, so that the one copy
+// made of it is the call's result.
+const Value& get_of(const LocalFeatures& lf, std::string_view name, const Value& fallback) {
     const Value* v = lf.features()->get_text(name);
     return v ? *v : fallback;
 }
