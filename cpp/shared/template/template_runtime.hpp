@@ -185,6 +185,7 @@ public:
     std::string type_name() const override { return "LoopContext"; }
     std::string repr() const override;
     Value attribute(LoopAttr attr) const;
+    size_t length() const { return items_.items().size(); }
     // loop.cycle(a, b, ...): the value for this iteration, in turn.
     Value cycle(const ValueList& values) const;
     void for_each_value(const std::function<void(const Value&)>& visit) const override { visit(items_); }
