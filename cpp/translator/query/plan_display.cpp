@@ -154,6 +154,51 @@ const std::vector<std::pair<size_t, std::string>>& sorted_clauses() {
     return clauses;
 }
 
+// The texts, as written (quoted), of the types the displays of the thread
+// wrote last. Types never change, and displays write the few types of their
+// features over and over, one display after another (a plan shows each
+// feature's parameters by a display of its own). An entry does not keep its
+// type alive: its address names the type only while the type lives, which
+// the weak hold tells.
+class KeptTypeTexts {
+public:
+    const std::string* find(const TypePtr& t) {
+        for (Entry& e : entries_)
+            if (e.address == t.get() && !e.type.expired()) {
+                e.used = ++uses_;
+                return &e.text;
+            }
+        return nullptr;
+    }
+    // Keeps the text in place of the one used longest ago.
+    void keep(const TypePtr& t, std::string_view text) {
+        Entry* slot = entries_.size() < kSize
+                          ? &entries_.emplace_back()
+                          : &*std::min_element(entries_.begin(), entries_.end(),
+                                               [](const Entry& a, const Entry& b) { return a.used < b.used; });
+        slot->type = t;
+        slot->address = t.get();
+        slot->text.assign(text);
+        slot->used = ++uses_;
+    }
+
+private:
+    struct Entry {
+        std::weak_ptr<const Type> type;
+        const Type* address = nullptr;
+        std::string text;
+        uint64_t used = 0;  // when it was last found or kept
+    };
+    static constexpr size_t kSize = 8;
+    std::vector<Entry> entries_;
+    uint64_t uses_ = 0;
+};
+
+KeptTypeTexts& kept_type_texts() {
+    thread_local KeptTypeTexts kept;
+    return kept;
+}
+
 // Writes what sorted_pretty_json(value, DisplayJsonHook) writes. Two modes:
 // raw values, as the writer meets them (objects go through the hook), and
 // plain values, as plain_model_value would have turned them before writing.
@@ -488,10 +533,8 @@ private:
         append_json_quoted(out_, type_scratch_);
     }
 
-    // The same for a type held by its owner. Types never change, and a
-    // display writes the few types of its features over and over: the last
-    // ones written are kept with their texts. The entry holds the type, so
-    // its address stays its own while it is kept.
+    // The same for a type held by its owner, through the texts the thread's
+    // displays keep.
     void type_text(const TypePtr& t) {
         if (const std::string* known = kept_type_text(t)) {
             out_ += *known;
@@ -499,21 +542,11 @@ private:
         }
         const size_t mark = out_.size();
         type_text(*t);
-        if (type_texts_.size() < kTypeTexts) {
-            type_texts_.push_back({t, out_.substr(mark)});
-        } else {
-            TypeText& slot = type_texts_[next_type_text_++ % kTypeTexts];
-            slot.type = t;
-            slot.text.assign(out_, mark, std::string::npos);
-        }
+        type_texts_.keep(t, std::string_view(out_).substr(mark));
     }
 
     // The text kept for the type, or null when it is not among the last written.
-    const std::string* kept_type_text(const TypePtr& t) const {
-        for (const TypeText& known : type_texts_)
-            if (known.type == t) return &known.text;
-        return nullptr;
-    }
+    const std::string* kept_type_text(const TypePtr& t) { return type_texts_.find(t); }
 
     // The leads below are made for the first levels, where features and
     // their expressions are written.
@@ -830,13 +863,7 @@ private:
     // level for each object and container it writes.
     int& depth_ = nesting_depth();
     std::string type_scratch_;                     // type_text's buffer, kept for its room
-    struct TypeText {
-        TypePtr type;
-        std::string text;  // as written, quoted
-    };
-    static constexpr size_t kTypeTexts = 8;
-    std::vector<TypeText> type_texts_;
-    size_t next_type_text_ = 0;
+    KeptTypeTexts& type_texts_ = kept_type_texts();
 };
 
 
