@@ -366,8 +366,10 @@ void set_list(LocalFeatures& lf, const ValueList& items) {
 
 const MemberTable& LocalFeatures::member_table() {
     using LF = LocalFeatures;
-    const Value none;
-    static const MemberTable table([&]() {
+    // Built once: every attribute read or method call on a container asks
+    // for the table, so nothing is made before the built table is returned.
+    static const MemberTable table([]() {
+        const Value none;
         MemberTableBuilder<LF> b("LocalFeatures");
         b
             .attribute("features", [](const LF& lf) { return Value(lf.features()); }).shares_state()
