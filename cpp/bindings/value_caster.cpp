@@ -125,9 +125,11 @@ namespace {
 // meets few shared containers, often only the one it was given (a keyword
 // argument is always shared): the first few are kept in place and found by a
 // scan, without a node and a bucket table made and freed per call.
+// It also holds the thread's nesting counter, found once per call: each
+// container converted counts a level on it.
 class Memo {
 public:
-    Memo() = default;
+    explicit Memo(int& depth) : depth(depth) {}
     Memo(const Memo&) = delete;
     Memo& operator=(const Memo&) = delete;
     const Value* find(PyObject* container) const {
@@ -152,6 +154,9 @@ private:
     std::array<Value, kInPlace> values_;
     size_t count_ = 0;
     std::unordered_map<PyObject*, Value> more_;
+
+public:
+    int& depth;
 };
 
 Value to_value_memo(py::handle h, Memo& memo);
@@ -188,7 +193,7 @@ bool exact_scalar(py::handle h, Value& out) {
     return true;
 }
 
-bool texts_of(PyObject* o, Value& out);
+bool texts_of(PyObject* o, Value& out, int& depth);
 
 }  // namespace
 
@@ -205,8 +210,9 @@ Value to_value(py::handle h) {
     if (exact_scalar(h, scalar)) return scalar;
     // Nor does a list or dict holding texts alone, however many hold it: it
     // can be reached once only, and holds nothing that could be reached again.
-    if (texts_of(h.ptr(), scalar)) return scalar;
-    Memo memo;
+    int& depth = nesting_depth();
+    if (texts_of(h.ptr(), scalar, depth)) return scalar;
+    Memo memo(depth);
     return to_value_memo(h, memo);
 }
 
@@ -240,14 +246,15 @@ bool is_engine_object_class(PyTypeObject* type) {
 // converted in one pass without a nested conversion call: no other path can
 // reach it, so it needs no memo entry, and it holds nothing deeper. False,
 // with nothing done, for any other value.
-bool held_texts_of(PyObject* o, Value& out) { return Py_REFCNT(o) == 1 && texts_of(o, out); }
+bool held_texts_of(PyObject* o, Value& out, int& depth) { return Py_REFCNT(o) == 1 && texts_of(o, out, depth); }
 
 // The conversion of an exact list of texts or an exact dict of texts to
 // texts, whoever holds it; false, with nothing done, for any other. Each
-// container counts one level of nesting, as in the general conversion.
-bool texts_of(PyObject* o, Value& out) {
+// container counts one level of nesting on `depth` (the thread's counter),
+// as in the general conversion.
+bool texts_of(PyObject* o, Value& out, int& depth) {
     if (Py_TYPE(o) != &PyDict_Type && Py_TYPE(o) != &PyList_Type) return false;
-    NestingGuard guard("while converting a value");
+    NestingLevel guard(depth, "while converting a value");
     if (Py_TYPE(o) == &PyDict_Type) {
         Py_ssize_t pos = 0;
         PyObject *key, *value;
@@ -284,7 +291,7 @@ bool texts_of(PyObject* o, Value& out) {
 // as they are, where asking for the larger block first would have the
 // allocator merge them all and cut each row's block out again. Never
 // inlined: its rows stay off the frames of the recursive conversion.
-[[gnu::noinline]] bool rows_of_texts(PyObject* o, Value& out) {
+[[gnu::noinline]] bool rows_of_texts(PyObject* o, Value& out, int& depth) {
     constexpr Py_ssize_t kMaxRows = 64;
     if (Py_TYPE(o) != &PyList_Type) return false;
     const Py_ssize_t n = PyList_GET_SIZE(o);
@@ -295,7 +302,7 @@ bool texts_of(PyObject* o, Value& out) {
     }
     std::array<Value, kMaxRows> rows;
     for (Py_ssize_t i = 0; i < n; ++i)
-        if (!texts_of(PyList_GET_ITEM(o, i), rows[static_cast<size_t>(i)])) return false;
+        if (!texts_of(PyList_GET_ITEM(o, i), rows[static_cast<size_t>(i)], depth)) return false;
     ValueList items;
     items.reserve(static_cast<size_t>(n));
     for (Py_ssize_t i = 0; i < n; ++i) items.push_back(std::move(rows[static_cast<size_t>(i)]));
@@ -342,7 +349,7 @@ Value to_value_memo(py::handle h, Memo& memo) {
             return *seen;
         }
     }
-    NestingGuard guard("while converting a value");
+    NestingLevel guard(memo.depth, "while converting a value");
     // A text, the most common item, skips the kinds tried before it.
     auto convert_item = [&memo](PyObject* item) {
         return Py_TYPE(item) == &PyUnicode_Type ? text_of(item) : to_value_memo(item, memo);
@@ -362,7 +369,7 @@ Value to_value_memo(py::handle h, Memo& memo) {
             distinct = distinct && Py_TYPE(key) == &PyUnicode_Type;
             Value k = convert_item(key);
             Value v;
-            if (!held_texts_of(value, v)) v = convert_item(value);
+            if (!held_texts_of(value, v, memo.depth)) v = convert_item(value);
             if (distinct)
                 dict.append_new(std::move(k), std::move(v));
             else
@@ -371,7 +378,7 @@ Value to_value_memo(py::handle h, Memo& memo) {
         return d;
     }
     Value out;
-    if (is_list && rows_of_texts(o, out)) {
+    if (is_list && rows_of_texts(o, out, memo.depth)) {
         if (shared) memo.add(o, out);
         return out;
     }
@@ -388,7 +395,7 @@ Value to_value_memo(py::handle h, Memo& memo) {
             items.emplace_back(utf8_of(item));
         } else {
             Value& slot = items.emplace_back();
-            if (!held_texts_of(item, slot)) slot = to_value_memo(item, memo);
+            if (!held_texts_of(item, slot, memo.depth)) slot = to_value_memo(item, memo);
         }
     }
     return out;

@@ -26,6 +26,8 @@ NestingGuard::NestingGuard(const char* activity) {
 
 NestingGuard::~NestingGuard() { --walk_depth; }
 
+int& nesting_depth() { return walk_depth; }
+
 bool stack_nearly_exhausted(size_t reserve) {
     // This thread's stack, found once per thread; unknown (and the check off)
     // when the platform cannot tell.

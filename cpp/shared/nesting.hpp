@@ -29,6 +29,26 @@ public:
     NestingGuard& operator=(const NestingGuard&) = delete;
 };
 
+// The calling thread's counter of the levels above, for a walk that takes
+// many levels: it finds the counter once and counts on it with NestingLevel,
+// which counts as NestingGuard does. Finding a thread's own variable costs
+// more than counting a level.
+int& nesting_depth();
+
+class NestingLevel {
+public:
+    NestingLevel(int& depth, const char* activity) : depth_(depth) {
+        if (depth_ >= kMaxNestingDepth) throw_nesting_too_deep(activity);
+        ++depth_;
+    }
+    ~NestingLevel() { --depth_; }
+    NestingLevel(const NestingLevel&) = delete;
+    NestingLevel& operator=(const NestingLevel&) = delete;
+
+private:
+    int& depth_;
+};
+
 // True when less than `reserve` bytes (at most a quarter of the stack, for a
 // thread with a small one) of the calling thread's stack are left.
 // Guards recursion that the depth limits bound only in product (macro calls

@@ -335,8 +335,9 @@ Value values_of(const LocalFeatures& lf) {
 }
 
 // The name is borrowed from the argument: templates call this for each
-// feature they show.
-Value get_of(const LocalFeatures& lf, std::string_view name, const Value& fallback) {
+// feature they show. The feature is given by reference, so that the one copy
+// made of it is the call's result.
+const Value& get_of(const LocalFeatures& lf, std::string_view name, const Value& fallback) {
     const Value* v = lf.features()->get_text(name);
     return v ? *v : fallback;
 }
@@ -365,8 +366,10 @@ void set_list(LocalFeatures& lf, const ValueList& items) {
 
 const MemberTable& LocalFeatures::member_table() {
     using LF = LocalFeatures;
-    const Value none;
-    static const MemberTable table([&]() {
+    // Built once: every attribute read or method call on a container asks
+    // for the table, so nothing is made before the built table is returned.
+    static const MemberTable table([]() {
+        const Value none;
         MemberTableBuilder<LF> b("LocalFeatures");
         b
             .attribute("features", [](const LF& lf) { return Value(lf.features()); }).shares_state()

@@ -196,10 +196,15 @@ const Value& GetattrExpr::of_object(const Value& obj, Value& tmp) const {
         const Object& o = *obj.as_object();
         // The loop's attributes first: their names are never refused.
         if (loop_attr != LoopAttr::None && &typeid(o) == &typeid(LoopContext)) {
-            tmp = static_cast<const LoopContext&>(o).attribute(loop_attr);
+            const auto& loop = static_cast<const LoopContext&>(o);
+            // loop.first and loop.last, read at each iteration of a loop that
+            // writes separators, are one of the two constants.
+            if (loop_attr == LoopAttr::First) return loop.index0 == 0 ? kTrue : kFalse;
+            if (loop_attr == LoopAttr::Last) return loop.index0 + 1 >= loop.length() ? kTrue : kFalse;
+            tmp = loop.attribute(loop_attr);
             return tmp;
         }
-        if (!is_undefined(obj)) check_safe_member(o, name);
+        if (!name.empty() && name.front() == '_' && !is_undefined(obj)) refuse_unsafe_member(o, name);
         if (const MemberTable* table = o.members()) {
             if (const Member* m = cached_member(cache, *table, name)) {
                 tmp = m->get(o);

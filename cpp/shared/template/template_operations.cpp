@@ -775,10 +775,9 @@ bool contains(const Value& container, const Value& item) {
 
 // ---------------------------------------------------------------- access
 
-void check_safe_member(const Object& obj, std::string_view name) {
-    if (!name.empty() && name.front() == '_')
-        throw SecurityError("access to attribute " + py_repr_string(name) + " of " + py_repr_string(obj.type_name()) +
-                            " object is unsafe.");
+void refuse_unsafe_member(const Object& obj, std::string_view name) {
+    throw SecurityError("access to attribute " + py_repr_string(name) + " of " + py_repr_string(obj.type_name()) +
+                        " object is unsafe.");
 }
 
 bool is_dict_attribute_name(std::string_view name) { return dict_attribute_names().count(name) > 0; }

@@ -185,6 +185,7 @@ public:
     std::string type_name() const override { return "LoopContext"; }
     std::string repr() const override;
     Value attribute(LoopAttr attr) const;
+    size_t length() const { return items_.items().size(); }
     // loop.cycle(a, b, ...): the value for this iteration, in turn.
     Value cycle(const ValueList& values) const;
     void for_each_value(const std::function<void(const Value&)>& visit) const override { visit(items_); }
@@ -293,7 +294,12 @@ bool contains(const Value& container, const Value& item);
 // obj.name with the template language's fallbacks (attribute, then item);
 // an undefined value when neither exists.
 // Refuses (SecurityError) a member name that begins with an underscore.
-void check_safe_member(const Object& obj, std::string_view name);
+// Checked at every attribute read and method call: the check is inline, the
+// refusal out of line.
+[[noreturn]] void refuse_unsafe_member(const Object& obj, std::string_view name);
+inline void check_safe_member(const Object& obj, std::string_view name) {
+    if (!name.empty() && name.front() == '_') refuse_unsafe_member(obj, name);
+}
 Value get_attribute(const Value& obj, const std::string& name);
 // Whether the host's dict type has an attribute of that name.
 bool is_dict_attribute_name(std::string_view name);

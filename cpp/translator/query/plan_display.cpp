@@ -154,6 +154,51 @@ const std::vector<std::pair<size_t, std::string>>& sorted_clauses() {
     return clauses;
 }
 
+// The texts, as written (quoted), of the types the displays of the thread
+// wrote last. Types never change, and displays write the few types of their
+// features over and over, one display after another (a plan shows each
+// feature's parameters by a display of its own). An entry does not keep its
+// type alive: its address names the type only while the type lives, which
+// the weak hold tells.
+class KeptTypeTexts {
+public:
+    const std::string* find(const TypePtr& t) {
+        for (Entry& e : entries_)
+            if (e.address == t.get() && !e.type.expired()) {
+                e.used = ++uses_;
+                return &e.text;
+            }
+        return nullptr;
+    }
+    // Keeps the text in place of the one used longest ago.
+    void keep(const TypePtr& t, std::string_view text) {
+        Entry* slot = entries_.size() < kSize
+                          ? &entries_.emplace_back()
+                          : &*std::min_element(entries_.begin(), entries_.end(),
+                                               [](const Entry& a, const Entry& b) { return a.used < b.used; });
+        slot->type = t;
+        slot->address = t.get();
+        slot->text.assign(text);
+        slot->used = ++uses_;
+    }
+
+private:
+    struct Entry {
+        std::weak_ptr<const Type> type;
+        const Type* address = nullptr;
+        std::string text;
+        uint64_t used = 0;  // when it was last found or kept
+    };
+    static constexpr size_t kSize = 8;
+    std::vector<Entry> entries_;
+    uint64_t uses_ = 0;
+};
+
+KeptTypeTexts& kept_type_texts() {
+    thread_local KeptTypeTexts kept;
+    return kept;
+}
+
 // Writes what sorted_pretty_json(value, DisplayJsonHook) writes. Two modes:
 // raw values, as the writer meets them (objects go through the hook), and
 // plain values, as plain_model_value would have turned them before writing.
@@ -186,7 +231,7 @@ public:
             out_.append("{}", 2);
             return;
         }
-        NestingGuard guard(kActivity);
+        NestingLevel guard(depth_, kActivity);
         // The names and features are copied: writing a feature may call the
         // host, which must not pull them from under the writer.
         std::vector<Dict::Item> items(held.begin(), held.end());
@@ -265,7 +310,7 @@ private:
             return;
         }
         if (is_map && !all_text_keys(v.as_dict())) return unusual();
-        NestingGuard guard(kActivity);
+        NestingLevel guard(depth_, kActivity);
         std::optional<Active> active;
         if (track) active.emplace(*this, v.identity());
         if (is_map)
@@ -364,7 +409,7 @@ private:
                 return;
             }
         }
-        NestingGuard guard(kActivity);
+        NestingLevel guard(depth_, kActivity);
         // An expression or a feature is the engine's own object, never a
         // wrapper of a host one: it is itself, without asking the hook.
         Active active(*this, expr || feature ? &obj : hook_.identity(obj));
@@ -386,7 +431,7 @@ private:
 
     // An expression's to_dict: {"kind", "type", "value"}.
     void expr_map(const Expr& e, int level) {
-        NestingGuard guard(kActivity);
+        NestingLevel guard(depth_, kActivity);
         const ExprLeads* leads = expr_leads(level + 1);
         if (leads && short_expr_map(e, level, *leads)) return;
         if (leads) {
@@ -470,7 +515,7 @@ private:
     }
 
     void clauses_map(const QueryAttributes& q, int level) {
-        NestingGuard guard(kActivity);
+        NestingLevel guard(depth_, kActivity);
         const auto& clauses = sorted_clauses();
         for (size_t k = 0; k < clauses.size(); ++k) {
             append_json_break(out_, k ? ',' : '{', level + 1);
@@ -488,10 +533,8 @@ private:
         append_json_quoted(out_, type_scratch_);
     }
 
-    // The same for a type held by its owner. Types never change, and a
-    // display writes the few types of its features over and over: the last
-    // ones written are kept with their texts. The entry holds the type, so
-    // its address stays its own while it is kept.
+    // The same for a type held by its owner, through the texts the thread's
+    // displays keep.
     void type_text(const TypePtr& t) {
         if (const std::string* known = kept_type_text(t)) {
             out_ += *known;
@@ -499,21 +542,11 @@ private:
         }
         const size_t mark = out_.size();
         type_text(*t);
-        if (type_texts_.size() < kTypeTexts) {
-            type_texts_.push_back({t, out_.substr(mark)});
-        } else {
-            TypeText& slot = type_texts_[next_type_text_++ % kTypeTexts];
-            slot.type = t;
-            slot.text.assign(out_, mark, std::string::npos);
-        }
+        type_texts_.keep(t, std::string_view(out_).substr(mark));
     }
 
     // The text kept for the type, or null when it is not among the last written.
-    const std::string* kept_type_text(const TypePtr& t) const {
-        for (const TypeText& known : type_texts_)
-            if (known.type == t) return &known.text;
-        return nullptr;
-    }
+    const std::string* kept_type_text(const TypePtr& t) { return type_texts_.find(t); }
 
     // The leads below are made for the first levels, where features and
     // their expressions are written.
@@ -713,7 +746,7 @@ private:
     }
 
     void feature_map(const Feature& f, int level) {
-        NestingGuard guard(kActivity);
+        NestingLevel guard(depth_, kActivity);
         const std::vector<const Member*>& fields = sorted_feature_fields();
         const std::vector<std::string>& keys = sorted_feature_keys();
         // A class derived from Feature may read its fields otherwise: only
@@ -771,7 +804,7 @@ private:
     // A list of integers (a position, most often), as open_sequence writes
     // it: the breaks and digits gathered in one buffer, appended at once.
     void int_sequence(const ValueList& items, int level) {
-        NestingGuard guard(kActivity);
+        NestingLevel guard(depth_, kActivity);
         const size_t indent = static_cast<size_t>(level + 1) * 4;
         char buffer[512];
         size_t used = 0;
@@ -826,14 +859,11 @@ private:
     const DisplayJsonHook& hook_;
     std::string& out_;
     JsonPath path_;  // the raw containers open
+    // The thread's count of nesting levels, found once: a display counts a
+    // level for each object and container it writes.
+    int& depth_ = nesting_depth();
     std::string type_scratch_;                     // type_text's buffer, kept for its room
-    struct TypeText {
-        TypePtr type;
-        std::string text;  // as written, quoted
-    };
-    static constexpr size_t kTypeTexts = 8;
-    std::vector<TypeText> type_texts_;
-    size_t next_type_text_ = 0;
+    KeptTypeTexts& type_texts_ = kept_type_texts();
 };
 
 
@@ -843,7 +873,12 @@ void append_display_json(std::string& out, const Value& value) {
     DisplayWriter writer(hook, out);
     // Room for about what `count` items write (a feature's fields take some
     // nine hundred bytes), so that the text is seldom copied as it grows.
-    const auto make_room = [&out](size_t count) { out.reserve(out.size() + 256 + count * 1024); };
+    // A text already begun was sized by its writer (a rendering reserves what
+    // its last one wrote): asked for more than the estimate, it would be
+    // copied whole each time the estimate ran past its room.
+    const auto make_room = [&out](size_t count) {
+        if (out.empty()) out.reserve(256 + count * 1024);
+    };
     // A container's features are written from its own map, each from its
     // fields.
     if (LocalFeaturesPtr container = local_features_of_value(value)) {

@@ -82,6 +82,19 @@ void append_names_repr(std::string& out, const std::vector<std::string>& names) 
     out += ']';
 }
 
+// The printed form of each stage kind, made once: a plan's template prints
+// each of its stages.
+const std::string& cte_type_form(CteTypeEnum type) {
+    static const std::vector<std::string> forms = [] {
+        const EnumInfo& info = enum_info<CteTypeEnum>();
+        std::vector<std::string> out;
+        for (size_t i = 0; i < info.members.size(); ++i)
+            out.push_back(enum_debug_form(EnumMember{&info, static_cast<int>(i)}));
+        return out;
+    }();
+    return forms[static_cast<size_t>(type)];
+}
+
 }  // namespace
 
 std::string QueryPlanStage::str() const {
@@ -96,7 +109,7 @@ std::string QueryPlanStage::str() const {
     out += " layer_functions=";
     append_names_repr(out, layer_functions);
     out += " cte_type=";
-    out += enum_debug_form(enum_value(cte_type).as_enum());
+    out += cte_type_form(cte_type);
     out += " fields_or_features_to_compute=";
     append_names_repr(out, fields_or_features_to_compute);
     out += " fields_or_features_to_report=";
