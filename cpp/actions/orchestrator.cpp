@@ -64,10 +64,15 @@ std::string uuid4() {
     uint64_t hi = draw(engine), lo = draw(engine);
     hi = (hi & 0xffffffffffff0fffULL) | 0x0000000000004000ULL;  // version 4
     lo = (lo & 0x3fffffffffffffffULL) | 0x8000000000000000ULL;  // RFC 4122 variant
-    char text[37];
-    std::snprintf(text, sizeof text, "%08x-%04x-%04x-%04x-%012llx", static_cast<unsigned>(hi >> 32),
-                  static_cast<unsigned>((hi >> 16) & 0xffff), static_cast<unsigned>(hi & 0xffff),
-                  static_cast<unsigned>(lo >> 48), static_cast<unsigned long long>(lo & 0xffffffffffffULL));
+    // The 32 hexadecimal digits of hi and lo in order, grouped 8-4-4-4-12.
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text(36, '-');
+    size_t at = 0;
+    for (int i = 0; i < 32; ++i) {
+        if (at == 8 || at == 13 || at == 18 || at == 23) ++at;
+        const uint64_t word = i < 16 ? hi : lo;
+        text[at++] = kDigits[(word >> (60 - 4 * (i % 16))) & 0xf];
+    }
     return text;
 }
 

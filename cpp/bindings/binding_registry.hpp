@@ -30,6 +30,9 @@ void bind_layout_settings(py::module_& core);
 void bind_parser_utils(py::module_& core);
 void bind_query_mode(py::module_& core);
 void bind_syntax_policy(py::module_& core);
+// The host function object that runs reset_syntax_policy_collector(); null
+// before its module is bound.
+PyObject* core_syntax_policy_reset();
 void bind_parser_model(py::module_& core);
 void bind_parser_tree(py::module_& core);
 void bind_parser_bridge(py::module_& core);

@@ -90,6 +90,15 @@ public:
         return ContextToken(&var, std::make_shared<PyTokenState>(token));
     }
 
+    void assign(const ContextVar& var, Value value) override {
+        HostLock gil;
+        py::object stored = stored_form(var, value);
+        PyObject* token = PyContextVar_Set(py_var(var), stored.ptr());
+        thread_writes().wrote(var);
+        if (!token) throw py::error_already_set();
+        Py_DECREF(token);
+    }
+
     void restore(const ContextVar& var, const ContextToken& token) override {
         auto* state = dynamic_cast<PyTokenState*>(token.state().get());
         if (!state) throw py::value_error("the token was not made by this storage");

@@ -4,6 +4,7 @@
 #include "bindings/member_bindings.hpp"
 #include "bindings/context_backend.hpp"
 #include "bindings/value_caster.hpp"
+#include "parser/syntax_policy.hpp"
 #include "shared/errors.hpp"
 #include "shared/output_data.hpp"
 #include "shared/output_dump.hpp"
@@ -14,11 +15,25 @@ namespace velmora::bindings {
 namespace {
 
 // The strict-syntax reset is looked up in its host module at every reset, so
-// a failing import stops the reset before anything changes.
+// a failing import stops the reset before anything changes. The module is
+// taken from the module table when it is loaded (what an import would give);
+// while its attribute is still the core's own reset, that runs without a
+// host call.
 std::function<void()> resolve_syntax_policy_reset() {
+    static constexpr const char* kModule = "velmora._engine.components.parser.syntax_policy";
     py::gil_scoped_acquire gil;
-    py::object fn = py::module_::import("velmora._engine.components.parser.syntax_policy")
-                        .attr("reset_syntax_policy_collector");
+    static PyObject* const module_name = PyUnicode_InternFromString(kModule);
+    static PyObject* const attribute = PyUnicode_InternFromString("reset_syntax_policy_collector");
+    if (!module_name || !attribute) throw py::error_already_set();
+    PyObject* loaded = PyImport_GetModule(module_name);
+    if (!loaded && PyErr_Occurred()) throw py::error_already_set();
+    // A module table entry of None makes the import refuse: take that road.
+    py::object mod = loaded && loaded != Py_None ? py::reinterpret_steal<py::object>(loaded)
+                                                 : (Py_XDECREF(loaded), py::object(py::module_::import(kModule)));
+    PyObject* found = PyObject_GetAttr(mod.ptr(), attribute);
+    if (!found) throw py::error_already_set();
+    py::object fn = py::reinterpret_steal<py::object>(found);
+    if (fn.ptr() == core_syntax_policy_reset()) return &reset_syntax_policy_collector;
     auto held = std::make_shared<py::object>(std::move(fn));
     return [held]() {
         py::gil_scoped_acquire inner;

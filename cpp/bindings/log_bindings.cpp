@@ -99,7 +99,7 @@ bool dropped_by_lazy_proxy(const py::object& logger, LogLevel level) {
 py::object module_logger(const std::string& name) {
     // The module is normally loaded already: take it from the module table
     // and import only when it is not there.
-    PyObject* loaded = PyImport_GetModule(py::str(name).ptr());
+    PyObject* loaded = PyImport_GetModule(interned_text(name).ptr());
     if (!loaded && PyErr_Occurred()) PyErr_Clear();
     py::object mod = loaded ? py::reinterpret_steal<py::object>(loaded) : py::object(py::module_::import(name.c_str()));
     PyObject* logger = PyObject_GetAttr(mod.ptr(), names().logger.ptr());
@@ -111,7 +111,7 @@ py::object module_logger(const std::string& name) {
 
 void forward(const LogRecord& record) {
     if (!Py_IsInitialized()) return;
-    py::gil_scoped_acquire gil;
+    HostLock gil;
     py::object logger;
     try {
         logger = module_logger(record.logger);

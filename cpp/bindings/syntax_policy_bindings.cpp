@@ -12,6 +12,10 @@
 namespace velmora::bindings {
 namespace {
 
+// The host function object of the core's own reset, made when the module is
+// bound and kept for the life of the process.
+PyObject* own_reset = nullptr;
+
 Value list_arg(const Value& v, const char* name) {
     if (v.is_none()) return Value::list();
     if (!v.is_list()) throw TypeError(std::string(name) + " must be a list, not " + v.type_name());
@@ -59,6 +63,7 @@ void bind(py::module_& core) {
     m.def("add_strict_infringement", [](const std::shared_ptr<I>& i) { add_strict_infringement(Value(i)); },
           py::arg("infringement"));
     m.def("reset_syntax_policy_collector", &reset_syntax_policy_collector);
+    own_reset = py::object(m.attr("reset_syntax_policy_collector")).release().ptr();
     m.def("is_non_strict_mode", [](const std::string& q) { return is_non_strict_mode(q); }, py::arg("query"));
     m.def("enforce_syntax_policy", [](const std::string& q) { enforce_syntax_policy(q); }, py::arg("query"));
 }
@@ -66,5 +71,7 @@ void bind(py::module_& core) {
 }  // namespace
 
 void bind_syntax_policy(py::module_& core) { bind(core); }
+
+PyObject* core_syntax_policy_reset() { return own_reset; }
 
 }  // namespace velmora::bindings

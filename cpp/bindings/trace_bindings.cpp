@@ -71,7 +71,7 @@ class OpenTelemetrySink : public TraceSink {
 public:
     std::unique_ptr<SpanHandle> start(std::string_view tracer, std::string_view name) override {
         if (!Py_IsInitialized()) return nullptr;
-        py::gil_scoped_acquire gil;
+        HostLock gil;
         const py::object& trace = trace_module();
         if (tracing_is_off(trace)) return nullptr;
         py::object t = trace.attr("get_tracer")(py::str(std::string(tracer)));

@@ -88,7 +88,7 @@ std::string SyntaxPolicyCollector::repr() const { return "SyntaxPolicyCollector(
 
 std::shared_ptr<SyntaxPolicyCollector> init_syntax_policy_collector() {
     auto collector = std::make_shared<SyntaxPolicyCollector>();
-    cv_syntax_policy.set(Value(collector));
+    cv_syntax_policy.assign(Value(collector));
     return collector;
 }
 
@@ -106,7 +106,7 @@ void add_strict_infringement(std::string code, std::string message, Value locati
     add_strict_infringement(Value(std::make_shared<SyntaxPolicyInfringement>(std::move(code), std::move(message), std::move(location))));
 }
 
-void reset_syntax_policy_collector() { cv_syntax_policy.set(Value()); }
+void reset_syntax_policy_collector() { cv_syntax_policy.assign(Value()); }
 
 bool is_non_strict_mode(std::string_view query) { return check_keyword_in_comments(query, "NON-STRICT"); }
 

@@ -99,6 +99,8 @@ Value ContextVar::get() const { return current_backend.load()->load(*this); }
 
 ContextToken ContextVar::set(Value value) const { return current_backend.load()->store(*this, std::move(value)); }
 
+void ContextVar::assign(Value value) const { current_backend.load()->assign(*this, std::move(value)); }
+
 void ContextVar::reset(const ContextToken& token) const {
     if (token.var() != this) throw ValueError("the token was created by a different variable than " + name_);
     current_backend.load()->restore(*this, token);

@@ -75,6 +75,9 @@ public:
     // The binding of `var` in the calling context, or its default.
     virtual Value load(const ContextVar& var) = 0;
     virtual ContextToken store(const ContextVar& var, Value value) = 0;
+    // A store whose token nobody keeps (most writes): a storage may skip
+    // making the token's state.
+    virtual void assign(const ContextVar& var, Value value) { store(var, std::move(value)); }
     // Throws ValueError when the token is used a second time or in another context.
     virtual void restore(const ContextVar& var, const ContextToken& token) = 0;
     // The mark of `var` in the calling context, or nothing when the storage
@@ -102,6 +105,8 @@ public:
 
     Value get() const;
     ContextToken set(Value value) const;
+    // set() for a caller that never resets to the earlier binding.
+    void assign(Value value) const;
     void reset(const ContextToken& token) const;
     std::optional<ContextStamp> stamp() const;
 

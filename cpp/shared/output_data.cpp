@@ -264,7 +264,7 @@ void keep_path() {
     if (!path->numbering) return;
     path->data_stamp = *data_now;
     path->levels_stamp = *levels_now;
-    cv_output_path.set(Value(std::shared_ptr<Object>(std::move(path))));
+    cv_output_path.assign(Value(std::shared_ptr<Object>(std::move(path))));
 }
 
 // Adds one output through the kept path, as the general path would: false,
@@ -355,7 +355,7 @@ void add_through_general_path(const std::string& output_name, const Value& value
     if (!bound) {
         // A map of this context's own, bound first and then filled, so that
         // a map the storage keeps in the host's form is filled in that form.
-        cv_output_data.set(Value::dict());
+        cv_output_data.assign(Value::dict());
         bound = map_of(cv_output_data.get(), "the output data");
     }
     MapRef& outputs_by_namespace = *bound;

@@ -75,7 +75,7 @@ void set_output_data_stack(const Value& level_name) {
     Value stack = bound_stack();
     ValueList names = stack.is_none() ? ValueList{} : stack.items();
     names.push_back(level_name);
-    cv_output_data_stack.set(Value::list(std::move(names)));
+    cv_output_data_stack.assign(Value::list(std::move(names)));
 }
 
 Value get_output_data_stack() { return bound_stack(); }
@@ -84,7 +84,7 @@ void pop_output_data_stack() {
     Value stack = bound_stack();
     if (stack.is_none() || stack.items().empty()) return;
     ValueList names(stack.items().begin(), stack.items().end() - 1);
-    cv_output_data_stack.set(Value::list(std::move(names)));
+    cv_output_data_stack.assign(Value::list(std::move(names)));
 }
 
 std::string get_current_reference(const Value& reference_to_append) {
@@ -146,7 +146,7 @@ void set_local_features_base(const Value& local_features_base) {
     // first entry goes into a map of this context's own, bound first so
     // that a storage which keeps the map in the host's form holds it so.
     if (bases_empty(bases)) {
-        cv_local_features_bases.set(Value::dict());
+        cv_local_features_bases.assign(Value::dict());
         bases = bound_bases();
     }
     // The map is changed in place: whoever holds it sees the new base.
@@ -185,15 +185,15 @@ SyntaxPolicyResetResolver set_syntax_policy_reset_resolver(SyntaxPolicyResetReso
 
 void reset_context_state() {
     std::function<void()> reset_syntax_policy = resolve_syntax_policy_reset();
-    cv_local_function_registry.set(Value());
-    cv_user_context.set(Value());
-    cv_call_stack.set(Value::list());
-    cv_output_data.set(Value::dict());
-    cv_output_data_stack.set(Value::list());
-    cv_local_features_bases.set(Value::dict());
-    cv_debug_mode.set(Value(false));
-    cv_registry_lookups.set(Value());
-    cv_output_path.set(Value());
+    cv_local_function_registry.assign(Value());
+    cv_user_context.assign(Value());
+    cv_call_stack.assign(Value::list());
+    cv_output_data.assign(Value::dict());
+    cv_output_data_stack.assign(Value::list());
+    cv_local_features_bases.assign(Value::dict());
+    cv_debug_mode.assign(Value(false));
+    cv_registry_lookups.assign(Value());
+    cv_output_path.assign(Value());
     reset_syntax_policy();
     close_duckdb_connection();
 }
@@ -210,7 +210,7 @@ void close_duckdb_connection() {
             log(CONTEXT_STATE_LOGGER, LogLevel::DEBUG, "Failed to close DuckDB connection during context reset");
         }
     }
-    cv_duckdb_connection.set(Value());
+    cv_duckdb_connection.assign(Value());
 }
 
 }  // namespace velmora

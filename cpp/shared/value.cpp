@@ -625,7 +625,22 @@ bool Object::get_item(const Value&, Value&) const { return false; }
 Value make_dict(std::initializer_list<std::pair<std::string_view, Value>> items) {
     auto d = std::make_shared<Dict>();
     d->reserve(items.size());
-    for (const auto& [k, v] : items) d->set(Value(k), v);
+    // The keys are nearly always distinct fixed names: a short list of them
+    // is checked once, and its entries appended without a search per entry.
+    // A repeated key keeps the place of its first entry and the value of its
+    // last, as set() gives.
+    constexpr size_t kChecked = 16;
+    bool distinct = items.size() <= kChecked;
+    for (auto i = items.begin(); distinct && i != items.end(); ++i)
+        for (auto j = items.begin(); j != i; ++j)
+            if (j->first == i->first) {
+                distinct = false;
+                break;
+            }
+    if (distinct)
+        for (const auto& [k, v] : items) d->append_new(Value(k), v);
+    else
+        for (const auto& [k, v] : items) d->set(Value(k), v);
     return Value(d);
 }
 

@@ -59,6 +59,26 @@ TEST(Value, ListsShareAppendsAndDictsKeepOrder) {
     EXPECT_THROW(d.as_dict().set(Value::list(), Value()), TypeError);
 }
 
+// A map made from fixed names keeps the first place and the last value of a
+// repeated name, as setting each in turn does, whether its list is short or
+// long; and the map finds its keys after more are added.
+TEST(Value, AMadeMapKeepsFirstPlaceAndLastValueOfARepeatedName) {
+    EXPECT_EQ(py_repr(make_dict({{"b", Value(1)}, {"a", Value(2)}, {"b", Value(3)}})), "{'b': 3, 'a': 2}");
+    EXPECT_EQ(py_repr(make_dict({{"b", Value(1)}, {"a", Value(2)}})), "{'b': 1, 'a': 2}");
+    std::vector<std::string> names;
+    for (int i = 0; i < 20; ++i) names.push_back("k" + std::to_string(i));
+    Value distinct = make_dict({{names[0], Value(0)},  {names[1], Value(1)},  {names[2], Value(2)},
+                                {names[3], Value(3)},  {names[4], Value(4)},  {names[5], Value(5)},
+                                {names[6], Value(6)},  {names[7], Value(7)},  {names[8], Value(8)},
+                                {names[9], Value(9)},  {names[10], Value(10)}, {names[11], Value(11)},
+                                {names[12], Value(12)}, {names[13], Value(13)}, {names[14], Value(14)},
+                                {names[15], Value(15)}, {names[16], Value(16)}, {names[0], Value(99)}});
+    ASSERT_EQ(distinct.as_dict().size(), 17u);
+    EXPECT_EQ(distinct.as_dict().items().front().second, Value(99));
+    for (int i = 17; i < 20; ++i) distinct.as_dict().set(Value(names[i]), Value(i));
+    for (int i = 1; i < 20; ++i) EXPECT_EQ(distinct.as_dict().get_or(Value(names[i])), Value(i)) << names[i];
+}
+
 // Past a few entries a map indexes its keys: every lookup must then find
 // what a scan would, by host equality, after growth, erasure and copying.
 TEST(Value, ALargeMapFindsKeysAsAShortOneDoes) {
