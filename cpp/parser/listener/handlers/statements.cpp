@@ -129,6 +129,22 @@ bool store_emptied_later(const CustomOlvexListener& l, const ParseNode& statemen
     return false;
 }
 
+// The entry of a key that listing adds (an interned text), as get_text finds
+// it. A record's keys are nearly all interned texts as well, told apart by
+// their address without comparing characters.
+Value* listing_entry(Dict& record, const Value& name) {
+    const std::string* wanted = name.if_interned();
+    if (wanted == nullptr) return record.get_text(name.as_str());
+    for (auto& [key, value] : record.items()) {
+        if (const std::string* text = key.if_interned()) {
+            if (text == wanted) return &value;
+        } else if (key.is_text() && key.as_str() == *wanted) {
+            return &value;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 Value create_features(const CustomOlvexListener& l, const ParseNode& statement) {
@@ -157,7 +173,7 @@ Value create_features(const CustomOlvexListener& l, const ParseNode& statement) 
         // Records rarely hold either key already: appended after one look.
         auto put = [&entry](const Value& name, Value value) {
             Dict& dict = entry.as_dict();
-            if (Value* held = dict.get_text(name.as_str())) *held = std::move(value);
+            if (Value* held = listing_entry(dict, name)) *held = std::move(value);
             else dict.append_new(name, std::move(value));
         };
         put(record_text::feature_name, key);
