@@ -128,11 +128,15 @@ private:
 
 void CustomOlvexListener::register_feature(const ParseNode& ctx, FeatureRegistration r) {
     std::string token_hash = r.token_hash && !r.token_hash->empty() ? *r.token_hash : get_hash(ctx);
-    // Room for every entry first: a record grows to some twelve of them,
-    // and gains its name when its statement lists it.
+    // Room for every entry first, and for the name the record gains when its
+    // statement lists it; no more (see kListingRoom).
+    const size_t merged = r.additional_params.is_dict() ? r.additional_params.as_dict().size() : 0;
+    const size_t entries = 2 + merged + kPositionEntries + (r.param_contexts.empty() ? 0 : 1) + 1 +
+                           (r.stylistic_form ? 1 : 0) + (r.chaining_operator ? 1 : 0) + (current_query_clause ? 1 : 0) +
+                           (r.stylistic_details.is_dict() && !r.stylistic_details.as_dict().empty() ? 1 : 0);
     Value record = Value::dict();
     Dict& out = record.as_dict();
-    out.reserve(12 + kListingRoom);
+    out.reserve(entries + kListingRoom);
     out.append_new(record_text::function, Value(std::move(r.function)));
     out.append_new(record_text::params, std::move(r.params));
     RecordTail tail(out, r.additional_params);
@@ -157,9 +161,10 @@ void CustomOlvexListener::register_literal(const ParseNode& ctx, Value additiona
     const int64_t order = declaration_counter++;
     std::optional<std::string> text = get_text(ctx);
     std::optional<std::string> type = get_class_name(ctx);
+    const size_t merged = additional_params.is_dict() ? additional_params.as_dict().size() : 0;
     Value record = Value::dict();
     Dict& out = record.as_dict();
-    out.reserve(10 + kListingRoom);
+    out.reserve(3 + merged + kPositionEntries + 2 + (current_query_clause ? 1 : 0) + kListingRoom);
     out.append_new(record_text::function, nested ? record_text::FIELD_LITERAL : record_text::FEATURE_LITERAL);
     out.append_new(record_text::value, text ? Value(std::move(*text)) : Value());
     out.append_new(record_text::type, type ? Value(std::move(*type)) : Value());

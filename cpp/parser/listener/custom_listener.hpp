@@ -107,6 +107,9 @@ public:
     // outside one. Kept here rather than in the state, so that types are
     // built in unkept regions too.
     std::optional<ValueList> type_stack;
+    // The statement list (MultiStatement) this walk entered and has not
+    // left: its statements are walked one after another.
+    ParseNode statement_list;
 
     // Saves the current clause and makes `clause` current.
     void push_query_clause(QueryClauseEnum clause);

@@ -28,6 +28,9 @@ void leave_unkept_region(CustomOlvexListener& l);
 void mark_transform_query(CustomOlvexListener& l, const ParseNode& query);
 void unmark_transform_query(CustomOlvexListener& l, const ParseNode& query);
 
+// Entering the statement list restarts the statement numbers and notes the
+// list as the one being walked; leaving it forgets the list.
 void start_statement_numbers(CustomOlvexListener& l, const ParseNode& ctx);
+void end_statement_list(CustomOlvexListener& l, const ParseNode& ctx);
 
 }  // namespace velmora

@@ -38,8 +38,16 @@ namespace velmora {
 // token or feature record gains its name when its statement lists it).
 Value new_record(std::initializer_list<std::pair<std::string_view, Value>> entries, size_t room = 0);
 
-// Entries a token or feature record gains when its statement lists it.
-inline constexpr size_t kListingRoom = 2;
+// Entries a token or feature record gains when its statement lists it: its
+// name (a comment, which few have, grows the record). Records are made with
+// room for what they will hold and no more: besides the memory, a map of
+// thirteen entries or more takes a block that the allocator serves from its
+// large bins, and each such request first merges every small block freed
+// since the last one, which a walk frees by the thousand.
+inline constexpr size_t kListingRoom = 1;
+
+// The position entries (start and stop line and column) of a record.
+inline constexpr size_t kPositionEntries = 4;
 
 class GlobalListenerState {
 public:

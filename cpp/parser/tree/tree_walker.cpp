@@ -37,7 +37,10 @@ uint32_t TreeWalk::enter_rule(const ParseNode& node) {
     return rule;
 }
 
-void TreeWalk::enter_frame(const ParseNode& node) { stack_.push_back(Frame{node, enter_rule(node), 0}); }
+void TreeWalk::enter_frame(const ParseNode& node) {
+    const uint32_t rule = enter_rule(node);
+    stack_.push_back(Frame{node, rule, 0, static_cast<uint32_t>(node.child_count())});
+}
 
 void TreeWalk::enter(const ParseNode& node) { enter_rule(node); }
 
@@ -60,10 +63,14 @@ void TreeWalk::walk(const ParseNode& start) {
     enter_frame(start);
     while (!stack_.empty()) {
         Frame& top = stack_.back();
-        if (top.next_child < top.node.child_count()) {
-            ParseNode child = top.node.child(top.next_child++);
-            if (child.is_error_child()) continue;
-            if (child.is_terminal_child()) {
+        if (top.next_child < top.child_count) {
+            // The child as its parent lists it (ParseNode::child), read from
+            // the tree's arrays directly: a walk takes every node this way.
+            const uint32_t at = tree_.children_begin(top.node.index())[top.next_child++];
+            const NodeKind kind = tree_.data(at).kind;
+            if (kind == NodeKind::Error) continue;
+            const ParseNode child = tree_.node(at, NodeView::Child);
+            if (kind == NodeKind::Terminal) {
                 listener_.visitTerminal(child);
                 continue;
             }

@@ -102,10 +102,13 @@ private:
         ParseTreeListener::RuleHandle handle = nullptr;
         bool made = false;
     };
+    // A rule node entered and not yet left. Its subtree is complete while it
+    // is walked, so its children are counted once, on entering it.
     struct Frame {
         ParseNode node;
         uint32_t rule;
-        size_t next_child = 0;
+        uint32_t next_child = 0;
+        uint32_t child_count = 0;
     };
     uint32_t rule_of(const ParseNode& node);
     // enterEveryRule and the enter handler; the rule's index.

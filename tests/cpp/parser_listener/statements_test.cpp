@@ -126,9 +126,11 @@ TEST(SelectActions, EachStatementOfATextStartsAfreshButKeepsTheNamespaceInUse) {
     EXPECT_EQ(field(field(actions(w)[3], "properties"), "namespace_used"), Value("NS"));
 }
 
-// An engine walk lists a top-level statement's records themselves, a host's
-// walk copies: both give the same actions, the host's store keeps its
-// records as they were registered, and no record is listed twice.
+// An engine walk lists a top-level statement's records themselves; a host's
+// walk copies those its store still holds when the walk ends (the last
+// statement's, or those of a statement walked alone): both give the same
+// actions, the host's store keeps its records as they were registered, and
+// no record is listed twice.
 TEST(SelectActions, ListedRecordsAreTheSameWhetherHandedOverOrCopied) {
     const std::string query =
         "EXPLAIN SELECT C * 2 AS D; CREATE FEATURE N AS E - 3; CREATE FEATURES AS SELECT F := G / 4 -- note\n; "
@@ -141,11 +143,23 @@ TEST(SelectActions, ListedRecordsAreTheSameWhetherHandedOverOrCopied) {
                                                      "CREATE_FEATURES", "SELECT_FEATURES"}));
     EXPECT_EQ(py_repr(host.state->get_actions()), py_repr(engine.state->get_actions()));
     // The store ends with the last statement's records.
-    for (AntlrSetValue context : {AntlrSetValue::REGISTER_TOKEN, AntlrSetValue::REGISTER_FEATURE}) {
-        ASSERT_FALSE(host.store(context).empty());
-        for (const auto& [hash, records] : host.store(context).items())
-            for (const Value& r : records.items()) EXPECT_FALSE(r.as_dict().contains(Value("feature_name"))) << py_repr(r);
-    }
+    auto expect_registered = [](const GlobalListenerState& state) {
+        for (AntlrSetValue context : {AntlrSetValue::REGISTER_TOKEN, AntlrSetValue::REGISTER_FEATURE}) {
+            const Value records_by_hash = state.get_values(context);
+            ASSERT_TRUE(records_by_hash.is_dict() && !records_by_hash.as_dict().empty());
+            for (const auto& [hash, records] : records_by_hash.as_dict().items())
+                for (const Value& r : records.items())
+                    EXPECT_FALSE(r.as_dict().contains(Value("feature_name"))) << py_repr(r);
+        }
+    };
+    expect_registered(*host.state);
+    // The same of a statement that the host walks alone, though another follows it in the text.
+    GlobalListenerState alone(host.scopes);
+    CustomOlvexListener listener(alone, host.sink, Value::list(), host.scopes);
+    const ParseNode create = host.tree->root().child(2);
+    ASSERT_EQ(create.text(), "CREATEFEATURENASE-3");
+    walk_tree(listener, create);
+    expect_registered(alone);
     std::set<const void*> listed;
     for (const Value& action : actions(engine)) {
         const Value features = field(action, "features");

@@ -26,17 +26,18 @@ void register_token(CustomOlvexListener& l, const ParseNode& ctx, const Value& f
     if (!text) return;
     // A new record of distinct keys: appended without looking for them,
     // into room for all of them and the name its statement's listing adds.
+    const std::string raw = ctx.text();
+    const bool quoted = raw.size() >= 2 && raw.front() == '"' && raw.back() == '"';
     Value record = Value::dict();
     Dict& out = record.as_dict();
-    out.reserve(11 + kListingRoom);
+    out.reserve(5 + (from.is_none() ? 0 : 1) + (quoted ? 1 : 0) + kPositionEntries + kListingRoom);
     out.append_new(record_text::function, function);
     out.append_new(record_text::feature_used, Value(l.raise_if_feature_used_still_id(Value(*text))));
     out.append_new(record_text::context, record_text::REGISTER_TOKEN);
     out.append_new(record_text::namespace_, Value(current_namespace(l)));
     if (!from.is_none()) out.append_new(record_text::from, from);
     out.append_new(record_text::origins, text_value(l.get_class_name(ctx)));
-    const std::string raw = ctx.text();
-    if (raw.size() >= 2 && raw.front() == '"' && raw.back() == '"')
+    if (quoted)
         out.append_new(record_text::stylistic_details, new_record({{"quoted", Value(true)}}));
     append_positions(out, ctx);
     l.global_state().set_value(AntlrSetValue::REGISTER_TOKEN, std::move(record), l.get_hash(ctx));

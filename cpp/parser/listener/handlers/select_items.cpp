@@ -23,12 +23,15 @@ void exit_select_single(CustomOlvexListener& l, const ParseNode& ctx) {
     const std::string alias = l.text_of(asname);
     GlobalListenerState& state = l.global_state();
     if (asname) {
-        Value record = new_record({{"function", Value("FEATURE_OR_FIELD_IDENTIFIER")},
+        // The store gives the record its kind inside or outside a nested query.
+        static const Value kFeatureOrField = Value::interned("FEATURE_OR_FIELD_IDENTIFIER");
+        Value record = new_record({{"function", kFeatureOrField},
                                    {"as_name", Value(true)},
                                    {"feature_used", Value(l.raise_if_feature_used_still_id(Value(alias)))},
                                    {"context", Value("AS_NAME")},
                                    {"namespace", Value(current_namespace(l))},
-                                   {"expression", Value(expression_hash)}});
+                                   {"expression", Value(expression_hash)}},
+                                  kPositionEntries + kListingRoom);
         append_positions(record.as_dict(), asname);
         state.set_value(AntlrSetValue::REGISTER_TOKEN, std::move(record), l.get_hash(asname));
     }

@@ -33,6 +33,11 @@ void unmark_transform_query(CustomOlvexListener& l, const ParseNode& query) {
     if (is_transform_query(l, query)) leave_unkept_region(l);
 }
 
-void start_statement_numbers(CustomOlvexListener& l, const ParseNode&) { l.query_num = 0; }
+void start_statement_numbers(CustomOlvexListener& l, const ParseNode& ctx) {
+    l.query_num = 0;
+    l.statement_list = ctx;
+}
+
+void end_statement_list(CustomOlvexListener& l, const ParseNode&) { l.statement_list = ParseNode(); }
 
 }  // namespace velmora

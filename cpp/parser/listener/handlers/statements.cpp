@@ -11,6 +11,7 @@
 #include "parser/listener/statement_seam.hpp"
 #include "parser/listener/statement_support.hpp"
 #include "parser/model/record_texts.hpp"
+#include "parser/tree/tree_walker.hpp"
 
 namespace velmora {
 
@@ -96,15 +97,65 @@ bool top_level(const CustomOlvexListener& l, const ParseNode& statement) {
     return parent && (l.is_class(parent, "MultiStatement") || l.is_class(parent, "SingleStatement"));
 }
 
+constexpr const char* kStatementLabels[] = {
+    "Select",           "UseNamespaceAsAlias", "CreateFeatures",        "CreateFeature",
+    "DropFeatures",     "DropFeature",         "AlterFeatures",         "AlterFeature",
+    "ExplainStatement", "ExplainMultiStatements", "FormatStatement",    "FormatMultiStatements",
+    "ShowCreateFeatures", "DescribeFeatures",  "ShowEntities",          "StartTransaction",
+    "CommitTransaction",
+};
+
+// Whether the walk starts a statement (begin_statement) at the node.
+bool starts_statement(const ParseNode& node) {
+    const std::string rule = rule_name_of(node.class_name());
+    for (const char* label : kStatementLabels)
+        if (rule == label) return true;
+    return false;
+}
+
+// Whether this walk empties the store of a top-level statement before it
+// ends, so that no host reads the store's records once the statement has
+// listed them: the walk is going through the statement's list, and the
+// list's last statement, which starts a store of its own, comes after it.
+// (The list ends with its last statement, a semicolon and the end of text.)
+bool store_emptied_later(const CustomOlvexListener& l, const ParseNode& statement) {
+    const ParseNode list = statement.parent();
+    if (!l.statement_list || !list || !l.statement_list.same_node(list)) return false;
+    for (size_t i = list.child_count(); i-- > 0;) {
+        const ParseNode child = list.child(i);
+        if (child.is_terminal_child() || child.is_error_child()) continue;
+        return !child.same_node(statement) && starts_statement(child);
+    }
+    return false;
+}
+
+// The entry of a key that listing adds (an interned text), as get_text finds
+// it. A record's keys are nearly all interned texts as well, told apart by
+// their address without comparing characters.
+Value* listing_entry(Dict& record, const Value& name) {
+    const std::string* wanted = name.if_interned();
+    if (wanted == nullptr) return record.get_text(name.as_str());
+    for (auto& [key, value] : record.items()) {
+        if (const std::string* text = key.if_interned()) {
+            if (text == wanted) return &value;
+        } else if (key.is_text() && key.as_str() == *wanted) {
+            return &value;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 Value create_features(const CustomOlvexListener& l, const ParseNode& statement) {
     Value out = Value::list();
     Value comments = stored(l, AntlrSetValue::FEATURE_COMMENTS);
     // Nothing reads the records of a top-level statement once they are
-    // listed: one that only the store holds is completed in place instead
-    // of copied.
-    const bool in_place = l.global_state().records_end_with_listing() && top_level(l, statement);
+    // listed, unless its store outlives the walk (a host's state keeps the
+    // last statement's for the host to read): one that only the store
+    // holds is completed in place instead of copied.
+    const bool in_place = top_level(l, statement) &&
+                          (l.global_state().records_end_with_listing() || store_emptied_later(l, statement));
     auto add = [&](const Value& key, const Value& record) {
         Value entry;
         if (in_place && record.is_dict() && record.dict_ptr().use_count() == 1) {
@@ -122,7 +173,7 @@ Value create_features(const CustomOlvexListener& l, const ParseNode& statement) 
         // Records rarely hold either key already: appended after one look.
         auto put = [&entry](const Value& name, Value value) {
             Dict& dict = entry.as_dict();
-            if (Value* held = dict.get_text(name.as_str())) *held = std::move(value);
+            if (Value* held = listing_entry(dict, name)) *held = std::move(value);
             else dict.append_new(name, std::move(value));
         };
         put(record_text::feature_name, key);
@@ -144,14 +195,6 @@ Value create_features(const CustomOlvexListener& l, const ParseNode& statement) 
 }
 
 namespace {
-
-constexpr const char* kStatementLabels[] = {
-    "Select",           "UseNamespaceAsAlias", "CreateFeatures",        "CreateFeature",
-    "DropFeatures",     "DropFeature",         "AlterFeatures",         "AlterFeature",
-    "ExplainStatement", "ExplainMultiStatements", "FormatStatement",    "FormatMultiStatements",
-    "ShowCreateFeatures", "DescribeFeatures",  "ShowEntities",          "StartTransaction",
-    "CommitTransaction",
-};
 
 // A statement of the text's list starts afresh; one nested in EXPLAIN or
 // FORMAT belongs to its enclosing statement.
@@ -195,6 +238,7 @@ void exit_select(CustomOlvexListener& l, const ParseNode& ctx) {
 
 void add_statement_handlers(ListenerHandlerTable& table) {
     table.add_enter("MultiStatement", &start_statement_numbers);
+    table.add_exit("MultiStatement", &end_statement_list);
     for (const char* label : kStatementLabels) table.add_enter(label, &begin_statement);
     table.add_exit("Select", &exit_select);
 }
