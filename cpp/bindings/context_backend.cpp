@@ -81,22 +81,24 @@ public:
         return var.owner() == ContextOwner::HOST ? host_binding(held) : to_value(held);
     }
 
-    ContextToken store(const ContextVar& var, Value value) override {
-        HostLock gil;
+    // Binds the host form of `value` in the calling context; the caller holds
+    // the lock and owns the returned token.
+    PyObject* bind(const ContextVar& var, const Value& value) {
         py::object stored = stored_form(var, value);
         PyObject* token = PyContextVar_Set(py_var(var), stored.ptr());
         thread_writes().wrote(var);
         if (!token) throw py::error_already_set();
-        return ContextToken(&var, std::make_shared<PyTokenState>(token));
+        return token;
+    }
+
+    ContextToken store(const ContextVar& var, Value value) override {
+        HostLock gil;
+        return ContextToken(&var, std::make_shared<PyTokenState>(bind(var, value)));
     }
 
     void assign(const ContextVar& var, Value value) override {
         HostLock gil;
-        py::object stored = stored_form(var, value);
-        PyObject* token = PyContextVar_Set(py_var(var), stored.ptr());
-        thread_writes().wrote(var);
-        if (!token) throw py::error_already_set();
-        Py_DECREF(token);
+        Py_DECREF(bind(var, value));
     }
 
     void restore(const ContextVar& var, const ContextToken& token) override {
