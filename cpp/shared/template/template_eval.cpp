@@ -204,7 +204,7 @@ const Value& GetattrExpr::of_object(const Value& obj, Value& tmp) const {
             tmp = loop.attribute(loop_attr);
             return tmp;
         }
-        if (!name.empty() && name.front() == '_' && !is_undefined(obj)) refuse_unsafe_member(o, name);
+        if (is_unsafe_member_name(name) && !is_undefined(obj)) refuse_unsafe_member(o, name);
         if (const MemberTable* table = o.members()) {
             if (const Member* m = cached_member(cache, *table, name)) {
                 tmp = m->get(o);

@@ -296,9 +296,10 @@ bool contains(const Value& container, const Value& item);
 // Refuses (SecurityError) a member name that begins with an underscore.
 // Checked at every attribute read and method call: the check is inline, the
 // refusal out of line.
+inline bool is_unsafe_member_name(std::string_view name) { return !name.empty() && name.front() == '_'; }
 [[noreturn]] void refuse_unsafe_member(const Object& obj, std::string_view name);
 inline void check_safe_member(const Object& obj, std::string_view name) {
-    if (!name.empty() && name.front() == '_') refuse_unsafe_member(obj, name);
+    if (is_unsafe_member_name(name)) refuse_unsafe_member(obj, name);
 }
 Value get_attribute(const Value& obj, const std::string& name);
 // Whether the host's dict type has an attribute of that name.
