@@ -4,6 +4,9 @@
 #include <atomic>
 #include <memory>
 
+#include "atn/LexerActionExecutor.h"
+#include "atn/LexerChannelAction.h"
+
 namespace velmora::native_syntax {
 
 namespace {
@@ -45,6 +48,37 @@ DFAState* EdgeTableLexerSimulator::getExistingTargetState(DFAState* s, size_t t)
     DFAState* found = LexerATNSimulator::getExistingTargetState(s, t);
     if (found != nullptr) row->target[t].store(found, std::memory_order_release);
     return found;
+}
+
+size_t EdgeTableLexerSimulator::channel_only(const std::shared_ptr<antlr4::atn::LexerActionExecutor>& executor) {
+    for (const KnownActions& known : known_actions_)
+        if (known.executor.get() == executor.get()) return known.channel;
+    size_t channel = kNotChannelOnly;
+    for (const std::shared_ptr<antlr4::atn::LexerAction>& action : executor->getLexerActions()) {
+        if (action->getActionType() != antlr4::atn::LexerActionType::CHANNEL) {
+            channel = kNotChannelOnly;
+            break;
+        }
+        channel = static_cast<size_t>(static_cast<const antlr4::atn::LexerChannelAction&>(*action).getChannel());
+    }
+    known_actions_.push_back({executor, channel});
+    return channel;
+}
+
+void EdgeTableLexerSimulator::accept(antlr4::CharStream* input,
+                                     const std::shared_ptr<antlr4::atn::LexerActionExecutor>& executor,
+                                     size_t startIndex, size_t index, size_t line, size_t charPos) {
+    if (executor != nullptr && _recog != nullptr) {
+        const size_t channel = channel_only(executor);
+        if (channel != kNotChannelOnly) {
+            input->seek(index);
+            _line = line;
+            _charPositionInLine = charPos;
+            _recog->setChannel(channel);
+            return;
+        }
+    }
+    LexerATNSimulator::accept(input, executor, startIndex, index, line, charPos);
 }
 
 TabledOlvexLexer::TabledOlvexLexer(antlr4::CharStream* input) : OlvexLexer(input) {

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "OlvexLexer.h"
 
@@ -18,6 +20,23 @@ public:
 
 protected:
     antlr4::dfa::DFAState* getExistingTargetState(antlr4::dfa::DFAState* s, size_t t) override;
+    // The hidden-channel rules (spaces and comments) end about every other
+    // token. The runtime runs their actions through a copy of each action
+    // handle, a type check per action and a std::function; actions that only
+    // set the channel are applied directly.
+    void accept(antlr4::CharStream* input, const std::shared_ptr<antlr4::atn::LexerActionExecutor>& executor,
+                size_t startIndex, size_t index, size_t line, size_t charPos) override;
+
+private:
+    static constexpr size_t kNotChannelOnly = SIZE_MAX;
+    struct KnownActions {
+        // Held so that no other executor is made at the same address while
+        // this one is known.
+        std::shared_ptr<antlr4::atn::LexerActionExecutor> executor;
+        size_t channel = kNotChannelOnly;
+    };
+    size_t channel_only(const std::shared_ptr<antlr4::atn::LexerActionExecutor>& executor);
+    std::vector<KnownActions> known_actions_;
 };
 
 // The generated lexer reading its DFAs through that simulator. The runtime
