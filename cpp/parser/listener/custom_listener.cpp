@@ -38,7 +38,8 @@ CustomOlvexListener::CustomOlvexListener(GlobalListenerState& state, DebugSink& 
       trace_(trace.is_list() && !trace.items().empty() ? std::move(trace) : Value::list()),
       scopes_(scopes ? std::move(scopes) : default_parse_scopes()),
       handlers_(handlers),
-      shares_hashes_(scopes_->hashes_like(state.scopes())) {}
+      shares_hashes_(scopes_->hashes_like(state.scopes())),
+      reads_by_class_(dynamic_cast<const ReadingScopes*>(scopes_.get()) != nullptr) {}
 
 void CustomOlvexListener::hold(std::shared_ptr<GlobalListenerState> state, std::shared_ptr<DebugSink> sink) {
     state_owner_ = std::move(state);
@@ -55,25 +56,43 @@ void CustomOlvexListener::enterEveryRule(const ParseNode& ctx) {
     if (where && where.same_node(ctx)) current_query_clause = QueryClauseEnum::WHERE;
 }
 
+bool CustomOlvexListener::watch_new_tree(const ParseTree& tree) {
+    spec_tree_alive_ = tree.weak_from_this();
+    spec_tree_ = &tree;
+    spec_classes_.clear();
+    class_names_.clear();
+    if (!spec_tree_alive_.expired()) return true;
+    spec_tree_ = nullptr;
+    return false;
+}
+
 // The strategy's answer for a node's class, asked once per class name of the tree.
 bool CustomOlvexListener::is_query_specification(const ParseNode& node) {
     const ParseTree* tree = &node.tree();
-    if (tree != spec_tree_ || spec_tree_alive_.expired()) {
-        spec_tree_alive_ = tree->weak_from_this();
-        spec_tree_ = tree;
-        spec_classes_.clear();
-        // A tree no one owns through a shared pointer is asked every time.
-        if (spec_tree_alive_.expired()) {
-            spec_tree_ = nullptr;
-            return is_class(node, "QuerySpecification") || is_class(node, "QueryFeatureDefinitionSpecification");
-        }
-    }
+    // A tree no one owns through a shared pointer is asked every time.
+    if (!watch_tree(*tree))
+        return is_class(node, "QuerySpecification") || is_class(node, "QueryFeatureDefinitionSpecification");
     const uint32_t name = tree->data(node.index()).class_name;
     if (name >= spec_classes_.size()) spec_classes_.resize(std::max<size_t>(tree->name_count(), name + 1), -1);
     int8_t& known = spec_classes_[name];
     if (known < 0)
         known = is_class(node, "QuerySpecification") || is_class(node, "QueryFeatureDefinitionSpecification") ? 1 : 0;
     return known == 1;
+}
+
+Value CustomOlvexListener::class_name_value(const ParseNode& node) {
+    if (!reads_by_class_ || !node || node.kind() != NodeKind::Rule || !watch_tree(node.tree()))
+        return text_value(get_class_name(node));
+    const ParseTree& tree = node.tree();
+    const uint32_t name = tree.data(node.index()).class_name;
+    if (name >= class_names_.size()) class_names_.resize(std::max<size_t>(tree.name_count(), name + 1));
+    Value& held = class_names_[name];
+    if (held.is_none()) {
+        std::optional<std::string> text = get_class_name(node);
+        if (!text) return Value();
+        held = Value::interned(*text);
+    }
+    return held;
 }
 
 void CustomOlvexListener::enterRule(const ParseNode& ctx, std::string_view rule) {
@@ -160,14 +179,14 @@ void CustomOlvexListener::register_literal(const ParseNode& ctx, Value additiona
     const bool nested = !state_.get_value(AntlrSetValue::NESTED_QUERY_NAME).is_none();
     const int64_t order = declaration_counter++;
     std::optional<std::string> text = get_text(ctx);
-    std::optional<std::string> type = get_class_name(ctx);
+    Value type = class_name_value(ctx);
     const size_t merged = additional_params.is_dict() ? additional_params.as_dict().size() : 0;
     Value record = Value::dict();
     Dict& out = record.as_dict();
     out.reserve(3 + merged + kPositionEntries + 2 + (current_query_clause ? 1 : 0) + kListingRoom);
     out.append_new(record_text::function, nested ? record_text::FIELD_LITERAL : record_text::FEATURE_LITERAL);
     out.append_new(record_text::value, text ? Value(std::move(*text)) : Value());
-    out.append_new(record_text::type, type ? Value(std::move(*type)) : Value());
+    out.append_new(record_text::type, std::move(type));
     RecordTail tail(out, additional_params);
     tail.positions(ctx);
     tail.put(record_text::declaration_order, Value(order));

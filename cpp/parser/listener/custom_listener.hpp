@@ -93,6 +93,11 @@ public:
     std::string text_of(const ParseNode& node) const { return get_text(node).value_or(""); }
     // Whether the node's class name is `name`.
     bool is_class(const ParseNode& node, std::string_view name) const { return scopes_->class_name_is(node, name); }
+    // The class name as a record holds it (None without one). With the
+    // engine's own strategies a rule node's name follows from its class
+    // alone: one interned text per class name of the tree serves every
+    // record, instead of a text made, copied and freed for each.
+    Value class_name_value(const ParseNode& node);
 
     // ---- walk state
     int64_t query_num = 0;
@@ -152,14 +157,28 @@ private:
     bool shares_hashes_ = false;
     std::shared_ptr<GlobalListenerState> state_owner_;
     std::shared_ptr<DebugSink> sink_owner_;
+    // Whether the strategy is one of the engine's own, whose class names
+    // follow from a node's kind and class.
+    bool reads_by_class_ = false;
     // Per class name of the tree walked last: whether a node of it is a
     // query specification whose WHERE condition enterEveryRule looks for
-    // (-1 while not asked). Every rule node asks about its parent. The tree
-    // is watched so that a later one at the same address is not taken for it.
+    // (-1 while not asked), and its class name as a record value (None while
+    // not made). Every rule node asks about its parent. The tree is watched
+    // so that a later one at the same address is not taken for it.
     const ParseTree* spec_tree_ = nullptr;
     std::weak_ptr<const ParseTree> spec_tree_alive_;
     std::vector<int8_t> spec_classes_;
+    std::vector<Value> class_names_;
     bool is_query_specification(const ParseNode& node);
+    // Makes `tree` the one the per-class answers are about, forgetting
+    // those of another; false when it cannot be watched (no one owns it
+    // through a shared pointer) and nothing may be kept about it.
+    bool watch_tree(const ParseTree& tree) {
+        // Asked for every rule node's parent: the tree watched already is told inline.
+        if (&tree == spec_tree_ && !spec_tree_alive_.expired()) return true;
+        return watch_new_tree(tree);
+    }
+    bool watch_new_tree(const ParseTree& tree);
 };
 
 // A node "has" a member when it recorded at least one node under the name.

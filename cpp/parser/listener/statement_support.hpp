@@ -41,7 +41,7 @@ void add_positions(Dict& record, const ParseNode& ctx);
 void append_positions(Dict& record, const ParseNode& ctx);
 
 // Sets `key` in `record` to the value a context holds, unless it holds None.
-void set_if_held(const CustomOlvexListener& l, Value& record, const char* key, AntlrSetValue context);
+void set_if_held(const CustomOlvexListener& l, Value& record, const Value& key, AntlrSetValue context);
 
 // Records the tables of the FROM clause of `ctx` (a query specification or a
 // single CREATE FEATURE) and their aliases as QUERY_PROPERTIES_SUBQUERY;

@@ -46,6 +46,10 @@ Value new_record(std::initializer_list<std::pair<std::string_view, Value>> entri
 // since the last one, which a walk frees by the thousand.
 inline constexpr size_t kListingRoom = 1;
 
+// The entry an action record gains when the state takes it: its
+// "query_num".
+inline constexpr size_t kActionRoom = 1;
+
 // The position entries (start and stop line and column) of a record.
 inline constexpr size_t kPositionEntries = 4;
 

@@ -35,6 +35,11 @@ inline const Value feature_comments = Value::interned("feature_comments");
 inline const Value nested_query_name = Value::interned("nested_query_name");
 inline const Value named_query_details = Value::interned("named_query_details");
 inline const Value query_num = Value::interned("query_num");
+// Keys of a statement's action properties.
+inline const Value namespace_in = Value::interned("namespace_in");
+inline const Value namespace_used = Value::interned("namespace_used");
+inline const Value query_properties_qs = Value::interned("query_properties_qs");
+inline const Value query_properties_qnw = Value::interned("query_properties_qnw");
 
 // Values.
 inline const Value FEATURE_IDENTIFIER = Value::interned("FEATURE_IDENTIFIER");

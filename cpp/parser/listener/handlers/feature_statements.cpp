@@ -6,6 +6,7 @@
 #include "parser/listener/diagnostics.hpp"
 #include "parser/listener/handler_families.hpp"
 #include "parser/listener/statement_support.hpp"
+#include "parser/model/record_texts.hpp"
 
 namespace velmora {
 
@@ -32,11 +33,13 @@ void exit_create(CustomOlvexListener& l, const ParseNode& ctx, OlvexActionType t
                              "Create features must be either OR_REPLACE or IF_NOT_EXISTS, not both!");
     }
     Dict& props = properties.as_dict();
+    // Room for the two modes and the two namespaces.
+    props.reserve(props.size() + 4);
     props.set(Value("mode_overwrite"), Value(or_replace ? "OR_REPLACE" : if_not_exists ? "IF_NOT_EXISTS" : "NORMAL"));
     props.set(Value("mode_temporary"), Value(temporary ? "TEMPORARY" : "PERSISTENT"));
-    set_if_held(l, properties, "namespace_in", AntlrSetValue::NAMESPACE_IN);
-    set_if_held(l, properties, "namespace_used", AntlrSetValue::NAMESPACE_USE);
-    Value action = make_dict({{"action_type", action_kind(type)}, {"properties", properties}});
+    set_if_held(l, properties, record_text::namespace_in, AntlrSetValue::NAMESPACE_IN);
+    set_if_held(l, properties, record_text::namespace_used, AntlrSetValue::NAMESPACE_USE);
+    Value action = new_record({{"action_type", action_kind(type)}, {"properties", properties}}, 1 + kActionRoom);
     action.as_dict().set(Value("features"), create_features(l, ctx.parent()));
     l.append_action(std::move(action));
     l.global_state().drop_value(AntlrSetValue::NAMESPACE_IN);
@@ -71,8 +74,8 @@ void exit_create_single(CustomOlvexListener& l, const ParseNode& ctx) {
 
 void exit_create_multi(CustomOlvexListener& l, const ParseNode& ctx) {
     Value properties = Value::dict();
-    set_if_held(l, properties, "query_properties_qs", AntlrSetValue::QUERY_PROPERTIES_QS);
-    set_if_held(l, properties, "query_properties_qnw", AntlrSetValue::QUERY_PROPERTIES_QNW);
+    set_if_held(l, properties, record_text::query_properties_qs, AntlrSetValue::QUERY_PROPERTIES_QS);
+    set_if_held(l, properties, record_text::query_properties_qnw, AntlrSetValue::QUERY_PROPERTIES_QNW);
     exit_create(l, ctx, OlvexActionType::CREATE_FEATURES, std::move(properties));
 }
 
@@ -109,13 +112,13 @@ void exit_alter_features(CustomOlvexListener& l, const ParseNode& ctx) {
     ParseNode spec = ctx.get("queryShowSpecification");
     std::optional<std::string> feature = l.get_text(ctx.get("featureName"));
     auto [if_exists, if_possible] = if_options(spec);
-    l.append_action(make_dict({{"action_type", action_kind(OlvexActionType::ALTER_FEATURES)},
-                               {"feature", text_value(feature)},
-                               {"if_exists", Value(if_exists)},
-                               {"if_possible", Value(if_possible)},
-                               {"alterations", alterations},
-                               {"positions", positions},
-                               {"features_expression", features_expression(spec)}}));
+    l.append_action(new_record({{"action_type", action_kind(OlvexActionType::ALTER_FEATURES)},
+                                {"feature", text_value(feature)},
+                                {"if_exists", Value(if_exists)},
+                                {"if_possible", Value(if_possible)},
+                                {"alterations", alterations},
+                                {"positions", positions},
+                                {"features_expression", features_expression(spec)}}, kActionRoom));
 }
 
 void exit_drop_features(CustomOlvexListener& l, const ParseNode& ctx) {
@@ -125,10 +128,10 @@ void exit_drop_features(CustomOlvexListener& l, const ParseNode& ctx) {
     }
     ParseNode spec = ctx.get("queryShowSpecification");
     auto [if_exists, if_possible] = if_options(spec);
-    l.append_action(make_dict({{"action_type", action_kind(OlvexActionType::DROP_FEATURES)},
-                               {"features_expression", features_expression(spec)},
-                               {"if_exists", Value(if_exists)},
-                               {"if_possible", Value(if_possible)}}));
+    l.append_action(new_record({{"action_type", action_kind(OlvexActionType::DROP_FEATURES)},
+                                {"features_expression", features_expression(spec)},
+                                {"if_exists", Value(if_exists)},
+                                {"if_possible", Value(if_possible)}}, kActionRoom));
 }
 
 void exit_alter_feature(CustomOlvexListener&, const ParseNode& ctx) {

@@ -36,7 +36,7 @@ void register_token(CustomOlvexListener& l, const ParseNode& ctx, const Value& f
     out.append_new(record_text::context, record_text::REGISTER_TOKEN);
     out.append_new(record_text::namespace_, Value(current_namespace(l)));
     if (!from.is_none()) out.append_new(record_text::from, from);
-    out.append_new(record_text::origins, text_value(l.get_class_name(ctx)));
+    out.append_new(record_text::origins, l.class_name_value(ctx));
     if (quoted)
         out.append_new(record_text::stylistic_details, new_record({{"quoted", Value(true)}}));
     append_positions(out, ctx);

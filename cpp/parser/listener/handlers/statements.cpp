@@ -69,9 +69,9 @@ void append_positions(Dict& record, const ParseNode& ctx) {
     put_positions(ctx, [&](const Value& key, Value value) { record.append_new(key, std::move(value)); });
 }
 
-void set_if_held(const CustomOlvexListener& l, Value& record, const char* key, AntlrSetValue context) {
+void set_if_held(const CustomOlvexListener& l, Value& record, const Value& key, AntlrSetValue context) {
     Value v = stored(l, context);
-    if (!v.is_none()) record.as_dict().set(Value(key), std::move(v));
+    if (!v.is_none()) record.as_dict().set(key, std::move(v));
 }
 
 namespace {
@@ -214,24 +214,29 @@ void begin_statement(CustomOlvexListener& l, const ParseNode& ctx) {
 void exit_select(CustomOlvexListener& l, const ParseNode& ctx) {
     Value features = create_features(l, ctx);
     if (!features.items().empty()) {
-        Value properties = new_record({{"mode_overwrite", Value("OR_REPLACE")}, {"mode_temporary", Value("TEMPORARY")}});
-        set_if_held(l, properties, "namespace_used", AntlrSetValue::NAMESPACE_USE);
-        set_if_held(l, properties, "query_properties_qs", AntlrSetValue::QUERY_PROPERTIES_QS);
-        set_if_held(l, properties, "query_properties_qnw", AntlrSetValue::QUERY_PROPERTIES_QNW);
+        // Room for the three properties a context may add.
+        Value properties =
+            new_record({{"mode_overwrite", Value("OR_REPLACE")}, {"mode_temporary", Value("TEMPORARY")}}, 3);
+        set_if_held(l, properties, record_text::namespace_used, AntlrSetValue::NAMESPACE_USE);
+        set_if_held(l, properties, record_text::query_properties_qs, AntlrSetValue::QUERY_PROPERTIES_QS);
+        set_if_held(l, properties, record_text::query_properties_qnw, AntlrSetValue::QUERY_PROPERTIES_QNW);
         l.append_action(new_record({{"action_type", action_kind(OlvexActionType::CREATE_FEATURES)},
                                     {"properties", properties},
-                                    {"features", features}}));
+                                    {"features", features}},
+                                   kActionRoom));
     }
     Value selected = Value::list();
     for_each_record(l, AntlrSetValue::SELECT_FEATURE, [&](const Value&, const Value& name) { selected.items().push_back(name); });
     Value properties = Value::dict();
-    set_if_held(l, properties, "namespace_used", AntlrSetValue::NAMESPACE_USE);
-    set_if_held(l, properties, "query_properties_qs", AntlrSetValue::QUERY_PROPERTIES_QS);
-    set_if_held(l, properties, "query_properties_qnw", AntlrSetValue::QUERY_PROPERTIES_QNW);
+    properties.as_dict().reserve(3);
+    set_if_held(l, properties, record_text::namespace_used, AntlrSetValue::NAMESPACE_USE);
+    set_if_held(l, properties, record_text::query_properties_qs, AntlrSetValue::QUERY_PROPERTIES_QS);
+    set_if_held(l, properties, record_text::query_properties_qnw, AntlrSetValue::QUERY_PROPERTIES_QNW);
     l.append_action(new_record({{"action_type", action_kind(OlvexActionType::SELECT_FEATURES)},
                                 {"features", selected},
                                 {"properties", properties},
-                                {"sub_action_type", action_kind(OlvexActionType::RUN_ANALYTICS)}}));
+                                {"sub_action_type", action_kind(OlvexActionType::RUN_ANALYTICS)}},
+                               kActionRoom));
 }
 
 }  // namespace

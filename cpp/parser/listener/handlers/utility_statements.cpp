@@ -48,18 +48,18 @@ Value extract_explain_options(const CustomOlvexListener& l, const ParseNode& ctx
 namespace {
 
 void exit_start_transaction(CustomOlvexListener& l, const ParseNode&) {
-    l.append_action(make_dict({{"action_type", action_kind(OlvexActionType::START_TRANSACTION)}}));
+    l.append_action(new_record({{"action_type", action_kind(OlvexActionType::START_TRANSACTION)}}, kActionRoom));
 }
 
 void exit_commit_transaction(CustomOlvexListener& l, const ParseNode&) {
-    l.append_action(make_dict({{"action_type", action_kind(OlvexActionType::COMMIT_TRANSACTION)}}));
+    l.append_action(new_record({{"action_type", action_kind(OlvexActionType::COMMIT_TRANSACTION)}}, kActionRoom));
 }
 
 // Only the output format of EXPLAIN travels; its other options are read and dropped.
 void exit_explain(CustomOlvexListener& l, const ParseNode& ctx) {
     Value options = extract_explain_options(l, ctx);
-    l.append_action(make_dict({{"action_type", action_kind(OlvexActionType::EXPLAIN)},
-                               {"format", options.as_dict().get_or(Value("FORMAT"))}}));
+    l.append_action(new_record({{"action_type", action_kind(OlvexActionType::EXPLAIN)},
+                                {"format", options.as_dict().get_or(Value("FORMAT"))}}, kActionRoom));
 }
 
 Value extract_format_options(const CustomOlvexListener& l, const ParseNode& ctx) {
@@ -75,15 +75,15 @@ Value extract_format_options(const CustomOlvexListener& l, const ParseNode& ctx)
 }
 
 void exit_format(CustomOlvexListener& l, const ParseNode& ctx) {
-    l.append_action(make_dict({{"action_type", action_kind(OlvexActionType::FORMAT)},
-                               {"format_options", extract_format_options(l, ctx)}}));
+    l.append_action(new_record({{"action_type", action_kind(OlvexActionType::FORMAT)},
+                                {"format_options", extract_format_options(l, ctx)}}, kActionRoom));
 }
 
 void exit_describe(CustomOlvexListener& l, const ParseNode& ctx) {
     Value options = extract_explain_options(l, ctx);
-    l.append_action(make_dict({{"action_type", action_kind(OlvexActionType::DESCRIBE)},
-                               {"format", options.as_dict().get_or(Value("FORMAT"))},
-                               {"entities", texts_of(l, ctx.get_list("featureIdentifier"))}}));
+    l.append_action(new_record({{"action_type", action_kind(OlvexActionType::DESCRIBE)},
+                                {"format", options.as_dict().get_or(Value("FORMAT"))},
+                                {"entities", texts_of(l, ctx.get_list("featureIdentifier"))}}, kActionRoom));
 }
 
 // Each namespace pairs with the alias written right after it, if any; the
@@ -101,8 +101,9 @@ void exit_use(CustomOlvexListener& l, const ParseNode& ctx) {
     for (const Value& pair : pairs.items())
         l.global_state().set_value(AntlrSetValue::NAMESPACE_USE, pair.as_dict().get_or(Value("namespace")));
     Value first = pairs.items().empty() ? Value() : pairs.items().front().as_dict().get_or(Value("namespace"));
-    l.append_action(make_dict({{"action_type", action_kind(OlvexActionType::USE_GLOBAL_PROPERTIES)},
-                               {"properties", make_dict({{"namespace_used_multiple", pairs}, {"namespace_used", first}})}}));
+    l.append_action(new_record({{"action_type", action_kind(OlvexActionType::USE_GLOBAL_PROPERTIES)},
+                                {"properties", make_dict({{"namespace_used_multiple", pairs}, {"namespace_used", first}})}},
+                               kActionRoom));
 }
 
 Value optional_text(const CustomOlvexListener& l, const ParseNode& spec, const char* label) {
@@ -127,7 +128,7 @@ void exit_show_entities(CustomOlvexListener& l, const ParseNode& ctx) {
                                                   {"order", text_or_none(l, item.get("ordering"))},
                                                   {"nulls", text_or_none(l, item.get("nullOrdering"))}}));
     }
-    l.append_action(make_dict({
+    l.append_action(new_record({
         {"action_type", action_kind(OlvexActionType::SHOW_ENTITIES)},
         {"entity", text_or_none(l, spec.get("entity"))},
         {"names", has_nodes(spec, "names") ? texts_of(l, spec.get_list("names")) : Value()},
@@ -143,14 +144,14 @@ void exit_show_entities(CustomOlvexListener& l, const ParseNode& ctx) {
         {"limit", optional_int(l, offset_limit, "limit")},
         {"offset", optional_int(l, offset_limit, "offset")},
         {"from_", has_nodes(spec, "from") ? texts_of(l, spec.get_list("from")) : Value()},
-    }));
+    }, kActionRoom));
 }
 
 void exit_show_create(CustomOlvexListener& l, const ParseNode& ctx) {
     Value options = extract_explain_options(l, ctx);
-    l.append_action(make_dict({{"action_type", action_kind(OlvexActionType::SHOW_CREATE_FEATURES)},
-                               {"features", texts_of(l, ctx.get_list("features"))},
-                               {"language", options.as_dict().get_or(Value("LANGUAGE"))}}));
+    l.append_action(new_record({{"action_type", action_kind(OlvexActionType::SHOW_CREATE_FEATURES)},
+                                {"features", texts_of(l, ctx.get_list("features"))},
+                                {"language", options.as_dict().get_or(Value("LANGUAGE"))}}, kActionRoom));
 }
 
 }  // namespace
