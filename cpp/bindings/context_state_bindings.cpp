@@ -22,11 +22,7 @@ namespace {
 std::function<void()> resolve_syntax_policy_reset() {
     static constexpr const char* kModule = "velmora._engine.components.parser.syntax_policy";
     py::gil_scoped_acquire gil;
-    PyObject* loaded = PyImport_GetModule(interned_text(kModule).ptr());
-    if (!loaded && PyErr_Occurred()) throw py::error_already_set();
-    // A module table entry of None makes the import refuse: take that road.
-    py::object mod = loaded && loaded != Py_None ? py::reinterpret_steal<py::object>(loaded)
-                                                 : (Py_XDECREF(loaded), py::object(py::module_::import(kModule)));
+    py::object mod = loaded_module(kModule);
     PyObject* found = PyObject_GetAttr(mod.ptr(), interned_text("reset_syntax_policy_collector").ptr());
     if (!found) throw py::error_already_set();
     py::object fn = py::reinterpret_steal<py::object>(found);

@@ -97,11 +97,7 @@ bool dropped_by_lazy_proxy(const py::object& logger, LogLevel level) {
 }
 
 py::object module_logger(const std::string& name) {
-    // The module is normally loaded already: take it from the module table
-    // and import only when it is not there.
-    PyObject* loaded = PyImport_GetModule(interned_text(name).ptr());
-    if (!loaded && PyErr_Occurred()) PyErr_Clear();
-    py::object mod = loaded ? py::reinterpret_steal<py::object>(loaded) : py::object(py::module_::import(name.c_str()));
+    py::object mod = loaded_module(name);
     PyObject* logger = PyObject_GetAttr(mod.ptr(), names().logger.ptr());
     if (logger) return py::reinterpret_steal<py::object>(logger);
     // As hasattr: any failure to read it counts as no logger.

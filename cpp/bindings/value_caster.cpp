@@ -533,6 +533,14 @@ py::object interned_text(std::string_view name) {
     return names->emplace(std::string(name), std::move(held)).first->second;
 }
 
+py::object loaded_module(const std::string& name) {
+    PyObject* loaded = PyImport_GetModule(interned_text(name).ptr());
+    if (!loaded && PyErr_Occurred()) throw py::error_already_set();
+    if (loaded && loaded != Py_None) return py::reinterpret_steal<py::object>(loaded);
+    Py_XDECREF(loaded);
+    return py::module_::import(name.c_str());
+}
+
 namespace {
 py::object attribute_name(std::string_view name) { return interned_text(name); }
 }  // namespace

@@ -47,6 +47,11 @@ private:
 // and attributes by such texts without hashing them again.
 py::object interned_text(std::string_view name);
 
+// A host module as an import would give it: taken from the module table when
+// it is loaded (the usual case, without the import machinery), imported
+// otherwise. A table entry of None makes the import refuse, as it would.
+py::object loaded_module(const std::string& name);
+
 // A host text of UTF-8 bytes, as a new reference, or null with the host's
 // error set. Texts the engine hands out (SQL above all) are nearly always
 // ASCII, which the host stores one byte per character: such a text is copied
