@@ -209,6 +209,14 @@ void begin_statement(CustomOlvexListener& l, const ParseNode& ctx) {
     l.type_stack.reset();
 }
 
+// The namespace in use and the query properties of the statement, each
+// when held: both actions of a SELECT carry them.
+void set_statement_contexts(const CustomOlvexListener& l, Value& properties) {
+    set_if_held(l, properties, record_text::namespace_used, AntlrSetValue::NAMESPACE_USE);
+    set_if_held(l, properties, record_text::query_properties_qs, AntlrSetValue::QUERY_PROPERTIES_QS);
+    set_if_held(l, properties, record_text::query_properties_qnw, AntlrSetValue::QUERY_PROPERTIES_QNW);
+}
+
 // The temporary CREATE FEATURES of what the statement defines (when it
 // defines anything), then the SELECT FEATURES of its select items.
 void exit_select(CustomOlvexListener& l, const ParseNode& ctx) {
@@ -217,9 +225,7 @@ void exit_select(CustomOlvexListener& l, const ParseNode& ctx) {
         // Room for the three properties a context may add.
         Value properties =
             new_record({{"mode_overwrite", Value("OR_REPLACE")}, {"mode_temporary", Value("TEMPORARY")}}, 3);
-        set_if_held(l, properties, record_text::namespace_used, AntlrSetValue::NAMESPACE_USE);
-        set_if_held(l, properties, record_text::query_properties_qs, AntlrSetValue::QUERY_PROPERTIES_QS);
-        set_if_held(l, properties, record_text::query_properties_qnw, AntlrSetValue::QUERY_PROPERTIES_QNW);
+        set_statement_contexts(l, properties);
         l.append_action(new_record({{"action_type", action_kind(OlvexActionType::CREATE_FEATURES)},
                                     {"properties", properties},
                                     {"features", features}},
@@ -229,9 +235,7 @@ void exit_select(CustomOlvexListener& l, const ParseNode& ctx) {
     for_each_record(l, AntlrSetValue::SELECT_FEATURE, [&](const Value&, const Value& name) { selected.items().push_back(name); });
     Value properties = Value::dict();
     properties.as_dict().reserve(3);
-    set_if_held(l, properties, record_text::namespace_used, AntlrSetValue::NAMESPACE_USE);
-    set_if_held(l, properties, record_text::query_properties_qs, AntlrSetValue::QUERY_PROPERTIES_QS);
-    set_if_held(l, properties, record_text::query_properties_qnw, AntlrSetValue::QUERY_PROPERTIES_QNW);
+    set_statement_contexts(l, properties);
     l.append_action(new_record({{"action_type", action_kind(OlvexActionType::SELECT_FEATURES)},
                                 {"features", selected},
                                 {"properties", properties},
