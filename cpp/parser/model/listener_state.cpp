@@ -123,12 +123,16 @@ Value new_record(std::initializer_list<std::pair<std::string_view, Value>> entri
 GlobalListenerState::GlobalListenerState(std::shared_ptr<const ParseScopes> scopes, Value actions)
     : scopes_(std::move(scopes)), values_(new_map()) {
     if (!scopes_) scopes_ = default_parse_scopes();
+    if (const auto* reading = dynamic_cast<const ReadingScopes*>(scopes_.get())) reading_ = reading->reading();
     actions_ = actions.is_list() && !actions.items().empty() ? std::move(actions) : Value::list();
 }
 
 void GlobalListenerState::init_values() { values_ = new_map(); }
 
 std::string GlobalListenerState::get_hash(const ParseNode& node) const {
+    // The engine's own strategies hash a node from its position alone, which
+    // costs less than remembering the hash per node.
+    if (reading_) return context_hash(*reading_, node);
     if (!node) return scopes_->get_hash(node);
     const ParseTree* tree = &node.tree();
     // The cache of the node's tree, made on the first question about it.

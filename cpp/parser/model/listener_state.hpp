@@ -67,7 +67,8 @@ public:
     std::optional<std::string> get_class_name(const Value& ctx) const { return scopes_->get_class_name(ctx); }
     std::optional<std::string> get_class_name(const ParseNode& node) const { return scopes_->get_class_name(node); }
     std::string get_hash(const Value& ctx) const { return scopes_->get_hash(ctx); }
-    // A walk asks for the hash of most nodes more than once; each is made once per state.
+    // A walk asks for the hash of many nodes more than once: a host's
+    // strategy is asked once per node and state.
     std::string get_hash(const ParseNode& node) const;
     std::optional<std::string> get_text(const Value& ctx, bool escaped = false) const {
         return scopes_->get_text(ctx, escaped);
@@ -133,8 +134,11 @@ private:
     Value actions_;
     Value values_;
     bool records_end_with_listing_ = false;
-    // The hashes made so far, per tree; the tree is held so that no other
-    // tree takes its address. The last tree asked about is last.
+    // The reading of the engine's own strategies (none for a host's).
+    std::optional<NodeReading> reading_;
+    // The hashes a host's strategy made so far, per tree; the tree is held
+    // so that no other tree takes its address. The last tree asked about is
+    // last.
     struct TreeHashes {
         std::shared_ptr<const ParseTree> tree;
         std::vector<uint32_t> slots;  // per node and view: 1 + the entry of `hashes`, 0 while not made
