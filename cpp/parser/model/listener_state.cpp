@@ -127,7 +127,70 @@ GlobalListenerState::GlobalListenerState(std::shared_ptr<const ParseScopes> scop
     actions_ = actions.is_list() && !actions.items().empty() ? std::move(actions) : Value::list();
 }
 
-void GlobalListenerState::init_values() { values_ = new_map(); }
+namespace {
+
+// The context a store key stands for (a member or its text, as the store's
+// lookups compare), or -1.
+int context_of_key(const Value& key) {
+    if (key.is_enum() && key.as_enum().info == &antlr_set_value_info()) return key.as_enum().index;
+    return key.is_text() ? antlr_set_value_info().index_of(key.as_str()) : -1;
+}
+
+}  // namespace
+
+namespace {
+
+// Spare lists and maps a state keeps for the stores of its next statements, at most.
+constexpr size_t kMostSpareLists = 4096;
+constexpr size_t kMostSpareMaps = 64;
+
+}  // namespace
+
+// A statement's store holds a list per node hash in each record context:
+// some twenty lists and a few maps per statement. Those that no one else
+// holds serve the next statement emptied instead of being freed and made
+// anew; the records they held live on in the actions.
+bool GlobalListenerState::recycle_store() {
+    if (!values_.is_dict() || values_.dict_ptr().use_count() != 1) return false;
+    for (auto& [key, entry] : values_.as_dict().items()) {
+        const int member = context_of_key(key);
+        if (member < 0 || !is_list_context(static_cast<AntlrSetValue>(member))) continue;
+        if (!entry.is_dict() || entry.dict_ptr().use_count() != 1) continue;
+        Dict& by_hash = entry.as_dict();
+        for (auto& item : by_hash.items()) {
+            Value& list = item.second;
+            if (spare_lists_.size() >= kMostSpareLists) break;
+            if (!list.is_list() || list.sequence().use_count() != 1) continue;
+            ValueList& items = list.items();
+            Sequence::release_items(items);
+            items.clear();
+            spare_lists_.push_back(std::move(list));
+        }
+        if (spare_maps_.size() >= kMostSpareMaps) continue;
+        by_hash.clear();
+        spare_maps_.push_back(std::move(entry));
+    }
+    values_.as_dict().clear();
+    return true;
+}
+
+Value GlobalListenerState::take_list() {
+    if (spare_lists_.empty()) return Value::list();
+    Value list = std::move(spare_lists_.back());
+    spare_lists_.pop_back();
+    return list;
+}
+
+Value GlobalListenerState::take_map() {
+    if (spare_maps_.empty()) return new_map();
+    Value map = std::move(spare_maps_.back());
+    spare_maps_.pop_back();
+    return map;
+}
+
+void GlobalListenerState::init_values() {
+    if (!recycle_store()) values_ = new_map();
+}
 
 std::string GlobalListenerState::get_hash(const ParseNode& node) const {
     // The engine's own strategies hash a node from its position alone, which
@@ -182,16 +245,6 @@ void GlobalListenerState::add_action(Value&& action, int64_t query_num) {
     actions_.items().push_back(std::move(record));
 }
 
-namespace {
-
-// The context a store key stands for (a member or its text, as the store's
-// lookups compare), or -1.
-int context_of_key(const Value& key) {
-    if (key.is_enum() && key.as_enum().info == &antlr_set_value_info()) return key.as_enum().index;
-    return key.is_text() ? antlr_set_value_info().index_of(key.as_str()) : -1;
-}
-
-}  // namespace
 
 // A remembered place is only trusted when the key found there is the
 // context; an absence only while the store's key set is unchanged.
@@ -275,14 +328,14 @@ void GlobalListenerState::set_value(AntlrSetValue context, Value value, const st
     // The context's map by hash, made (at the end of the store) on its first value.
     Value* held = const_cast<Value*>(entry(context));  // the store is ours to change
     if (held != nullptr) per_hash_map(*held, context);
-    else held = &store.get_or_add(key, new_map());
+    else held = &store.get_or_add(key, take_map());
     Dict& by_hash = held->as_dict();
     const Value hash_key(*hash);
     if (is_list_context(context)) {
         // One lookup: a hash seen for the first time gets its list in the slot just added.
         const size_t before = by_hash.size();
         Value* list = &by_hash.get_or_add(hash_key, Value());
-        if (by_hash.size() != before) *list = Value::list();
+        if (by_hash.size() != before) *list = take_list();
         if (!list->is_list())
             throw TypeError(enum_name_of(context) + " holds a " + list->type_name() + " under a hash, not a list");
         for (const Value& item : list->items())

@@ -134,6 +134,15 @@ private:
     Value actions_;
     Value values_;
     bool records_end_with_listing_ = false;
+    // Emptied lists and maps by hash of earlier statements' stores, for the
+    // stores of the next ones (init_values).
+    std::vector<Value> spare_lists_;
+    std::vector<Value> spare_maps_;
+    // Empties the store for the next statement, keeping what it made that
+    // no one else holds; false when the store is not the state's alone.
+    bool recycle_store();
+    Value take_list();
+    Value take_map();
     // The reading of the engine's own strategies (none for a host's).
     std::optional<NodeReading> reading_;
     // The hashes a host's strategy made so far, per tree; the tree is held
