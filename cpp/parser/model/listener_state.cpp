@@ -40,6 +40,19 @@ const Value* resolved_kind(const std::string& function, bool nested) {
     return nullptr;
 }
 
+// The same for a record's function value. Most are interned texts, one
+// per text, told by their address.
+const Value* resolved_kind(const Value& function, bool nested) {
+    static const std::string* const identifier = Value::interned("FEATURE_OR_FIELD_IDENTIFIER").if_interned();
+    static const std::string* const literal = Value::interned("FEATURE_OR_FIELD_LITERAL").if_interned();
+    if (const std::string* text = function.if_interned()) {
+        if (text == identifier) return nested ? &record_text::FIELD_IDENTIFIER : &record_text::FEATURE_IDENTIFIER;
+        if (text == literal) return nested ? &record_text::FIELD_LITERAL : &record_text::FEATURE_LITERAL;
+        return nullptr;
+    }
+    return resolved_kind(function.as_str(), nested);
+}
+
 const Value* literal_kind(std::string_view type_) {
     static const Value kFeatureOrField = Value::interned("FEATURE_OR_FIELD_LITERAL");
     static const Value kTypeLiteral = Value::interned("TYPE_LITERAL");
@@ -286,15 +299,28 @@ bool GlobalListenerState::holds_under(AntlrSetValue context, const std::string& 
     return v != nullptr && !v->is_none();
 }
 
-void GlobalListenerState::set_value(AntlrSetValue context, Value value, const std::optional<std::string>& hash) {
+// The store's entry of a context, as entry() found the store's entries last:
+// valid while the store's key set is unchanged since.
+const Value* GlobalListenerState::placed(AntlrSetValue context) const {
+    const int32_t place = places_.place[static_cast<size_t>(context)];
+    return place < 0 ? nullptr : &values_.as_dict().items()[static_cast<size_t>(place)].second;
+}
+
+bool GlobalListenerState::prepare_write(AntlrSetValue context, Value& value) {
+    // One look at where the contexts sit serves every read below: the
+    // store gains no key before the write itself.
     const Value* nested_entry = entry(AntlrSetValue::NESTED_QUERY_NAME);
     const bool in_nested = nested_entry != nullptr && !nested_entry->is_none();
-    if (context != AntlrSetValue::INSIDE_SQL_QUERY && holds(AntlrSetValue::INSIDE_SQL_QUERY)) return;
-    if (context == AntlrSetValue::SELECT_FEATURE && in_nested) return;
-    if (!is_query_properties(context) && holds(AntlrSetValue::NAMED_QUERY_DETAILS)) {
-        const Value* subquery = entry(AntlrSetValue::QUERY_PROPERTIES_SUBQUERY);
+    auto held = [&](AntlrSetValue c) {
+        const Value* e = placed(c);
+        return e != nullptr && !e->is_none();
+    };
+    if (context != AntlrSetValue::INSIDE_SQL_QUERY && held(AntlrSetValue::INSIDE_SQL_QUERY)) return false;
+    if (context == AntlrSetValue::SELECT_FEATURE && in_nested) return false;
+    if (!is_query_properties(context) && held(AntlrSetValue::NAMED_QUERY_DETAILS)) {
+        const Value* subquery = placed(AntlrSetValue::QUERY_PROPERTIES_SUBQUERY);
         if (subquery != nullptr && subquery->is_dict() && !subquery->as_dict().empty())
-            subquery->as_dict().set(record_text::named_query_details, *entry(AntlrSetValue::NAMED_QUERY_DETAILS));
+            subquery->as_dict().set(record_text::named_query_details, *placed(AntlrSetValue::NAMED_QUERY_DETAILS));
     }
     if (in_nested) {
         if (value.is_dict()) {
@@ -316,33 +342,44 @@ void GlobalListenerState::set_value(AntlrSetValue context, Value value, const st
                               ? &record.items().front().second
                               : record.get_text("function");
         if (function != nullptr && function->is_text()) {
-            if (const Value* kind = resolved_kind(function->as_str(), in_nested)) *function = *kind;
+            if (const Value* kind = resolved_kind(*function, in_nested)) *function = *kind;
         }
     }
-    Dict& store = values_.as_dict();
-    const Value key = set_value_member(context);
-    if (!hash) {
-        store.set(key, std::move(value));
-        return;
-    }
+    return true;
+}
+
+void GlobalListenerState::set_value(AntlrSetValue context, Value value, const std::optional<std::string>& hash) {
+    if (hash) return set_value(context, std::move(value), *hash);
+    if (!prepare_write(context, value)) return;
+    values_.as_dict().set(set_value_member(context), std::move(value));
+}
+
+void GlobalListenerState::set_value(AntlrSetValue context, Value value, const std::string& hash) {
+    if (!prepare_write(context, value)) return;
     // The context's map by hash, made (at the end of the store) on its first value.
-    Value* held = const_cast<Value*>(entry(context));  // the store is ours to change
-    if (held != nullptr) per_hash_map(*held, context);
-    else held = &store.get_or_add(key, take_map());
+    Value* held = const_cast<Value*>(placed(context));  // the store is ours to change
+    if (held != nullptr) {
+        per_hash_map(*held, context);
+    } else {
+        Dict& store = values_.as_dict();
+        store.append_new(set_value_member(context), take_map());
+        held = &store.items().back().second;
+    }
     Dict& by_hash = held->as_dict();
-    const Value hash_key(*hash);
     if (is_list_context(context)) {
-        // One lookup: a hash seen for the first time gets its list in the slot just added.
-        const size_t before = by_hash.size();
-        Value* list = &by_hash.get_or_add(hash_key, Value());
-        if (by_hash.size() != before) *list = take_list();
+        // A hash seen for the first time gets its list appended, without a second search.
+        Value* list = by_hash.get_text(hash);
+        if (list == nullptr) {
+            by_hash.append_new(Value(hash), take_list());
+            list = &by_hash.items().back().second;
+        }
         if (!list->is_list())
             throw TypeError(enum_name_of(context) + " holds a " + list->type_name() + " under a hash, not a list");
         for (const Value& item : list->items())
             if (item == value) return;
         list->items().push_back(std::move(value));
     } else {
-        by_hash.set(hash_key, std::move(value));
+        by_hash.set(Value(hash), std::move(value));
     }
 }
 

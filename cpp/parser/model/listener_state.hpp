@@ -91,6 +91,7 @@ public:
     const Value& get_actions() const { return actions_; }
 
     void set_value(AntlrSetValue context, Value feature_value, const std::optional<std::string>& feature_hash = {});
+    void set_value(AntlrSetValue context, Value feature_value, const std::string& feature_hash);
     Value drop_value(AntlrSetValue context, const std::optional<std::string>& feature_hash = {});
     Value get_value(AntlrSetValue context, const std::optional<std::string>& feature_hash = {},
                     const Value& default_value = Value()) const;
@@ -127,6 +128,10 @@ private:
     std::string hash_and_log(const Node& node, std::string_view type_, bool can_be_none);
 
     const Value* entry(AntlrSetValue context) const;
+    const Value* placed(AntlrSetValue context) const;
+    // The checks and changes of every write, before it is stored; false
+    // when the value is not to be stored.
+    bool prepare_write(AntlrSetValue context, Value& value);
     bool holds(AntlrSetValue context) const;
     bool holds_under(AntlrSetValue context, const std::string& hash) const;
 

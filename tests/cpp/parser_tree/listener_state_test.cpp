@@ -102,6 +102,28 @@ TEST(ListenerStateOnNodes, NestedTaggingLeavesAHeldRecordAlone) {
               "[{'function': 'FIELD_LITERAL', 'nested_query_name': 'q'}]");
 }
 
+// A feature-or-field kind becomes the feature kind outside a nested query
+// and the field kind inside one, whether its text is interned or not.
+TEST(ListenerStateOnNodes, FeatureOrFieldKindsResolveHoweverTheirTextIsHeld) {
+    using C = AntlrSetValue;
+    for (bool nested : {false, true}) {
+        GlobalListenerState state;
+        if (nested) state.set_value(C::NESTED_QUERY_NAME, Value("q"));
+        int n = 0;
+        for (const char* kind : {"FEATURE_OR_FIELD_IDENTIFIER", "FEATURE_OR_FIELD_LITERAL", "OTHER_LITERAL"}) {
+            for (const Value& function : {Value(kind), Value::interned(kind)}) {
+                const std::string hash = "h" + std::to_string(n++);
+                state.set_value(C::REGISTER_TOKEN, make_dict({{"function", function}}), hash);
+                const Value stored = state.get_value(C::REGISTER_TOKEN, hash).items().at(0);
+                std::string expected = kind;
+                if (expected == "FEATURE_OR_FIELD_IDENTIFIER") expected = nested ? "FIELD_IDENTIFIER" : "FEATURE_IDENTIFIER";
+                if (expected == "FEATURE_OR_FIELD_LITERAL") expected = nested ? "FIELD_LITERAL" : "FEATURE_LITERAL";
+                EXPECT_EQ(stored.as_dict().get_or(Value("function")), Value(expected)) << kind << " nested " << nested;
+            }
+        }
+    }
+}
+
 // A statement's store serves the next one emptied: nothing of the first
 // statement may show through in the second, and what others still hold of
 // it (a record, a list, the store itself) is left as it was.
