@@ -231,8 +231,11 @@ Value get_absolute_names_from_antlr_features_new(const ValueList& antlr_features
 std::vector<RecordView> add_absolute_names_to_records(const Value& antlr_features) {
     if (!antlr_features.is_sequence())
         throw TypeError("antlr_features must be a list, not " + antlr_features.type_name());
+    return add_absolute_names_to_records(antlr_features, views_of(antlr_features.items()));
+}
+
+std::vector<RecordView> add_absolute_names_to_records(const Value& antlr_features, std::vector<RecordView> views) {
     const ValueList& records = antlr_features.items();
-    std::vector<RecordView> views = views_of(records);
     std::vector<RecordView> top_level;
     top_level.reserve(views.size());
     // Each record's node id, kept apart from its view: one record listed
