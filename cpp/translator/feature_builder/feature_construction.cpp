@@ -137,6 +137,14 @@ Value dict_entry(const Value* entry, const Value& key) {
 
 Value entry_or(const Value* entry) { return entry ? *entry : Value(); }
 
+// The map an entry the view found holds, or null for an absent or None
+// entry: what dict_entry reads, without an empty map made for nothing.
+const Dict* dict_or_null(const Value* entry, const Value& key) {
+    if (!entry || entry->is_none()) return nullptr;
+    if (!entry->is_dict()) throw TypeError(key.as_str() + " must be a dict, not " + entry->type_name());
+    return &entry->as_dict();
+}
+
 std::optional<Value> tuple_of_positions(const RecordView& v) {
     if (!v.start_line || v.start_line->is_none()) return std::nullopt;
     ValueList positions;
@@ -250,7 +258,10 @@ bool named_as_written(const RecordView& v) {
                           record_keys::is_text_value(*function, "FIELD_IDENTIFIER")));
 }
 
-Value name_table(const ValueList& records, const std::vector<RecordView>& views, const ValueList& selected_ids) {
+// `at` receives where each record's name is held in the table: a place that
+// holds the name of that record's node id for as long as the table lives.
+Value name_table(const ValueList& records, const std::vector<RecordView>& views, const ValueList& selected_ids,
+                 std::vector<size_t>& at) {
     // Only an EXTRACT call's name reads other records: without one, no index.
     const bool any_extract = std::any_of(views.begin(), views.end(), [](const RecordView& v) {
         record_of(v);
@@ -262,7 +273,7 @@ Value name_table(const ValueList& records, const std::vector<RecordView>& views,
     n.reserve(records.size());
     // Where each record's name is held in the table, for the pass that
     // replaces it by the written name.
-    std::vector<size_t> at;
+    at.clear();
     at.reserve(views.size());
     auto put = [&n, &at](const Value& node_id, Value name) { at.push_back(n.put_at(node_id, std::move(name))); };
     // Generated names keep six characters of a node's hash, so two different
@@ -322,6 +333,28 @@ Dict entity_mapping_of(const std::vector<RecordView>& views) {
     return mapping;
 }
 
+// The mapping is read by type literals only, which few queries write: it is
+// made when the first one needs it. Records it would refuse are refused
+// where it used to be made, so a query fails as before.
+class EntityMapping {
+public:
+    explicit EntityMapping(const std::vector<RecordView>& views) : views_(views) {
+        const bool readable = std::all_of(views.begin(), views.end(), [](const RecordView& v) {
+            return !RecordView::is_text(v.function, "FEATURE_IDENTIFIER") || !RecordView::truthy(v.feature_used) ||
+                   !RecordView::truthy(v.feature_absolute_name) || v.feature_used->is_text();
+        });
+        if (!readable) get();
+    }
+    const Dict& get() {
+        if (!mapping_) mapping_ = entity_mapping_of(views_);
+        return *mapping_;
+    }
+
+private:
+    const std::vector<RecordView>& views_;
+    std::optional<Dict> mapping_;
+};
+
 // A decimal written in the text is as wide and as precise as its digits
 // (1.0 is DECIMAL(2, 1)), the way the engines type it: the default width and
 // scale would write 3.14 as 3.140 and widen every sum. Beyond the widest
@@ -340,13 +373,12 @@ TypePtr written_decimal_type(const std::string& text) {
     return scalar_type("DECIMAL", ScalarParams{.width = digits, .scale = scale});
 }
 
-ExprPtr literal_expr(const Value& record, const Dict& entity_mapping) {
-    const Dict& d = record.as_dict();
-    if (!d.contains(record_keys::type))
-        throw ApplicationException("MISSING-KEY-TYPE", "Missing key 'type' in antlr_feature=" + py_repr(record));
-    const Value& raw = required(d, record_keys::value);
+ExprPtr literal_expr(const RecordView& v, EntityMapping& entity_mapping) {
+    if (!v.type)
+        throw ApplicationException("MISSING-KEY-TYPE", "Missing key 'type' in antlr_feature=" + py_repr(*v.record));
+    const Value& raw = required(v.value, record_keys::value);
     if (raw.is_none()) return Expression::Empty();
-    const Value kind = required(d, record_keys::type);
+    const Value& kind = *v.type;
     const std::optional<DataTypeEnum> type = kind.is_text() ? literal_equivalent(kind.as_str()) : std::nullopt;
     if (!type)
         throw UserException("LITERAL-NON-SUPPORTED",
@@ -356,24 +388,30 @@ ExprPtr literal_expr(const Value& record, const Dict& entity_mapping) {
     // writer escapes again for its own output.
     const bool quoted = raw.is_str() && !is_one_of<kVerbatimTextKinds>(kind);
     Value value = get_value_with_the_right_type(quoted ? Value(replace_all(raw.as_str(), "''", "'")) : raw, *type);
-    if (kind == Value("TypeLiteral"))
-        if (TypePtr t = type_from_value(value)) value = type_value(update_type_entities_with_resolved_names(t, entity_mapping));
-    TypePtr decimal = kind == Value("DecimalLiteral") && value.is_str() ? written_decimal_type(value.as_str()) : nullptr;
+    if (record_keys::is_text_value(kind, "TypeLiteral"))
+        if (TypePtr t = type_from_value(value))
+            value = type_value(update_type_entities_with_resolved_names(t, entity_mapping.get()));
+    TypePtr decimal =
+        record_keys::is_text_value(kind, "DecimalLiteral") && value.is_str() ? written_decimal_type(value.as_str()) : nullptr;
     ExprPtr expr = Expression::Literal(value, decimal ? type_value(decimal) : enum_value(*type));
 
-    Value details = Value::dict();
-    const Value written = dict_entry(d, record_keys::stylistic_details);
-    if (record_keys::holds_text(written.as_dict(), record_keys::quote_style, "BACKTICK"))
-        details.as_dict().set(record_keys::quote_style, Value("BACKTICK"));
-    if (kind == Value("DoubleLiteral")) details.as_dict().set(record_keys::literal_text, raw);
-    if (is_one_of<kTypedLiteralKinds>(kind))
-        details.as_dict().set(record_keys::literal_text, Value(kind.as_str() + " '" + py_str(raw) + "'"));
-    if (!details.as_dict().empty()) expr->stylistic_details = details;
+    // The details map is made only for a literal that has some.
+    Value details;
+    auto detail = [&details](const Value& key, Value entry) {
+        if (details.is_none()) details = Value::dict();
+        details.as_dict().set(key, std::move(entry));
+    };
+    if (const Dict* written = dict_or_null(v.stylistic_details, record_keys::stylistic_details);
+        written && record_keys::holds_text(*written, record_keys::quote_style, "BACKTICK"))
+        detail(record_keys::quote_style, Value("BACKTICK"));
+    if (record_keys::is_text_value(kind, "DoubleLiteral")) detail(record_keys::literal_text, raw);
+    if (is_one_of<kTypedLiteralKinds>(kind)) detail(record_keys::literal_text, Value(kind.as_str() + " '" + py_str(raw) + "'"));
+    if (!details.is_none()) expr->stylistic_details = details;
     return expr;
 }
 
 // Step 3: the expressions of identifiers and literals.
-Value expression_table(const std::vector<RecordView>& views, const Dict& entity_mapping) {
+Value expression_table(const std::vector<RecordView>& views, EntityMapping& entity_mapping) {
     Value exprs = Value::dict();
     exprs.as_dict().reserve(views.size());
     for (const RecordView& v : views) {
@@ -382,11 +420,11 @@ Value expression_table(const std::vector<RecordView>& views, const Dict& entity_
         ExprPtr expr;
         if (is_one_of<kIdentifierKinds>(function)) {
             expr = Expression::Identifier(absolute_name_of(v, v.feature_used));
-            if (const Value& details = dict_entry(v.stylistic_details, record_keys::stylistic_details);
-                details.as_dict().get_or(record_keys::quoted).truthy())
+            if (const Dict* details = dict_or_null(v.stylistic_details, record_keys::stylistic_details);
+                details && details->get_or(record_keys::quoted).truthy())
                 expr->stylistic_details = make_dict({{"quote_style", Value("DOUBLE_QUOTE")}});
         } else if (is_one_of<kLiteralKinds>(function)) {
-            expr = literal_expr(*v.record, entity_mapping);
+            expr = literal_expr(v, entity_mapping);
         } else {
             continue;
         }
@@ -402,8 +440,10 @@ Value definition_of_call(const RecordView& v, const std::string& name, const Dic
                                    "Missing key 'params' in dict antlr_feature=" + py_repr(*v.record));
     // A copy of the statement's properties holds what setting them one by
     // one into an empty map would: their keys are distinct.
-    Value properties = Value(std::make_shared<Dict>(dict_entry(v.properties, record_keys::properties).as_dict()));
-    add_entries(properties.as_dict(), dict_entry(v.subquery_properties, record_keys::subquery_properties));
+    const Dict* statement = dict_or_null(v.properties, record_keys::properties);
+    Value properties = Value(statement ? std::make_shared<Dict>(*statement) : std::make_shared<Dict>());
+    if (const Dict* subquery = dict_or_null(v.subquery_properties, record_keys::subquery_properties))
+        for (const auto& [k, entry] : subquery->items()) properties.as_dict().set(k, entry);
     // The name, properties, position and formatting entries are distinct
     // keys: appended without looking for them, into room made once.
     Value definition = Value::dict();
@@ -415,7 +455,8 @@ Value definition_of_call(const RecordView& v, const std::string& name, const Dic
     for_each_formatting_hint(v, [&def](const Value& key, const Value& entry) { def.append_new(key, entry); });
 
     // The call's entries ("function", "params") are none of the keys above.
-    FunctionCall call = extract_function_call_parts(*v.record, ids_to_exprs, name);
+    FunctionCall call = extract_function_call_parts(*v.dict, *v.params, required(v.function, record_keys::function),
+                                                    ids_to_exprs, name);
     def.append_new(record_keys::function, std::move(call.function));
     def.append_new(record_keys::params, std::move(call.params));
     const Value& original = call.original_function_name;
@@ -680,9 +721,12 @@ FeaturesFromRecords get_features_from_antlr_features(const ValueList& antlr_feat
     FeaturesFromRecords out;
     // No entry is added to or removed from a record below: the views hold.
     const std::vector<RecordView> views = std::move(taken_views);
-    out.ids_to_feature_names = name_table(antlr_features, views, antlr_feature_ids_selected);
+    // Where each record's name is held in the table: a record's name is read
+    // there, without its node id looked up again.
+    std::vector<size_t> name_at;
+    out.ids_to_feature_names = name_table(antlr_features, views, antlr_feature_ids_selected, name_at);
     const Dict& names = out.ids_to_feature_names.as_dict();
-    const Dict entity_mapping = entity_mapping_of(views);
+    EntityMapping entity_mapping(views);
     out.ids_to_exprs = expression_table(views, entity_mapping);
     Dict& exprs = out.ids_to_exprs.as_dict();
     // A key found absent is appended at the place the look found.
@@ -705,9 +749,10 @@ FeaturesFromRecords get_features_from_antlr_features(const ValueList& antlr_feat
     Value definitions_value = Value::dict();
     Dict& definitions = definitions_value.as_dict();
     Dict nested_definitions;
-    for (const RecordView& v : views) {
+    for (size_t i = 0; i < views.size(); ++i) {
+        const RecordView& v = views[i];
         if (is_one_of<kTokenKinds>(required(v.function, record_keys::function))) continue;
-        const std::string& name = required(names, required(v.feature_name, record_keys::feature_name)).as_str();
+        const std::string& name = names.items()[name_at[i]].second.as_str();
         Value definition = definition_of_call(v, name, exprs);
         if (const Value* query = v.nested_query_name) {
             const Value& query_name = required(names, *query);

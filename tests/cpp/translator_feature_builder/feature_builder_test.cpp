@@ -408,6 +408,39 @@ TEST_F(FeatureBuilderTest, ViewsLeftByTheAbsoluteNamesReadTheRecordsAsTheyStand)
     EXPECT_EQ(py_repr(given.local_features->to_dict()), py_repr(own.local_features->to_dict()));
 }
 
+// A type literal's entities take the absolute names of the query's
+// identifiers, the last identifier of a name deciding; the mapping is made
+// only when a type literal needs it, yet an identifier it cannot read
+// refuses the query whether or not one does.
+TEST_F(FeatureBuilderTest, TypeLiteralsTakeTheAbsoluteNamesOfTheQuerysEntities) {
+    auto resolved = [](const std::string& id, Value written, const std::string& absolute) {
+        return with(record({{"feature_name", Value(id)}, {"function", Value("FEATURE_IDENTIFIER")},
+                            {"feature_used", std::move(written)}}),
+                    "feature_absolute_name", Value(absolute));
+    };
+    auto typed = [](const std::string& id, const std::string& entity) {
+        const TypePtr t = ArrayType::make(scalar_type("BIGINT", ScalarParams{.entity = entity}));
+        return record({{"feature_name", Value(id)}, {"function", Value("TYPE_LITERAL")}, {"type", Value("TypeLiteral")},
+                       {"value", type_value(t)}});
+    };
+    const ValueList records = {resolved("ID_I1111111", Value("user"), "VL.OLD.USER"),
+                               resolved("ID_I2222222", Value("User"), "VL.PEOPLE.USER"), typed("ID_T1111111", "user"),
+                               typed("ID_T2222222", "shop")};
+    const FeaturesFromRecords built = build(records);
+    auto entity_of = [&](const char* id) {
+        const TypePtr t = type_from_value(expr_of_value(*built.ids_to_exprs.as_dict().get(Value(id)))->get_value());
+        return *static_cast<const ScalarType&>(*static_cast<const ArrayType&>(*t).element_type()).entity();
+    };
+    EXPECT_EQ(entity_of("ID_T1111111"), "VL.PEOPLE.USER");
+    EXPECT_EQ(entity_of("ID_T2222222"), "shop");
+
+    for (const bool with_type_literal : {true, false}) {
+        ValueList unreadable = {resolved("ID_I1111111", Value(7), "VL.PEOPLE.USER"), literal("ID_L1111111", "5", "IntegerLiteral")};
+        if (with_type_literal) unreadable.push_back(typed("ID_T1111111", "user"));
+        EXPECT_THROW(build(unreadable), TypeError) << with_type_literal;
+    }
+}
+
 // ------------------------------------------------------------ from the parse
 
 TEST_F(FeatureBuilderTest, DeeplyNestedCallsBuildWithoutDeepRecursion) {
