@@ -225,29 +225,105 @@ std::string absolute_name_of(const RecordView& view, const Value* by_key) {
 
 // Step 1: every record's feature name.
 
-// The key a generated name is claimed under: its prefix folded into one
-// byte, which keeps the key within a string's inline room instead of
-// allocating one per record. Names of other shapes keep their text behind
-// a byte of their own, so two names share a key only when they are equal.
-std::string claim_key(std::string_view prefix, std::string_view rest) {
-    // The prefix's place among the generated ones, from 1 (0 stands for none).
+// The key a name is claimed under: a generated name's prefix folded into
+// one byte (from 1, in the order of kUnnamedPrefixes) and the rest of the
+// name; a name of another shape is all rest, behind a byte of 0. Two names
+// share a key only when they are equal.
+struct ClaimKey {
+    char code;
+    std::string_view rest;
+};
+
+ClaimKey claim_key(std::string_view prefix, std::string_view rest) {
     const char code = static_cast<char>(
         1 + (std::find(std::begin(kUnnamedPrefixes), std::end(kUnnamedPrefixes), prefix) - std::begin(kUnnamedPrefixes)));
-    std::string key;
-    key.reserve(1 + rest.size());
-    key.append(1, code).append(rest);
-    return key;
+    return ClaimKey{code, rest};
 }
 
-std::string claim_key(std::string_view name) {
+ClaimKey claim_key(std::string_view name) {
     for (std::string_view prefix : kUnnamedPrefixes)
         if (name.size() > prefix.size() && name.starts_with(prefix) && name[prefix.size()] == '_')
             return claim_key(prefix, name.substr(prefix.size() + 1));
-    std::string key;
-    key.reserve(1 + name.size());
-    key.append(1, '\0').append(name);
-    return key;
+    return ClaimKey{'\0', name};
 }
+
+// The names claimed so far, each with the node id that holds it. Nearly
+// every key is a prefix and six symbols of a hash: such a key of seven
+// bytes or fewer is kept as a number in an open table, without a text or a
+// node made per record; longer keys go to a map of texts.
+class ClaimedNames {
+public:
+    explicit ClaimedNames(size_t expected) {
+        size_t size = 16;
+        while (size < 2 * expected) size *= 2;
+        slots_.assign(size, Slot{});
+    }
+
+    // The holder of the key, after it is claimed for `holder` when free;
+    // and whether it was free.
+    std::pair<const Value*, bool> claim(ClaimKey key, const Value* holder) {
+        if (const std::optional<uint64_t> number = packed(key)) {
+            Slot& slot = slots_[place_of(*number)];
+            if (slot.key == *number) return {slot.holder, false};
+            slot = Slot{*number, holder};
+            if (++used_ * 2 > slots_.size()) grow();
+            return {holder, true};
+        }
+        const auto [it, fresh] = long_.try_emplace(long_text(key), holder);
+        return {it->second, fresh};
+    }
+
+    // The holder of the key, or null.
+    const Value* holder(ClaimKey key) const {
+        if (const std::optional<uint64_t> number = packed(key)) {
+            const Slot& slot = slots_[place_of(*number)];
+            return slot.key == *number ? slot.holder : nullptr;
+        }
+        const auto it = long_.find(long_text(key));
+        return it == long_.end() ? nullptr : it->second;
+    }
+
+private:
+    struct Slot {
+        uint64_t key = 0;  // 0: free (a packed key holds its length, at least 1)
+        const Value* holder = nullptr;
+    };
+
+    // The key's bytes (the code, then the rest) in the low seven bytes and
+    // their count in the top one.
+    static std::optional<uint64_t> packed(ClaimKey key) {
+        if (key.rest.size() > 6) return std::nullopt;
+        uint64_t number = static_cast<uint64_t>(static_cast<unsigned char>(key.code));
+        for (size_t i = 0; i < key.rest.size(); ++i)
+            number |= static_cast<uint64_t>(static_cast<unsigned char>(key.rest[i])) << (8 * (i + 1));
+        return number | static_cast<uint64_t>(key.rest.size() + 1) << 56;
+    }
+    static std::string long_text(ClaimKey key) {
+        std::string text;
+        text.reserve(1 + key.rest.size());
+        text.append(1, key.code).append(key.rest);
+        return text;
+    }
+    // The place of the key, or the free place where it would go.
+    size_t place_of(uint64_t number) const {
+        const size_t mask = slots_.size() - 1;
+        size_t at = static_cast<size_t>((number * 0x9E3779B97F4A7C15ull) >> 20) & mask;
+        while (slots_[at].key != number && slots_[at].key != 0) at = (at + 1) & mask;
+        return at;
+    }
+    // Each record claims one name at most, so a table made for the records
+    // stays at most half full; it grows should more come.
+    void grow() {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(old.size() * 2, Slot{});
+        for (const Slot& slot : old)
+            if (slot.key) slots_[place_of(slot.key)] = slot;
+    }
+
+    std::vector<Slot> slots_;
+    size_t used_ = 0;
+    std::unordered_map<std::string, const Value*> long_;
+};
 
 // Whether the second pass of name_table gives the record its written name.
 bool named_as_written(const RecordView& v) {
@@ -281,8 +357,7 @@ Value name_table(const ValueList& records, const std::vector<RecordView>& views,
     // read the other's formula. The later one takes its whole hash, then a
     // counter. EXTRACT calls share a name on purpose (same inputs, same name).
     // The node ids are read in place: the records outlive the table.
-    std::unordered_map<std::string, const Value*> owner;
-    owner.reserve(records.size());
+    ClaimedNames owner(records.size());
     for (const RecordView& v : views) {
         record_of(v);
         const Value& node_id = required(v.feature_name, record_keys::feature_name);
@@ -291,18 +366,18 @@ Value name_table(const ValueList& records, const std::vector<RecordView>& views,
                                                    selected_ids, index);
         // The name is claimed as it is looked for: a name free, or held by
         // this node already, is settled in one lookup.
-        const auto [claimed, fresh] = owner.try_emplace(claim_key(generated.prefix, generated.hash), &node_id);
-        if (!is_extract && !fresh && *claimed->second != node_id) {
+        const auto [holder, fresh] = owner.claim(claim_key(generated.prefix, generated.hash), &node_id);
+        if (!is_extract && !fresh && *holder != node_id) {
             auto taken = [&](const std::string& candidate) {
-                const auto it = owner.find(claim_key(candidate));
-                return it != owner.end() && *it->second != node_id;
+                const Value* held_by = owner.holder(claim_key(candidate));
+                return held_by && *held_by != node_id;
             };
             const std::string name = generated.text();
             const std::string id = py_str(node_id);  // "ID_" and the whole hash
             const std::string base = name.substr(0, name.rfind('_') + 1) + (id.size() > 3 ? id.substr(3) : id);
             std::string renamed = base;
             for (int i = 2; taken(renamed); ++i) renamed = base + "_" + std::to_string(i);
-            owner.emplace(claim_key(renamed), &node_id);
+            owner.claim(claim_key(renamed), &node_id);
             put(node_id, Value(std::move(renamed)));
         } else {
             // A name the next pass replaces is claimed but never made.

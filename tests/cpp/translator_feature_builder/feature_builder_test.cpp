@@ -170,6 +170,34 @@ TEST_F(FeatureBuilderTest, UnnamedNamesComeFromContentNotPlace) {
     EXPECT_EQ(name(6).substr(16), alphanum_hash(Value("EXTRACT|ARR|POS:2")).substr(0, 6));
 }
 
+// Generated names that meet on six symbols of a hash: the first node keeps
+// the name, a later one takes its whole hash, then a counter; a node met
+// again keeps its own name, and a record named as written claims the name
+// it would have had. Names of both lengths are claimed, short and long.
+TEST_F(FeatureBuilderTest, GeneratedNamesThatMeetAreMadeDistinct) {
+    const std::vector<std::pair<Value, std::string>> cases = {
+        {call("ID_ABCDEF11", "FB_NAMES", ids({})), "UNNAMED_FEATURE_ABCDEF"},
+        {call("ID_ABCDEF22", "FB_NAMES", ids({})), "UNNAMED_FEATURE_ABCDEF22"},
+        {call("XX_ABCDEF22", "FB_NAMES", ids({})), "UNNAMED_FEATURE_ABCDEF22_2"},
+        {literal("ID_ABCDEF33", "5", "IntegerLiteral"), "UNNAMED_FEATURE_ABCDEF33"},
+        {identifier("ID_ABCDEF44", "W"), "W"},
+        {call("ID_ABCDEF11", "FB_NAMES", ids({})), "UNNAMED_FEATURE_ABCDEF"},
+        {call("ID_A", "FB_NAMES", ids({})), "UNNAMED_FEATURE_A"},
+        {call("XX_A", "FB_NAMES", ids({})), "UNNAMED_FEATURE_A_2"},
+        {call("YY_A", "FB_NAMES", ids({})), "UNNAMED_FEATURE_A_3"},
+        {literal("ZZ_A_2", "6", "IntegerLiteral"), "UNNAMED_FEATURE_A_A_2"},
+    };
+    ValueList records;
+    for (const auto& [r, name] : cases) records.push_back(r);
+    const FeaturesFromRecords built = build(records);
+    const Dict& names = built.ids_to_feature_names.as_dict();
+    EXPECT_EQ(names.size(), cases.size() - 1);
+    for (const auto& [r, name] : cases) {
+        const Value& id = *r.as_dict().get_text("feature_name");
+        EXPECT_EQ(py_str(*names.get(id)), name) << py_str(id);
+    }
+}
+
 TEST_F(FeatureBuilderTest, ParameterIdentitiesFollowSingleParametersAndEndCycles) {
     const ValueList records = {
         with(with(literal("ID_V", "v"), "expression", Value("e")), "feature_used", Value("u")),
