@@ -103,7 +103,7 @@ Value log_entry(const Dict& shape, std::array<Value, N> values) {
     return Value(std::make_shared<Dict>(shape.with_values([&values, &at](const Value&) { return std::move(values[at++]); })));
 }
 
-Value absolute_names_of(const std::vector<RecordView>& antlr_features) {
+Value absolute_names_of(const std::vector<const RecordView*>& antlr_features) {
     Value input_features = Value::list();
     Value antlr_mapping = Value::dict();
     Value log = make_dict({{"timestamp", Value(utc_timestamp())},
@@ -118,7 +118,8 @@ Value absolute_names_of(const std::vector<RecordView>& antlr_features) {
 
     NamespaceEntries use, from;
     std::optional<std::string> create_in;
-    for (const RecordView& record : antlr_features) {
+    for (const RecordView* each : antlr_features) {
+        const RecordView& record = *each;
         record_of(record);
         const Dict& properties = map_entry(record.properties, "properties");
         // The three entries read below, found in one pass over the record's few properties.
@@ -158,17 +159,22 @@ Value absolute_names_of(const std::vector<RecordView>& antlr_features) {
                                                              {"ns_from", entries_value(from)}}));
     const NamespaceContext context(use, create_in, from);
 
-    static const Value kFeatureIdentifier("FEATURE_IDENTIFIER");
+    // Held once: every entry of an identifier writes it.
+    static const Value kFeatureIdentifier = Value::interned("FEATURE_IDENTIFIER");
     static const Dict kInputShape = shape_of<7>({"type", "antlr_id", "feature_name", "is_returned", "context",
                                                  "namespace", "is_with_feature"});
     std::vector<FeatureSpec> specs;
+    // The identifiers that name something, each read once here for both passes.
+    std::vector<const RecordView*> named;
     int64_t identifiers = 0;
-    for (const RecordView& record : antlr_features) {
+    for (const RecordView* each : antlr_features) {
+        const RecordView& record = *each;
         record_of(record);
         if (!is_identifier_record(record)) continue;
         ++identifiers;
         const Value* used = record.feature_used;
         if (!non_empty_text(used)) continue;
+        named.push_back(each);
         const Value as_name = entry_or(record.as_name, Value(false));
         const Value ns = entry_or(record.namespace_);
         const bool is_with_feature = RecordView::is_text(record.namespace_, "_");
@@ -178,20 +184,18 @@ Value absolute_names_of(const std::vector<RecordView>& antlr_features) {
         specs.emplace_back(used->as_str(), as_name.truthy(), "stmt1", "multi1", is_with_feature);
     }
 
-    NamespaceResolver resolver;
-    const ResolvedNames resolved = resolver.resolve_features(specs, context);
+    const ResolvedNames resolved = NamespaceResolver::resolve_features_once(specs, context);
     Value resolved_value = Value::dict();
     for (const auto& [name, absolute] : resolved) resolved_value.as_dict().set(Value(name), Value(absolute));
     log.as_dict().set(record_keys::resolved_features, resolved_value);
 
     static const Dict kMappingShape = shape_of<5>(
         {"original_name", "new_system_resolved", "legacy_format_output", "antlr_namespace", "is_with_feature"});
-    for (const RecordView& record : antlr_features) {
-        record_of(record);
-        if (!is_identifier_record(record)) continue;
+    for (const RecordView* identifier : named) {
+        const RecordView& record = *identifier;
         const Value* used = record.feature_used;
         const Value* node_id = record.feature_name;
-        if (!non_empty_text(used) || !non_empty_text(node_id)) continue;
+        if (!non_empty_text(node_id)) continue;
         const Value* absolute = resolved_value.as_dict().get(*used);
         if (!absolute) continue;
         const size_t logged = antlr_mapping.as_dict().size();
@@ -225,7 +229,11 @@ std::vector<RecordView> views_of(const ValueList& records) {
 }  // namespace
 
 Value get_absolute_names_from_antlr_features_new(const ValueList& antlr_features) {
-    return absolute_names_of(views_of(antlr_features));
+    const std::vector<RecordView> views = views_of(antlr_features);
+    std::vector<const RecordView*> each;
+    each.reserve(views.size());
+    for (const RecordView& view : views) each.push_back(&view);
+    return absolute_names_of(each);
 }
 
 std::vector<RecordView> add_absolute_names_to_records(const Value& antlr_features) {
@@ -236,21 +244,25 @@ std::vector<RecordView> add_absolute_names_to_records(const Value& antlr_feature
 
 std::vector<RecordView> add_absolute_names_to_records(const Value& antlr_features, std::vector<RecordView> views) {
     const ValueList& records = antlr_features.items();
-    std::vector<RecordView> top_level;
+    std::vector<const RecordView*> top_level;
     top_level.reserve(views.size());
     // Each record's node id, kept apart from its view: one record listed
     // twice gains its entry at the first place, and a view taken before may
     // no longer point into it. Adding the entry leaves the node id as it is.
     std::vector<std::optional<Value>> node_ids;
     node_ids.reserve(views.size());
-    // Where each record's entries lay when its view was read.
+    // Where each record's entries lay when its view was read, and how many
+    // there were.
     std::vector<const Dict::Item*> entries_at;
     entries_at.reserve(views.size());
+    std::vector<size_t> sizes;
+    sizes.reserve(views.size());
     for (const RecordView& view : views) {
         record_of(view);
-        if (!view.nested_query_name) top_level.push_back(view);
+        if (!view.nested_query_name) top_level.push_back(&view);
         node_ids.push_back(view.feature_name ? std::optional<Value>(*view.feature_name) : std::nullopt);
         entries_at.push_back(view.dict->items().data());
+        sizes.push_back(view.dict->size());
     }
     const Value mapping = absolute_names_of(top_level);
     // Where each record holds its absolute name, when it gained one.
@@ -262,8 +274,16 @@ std::vector<RecordView> add_absolute_names_to_records(const Value& antlr_feature
         const Value* name = mapping.as_dict().get(*node_id);
         if (!name) continue;
         const std::string& absolute = name->as_str();
-        absolute_at[i] = &d.put(record_keys::feature_absolute_name,
-                                Value(absolute.compare(0, 5, "MAIN.") == 0 ? absolute.substr(5) : absolute));
+        Value written(absolute.compare(0, 5, "MAIN.") == 0 ? absolute.substr(5) : absolute);
+        // A record its view found without the entry, and that gained none
+        // since (as one listed twice does at its first place), takes it at
+        // its end without a search for it.
+        if (!views[i].feature_absolute_name && d.size() == sizes[i]) {
+            d.append_new(record_keys::feature_absolute_name, std::move(written));
+            absolute_at[i] = &d.items().back().second;
+        } else {
+            absolute_at[i] = &d.put(record_keys::feature_absolute_name, std::move(written));
+        }
     }
     // The views serve the next reader: a record whose entries stayed in
     // place (room is usually made for the new entry) only gains the pointer
