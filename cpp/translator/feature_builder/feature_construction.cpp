@@ -675,9 +675,19 @@ private:
 
 // Step 13: an alias of an identifier or a literal is a feature of its own.
 void add_alias_features(const std::vector<RecordView>& views, const Dict& exprs, LocalRegistrar& out) {
-    // The records by id, made when an alias first needs its target's formatting.
+    // The record of an id, the last one of that id. Most queries alias a
+    // handful of values: their targets are looked for from the end, and
+    // only a query of more aliases gets the records indexed by id.
+    static constexpr int kSearchesBeforeIndex = 4;
+    int searches = 0;
     std::optional<ViewsById> index;
     auto record_by_id = [&](const Value& id) -> const RecordView* {
+        if (!index && searches < kSearchesBeforeIndex) {
+            ++searches;
+            for (auto it = views.rbegin(); it != views.rend(); ++it)
+                if (*it->feature_name == id) return &*it;
+            return nullptr;
+        }
         if (!index) index.emplace(views);
         return index->find(id);
     };

@@ -469,6 +469,35 @@ TEST_F(FeatureBuilderTest, TypeLiteralsTakeTheAbsoluteNamesOfTheQuerysEntities) 
     }
 }
 
+// An alias of a literal takes the formatting of its target, the last record
+// of the target's id deciding, for the first aliases of a query as for
+// the many after them.
+TEST_F(FeatureBuilderTest, AliasesTakeTheFormattingOfTheirTargetsLastRecord) {
+    const int count = 12;
+    ValueList records;
+    auto target = [](int i, int order) {
+        return with(literal("ID_L" + std::to_string(i), std::to_string(i), "IntegerLiteral"), "declaration_order",
+                    Value(order));
+    };
+    for (int i = 0; i < count; ++i) records.push_back(target(i, 100 + i));
+    // Two targets listed again, one among the first aliases' and one after.
+    records.push_back(target(1, 201));
+    records.push_back(target(9, 209));
+    for (int i = 0; i < count; ++i)
+        records.push_back(record({{"feature_name", Value("ID_A" + std::to_string(i))},
+                                  {"function", Value("FEATURE_IDENTIFIER")},
+                                  {"as_name", Value(true)},
+                                  {"feature_used", Value("A" + std::to_string(i))},
+                                  {"expression", Value("ID_L" + std::to_string(i))}}));
+    const FeaturesFromRecords built = build(records);
+    for (int i = 0; i < count; ++i) {
+        const FeaturePtr f = built.local_features->get("A" + std::to_string(i));
+        ASSERT_TRUE(f) << i;
+        EXPECT_EQ(py_repr(f->get_field("declaration_order")), std::to_string(i == 1 ? 201 : i == 9 ? 209 : 100 + i)) << i;
+        EXPECT_EQ(py_repr(f->get_field("stylistic_form")), "<StylisticFormEnum.LITERAL: 'LITERAL'>") << i;
+    }
+}
+
 // ------------------------------------------------------------ from the parse
 
 TEST_F(FeatureBuilderTest, DeeplyNestedCallsBuildWithoutDeepRecursion) {
