@@ -28,9 +28,6 @@ const Dict& record_of(const Value& record) {
 
 const Dict& record_of(const RecordView& view) { return view.dict ? *view.dict : record_of(*view.record); }
 
-// The entry the view found, else `fallback`, as Dict::get_or.
-Value entry_or(const Value* entry, Value fallback = Value()) { return entry ? *entry : std::move(fallback); }
-
 // The current time in UTC as the host's isoformat() writes it.
 std::string utc_timestamp() {
     const auto now = std::chrono::system_clock::now();
@@ -96,11 +93,16 @@ Dict shape_of(const std::array<const char*, N>& keys) {
 }
 
 // A log entry of one entry per identifier: a copy of its shape's keys,
-// made without looking any key up, holding the values moved in.
+// made without looking any key up, holding a copy of each value pointed to
+// (an absent one is None), made in its place.
 template <size_t N>
-Value log_entry(const Dict& shape, std::array<Value, N> values) {
+Value log_entry(const Dict& shape, const std::array<const Value*, N>& values) {
+    static const Value kNone;
     size_t at = 0;
-    return Value(std::make_shared<Dict>(shape.with_values([&values, &at](const Value&) { return std::move(values[at++]); })));
+    return Value(std::make_shared<Dict>(shape.with_values([&values, &at](const Value&) {
+        const Value* v = values[at++];
+        return v ? *v : kNone;
+    })));
 }
 
 Value absolute_names_of(const std::vector<const RecordView*>& antlr_features) {
@@ -175,13 +177,13 @@ Value absolute_names_of(const std::vector<const RecordView*>& antlr_features) {
         const Value* used = record.feature_used;
         if (!non_empty_text(used)) continue;
         named.push_back(each);
-        const Value as_name = entry_or(record.as_name, Value(false));
-        const Value ns = entry_or(record.namespace_);
+        static const Value kFalse(false), kTrue(true);
+        const Value* as_name = record.as_name ? record.as_name : &kFalse;
         const bool is_with_feature = RecordView::is_text(record.namespace_, "_");
-        input_features.items().push_back(log_entry<7>(
-            kInputShape, {kFeatureIdentifier, entry_or(record.feature_name), *used, as_name, entry_or(record.context), ns,
-                         Value(is_with_feature)}));
-        specs.emplace_back(used->as_str(), as_name.truthy(), "stmt1", "multi1", is_with_feature);
+        input_features.items().push_back(
+            log_entry<7>(kInputShape, {&kFeatureIdentifier, record.feature_name, used, as_name, record.context,
+                                       record.namespace_, is_with_feature ? &kTrue : &kFalse}));
+        specs.emplace_back(used->as_str(), as_name->truthy(), "stmt1", "multi1", is_with_feature);
     }
 
     const ResolvedNames resolved = NamespaceResolver::resolve_features_once(specs, context);
@@ -199,10 +201,10 @@ Value absolute_names_of(const std::vector<const RecordView*>& antlr_features) {
         const Value* absolute = resolved_value.as_dict().get(*used);
         if (!absolute) continue;
         const size_t logged = antlr_mapping.as_dict().size();
+        const Value legacy(without_prefix(absolute->as_str()));
+        const Value with_feature(logged < specs.size() && specs[logged].is_with_feature);
         antlr_mapping.as_dict().set(
-            *node_id, log_entry<5>(kMappingShape, {*used, *absolute, Value(without_prefix(absolute->as_str())),
-                                                  entry_or(record.namespace_),
-                                                  Value(logged < specs.size() && specs[logged].is_with_feature)}));
+            *node_id, log_entry<5>(kMappingShape, {used, absolute, &legacy, record.namespace_, &with_feature}));
     }
     // The mapping has the log's keys in the log's order, each with the name
     // its entry logs: it shares the log's index instead of hashing every
