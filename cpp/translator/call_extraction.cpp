@@ -31,7 +31,11 @@ ValueList& arguments_of(const Value& params) {
 ExprPtr param_at(const Value& param, const Dict& ids_to_exprs, int depth) {
     if (param.is_none()) return Expression::Empty();
     if (param.is_text()) {
-        if (const Value* e = ids_to_exprs.get(param)) return require_expr(*e, "ids_to_exprs['" + param.as_str() + "']");
+        if (const Value* e = ids_to_exprs.get(param)) {
+            // The label of the refusal is written only when there is one.
+            if (ExprPtr expr = expr_of_value(*e)) return expr;
+            return require_expr(*e, "ids_to_exprs['" + param.as_str() + "']");
+        }
         return Expression::Identifier(param.as_str());
     }
     if (param.is_sequence()) {
