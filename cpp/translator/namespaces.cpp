@@ -219,16 +219,16 @@ std::string NamespaceResolver::resolve_remaining_feature(const std::string& name
 
 ResolvedNames NamespaceResolver::resolve_features(const std::vector<FeatureSpec>& features,
                                                   const NamespaceContext& context) {
-    return resolve(features, context, true);
+    return resolve(features, context, true, nullptr);
 }
 
 ResolvedNames NamespaceResolver::resolve_features_once(const std::vector<FeatureSpec>& features,
-                                                       const NamespaceContext& context) {
-    return NamespaceResolver().resolve(features, context, false);
+                                                       const NamespaceContext& context, std::vector<size_t>* places) {
+    return NamespaceResolver().resolve(features, context, false, places);
 }
 
 ResolvedNames NamespaceResolver::resolve(const std::vector<FeatureSpec>& features, const NamespaceContext& context,
-                                         bool record) {
+                                         bool record, std::vector<size_t>* places) {
     context.validate_single_unnamed();
     context.validate_namespace_names();
     validate_input(features, record);
@@ -239,6 +239,10 @@ ResolvedNames NamespaceResolver::resolve(const std::vector<FeatureSpec>& feature
     // The names are read in place: the specs outlive the map.
     std::unordered_map<std::string_view, size_t> position;
     position.reserve(features.size());
+    if (places) {
+        places->clear();
+        places->reserve(features.size());
+    }
     for (const auto& spec : features) {
         const auto held = position.find(spec.name);
         std::string absolute;
@@ -250,6 +254,7 @@ ResolvedNames NamespaceResolver::resolve(const std::vector<FeatureSpec>& feature
         } else
             absolute = resolve_remaining_feature(spec.name, unnamed,
                                                  held == position.end() ? nullptr : &resolved[held->second].second);
+        if (places) places->push_back(held != position.end() ? held->second : resolved.size());
         if (held != position.end()) {
             resolved[held->second].second = std::move(absolute);
         } else {

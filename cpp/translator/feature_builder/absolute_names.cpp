@@ -186,20 +186,25 @@ Value absolute_names_of(const std::vector<const RecordView*>& antlr_features) {
         specs.emplace_back(used->as_str(), as_name->truthy(), "stmt1", "multi1", is_with_feature);
     }
 
-    const ResolvedNames resolved = NamespaceResolver::resolve_features_once(specs, context);
+    // Each identifier's name has its place among the resolved names: its
+    // absolute name is read there, not looked up by name.
+    std::vector<size_t> places;
+    const ResolvedNames resolved = NamespaceResolver::resolve_features_once(specs, context, &places);
     Value resolved_value = Value::dict();
-    for (const auto& [name, absolute] : resolved) resolved_value.as_dict().set(Value(name), Value(absolute));
+    Dict& resolved_names = resolved_value.as_dict();
+    resolved_names.reserve(resolved.size());
+    // The names are distinct: each is appended at its own place.
+    for (const auto& [name, absolute] : resolved) resolved_names.append_new(Value(name), Value(absolute));
     log.as_dict().set(record_keys::resolved_features, resolved_value);
 
     static const Dict kMappingShape = shape_of<5>(
         {"original_name", "new_system_resolved", "legacy_format_output", "antlr_namespace", "is_with_feature"});
-    for (const RecordView* identifier : named) {
-        const RecordView& record = *identifier;
+    for (size_t k = 0; k < named.size(); ++k) {
+        const RecordView& record = *named[k];
         const Value* used = record.feature_used;
         const Value* node_id = record.feature_name;
         if (!non_empty_text(node_id)) continue;
-        const Value* absolute = resolved_value.as_dict().get(*used);
-        if (!absolute) continue;
+        const Value* absolute = &resolved_names.items()[places[k]].second;
         const size_t logged = antlr_mapping.as_dict().size();
         const Value legacy(without_prefix(absolute->as_str()));
         const Value with_feature(logged < specs.size() && specs[logged].is_with_feature);

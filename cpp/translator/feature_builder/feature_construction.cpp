@@ -855,10 +855,15 @@ FeaturesFromRecords get_features_from_antlr_features(const ValueList& antlr_feat
     out.local_features = std::make_shared<LocalFeatures>();
     LocalRegistrar registrar(*out.local_features);
     for (const auto& [key, definition] : definitions.items()) {
-        std::string name = key.as_str();
+        // A definition holds the name it is stored under.
+        const std::string& written = key.as_str();
+        if (!written.starts_with("_")) {
+            registrar.set(written, create_from(definition));
+            continue;
+        }
         // A definition named with a leading "_" is named after its content:
         // the same definition at the same place gets the same name in every run.
-        if (name.starts_with("_")) name = "UNNAMED_CTE_" + alphanum_hash(Value(*pprint(definition, true)));
+        const std::string name = "UNNAMED_CTE_" + alphanum_hash(Value(*pprint(definition, true)));
         definition.as_dict().set(record_keys::name, Value(name));
         registrar.set(name, create_from(definition));
     }
