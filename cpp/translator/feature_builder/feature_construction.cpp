@@ -409,8 +409,8 @@ Dict entity_mapping_of(const std::vector<RecordView>& views) {
 }
 
 // The mapping is read by type literals only, which few queries write: it is
-// made when the first one needs it. Records it would refuse are refused
-// where it used to be made, so a query fails as before.
+// made when the first one needs it. An identifier it cannot read still
+// refuses the query at this step, whether or not a type literal follows.
 class EntityMapping {
 public:
     explicit EntityMapping(const std::vector<RecordView>& views) : views_(views) {
