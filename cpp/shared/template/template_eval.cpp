@@ -75,12 +75,6 @@ void RenderState::resolve(int id) {
     if (globals.find(program.names[i], symbol.owned)) symbol.value = &symbol.owned;
 }
 
-const Value* lookup(Ctx& c, int id) {
-    for (Frame* f = c.frame; f; f = f->parent)
-        if (Value* v = f->find(id)) return v;
-    return c.state.context(id);
-}
-
 void exec_body(Ctx& c, const Body& body, std::string& out) {
     for (const StmtPtr& stmt : body) stmt->exec(c, out);
 }
@@ -92,13 +86,13 @@ const Value& ConstExpr::eval(Ctx&, Value&) const { return constant; }
 void ConstExpr::write(Ctx&, std::string& out) const { write_value(out, constant); }
 
 const Value& NameExpr::eval(Ctx& c, Value&) const {
-    const Value* v = lookup(c, id);
+    const Value* v = context_only ? c.state.context(id) : lookup(c, id);
     return v ? *v : undefined;
 }
 
 void NameExpr::write(Ctx& c, std::string& out) const {
     // An unbound name is undefined, which writes nothing.
-    if (const Value* v = lookup(c, id)) write_value(out, *v);
+    if (const Value* v = context_only ? c.state.context(id) : lookup(c, id)) write_value(out, *v);
 }
 
 const Value& ListExpr::eval(Ctx& c, Value& tmp) const {

@@ -75,6 +75,9 @@ struct NameExpr : Expr {
     int id = 0;
     std::string name;
     Value undefined;  // what an unbound name evaluates to
+    // Set when nothing in the template binds the name: it is then looked up
+    // among the parameters and globals alone, past every frame.
+    bool context_only = false;
     const Value& eval(Ctx& c, Value& tmp) const override;
     void write(Ctx& c, std::string& out) const override;
 };
