@@ -732,25 +732,94 @@ namespace velmora {
 CompiledTemplate::CompiledTemplate(std::unique_ptr<tmpl::Program> program) : program_(std::move(program)) {}
 CompiledTemplate::~CompiledTemplate() = default;
 
+namespace {
+
+// Output buffers of renderings that ended on this thread, emptied, with
+// their capacity.
+std::vector<std::string>& spare_outputs() {
+    thread_local std::vector<std::string> spare;
+    return spare;
+}
+
+// Where a rendering writes its text: a buffer an earlier rendering on this
+// thread left, given back when the rendering ends.
+class OutputBuffer {
+public:
+    OutputBuffer() {
+        auto& spare = spare_outputs();
+        if (!spare.empty()) {
+            text_ = std::move(spare.back());
+            spare.pop_back();
+        }
+    }
+    ~OutputBuffer() {
+        // Nested renderings each hold one; a rare long text is not kept for good.
+        constexpr size_t kKeptBuffers = 8, kKeptCapacity = size_t{1} << 20;
+        auto& spare = spare_outputs();
+        if (spare.size() >= kKeptBuffers || text_.capacity() > kKeptCapacity) return;
+        text_.clear();
+        spare.push_back(std::move(text_));
+    }
+    OutputBuffer(const OutputBuffer&) = delete;
+    OutputBuffer& operator=(const OutputBuffer&) = delete;
+    std::string& text() { return text_; }
+    // Gives the text away, keeping a new buffer of its size in its place.
+    void hand_over(std::string& to) {
+        to = std::move(text_);
+        text_ = std::string();
+        text_.reserve(to.size() + 16);
+    }
+
+private:
+    std::string text_;
+};
+
+}  // namespace
+
 std::string CompiledTemplate::render(const Dict& params, const TemplateGlobals& globals) const {
-    return render_with(&params, nullptr, globals);
+    std::string text;
+    render_with(&params, nullptr, globals, &text, nullptr);
+    return text;
 }
 
 std::string CompiledTemplate::render(const ParamLookup& params, const TemplateGlobals& globals) const {
-    return render_with(nullptr, &params, globals);
+    std::string text;
+    render_with(nullptr, &params, globals, &text, nullptr);
+    return text;
 }
 
-std::string CompiledTemplate::render_with(const Dict* params, const ParamLookup* lookup,
-                                          const TemplateGlobals& globals) const {
+void CompiledTemplate::render_to(const ParamLookup& params, const TemplateGlobals& globals,
+                                 const TextSink& take) const {
+    render_with(nullptr, &params, globals, nullptr, &take);
+}
+
+void CompiledTemplate::render_with(const Dict* params, const ParamLookup* lookup, const TemplateGlobals& globals,
+                                   std::string* text, const TextSink* take) const {
     // Declared first, so that it collects after the rendering's variables are
     // gone: cycles the rendering closed (a list appended to itself, values
     // converted from self-containing host data) are then abandoned.
     CycleScope cycles;
-    std::string out;
+    // The text is written into a buffer already there, and whatever the
+    // rendering must allocate for its text (the caller's copy, or the buffer
+    // that takes the place of the one given away) is allocated at its end,
+    // while it still holds its values. A rendering that made many small
+    // values (texts appended to a list) frees them afterwards, into the
+    // allocator's caches, where the next rendering takes its own from. A
+    // block of a kilobyte or more asked for once they are freed, as the
+    // output allocated at the start was, has the allocator merge them all
+    // first, and every small value of the next rendering is cut out of the
+    // merged space again.
+    OutputBuffer buffer;
+    std::string& out = buffer.text();
     out.reserve(std::max(size_hint_.load(std::memory_order_relaxed), program_->text_size) + 16);
     auto run = [&](tmpl::RenderState& state) {
         tmpl::Ctx c{state, &state.root};
         tmpl::exec_body(c, program_->body, out);
+        size_hint_.store(out.size(), std::memory_order_relaxed);
+        if (take)
+            (*take)(out);
+        else
+            buffer.hand_over(*text);
     };
     if (program_->defines_macros) {
         // Its macros reach the rendering through a weak hold.
@@ -759,8 +828,6 @@ std::string CompiledTemplate::render_with(const Dict* params, const ParamLookup*
         tmpl::RenderState state(*program_, params, lookup, globals);
         run(state);
     }
-    size_hint_.store(out.size(), std::memory_order_relaxed);
-    return out;
 }
 
 }  // namespace velmora

@@ -204,6 +204,32 @@ TEST(TemplateEngine, OneCompiledTemplateRendersOnManyThreads) {
     EXPECT_EQ(wrong.load(), 0);
 }
 
+// Renderings on one thread write into buffers that earlier ones left: a
+// rendering inside another, one after a rendering that failed halfway, and
+// one handed to a sink each get their own text and nothing else.
+TEST(TemplateEngine, NestedAndFailedRenderingsKeepTheirTextsApart) {
+    TemplateGlobals globals;
+    auto inner = CompiledTemplate::compile("[{% for x in xs %}{{ x }}{% endfor %}]");
+    auto nested = std::make_shared<Callable>("nested", [&](const ValueList& args, const Dict&) {
+        return Value(inner->render(params({{"xs", args.at(0)}}), globals));
+    });
+    Dict p = params({{"nested", Value(nested)}, {"xs", Value::list({Value(1), Value(2)})}});
+    auto outer = CompiledTemplate::compile("a{{ nested(xs) }}b{% for x in xs %}{{ nested([x, x]) }}{% endfor %}c");
+    EXPECT_EQ(outer->render(p, globals), "a[12]b[11][22]c");
+    EXPECT_THROW(CompiledTemplate::compile("partial text{{ nested(xs) }}{{ 1 // 0 }}")->render(p, globals),
+                 ZeroDivisionError);
+    EXPECT_EQ(inner->render(p, globals), "[12]");
+    ParamLookup lookup = [&](const std::string& name, Value& out) {
+        const Value* found = p.get(Value(name));
+        if (found) out = *found;
+        return found != nullptr;
+    };
+    std::vector<std::string> taken;
+    outer->render_to(lookup, globals, [&](std::string_view text) { taken.emplace_back(text); });
+    EXPECT_EQ(taken, (std::vector<std::string>{"a[12]b[11][22]c"}));
+    EXPECT_EQ(outer->render(lookup, globals), "a[12]b[11][22]c");
+}
+
 TEST(TemplateEngine, MacrosDoNotOutliveTheirRendering) {
     Value sink = Value::list();
     render("{% macro m() %}x{% endmacro %}{{ sink.append(m) or '' }}", params({{"sink", sink}}));
