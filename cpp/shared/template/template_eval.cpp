@@ -1,4 +1,5 @@
 // Rendering: evaluation of the compiled tree against one rendering's state.
+#include <cstring>
 #include <optional>
 #include <typeinfo>
 
@@ -22,6 +23,7 @@ constexpr size_t kMacroStackReserve = 1024 * 1024;
 const Value kTrue(true);
 const Value kFalse(false);
 const Dict kNoKwargs;
+const std::string kEmptyText;
 
 // Scratches of renderings that ended on this thread.
 std::vector<RenderScratch>& spare_scratch() {
@@ -412,7 +414,69 @@ void ConcatExpr::write(Ctx& c, std::string& out) const {
     }
 }
 
+namespace {
+
+// The value of a name, or null when it has none.
+[[gnu::always_inline]] inline const Value* value_of(Ctx& c, const NameExpr& name) {
+    return name.context_only ? c.state.context(name.id) : lookup(c, name.id);
+}
+
+// Copies `n` characters without a call for the short ones, most parts of a
+// concatenation: two overlapping loads and stores cover them.
+[[gnu::always_inline]] inline void copy_chars(char* to, const char* from, size_t n) {
+    if (n > 16) {
+        std::memcpy(to, from, n);
+    } else if (n >= 8) {
+        uint64_t head, tail;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + n - 8, 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + n - 8, &tail, 8);
+    } else if (n >= 4) {
+        uint32_t head, tail;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + n - 4, 4);
+        std::memcpy(to, &head, 4);
+        std::memcpy(to + n - 4, &tail, 4);
+    } else if (n > 0) {
+        to[0] = from[0];
+        to[n / 2] = from[n / 2];
+        to[n - 1] = from[n - 1];
+    }
+}
+
+}  // namespace
+
 const Value& ConcatExpr::eval(Ctx& c, Value& tmp) const {
+    // Texts and names of texts, as in a ~ '.' ~ b: the parts are found
+    // first and the result made at its length, each part copied once.
+    constexpr size_t kMostParts = 16;
+    if (!names.empty() && items.size() <= kMostParts) {
+        const std::string* parts[kMostParts];
+        size_t total = 0;
+        bool all_texts = true;
+        for (size_t i = 0; i < items.size() && all_texts; ++i) {
+            const std::string* part = texts[i];
+            if (!part) {
+                // An unbound name is undefined, which adds nothing.
+                const Value* v = value_of(c, *names[i]);
+                part = v ? v->if_str() : &kEmptyText;
+                all_texts = part != nullptr;
+            }
+            parts[i] = part;
+            if (part) total += part->size();
+        }
+        if (all_texts) {
+            std::string joined(total, '\0');
+            char* at = joined.data();
+            for (size_t i = 0; i < items.size(); ++i) {
+                copy_chars(at, parts[i]->data(), parts[i]->size());
+                at += parts[i]->size();
+            }
+            tmp = Value(std::move(joined));
+            return tmp;
+        }
+    }
     // The text grows inside the result itself: no temporary text to move in.
     tmp = Value(std::string());
     auto& out = const_cast<std::string&>(tmp.as_str());

@@ -202,6 +202,9 @@ struct ConcatExpr : Expr {
     // For each item, the text it always is (a text constant), else null:
     // those are appended without evaluating anything.
     std::vector<const std::string*> texts;
+    // For each item that is a name, the name, else null. Set when every
+    // item is a text constant or a name, which reading runs no code.
+    std::vector<const NameExpr*> names;
     size_t size_hint = 0;  // the texts of its constants and a few bytes for each other item
     const Value& eval(Ctx& c, Value& tmp) const override;
     void write(Ctx& c, std::string& out) const override;

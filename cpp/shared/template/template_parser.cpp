@@ -572,12 +572,17 @@ private:
         while (skip_op("~")) args.push_back(parse_math2());
         if (args.size() == 1) return std::move(args.front());
         auto node = make_node<ConcatExpr>(line);
+        bool texts_and_names = true;
         for (const ExprPtr& item : args) {
             const auto* constant = dynamic_cast<const ConstExpr*>(item.get());
             const std::string* text = constant ? constant->constant.if_str() : nullptr;
+            const auto* name = dynamic_cast<const NameExpr*>(item.get());
             node->texts.push_back(text);
+            node->names.push_back(name);
             node->size_hint += text ? text->size() : 8;
+            texts_and_names = texts_and_names && (text || name);
         }
+        if (!texts_and_names) node->names.clear();
         node->items = std::move(args);
         const int h = height_of(node->items);
         return grown(std::move(node), h);
