@@ -518,19 +518,42 @@ std::string PyObjectValue::str() const {
 // names again and again. Bounded, for names that keep changing. Used under
 // the interpreter lock.
 py::object interned_text(std::string_view name) {
+    // Most names come again from the same place (the text a template node
+    // keeps, a caller's literal): a small table by the address and length of
+    // the text finds those without hashing it. An address may come back
+    // holding another text, so the characters are compared too. Its entries
+    // hold their texts, and like the map are never destroyed: they may
+    // outlive the interpreter.
+    struct Recent {
+        const char* data = nullptr;
+        std::string name;
+        py::object text;
+    };
+    constexpr size_t kRecent = 128;
+    static auto* recent = new std::array<Recent, kRecent>();
+    const auto address = reinterpret_cast<uintptr_t>(name.data());
+    Recent& slot = (*recent)[((address >> 3) ^ (address >> 11) ^ name.size()) & (kRecent - 1)];
+    if (slot.data == name.data() && slot.name.size() == name.size() &&
+        value_detail::same_chars(slot.name.data(), name.data(), name.size()))
+        return slot.text;
     struct Hash {
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
     static auto* names = new std::unordered_map<std::string, py::object, Hash, std::equal_to<>>();
     auto it = names->find(name);
-    if (it != names->end()) return it->second;
-    PyObject* text = PyUnicode_FromStringAndSize(name.data(), static_cast<Py_ssize_t>(name.size()));
-    if (!text) throw py::error_already_set();
-    PyUnicode_InternInPlace(&text);
-    py::object held = py::reinterpret_steal<py::object>(text);
-    if (names->size() >= 4096) names->clear();
-    return names->emplace(std::string(name), std::move(held)).first->second;
+    if (it == names->end()) {
+        PyObject* text = PyUnicode_FromStringAndSize(name.data(), static_cast<Py_ssize_t>(name.size()));
+        if (!text) throw py::error_already_set();
+        PyUnicode_InternInPlace(&text);
+        py::object held = py::reinterpret_steal<py::object>(text);
+        if (names->size() >= 4096) names->clear();
+        it = names->emplace(std::string(name), std::move(held)).first;
+    }
+    slot.data = name.data();
+    slot.name.assign(name);
+    slot.text = it->second;
+    return it->second;
 }
 
 py::object loaded_module(const std::string& name) {
