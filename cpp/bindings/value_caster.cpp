@@ -194,6 +194,8 @@ bool exact_scalar(py::handle h, Value& out) {
 }
 
 bool texts_of(PyObject* o, Value& out, int& depth);
+bool is_container(PyObject* o);
+Value leaf_value(py::handle h);
 
 }  // namespace
 
@@ -205,9 +207,11 @@ bool derives_from_bound(PyTypeObject* type, const std::type_info& cls, PyTypeObj
 
 Value to_value(py::handle h) {
     // Most values crossing are single texts and numbers (arguments and
-    // results of host functions): those need no memo of containers.
+    // results of host functions), or objects: those need no memo of
+    // containers.
     Value scalar;
     if (exact_scalar(h, scalar)) return scalar;
+    if (!is_container(h.ptr())) return leaf_value(h);
     // Nor does a list or dict holding texts alone, however many hold it: it
     // can be reached once only, and holds nothing that could be reached again.
     int& depth = nesting_depth();
@@ -310,35 +314,40 @@ bool texts_of(PyObject* o, Value& out, int& depth) {
     return true;
 }
 
-Value to_value_memo(py::handle h, Memo& memo) {
+bool is_container(PyObject* o) { return PyList_Check(o) || PyTuple_Check(o) || PyDict_Check(o); }
+
+// The value of anything but a list, tuple or dict (or an object of a class
+// derived from one), other than the exact scalars: nothing in it can be
+// reached twice, so it needs no memo.
+Value leaf_value(py::handle h) {
     PyObject* o = h.ptr();
     PyTypeObject* type = Py_TYPE(o);
+    if (PyBool_Check(o)) return Value(o == Py_True);
+    auto it = enum_by_class().find(reinterpret_cast<PyObject*>(type));
+    if (it != enum_by_class().end()) {
+        int idx = member_index(h, *it->second);
+        if (idx >= 0) return Value(EnumMember{it->second, idx});
+    }
+    if (PyLong_Check(o)) return int_of(h);
+    if (PyFloat_Check(o)) return Value(PyFloat_AsDouble(o));
+    if (PyUnicode_Check(o)) return text_of(o);
+    // Engine objects and container views are all of classes the binding
+    // layer made: an object of any other class needs no type lookup.
+    if (made_by_bindings(type)) {
+        if (auto viewed = viewed_container(h)) return *viewed;
+        if (is_engine_object_class(type)) return Value(h.cast<std::shared_ptr<Object>>());
+    }
+    return Value(std::make_shared<PyObjectValue>(py::reinterpret_borrow<py::object>(h)));
+}
+
+Value to_value_memo(py::handle h, Memo& memo) {
+    PyObject* o = h.ptr();
     // Exact built-in kinds first: they are the common case and never
     // enumeration members.
     Value scalar;
     if (exact_scalar(h, scalar)) return scalar;
-    if (PyBool_Check(o)) return Value(o == Py_True);
-    // Plain lists, tuples and dicts are neither members nor numbers nor texts.
-    if (type != &PyList_Type && type != &PyDict_Type && type != &PyTuple_Type) {
-        auto it = enum_by_class().find(reinterpret_cast<PyObject*>(type));
-        if (it != enum_by_class().end()) {
-            int idx = member_index(h, *it->second);
-            if (idx >= 0) return Value(EnumMember{it->second, idx});
-        }
-        if (PyLong_Check(o)) return int_of(h);
-        if (PyFloat_Check(o)) return Value(PyFloat_AsDouble(o));
-        if (PyUnicode_Check(o)) return text_of(o);
-    }
+    if (!is_container(o)) return leaf_value(h);
     const bool is_list = PyList_Check(o), is_tuple = PyTuple_Check(o), is_dict = PyDict_Check(o);
-    if (!is_list && !is_tuple && !is_dict) {
-        // Engine objects and container views are all of classes the binding
-        // layer made: an object of any other class needs no type lookup.
-        if (made_by_bindings(type)) {
-            if (auto viewed = viewed_container(h)) return *viewed;
-            if (is_engine_object_class(type)) return Value(h.cast<std::shared_ptr<Object>>());
-        }
-        return Value(std::make_shared<PyObjectValue>(py::reinterpret_borrow<py::object>(h)));
-    }
     // Only a container with more than one reference can be reached twice.
     const bool shared = Py_REFCNT(o) > 1;
     if (shared) {
