@@ -273,7 +273,7 @@ bool texts_of(PyObject* o, Value& out, int& depth) {
         pos = 0;
         while (PyDict_Next(o, &pos, &key, &value)) {
             if (Py_TYPE(key) != &PyUnicode_Type || Py_TYPE(value) != &PyUnicode_Type) return false;
-            dict.append_new(text_of(key), text_of(value));
+            dict.emplace_new(utf8_of(key), utf8_of(value));
         }
         out = std::move(d);
         return true;
