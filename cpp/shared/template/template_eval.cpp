@@ -85,6 +85,8 @@ void exec_body(Ctx& c, const Body& body, std::string& out) {
 
 const Value& ConstExpr::eval(Ctx&, Value&) const { return constant; }
 
+bool ConstExpr::truth(Ctx&) const { return constant.truthy(); }
+
 void ConstExpr::write(Ctx&, std::string& out) const { write_value(out, constant); }
 
 const Value& NameExpr::eval(Ctx& c, Value&) const {
@@ -160,6 +162,11 @@ void Expr::write(Ctx& c, std::string& out) const {
     write_value(out, eval(c, tmp));
 }
 
+bool Expr::truth(Ctx& c) const {
+    Value tmp;
+    return eval(c, tmp).truthy();
+}
+
 void GetattrExpr::write(Ctx& c, std::string& out) const {
     Value otmp;
     const Value& obj = object->eval(c, otmp);
@@ -178,6 +185,20 @@ void GetattrExpr::write(Ctx& c, std::string& out) const {
 const Value& GetattrExpr::eval(Ctx& c, Value& tmp) const {
     Value otmp;
     return of_object(object->eval(c, otmp), tmp);
+}
+
+bool GetattrExpr::truth(Ctx& c) const {
+    if (loop_attr == LoopAttr::First || loop_attr == LoopAttr::Last) {
+        Value otmp;
+        const Value& obj = object->eval(c, otmp);
+        if (obj.is_object() && &typeid(*obj.as_object()) == &typeid(LoopContext)) {
+            const auto& loop = static_cast<const LoopContext&>(*obj.as_object());
+            return loop_attr == LoopAttr::First ? loop.index0 == 0 : loop.index0 + 1 >= loop.length();
+        }
+        Value tmp;
+        return of_object(obj, tmp).truthy();
+    }
+    return Expr::truth(c);
 }
 
 const Value& GetattrExpr::of_object(const Value& obj, Value& tmp) const {
@@ -257,7 +278,7 @@ void CallArgs::seal() {
 
 const ValueList& CallArgs::evaluate(Ctx& c, ValueList& out_args, Dict* kwargs_out) const {
     if (constant) return constant_args;
-    out_args.reserve(args.size());
+    if (out_args.capacity() < args.size()) out_args.reserve(args.size());
     // Each argument is computed in its own slot of the list: a computed value
     // lands there without passing through a temporary, and a stored one is
     // copied there once.
@@ -371,22 +392,26 @@ void FilterExpr::write(Ctx& c, std::string& out) const {
     writer(out, s, args.evaluate(c, storage.list(), kw.sink()), kw.get());
 }
 
-const Value& TestExpr::eval(Ctx& c, Value&) const {
+const Value& TestExpr::eval(Ctx& c, Value&) const { return truth(c) ? kTrue : kFalse; }
+
+bool TestExpr::truth(Ctx& c) const {
     Value stmp;
     const Value& s = subject->eval(c, stmp);
     ArgumentList storage(c.state);
     CallKeywords kw(args);
-    return fn(s, args.evaluate(c, storage.list(), kw.sink()), kw.get()) ? kTrue : kFalse;
+    return fn(s, args.evaluate(c, storage.list(), kw.sink()), kw.get());
+}
+
+bool UnaryExpr::truth(Ctx& c) const {
+    if (op == UnaryOp::Not) return !operand->truth(c);
+    return Expr::truth(c);
 }
 
 const Value& UnaryExpr::eval(Ctx& c, Value& tmp) const {
+    if (op == UnaryOp::Not) return operand->truth(c) ? kFalse : kTrue;
     Value otmp;
     const Value& v = operand->eval(c, otmp);
-    switch (op) {
-        case UnaryOp::Not: return v.truthy() ? kFalse : kTrue;
-        case UnaryOp::Neg: tmp = unary_minus(v); return tmp;
-        case UnaryOp::Pos: tmp = unary_plus(v); return tmp;
-    }
+    tmp = op == UnaryOp::Neg ? unary_minus(v) : unary_plus(v);
     return tmp;
 }
 
@@ -491,6 +516,11 @@ const Value& LogicalExpr::eval(Ctx& c, Value& tmp) const {
     return right->eval(c, tmp);
 }
 
+bool CompareExpr::truth(Ctx& c) const {
+    Value tmp;
+    return &eval(c, tmp) == &kTrue;
+}
+
 const Value& CompareExpr::eval(Ctx& c, Value&) const {
     Value ltmp;
     const Value* l = &first->eval(c, ltmp);
@@ -508,19 +538,13 @@ const Value& CompareExpr::eval(Ctx& c, Value&) const {
 }
 
 const Value& CondExpr::eval(Ctx& c, Value& tmp) const {
-    Value ttmp;
-    if (test->eval(c, ttmp).truthy()) return then->eval(c, tmp);
+    if (test->truth(c)) return then->eval(c, tmp);
     if (otherwise) return otherwise->eval(c, tmp);
     return undefined;
 }
 
 void CondExpr::write(Ctx& c, std::string& out) const {
-    bool chosen;
-    {
-        Value ttmp;
-        chosen = test->eval(c, ttmp).truthy();
-    }
-    if (chosen)
+    if (test->truth(c))
         then->write(c, out);
     else if (otherwise)
         otherwise->write(c, out);
@@ -628,8 +652,7 @@ void ForStmt::exec(Ctx& c, std::string& out) const {
                 for (Value& item : items) {
                     frame.vars.clear();
                     assign(inner, target, Value(item));
-                    Value ftmp;
-                    if (filter->eval(inner, ftmp).truthy()) kept.push_back(std::move(item));
+                    if (filter->truth(inner)) kept.push_back(std::move(item));
                 }
                 items = std::move(kept);
             }
@@ -673,8 +696,7 @@ void ForStmt::exec(Ctx& c, std::string& out) const {
 
 void IfStmt::exec(Ctx& c, std::string& out) const {
     for (const auto& [test, body] : branches) {
-        Value tmp;
-        if (test->eval(c, tmp).truthy()) {
+        if (test->truth(c)) {
             exec_body(c, body, out);
             return;
         }

@@ -45,6 +45,10 @@ struct Expr {
     // inside a container write it from there, without a copy: nothing else
     // is evaluated between the lookup and the write.
     virtual void write(Ctx& c, std::string& out) const;
+    // The value's truth, as an if, an inline if or a loop filter tests it:
+    // nodes whose truth needs no value (a comparison, a test, `not`, a
+    // loop's first or last) answer without making one.
+    virtual bool truth(Ctx& c) const;
     // The value as an owned copy, moved out of the temporary when possible.
     Value value(Ctx& c) const {
         Value tmp;
@@ -68,6 +72,7 @@ using Body = std::vector<StmtPtr>;
 struct ConstExpr : Expr {
     Value constant;
     const Value& eval(Ctx& c, Value& tmp) const override;
+    bool truth(Ctx& c) const override;
     void write(Ctx& c, std::string& out) const override;
 };
 
@@ -104,6 +109,7 @@ struct GetattrExpr : Expr {
     MemberCache cache;
     const Value& eval(Ctx& c, Value& tmp) const override;
     void write(Ctx& c, std::string& out) const override;
+    bool truth(Ctx& c) const override;
 
 private:
     const Value& of_object(const Value& obj, Value& tmp) const;
@@ -179,6 +185,7 @@ struct TestExpr : Expr {
     TestFn fn = nullptr;
     CallArgs args;
     const Value& eval(Ctx& c, Value& tmp) const override;
+    bool truth(Ctx& c) const override;
 };
 
 enum class UnaryOp { Not, Neg, Pos };
@@ -187,6 +194,7 @@ struct UnaryExpr : Expr {
     UnaryOp op = UnaryOp::Not;
     ExprPtr operand;
     const Value& eval(Ctx& c, Value& tmp) const override;
+    bool truth(Ctx& c) const override;
 };
 
 enum class BinOp { Add, Sub, Mul, Div, FloorDiv, Mod, Pow };
@@ -222,6 +230,7 @@ struct CompareExpr : Expr {
     ExprPtr first;
     std::vector<std::pair<CmpOp, ExprPtr>> rest;
     const Value& eval(Ctx& c, Value& tmp) const override;
+    bool truth(Ctx& c) const override;
 };
 
 // `a if test else b`; without else, a false test gives an undefined value.
