@@ -22,6 +22,7 @@ constexpr int kMaxMacroDepth = 200;
 constexpr size_t kMacroStackReserve = 1024 * 1024;
 const Value kTrue(true);
 const Value kFalse(false);
+const Value kNone;
 const Dict kNoKwargs;
 const std::string kEmptyText;
 
@@ -342,6 +343,16 @@ const Value& MethodCallExpr::eval(Ctx& c, Value& tmp) const {
 }
 
 const Value& MethodCallExpr::call_on(Ctx& c, const Value& obj, Value& tmp) const {
+    if (appends_one && obj.is_list()) {
+        // What the list's append does (see list_append_taking), for the
+        // method templates call most, one item at a time in a loop.
+        Value item = args.args.front()->value(c);
+        note_cycle_candidate(obj, item);
+        ValueList& items = obj.items();
+        if (items.capacity() == 0) items.reserve(8);
+        items.push_back(std::move(item));
+        return kNone;
+    }
     // Looking the method up fails first, before any argument is computed.
     if (obj.is_object() && is_undefined(obj)) fail_undefined(obj);
     if (obj.is_object()) check_safe_member(*obj.as_object(), name);

@@ -161,6 +161,9 @@ struct MethodCallExpr : Expr {
     std::string name;
     CallArgs args;
     MemberCache cache;
+    // Set for x.append(one positional argument): on a list, the item is
+    // appended without going through the list's method table.
+    bool appends_one = false;
     const Value& eval(Ctx& c, Value& tmp) const override;
     // The call on an object already evaluated.
     const Value& call_on(Ctx& c, const Value& obj, Value& tmp) const;

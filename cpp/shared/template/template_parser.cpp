@@ -848,6 +848,8 @@ private:
             call->object = std::move(g->object);
             call->name = std::move(g->name);
             call->args = std::move(args);
+            call->appends_one = call->name == "append" && call->args.args.size() == 1 && !call->args.keywords &&
+                                !call->args.dyn_args;
             const int h = std::max(height_of(call->object), height_of(call->args));
             return grown(std::move(call), h);
         }
