@@ -850,8 +850,6 @@ public:
         }
     }
     ~OutputBuffer() {
-        // Nested renderings each hold one; a rare long text is not kept for good.
-        constexpr size_t kKeptBuffers = 8, kKeptCapacity = size_t{1} << 20;
         auto& spare = spare_outputs();
         if (spare.size() >= kKeptBuffers || text_.capacity() > kKeptCapacity) return;
         text_.clear();
@@ -860,14 +858,17 @@ public:
     OutputBuffer(const OutputBuffer&) = delete;
     OutputBuffer& operator=(const OutputBuffer&) = delete;
     std::string& text() { return text_; }
-    // Gives the text away, keeping a new buffer of its size in its place.
+    // Gives the text away, keeping a new buffer of its size in its place
+    // when one of that size is kept at all.
     void hand_over(std::string& to) {
         to = std::move(text_);
         text_ = std::string();
-        text_.reserve(to.size() + 16);
+        if (to.size() + 16 <= kKeptCapacity) text_.reserve(to.size() + 16);
     }
 
 private:
+    // Nested renderings each hold one; a rare long text is not kept for good.
+    static constexpr size_t kKeptBuffers = 4, kKeptCapacity = size_t{256} << 10;
     std::string text_;
 };
 

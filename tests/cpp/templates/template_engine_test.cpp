@@ -228,6 +228,15 @@ TEST(TemplateEngine, NestedAndFailedRenderingsKeepTheirTextsApart) {
     outer->render_to(lookup, globals, [&](std::string_view text) { taken.emplace_back(text); });
     EXPECT_EQ(taken, (std::vector<std::string>{"a[12]b[11][22]c"}));
     EXPECT_EQ(outer->render(lookup, globals), "a[12]b[11][22]c");
+    // A text longer than the buffers a thread keeps, twice, then a short one.
+    add_builtin_template_globals(globals);
+    auto longer = CompiledTemplate::compile("{% for i in range(40000) %}0123456789{% endfor %}");
+    for (int i = 0; i < 2; ++i) {
+        const std::string text = longer->render(p, globals);
+        EXPECT_EQ(text.size(), 400000u);
+        EXPECT_EQ(text.substr(text.size() - 10), "0123456789");
+    }
+    EXPECT_EQ(inner->render(p, globals), "[12]");
 }
 
 TEST(TemplateEngine, MacrosDoNotOutliveTheirRendering) {
