@@ -858,13 +858,6 @@ public:
     OutputBuffer(const OutputBuffer&) = delete;
     OutputBuffer& operator=(const OutputBuffer&) = delete;
     std::string& text() { return text_; }
-    // Gives the text away, keeping a new buffer of its size in its place
-    // when one of that size is kept at all.
-    void hand_over(std::string& to) {
-        to = std::move(text_);
-        text_ = std::string();
-        if (to.size() + 16 <= kKeptCapacity) text_.reserve(to.size() + 16);
-    }
 
 private:
     // Nested renderings each hold one; a rare long text is not kept for good.
@@ -897,27 +890,24 @@ void CompiledTemplate::render_with(const Dict* params, const ParamLookup* lookup
     // gone: cycles the rendering closed (a list appended to itself, values
     // converted from self-containing host data) are then abandoned.
     CycleScope cycles;
-    // The text is written into a buffer already there, and whatever the
-    // rendering must allocate for its text (the caller's copy, or the buffer
-    // that takes the place of the one given away) is allocated at its end,
-    // while it still holds its values. A rendering that made many small
-    // values (texts appended to a list) frees them afterwards, into the
-    // allocator's caches, where the next rendering takes its own from. A
-    // block of a kilobyte or more asked for once they are freed, as the
-    // output allocated at the start was, has the allocator merge them all
-    // first, and every small value of the next rendering is cut out of the
-    // merged space again.
-    OutputBuffer buffer;
-    std::string& out = buffer.text();
+    // A caller that makes its own copy of the text (a host text) has the
+    // rendering write into a buffer an earlier one on this thread left, and
+    // makes that copy at its end, while it still holds its values. A
+    // rendering that made many small values (texts appended to a list) then
+    // frees them afterwards, into the allocator's caches, where the next
+    // rendering takes its own from. The host text, a block of a kilobyte or
+    // more, made after they were freed, had the allocator merge them all
+    // first, and every small value of the next rendering was cut out of the
+    // merged space again. A text returned is written in place.
+    std::optional<OutputBuffer> buffer;
+    if (take) buffer.emplace();
+    std::string& out = buffer ? buffer->text() : *text;
     out.reserve(std::max(size_hint_.load(std::memory_order_relaxed), program_->text_size) + 16);
     auto run = [&](tmpl::RenderState& state) {
         tmpl::Ctx c{state, &state.root};
         tmpl::exec_body(c, program_->body, out);
         size_hint_.store(out.size(), std::memory_order_relaxed);
-        if (take)
-            (*take)(out);
-        else
-            buffer.hand_over(*text);
+        if (take) (*take)(out);
     };
     if (program_->defines_macros) {
         // Its macros reach the rendering through a weak hold.
