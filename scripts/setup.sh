@@ -71,29 +71,76 @@ if [ ! -f "$STAMP" ] || [ "$(cat "$STAMP")" != "$want" ]; then
 fi
 
 # --- Native build and the package ------------------------------------------
+# The modules are optimised with profiles of the engine at work: on the first
+# build of a tree they are built counting what runs (no tests, no link-time
+# optimisation: the counts are all that is wanted), installed, run over
+# scripts/pgo_train.py, and then everything is built with the counts. Later
+# builds of the tree reuse them. VELMORA_PGO=0 builds without; a training that
+# fails is reported and the build goes on without profiles.
+PGO_DIR="$BUILD_DIR/pgo-profile"
+PGO_STAMP="$PGO_DIR/.trained"
+pgo_mode=""
+pgo_pending=0
+if [ "${VELMORA_PGO:-1}" != "0" ]; then
+  if [ -f "$PGO_STAMP" ]; then
+    [ "$(cat "$PGO_STAMP")" = "ok" ] && pgo_mode="use"
+  else
+    pgo_mode="generate"
+    pgo_pending=1
+  fi
+fi
+
+SITE="$("$VENV/bin/python" -c 'import sysconfig; print(sysconfig.get_paths()["platlib"])')"
+PKG_STAMP="$VENV/.velmora-editable.sha256"
+pkg_want="$(cat "$ROOT/pyproject.toml" "$ROOT/CMakeLists.txt" | sha256sum | cut -d' ' -f1)"
+
 # Configure every time: it is quick on a configured tree, and it picks up
 # areas whose build files appeared since the last run.
-log "configuring the native build in $BUILD_DIR"
-cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja \
-  -DCMAKE_BUILD_TYPE="$BUILD_TYPE" \
-  -DVELMORA_BUILD_TESTS=ON \
-  -DPython_EXECUTABLE="$VENV/bin/python" \
-  -Dpybind11_DIR="$("$VENV/bin/python" -m pybind11 --cmakedir)" >/dev/null
-log "building"
-cmake --build "$BUILD_DIR" -j "${VELMORA_JOBS:-$(nproc)}"
+native_build() {  # native_build PGO_MODE TESTS LTO [TARGET...]
+  local mode="$1" tests="$2" lto="$3"
+  shift 3
+  log "configuring the native build in $BUILD_DIR${mode:+ (profiles: $mode)}"
+  cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja \
+    -DCMAKE_BUILD_TYPE="$BUILD_TYPE" \
+    -DVELMORA_BUILD_TESTS="$tests" \
+    -DVELMORA_LTO="$lto" \
+    -DVELMORA_PGO="$mode" \
+    -DVELMORA_PGO_DIR="$PGO_DIR" \
+    -DPython_EXECUTABLE="$VENV/bin/python" \
+    -Dpybind11_DIR="$("$VENV/bin/python" -m pybind11 --cmakedir)" >/dev/null
+  log "building"
+  local targets=()
+  for t in "$@"; do targets+=(--target "$t"); done
+  cmake --build "$BUILD_DIR" -j "${VELMORA_JOBS:-$(nproc)}" "${targets[@]}"
+}
 
 # The package is installed in editable mode: its Python sources are read from
 # python/ in place, the built modules from the environment. pip installs it
 # once (again when the project file changes), reusing this build tree; after
 # that, copying what the build changed is enough.
-SITE="$("$VENV/bin/python" -c 'import sysconfig; print(sysconfig.get_paths()["platlib"])')"
-PKG_STAMP="$VENV/.velmora-editable.sha256"
-pkg_want="$(cat "$ROOT/pyproject.toml" "$ROOT/CMakeLists.txt" | sha256sum | cut -d' ' -f1)"
-if [ ! -f "$PKG_STAMP" ] || [ "$(cat "$PKG_STAMP")" != "$pkg_want" ]; then
-  log "installing the package (editable)"
-  "$VENV/bin/python" -m pip install -q --no-build-isolation --no-deps -e "$ROOT" \
-    -Cbuild-dir="$BUILD_DIR" -Ccmake.build-type="$BUILD_TYPE" -Ccmake.define.VELMORA_BUILD_TESTS=ON
-  echo "$pkg_want" > "$PKG_STAMP"
-else
-  cmake --install "$BUILD_DIR" --prefix "$SITE" >/dev/null
+install_package() {  # install_package TESTS
+  if [ ! -f "$PKG_STAMP" ] || [ "$(cat "$PKG_STAMP")" != "$pkg_want" ]; then
+    log "installing the package (editable)"
+    "$VENV/bin/python" -m pip install -q --no-build-isolation --no-deps -e "$ROOT" \
+      -Cbuild-dir="$BUILD_DIR" -Ccmake.build-type="$BUILD_TYPE" -Ccmake.define.VELMORA_BUILD_TESTS="$1"
+    echo "$pkg_want" > "$PKG_STAMP"
+  else
+    cmake --install "$BUILD_DIR" --prefix "$SITE" >/dev/null
+  fi
+}
+
+if [ "$pgo_pending" = 1 ]; then
+  rm -rf "$PGO_DIR"
+  mkdir -p "$PGO_DIR"
+  if native_build generate OFF OFF _core native_syntax && install_package OFF \
+     && "$VENV/bin/python" "$ROOT/scripts/pgo_train.py" 2> "$PGO_DIR/training.log"; then
+    echo ok > "$PGO_STAMP"
+    pgo_mode="use"
+  else
+    log "the profile training failed (see $PGO_DIR/training.log): building without profiles"
+    echo failed > "$PGO_STAMP"
+    pgo_mode=""
+  fi
 fi
+native_build "$pgo_mode" ON ON
+install_package ON
