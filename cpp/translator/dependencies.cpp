@@ -104,6 +104,48 @@ Names generic_rule(const Feature& feature, std::string_view feature_name, const 
     return deduplicated(std::move(out));
 }
 
+// The functions with a rule of their own; any other is an aggregate function
+// or falls to the generic rule.
+enum class Rule {
+    Input, Value, Relation, Transform, Base, MergeJoin, Variant, MacroOrPrepared, FromTable, Binding,
+    BindValues, ExternalQuery, Redis, Aggregate, Other
+};
+// Found by one lookup: every feature of a request passes here, most of them
+// with a function of the generic rule.
+Rule rule_of(std::string_view kind) {
+    static const std::unordered_map<std::string_view, Rule> rules = {
+        {"INPUT", Rule::Input},
+        {"INPUT_TRANSFORM_L", Rule::Input},
+        {"VALUE", Rule::Value},
+        {"BIND_VALUE", Rule::Value},
+        {"IS_UPSTREAM_OF", Rule::Relation},
+        {"IS_DOWNSTREAM_OF", Rule::Relation},
+        {"DEPTH_RELATIVE_TO", Rule::Relation},
+        {"TRANSFORM_L", Rule::Transform},
+        {"TRANSFORM_C", Rule::Transform},
+        {"TRANSFORM_U", Rule::Transform},
+        {"TRANSFORM_A", Rule::Transform},
+        {"EXTEND", Rule::Base},
+        {"EXTRACT", Rule::Base},
+        {"ARRAY_MERGE_JOIN_FN", Rule::MergeJoin},
+        {"VARIANT", Rule::Variant},
+        {"MACRO", Rule::MacroOrPrepared},
+        {"PREPARED_STATEMENT", Rule::MacroOrPrepared},
+        {"EXTRACT_FROM_TABLE", Rule::FromTable},
+        {"BIND_SQL", Rule::Binding},
+        {"BIND_SQL_OR", Rule::Binding},
+        {"BIND_COLUMNS", Rule::Binding},
+        {"EXTERNAL_WITH_BINDINGS", Rule::Binding},
+        {"BIND_VALUES", Rule::BindValues},
+        {"EXTERNAL_SQL_QUERY", Rule::ExternalQuery},
+        {"EXTERNAL_VIEW_QUERY", Rule::ExternalQuery},
+        {"EXTERNAL_REDIS", Rule::Redis},
+        {"AGGREGATE", Rule::Aggregate},
+    };
+    const auto at = rules.find(kind);
+    return at == rules.end() ? Rule::Other : at->second;
+}
+
 class KindRules {
 public:
     // `held`, when given, is what the container holds under the name now.
@@ -192,48 +234,6 @@ public:
     }
 
 private:
-    // The functions with a rule of their own; any other is an aggregate
-    // function or falls to the generic rule.
-    enum class Rule {
-        Input, Value, Relation, Transform, Base, MergeJoin, Variant, MacroOrPrepared, FromTable, Binding,
-        BindValues, ExternalQuery, Redis, Aggregate, Other
-    };
-    // Found by one lookup: every feature of a request passes here, most of
-    // them with a function of the generic rule.
-    static Rule rule_of(std::string_view kind) {
-        static const std::unordered_map<std::string_view, Rule> rules = {
-            {"INPUT", Rule::Input},
-            {"INPUT_TRANSFORM_L", Rule::Input},
-            {"VALUE", Rule::Value},
-            {"BIND_VALUE", Rule::Value},
-            {"IS_UPSTREAM_OF", Rule::Relation},
-            {"IS_DOWNSTREAM_OF", Rule::Relation},
-            {"DEPTH_RELATIVE_TO", Rule::Relation},
-            {"TRANSFORM_L", Rule::Transform},
-            {"TRANSFORM_C", Rule::Transform},
-            {"TRANSFORM_U", Rule::Transform},
-            {"TRANSFORM_A", Rule::Transform},
-            {"EXTEND", Rule::Base},
-            {"EXTRACT", Rule::Base},
-            {"ARRAY_MERGE_JOIN_FN", Rule::MergeJoin},
-            {"VARIANT", Rule::Variant},
-            {"MACRO", Rule::MacroOrPrepared},
-            {"PREPARED_STATEMENT", Rule::MacroOrPrepared},
-            {"EXTRACT_FROM_TABLE", Rule::FromTable},
-            {"BIND_SQL", Rule::Binding},
-            {"BIND_SQL_OR", Rule::Binding},
-            {"BIND_COLUMNS", Rule::Binding},
-            {"EXTERNAL_WITH_BINDINGS", Rule::Binding},
-            {"BIND_VALUES", Rule::BindValues},
-            {"EXTERNAL_SQL_QUERY", Rule::ExternalQuery},
-            {"EXTERNAL_VIEW_QUERY", Rule::ExternalQuery},
-            {"EXTERNAL_REDIS", Rule::Redis},
-            {"AGGREGATE", Rule::Aggregate},
-        };
-        const auto at = rules.find(kind);
-        return at == rules.end() ? Rule::Other : at->second;
-    }
-
     ExprPtr param(const char* p) const { return get_feature_param(name_, p, lf_); }
     std::string name_of(const char* p) const { return param(p)->get_value_identifier(); }
 
@@ -557,6 +557,14 @@ const Names& direct_dependencies_in(std::string_view feature_name, const LocalFe
 }
 
 }  // namespace
+
+bool depends_by_parameters_alone(std::string_view function) {
+    const Rule rule = rule_of(function);
+    if (rule == Rule::Value) return function == "VALUE";
+    if (rule != Rule::Other) return false;
+    const FunctionRegistry::Resolved found = function_registry()->resolve(function);
+    return found.built_in && found.in_force == found.built_in && !found.in_force->is_aggregate();
+}
 
 std::vector<std::string> compute_direct_dependencies(std::string_view feature_name, const LocalFeatures& local_features,
                                                      Dict* additional_dependencies,

@@ -113,6 +113,12 @@ std::vector<std::string> compute_direct_dependencies_generic(std::string_view fe
                                                              Dict* additional_dependencies,
                                                              std::optional<bool> follow_feature_literals);
 
+// Whether the direct dependencies of a feature calling `function` are the
+// names its parameters read, and nothing else: VALUE, and the functions of
+// the library (not replaced by a user-defined one) that have no rule of
+// their own and aggregate nothing.
+bool depends_by_parameters_alone(std::string_view function);
+
 // The names the feature reads directly, by the kind of its function (the
 // rules of the catalogue's sources, bindings, transforms, variants, macros,
 // external queries, aggregations), else the default rule; each once.
