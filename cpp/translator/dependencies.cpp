@@ -13,6 +13,7 @@
 #include "shared/errors.hpp"
 #include "shared/exceptions.hpp"
 #include "shared/printed.hpp"
+#include "shared/string_utils.hpp"
 #include "translator/dag/graph.hpp"
 #include "translator/local_function_loading.hpp"
 #include "translator/sql/feature_patterns.hpp"
@@ -688,6 +689,60 @@ std::vector<std::string> get_upstream_dependencies(const ValueList& nodes, Local
         }
     }
     return results;
+}
+
+bool upstream_walk_is_idle(const ValueList& nodes, const LocalFeatures& local_features) {
+    for (const Value& node : nodes)
+        if (!node.is_none() && (!node.is_text() || !local_features.contains(node.as_str()))) return false;
+    // The functions judged so far: a container repeats a few over many features.
+    std::vector<std::pair<std::string_view, bool>> judged;
+    auto plain = [&judged](const std::string& function) {
+        for (const auto& [name, verdict] : judged)
+            if (name == function) return verdict;
+        const bool verdict = depends_by_parameters_alone(function);
+        judged.emplace_back(function, verdict);
+        return verdict;
+    };
+    std::vector<std::pair<const ValueList*, size_t>> open;
+    auto reads_held_names = [&](const Value& param) {
+        const Expr* current = expr_of_value(param).get();
+        if (!current) return false;
+        while (true) {
+            if (current->is_identifier()) {
+                if (!local_features.contains(current->value().as_str())) return false;
+            } else if (current->is_array()) {
+                if (open.size() >= kMaxExpressionNesting) return false;
+                // The node's own element list, which the walk reads too.
+                open.emplace_back(&current->value().items(), 0);
+            } else if (current->is_row()) {
+                return false;
+            }
+            current = nullptr;
+            while (!current) {
+                if (open.empty()) return true;
+                auto& [items, next] = open.back();
+                if (next == items->size()) {
+                    open.pop_back();
+                    continue;
+                }
+                current = expr_of_value((*items)[next++]).get();
+                if (!current) return false;
+            }
+        }
+    };
+    for (const auto& [key, value] : local_features.features()->items()) {
+        // Every held name is met, and checked as a lookup checks it.
+        if (!key.is_text() || !is_valid_name(key.as_str())) return false;
+        const FeaturePtr feature = feature_of_value(value);
+        if (!feature || !plain(feature->function)) return false;
+        if (feature->function == "VALUE" && !feature->param("value")) return false;
+        for (const auto& item : feature->params->items())
+            if (!reads_held_names(item.second)) return false;
+        if (feature->unnamed_dependencies.is_dict())
+            for (const auto& item : feature->unnamed_dependencies.as_dict().items())
+                if (!item.first.is_text() || !local_features.contains(item.first.as_str())) return false;
+    }
+    return true;
 }
 
 RecursiveDependencies compute_recursive_dependencies(const std::vector<std::string>& explicit_nodes,

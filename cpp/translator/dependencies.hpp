@@ -142,6 +142,15 @@ std::vector<std::string> get_upstream_dependencies(const ValueList& nodes, Local
                                                    Dict* additional_dependencies,
                                                    std::optional<bool> follow_feature_literals);
 
+// Whether get_upstream_dependencies(nodes, local_features, no extra
+// dependencies, feature literals not followed) would meet held features
+// only and so change and refuse nothing: every node is held, and every held
+// feature has a valid name, calls VALUE (with its value) or a function whose
+// dependencies its parameters give (see depends_by_parameters_alone), reads
+// held names only, and carries only unnamed features the container holds.
+// Its answer then matters only as a list of names.
+bool upstream_walk_is_idle(const ValueList& nodes, const LocalFeatures& local_features);
+
 struct RecursiveDependencies {
     // explicit name -> the explicit names it reaches through explicit names.
     Value recursive = Value::dict();

@@ -80,6 +80,51 @@ TEST_F(LayeringTest, StoredFeaturesCostOneRoundTripPerRequest) {
     EXPECT_EQ(store->gets["VL.S.B"], 2);
 }
 
+TEST_F(LayeringTest, AnUpstreamWalkIsIdleOnlyWhenItWouldChangeAndRefuseNothing) {
+    auto store = std::make_shared<CountingStore>();
+    store->features["VL.S.C"] = feature("VL.S.C", "ADD", {});
+    auto unnamed_carrier = [] {
+        FeaturePtr f = feature("a", "ADD", {"b"});
+        f->unnamed_dependencies.as_dict().set(Value("UNNAMED_FEATURE_X"), Value(feature("UNNAMED_FEATURE_X", "ADD", {})));
+        return f;
+    };
+    struct Case {
+        std::string what;
+        std::vector<FeaturePtr> held;
+        bool idle;
+    };
+    const std::vector<Case> cases = {
+        {"every name read is held", {feature("a", "ADD", {"b", "a"}), feature("b", "ADD", {})}, true},
+        {"a name only the store holds", {feature("a", "ADD", {"b", "VL.S.C"}), feature("b", "ADD", {})}, false},
+        {"an unnamed feature not held", {unnamed_carrier(), feature("b", "ADD", {})}, false},
+        {"a name the lookup refuses", {feature("a", "ADD", {"bad name"}), feature("bad name", "ADD", {})}, false},
+        {"a function of a rule of its own", {feature("a", "INPUT", {})}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_context_state();
+        ContextBinding bound = registry_store_scope(Value(store));
+        LocalFeatures lf;
+        for (const FeaturePtr& f : c.held) add(lf, f);
+        const ValueList nodes{Value("a")};
+        EXPECT_EQ(upstream_walk_is_idle(nodes, lf), c.idle);
+        const std::vector<std::string> before = lf.keys();
+        bool refused = false;
+        try {
+            get_upstream_dependencies(nodes, lf, nullptr, false);
+        } catch (const EngineException&) {
+            refused = true;
+        }
+        // Idle: the walk has nothing to load and nothing to refuse.
+        if (c.idle) {
+            EXPECT_FALSE(refused);
+            EXPECT_EQ(lf.keys(), before);
+        } else if (c.what != "a function of a rule of its own") {
+            EXPECT_TRUE(refused || lf.keys() != before);
+        }
+    }
+}
+
 TEST_F(LayeringTest, LongChainsStayOffTheCallStack) {
     // 100,000 features in one chain, the input at its root: every walk of the
     // layering (upstream, reduction, levels) goes through all of them.
