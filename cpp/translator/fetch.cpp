@@ -221,7 +221,9 @@ ExprPtr param_expr(const Feature& feature, std::string_view param) {
 FetchSqlQueryOutputPtr compute_sql_query_inputs_and_outputs(const QueryAttributes& query_attributes,
                                                             const LocalFeatures& lf) {
     auto result = std::make_shared<FetchSqlQueryOutput>();
-    for (const auto& [name, feature] : lf.all_items()) {
+    for (const auto& [key, value] : lf.features()->items()) {
+        const std::string& name = key.as_str();
+        const FeaturePtr feature = feature_of_value(value);
         if (feature->function == "BIND_VALUE") {
             result->inputs.items().push_back(typed_name(name, lf));
         } else if (is_composite_binding(feature->function)) {
