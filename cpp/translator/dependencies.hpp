@@ -64,6 +64,8 @@ public:
     };
     // The memo serving `local_features` on this thread, or null.
     static DirectDependencyMemo* serving(const LocalFeatures& local_features);
+    // Room for `entries` more features and `values` more parameter values.
+    void reserve(size_t entries, size_t values);
 
     // What the memo knows of a name: the feature the container holds under
     // it (null when none), and the kept answer when it still holds for that
@@ -91,6 +93,8 @@ private:
         std::array<Entry*, 2> entries{};
     };
     Slot& slot_of(const Feature* feature);
+    static Slot& place(std::vector<Slot>& slots, const Feature* feature);
+    void grow_slots(size_t wanted);
     bool same_params(const Entry& entry, const Feature& feature) const;
     std::vector<Slot> slots_;
     size_t used_ = 0;
@@ -150,6 +154,14 @@ std::vector<std::string> get_upstream_dependencies(const ValueList& nodes, Local
 // held names only, and carries only unnamed features the container holds.
 // Its answer then matters only as a list of names.
 bool upstream_walk_is_idle(const ValueList& nodes, const LocalFeatures& local_features);
+
+// When the upstream walk from `nodes` is idle and no literal holds a
+// feature, keeps in `memo` the direct dependencies of every held feature,
+// read from the parameters in one walk: the names the rules would compute
+// for them, whatever the flag. While the memo serves, no load can then
+// bring a feature, nor a user-defined function stand in for one the
+// features call.
+void keep_parameter_reads(DirectDependencyMemo& memo, const ValueList& nodes, const LocalFeatures& local_features);
 
 struct RecursiveDependencies {
     // explicit name -> the explicit names it reaches through explicit names.

@@ -196,7 +196,12 @@ void compute_local_features_with_inferred_attributes(const std::vector<std::stri
     // (identifiers are read whatever their type): a run keeps them, unless
     // the caller's run (the layering) keeps them already.
     std::optional<DirectDependencyMemo> dependencies;
-    if (!DirectDependencyMemo::serving(local_features)) dependencies.emplace(local_features);
+    if (!DirectDependencyMemo::serving(local_features)) {
+        dependencies.emplace(local_features);
+        ValueList nodes;
+        for (const auto& n : feature_names) nodes.emplace_back(n);
+        keep_parameter_reads(*dependencies, nodes, local_features);
+    }
     const ProcessingOrder order = processing_order(feature_names, local_features, follow_feature_literals);
 
     // Every user-defined function is known before any call of one is typed.
