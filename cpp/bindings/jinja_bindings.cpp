@@ -3,6 +3,7 @@
 #include <pybind11/stl.h>
 
 #include <chrono>
+#include <optional>
 
 #include "bindings/binding_registry.hpp"
 #include "bindings/context_backend.hpp"
@@ -83,9 +84,21 @@ PyObject* render_target_call(PyObject* capsule, PyObject* args, PyObject* kwargs
         if (!source) return nullptr;
         const py::dict params =
             kwargs ? py::reinterpret_borrow<py::dict>(kwargs) : py::dict();
-        const std::string out = render_template_logged(
-            *target->compiled, std::string_view(source, static_cast<size_t>(size)), params_of(params));
-        return new_host_text(out);
+        // The host text is made while the rendering still holds its values
+        // (see render_to). Its failure is raised once the rendering is over,
+        // as a failure after it.
+        PyObject* text = nullptr;
+        std::optional<py::error_already_set> failed;
+        render_template_logged(*target->compiled, std::string_view(source, static_cast<size_t>(size)),
+                               params_of(params), [&](std::string_view out) {
+                                   text = new_host_text(out);
+                                   if (!text) failed.emplace();
+                               });
+        if (failed) {
+            failed->restore();
+            return nullptr;
+        }
+        return text;
     } catch (py::error_already_set& e) {
         e.restore();
         return nullptr;

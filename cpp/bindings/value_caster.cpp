@@ -194,6 +194,8 @@ bool exact_scalar(py::handle h, Value& out) {
 }
 
 bool texts_of(PyObject* o, Value& out, int& depth);
+bool is_container(PyObject* o);
+Value leaf_value(py::handle h);
 
 }  // namespace
 
@@ -205,9 +207,11 @@ bool derives_from_bound(PyTypeObject* type, const std::type_info& cls, PyTypeObj
 
 Value to_value(py::handle h) {
     // Most values crossing are single texts and numbers (arguments and
-    // results of host functions): those need no memo of containers.
+    // results of host functions), or objects: those need no memo of
+    // containers.
     Value scalar;
     if (exact_scalar(h, scalar)) return scalar;
+    if (!is_container(h.ptr())) return leaf_value(h);
     // Nor does a list or dict holding texts alone, however many hold it: it
     // can be reached once only, and holds nothing that could be reached again.
     int& depth = nesting_depth();
@@ -269,7 +273,7 @@ bool texts_of(PyObject* o, Value& out, int& depth) {
         pos = 0;
         while (PyDict_Next(o, &pos, &key, &value)) {
             if (Py_TYPE(key) != &PyUnicode_Type || Py_TYPE(value) != &PyUnicode_Type) return false;
-            dict.append_new(text_of(key), text_of(value));
+            dict.emplace_new(utf8_of(key), utf8_of(value));
         }
         out = std::move(d);
         return true;
@@ -310,35 +314,40 @@ bool texts_of(PyObject* o, Value& out, int& depth) {
     return true;
 }
 
-Value to_value_memo(py::handle h, Memo& memo) {
+bool is_container(PyObject* o) { return PyList_Check(o) || PyTuple_Check(o) || PyDict_Check(o); }
+
+// The value of anything but a list, tuple or dict (or an object of a class
+// derived from one), other than the exact scalars: nothing in it can be
+// reached twice, so it needs no memo.
+Value leaf_value(py::handle h) {
     PyObject* o = h.ptr();
     PyTypeObject* type = Py_TYPE(o);
+    if (PyBool_Check(o)) return Value(o == Py_True);
+    auto it = enum_by_class().find(reinterpret_cast<PyObject*>(type));
+    if (it != enum_by_class().end()) {
+        int idx = member_index(h, *it->second);
+        if (idx >= 0) return Value(EnumMember{it->second, idx});
+    }
+    if (PyLong_Check(o)) return int_of(h);
+    if (PyFloat_Check(o)) return Value(PyFloat_AsDouble(o));
+    if (PyUnicode_Check(o)) return text_of(o);
+    // Engine objects and container views are all of classes the binding
+    // layer made: an object of any other class needs no type lookup.
+    if (made_by_bindings(type)) {
+        if (auto viewed = viewed_container(h)) return *viewed;
+        if (is_engine_object_class(type)) return Value(h.cast<std::shared_ptr<Object>>());
+    }
+    return Value(std::make_shared<PyObjectValue>(py::reinterpret_borrow<py::object>(h)));
+}
+
+Value to_value_memo(py::handle h, Memo& memo) {
+    PyObject* o = h.ptr();
     // Exact built-in kinds first: they are the common case and never
     // enumeration members.
     Value scalar;
     if (exact_scalar(h, scalar)) return scalar;
-    if (PyBool_Check(o)) return Value(o == Py_True);
-    // Plain lists, tuples and dicts are neither members nor numbers nor texts.
-    if (type != &PyList_Type && type != &PyDict_Type && type != &PyTuple_Type) {
-        auto it = enum_by_class().find(reinterpret_cast<PyObject*>(type));
-        if (it != enum_by_class().end()) {
-            int idx = member_index(h, *it->second);
-            if (idx >= 0) return Value(EnumMember{it->second, idx});
-        }
-        if (PyLong_Check(o)) return int_of(h);
-        if (PyFloat_Check(o)) return Value(PyFloat_AsDouble(o));
-        if (PyUnicode_Check(o)) return text_of(o);
-    }
+    if (!is_container(o)) return leaf_value(h);
     const bool is_list = PyList_Check(o), is_tuple = PyTuple_Check(o), is_dict = PyDict_Check(o);
-    if (!is_list && !is_tuple && !is_dict) {
-        // Engine objects and container views are all of classes the binding
-        // layer made: an object of any other class needs no type lookup.
-        if (made_by_bindings(type)) {
-            if (auto viewed = viewed_container(h)) return *viewed;
-            if (is_engine_object_class(type)) return Value(h.cast<std::shared_ptr<Object>>());
-        }
-        return Value(std::make_shared<PyObjectValue>(py::reinterpret_borrow<py::object>(h)));
-    }
     // Only a container with more than one reference can be reached twice.
     const bool shared = Py_REFCNT(o) > 1;
     if (shared) {
@@ -518,19 +527,42 @@ std::string PyObjectValue::str() const {
 // names again and again. Bounded, for names that keep changing. Used under
 // the interpreter lock.
 py::object interned_text(std::string_view name) {
+    // Most names come again from the same place (the text a template node
+    // keeps, a caller's literal): a small table by the address and length of
+    // the text finds those without hashing it. An address may come back
+    // holding another text, so the characters are compared too. Its entries
+    // hold their texts, and like the map are never destroyed: they may
+    // outlive the interpreter.
+    struct Recent {
+        const char* data = nullptr;
+        std::string name;
+        py::object text;
+    };
+    constexpr size_t kRecent = 128;
+    static auto* recent = new std::array<Recent, kRecent>();
+    const auto address = reinterpret_cast<uintptr_t>(name.data());
+    Recent& slot = (*recent)[((address >> 3) ^ (address >> 11) ^ name.size()) & (kRecent - 1)];
+    if (slot.data == name.data() && slot.name.size() == name.size() &&
+        value_detail::same_chars(slot.name.data(), name.data(), name.size()))
+        return slot.text;
     struct Hash {
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
     static auto* names = new std::unordered_map<std::string, py::object, Hash, std::equal_to<>>();
     auto it = names->find(name);
-    if (it != names->end()) return it->second;
-    PyObject* text = PyUnicode_FromStringAndSize(name.data(), static_cast<Py_ssize_t>(name.size()));
-    if (!text) throw py::error_already_set();
-    PyUnicode_InternInPlace(&text);
-    py::object held = py::reinterpret_steal<py::object>(text);
-    if (names->size() >= 4096) names->clear();
-    return names->emplace(std::string(name), std::move(held)).first->second;
+    if (it == names->end()) {
+        PyObject* text = PyUnicode_FromStringAndSize(name.data(), static_cast<Py_ssize_t>(name.size()));
+        if (!text) throw py::error_already_set();
+        PyUnicode_InternInPlace(&text);
+        py::object held = py::reinterpret_steal<py::object>(text);
+        if (names->size() >= 4096) names->clear();
+        it = names->emplace(std::string(name), std::move(held)).first;
+    }
+    slot.data = name.data();
+    slot.name.assign(name);
+    slot.text = it->second;
+    return it->second;
 }
 
 py::object loaded_module(const std::string& name) {

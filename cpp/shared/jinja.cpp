@@ -226,10 +226,10 @@ std::string TemplateCompiled::render(const Dict& params) const {
 }
 
 namespace {
-template <class Params>
-std::string render_logged(const CompiledTemplate& compiled, std::string_view source, const Params& params) {
+template <class Render>
+auto render_logged(std::string_view source, const Render& render) {
     try {
-        return compiled.render(params, jinja_globals());
+        return render();
     } catch (...) {
         log("velmora._engine.shared.exceptions", LogLevel::ERROR, "Error rendering template",
             make_dict({{"template", Value(source)}, {"error", describe_error(std::current_exception())}}), true);
@@ -239,12 +239,17 @@ std::string render_logged(const CompiledTemplate& compiled, std::string_view sou
 }  // namespace
 
 std::string render_template_logged(const CompiledTemplate& compiled, std::string_view source, const Dict& params) {
-    return render_logged(compiled, source, params);
+    return render_logged(source, [&] { return compiled.render(params, jinja_globals()); });
 }
 
 std::string render_template_logged(const CompiledTemplate& compiled, std::string_view source,
                                    const ParamLookup& params) {
-    return render_logged(compiled, source, params);
+    return render_logged(source, [&] { return compiled.render(params, jinja_globals()); });
+}
+
+void render_template_logged(const CompiledTemplate& compiled, std::string_view source, const ParamLookup& params,
+                            const TextSink& take) {
+    render_logged(source, [&] { compiled.render_to(params, jinja_globals(), take); });
 }
 
 }  // namespace velmora

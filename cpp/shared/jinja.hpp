@@ -78,5 +78,8 @@ private:
 std::string render_template_logged(const CompiledTemplate& compiled, std::string_view source, const Dict& params);
 std::string render_template_logged(const CompiledTemplate& compiled, std::string_view source,
                                    const ParamLookup& params);
+// The same through CompiledTemplate::render_to.
+void render_template_logged(const CompiledTemplate& compiled, std::string_view source, const ParamLookup& params,
+                            const TextSink& take);
 
 }  // namespace velmora

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <variant>
@@ -318,6 +319,17 @@ public:
         if (!slots_.empty() || items_.size() >= kLinearLimit) return append(std::move(key), std::move(value), std::nullopt);
         if (items_.capacity() == 0) items_.reserve(4);  // the room append() starts with
         items_.emplace_back(std::move(key), std::move(value));
+        key_stamp_.store(kUnstamped, std::memory_order_relaxed);
+    }
+    // As append_new(), the key and the value made in place from what makes
+    // them (the texts a conversion reads): neither is moved into the map.
+    template <class Key, class Item>
+    void emplace_new(Key&& key, Item&& value) {
+        if (!slots_.empty() || items_.size() >= kLinearLimit)
+            return append(Value(std::forward<Key>(key)), Value(std::forward<Item>(value)), std::nullopt);
+        if (items_.capacity() == 0) items_.reserve(4);
+        items_.emplace_back(std::piecewise_construct, std::forward_as_tuple(std::forward<Key>(key)),
+                            std::forward_as_tuple(std::forward<Item>(value)));
         key_stamp_.store(kUnstamped, std::memory_order_relaxed);
     }
     bool erase(const Value& key);

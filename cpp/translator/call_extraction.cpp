@@ -31,7 +31,11 @@ ValueList& arguments_of(const Value& params) {
 ExprPtr param_at(const Value& param, const Dict& ids_to_exprs, int depth) {
     if (param.is_none()) return Expression::Empty();
     if (param.is_text()) {
-        if (const Value* e = ids_to_exprs.get(param)) return require_expr(*e, "ids_to_exprs['" + param.as_str() + "']");
+        if (const Value* e = ids_to_exprs.get(param)) {
+            // The label of the refusal is written only when there is one.
+            if (ExprPtr expr = expr_of_value(*e)) return expr;
+            return require_expr(*e, "ids_to_exprs['" + param.as_str() + "']");
+        }
         return Expression::Identifier(param.as_str());
     }
     if (param.is_sequence()) {
@@ -145,7 +149,12 @@ FunctionCall extract_function_call_parts(const Value& antlr_feature, const Dict&
     if (!antlr_feature.is_dict()) throw TypeError("antlr_feature must be a dict, not " + antlr_feature.type_name());
     const Dict& record = antlr_feature.as_dict();
     const Value& params = required(record, "params");
-    const std::string function = Codec<std::string>::from(required(record, "function"), ArgSite{"function"});
+    return extract_function_call_parts(record, params, required(record, "function"), ids_to_exprs, feature_name);
+}
+
+FunctionCall extract_function_call_parts(const Dict& record, const Value& params, const Value& function_entry,
+                                         const Dict& ids_to_exprs, const std::string& feature_name) {
+    const std::string function = Codec<std::string>::from(function_entry, ArgSite{"function"});
     // One lookup tells a library call and gives its configuration.
     if (ConstFunctionConfigPtr found = function_registry()->find(function))
         return library_call(record, function, found, params, ids_to_exprs, feature_name);

@@ -38,6 +38,9 @@ struct FunctionCall {
 };
 FunctionCall extract_function_call_parts(const Value& antlr_feature, const Dict& ids_to_exprs,
                                          const std::string& feature_name);
+// The same, with the record's "params" and "function" entries already found.
+FunctionCall extract_function_call_parts(const Dict& antlr_feature, const Value& params, const Value& function,
+                                         const Dict& ids_to_exprs, const std::string& feature_name);
 
 // None: an empty expression; a text: its expression in `ids_to_exprs`, else
 // an identifier of the text; a list: an array of the elements' expressions

@@ -1,7 +1,9 @@
 #include "translator/namespaces.hpp"
 
 #include <algorithm>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "shared/errors.hpp"
 #include "shared/exceptions.hpp"
@@ -182,11 +184,12 @@ std::string resolve_alias(const std::string& name, const std::vector<std::pair<s
     return *ns + "." + name.substr(dot + 1);
 }
 
-void NamespaceResolver::validate_input(const std::vector<FeatureSpec>& features) {
+void NamespaceResolver::validate_input(const std::vector<FeatureSpec>& features, bool record) {
     for (const auto& spec : features)
         if (!is_aliased_reference(spec.name) && starts_with(spec.name, "_"))
             throw UserException("FEATURE_NAME_UNDERSCORE", "Feature name cannot start with underscore: " + spec.name);
-    std::set<std::string> created;
+    std::unordered_set<std::string_view> created;
+    created.reserve(features.size());
     for (const auto& spec : features)
         if (spec.is_returned && !created.insert(spec.name).second)
             throw UserException("DUPLICATE_FEATURE_DEFINITION", "Duplicate feature definition: " + spec.name);
@@ -196,6 +199,7 @@ void NamespaceResolver::validate_input(const std::vector<FeatureSpec>& features)
         if (defined && defined->count(spec.name))
             throw UserException("DUPLICATE_FEATURE_DEFINITION", "Duplicate feature definition: " + spec.name);
     }
+    if (!record) return;
     for (const auto& spec : features) {
         if (!spec.is_returned) continue;
         auto* defined = find_in(defined_features, spec.multistatement_id);
@@ -215,14 +219,30 @@ std::string NamespaceResolver::resolve_remaining_feature(const std::string& name
 
 ResolvedNames NamespaceResolver::resolve_features(const std::vector<FeatureSpec>& features,
                                                   const NamespaceContext& context) {
+    return resolve(features, context, true, nullptr);
+}
+
+ResolvedNames NamespaceResolver::resolve_features_once(const std::vector<FeatureSpec>& features,
+                                                       const NamespaceContext& context, std::vector<size_t>* places) {
+    return NamespaceResolver().resolve(features, context, false, places);
+}
+
+ResolvedNames NamespaceResolver::resolve(const std::vector<FeatureSpec>& features, const NamespaceContext& context,
+                                         bool record, std::vector<size_t>* places) {
     context.validate_single_unnamed();
     context.validate_namespace_names();
-    validate_input(features);
+    validate_input(features, record);
     const auto aliases = context.get_alias_mapping();
     const std::optional<std::string> unnamed = context.get_unnamed_namespace();
     ResolvedNames resolved;
     // name -> its place in `resolved`: a request names thousands of features.
-    std::unordered_map<std::string, size_t> position;
+    // The names are read in place: the specs outlive the map.
+    std::unordered_map<std::string_view, size_t> position;
+    position.reserve(features.size());
+    if (places) {
+        places->clear();
+        places->reserve(features.size());
+    }
     for (const auto& spec : features) {
         const auto held = position.find(spec.name);
         std::string absolute;
@@ -234,6 +254,7 @@ ResolvedNames NamespaceResolver::resolve_features(const std::vector<FeatureSpec>
         } else
             absolute = resolve_remaining_feature(spec.name, unnamed,
                                                  held == position.end() ? nullptr : &resolved[held->second].second);
+        if (places) places->push_back(held != position.end() ? held->second : resolved.size());
         if (held != position.end()) {
             resolved[held->second].second = std::move(absolute);
         } else {

@@ -106,6 +106,11 @@ public:
     // names take a known absolute name, a local name given in this call, the
     // statement's unnamed namespace, or "LOCAL.".
     ResolvedNames resolve_features(const std::vector<FeatureSpec>& features, const NamespaceContext& context);
+    // As resolve_features on a new resolver that nothing reads afterwards:
+    // the created names are checked, and not recorded. `places`, when given,
+    // receives for each spec the place of its name in the result.
+    static ResolvedNames resolve_features_once(const std::vector<FeatureSpec>& features, const NamespaceContext& context,
+                                               std::vector<size_t>* places = nullptr);
     void set_multistatement_use(const std::string& multistatement_id, NamespaceEntries use_mappings);
     void add_absolute_feature(const std::string& feature_name, const std::string& absolute_name);
 
@@ -123,7 +128,10 @@ public:
     std::string type_name() const override { return "NamespaceResolver"; }
 
 private:
-    void validate_input(const std::vector<FeatureSpec>& features);
+    ResolvedNames resolve(const std::vector<FeatureSpec>& features, const NamespaceContext& context, bool record,
+                          std::vector<size_t>* places);
+    // `record`: whether the created names are recorded under their block.
+    void validate_input(const std::vector<FeatureSpec>& features, bool record);
     // `earlier`: the absolute name this call gave `name` before, or null.
     std::string resolve_remaining_feature(const std::string& name, const std::optional<std::string>& unnamed_namespace,
                                           const std::string* earlier) const;

@@ -111,7 +111,8 @@ FeaturePtr Feature::from_fields(const Dict& fields) {
     // (shorter than hashing a name), and the maps a definition gives are
     // shared at once, so that none is made empty first only to be replaced.
     struct Fields {
-        std::vector<std::pair<std::string_view, const Member*>> by_name;
+        // The fields by the length of their names, then by name.
+        std::array<std::vector<std::pair<std::string_view, const Member*>>, 32> by_length;
         const Member* params = nullptr;
         const Member* meta = nullptr;
         const Member* properties = nullptr;
@@ -123,8 +124,8 @@ FeaturePtr Feature::from_fields(const Dict& fields) {
     static const Fields known = [&table] {
         Fields out;
         for (const Member* m : table.fields()) {
-            out.by_name.emplace_back(m->name(), m);
             const std::string& n = m->name();
+            if (n.size() < out.by_length.size()) out.by_length[n.size()].emplace_back(n, m);
             if (n == "params") out.params = m;
             else if (n == "meta") out.meta = m;
             else if (n == "properties") out.properties = m;
@@ -136,10 +137,10 @@ FeaturePtr Feature::from_fields(const Dict& fields) {
         return out;
     }();
     auto member_of = [&table](const std::string& field) -> const Member* {
-        for (const auto& [name, m] : known.by_name)
-            if (name.size() == field.size() && value_detail::same_chars(name.data(), field.data(), name.size()))
-                return m;
-        return table.find(field);  // a method, or nothing
+        if (field.size() < known.by_length.size())
+            for (const auto& [name, m] : known.by_length[field.size()])
+                if (value_detail::same_chars(name.data(), field.data(), name.size())) return m;
+        return table.find(field);  // a method, a field of a longer name, or nothing
     };
     // The member of each field, found once: the check below and the
     // setting after it both need it. A definition names each field once,

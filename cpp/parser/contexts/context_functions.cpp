@@ -174,6 +174,65 @@ std::string hash_of_position(std::string_view position) {
     return name.text();
 }
 
+// The position a tree node's hash is made of, read from the tree's own
+// fields: whether it reads as a rule (start and stop tokens) or a terminal
+// (its token), and the lines and columns. False where reading the position
+// fails (an error leaf natively, a missing token): the text road then gives
+// the failure. The same as node_position_text gives, without the text.
+struct NodePosition {
+    bool rule = true;
+    std::array<int32_t, 4> numbers{};
+};
+
+bool node_position(NodeReading reading, const ParseNode& node, NodePosition& out) {
+    const ParseTree::Node& d = node.tree().data(node.index());
+    bool terminal = false;
+    if (reading == NodeReading::Interpreter) {
+        terminal = d.kind != NodeKind::Rule;
+    } else if (node.view() == NodeView::Child) {
+        if (d.kind == NodeKind::Error) return false;
+        terminal = d.kind == NodeKind::Terminal;
+    }
+    if (terminal) {
+        out.rule = false;
+        if (d.has_start) out.numbers = {d.start.line, d.start.column, 0, 0};
+        else if (reading == NodeReading::Interpreter) return false;
+        else out.numbers = {0, 0, 0, 0};
+        return true;
+    }
+    if (!d.has_start || !d.has_stop) return false;
+    out.rule = true;
+    out.numbers = {d.start.line, d.start.column, d.stop.line, d.stop.column};
+    return true;
+}
+
+// The hash of a node position. A walk hashes each node it registers once,
+// mostly for the first time, and nested rules over the same tokens share
+// their position: the last positions hashed on this thread are remembered
+// by their numbers, so that a position met again costs neither its text
+// nor its digest.
+std::string hash_of_node_position(const NodePosition& p) {
+    struct Slot {
+        NodePosition key;
+        bool used = false;
+        char name[NodeName::kSize];
+    };
+    static constexpr size_t kSlots = 512;
+    thread_local std::array<Slot, kSlots> slots;
+    auto word = [](int32_t a, int32_t b) { return uint64_t{static_cast<uint32_t>(a)} << 32 | static_cast<uint32_t>(b); };
+    uint64_t mix = word(p.numbers[0], p.numbers[1]) * 0x9E3779B97F4A7C15ull;
+    mix ^= (word(p.numbers[2], p.numbers[3]) + (p.rule ? 1 : 0)) * 0xC2B2AE3D27D4EB4Full;
+    Slot& slot = slots[(mix ^ (mix >> 29)) % kSlots];
+    if (slot.used && slot.key.rule == p.rule && slot.key.numbers == p.numbers) return std::string(slot.name, sizeof(slot.name));
+    const PositionText text = p.rule ? rule_text({p.numbers[0], p.numbers[1]}, {p.numbers[2], p.numbers[3]})
+                                     : terminal_text({p.numbers[0], p.numbers[1]});
+    const NodeName name{std::string_view(text)};
+    slot.key = p;
+    slot.used = true;
+    std::copy(std::begin(name.data), std::end(name.data), slot.name);
+    return name.text();
+}
+
 template <class Ctx, class Repr, class Position>
 std::string guarded_hash(NodeReading reading, const Ctx& ctx, Repr repr, Position position) {
     try {
@@ -242,6 +301,7 @@ std::string context_hash(NodeReading reading, const Value& ctx) {
 
 std::string context_hash(NodeReading reading, const ParseNode& node) {
     if (!node) return node_hash_of_text("NONE");
+    if (NodePosition position; node_position(reading, node, position)) return hash_of_node_position(position);
     return guarded_hash<ParseNode>(
         reading, node, [](const ParseNode& n) { return py_repr(node_value(n)); }, &node_position_text);
 }

@@ -40,6 +40,19 @@ const Value* resolved_kind(const std::string& function, bool nested) {
     return nullptr;
 }
 
+// The same for a record's function value. Most are interned texts, one
+// per text, told by their address.
+const Value* resolved_kind(const Value& function, bool nested) {
+    static const std::string* const identifier = Value::interned("FEATURE_OR_FIELD_IDENTIFIER").if_interned();
+    static const std::string* const literal = Value::interned("FEATURE_OR_FIELD_LITERAL").if_interned();
+    if (const std::string* text = function.if_interned()) {
+        if (text == identifier) return nested ? &record_text::FIELD_IDENTIFIER : &record_text::FEATURE_IDENTIFIER;
+        if (text == literal) return nested ? &record_text::FIELD_LITERAL : &record_text::FEATURE_LITERAL;
+        return nullptr;
+    }
+    return resolved_kind(function.as_str(), nested);
+}
+
 const Value* literal_kind(std::string_view type_) {
     static const Value kFeatureOrField = Value::interned("FEATURE_OR_FIELD_LITERAL");
     static const Value kTypeLiteral = Value::interned("TYPE_LITERAL");
@@ -123,12 +136,79 @@ Value new_record(std::initializer_list<std::pair<std::string_view, Value>> entri
 GlobalListenerState::GlobalListenerState(std::shared_ptr<const ParseScopes> scopes, Value actions)
     : scopes_(std::move(scopes)), values_(new_map()) {
     if (!scopes_) scopes_ = default_parse_scopes();
+    if (const auto* reading = dynamic_cast<const ReadingScopes*>(scopes_.get())) reading_ = reading->reading();
     actions_ = actions.is_list() && !actions.items().empty() ? std::move(actions) : Value::list();
 }
 
-void GlobalListenerState::init_values() { values_ = new_map(); }
+namespace {
+
+// The context a store key stands for (a member or its text, as the store's
+// lookups compare), or -1.
+int context_of_key(const Value& key) {
+    if (key.is_enum() && key.as_enum().info == &antlr_set_value_info()) return key.as_enum().index;
+    return key.is_text() ? antlr_set_value_info().index_of(key.as_str()) : -1;
+}
+
+}  // namespace
+
+namespace {
+
+// Spare lists and maps a state keeps for the stores of its next statements, at most.
+constexpr size_t kMostSpareLists = 4096;
+constexpr size_t kMostSpareMaps = 64;
+
+}  // namespace
+
+// A statement's store holds a list per node hash in each record context:
+// some twenty lists and a few maps per statement. Those that no one else
+// holds serve the next statement emptied instead of being freed and made
+// anew; the records they held live on in the actions.
+bool GlobalListenerState::recycle_store() {
+    if (!values_.is_dict() || values_.dict_ptr().use_count() != 1) return false;
+    for (auto& [key, entry] : values_.as_dict().items()) {
+        const int member = context_of_key(key);
+        if (member < 0 || !is_list_context(static_cast<AntlrSetValue>(member))) continue;
+        if (!entry.is_dict() || entry.dict_ptr().use_count() != 1) continue;
+        Dict& by_hash = entry.as_dict();
+        for (auto& item : by_hash.items()) {
+            Value& list = item.second;
+            if (spare_lists_.size() >= kMostSpareLists) break;
+            if (!list.is_list() || list.sequence().use_count() != 1) continue;
+            ValueList& items = list.items();
+            Sequence::release_items(items);
+            items.clear();
+            spare_lists_.push_back(std::move(list));
+        }
+        if (spare_maps_.size() >= kMostSpareMaps) continue;
+        by_hash.clear();
+        spare_maps_.push_back(std::move(entry));
+    }
+    values_.as_dict().clear();
+    return true;
+}
+
+Value GlobalListenerState::take_list() {
+    if (spare_lists_.empty()) return Value::list();
+    Value list = std::move(spare_lists_.back());
+    spare_lists_.pop_back();
+    return list;
+}
+
+Value GlobalListenerState::take_map() {
+    if (spare_maps_.empty()) return new_map();
+    Value map = std::move(spare_maps_.back());
+    spare_maps_.pop_back();
+    return map;
+}
+
+void GlobalListenerState::init_values() {
+    if (!recycle_store()) values_ = new_map();
+}
 
 std::string GlobalListenerState::get_hash(const ParseNode& node) const {
+    // The engine's own strategies hash a node from its position alone, which
+    // costs less than remembering the hash per node.
+    if (reading_) return context_hash(*reading_, node);
     if (!node) return scopes_->get_hash(node);
     const ParseTree* tree = &node.tree();
     // The cache of the node's tree, made on the first question about it.
@@ -178,16 +258,6 @@ void GlobalListenerState::add_action(Value&& action, int64_t query_num) {
     actions_.items().push_back(std::move(record));
 }
 
-namespace {
-
-// The context a store key stands for (a member or its text, as the store's
-// lookups compare), or -1.
-int context_of_key(const Value& key) {
-    if (key.is_enum() && key.as_enum().info == &antlr_set_value_info()) return key.as_enum().index;
-    return key.is_text() ? antlr_set_value_info().index_of(key.as_str()) : -1;
-}
-
-}  // namespace
 
 // A remembered place is only trusted when the key found there is the
 // context; an absence only while the store's key set is unchanged.
@@ -229,15 +299,28 @@ bool GlobalListenerState::holds_under(AntlrSetValue context, const std::string& 
     return v != nullptr && !v->is_none();
 }
 
-void GlobalListenerState::set_value(AntlrSetValue context, Value value, const std::optional<std::string>& hash) {
+// The store's entry of a context, as entry() found the store's entries last:
+// valid while the store's key set is unchanged since.
+const Value* GlobalListenerState::placed(AntlrSetValue context) const {
+    const int32_t place = places_.place[static_cast<size_t>(context)];
+    return place < 0 ? nullptr : &values_.as_dict().items()[static_cast<size_t>(place)].second;
+}
+
+bool GlobalListenerState::prepare_write(AntlrSetValue context, Value& value) {
+    // One look at where the contexts sit serves every read below: the
+    // store gains no key before the write itself.
     const Value* nested_entry = entry(AntlrSetValue::NESTED_QUERY_NAME);
     const bool in_nested = nested_entry != nullptr && !nested_entry->is_none();
-    if (context != AntlrSetValue::INSIDE_SQL_QUERY && holds(AntlrSetValue::INSIDE_SQL_QUERY)) return;
-    if (context == AntlrSetValue::SELECT_FEATURE && in_nested) return;
-    if (!is_query_properties(context) && holds(AntlrSetValue::NAMED_QUERY_DETAILS)) {
-        const Value* subquery = entry(AntlrSetValue::QUERY_PROPERTIES_SUBQUERY);
+    auto held = [&](AntlrSetValue c) {
+        const Value* e = placed(c);
+        return e != nullptr && !e->is_none();
+    };
+    if (context != AntlrSetValue::INSIDE_SQL_QUERY && held(AntlrSetValue::INSIDE_SQL_QUERY)) return false;
+    if (context == AntlrSetValue::SELECT_FEATURE && in_nested) return false;
+    if (!is_query_properties(context) && held(AntlrSetValue::NAMED_QUERY_DETAILS)) {
+        const Value* subquery = placed(AntlrSetValue::QUERY_PROPERTIES_SUBQUERY);
         if (subquery != nullptr && subquery->is_dict() && !subquery->as_dict().empty())
-            subquery->as_dict().set(record_text::named_query_details, *entry(AntlrSetValue::NAMED_QUERY_DETAILS));
+            subquery->as_dict().set(record_text::named_query_details, *placed(AntlrSetValue::NAMED_QUERY_DETAILS));
     }
     if (in_nested) {
         if (value.is_dict()) {
@@ -259,33 +342,44 @@ void GlobalListenerState::set_value(AntlrSetValue context, Value value, const st
                               ? &record.items().front().second
                               : record.get_text("function");
         if (function != nullptr && function->is_text()) {
-            if (const Value* kind = resolved_kind(function->as_str(), in_nested)) *function = *kind;
+            if (const Value* kind = resolved_kind(*function, in_nested)) *function = *kind;
         }
     }
-    Dict& store = values_.as_dict();
-    const Value key = set_value_member(context);
-    if (!hash) {
-        store.set(key, std::move(value));
-        return;
-    }
+    return true;
+}
+
+void GlobalListenerState::set_value(AntlrSetValue context, Value value, const std::optional<std::string>& hash) {
+    if (hash) return set_value(context, std::move(value), *hash);
+    if (!prepare_write(context, value)) return;
+    values_.as_dict().set(set_value_member(context), std::move(value));
+}
+
+void GlobalListenerState::set_value(AntlrSetValue context, Value value, const std::string& hash) {
+    if (!prepare_write(context, value)) return;
     // The context's map by hash, made (at the end of the store) on its first value.
-    Value* held = const_cast<Value*>(entry(context));  // the store is ours to change
-    if (held != nullptr) per_hash_map(*held, context);
-    else held = &store.get_or_add(key, new_map());
+    Value* held = const_cast<Value*>(placed(context));  // the store is ours to change
+    if (held != nullptr) {
+        per_hash_map(*held, context);
+    } else {
+        Dict& store = values_.as_dict();
+        store.append_new(set_value_member(context), take_map());
+        held = &store.items().back().second;
+    }
     Dict& by_hash = held->as_dict();
-    const Value hash_key(*hash);
     if (is_list_context(context)) {
-        // One lookup: a hash seen for the first time gets its list in the slot just added.
-        const size_t before = by_hash.size();
-        Value* list = &by_hash.get_or_add(hash_key, Value());
-        if (by_hash.size() != before) *list = Value::list();
+        // A hash seen for the first time gets its list appended, without a second search.
+        Value* list = by_hash.get_text(hash);
+        if (list == nullptr) {
+            by_hash.append_new(Value(hash), take_list());
+            list = &by_hash.items().back().second;
+        }
         if (!list->is_list())
             throw TypeError(enum_name_of(context) + " holds a " + list->type_name() + " under a hash, not a list");
         for (const Value& item : list->items())
             if (item == value) return;
         list->items().push_back(std::move(value));
     } else {
-        by_hash.set(hash_key, std::move(value));
+        by_hash.set(Value(hash), std::move(value));
     }
 }
 

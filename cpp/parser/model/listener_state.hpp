@@ -67,7 +67,8 @@ public:
     std::optional<std::string> get_class_name(const Value& ctx) const { return scopes_->get_class_name(ctx); }
     std::optional<std::string> get_class_name(const ParseNode& node) const { return scopes_->get_class_name(node); }
     std::string get_hash(const Value& ctx) const { return scopes_->get_hash(ctx); }
-    // A walk asks for the hash of most nodes more than once; each is made once per state.
+    // A walk asks for the hash of many nodes more than once: a host's
+    // strategy is asked once per node and state.
     std::string get_hash(const ParseNode& node) const;
     std::optional<std::string> get_text(const Value& ctx, bool escaped = false) const {
         return scopes_->get_text(ctx, escaped);
@@ -90,6 +91,7 @@ public:
     const Value& get_actions() const { return actions_; }
 
     void set_value(AntlrSetValue context, Value feature_value, const std::optional<std::string>& feature_hash = {});
+    void set_value(AntlrSetValue context, Value feature_value, const std::string& feature_hash);
     Value drop_value(AntlrSetValue context, const std::optional<std::string>& feature_hash = {});
     Value get_value(AntlrSetValue context, const std::optional<std::string>& feature_hash = {},
                     const Value& default_value = Value()) const;
@@ -126,6 +128,10 @@ private:
     std::string hash_and_log(const Node& node, std::string_view type_, bool can_be_none);
 
     const Value* entry(AntlrSetValue context) const;
+    const Value* placed(AntlrSetValue context) const;
+    // The checks and changes of every write, before it is stored; false
+    // when the value is not to be stored.
+    bool prepare_write(AntlrSetValue context, Value& value);
     bool holds(AntlrSetValue context) const;
     bool holds_under(AntlrSetValue context, const std::string& hash) const;
 
@@ -133,8 +139,20 @@ private:
     Value actions_;
     Value values_;
     bool records_end_with_listing_ = false;
-    // The hashes made so far, per tree; the tree is held so that no other
-    // tree takes its address. The last tree asked about is last.
+    // Emptied lists and maps by hash of earlier statements' stores, for the
+    // stores of the next ones (init_values).
+    std::vector<Value> spare_lists_;
+    std::vector<Value> spare_maps_;
+    // Empties the store for the next statement, keeping what it made that
+    // no one else holds; false when the store is not the state's alone.
+    bool recycle_store();
+    Value take_list();
+    Value take_map();
+    // The reading of the engine's own strategies (none for a host's).
+    std::optional<NodeReading> reading_;
+    // The hashes a host's strategy made so far, per tree; the tree is held
+    // so that no other tree takes its address. The last tree asked about is
+    // last.
     struct TreeHashes {
         std::shared_ptr<const ParseTree> tree;
         std::vector<uint32_t> slots;  // per node and view: 1 + the entry of `hashes`, 0 while not made

@@ -22,14 +22,20 @@ namespace {
 // The texts of a tree built from records: each record's own, as given.
 class NativeTexts : public TreeTextSource {
 public:
+    // The texts, which a walk reads of most nodes, are kept side by side
+    // apart from the rest of their records.
     NativeTexts(std::vector<NativeRecord> views, std::vector<ns::ASTNode> records)
-        : views(std::move(views)), records(std::move(records)) {}
-    std::string text(uint32_t index) const override { return records[index].value; }
+        : views(std::move(views)), records(std::move(records)) {
+        values.reserve(this->records.size());
+        for (ns::ASTNode& record : this->records) values.push_back(std::move(record.value));
+    }
+    std::string text(uint32_t index) const override { return values[index]; }
     std::string input_stream(uint32_t index) const override { return records[index].input_stream; }
     std::vector<std::string> path(const ParseTree&, uint32_t index) const override { return records[index].path; }
 
     std::vector<NativeRecord> views;
-    std::vector<ns::ASTNode> records;
+    std::vector<ns::ASTNode> records;  // without their texts
+    std::vector<std::string> values;
 };
 
 // The texts of a tree built from a parse: computed from the parse when asked.

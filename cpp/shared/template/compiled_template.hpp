@@ -25,6 +25,10 @@ struct Program;
 // returns false when there is none. Asked at most once per name and rendering.
 using ParamLookup = std::function<bool(const std::string& name, Value& out)>;
 
+// Receives a rendering's text. Called once, while the rendering still holds
+// the values it made; the text is only valid during the call.
+using TextSink = std::function<void(std::string_view text)>;
+
 // An engine object, so that template caches (engine or host maps) can hold it.
 class CompiledTemplate : public Object {
 public:
@@ -36,6 +40,11 @@ public:
     std::string render(const Dict& params, const TemplateGlobals& globals) const;
     // The same, reading parameters only when the template uses them.
     std::string render(const ParamLookup& params, const TemplateGlobals& globals) const;
+    // As render(), handing the text to `take` instead of returning it, for a
+    // caller that makes its own copy of the text (a host text): made before
+    // the rendering lets go of its values, that copy finds the allocator as
+    // the rendering left it.
+    void render_to(const ParamLookup& params, const TemplateGlobals& globals, const TextSink& take) const;
 
     explicit CompiledTemplate(std::unique_ptr<tmpl::Program> program);
     ~CompiledTemplate() override;
@@ -44,7 +53,9 @@ public:
     CompiledTemplate& operator=(const CompiledTemplate&) = delete;
 
 private:
-    std::string render_with(const Dict* params, const ParamLookup* lookup, const TemplateGlobals& globals) const;
+    // Into `text`, or to `take` when given.
+    void render_with(const Dict* params, const ParamLookup* lookup, const TemplateGlobals& globals, std::string* text,
+                     const TextSink* take) const;
 
     std::unique_ptr<tmpl::Program> program_;
     // Size of the last rendering, to reserve the next output in one go.

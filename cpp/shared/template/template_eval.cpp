@@ -1,4 +1,5 @@
 // Rendering: evaluation of the compiled tree against one rendering's state.
+#include <cstring>
 #include <optional>
 #include <typeinfo>
 
@@ -21,7 +22,9 @@ constexpr int kMaxMacroDepth = 200;
 constexpr size_t kMacroStackReserve = 1024 * 1024;
 const Value kTrue(true);
 const Value kFalse(false);
+const Value kNone;
 const Dict kNoKwargs;
+const std::string kEmptyText;
 
 // Scratches of renderings that ended on this thread.
 std::vector<RenderScratch>& spare_scratch() {
@@ -75,12 +78,6 @@ void RenderState::resolve(int id) {
     if (globals.find(program.names[i], symbol.owned)) symbol.value = &symbol.owned;
 }
 
-const Value* lookup(Ctx& c, int id) {
-    for (Frame* f = c.frame; f; f = f->parent)
-        if (Value* v = f->find(id)) return v;
-    return c.state.context(id);
-}
-
 void exec_body(Ctx& c, const Body& body, std::string& out) {
     for (const StmtPtr& stmt : body) stmt->exec(c, out);
 }
@@ -89,16 +86,18 @@ void exec_body(Ctx& c, const Body& body, std::string& out) {
 
 const Value& ConstExpr::eval(Ctx&, Value&) const { return constant; }
 
+bool ConstExpr::truth(Ctx&) const { return constant.truthy(); }
+
 void ConstExpr::write(Ctx&, std::string& out) const { write_value(out, constant); }
 
 const Value& NameExpr::eval(Ctx& c, Value&) const {
-    const Value* v = lookup(c, id);
+    const Value* v = context_only ? c.state.context(id) : lookup(c, id);
     return v ? *v : undefined;
 }
 
 void NameExpr::write(Ctx& c, std::string& out) const {
     // An unbound name is undefined, which writes nothing.
-    if (const Value* v = lookup(c, id)) write_value(out, *v);
+    if (const Value* v = context_only ? c.state.context(id) : lookup(c, id)) write_value(out, *v);
 }
 
 const Value& ListExpr::eval(Ctx& c, Value& tmp) const {
@@ -164,6 +163,11 @@ void Expr::write(Ctx& c, std::string& out) const {
     write_value(out, eval(c, tmp));
 }
 
+bool Expr::truth(Ctx& c) const {
+    Value tmp;
+    return eval(c, tmp).truthy();
+}
+
 void GetattrExpr::write(Ctx& c, std::string& out) const {
     Value otmp;
     const Value& obj = object->eval(c, otmp);
@@ -182,6 +186,20 @@ void GetattrExpr::write(Ctx& c, std::string& out) const {
 const Value& GetattrExpr::eval(Ctx& c, Value& tmp) const {
     Value otmp;
     return of_object(object->eval(c, otmp), tmp);
+}
+
+bool GetattrExpr::truth(Ctx& c) const {
+    if (loop_attr == LoopAttr::First || loop_attr == LoopAttr::Last) {
+        Value otmp;
+        const Value& obj = object->eval(c, otmp);
+        if (obj.is_object() && &typeid(*obj.as_object()) == &typeid(LoopContext)) {
+            const auto& loop = static_cast<const LoopContext&>(*obj.as_object());
+            return loop_attr == LoopAttr::First ? loop.index0 == 0 : loop.index0 + 1 >= loop.length();
+        }
+        Value tmp;
+        return of_object(obj, tmp).truthy();
+    }
+    return Expr::truth(c);
 }
 
 const Value& GetattrExpr::of_object(const Value& obj, Value& tmp) const {
@@ -261,7 +279,7 @@ void CallArgs::seal() {
 
 const ValueList& CallArgs::evaluate(Ctx& c, ValueList& out_args, Dict* kwargs_out) const {
     if (constant) return constant_args;
-    out_args.reserve(args.size());
+    if (out_args.capacity() < args.size()) out_args.reserve(args.size());
     // Each argument is computed in its own slot of the list: a computed value
     // lands there without passing through a temporary, and a stored one is
     // copied there once.
@@ -325,6 +343,16 @@ const Value& MethodCallExpr::eval(Ctx& c, Value& tmp) const {
 }
 
 const Value& MethodCallExpr::call_on(Ctx& c, const Value& obj, Value& tmp) const {
+    if (appends_one && obj.is_list()) {
+        // What the list's append does (see list_append_taking), for the
+        // method templates call most, one item at a time in a loop.
+        Value item = args.args.front()->value(c);
+        note_cycle_candidate(obj, item);
+        ValueList& items = obj.items();
+        if (items.capacity() == 0) items.reserve(8);
+        items.push_back(std::move(item));
+        return kNone;
+    }
     // Looking the method up fails first, before any argument is computed.
     if (obj.is_object() && is_undefined(obj)) fail_undefined(obj);
     if (obj.is_object()) check_safe_member(*obj.as_object(), name);
@@ -375,22 +403,26 @@ void FilterExpr::write(Ctx& c, std::string& out) const {
     writer(out, s, args.evaluate(c, storage.list(), kw.sink()), kw.get());
 }
 
-const Value& TestExpr::eval(Ctx& c, Value&) const {
+const Value& TestExpr::eval(Ctx& c, Value&) const { return truth(c) ? kTrue : kFalse; }
+
+bool TestExpr::truth(Ctx& c) const {
     Value stmp;
     const Value& s = subject->eval(c, stmp);
     ArgumentList storage(c.state);
     CallKeywords kw(args);
-    return fn(s, args.evaluate(c, storage.list(), kw.sink()), kw.get()) ? kTrue : kFalse;
+    return fn(s, args.evaluate(c, storage.list(), kw.sink()), kw.get());
+}
+
+bool UnaryExpr::truth(Ctx& c) const {
+    if (op == UnaryOp::Not) return !operand->truth(c);
+    return Expr::truth(c);
 }
 
 const Value& UnaryExpr::eval(Ctx& c, Value& tmp) const {
+    if (op == UnaryOp::Not) return operand->truth(c) ? kFalse : kTrue;
     Value otmp;
     const Value& v = operand->eval(c, otmp);
-    switch (op) {
-        case UnaryOp::Not: return v.truthy() ? kFalse : kTrue;
-        case UnaryOp::Neg: tmp = unary_minus(v); return tmp;
-        case UnaryOp::Pos: tmp = unary_plus(v); return tmp;
-    }
+    tmp = op == UnaryOp::Neg ? unary_minus(v) : unary_plus(v);
     return tmp;
 }
 
@@ -418,7 +450,69 @@ void ConcatExpr::write(Ctx& c, std::string& out) const {
     }
 }
 
+namespace {
+
+// The value of a name, or null when it has none.
+[[gnu::always_inline]] inline const Value* value_of(Ctx& c, const NameExpr& name) {
+    return name.context_only ? c.state.context(name.id) : lookup(c, name.id);
+}
+
+// Copies `n` characters without a call for the short ones, most parts of a
+// concatenation: two overlapping loads and stores cover them.
+[[gnu::always_inline]] inline void copy_chars(char* to, const char* from, size_t n) {
+    if (n > 16) {
+        std::memcpy(to, from, n);
+    } else if (n >= 8) {
+        uint64_t head, tail;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + n - 8, 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + n - 8, &tail, 8);
+    } else if (n >= 4) {
+        uint32_t head, tail;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + n - 4, 4);
+        std::memcpy(to, &head, 4);
+        std::memcpy(to + n - 4, &tail, 4);
+    } else if (n > 0) {
+        to[0] = from[0];
+        to[n / 2] = from[n / 2];
+        to[n - 1] = from[n - 1];
+    }
+}
+
+}  // namespace
+
 const Value& ConcatExpr::eval(Ctx& c, Value& tmp) const {
+    // Texts and names of texts, as in a ~ '.' ~ b: the parts are found
+    // first and the result made at its length, each part copied once.
+    constexpr size_t kMostParts = 16;
+    if (!names.empty() && items.size() <= kMostParts) {
+        const std::string* parts[kMostParts];
+        size_t total = 0;
+        bool all_texts = true;
+        for (size_t i = 0; i < items.size() && all_texts; ++i) {
+            const std::string* part = texts[i];
+            if (!part) {
+                // An unbound name is undefined, which adds nothing.
+                const Value* v = value_of(c, *names[i]);
+                part = v ? v->if_str() : &kEmptyText;
+                all_texts = part != nullptr;
+            }
+            parts[i] = part;
+            if (part) total += part->size();
+        }
+        if (all_texts) {
+            std::string joined(total, '\0');
+            char* at = joined.data();
+            for (size_t i = 0; i < items.size(); ++i) {
+                copy_chars(at, parts[i]->data(), parts[i]->size());
+                at += parts[i]->size();
+            }
+            tmp = Value(std::move(joined));
+            return tmp;
+        }
+    }
     // The text grows inside the result itself: no temporary text to move in.
     tmp = Value(std::string());
     auto& out = const_cast<std::string&>(tmp.as_str());
@@ -431,6 +525,11 @@ const Value& LogicalExpr::eval(Ctx& c, Value& tmp) const {
     const Value& l = left->eval(c, tmp);
     if (l.truthy() != is_and) return l;
     return right->eval(c, tmp);
+}
+
+bool CompareExpr::truth(Ctx& c) const {
+    Value tmp;
+    return &eval(c, tmp) == &kTrue;
 }
 
 const Value& CompareExpr::eval(Ctx& c, Value&) const {
@@ -450,19 +549,13 @@ const Value& CompareExpr::eval(Ctx& c, Value&) const {
 }
 
 const Value& CondExpr::eval(Ctx& c, Value& tmp) const {
-    Value ttmp;
-    if (test->eval(c, ttmp).truthy()) return then->eval(c, tmp);
+    if (test->truth(c)) return then->eval(c, tmp);
     if (otherwise) return otherwise->eval(c, tmp);
     return undefined;
 }
 
 void CondExpr::write(Ctx& c, std::string& out) const {
-    bool chosen;
-    {
-        Value ttmp;
-        chosen = test->eval(c, ttmp).truthy();
-    }
-    if (chosen)
+    if (test->truth(c))
         then->write(c, out);
     else if (otherwise)
         otherwise->write(c, out);
@@ -570,8 +663,7 @@ void ForStmt::exec(Ctx& c, std::string& out) const {
                 for (Value& item : items) {
                     frame.vars.clear();
                     assign(inner, target, Value(item));
-                    Value ftmp;
-                    if (filter->eval(inner, ftmp).truthy()) kept.push_back(std::move(item));
+                    if (filter->truth(inner)) kept.push_back(std::move(item));
                 }
                 items = std::move(kept);
             }
@@ -615,8 +707,7 @@ void ForStmt::exec(Ctx& c, std::string& out) const {
 
 void IfStmt::exec(Ctx& c, std::string& out) const {
     for (const auto& [test, body] : branches) {
-        Value tmp;
-        if (test->eval(c, tmp).truthy()) {
+        if (test->truth(c)) {
             exec_body(c, body, out);
             return;
         }
@@ -738,25 +829,85 @@ namespace velmora {
 CompiledTemplate::CompiledTemplate(std::unique_ptr<tmpl::Program> program) : program_(std::move(program)) {}
 CompiledTemplate::~CompiledTemplate() = default;
 
+namespace {
+
+// Output buffers of renderings that ended on this thread, emptied, with
+// their capacity.
+std::vector<std::string>& spare_outputs() {
+    thread_local std::vector<std::string> spare;
+    return spare;
+}
+
+// Where a rendering writes its text: a buffer an earlier rendering on this
+// thread left, given back when the rendering ends.
+class OutputBuffer {
+public:
+    OutputBuffer() {
+        auto& spare = spare_outputs();
+        if (!spare.empty()) {
+            text_ = std::move(spare.back());
+            spare.pop_back();
+        }
+    }
+    ~OutputBuffer() {
+        auto& spare = spare_outputs();
+        if (spare.size() >= kKeptBuffers || text_.capacity() > kKeptCapacity) return;
+        text_.clear();
+        spare.push_back(std::move(text_));
+    }
+    OutputBuffer(const OutputBuffer&) = delete;
+    OutputBuffer& operator=(const OutputBuffer&) = delete;
+    std::string& text() { return text_; }
+
+private:
+    // Nested renderings each hold one; a rare long text is not kept for good.
+    static constexpr size_t kKeptBuffers = 4, kKeptCapacity = size_t{256} << 10;
+    std::string text_;
+};
+
+}  // namespace
+
 std::string CompiledTemplate::render(const Dict& params, const TemplateGlobals& globals) const {
-    return render_with(&params, nullptr, globals);
+    std::string text;
+    render_with(&params, nullptr, globals, &text, nullptr);
+    return text;
 }
 
 std::string CompiledTemplate::render(const ParamLookup& params, const TemplateGlobals& globals) const {
-    return render_with(nullptr, &params, globals);
+    std::string text;
+    render_with(nullptr, &params, globals, &text, nullptr);
+    return text;
 }
 
-std::string CompiledTemplate::render_with(const Dict* params, const ParamLookup* lookup,
-                                          const TemplateGlobals& globals) const {
+void CompiledTemplate::render_to(const ParamLookup& params, const TemplateGlobals& globals,
+                                 const TextSink& take) const {
+    render_with(nullptr, &params, globals, nullptr, &take);
+}
+
+void CompiledTemplate::render_with(const Dict* params, const ParamLookup* lookup, const TemplateGlobals& globals,
+                                   std::string* text, const TextSink* take) const {
     // Declared first, so that it collects after the rendering's variables are
     // gone: cycles the rendering closed (a list appended to itself, values
     // converted from self-containing host data) are then abandoned.
     CycleScope cycles;
-    std::string out;
+    // A caller that makes its own copy of the text (a host text) has the
+    // rendering write into a buffer an earlier one on this thread left, and
+    // makes that copy at its end, while it still holds its values. A
+    // rendering that made many small values (texts appended to a list) then
+    // frees them afterwards, into the allocator's caches, where the next
+    // rendering takes its own from. The host text, a block of a kilobyte or
+    // more, made after they were freed, had the allocator merge them all
+    // first, and every small value of the next rendering was cut out of the
+    // merged space again. A text returned is written in place.
+    std::optional<OutputBuffer> buffer;
+    if (take) buffer.emplace();
+    std::string& out = buffer ? buffer->text() : *text;
     out.reserve(std::max(size_hint_.load(std::memory_order_relaxed), program_->text_size) + 16);
     auto run = [&](tmpl::RenderState& state) {
         tmpl::Ctx c{state, &state.root};
         tmpl::exec_body(c, program_->body, out);
+        size_hint_.store(out.size(), std::memory_order_relaxed);
+        if (take) (*take)(out);
     };
     if (program_->defines_macros) {
         // Its macros reach the rendering through a weak hold.
@@ -765,8 +916,6 @@ std::string CompiledTemplate::render_with(const Dict* params, const ParamLookup*
         tmpl::RenderState state(*program_, params, lookup, globals);
         run(state);
     }
-    size_hint_.store(out.size(), std::memory_order_relaxed);
-    return out;
 }
 
 }  // namespace velmora

@@ -45,6 +45,10 @@ struct Expr {
     // inside a container write it from there, without a copy: nothing else
     // is evaluated between the lookup and the write.
     virtual void write(Ctx& c, std::string& out) const;
+    // The value's truth, as an if, an inline if or a loop filter tests it:
+    // nodes whose truth needs no value (a comparison, a test, `not`, a
+    // loop's first or last) answer without making one.
+    virtual bool truth(Ctx& c) const;
     // The value as an owned copy, moved out of the temporary when possible.
     Value value(Ctx& c) const {
         Value tmp;
@@ -68,6 +72,7 @@ using Body = std::vector<StmtPtr>;
 struct ConstExpr : Expr {
     Value constant;
     const Value& eval(Ctx& c, Value& tmp) const override;
+    bool truth(Ctx& c) const override;
     void write(Ctx& c, std::string& out) const override;
 };
 
@@ -75,6 +80,9 @@ struct NameExpr : Expr {
     int id = 0;
     std::string name;
     Value undefined;  // what an unbound name evaluates to
+    // Set when nothing in the template binds the name: it is then looked up
+    // among the parameters and globals alone, past every frame.
+    bool context_only = false;
     const Value& eval(Ctx& c, Value& tmp) const override;
     void write(Ctx& c, std::string& out) const override;
 };
@@ -101,6 +109,7 @@ struct GetattrExpr : Expr {
     MemberCache cache;
     const Value& eval(Ctx& c, Value& tmp) const override;
     void write(Ctx& c, std::string& out) const override;
+    bool truth(Ctx& c) const override;
 
 private:
     const Value& of_object(const Value& obj, Value& tmp) const;
@@ -152,6 +161,9 @@ struct MethodCallExpr : Expr {
     std::string name;
     CallArgs args;
     MemberCache cache;
+    // Set for x.append(one positional argument): on a list, the item is
+    // appended without going through the list's method table.
+    bool appends_one = false;
     const Value& eval(Ctx& c, Value& tmp) const override;
     // The call on an object already evaluated.
     const Value& call_on(Ctx& c, const Value& obj, Value& tmp) const;
@@ -176,6 +188,7 @@ struct TestExpr : Expr {
     TestFn fn = nullptr;
     CallArgs args;
     const Value& eval(Ctx& c, Value& tmp) const override;
+    bool truth(Ctx& c) const override;
 };
 
 enum class UnaryOp { Not, Neg, Pos };
@@ -184,6 +197,7 @@ struct UnaryExpr : Expr {
     UnaryOp op = UnaryOp::Not;
     ExprPtr operand;
     const Value& eval(Ctx& c, Value& tmp) const override;
+    bool truth(Ctx& c) const override;
 };
 
 enum class BinOp { Add, Sub, Mul, Div, FloorDiv, Mod, Pow };
@@ -199,6 +213,9 @@ struct ConcatExpr : Expr {
     // For each item, the text it always is (a text constant), else null:
     // those are appended without evaluating anything.
     std::vector<const std::string*> texts;
+    // For each item that is a name, the name, else null. Set when every
+    // item is a text constant or a name, which reading runs no code.
+    std::vector<const NameExpr*> names;
     size_t size_hint = 0;  // the texts of its constants and a few bytes for each other item
     const Value& eval(Ctx& c, Value& tmp) const override;
     void write(Ctx& c, std::string& out) const override;
@@ -216,6 +233,7 @@ struct CompareExpr : Expr {
     ExprPtr first;
     std::vector<std::pair<CmpOp, ExprPtr>> rest;
     const Value& eval(Ctx& c, Value& tmp) const override;
+    bool truth(Ctx& c) const override;
 };
 
 // `a if test else b`; without else, a false test gives an undefined value.

@@ -67,6 +67,11 @@ public:
     std::unique_ptr<Program> parse() {
         program_ = std::make_unique<Program>();
         program_->body = subparse(nullptr);
+        // Only a name that something binds (a target, a macro, its
+        // parameters, `loop`) can ever be in a frame: any other is a
+        // parameter or a global wherever it is read.
+        for (NameExpr* name : names_)
+            name->context_only = static_cast<size_t>(name->id) >= bindable_.size() || !bindable_[name->id];
         return std::move(program_);
     }
 
@@ -130,6 +135,14 @@ private:
         program_->names.push_back(name);
         program_->name_keys.emplace_back(name);
         ids_.emplace(name, id);
+        return id;
+    }
+
+    // The symbol of a name that a frame may hold: a variable something binds.
+    int intern_bound(const std::string& name) {
+        const int id = intern(name);
+        if (bindable_.size() <= static_cast<size_t>(id)) bindable_.resize(static_cast<size_t>(id) + 1, false);
+        bindable_[static_cast<size_t>(id)] = true;
         return id;
     }
 
@@ -230,7 +243,7 @@ private:
         scopes_.push_back(&scope);
         node->body = parse_statements({"endfor", "else"}, false, "for");
         scopes_.pop_back();
-        if (scope.uses_loop) node->loop_id = intern("loop");
+        if (scope.uses_loop) node->loop_id = intern_bound("loop");
         if (auto* call = dynamic_cast<const MethodCallExpr*>(node->iter.get()))
             if (call->name == "items" && call->args.args.empty() && call->args.kwargs.empty() &&
                 !call->args.dyn_args && !call->args.dyn_kwargs && !node->filter && node->loop_id < 0 &&
@@ -281,14 +294,14 @@ private:
         def->name = expect_name().text;
         auto node = make_node<MacroStmt>(line);
         program_->defines_macros = true;
-        node->id = intern(def->name);
+        node->id = intern_bound(def->name);
         def->id = node->id;
         expect_op("(");
         while (!at_op(")")) {
             if (!def->param_names.empty()) expect_op(",");
             const std::string& param = expect_name().text;
             def->param_names.push_back(param);
-            def->param_ids.push_back(intern(param));
+            def->param_ids.push_back(intern_bound(param));
             def->param_keys.emplace_back(param);
             if (skip_op("="))
                 def->defaults.push_back(parse_expression(true));
@@ -300,8 +313,8 @@ private:
         scopes_.push_back(&scope);
         def->body = parse_statements({"endmacro"}, true, "macro");
         scopes_.pop_back();
-        if (scope.uses_varargs) def->varargs_id = intern("varargs");
-        if (scope.uses_kwargs) def->kwargs_id = intern("kwargs");
+        if (scope.uses_varargs) def->varargs_id = intern_bound("varargs");
+        if (scope.uses_kwargs) def->kwargs_id = intern_bound("kwargs");
         node->def = std::move(def);
         return node;
     }
@@ -376,7 +389,7 @@ private:
             if (t.text == c) fail("can't assign to 'const'", t.line);
         Target target;
         target.name = t.text;
-        target.id = intern(t.text);
+        target.id = intern_bound(t.text);
         return target;
     }
 
@@ -559,12 +572,17 @@ private:
         while (skip_op("~")) args.push_back(parse_math2());
         if (args.size() == 1) return std::move(args.front());
         auto node = make_node<ConcatExpr>(line);
+        bool texts_and_names = true;
         for (const ExprPtr& item : args) {
             const auto* constant = dynamic_cast<const ConstExpr*>(item.get());
             const std::string* text = constant ? constant->constant.if_str() : nullptr;
+            const auto* name = dynamic_cast<const NameExpr*>(item.get());
             node->texts.push_back(text);
+            node->names.push_back(name);
             node->size_hint += text ? text->size() : 8;
+            texts_and_names = texts_and_names && (text || name);
         }
+        if (!texts_and_names) node->names.clear();
         node->items = std::move(args);
         const int h = height_of(node->items);
         return grown(std::move(node), h);
@@ -655,6 +673,7 @@ private:
         node->name = name;
         node->id = intern(name);
         node->undefined = make_undefined(py_repr_string(name) + " is undefined");
+        names_.push_back(node.get());
         for (Scope* s : scopes_) {
             if (s->is_for && name == "loop") s->uses_loop = true;
             if (!s->is_for && name == "varargs") s->uses_varargs = true;
@@ -829,6 +848,8 @@ private:
             call->object = std::move(g->object);
             call->name = std::move(g->name);
             call->args = std::move(args);
+            call->appends_one = call->name == "append" && call->args.args.size() == 1 && !call->args.keywords &&
+                                !call->args.dyn_args;
             const int h = std::max(height_of(call->object), height_of(call->args));
             return grown(std::move(call), h);
         }
@@ -893,6 +914,8 @@ private:
     size_t pos_ = 0;
     std::unique_ptr<Program> program_;
     std::unordered_map<std::string, int> ids_;
+    std::vector<bool> bindable_;     // by symbol: whether a frame may hold it
+    std::vector<NameExpr*> names_;   // every name read, owned by the tree
     std::vector<Scope*> scopes_;
     int depth_ = 0;
 };

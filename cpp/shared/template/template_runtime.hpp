@@ -142,7 +142,14 @@ private:
     ValueList& list_;
 };
 
-const Value* lookup(Ctx& c, int id);
+// A variable of the innermost frame that holds it, else the parameter or
+// global of that name, else null. Inline: every name read of a rendering
+// comes here.
+[[gnu::always_inline]] inline const Value* lookup(Ctx& c, int id) {
+    for (Frame* f = c.frame; f; f = f->parent)
+        if (Value* v = f->find(id)) return v;
+    return c.state.context(id);
+}
 void exec_body(Ctx& c, const Body& body, std::string& out);
 
 // ---------------------------------------------------------------- values
@@ -277,7 +284,7 @@ private:
 // Texts, most of what a template writes, are appended here, inline: the
 // other kinds go through the out-of-line writer.
 void write_non_text_value(std::string& out, const Value& v);
-inline void write_value(std::string& out, const Value& v) {
+[[gnu::always_inline]] inline void write_value(std::string& out, const Value& v) {
     if (const std::string* s = v.if_str())
         out.append(*s);
     else

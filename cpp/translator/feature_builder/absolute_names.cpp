@@ -28,9 +28,6 @@ const Dict& record_of(const Value& record) {
 
 const Dict& record_of(const RecordView& view) { return view.dict ? *view.dict : record_of(*view.record); }
 
-// The entry the view found, else `fallback`, as Dict::get_or.
-Value entry_or(const Value* entry, Value fallback = Value()) { return entry ? *entry : std::move(fallback); }
-
 // The current time in UTC as the host's isoformat() writes it.
 std::string utc_timestamp() {
     const auto now = std::chrono::system_clock::now();
@@ -96,14 +93,19 @@ Dict shape_of(const std::array<const char*, N>& keys) {
 }
 
 // A log entry of one entry per identifier: a copy of its shape's keys,
-// made without looking any key up, holding the values moved in.
+// made without looking any key up, holding a copy of each value pointed to
+// (an absent one is None), made in its place.
 template <size_t N>
-Value log_entry(const Dict& shape, std::array<Value, N> values) {
+Value log_entry(const Dict& shape, const std::array<const Value*, N>& values) {
+    static const Value kNone;
     size_t at = 0;
-    return Value(std::make_shared<Dict>(shape.with_values([&values, &at](const Value&) { return std::move(values[at++]); })));
+    return Value(std::make_shared<Dict>(shape.with_values([&values, &at](const Value&) {
+        const Value* v = values[at++];
+        return v ? *v : kNone;
+    })));
 }
 
-Value absolute_names_of(const std::vector<RecordView>& antlr_features) {
+Value absolute_names_of(const std::vector<const RecordView*>& antlr_features) {
     Value input_features = Value::list();
     Value antlr_mapping = Value::dict();
     Value log = make_dict({{"timestamp", Value(utc_timestamp())},
@@ -118,7 +120,8 @@ Value absolute_names_of(const std::vector<RecordView>& antlr_features) {
 
     NamespaceEntries use, from;
     std::optional<std::string> create_in;
-    for (const RecordView& record : antlr_features) {
+    for (const RecordView* each : antlr_features) {
+        const RecordView& record = *each;
         record_of(record);
         const Dict& properties = map_entry(record.properties, "properties");
         // The three entries read below, found in one pass over the record's few properties.
@@ -158,47 +161,55 @@ Value absolute_names_of(const std::vector<RecordView>& antlr_features) {
                                                              {"ns_from", entries_value(from)}}));
     const NamespaceContext context(use, create_in, from);
 
-    static const Value kFeatureIdentifier("FEATURE_IDENTIFIER");
+    // Held once: every entry of an identifier writes it.
+    static const Value kFeatureIdentifier = Value::interned("FEATURE_IDENTIFIER");
     static const Dict kInputShape = shape_of<7>({"type", "antlr_id", "feature_name", "is_returned", "context",
                                                  "namespace", "is_with_feature"});
     std::vector<FeatureSpec> specs;
+    // The identifiers that name something, each read once here for both passes.
+    std::vector<const RecordView*> named;
     int64_t identifiers = 0;
-    for (const RecordView& record : antlr_features) {
+    for (const RecordView* each : antlr_features) {
+        const RecordView& record = *each;
         record_of(record);
         if (!is_identifier_record(record)) continue;
         ++identifiers;
         const Value* used = record.feature_used;
         if (!non_empty_text(used)) continue;
-        const Value as_name = entry_or(record.as_name, Value(false));
-        const Value ns = entry_or(record.namespace_);
+        named.push_back(each);
+        static const Value kFalse(false), kTrue(true);
+        const Value* as_name = record.as_name ? record.as_name : &kFalse;
         const bool is_with_feature = RecordView::is_text(record.namespace_, "_");
-        input_features.items().push_back(log_entry<7>(
-            kInputShape, {kFeatureIdentifier, entry_or(record.feature_name), *used, as_name, entry_or(record.context), ns,
-                         Value(is_with_feature)}));
-        specs.emplace_back(used->as_str(), as_name.truthy(), "stmt1", "multi1", is_with_feature);
+        input_features.items().push_back(
+            log_entry<7>(kInputShape, {&kFeatureIdentifier, record.feature_name, used, as_name, record.context,
+                                       record.namespace_, is_with_feature ? &kTrue : &kFalse}));
+        specs.emplace_back(used->as_str(), as_name->truthy(), "stmt1", "multi1", is_with_feature);
     }
 
-    NamespaceResolver resolver;
-    const ResolvedNames resolved = resolver.resolve_features(specs, context);
+    // Each identifier's name has its place among the resolved names: its
+    // absolute name is read there, not looked up by name.
+    std::vector<size_t> places;
+    const ResolvedNames resolved = NamespaceResolver::resolve_features_once(specs, context, &places);
     Value resolved_value = Value::dict();
-    for (const auto& [name, absolute] : resolved) resolved_value.as_dict().set(Value(name), Value(absolute));
+    Dict& resolved_names = resolved_value.as_dict();
+    resolved_names.reserve(resolved.size());
+    // The names are distinct: each is appended at its own place.
+    for (const auto& [name, absolute] : resolved) resolved_names.append_new(Value(name), Value(absolute));
     log.as_dict().set(record_keys::resolved_features, resolved_value);
 
     static const Dict kMappingShape = shape_of<5>(
         {"original_name", "new_system_resolved", "legacy_format_output", "antlr_namespace", "is_with_feature"});
-    for (const RecordView& record : antlr_features) {
-        record_of(record);
-        if (!is_identifier_record(record)) continue;
+    for (size_t k = 0; k < named.size(); ++k) {
+        const RecordView& record = *named[k];
         const Value* used = record.feature_used;
         const Value* node_id = record.feature_name;
-        if (!non_empty_text(used) || !non_empty_text(node_id)) continue;
-        const Value* absolute = resolved_value.as_dict().get(*used);
-        if (!absolute) continue;
+        if (!non_empty_text(node_id)) continue;
+        const Value* absolute = &resolved_names.items()[places[k]].second;
         const size_t logged = antlr_mapping.as_dict().size();
+        const Value legacy(without_prefix(absolute->as_str()));
+        const Value with_feature(logged < specs.size() && specs[logged].is_with_feature);
         antlr_mapping.as_dict().set(
-            *node_id, log_entry<5>(kMappingShape, {*used, *absolute, Value(without_prefix(absolute->as_str())),
-                                                  entry_or(record.namespace_),
-                                                  Value(logged < specs.size() && specs[logged].is_with_feature)}));
+            *node_id, log_entry<5>(kMappingShape, {used, absolute, &legacy, record.namespace_, &with_feature}));
     }
     // The mapping has the log's keys in the log's order, each with the name
     // its entry logs: it shares the log's index instead of hashing every
@@ -225,29 +236,40 @@ std::vector<RecordView> views_of(const ValueList& records) {
 }  // namespace
 
 Value get_absolute_names_from_antlr_features_new(const ValueList& antlr_features) {
-    return absolute_names_of(views_of(antlr_features));
+    const std::vector<RecordView> views = views_of(antlr_features);
+    std::vector<const RecordView*> each;
+    each.reserve(views.size());
+    for (const RecordView& view : views) each.push_back(&view);
+    return absolute_names_of(each);
 }
 
 std::vector<RecordView> add_absolute_names_to_records(const Value& antlr_features) {
     if (!antlr_features.is_sequence())
         throw TypeError("antlr_features must be a list, not " + antlr_features.type_name());
+    return add_absolute_names_to_records(antlr_features, views_of(antlr_features.items()));
+}
+
+std::vector<RecordView> add_absolute_names_to_records(const Value& antlr_features, std::vector<RecordView> views) {
     const ValueList& records = antlr_features.items();
-    std::vector<RecordView> views = views_of(records);
-    std::vector<RecordView> top_level;
+    std::vector<const RecordView*> top_level;
     top_level.reserve(views.size());
     // Each record's node id, kept apart from its view: one record listed
     // twice gains its entry at the first place, and a view taken before may
     // no longer point into it. Adding the entry leaves the node id as it is.
     std::vector<std::optional<Value>> node_ids;
     node_ids.reserve(views.size());
-    // Where each record's entries lay when its view was read.
+    // Where each record's entries lay when its view was read, and how many
+    // there were.
     std::vector<const Dict::Item*> entries_at;
     entries_at.reserve(views.size());
+    std::vector<size_t> sizes;
+    sizes.reserve(views.size());
     for (const RecordView& view : views) {
         record_of(view);
-        if (!view.nested_query_name) top_level.push_back(view);
+        if (!view.nested_query_name) top_level.push_back(&view);
         node_ids.push_back(view.feature_name ? std::optional<Value>(*view.feature_name) : std::nullopt);
         entries_at.push_back(view.dict->items().data());
+        sizes.push_back(view.dict->size());
     }
     const Value mapping = absolute_names_of(top_level);
     // Where each record holds its absolute name, when it gained one.
@@ -259,8 +281,16 @@ std::vector<RecordView> add_absolute_names_to_records(const Value& antlr_feature
         const Value* name = mapping.as_dict().get(*node_id);
         if (!name) continue;
         const std::string& absolute = name->as_str();
-        absolute_at[i] = &d.put(record_keys::feature_absolute_name,
-                                Value(absolute.compare(0, 5, "MAIN.") == 0 ? absolute.substr(5) : absolute));
+        Value written(absolute.compare(0, 5, "MAIN.") == 0 ? absolute.substr(5) : absolute);
+        // A record its view found without the entry, and that gained none
+        // since (as one listed twice does at its first place), takes it at
+        // its end without a search for it.
+        if (!views[i].feature_absolute_name && d.size() == sizes[i]) {
+            d.append_new(record_keys::feature_absolute_name, std::move(written));
+            absolute_at[i] = &d.items().back().second;
+        } else {
+            absolute_at[i] = &d.put(record_keys::feature_absolute_name, std::move(written));
+        }
     }
     // The views serve the next reader: a record whose entries stayed in
     // place (room is usually made for the new entry) only gains the pointer

@@ -19,6 +19,8 @@ const Value& add_absolute_names_to_antlr_features(const Value& antlr_features);
 // The same, returning a view of each record as it stands afterwards, so that
 // the builder need not read the records again.
 std::vector<RecordView> add_absolute_names_to_records(const Value& antlr_features);
+// The same over views of the records as they stand (one per record, in order).
+std::vector<RecordView> add_absolute_names_to_records(const Value& antlr_features, std::vector<RecordView> views);
 
 // Node id ("feature_name") -> absolute name without "LOCAL." or "MAIN.", for
 // the "FEATURE_IDENTIFIER" records of `antlr_features`. Namespace errors of

@@ -137,6 +137,14 @@ Value dict_entry(const Value* entry, const Value& key) {
 
 Value entry_or(const Value* entry) { return entry ? *entry : Value(); }
 
+// The map an entry the view found holds, or null for an absent or None
+// entry: what dict_entry reads, without an empty map made for nothing.
+const Dict* dict_or_null(const Value* entry, const Value& key) {
+    if (!entry || entry->is_none()) return nullptr;
+    if (!entry->is_dict()) throw TypeError(key.as_str() + " must be a dict, not " + entry->type_name());
+    return &entry->as_dict();
+}
+
 std::optional<Value> tuple_of_positions(const RecordView& v) {
     if (!v.start_line || v.start_line->is_none()) return std::nullopt;
     ValueList positions;
@@ -217,29 +225,105 @@ std::string absolute_name_of(const RecordView& view, const Value* by_key) {
 
 // Step 1: every record's feature name.
 
-// The key a generated name is claimed under: its prefix folded into one
-// byte, which keeps the key within a string's inline room instead of
-// allocating one per record. Names of other shapes keep their text behind
-// a byte of their own, so two names share a key only when they are equal.
-std::string claim_key(std::string_view prefix, std::string_view rest) {
-    // The prefix's place among the generated ones, from 1 (0 stands for none).
+// The key a name is claimed under: a generated name's prefix folded into
+// one byte (from 1, in the order of kUnnamedPrefixes) and the rest of the
+// name; a name of another shape is all rest, behind a byte of 0. Two names
+// share a key only when they are equal.
+struct ClaimKey {
+    char code;
+    std::string_view rest;
+};
+
+ClaimKey claim_key(std::string_view prefix, std::string_view rest) {
     const char code = static_cast<char>(
         1 + (std::find(std::begin(kUnnamedPrefixes), std::end(kUnnamedPrefixes), prefix) - std::begin(kUnnamedPrefixes)));
-    std::string key;
-    key.reserve(1 + rest.size());
-    key.append(1, code).append(rest);
-    return key;
+    return ClaimKey{code, rest};
 }
 
-std::string claim_key(std::string_view name) {
+ClaimKey claim_key(std::string_view name) {
     for (std::string_view prefix : kUnnamedPrefixes)
         if (name.size() > prefix.size() && name.starts_with(prefix) && name[prefix.size()] == '_')
             return claim_key(prefix, name.substr(prefix.size() + 1));
-    std::string key;
-    key.reserve(1 + name.size());
-    key.append(1, '\0').append(name);
-    return key;
+    return ClaimKey{'\0', name};
 }
+
+// The names claimed so far, each with the node id that holds it. Nearly
+// every key is a prefix and six symbols of a hash: such a key of seven
+// bytes or fewer is kept as a number in an open table, without a text or a
+// node made per record; longer keys go to a map of texts.
+class ClaimedNames {
+public:
+    explicit ClaimedNames(size_t expected) {
+        size_t size = 16;
+        while (size < 2 * expected) size *= 2;
+        slots_.assign(size, Slot{});
+    }
+
+    // The holder of the key, after it is claimed for `holder` when free;
+    // and whether it was free.
+    std::pair<const Value*, bool> claim(ClaimKey key, const Value* holder) {
+        if (const std::optional<uint64_t> number = packed(key)) {
+            Slot& slot = slots_[place_of(*number)];
+            if (slot.key == *number) return {slot.holder, false};
+            slot = Slot{*number, holder};
+            if (++used_ * 2 > slots_.size()) grow();
+            return {holder, true};
+        }
+        const auto [it, fresh] = long_.try_emplace(long_text(key), holder);
+        return {it->second, fresh};
+    }
+
+    // The holder of the key, or null.
+    const Value* holder(ClaimKey key) const {
+        if (const std::optional<uint64_t> number = packed(key)) {
+            const Slot& slot = slots_[place_of(*number)];
+            return slot.key == *number ? slot.holder : nullptr;
+        }
+        const auto it = long_.find(long_text(key));
+        return it == long_.end() ? nullptr : it->second;
+    }
+
+private:
+    struct Slot {
+        uint64_t key = 0;  // 0: free (a packed key holds its length, at least 1)
+        const Value* holder = nullptr;
+    };
+
+    // The key's bytes (the code, then the rest) in the low seven bytes and
+    // their count in the top one.
+    static std::optional<uint64_t> packed(ClaimKey key) {
+        if (key.rest.size() > 6) return std::nullopt;
+        uint64_t number = static_cast<uint64_t>(static_cast<unsigned char>(key.code));
+        for (size_t i = 0; i < key.rest.size(); ++i)
+            number |= static_cast<uint64_t>(static_cast<unsigned char>(key.rest[i])) << (8 * (i + 1));
+        return number | static_cast<uint64_t>(key.rest.size() + 1) << 56;
+    }
+    static std::string long_text(ClaimKey key) {
+        std::string text;
+        text.reserve(1 + key.rest.size());
+        text.append(1, key.code).append(key.rest);
+        return text;
+    }
+    // The place of the key, or the free place where it would go.
+    size_t place_of(uint64_t number) const {
+        const size_t mask = slots_.size() - 1;
+        size_t at = static_cast<size_t>((number * 0x9E3779B97F4A7C15ull) >> 20) & mask;
+        while (slots_[at].key != number && slots_[at].key != 0) at = (at + 1) & mask;
+        return at;
+    }
+    // Each record claims one name at most, so a table made for the records
+    // stays at most half full; it grows should more come.
+    void grow() {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(old.size() * 2, Slot{});
+        for (const Slot& slot : old)
+            if (slot.key) slots_[place_of(slot.key)] = slot;
+    }
+
+    std::vector<Slot> slots_;
+    size_t used_ = 0;
+    std::unordered_map<std::string, const Value*> long_;
+};
 
 // Whether the second pass of name_table gives the record its written name.
 bool named_as_written(const RecordView& v) {
@@ -250,7 +334,10 @@ bool named_as_written(const RecordView& v) {
                           record_keys::is_text_value(*function, "FIELD_IDENTIFIER")));
 }
 
-Value name_table(const ValueList& records, const std::vector<RecordView>& views, const ValueList& selected_ids) {
+// `at` receives where each record's name is held in the table: a place that
+// holds the name of that record's node id for as long as the table lives.
+Value name_table(const ValueList& records, const std::vector<RecordView>& views, const ValueList& selected_ids,
+                 std::vector<size_t>& at) {
     // Only an EXTRACT call's name reads other records: without one, no index.
     const bool any_extract = std::any_of(views.begin(), views.end(), [](const RecordView& v) {
         record_of(v);
@@ -262,7 +349,7 @@ Value name_table(const ValueList& records, const std::vector<RecordView>& views,
     n.reserve(records.size());
     // Where each record's name is held in the table, for the pass that
     // replaces it by the written name.
-    std::vector<size_t> at;
+    at.clear();
     at.reserve(views.size());
     auto put = [&n, &at](const Value& node_id, Value name) { at.push_back(n.put_at(node_id, std::move(name))); };
     // Generated names keep six characters of a node's hash, so two different
@@ -270,8 +357,7 @@ Value name_table(const ValueList& records, const std::vector<RecordView>& views,
     // read the other's formula. The later one takes its whole hash, then a
     // counter. EXTRACT calls share a name on purpose (same inputs, same name).
     // The node ids are read in place: the records outlive the table.
-    std::unordered_map<std::string, const Value*> owner;
-    owner.reserve(records.size());
+    ClaimedNames owner(records.size());
     for (const RecordView& v : views) {
         record_of(v);
         const Value& node_id = required(v.feature_name, record_keys::feature_name);
@@ -280,18 +366,18 @@ Value name_table(const ValueList& records, const std::vector<RecordView>& views,
                                                    selected_ids, index);
         // The name is claimed as it is looked for: a name free, or held by
         // this node already, is settled in one lookup.
-        const auto [claimed, fresh] = owner.try_emplace(claim_key(generated.prefix, generated.hash), &node_id);
-        if (!is_extract && !fresh && *claimed->second != node_id) {
+        const auto [holder, fresh] = owner.claim(claim_key(generated.prefix, generated.hash), &node_id);
+        if (!is_extract && !fresh && *holder != node_id) {
             auto taken = [&](const std::string& candidate) {
-                const auto it = owner.find(claim_key(candidate));
-                return it != owner.end() && *it->second != node_id;
+                const Value* held_by = owner.holder(claim_key(candidate));
+                return held_by && *held_by != node_id;
             };
             const std::string name = generated.text();
             const std::string id = py_str(node_id);  // "ID_" and the whole hash
             const std::string base = name.substr(0, name.rfind('_') + 1) + (id.size() > 3 ? id.substr(3) : id);
             std::string renamed = base;
             for (int i = 2; taken(renamed); ++i) renamed = base + "_" + std::to_string(i);
-            owner.emplace(claim_key(renamed), &node_id);
+            owner.claim(claim_key(renamed), &node_id);
             put(node_id, Value(std::move(renamed)));
         } else {
             // A name the next pass replaces is claimed but never made.
@@ -322,6 +408,28 @@ Dict entity_mapping_of(const std::vector<RecordView>& views) {
     return mapping;
 }
 
+// The mapping is read by type literals only, which few queries write: it is
+// made when the first one needs it. An identifier it cannot read still
+// refuses the query at this step, whether or not a type literal follows.
+class EntityMapping {
+public:
+    explicit EntityMapping(const std::vector<RecordView>& views) : views_(views) {
+        const bool readable = std::all_of(views.begin(), views.end(), [](const RecordView& v) {
+            return !RecordView::is_text(v.function, "FEATURE_IDENTIFIER") || !RecordView::truthy(v.feature_used) ||
+                   !RecordView::truthy(v.feature_absolute_name) || v.feature_used->is_text();
+        });
+        if (!readable) get();
+    }
+    const Dict& get() {
+        if (!mapping_) mapping_ = entity_mapping_of(views_);
+        return *mapping_;
+    }
+
+private:
+    const std::vector<RecordView>& views_;
+    std::optional<Dict> mapping_;
+};
+
 // A decimal written in the text is as wide and as precise as its digits
 // (1.0 is DECIMAL(2, 1)), the way the engines type it: the default width and
 // scale would write 3.14 as 3.140 and widen every sum. Beyond the widest
@@ -340,13 +448,12 @@ TypePtr written_decimal_type(const std::string& text) {
     return scalar_type("DECIMAL", ScalarParams{.width = digits, .scale = scale});
 }
 
-ExprPtr literal_expr(const Value& record, const Dict& entity_mapping) {
-    const Dict& d = record.as_dict();
-    if (!d.contains(record_keys::type))
-        throw ApplicationException("MISSING-KEY-TYPE", "Missing key 'type' in antlr_feature=" + py_repr(record));
-    const Value& raw = required(d, record_keys::value);
+ExprPtr literal_expr(const RecordView& v, EntityMapping& entity_mapping) {
+    if (!v.type)
+        throw ApplicationException("MISSING-KEY-TYPE", "Missing key 'type' in antlr_feature=" + py_repr(*v.record));
+    const Value& raw = required(v.value, record_keys::value);
     if (raw.is_none()) return Expression::Empty();
-    const Value kind = required(d, record_keys::type);
+    const Value& kind = *v.type;
     const std::optional<DataTypeEnum> type = kind.is_text() ? literal_equivalent(kind.as_str()) : std::nullopt;
     if (!type)
         throw UserException("LITERAL-NON-SUPPORTED",
@@ -356,24 +463,30 @@ ExprPtr literal_expr(const Value& record, const Dict& entity_mapping) {
     // writer escapes again for its own output.
     const bool quoted = raw.is_str() && !is_one_of<kVerbatimTextKinds>(kind);
     Value value = get_value_with_the_right_type(quoted ? Value(replace_all(raw.as_str(), "''", "'")) : raw, *type);
-    if (kind == Value("TypeLiteral"))
-        if (TypePtr t = type_from_value(value)) value = type_value(update_type_entities_with_resolved_names(t, entity_mapping));
-    TypePtr decimal = kind == Value("DecimalLiteral") && value.is_str() ? written_decimal_type(value.as_str()) : nullptr;
+    if (record_keys::is_text_value(kind, "TypeLiteral"))
+        if (TypePtr t = type_from_value(value))
+            value = type_value(update_type_entities_with_resolved_names(t, entity_mapping.get()));
+    TypePtr decimal =
+        record_keys::is_text_value(kind, "DecimalLiteral") && value.is_str() ? written_decimal_type(value.as_str()) : nullptr;
     ExprPtr expr = Expression::Literal(value, decimal ? type_value(decimal) : enum_value(*type));
 
-    Value details = Value::dict();
-    const Value written = dict_entry(d, record_keys::stylistic_details);
-    if (record_keys::holds_text(written.as_dict(), record_keys::quote_style, "BACKTICK"))
-        details.as_dict().set(record_keys::quote_style, Value("BACKTICK"));
-    if (kind == Value("DoubleLiteral")) details.as_dict().set(record_keys::literal_text, raw);
-    if (is_one_of<kTypedLiteralKinds>(kind))
-        details.as_dict().set(record_keys::literal_text, Value(kind.as_str() + " '" + py_str(raw) + "'"));
-    if (!details.as_dict().empty()) expr->stylistic_details = details;
+    // The details map is made only for a literal that has some.
+    Value details;
+    auto detail = [&details](const Value& key, Value entry) {
+        if (details.is_none()) details = Value::dict();
+        details.as_dict().set(key, std::move(entry));
+    };
+    if (const Dict* written = dict_or_null(v.stylistic_details, record_keys::stylistic_details);
+        written && record_keys::holds_text(*written, record_keys::quote_style, "BACKTICK"))
+        detail(record_keys::quote_style, Value("BACKTICK"));
+    if (record_keys::is_text_value(kind, "DoubleLiteral")) detail(record_keys::literal_text, raw);
+    if (is_one_of<kTypedLiteralKinds>(kind)) detail(record_keys::literal_text, Value(kind.as_str() + " '" + py_str(raw) + "'"));
+    if (!details.is_none()) expr->stylistic_details = details;
     return expr;
 }
 
 // Step 3: the expressions of identifiers and literals.
-Value expression_table(const std::vector<RecordView>& views, const Dict& entity_mapping) {
+Value expression_table(const std::vector<RecordView>& views, EntityMapping& entity_mapping) {
     Value exprs = Value::dict();
     exprs.as_dict().reserve(views.size());
     for (const RecordView& v : views) {
@@ -382,11 +495,11 @@ Value expression_table(const std::vector<RecordView>& views, const Dict& entity_
         ExprPtr expr;
         if (is_one_of<kIdentifierKinds>(function)) {
             expr = Expression::Identifier(absolute_name_of(v, v.feature_used));
-            if (const Value& details = dict_entry(v.stylistic_details, record_keys::stylistic_details);
-                details.as_dict().get_or(record_keys::quoted).truthy())
+            if (const Dict* details = dict_or_null(v.stylistic_details, record_keys::stylistic_details);
+                details && details->get_or(record_keys::quoted).truthy())
                 expr->stylistic_details = make_dict({{"quote_style", Value("DOUBLE_QUOTE")}});
         } else if (is_one_of<kLiteralKinds>(function)) {
-            expr = literal_expr(*v.record, entity_mapping);
+            expr = literal_expr(v, entity_mapping);
         } else {
             continue;
         }
@@ -402,8 +515,10 @@ Value definition_of_call(const RecordView& v, const std::string& name, const Dic
                                    "Missing key 'params' in dict antlr_feature=" + py_repr(*v.record));
     // A copy of the statement's properties holds what setting them one by
     // one into an empty map would: their keys are distinct.
-    Value properties = Value(std::make_shared<Dict>(dict_entry(v.properties, record_keys::properties).as_dict()));
-    add_entries(properties.as_dict(), dict_entry(v.subquery_properties, record_keys::subquery_properties));
+    const Dict* statement = dict_or_null(v.properties, record_keys::properties);
+    Value properties = Value(statement ? std::make_shared<Dict>(*statement) : std::make_shared<Dict>());
+    if (const Dict* subquery = dict_or_null(v.subquery_properties, record_keys::subquery_properties))
+        for (const auto& [k, entry] : subquery->items()) properties.as_dict().set(k, entry);
     // The name, properties, position and formatting entries are distinct
     // keys: appended without looking for them, into room made once.
     Value definition = Value::dict();
@@ -415,7 +530,8 @@ Value definition_of_call(const RecordView& v, const std::string& name, const Dic
     for_each_formatting_hint(v, [&def](const Value& key, const Value& entry) { def.append_new(key, entry); });
 
     // The call's entries ("function", "params") are none of the keys above.
-    FunctionCall call = extract_function_call_parts(*v.record, ids_to_exprs, name);
+    FunctionCall call = extract_function_call_parts(*v.dict, *v.params, required(v.function, record_keys::function),
+                                                    ids_to_exprs, name);
     def.append_new(record_keys::function, std::move(call.function));
     def.append_new(record_keys::params, std::move(call.params));
     const Value& original = call.original_function_name;
@@ -559,9 +675,19 @@ private:
 
 // Step 13: an alias of an identifier or a literal is a feature of its own.
 void add_alias_features(const std::vector<RecordView>& views, const Dict& exprs, LocalRegistrar& out) {
-    // The records by id, made when an alias first needs its target's formatting.
+    // The record of an id, the last one of that id. Most queries alias a
+    // handful of values: their targets are looked for from the end, and
+    // only a query of more aliases gets the records indexed by id.
+    static constexpr int kSearchesBeforeIndex = 4;
+    int searches = 0;
     std::optional<ViewsById> index;
     auto record_by_id = [&](const Value& id) -> const RecordView* {
+        if (!index && searches < kSearchesBeforeIndex) {
+            ++searches;
+            for (auto it = views.rbegin(); it != views.rend(); ++it)
+                if (*it->feature_name == id) return &*it;
+            return nullptr;
+        }
         if (!index) index.emplace(views);
         return index->find(id);
     };
@@ -680,9 +806,12 @@ FeaturesFromRecords get_features_from_antlr_features(const ValueList& antlr_feat
     FeaturesFromRecords out;
     // No entry is added to or removed from a record below: the views hold.
     const std::vector<RecordView> views = std::move(taken_views);
-    out.ids_to_feature_names = name_table(antlr_features, views, antlr_feature_ids_selected);
+    // Where each record's name is held in the table: a record's name is read
+    // there, without its node id looked up again.
+    std::vector<size_t> name_at;
+    out.ids_to_feature_names = name_table(antlr_features, views, antlr_feature_ids_selected, name_at);
     const Dict& names = out.ids_to_feature_names.as_dict();
-    const Dict entity_mapping = entity_mapping_of(views);
+    EntityMapping entity_mapping(views);
     out.ids_to_exprs = expression_table(views, entity_mapping);
     Dict& exprs = out.ids_to_exprs.as_dict();
     // A key found absent is appended at the place the look found.
@@ -705,9 +834,10 @@ FeaturesFromRecords get_features_from_antlr_features(const ValueList& antlr_feat
     Value definitions_value = Value::dict();
     Dict& definitions = definitions_value.as_dict();
     Dict nested_definitions;
-    for (const RecordView& v : views) {
+    for (size_t i = 0; i < views.size(); ++i) {
+        const RecordView& v = views[i];
         if (is_one_of<kTokenKinds>(required(v.function, record_keys::function))) continue;
-        const std::string& name = required(names, required(v.feature_name, record_keys::feature_name)).as_str();
+        const std::string& name = names.items()[name_at[i]].second.as_str();
         Value definition = definition_of_call(v, name, exprs);
         if (const Value* query = v.nested_query_name) {
             const Value& query_name = required(names, *query);
@@ -725,10 +855,15 @@ FeaturesFromRecords get_features_from_antlr_features(const ValueList& antlr_feat
     out.local_features = std::make_shared<LocalFeatures>();
     LocalRegistrar registrar(*out.local_features);
     for (const auto& [key, definition] : definitions.items()) {
-        std::string name = key.as_str();
+        // A definition holds the name it is stored under.
+        const std::string& written = key.as_str();
+        if (!written.starts_with("_")) {
+            registrar.set(written, create_from(definition));
+            continue;
+        }
         // A definition named with a leading "_" is named after its content:
         // the same definition at the same place gets the same name in every run.
-        if (name.starts_with("_")) name = "UNNAMED_CTE_" + alphanum_hash(Value(*pprint(definition, true)));
+        const std::string name = "UNNAMED_CTE_" + alphanum_hash(Value(*pprint(definition, true)));
         definition.as_dict().set(record_keys::name, Value(name));
         registrar.set(name, create_from(definition));
     }

@@ -130,26 +130,15 @@ const ValueList& list_entry(const AntlrAction& action, const char* key, const Va
     return v.items();
 }
 
-// Where a record holds the entries the selection reads and writes.
-struct RecordSlots {
-    Value* properties = nullptr;
-    Value* query_num = nullptr;
-    Value* to_select = nullptr;
-    const Value* feature_used = nullptr;
-    const Value* feature_name = nullptr;
+// The prepared records, with a view of each taken as it was made: the
+// builder's later steps read the records through these views instead of
+// reading every record again.
+struct PreparedRecords {
+    Value records = Value::list();
+    std::vector<RecordView> views;
 };
 
-RecordSlots slots_of(Dict& d) {
-    static const TextKeys kKeys{"properties", "query_num", "to_select", "feature_used", "feature_name"};
-    Value* found[5];
-    d.find_texts(kKeys, found);
-    return RecordSlots{found[0], found[1], found[2], found[3], found[4]};
-}
-
-}  // namespace
-
-Value get_antlr_features_from_antlr_actions(const std::vector<AntlrActionPtr>& antlr_actions,
-                                            const Dict& used_global_properties) {
+PreparedRecords prepare_records(const std::vector<AntlrActionPtr>& antlr_actions, const Dict& used_global_properties) {
     const ValueList empty;
     Value selection = Value::list();
     for (OlvexActionType kind : {OlvexActionType::SELECT_FEATURES, OlvexActionType::SHOW_CREATE_FEATURES})
@@ -161,7 +150,8 @@ Value get_antlr_features_from_antlr_actions(const std::vector<AntlrActionPtr>& a
     const bool none_selected = selected(Value());
     auto entry_selected = [&](const Value* v) { return v ? selected(*v) : none_selected; };
 
-    Value prepared = Value::list();
+    PreparedRecords out;
+    ValueList& prepared = out.records.items();
     for (OlvexActionType kind : {OlvexActionType::CREATE_FEATURE, OlvexActionType::CREATE_FEATURES}) {
         const bool single = kind == OlvexActionType::CREATE_FEATURE;
         for (const auto& action : of_kind(antlr_actions, kind)) {
@@ -179,26 +169,44 @@ Value get_antlr_features_from_antlr_actions(const std::vector<AntlrActionPtr>& a
                 auto fresh = std::make_shared<Dict>();
                 fresh->reserve(record.as_dict().size() + 4);
                 *fresh = record.as_dict();
-                Value copy = Value(std::move(fresh));
-                Dict& d = copy.as_dict();
-                // One pass over the copy finds the two entries read and the
-                // three written: a written key the record holds keeps its
-                // place and takes the new value, one it lacks is appended.
-                const RecordSlots at = slots_of(d);
-                const bool to_select = single || entry_selected(at.feature_used) || entry_selected(at.feature_name);
-                // Values replaced first: an append may move the entries.
+                Dict& d = *fresh;
+                // One pass over the copy finds the entries the selection
+                // reads, the three written and all the builder reads later:
+                // a written key the record holds keeps its place and takes
+                // the new value, one it lacks is appended.
+                RecordView view;
+                read_record_entries(view, d);
+                const bool to_select = single || entry_selected(view.feature_used) || entry_selected(view.feature_name);
                 Value written[] = {Value(std::make_shared<Dict>(applicable.as_dict())), query_num, Value(to_select)};
-                Value* const places[] = {at.properties, at.query_num, at.to_select};
+                const Value** const places[] = {&view.properties, &view.query_num, &view.to_select};
                 const Value* const keys[] = {&record_keys::properties, &record_keys::query_num, &record_keys::to_select};
+                // Values replaced first: an append may move the entries.
                 for (size_t i = 0; i < 3; ++i)
-                    if (places[i]) *places[i] = std::move(written[i]);
+                    if (*places[i]) *const_cast<Value*>(*places[i]) = std::move(written[i]);
+                const Dict::Item* const entries = d.items().data();
                 for (size_t i = 0; i < 3; ++i)
-                    if (!places[i]) d.append_new(*keys[i], std::move(written[i]));
-                prepared.items().push_back(std::move(copy));
+                    if (!*places[i]) {
+                        d.append_new(*keys[i], std::move(written[i]));
+                        *places[i] = &d.items().back().second;
+                    }
+                // With the room made the entries stay where the view found
+                // them; a record whose entries moved is read again.
+                if (d.items().data() != entries) read_record_entries(view, d);
+                prepared.push_back(Value(std::move(fresh)));
+                out.views.push_back(view);
             }
         }
     }
-    return prepared;
+    // The list is complete: its places no longer move.
+    for (size_t i = 0; i < prepared.size(); ++i) out.views[i].record = &prepared[i];
+    return out;
+}
+
+}  // namespace
+
+Value get_antlr_features_from_antlr_actions(const std::vector<AntlrActionPtr>& antlr_actions,
+                                            const Dict& used_global_properties) {
+    return prepare_records(antlr_actions, used_global_properties).records;
 }
 
 // ------------------------------------------------------------------ entry
@@ -206,12 +214,13 @@ Value get_antlr_features_from_antlr_actions(const std::vector<AntlrActionPtr>& a
 GetFeatureDetailsFromAntlrActionsOutputPtr get_feature_details_from_antlr_actions(
     const AntlrActions& antlr_actions, const Dict& used_global_properties, bool skip_namespace_resolution) {
     const ValueList selected_ids;
-    Value antlr_features = get_antlr_features_from_antlr_actions(antlr_actions.actions, used_global_properties);
+    PreparedRecords prepared = prepare_records(antlr_actions.actions, used_global_properties);
+    const Value& antlr_features = prepared.records;
     FeaturesFromRecords built =
         skip_namespace_resolution
-            ? get_features_from_antlr_features(antlr_features.items(), selected_ids)
+            ? get_features_from_antlr_features(antlr_features.items(), selected_ids, std::move(prepared.views))
             : get_features_from_antlr_features(antlr_features.items(), selected_ids,
-                                               add_absolute_names_to_records(antlr_features));
+                                               add_absolute_names_to_records(antlr_features, std::move(prepared.views)));
 
     auto out = std::make_shared<Details>();
     out->antlr_features = antlr_features;

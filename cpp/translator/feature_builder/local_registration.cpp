@@ -60,9 +60,8 @@ void LocalRegistrar::index(const Feature& feature, int change) {
 
 void LocalRegistrar::set(const std::string& feature_name, const FeaturePtr& feature, bool exception_if_exists) {
     if (!feature) throw TypeError("a Feature is required");
-    auto check = [&](const std::string& n) {
-        const FeaturePtr stored = local_features_.get(n);
-        const auto it = binders_.find(n);
+    auto check = [&](const std::string& n, const FeaturePtr& stored) {
+        const auto it = binders_.empty() ? binders_.end() : binders_.find(n);
         // A name defined once is no duplicate, whatever defines it: the
         // definers are listed only when there are more.
         int defined = 1 + (stored ? 1 : 0);
@@ -81,6 +80,8 @@ void LocalRegistrar::set(const std::string& feature_name, const FeaturePtr& feat
             throw UserException("DUPLICATE_BINDING_DEFINITION",
                                 "Feature binding \"" + n + "\" is defined multiple times in the statement.");
     };
+    // What the name holds now, looked up once for the check and the index.
+    const FeaturePtr replaced = local_features_.get(feature_name);
     if (exception_if_exists) {
         // A feature that binds none touches its own name only: checked
         // without a list of the one name.
@@ -89,13 +90,13 @@ void LocalRegistrar::set(const std::string& feature_name, const FeaturePtr& feat
             for (const std::string& n : *bound) {
                 if (std::find(checked.begin(), checked.end(), n) != checked.end()) continue;
                 checked.push_back(n);
-                check(n);
+                check(n, local_features_.get(n));
             }
         } else {
-            check(feature_name);
+            check(feature_name, replaced);
         }
     }
-    if (FeaturePtr replaced = local_features_.get(feature_name)) index(*replaced, -1);
+    if (replaced) index(*replaced, -1);
     local_features_.set(feature_name, feature);
     index(*feature, +1);
 }

@@ -30,6 +30,7 @@ struct RecordView {
     const Value* namespace_ = nullptr;
     const Value* nested_query_name = nullptr;
     const Value* to_select = nullptr;
+    const Value* query_num = nullptr;
     const Value* params = nullptr;
     const Value* properties = nullptr;
     const Value* from = nullptr;
@@ -45,6 +46,8 @@ struct RecordView {
     const Value* declaration_order = nullptr;
     const Value* query_clause = nullptr;
     const Value* stylistic_details = nullptr;
+    const Value* value = nullptr;
+    const Value* type = nullptr;
 
     // Whether the entry is present and the text `text`, as
     // record_keys::holds_text tells.
@@ -60,22 +63,24 @@ inline void read_record_entries(RecordView& view, const Dict& d) {
         &RecordView::function,          &RecordView::feature_name,      &RecordView::feature_used,
         &RecordView::feature_absolute_name, &RecordView::as_name,       &RecordView::expression,
         &RecordView::namespace_,        &RecordView::nested_query_name, &RecordView::to_select,
-        &RecordView::params,            &RecordView::properties,        &RecordView::from,
+        &RecordView::query_num,         &RecordView::params,            &RecordView::properties,        &RecordView::from,
         &RecordView::context,           &RecordView::subquery_properties, &RecordView::start_line,
         &RecordView::start_column,      &RecordView::stop_line,         &RecordView::stop_column,
         &RecordView::param_positions,   &RecordView::stylistic_form,    &RecordView::chaining_operator,
         &RecordView::declaration_order, &RecordView::query_clause,      &RecordView::stylistic_details,
+        &RecordView::value,             &RecordView::type,
     };
     // In the order of kMembers.
     static const TextKeys kKeys{"function",          "feature_name",      "feature_used",
                                 "feature_absolute_name", "as_name",       "expression",
                                 "namespace",         "nested_query_name", "to_select",
-                                "params",            "properties",        "from",
+                                "query_num",         "params",            "properties",        "from",
                                 "context",           "subquery_properties", "start_line",
                                 "start_column",      "stop_line",         "stop_column",
                                 "param_positions",   "stylistic_form",    "chaining_operator",
-                                "declaration_order", "query_clause",      "stylistic_details"};
-    static_assert(std::size(kMembers) == 24);
+                                "declaration_order", "query_clause",      "stylistic_details",
+                                "value",             "type"};
+    static_assert(std::size(kMembers) == 27);
     const Value* found[std::size(kMembers)];
     d.find_texts(kKeys, found);
     for (size_t i = 0; i < std::size(kMembers); ++i) view.*kMembers[i] = found[i];

@@ -102,5 +102,71 @@ TEST(ListenerStateOnNodes, NestedTaggingLeavesAHeldRecordAlone) {
               "[{'function': 'FIELD_LITERAL', 'nested_query_name': 'q'}]");
 }
 
+// A feature-or-field kind becomes the feature kind outside a nested query
+// and the field kind inside one, whether its text is interned or not.
+TEST(ListenerStateOnNodes, FeatureOrFieldKindsResolveHoweverTheirTextIsHeld) {
+    using C = AntlrSetValue;
+    for (bool nested : {false, true}) {
+        GlobalListenerState state;
+        if (nested) state.set_value(C::NESTED_QUERY_NAME, Value("q"));
+        int n = 0;
+        for (const char* kind : {"FEATURE_OR_FIELD_IDENTIFIER", "FEATURE_OR_FIELD_LITERAL", "OTHER_LITERAL"}) {
+            for (const Value& function : {Value(kind), Value::interned(kind)}) {
+                const std::string hash = "h" + std::to_string(n++);
+                state.set_value(C::REGISTER_TOKEN, make_dict({{"function", function}}), hash);
+                const Value stored = state.get_value(C::REGISTER_TOKEN, hash).items().at(0);
+                std::string expected = kind;
+                if (expected == "FEATURE_OR_FIELD_IDENTIFIER") expected = nested ? "FIELD_IDENTIFIER" : "FEATURE_IDENTIFIER";
+                if (expected == "FEATURE_OR_FIELD_LITERAL") expected = nested ? "FIELD_LITERAL" : "FEATURE_LITERAL";
+                EXPECT_EQ(stored.as_dict().get_or(Value("function")), Value(expected)) << kind << " nested " << nested;
+            }
+        }
+    }
+}
+
+// A statement's store serves the next one emptied: nothing of the first
+// statement may show through in the second, and what others still hold of
+// it (a record, a list, the store itself) is left as it was.
+TEST(ListenerStateOnNodes, EachStatementStartsFromAnEmptyStoreWhateverTheLastOneLeft) {
+    using C = AntlrSetValue;
+    GlobalListenerState state;
+    auto record = [](const char* function) { return make_dict({{"function", Value(function)}}); };
+    auto fill_first = [&] {
+        state.set_value(C::REGISTER_TOKEN, record("A"), std::string("h1"));
+        state.set_value(C::REGISTER_TOKEN, record("B"), std::string("h2"));
+        state.set_value(C::REGISTER_FEATURE, record("C"), std::string("h3"));
+        state.set_value(C::SELECT_FEATURE, Value("x"), std::string("h1"));
+        state.set_value(C::FEATURE_COMMENTS, Value("note"), std::string("h1"));
+    };
+    auto fill_second = [&] {
+        state.set_value(C::REGISTER_TOKEN, record("D"), std::string("h9"));
+        state.set_value(C::REGISTER_FEATURE, record("E"), std::string("h3"));
+        state.set_value(C::SELECT_FEATURE, Value("y"), std::string("h2"));
+    };
+    const std::string second = "{<AntlrSetValueEnum.REGISTER_TOKEN: 'REGISTER_TOKEN'>: {'h9': [{'function': 'D'}]}, "
+                               "<AntlrSetValueEnum.REGISTER_FEATURE: 'REGISTER_FEATURE'>: {'h3': [{'function': 'E'}]}, "
+                               "<AntlrSetValueEnum.SELECT_FEATURE: 'SELECT_FEATURE'>: {'h2': ['y']}}";
+    for (int round = 0; round < 3; ++round) {
+        fill_first();
+        const Value held_record = state.get_value(C::REGISTER_TOKEN, std::string("h1")).items().at(0);
+        const Value held_list = state.get_value(C::REGISTER_FEATURE, std::string("h3"));
+        state.init_values();
+        EXPECT_TRUE(state.values().as_dict().empty());
+        fill_second();
+        EXPECT_EQ(py_repr(state.values()), second);
+        EXPECT_EQ(py_repr(held_record), "{'function': 'A'}");
+        EXPECT_EQ(py_repr(held_list), "[{'function': 'C'}]");
+        state.init_values();
+    }
+    // A store someone holds is theirs to keep.
+    fill_second();
+    const Value held_store = state.values();
+    state.init_values();
+    EXPECT_EQ(py_repr(held_store), second);
+    EXPECT_TRUE(state.values().as_dict().empty());
+    fill_first();
+    EXPECT_EQ(py_repr(held_store), second);
+}
+
 }  // namespace
 }  // namespace velmora

@@ -158,6 +158,55 @@ TEST(NativeTree, StrategiesAgreeOnRulesAndChildTokensAndDifferOnAccessorTokens) 
     EXPECT_FALSE(py.hashes_like(cpp));
 }
 
+// Hashes are remembered by position per thread: over more positions than are
+// remembered, asked in two orders, in both views and readings, and through a
+// state, every node's hash is still the hash of its own position text.
+TEST(NativeTree, NodeHashesAreThoseOfTheirPositionTextsWhateverWasHashedBefore) {
+    std::string text;
+    for (int i = 0; i < 150; ++i) text += "SELECT A" + std::to_string(i) + " + 2 * B AS C, 'x' AS D;\n";
+    auto tree = run_native_parse(text, "multiStatement", false).tree();
+    ASSERT_GT(tree->size(), 3000u);
+    auto numbers = [](std::initializer_list<int32_t> values) {
+        std::string out;
+        for (int32_t v : values) out += "-" + std::to_string(v);
+        return out;
+    };
+    // The position text of a node as the documented forms have it; none for
+    // a node whose position cannot be read.
+    auto expected = [&](const ParseNode& n, bool native) -> std::optional<std::string> {
+        const bool terminal = native ? n.is_terminal_child() : !n.is_rule();
+        if (native && n.is_error_child()) return std::nullopt;
+        if (terminal) {
+            if (!n.start()) return native ? std::optional<std::string>("terminal-0-0") : std::nullopt;
+            return "terminal" + numbers({n.start()->line, n.start()->column});
+        }
+        if (!n.start() || !n.stop()) return std::nullopt;
+        return "rule" + numbers({n.start()->line, n.start()->column, n.stop()->line, n.stop()->column});
+    };
+    auto cpp = std::make_shared<CppContexts>();
+    auto py = std::make_shared<PythonContexts>();
+    GlobalListenerState state(cpp);
+    const auto n = static_cast<uint32_t>(tree->size());
+    size_t checked = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (uint32_t k = 0; k < n; ++k) {
+            const uint32_t i = pass == 0 ? k : n - 1 - k;
+            for (NodeView view : {NodeView::Record, NodeView::Child}) {
+                const ParseNode node = tree->node(i, view);
+                for (bool native : {true, false}) {
+                    std::optional<std::string> position = expected(node, native);
+                    if (!position) continue;
+                    const std::string hash = native ? cpp->get_hash(node) : py->get_hash(node);
+                    ASSERT_EQ(hash, node_hash_of_text(*position)) << *position;
+                    if (native) ASSERT_EQ(state.get_hash(node), hash);
+                    ++checked;
+                }
+            }
+        }
+    }
+    EXPECT_GT(checked, 4 * size_t{n});
+}
+
 TEST(NativeTree, AnErrorLeafHasNoPositionNativelyAndIsATerminalOnTheInterpreterSide) {
     auto tree = small_tree();
     ParseNode error = tree->root().child(2);

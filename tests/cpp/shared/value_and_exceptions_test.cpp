@@ -179,6 +179,29 @@ TEST(Value, LargeMapsFindEveryKeyThroughTheirIndex) {
     EXPECT_THROW(d.get(Value::list()), TypeError);
 }
 
+// Entries made in place are found as appended ones are, short map or
+// indexed, and take a fresh key stamp.
+TEST(Value, EntriesMadeInPlaceAreFoundAndRestampTheMap) {
+    for (int size : {3, 40}) {
+        Dict d;
+        const uint64_t empty = d.key_stamp();
+        for (int i = 0; i < size; ++i) {
+            const std::string key = "k" + std::to_string(i);
+            d.emplace_new(std::string_view(key), int64_t{i});
+        }
+        EXPECT_NE(d.key_stamp(), empty);
+        ASSERT_EQ(d.size(), static_cast<size_t>(size));
+        for (int i = 0; i < size; ++i) {
+            EXPECT_EQ(d.get_or(Value("k" + std::to_string(i))), Value(i)) << i << " of " << size;
+            EXPECT_EQ(d.items()[static_cast<size_t>(i)].first, Value("k" + std::to_string(i)));
+        }
+        const uint64_t filled = d.key_stamp();
+        d.emplace_new(std::string_view("last"), std::string_view("v"));
+        EXPECT_NE(d.key_stamp(), filled);
+        EXPECT_EQ(*d.get_text("last"), Value("v"));
+    }
+}
+
 // A text finds what a Value holding it finds: in a short map and in an
 // indexed one, an equal enumeration member or float key included.
 TEST(Value, ATextFindsWhatItsValueFinds) {

@@ -204,6 +204,51 @@ TEST(TemplateEngine, OneCompiledTemplateRendersOnManyThreads) {
     EXPECT_EQ(wrong.load(), 0);
 }
 
+// Renderings handed to a sink write into buffers that earlier ones on the
+// thread left: a rendering inside another, one after a rendering that failed
+// halfway and one longer than a kept buffer each get their own text and
+// nothing else, as the renderings that return their text do.
+TEST(TemplateEngine, NestedAndFailedRenderingsKeepTheirTextsApart) {
+    TemplateGlobals globals;
+    add_builtin_template_globals(globals);
+    Dict p = params({{"xs", Value::list({Value(1), Value(2)})}});
+    ParamLookup lookup = [&](const std::string& name, Value& out) {
+        const Value* found = p.get(Value(name));
+        if (found) out = *found;
+        return found != nullptr;
+    };
+    auto to_text = [&](const CompiledTemplate& t) {
+        std::vector<std::string> taken;
+        t.render_to(lookup, globals, [&](std::string_view text) { taken.emplace_back(text); });
+        EXPECT_EQ(taken.size(), 1u);
+        return taken.empty() ? std::string() : taken.front();
+    };
+    auto inner = CompiledTemplate::compile("[{% for x in xs %}{{ x }}{% endfor %}]");
+    auto nested = std::make_shared<Callable>("nested", [&](const ValueList& args, const Dict&) {
+        Dict own = params({{"xs", args.at(0)}});
+        std::string text;
+        inner->render_to([&](const std::string& name, Value& out) {
+            const Value* found = own.get(Value(name));
+            if (found) out = *found;
+            return found != nullptr;
+        }, globals, [&](std::string_view t) { text = t; });
+        return Value(text);
+    });
+    p.set(Value("nested"), Value(nested));
+    auto outer = CompiledTemplate::compile("a{{ nested(xs) }}b{% for x in xs %}{{ nested([x, x]) }}{% endfor %}c");
+    EXPECT_EQ(to_text(*outer), "a[12]b[11][22]c");
+    EXPECT_THROW(to_text(*CompiledTemplate::compile("partial text{{ nested(xs) }}{{ 1 // 0 }}")), ZeroDivisionError);
+    EXPECT_EQ(to_text(*inner), "[12]");
+    auto longer = CompiledTemplate::compile("{% for i in range(40000) %}0123456789{% endfor %}");
+    for (int i = 0; i < 2; ++i) {
+        const std::string text = to_text(*longer);
+        EXPECT_EQ(text.size(), 400000u);
+        EXPECT_EQ(text.substr(text.size() - 10), "0123456789");
+    }
+    EXPECT_EQ(to_text(*outer), outer->render(lookup, globals));
+    EXPECT_EQ(to_text(*inner), inner->render(p, globals));
+}
+
 TEST(TemplateEngine, MacrosDoNotOutliveTheirRendering) {
     Value sink = Value::list();
     render("{% macro m() %}x{% endmacro %}{{ sink.append(m) or '' }}", params({{"sink", sink}}));

@@ -170,6 +170,34 @@ TEST_F(FeatureBuilderTest, UnnamedNamesComeFromContentNotPlace) {
     EXPECT_EQ(name(6).substr(16), alphanum_hash(Value("EXTRACT|ARR|POS:2")).substr(0, 6));
 }
 
+// Generated names that meet on six symbols of a hash: the first node keeps
+// the name, a later one takes its whole hash, then a counter; a node met
+// again keeps its own name, and a record named as written claims the name
+// it would have had. Names of both lengths are claimed, short and long.
+TEST_F(FeatureBuilderTest, GeneratedNamesThatMeetAreMadeDistinct) {
+    const std::vector<std::pair<Value, std::string>> cases = {
+        {call("ID_ABCDEF11", "FB_NAMES", ids({})), "UNNAMED_FEATURE_ABCDEF"},
+        {call("ID_ABCDEF22", "FB_NAMES", ids({})), "UNNAMED_FEATURE_ABCDEF22"},
+        {call("XX_ABCDEF22", "FB_NAMES", ids({})), "UNNAMED_FEATURE_ABCDEF22_2"},
+        {literal("ID_ABCDEF33", "5", "IntegerLiteral"), "UNNAMED_FEATURE_ABCDEF33"},
+        {identifier("ID_ABCDEF44", "W"), "W"},
+        {call("ID_ABCDEF11", "FB_NAMES", ids({})), "UNNAMED_FEATURE_ABCDEF"},
+        {call("ID_A", "FB_NAMES", ids({})), "UNNAMED_FEATURE_A"},
+        {call("XX_A", "FB_NAMES", ids({})), "UNNAMED_FEATURE_A_2"},
+        {call("YY_A", "FB_NAMES", ids({})), "UNNAMED_FEATURE_A_3"},
+        {literal("ZZ_A_2", "6", "IntegerLiteral"), "UNNAMED_FEATURE_A_A_2"},
+    };
+    ValueList records;
+    for (const auto& [r, name] : cases) records.push_back(r);
+    const FeaturesFromRecords built = build(records);
+    const Dict& names = built.ids_to_feature_names.as_dict();
+    EXPECT_EQ(names.size(), cases.size() - 1);
+    for (const auto& [r, name] : cases) {
+        const Value& id = *r.as_dict().get_text("feature_name");
+        EXPECT_EQ(py_str(*names.get(id)), name) << py_str(id);
+    }
+}
+
 TEST_F(FeatureBuilderTest, ParameterIdentitiesFollowSingleParametersAndEndCycles) {
     const ValueList records = {
         with(with(literal("ID_V", "v"), "expression", Value("e")), "feature_used", Value("u")),
@@ -406,6 +434,68 @@ TEST_F(FeatureBuilderTest, ViewsLeftByTheAbsoluteNamesReadTheRecordsAsTheyStand)
     const FeaturesFromRecords own = build(again.items());
     EXPECT_EQ(py_repr(given.ids_to_feature_names), py_repr(own.ids_to_feature_names));
     EXPECT_EQ(py_repr(given.local_features->to_dict()), py_repr(own.local_features->to_dict()));
+}
+
+// A type literal's entities take the absolute names of the query's
+// identifiers, the last identifier of a name deciding; the mapping is made
+// only when a type literal needs it, yet an identifier it cannot read
+// refuses the query whether or not one does.
+TEST_F(FeatureBuilderTest, TypeLiteralsTakeTheAbsoluteNamesOfTheQuerysEntities) {
+    auto resolved = [](const std::string& id, Value written, const std::string& absolute) {
+        return with(record({{"feature_name", Value(id)}, {"function", Value("FEATURE_IDENTIFIER")},
+                            {"feature_used", std::move(written)}}),
+                    "feature_absolute_name", Value(absolute));
+    };
+    auto typed = [](const std::string& id, const std::string& entity) {
+        const TypePtr t = ArrayType::make(scalar_type("BIGINT", ScalarParams{.entity = entity}));
+        return record({{"feature_name", Value(id)}, {"function", Value("TYPE_LITERAL")}, {"type", Value("TypeLiteral")},
+                       {"value", type_value(t)}});
+    };
+    const ValueList records = {resolved("ID_I1111111", Value("user"), "VL.OLD.USER"),
+                               resolved("ID_I2222222", Value("User"), "VL.PEOPLE.USER"), typed("ID_T1111111", "user"),
+                               typed("ID_T2222222", "shop")};
+    const FeaturesFromRecords built = build(records);
+    auto entity_of = [&](const char* id) {
+        const TypePtr t = type_from_value(expr_of_value(*built.ids_to_exprs.as_dict().get(Value(id)))->get_value());
+        return *static_cast<const ScalarType&>(*static_cast<const ArrayType&>(*t).element_type()).entity();
+    };
+    EXPECT_EQ(entity_of("ID_T1111111"), "VL.PEOPLE.USER");
+    EXPECT_EQ(entity_of("ID_T2222222"), "shop");
+
+    for (const bool with_type_literal : {true, false}) {
+        ValueList unreadable = {resolved("ID_I1111111", Value(7), "VL.PEOPLE.USER"), literal("ID_L1111111", "5", "IntegerLiteral")};
+        if (with_type_literal) unreadable.push_back(typed("ID_T1111111", "user"));
+        EXPECT_THROW(build(unreadable), TypeError) << with_type_literal;
+    }
+}
+
+// An alias of a literal takes the formatting of its target, the last record
+// of the target's id deciding, for the first aliases of a query as for
+// the many after them.
+TEST_F(FeatureBuilderTest, AliasesTakeTheFormattingOfTheirTargetsLastRecord) {
+    const int count = 12;
+    ValueList records;
+    auto target = [](int i, int order) {
+        return with(literal("ID_L" + std::to_string(i), std::to_string(i), "IntegerLiteral"), "declaration_order",
+                    Value(order));
+    };
+    for (int i = 0; i < count; ++i) records.push_back(target(i, 100 + i));
+    // Two targets listed again, one among the first aliases' and one after.
+    records.push_back(target(1, 201));
+    records.push_back(target(9, 209));
+    for (int i = 0; i < count; ++i)
+        records.push_back(record({{"feature_name", Value("ID_A" + std::to_string(i))},
+                                  {"function", Value("FEATURE_IDENTIFIER")},
+                                  {"as_name", Value(true)},
+                                  {"feature_used", Value("A" + std::to_string(i))},
+                                  {"expression", Value("ID_L" + std::to_string(i))}}));
+    const FeaturesFromRecords built = build(records);
+    for (int i = 0; i < count; ++i) {
+        const FeaturePtr f = built.local_features->get("A" + std::to_string(i));
+        ASSERT_TRUE(f) << i;
+        EXPECT_EQ(py_repr(f->get_field("declaration_order")), std::to_string(i == 1 ? 201 : i == 9 ? 209 : 100 + i)) << i;
+        EXPECT_EQ(py_repr(f->get_field("stylistic_form")), "<StylisticFormEnum.LITERAL: 'LITERAL'>") << i;
+    }
 }
 
 // ------------------------------------------------------------ from the parse

@@ -26,9 +26,22 @@ FeatureSpec created(const std::string& name, const std::string& block = "multi1"
 }
 FeatureSpec used(const std::string& name) { return FeatureSpec(name, false, "stmt1", "multi1"); }
 
+// A new resolver's names or refusal, which the one-call form must give too,
+// with the place of each spec's name among the names.
 ResolvedNames resolve(const std::vector<FeatureSpec>& specs, const NamespaceContext& context) {
+    ResolvedNames names, once;
+    std::vector<size_t> places;
     NamespaceResolver resolver;
-    return resolver.resolve_features(specs, context);
+    const auto refused = error_of([&] { names = resolver.resolve_features(specs, context); });
+    EXPECT_EQ(error_of([&] { once = NamespaceResolver::resolve_features_once(specs, context, &places); }), refused);
+    EXPECT_EQ(once, names);
+    if (refused.first.empty()) {
+        EXPECT_EQ(places.size(), specs.size());
+        for (size_t i = 0; i < specs.size() && i < places.size(); ++i)
+            EXPECT_EQ(once.at(places[i]).first, specs[i].name) << i;
+    }
+    if (!refused.first.empty()) throw UserException(refused.first, refused.second);
+    return names;
 }
 
 TEST(NamespaceContextTest, ChecksSeeTheEntriesInUseCreateInFromOrder) {
