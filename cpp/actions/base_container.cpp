@@ -83,8 +83,12 @@ void prepare_local_features_base(const GetFeatureDetailsFromAntlrActionsOutput& 
             ValueList nodes;
             for (const auto& name : unique) nodes.push_back(Value(name));
             bool follow = holds_feature_references(*base);
-            get_upstream_dependencies(nodes, *base, nullptr, follow);
-            if (!follow && holds_feature_references(*base)) get_upstream_dependencies(nodes, *base, nullptr, true);
+            // Only the loads of the walk are wanted here: a container that
+            // holds all its features read is left as it is.
+            if (follow || !upstream_walk_is_idle(nodes, *base)) {
+                get_upstream_dependencies(nodes, *base, nullptr, follow);
+                if (!follow && holds_feature_references(*base)) get_upstream_dependencies(nodes, *base, nullptr, true);
+            }
             base->load_unnamed_features();
         } catch (...) {
             base->suppress_refresh = suppressed;

@@ -140,7 +140,9 @@ void select_one(const AntlrAction& action, LanguageEnum language, const GetFeatu
     const LocalFeaturesPtr base_container = local_features_of_value(base);
     FetchSqlQueryArgs fetch;
     fetch.query_attributes = attributes;
-    fetch.local_features_specific = base_container ? base_container->clone() : std::make_shared<LocalFeatures>();
+    // The fetch copies the base's features only when it may change them.
+    fetch.local_features_specific =
+        base_container ? base_container->share_features() : std::make_shared<LocalFeatures>();
     fetch.features_non_affected = features_non_affected;
     fetch.language = language;
     fetch.options = options;

@@ -13,6 +13,7 @@
 #include "shared/errors.hpp"
 #include "shared/exceptions.hpp"
 #include "shared/printed.hpp"
+#include "shared/string_utils.hpp"
 #include "translator/dag/graph.hpp"
 #include "translator/local_function_loading.hpp"
 #include "translator/sql/feature_patterns.hpp"
@@ -104,6 +105,48 @@ Names generic_rule(const Feature& feature, std::string_view feature_name, const 
     return deduplicated(std::move(out));
 }
 
+// The functions with a rule of their own; any other is an aggregate function
+// or falls to the generic rule.
+enum class Rule {
+    Input, Value, Relation, Transform, Base, MergeJoin, Variant, MacroOrPrepared, FromTable, Binding,
+    BindValues, ExternalQuery, Redis, Aggregate, Other
+};
+// Found by one lookup: every feature of a request passes here, most of them
+// with a function of the generic rule.
+Rule rule_of(std::string_view kind) {
+    static const std::unordered_map<std::string_view, Rule> rules = {
+        {"INPUT", Rule::Input},
+        {"INPUT_TRANSFORM_L", Rule::Input},
+        {"VALUE", Rule::Value},
+        {"BIND_VALUE", Rule::Value},
+        {"IS_UPSTREAM_OF", Rule::Relation},
+        {"IS_DOWNSTREAM_OF", Rule::Relation},
+        {"DEPTH_RELATIVE_TO", Rule::Relation},
+        {"TRANSFORM_L", Rule::Transform},
+        {"TRANSFORM_C", Rule::Transform},
+        {"TRANSFORM_U", Rule::Transform},
+        {"TRANSFORM_A", Rule::Transform},
+        {"EXTEND", Rule::Base},
+        {"EXTRACT", Rule::Base},
+        {"ARRAY_MERGE_JOIN_FN", Rule::MergeJoin},
+        {"VARIANT", Rule::Variant},
+        {"MACRO", Rule::MacroOrPrepared},
+        {"PREPARED_STATEMENT", Rule::MacroOrPrepared},
+        {"EXTRACT_FROM_TABLE", Rule::FromTable},
+        {"BIND_SQL", Rule::Binding},
+        {"BIND_SQL_OR", Rule::Binding},
+        {"BIND_COLUMNS", Rule::Binding},
+        {"EXTERNAL_WITH_BINDINGS", Rule::Binding},
+        {"BIND_VALUES", Rule::BindValues},
+        {"EXTERNAL_SQL_QUERY", Rule::ExternalQuery},
+        {"EXTERNAL_VIEW_QUERY", Rule::ExternalQuery},
+        {"EXTERNAL_REDIS", Rule::Redis},
+        {"AGGREGATE", Rule::Aggregate},
+    };
+    const auto at = rules.find(kind);
+    return at == rules.end() ? Rule::Other : at->second;
+}
+
 class KindRules {
 public:
     // `held`, when given, is what the container holds under the name now.
@@ -192,48 +235,6 @@ public:
     }
 
 private:
-    // The functions with a rule of their own; any other is an aggregate
-    // function or falls to the generic rule.
-    enum class Rule {
-        Input, Value, Relation, Transform, Base, MergeJoin, Variant, MacroOrPrepared, FromTable, Binding,
-        BindValues, ExternalQuery, Redis, Aggregate, Other
-    };
-    // Found by one lookup: every feature of a request passes here, most of
-    // them with a function of the generic rule.
-    static Rule rule_of(std::string_view kind) {
-        static const std::unordered_map<std::string_view, Rule> rules = {
-            {"INPUT", Rule::Input},
-            {"INPUT_TRANSFORM_L", Rule::Input},
-            {"VALUE", Rule::Value},
-            {"BIND_VALUE", Rule::Value},
-            {"IS_UPSTREAM_OF", Rule::Relation},
-            {"IS_DOWNSTREAM_OF", Rule::Relation},
-            {"DEPTH_RELATIVE_TO", Rule::Relation},
-            {"TRANSFORM_L", Rule::Transform},
-            {"TRANSFORM_C", Rule::Transform},
-            {"TRANSFORM_U", Rule::Transform},
-            {"TRANSFORM_A", Rule::Transform},
-            {"EXTEND", Rule::Base},
-            {"EXTRACT", Rule::Base},
-            {"ARRAY_MERGE_JOIN_FN", Rule::MergeJoin},
-            {"VARIANT", Rule::Variant},
-            {"MACRO", Rule::MacroOrPrepared},
-            {"PREPARED_STATEMENT", Rule::MacroOrPrepared},
-            {"EXTRACT_FROM_TABLE", Rule::FromTable},
-            {"BIND_SQL", Rule::Binding},
-            {"BIND_SQL_OR", Rule::Binding},
-            {"BIND_COLUMNS", Rule::Binding},
-            {"EXTERNAL_WITH_BINDINGS", Rule::Binding},
-            {"BIND_VALUES", Rule::BindValues},
-            {"EXTERNAL_SQL_QUERY", Rule::ExternalQuery},
-            {"EXTERNAL_VIEW_QUERY", Rule::ExternalQuery},
-            {"EXTERNAL_REDIS", Rule::Redis},
-            {"AGGREGATE", Rule::Aggregate},
-        };
-        const auto at = rules.find(kind);
-        return at == rules.end() ? Rule::Other : at->second;
-    }
-
     ExprPtr param(const char* p) const { return get_feature_param(name_, p, lf_); }
     std::string name_of(const char* p) const { return param(p)->get_value_identifier(); }
 
@@ -476,21 +477,31 @@ DirectDependencyMemo* DirectDependencyMemo::serving(const LocalFeatures& local_f
     return innermost_memo && &innermost_memo->lf_ == &local_features ? innermost_memo : nullptr;
 }
 
+DirectDependencyMemo::Slot& DirectDependencyMemo::place(std::vector<Slot>& slots, const Feature* feature) {
+    const size_t mask = slots.size() - 1;
+    // The low bits of an address are alignment: the mix spreads the rest.
+    size_t at = static_cast<size_t>((reinterpret_cast<uintptr_t>(feature) >> 4) * 0x9E3779B97F4A7C15ull >> 20) & mask;
+    while (slots[at].feature && slots[at].feature != feature) at = (at + 1) & mask;
+    return slots[at];
+}
+
+void DirectDependencyMemo::grow_slots(size_t wanted) {
+    std::vector<Slot> grown(wanted);
+    for (Slot& old : slots_)
+        if (old.feature) place(grown, old.feature) = std::move(old);
+    slots_ = std::move(grown);
+}
+
+void DirectDependencyMemo::reserve(size_t entries, size_t values) {
+    size_t wanted = slots_.empty() ? 32 : slots_.size();
+    while ((used_ + entries + 1) * 2 > wanted) wanted *= 2;
+    if (wanted > slots_.size()) grow_slots(wanted);
+    held_values_.reserve(held_values_.size() + values);
+}
+
 DirectDependencyMemo::Slot& DirectDependencyMemo::slot_of(const Feature* feature) {
-    auto place = [](std::vector<Slot>& slots, const Feature* key) -> Slot& {
-        const size_t mask = slots.size() - 1;
-        // The low bits of an address are alignment: the mix spreads the rest.
-        size_t at = static_cast<size_t>((reinterpret_cast<uintptr_t>(key) >> 4) * 0x9E3779B97F4A7C15ull >> 20) & mask;
-        while (slots[at].feature && slots[at].feature != key) at = (at + 1) & mask;
-        return slots[at];
-    };
     // At most half full, so that a probe soon meets a free slot.
-    if ((used_ + 1) * 2 > slots_.size()) {
-        std::vector<Slot> grown(slots_.empty() ? 32 : slots_.size() * 2);
-        for (Slot& old : slots_)
-            if (old.feature) place(grown, old.feature) = std::move(old);
-        slots_ = std::move(grown);
-    }
+    if ((used_ + 1) * 2 > slots_.size()) grow_slots(slots_.empty() ? 32 : slots_.size() * 2);
     Slot& slot = place(slots_, feature);
     if (!slot.feature) {
         slot.feature = feature;
@@ -557,6 +568,14 @@ const Names& direct_dependencies_in(std::string_view feature_name, const LocalFe
 }
 
 }  // namespace
+
+bool depends_by_parameters_alone(std::string_view function) {
+    const Rule rule = rule_of(function);
+    if (rule == Rule::Value) return function == "VALUE";
+    if (rule != Rule::Other) return false;
+    const FunctionRegistry::Resolved found = function_registry()->resolve(function);
+    return found.built_in && found.in_force == found.built_in && !found.in_force->is_aggregate();
+}
 
 std::vector<std::string> compute_direct_dependencies(std::string_view feature_name, const LocalFeatures& local_features,
                                                      Dict* additional_dependencies,
@@ -680,6 +699,140 @@ std::vector<std::string> get_upstream_dependencies(const ValueList& nodes, Local
         }
     }
     return results;
+}
+
+namespace {
+
+// What one walk read of a container's features: for each held feature in
+// order, where its names lie in `names` (views of the identifiers' own
+// texts), as its rule gives them.
+struct ParameterReads {
+    std::vector<const std::string*> names;
+    std::vector<size_t> ends;
+    size_t values = 0;  // the parameters of all features
+    bool reads_a_feature = false;
+};
+
+// One walk over a container whose upstream walk from `nodes` is idle (see
+// upstream_walk_is_idle); with `reads` given, it also collects what each
+// feature reads. False as soon as the walk would not be idle.
+bool walk_held_parameter_reads(const ValueList& nodes, const LocalFeatures& local_features, ParameterReads* reads) {
+    for (const Value& node : nodes)
+        if (!node.is_none() && (!node.is_text() || !local_features.contains(node.as_str()))) return false;
+    // The functions judged so far: a container repeats a few over many features.
+    std::vector<std::pair<std::string_view, bool>> judged;
+    auto plain = [&judged](const std::string& function) {
+        for (const auto& [name, verdict] : judged)
+            if (name == function) return verdict;
+        const bool verdict = depends_by_parameters_alone(function);
+        judged.emplace_back(function, verdict);
+        return verdict;
+    };
+    std::vector<std::pair<const ValueList*, size_t>> open;
+    // The walk of append_expr_dependencies: each node, then its elements.
+    auto reads_held_names = [&](const Value& param) {
+        const Expr* current = expr_of_value(param).get();
+        if (!current) return false;
+        while (true) {
+            if (current->is_identifier()) {
+                const std::string& name = current->value().as_str();
+                if (!local_features.contains(name)) return false;
+                if (reads) reads->names.push_back(&name);
+            } else if (current->is_literal()) {
+                if (reads && current->get_type(&local_features)->is_feature()) reads->reads_a_feature = true;
+            } else if (current->is_array()) {
+                if (open.size() >= kMaxExpressionNesting) return false;
+                // The node's own element list, which the walk reads too.
+                open.emplace_back(&current->value().items(), 0);
+            } else if (current->is_row()) {
+                return false;
+            }
+            current = nullptr;
+            while (!current) {
+                if (open.empty()) return true;
+                auto& [items, next] = open.back();
+                if (next == items->size()) {
+                    open.pop_back();
+                    continue;
+                }
+                current = expr_of_value((*items)[next++]).get();
+                if (!current) return false;
+            }
+        }
+    };
+    if (reads) {
+        reads->ends.reserve(local_features.size());
+        reads->names.reserve(local_features.size() * 2);
+    }
+    for (const auto& [key, value] : local_features.features()->items()) {
+        // Every held name is met, and checked as a lookup checks it.
+        if (!key.is_text() || !is_valid_name(key.as_str())) return false;
+        const FeaturePtr feature = feature_of_value(value);
+        if (!feature || !plain(feature->function)) return false;
+        const bool is_value = feature->function == "VALUE";
+        const ExprPtr value_param = is_value ? feature->param("value") : nullptr;
+        if (is_value && !value_param) return false;
+        const size_t begin = reads ? reads->names.size() : 0;
+        for (const auto& item : feature->params->items())
+            if (!reads_held_names(item.second)) return false;
+        if (feature->unnamed_dependencies.is_dict())
+            for (const auto& item : feature->unnamed_dependencies.as_dict().items())
+                if (!item.first.is_text() || !local_features.contains(item.first.as_str())) return false;
+        if (!reads) continue;
+        reads->values += feature->params->size();
+        std::vector<const std::string*>& names = reads->names;
+        if (is_value) {
+            // VALUE reads its value when it names a feature, its own name included.
+            names.resize(begin);
+            if (value_param->is_identifier()) names.push_back(&value_param->value().as_str());
+        } else {
+            // The distinct names at their first places, less the feature's own,
+            // as deduplicated() keeps them.
+            const std::string& own = key.as_str();
+            size_t kept = begin;
+            constexpr size_t kScanned = 16;
+            if (names.size() - begin <= kScanned) {
+                for (size_t i = begin; i < names.size(); ++i) {
+                    const std::string& name = *names[i];
+                    if (name == own) continue;
+                    bool seen = false;
+                    for (size_t j = begin; j < kept && !seen; ++j) seen = *names[j] == name;
+                    if (!seen) names[kept++] = names[i];
+                }
+            } else {
+                std::unordered_set<std::string_view> seen;
+                for (size_t i = begin; i < names.size(); ++i)
+                    if (*names[i] != own && seen.insert(*names[i]).second) names[kept++] = names[i];
+            }
+            names.resize(kept);
+        }
+        reads->ends.push_back(names.size());
+    }
+    return true;
+}
+
+}  // namespace
+
+bool upstream_walk_is_idle(const ValueList& nodes, const LocalFeatures& local_features) {
+    return walk_held_parameter_reads(nodes, local_features, nullptr);
+}
+
+void keep_parameter_reads(DirectDependencyMemo& memo, const ValueList& nodes, const LocalFeatures& local_features) {
+    ParameterReads reads;
+    // A literal that holds a feature may bring one in when followed.
+    if (!walk_held_parameter_reads(nodes, local_features, &reads) || reads.reads_a_feature) return;
+    memo.reserve(reads.ends.size(), reads.values);
+    size_t k = 0, begin = 0;
+    for (const auto& [key, value] : local_features.features()->items()) {
+        const size_t end = reads.ends[k++];
+        Names dependencies;
+        dependencies.reserve(end - begin);
+        for (size_t i = begin; i < end; ++i) dependencies.push_back(*reads.names[i]);
+        begin = end;
+        DirectDependencyMemo::Probe probe;
+        probe.held = feature_of_value(value);
+        memo.keep(key.as_str(), probe, false, true, dependencies);
+    }
 }
 
 RecursiveDependencies compute_recursive_dependencies(const std::vector<std::string>& explicit_nodes,

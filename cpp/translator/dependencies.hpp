@@ -64,6 +64,8 @@ public:
     };
     // The memo serving `local_features` on this thread, or null.
     static DirectDependencyMemo* serving(const LocalFeatures& local_features);
+    // Room for `entries` more features and `values` more parameter values.
+    void reserve(size_t entries, size_t values);
 
     // What the memo knows of a name: the feature the container holds under
     // it (null when none), and the kept answer when it still holds for that
@@ -91,6 +93,8 @@ private:
         std::array<Entry*, 2> entries{};
     };
     Slot& slot_of(const Feature* feature);
+    static Slot& place(std::vector<Slot>& slots, const Feature* feature);
+    void grow_slots(size_t wanted);
     bool same_params(const Entry& entry, const Feature& feature) const;
     std::vector<Slot> slots_;
     size_t used_ = 0;
@@ -112,6 +116,12 @@ std::vector<std::string> compute_direct_dependencies_generic(std::string_view fe
                                                              const LocalFeatures& local_features,
                                                              Dict* additional_dependencies,
                                                              std::optional<bool> follow_feature_literals);
+
+// Whether the direct dependencies of a feature calling `function` are the
+// names its parameters read, and nothing else: VALUE, and the functions of
+// the library (not replaced by a user-defined one) that have no rule of
+// their own and aggregate nothing.
+bool depends_by_parameters_alone(std::string_view function);
 
 // The names the feature reads directly, by the kind of its function (the
 // rules of the catalogue's sources, bindings, transforms, variants, macros,
@@ -135,6 +145,23 @@ const std::vector<std::string>& direct_dependencies_of(std::string_view feature_
 std::vector<std::string> get_upstream_dependencies(const ValueList& nodes, LocalFeatures& local_features,
                                                    Dict* additional_dependencies,
                                                    std::optional<bool> follow_feature_literals);
+
+// Whether get_upstream_dependencies(nodes, local_features, no extra
+// dependencies, feature literals not followed) would meet held features
+// only and so change and refuse nothing: every node is held, and every held
+// feature has a valid name, calls VALUE (with its value) or a function whose
+// dependencies its parameters give (see depends_by_parameters_alone), reads
+// held names only, and carries only unnamed features the container holds.
+// Its answer then matters only as a list of names.
+bool upstream_walk_is_idle(const ValueList& nodes, const LocalFeatures& local_features);
+
+// When the upstream walk from `nodes` is idle and no literal holds a
+// feature, keeps in `memo` the direct dependencies of every held feature,
+// read from the parameters in one walk: the names the rules would compute
+// for them, whatever the flag. While the memo serves, no load can then
+// bring a feature, nor a user-defined function stand in for one the
+// features call.
+void keep_parameter_reads(DirectDependencyMemo& memo, const ValueList& nodes, const LocalFeatures& local_features);
 
 struct RecursiveDependencies {
     // explicit name -> the explicit names it reaches through explicit names.

@@ -18,6 +18,7 @@
 #include "shared/output_data.hpp"
 #include "shared/printed.hpp"
 #include "shared/request_context.hpp"
+#include "translator/dependencies.hpp"
 #include "translator/layering.hpp"
 #include "translator/query/query_assembly.hpp"
 #include "translator/query/query_plan.hpp"
@@ -220,7 +221,9 @@ ExprPtr param_expr(const Feature& feature, std::string_view param) {
 FetchSqlQueryOutputPtr compute_sql_query_inputs_and_outputs(const QueryAttributes& query_attributes,
                                                             const LocalFeatures& lf) {
     auto result = std::make_shared<FetchSqlQueryOutput>();
-    for (const auto& [name, feature] : lf.all_items()) {
+    for (const auto& [key, value] : lf.features()->items()) {
+        const std::string& name = key.as_str();
+        const FeaturePtr feature = feature_of_value(value);
         if (feature->function == "BIND_VALUE") {
             result->inputs.items().push_back(typed_name(name, lf));
         } else if (is_composite_binding(feature->function)) {
@@ -270,6 +273,28 @@ bool rewritten_beyond_seams(std::string_view function) {
         "BIND_VALUE",    "BIND_VALUES",  "BIND_SQL",     "BIND_SQL_OR", "BIND_COLUMNS",
         "EXTERNAL_SQL", "EXTERNAL_VIEW", "AGGREGATE",   "TRANSFORM_U"};
     return std::find(kTouched.begin(), kTouched.end(), function) != kTouched.end() || is_aggregate_function(function);
+}
+
+// Whether the fetch leaves the features of the container as they are: no
+// option asks for a rewrite or a nested computation, and every feature calls
+// VALUE or a scalar function of the library that no rewrite acts on and that
+// is written in a standard layer (each rewrite looks for its functions and
+// does nothing without them, as the layering memo below relies on too). The
+// one other writer, the typing, copies shared features itself before it
+// writes to them.
+bool leaves_features_alone(const LocalFeatures& lf, const std::vector<std::string>& options) {
+    if (!options.empty() || !lf.options.items().empty()) return false;
+    std::unordered_set<std::string_view> judged;
+    for (const auto& [name, value] : lf.features()->items()) {
+        const FeaturePtr feature = feature_of_value(value);
+        if (!feature) return false;
+        const std::string& function = feature->function;
+        if (!judged.insert(function).second) continue;
+        if (!depends_by_parameters_alone(function) || fetch_seams().needed_by(function) ||
+            rewritten_beyond_seams(function) || function == "UNNEST")
+            return false;
+    }
+    return true;
 }
 
 // What the layering of a container depends on, held by reference: the
@@ -460,6 +485,10 @@ FetchSqlQueryOutputPtr fetch_sql_query(const FetchSqlQueryArgs& args) {
         return compute_sql_query_inputs_and_outputs(qa, *lf);
     }
 
+    // A container holding the features of the request's base keeps them
+    // only while nothing may change them: the layering changes none but by
+    // typing, which copies them first, and the rewrites start here.
+    if (lf->shares_features() && !leaves_features_alone(*lf, options)) lf->own_features();
     add_output_data("local_features_specific before rewrites", Value(lf));
     const FetchRewriteContext context{&qa, language};
     auto rewrite = [&](const std::string& name) {

@@ -375,6 +375,12 @@ ComputeFeaturesPerLayerOutputPtr compute_features_per_layer(const std::vector<st
     // direct maps) each ask for the direct dependencies of the same features;
     // nothing here rewrites an expression in place.
     DirectDependencyMemo memo(lf);
+    if (additional == &fresh) {
+        ValueList nodes;
+        for (const auto* names : {&final_nodes, &intermediary_nodes, &isolated_features})
+            for (const auto& n : *names) nodes.emplace_back(n);
+        keep_parameter_reads(memo, nodes, lf);
+    }
 
     lf.load_features(final_nodes);
     lf.load_unnamed_features();

@@ -61,10 +61,14 @@ void load_functions_in_local_function_registry(const ValueList& functions, const
 }
 
 void load_functions_in_local_function_registry(const LocalFeatures& local_features) {
+    // The functions are read in place: a container repeats a few over many
+    // features, and the loads below change no feature.
     ValueList functions;
-    std::unordered_set<std::string> seen;
-    for (const auto& [name, feature] : local_features.all_items())
-        if (seen.insert(feature->function).second) functions.emplace_back(feature->function);
+    std::unordered_set<std::string_view> seen;
+    for (const auto& [name, value] : local_features.features()->items()) {
+        const std::string& function = feature_of_value(value)->function;
+        if (seen.insert(function).second) functions.emplace_back(function);
+    }
     load_functions_in_local_function_registry(functions, local_features);
 }
 

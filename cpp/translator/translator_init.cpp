@@ -4,6 +4,7 @@
 #include "translator/attribute_inference.hpp"
 #include "translator/dependencies.hpp"
 #include "translator/inference/inference_driver.hpp"
+#include "translator/inference/typing_seal.hpp"
 #include "translator/layering.hpp"
 #include "translator/local_function_loading.hpp"
 #include "translator/query/query_assembly.hpp"
@@ -37,6 +38,7 @@ void initialize_translator() {
                                                 names_of(lf.isolated_features, "isolated_features"),
                                                 additional.get(), follow));
     };
+    steps.seal_typing = [](LocalFeatures& lf) { inference::seal_typing(lf); };
     install_local_features_steps(steps);
     inference::initialize_inference();
     install_query_plan_steps();

@@ -158,6 +158,40 @@ LocalFeaturesPtr LocalFeatures::clone() const {
     return local_features_of_value(deep_copy(memo));
 }
 
+LocalFeaturesPtr LocalFeatures::share_features() const {
+    auto out = std::make_shared<LocalFeatures>();
+    *out->features_ = *features_;
+    out->language_ = language_;
+    DeepCopyMemo memo;
+    out->final_nodes = velmora::deep_copy(final_nodes, memo);
+    out->options = velmora::deep_copy(options, memo);
+    out->const_values = velmora::deep_copy(const_values, memo);
+    out->intermediary_nodes = velmora::deep_copy(intermediary_nodes, memo);
+    out->isolated_features = velmora::deep_copy(isolated_features, memo);
+    out->suppress_refresh = suppress_refresh;
+    out->shared_source_ = std::static_pointer_cast<const LocalFeatures>(shared_from_this());
+    out->typing_seal_ = typing_seal_;
+    return out;
+}
+
+void LocalFeatures::own_features() {
+    if (!shared_source_) return;
+    const std::shared_ptr<const LocalFeatures> source = std::move(shared_source_);
+    shared_source_.reset();
+    typing_seal_.reset();
+    std::unordered_set<const Object*> theirs;
+    theirs.reserve(source->features_->size());
+    for (const auto& item : source->features_->items())
+        if (item.second.is_object()) theirs.insert(item.second.as_object().get());
+    DeepCopyMemo memo;
+    memo.copies.reserve(features_->size() * kMemoEntriesPerFeature);
+    // What leads back to the source container leads to this one, as in a clone.
+    memo.copies.emplace(static_cast<const DeepCopyable&>(*source).memo_identity(), Value(shared_from_this()));
+    *features_ = features_->with_values([&](const Value& v) {
+        return v.is_object() && theirs.count(v.as_object().get()) ? velmora::deep_copy(v, memo) : v;
+    });
+}
+
 Value LocalFeatures::deep_copy(DeepCopyMemo& memo) const {
     auto out = std::make_shared<LocalFeatures>();
     memo.remember(memo_identity(), out);
@@ -230,6 +264,7 @@ void install_local_features_steps(const LocalFeaturesSteps& steps) {
     if (steps.infer_attributes) held.infer_attributes = steps.infer_attributes;
     if (steps.compute_features_per_layer) held.compute_features_per_layer = steps.compute_features_per_layer;
     if (steps.refresh) held.refresh = steps.refresh;
+    if (steps.seal_typing) held.seal_typing = steps.seal_typing;
 }
 
 void LocalFeatures::refresh_after_load() {
@@ -317,6 +352,8 @@ bool holds_feature_references(const LocalFeatures& local_features) {
 void LocalFeatures::compute_local_features_base(LanguageEnum language) {
     set_language(language);
     infer_attributes(keys(), holds_feature_references(*this));
+    LocalFeaturesSteps steps = current_steps();
+    if (steps.seal_typing) steps.seal_typing(*this);
 }
 
 std::string LocalFeatures::repr() const {

@@ -22,6 +22,10 @@ namespace velmora {
 class LocalFeatures;
 using LocalFeaturesPtr = std::shared_ptr<LocalFeatures>;
 
+// What the type inference leaves on a container whose features it has all
+// typed (defined by the inference; the container only carries it).
+struct TypingSeal;
+
 class LocalFeatures : public Object, public DeepCopyable {
 public:
     LocalFeatures() = default;
@@ -65,6 +69,23 @@ public:
     // An independent copy: features, their expressions and types, and every
     // setting are copied.
     LocalFeaturesPtr clone() const;
+    // A container for a step that may leave the features as they are: it
+    // holds this container's features themselves (with copies of the
+    // settings, as clone() copies them) and its typing seal, until
+    // own_features() gives it copies of its own. Whoever is about to change
+    // a feature of it calls own_features() first; a container that may be
+    // changed by code that does not must be a clone().
+    LocalFeaturesPtr share_features() const;
+    bool shares_features() const { return shared_source_ != nullptr; }
+    // Replaces every feature held in common with the container shared from
+    // by a copy, as clone() would have copied them, and drops the seal; a
+    // feature added since is kept as it is. Nothing when not sharing.
+    void own_features();
+
+    // What the last typing of the whole container recorded, or null. Kept by
+    // share_features(), not by copies.
+    const std::shared_ptr<const TypingSeal>& typing_seal() const { return typing_seal_; }
+    void set_typing_seal(std::shared_ptr<const TypingSeal> seal) { typing_seal_ = std::move(seal); }
 
     // --- settings
     std::optional<LanguageEnum> language() const { return language_; }
@@ -134,6 +155,9 @@ private:
 
     std::shared_ptr<Dict> features_ = std::make_shared<Dict>();
     std::optional<LanguageEnum> language_;
+    // The container whose features this one holds until own_features().
+    std::shared_ptr<const LocalFeatures> shared_source_;
+    std::shared_ptr<const TypingSeal> typing_seal_;
     // The upper-cased names, valid while the mapping's key stamp is.
     struct CaseIndex {
         uint64_t stamp = 0;
@@ -161,6 +185,9 @@ struct LocalFeaturesSteps {
         compute_features_per_layer;
     // Recomputes the container's intermediary nodes and isolated features.
     std::function<void(LocalFeatures&)> refresh;
+    // Records the typing that compute_local_features_base has just run over
+    // every feature (see TypingSeal); skipped while no layer provides it.
+    std::function<void(LocalFeatures&)> seal_typing;
 };
 
 // Replaces the installed steps; a step left empty in `steps` keeps the one

@@ -16,6 +16,7 @@
 #include "translator/dependencies.hpp"
 #include "translator/inference/feature_inference.hpp"
 #include "translator/inference/nested_generators.hpp"
+#include "translator/inference/typing_seal.hpp"
 
 namespace velmora::inference {
 
@@ -184,12 +185,23 @@ FeaturePtr set_expr_types(const std::string& feature_name, const LocalFeatures& 
 void compute_local_features_with_inferred_attributes(const std::vector<std::string>& feature_names,
                                                      LocalFeatures& local_features, bool follow_feature_literals) {
     NestingGuard guard;
+    // Typed again while all that its last typing read stands as it left it,
+    // the container would come out as it is.
+    if (typing_seal_holds(local_features, feature_names)) return;
+    // Features held in common with another container are copied before any
+    // of them is written to.
+    local_features.own_features();
     // The order and the restrictions each ask for the direct dependencies of
     // the same features, and typing changes no parameter the rules read
     // (identifiers are read whatever their type): a run keeps them, unless
     // the caller's run (the layering) keeps them already.
     std::optional<DirectDependencyMemo> dependencies;
-    if (!DirectDependencyMemo::serving(local_features)) dependencies.emplace(local_features);
+    if (!DirectDependencyMemo::serving(local_features)) {
+        dependencies.emplace(local_features);
+        ValueList nodes;
+        for (const auto& n : feature_names) nodes.emplace_back(n);
+        keep_parameter_reads(*dependencies, nodes, local_features);
+    }
     const ProcessingOrder order = processing_order(feature_names, local_features, follow_feature_literals);
 
     // Every user-defined function is known before any call of one is typed.

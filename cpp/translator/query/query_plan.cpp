@@ -222,8 +222,8 @@ std::pair<std::vector<std::string>, std::vector<std::string>> compute_intermedia
         for (const Value& v : items.items()) out.push_back(require_expr(v, "inner expression"));
         return out;
     };
-    auto feature_keys = [&](const FeaturePtr& f, bool with_container) {
-        const Value* keys = f->params->get(Value("feature_keys"));
+    auto feature_keys = [&](const Feature& f, bool with_container) {
+        const Value* keys = f.params->get(Value("feature_keys"));
         if (!keys) return;
         ExprPtr k = require_expr(*keys, "feature_keys");
         for (const ExprPtr& e : inner(k)) {
@@ -266,7 +266,11 @@ std::pair<std::vector<std::string>, std::vector<std::string>> compute_intermedia
         if (F == "INPUT_TRANSFORM_L" || F == "INDEX_UNIQUE" || F == "INDEX_MULTI") kinds |= kOwnColumn;
         return kinds;
     };
-    const auto items = lf.all_items();
+    // The held names and features, read in place: nothing here changes the
+    // container, and a refresh comes several times per query.
+    std::vector<std::pair<const std::string*, const Feature*>> items;
+    items.reserve(lf.features()->size());
+    for (const auto& [key, value] : lf.features()->items()) items.emplace_back(&key.as_str(), feature_of_value(value).get());
     std::vector<uint16_t> kinds_of(items.size());
     {
         std::unordered_map<std::string_view, uint16_t> known;
@@ -282,19 +286,19 @@ std::pair<std::vector<std::string>, std::vector<std::string>> compute_intermedia
     std::unordered_set<std::string> merged_members;
     for (size_t k = 0; k < items.size(); ++k) {
         if (!(kinds_of[k] & kAggregateFeature)) continue;
-        const auto& [N, f] = items[k];
-        for (const ExprPtr& e : inner(param(N, "features"))) merged_members.insert(name_of(e));
+        for (const ExprPtr& e : inner(param(*items[k].first, "features"))) merged_members.insert(name_of(e));
     }
     for (size_t k = 0; k < items.size(); ++k) {
-        const auto& [N, f] = items[k];
-        const std::string& F = f->function;
+        const std::string& N = *items[k].first;
+        const Feature& f = *items[k].second;
+        const std::string& F = f.function;
         const uint16_t kinds = kinds_of[k];
         if (array_mode) I.push_back(N);
         if (!kinds) continue;
         if (kinds & kBinding) {
             I.push_back(N);
             S.push_back(N);
-            const Value* features = f->params->get(Value("features"));
+            const Value* features = f.params->get(Value("features"));
             if (!features) throw KeyError("'features'");
             for (auto& n : expr_to_feature_names(*require_expr(*features, "features"))) I.push_back(n);
         }

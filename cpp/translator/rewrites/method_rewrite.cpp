@@ -2,6 +2,7 @@
 
 #include "registry/feature_lookup.hpp"
 #include "shared/exceptions.hpp"
+#include "translator/rewrites/rewrite_support.hpp"
 
 namespace velmora {
 
@@ -32,6 +33,8 @@ std::string function_for_method(const Expr& method) {
 }  // namespace
 
 void method_rewrite(LocalFeatures& local_features) {
+    // Asked of every base container: the features are copied out only when one is rewritten.
+    if (!rewrites::any_feature_calls(local_features, {"TRANSFORM"})) return;
     for (const auto& [name, feature] : local_features.all_items()) {
         if (feature->function != "TRANSFORM") continue;
         ExprPtr method = get_feature_param(name, "method", local_features);

@@ -30,6 +30,7 @@ void rewrite_element_at_key_or_keys(LocalFeatures& local_features) {
 // ------------------------------------------------------------ single bound value
 
 void rewrite_bind_value(LocalFeatures& local_features) {
+    if (!rewrites::any_feature_calls(local_features, {"BIND_VALUE"})) return;
     for (const auto& [name, feature] : local_features.all_items()) {
         if (feature->function != "BIND_VALUE") continue;
         ExprPtr value = get_feature_param(name, "value", local_features);
@@ -94,8 +95,11 @@ TypePtr bound_type(const TypePtr& element_type, size_t position) {
 void rewrite_bound_feature_definitions(LocalFeatures& local_features, bool strict_mode) {
     std::vector<std::string> arrays;
     std::vector<std::string> bindings;
-    for (const auto& [name, feature] : local_features.all_items()) {
+    // Read in place: nothing changes the container before the candidates are all found.
+    for (const auto& [key, value] : local_features.features()->items()) {
+        const FeaturePtr feature = feature_of_value(value);
         if (!is_candidate_binding(*feature)) continue;
+        const std::string& name = key.as_str();
         for (const Value& member : bound_members(*feature, local_features)) {
             FeaturePtr bound = held_member(member, local_features);
             if (!bound || allowed_bound_function(bound->function)) continue;

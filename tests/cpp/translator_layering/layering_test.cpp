@@ -80,6 +80,109 @@ TEST_F(LayeringTest, StoredFeaturesCostOneRoundTripPerRequest) {
     EXPECT_EQ(store->gets["VL.S.B"], 2);
 }
 
+TEST_F(LayeringTest, AnUpstreamWalkIsIdleOnlyWhenItWouldChangeAndRefuseNothing) {
+    auto store = std::make_shared<CountingStore>();
+    store->features["VL.S.C"] = feature("VL.S.C", "ADD", {});
+    auto unnamed_carrier = [] {
+        FeaturePtr f = feature("a", "ADD", {"b"});
+        f->unnamed_dependencies.as_dict().set(Value("UNNAMED_FEATURE_X"), Value(feature("UNNAMED_FEATURE_X", "ADD", {})));
+        return f;
+    };
+    struct Case {
+        std::string what;
+        std::vector<FeaturePtr> held;
+        bool idle;
+    };
+    const std::vector<Case> cases = {
+        {"every name read is held", {feature("a", "ADD", {"b", "a"}), feature("b", "ADD", {})}, true},
+        {"a name only the store holds", {feature("a", "ADD", {"b", "VL.S.C"}), feature("b", "ADD", {})}, false},
+        {"an unnamed feature not held", {unnamed_carrier(), feature("b", "ADD", {})}, false},
+        {"a name the lookup refuses", {feature("a", "ADD", {"bad name"}), feature("bad name", "ADD", {})}, false},
+        {"a function of a rule of its own", {feature("a", "INPUT", {})}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_context_state();
+        ContextBinding bound = registry_store_scope(Value(store));
+        LocalFeatures lf;
+        for (const FeaturePtr& f : c.held) add(lf, f);
+        const ValueList nodes{Value("a")};
+        EXPECT_EQ(upstream_walk_is_idle(nodes, lf), c.idle);
+        const std::vector<std::string> before = lf.keys();
+        bool refused = false;
+        try {
+            get_upstream_dependencies(nodes, lf, nullptr, false);
+        } catch (const EngineException&) {
+            refused = true;
+        }
+        // Idle: the walk has nothing to load and nothing to refuse.
+        if (c.idle) {
+            EXPECT_FALSE(refused);
+            EXPECT_EQ(lf.keys(), before);
+        } else if (c.what != "a function of a rule of its own") {
+            EXPECT_TRUE(refused || lf.keys() != before);
+        }
+    }
+}
+
+TEST_F(LayeringTest, DependenciesReadInOneWalkAreTheRulesAnswers) {
+    using Names = std::vector<std::string>;
+    auto value_of = [](const std::string& name, ExprPtr value) {
+        auto f = std::make_shared<Feature>(name, "VALUE");
+        f->params->set(Value("value"), Value(std::move(value)));
+        return f;
+    };
+    auto array = [](std::initializer_list<ExprPtr> items) {
+        Value list = Value::list();
+        for (const auto& e : items) list.items().emplace_back(e);
+        return std::make_shared<ArrayExpr>(list);
+    };
+    auto id = [](const std::string& name) { return Expression::Identifier(name); };
+    auto one = [] { return std::make_shared<LiteralExpr>(Value(int64_t{1}), scalar_type("BIGINT")); };
+    auto made = [&] {
+        LocalFeatures lf;
+        add(lf, value_of("a", one()));
+        add(lf, feature("b", "ADD", {"a", "a", "b"}));
+        add(lf, value_of("d", id("d")));
+        FeaturePtr e = feature("e", "ADD", {});
+        e->params->set(Value("p0"), Value(array({array({id("d"), one(), id("b")}), id("a")})));
+        e->params->set(Value("p1"), Value(id("b")));
+        add(lf, e);
+        return lf;
+    };
+    LocalFeatures general = made();
+    LocalFeatures read = made();
+    DirectDependencyMemo memo(read);
+    keep_parameter_reads(memo, {Value("e")}, read);
+    for (const char* name : {"a", "b", "d", "e"})
+        for (bool follow : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (follow ? " followed" : ""));
+            const DirectDependencyMemo::Probe probe = memo.probe(name, follow);
+            ASSERT_NE(probe.known, nullptr);
+            EXPECT_EQ(*probe.known, compute_direct_dependencies(name, general, nullptr, follow));
+        }
+    EXPECT_EQ(*memo.probe("e", false).known, (Names{"d", "b", "a"}));
+
+    // Nothing is read ahead when a walk could load a feature.
+    const std::vector<std::pair<std::string, std::function<void(LocalFeatures&)>>> loading = {
+        {"a read of a name not held", [&](LocalFeatures& lf) { add(lf, feature("g", "ADD", {"ghost"})); }},
+        {"a literal that holds a feature",
+         [&](LocalFeatures& lf) {
+             lf.at("b")->params->set(
+                 Value("p9"), Value(std::make_shared<LiteralExpr>(Value(feature("h", "ADD", {})), scalar_type("FEATURE"))));
+         }},
+        {"a start not held", [](LocalFeatures&) {}},
+    };
+    for (const auto& [what, change] : loading) {
+        SCOPED_TRACE(what);
+        LocalFeatures lf = made();
+        change(lf);
+        DirectDependencyMemo other(lf);
+        keep_parameter_reads(other, {Value(what == "a start not held" ? "ghost" : "e")}, lf);
+        EXPECT_EQ(other.probe("a", false).known, nullptr);
+    }
+}
+
 TEST_F(LayeringTest, LongChainsStayOffTheCallStack) {
     // 100,000 features in one chain, the input at its root: every walk of the
     // layering (upstream, reduction, levels) goes through all of them.
