@@ -161,14 +161,8 @@ LocalFeaturesPtr LocalFeatures::clone() const {
 LocalFeaturesPtr LocalFeatures::share_features() const {
     auto out = std::make_shared<LocalFeatures>();
     *out->features_ = *features_;
-    out->language_ = language_;
     DeepCopyMemo memo;
-    out->final_nodes = velmora::deep_copy(final_nodes, memo);
-    out->options = velmora::deep_copy(options, memo);
-    out->const_values = velmora::deep_copy(const_values, memo);
-    out->intermediary_nodes = velmora::deep_copy(intermediary_nodes, memo);
-    out->isolated_features = velmora::deep_copy(isolated_features, memo);
-    out->suppress_refresh = suppress_refresh;
+    copy_settings_to(*out, memo);
     out->shared_source_ = std::static_pointer_cast<const LocalFeatures>(shared_from_this());
     out->typing_seal_ = typing_seal_;
     return out;
@@ -196,14 +190,18 @@ Value LocalFeatures::deep_copy(DeepCopyMemo& memo) const {
     auto out = std::make_shared<LocalFeatures>();
     memo.remember(memo_identity(), out);
     *out->features_ = features_->with_values([&memo](const Value& v) { return velmora::deep_copy(v, memo); });
-    out->language_ = language_;
-    out->final_nodes = velmora::deep_copy(final_nodes, memo);
-    out->options = velmora::deep_copy(options, memo);
-    out->const_values = velmora::deep_copy(const_values, memo);
-    out->intermediary_nodes = velmora::deep_copy(intermediary_nodes, memo);
-    out->isolated_features = velmora::deep_copy(isolated_features, memo);
-    out->suppress_refresh = suppress_refresh;
+    copy_settings_to(*out, memo);
     return Value(out);
+}
+
+void LocalFeatures::copy_settings_to(LocalFeatures& out, DeepCopyMemo& memo) const {
+    out.language_ = language_;
+    out.final_nodes = velmora::deep_copy(final_nodes, memo);
+    out.options = velmora::deep_copy(options, memo);
+    out.const_values = velmora::deep_copy(const_values, memo);
+    out.intermediary_nodes = velmora::deep_copy(intermediary_nodes, memo);
+    out.isolated_features = velmora::deep_copy(isolated_features, memo);
+    out.suppress_refresh = suppress_refresh;
 }
 
 void LocalFeatures::set_final_nodes(const Value& names) { final_nodes = names_list(names, "final_nodes"); }

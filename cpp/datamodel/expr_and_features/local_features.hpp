@@ -147,6 +147,8 @@ public:
     Value deep_copy(DeepCopyMemo& memo) const override;
 
 private:
+    // Copies the language and every setting into `out`, as a clone copies them.
+    void copy_settings_to(LocalFeatures& out, DeepCopyMemo& memo) const;
     // Refreshes the container after a load, unless suppressed.
     void refresh_after_load();
     // Adds the unnamed features the `pending` features carry (and those
