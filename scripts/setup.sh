@@ -137,7 +137,8 @@ if [ "$pgo_pending" = 1 ]; then
     echo ok > "$PGO_STAMP"
     pgo_mode="use"
   else
-    log "the profile training failed (see $PGO_DIR/training.log): building without profiles"
+    log "the profile training failed (see $PGO_DIR/training.log): building without profiles" \
+        "(remove $PGO_STAMP to try again)"
     echo failed > "$PGO_STAMP"
     pgo_mode=""
   fi
