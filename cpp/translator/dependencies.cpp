@@ -24,10 +24,6 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-// Arrays nested deeper than this hold no sensible feature definition; the
-// walk refuses them (and an array that contains itself) with a coded error.
-constexpr size_t kMaxExpressionNesting = 1000;
-
 // The names in order, each at its first place, less `left_out` when given.
 Names deduplicated(Names names, const std::string_view* left_out = nullptr) {
     Names out;
@@ -705,7 +701,8 @@ namespace {
 
 // What one walk read of a container's features: for each held feature in
 // order, where its names lie in `names` (views of the identifiers' own
-// texts), as its rule gives them.
+// texts): VALUE's as its rule gives them, any other's as its parameters
+// read them, repeats and its own name included.
 struct ParameterReads {
     std::vector<const std::string*> names;
     std::vector<size_t> ends;
@@ -728,37 +725,18 @@ bool walk_held_parameter_reads(const ValueList& nodes, const LocalFeatures& loca
         judged.emplace_back(function, verdict);
         return verdict;
     };
-    std::vector<std::pair<const ValueList*, size_t>> open;
     // The walk of append_expr_dependencies: each node, then its elements.
     auto reads_held_names = [&](const Value& param) {
-        const Expr* current = expr_of_value(param).get();
-        if (!current) return false;
-        while (true) {
-            if (current->is_identifier()) {
-                const std::string& name = current->value().as_str();
+        return visit_parameter_nodes(param, [&](const ExprPtr& node) {
+            if (node->is_identifier()) {
+                const std::string& name = node->value().as_str();
                 if (!local_features.contains(name)) return false;
                 if (reads) reads->names.push_back(&name);
-            } else if (current->is_literal()) {
-                if (reads && current->get_type(&local_features)->is_feature()) reads->reads_a_feature = true;
-            } else if (current->is_array()) {
-                if (open.size() >= kMaxExpressionNesting) return false;
-                // The node's own element list, which the walk reads too.
-                open.emplace_back(&current->value().items(), 0);
-            } else if (current->is_row()) {
-                return false;
+            } else if (node->is_literal()) {
+                if (reads && node->get_type(&local_features)->is_feature()) reads->reads_a_feature = true;
             }
-            current = nullptr;
-            while (!current) {
-                if (open.empty()) return true;
-                auto& [items, next] = open.back();
-                if (next == items->size()) {
-                    open.pop_back();
-                    continue;
-                }
-                current = expr_of_value((*items)[next++]).get();
-                if (!current) return false;
-            }
-        }
+            return !node->is_row();
+        });
     };
     if (reads) {
         reads->ends.reserve(local_features.size());
@@ -785,26 +763,6 @@ bool walk_held_parameter_reads(const ValueList& nodes, const LocalFeatures& loca
             // VALUE reads its value when it names a feature, its own name included.
             names.resize(begin);
             if (value_param->is_identifier()) names.push_back(&value_param->value().as_str());
-        } else {
-            // The distinct names at their first places, less the feature's own,
-            // as deduplicated() keeps them.
-            const std::string& own = key.as_str();
-            size_t kept = begin;
-            constexpr size_t kScanned = 16;
-            if (names.size() - begin <= kScanned) {
-                for (size_t i = begin; i < names.size(); ++i) {
-                    const std::string& name = *names[i];
-                    if (name == own) continue;
-                    bool seen = false;
-                    for (size_t j = begin; j < kept && !seen; ++j) seen = *names[j] == name;
-                    if (!seen) names[kept++] = names[i];
-                }
-            } else {
-                std::unordered_set<std::string_view> seen;
-                for (size_t i = begin; i < names.size(); ++i)
-                    if (*names[i] != own && seen.insert(*names[i]).second) names[kept++] = names[i];
-            }
-            names.resize(kept);
         }
         reads->ends.push_back(names.size());
     }
@@ -831,6 +789,11 @@ void keep_parameter_reads(DirectDependencyMemo& memo, const ValueList& nodes, co
         begin = end;
         DirectDependencyMemo::Probe probe;
         probe.held = feature_of_value(value);
+        if (probe.held->function != "VALUE") {
+            // The distinct names at their first places, less the feature's own, as the generic rule keeps them.
+            const std::string_view own = key.as_str();
+            dependencies = deduplicated(std::move(dependencies), &own);
+        }
         memo.keep(key.as_str(), probe, false, true, dependencies);
     }
 }

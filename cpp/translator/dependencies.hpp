@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "datamodel/expr_and_features/local_features.hpp"
@@ -154,6 +155,38 @@ std::vector<std::string> get_upstream_dependencies(const ValueList& nodes, Local
 // held names only, and carries only unnamed features the container holds.
 // Its answer then matters only as a list of names.
 bool upstream_walk_is_idle(const ValueList& nodes, const LocalFeatures& local_features);
+
+// Arrays nested deeper than this hold no sensible feature definition; the
+// walks refuse them (and an array that contains itself).
+inline constexpr size_t kMaxExpressionNesting = 1000;
+
+// Visits the expression a parameter value holds and, inside its arrays, their
+// elements: each node before its elements, in the order of the dependency
+// walk. False as soon as a visit is, a value holds no expression, or arrays
+// nest deeper than kMaxExpressionNesting.
+template <class Visit>
+bool visit_parameter_nodes(const Value& param, Visit&& visit) {
+    std::vector<std::pair<const ValueList*, size_t>> open;
+    ExprPtr current = expr_of_value(param);
+    while (true) {
+        if (!current || !visit(current)) return false;
+        if (current->is_array()) {
+            if (open.size() >= kMaxExpressionNesting) return false;
+            open.emplace_back(&current->value().items(), 0);
+        }
+        current = nullptr;
+        while (!current) {
+            if (open.empty()) return true;
+            auto& [items, next] = open.back();
+            if (next == items->size()) {
+                open.pop_back();
+                continue;
+            }
+            current = expr_of_value((*items)[next++]);
+            if (!current) return false;
+        }
+    }
+}
 
 // When the upstream walk from `nodes` is idle and no literal holds a
 // feature, keeps in `memo` the direct dependencies of every held feature,

@@ -39,10 +39,6 @@ namespace inference {
 
 namespace {
 
-// The walks refuse what the dependency walk would refuse: arrays nested
-// deeper than this (or holding themselves).
-constexpr size_t kMaxNodeNesting = 1000;
-
 bool is_plain_node_class(const Expr& e) {
     const std::type_info& t = typeid(e);
     return t == typeid(IdentifierExpr) || t == typeid(LiteralExpr) || t == typeid(ArrayExpr) || t == typeid(EmptyExpr);
@@ -53,27 +49,8 @@ bool is_plain_node_class(const Expr& e) {
 // expression, or the arrays nest too deeply.
 template <class Visit>
 bool walk_params(const Feature& feature, Visit&& visit) {
-    std::vector<std::pair<const ValueList*, size_t>> open;
-    auto enter = [&](const ExprPtr& e) {
-        if (!e || !visit(e)) return false;
-        if (e->is_array()) {
-            if (open.size() >= kMaxNodeNesting) return false;
-            open.emplace_back(&e->value().items(), 0);
-        }
-        return true;
-    };
-    for (const auto& [key, value] : feature.params->items()) {
-        if (!enter(expr_of_value(value))) return false;
-        while (!open.empty()) {
-            auto& [items, next] = open.back();
-            if (next == items->size()) {
-                open.pop_back();
-                continue;
-            }
-            const Value& element = (*items)[next++];
-            if (!enter(expr_of_value(element))) return false;
-        }
-    }
+    for (const auto& [key, value] : feature.params->items())
+        if (!visit_parameter_nodes(value, visit)) return false;
     return true;
 }
 
