@@ -95,9 +95,9 @@ struct Pass {
 // The runtime's objects of one parse: the input stream, the lexer, the token
 // stream with every token, and the last pass with its tree.
 struct Machinery {
-    explicit Machinery(std::string_view input) : chars(std::string(input)), lexer(&chars), tokens(&lexer) {}
+    explicit Machinery(std::string_view input) : chars(input), lexer(&chars), tokens(&lexer) {}
 
-    antlr4::ANTLRInputStream chars;
+    CodePointStream chars;
     TabledOlvexLexer lexer;
     LexedTokenStream tokens;
     // Freeing a large block makes the allocator merge every small block freed
