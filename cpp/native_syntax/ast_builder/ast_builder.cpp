@@ -125,7 +125,7 @@ void parse_statement_by_statement(GuardedParser& parser, antlr4::CommonTokenStre
     // is parsed, so that it reuses their memory; those of the last one go
     // with the parser, after the result has been handed over. The root is
     // this function's, never the tracker's.
-    auto free_flattened = [&] { parser.getTreeTracker().reset(); };
+    auto free_flattened = [&] { parser.free_trees(); };
     auto* prediction = parser.getInterpreter<antlr4::atn::ParserATNSimulator>();
     parser.statement();
     flush();
