@@ -252,6 +252,14 @@ size_t LexedTokenStream::fetch(size_t n) {
     return i;
 }
 
+antlr4::Token* LexedTokenStream::LT(ssize_t k) {
+    if (k != 1) return CommonTokenStream::LT(k);
+    lazyInit();
+    return _tokens[_p].get();
+}
+
+size_t LexedTokenStream::LA(ssize_t i) { return LT(i)->getType(); }
+
 antlr4::Token* LexedTokenStream::LB(size_t k) {
     if (k != 1) return CommonTokenStream::LB(k);
     if (_p != before_at_ || _tokens.size() != before_count_) {

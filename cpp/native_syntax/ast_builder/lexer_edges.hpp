@@ -118,6 +118,12 @@ class LexedTokenStream : public antlr4::CommonTokenStream {
 public:
     using CommonTokenStream::CommonTokenStream;
 
+    // The rules read the current token several times a token; the runtime's
+    // answer is the token at the stream's place, found here without its loop
+    // for the tokens further ahead.
+    antlr4::Token* LT(ssize_t k) override;
+    size_t LA(ssize_t i) override;
+
 protected:
     // The runtime's fetch, step for step.
     size_t fetch(size_t n) override;
