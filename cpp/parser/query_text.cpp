@@ -226,9 +226,20 @@ MarkedText feature_names_quoted(const MarkedText& in) {
     return out;
 }
 
+// The cleanup takes a parenthesis away only from an empty pair "()", or
+// from a pair just inside another ("((" ... "))") once the empty pairs are
+// gone, which without an empty pair needs a "((" in the text as written: a
+// text with neither keeps all its parentheses.
+bool may_reduce_parentheses(std::string_view s) {
+    for (size_t at = s.find('('); at != npos && at + 1 < s.size(); at = s.find('(', at + 1))
+        if (s[at + 1] == '(' || s[at + 1] == ')') return true;
+    return false;
+}
+
 // The text without its unnecessary parentheses. Marks are underscores, never
 // removed: they move with the text.
 MarkedText parentheses_reduced(const MarkedText& in) {
+    if (!may_reduce_parentheses(in.text)) return in;
     std::vector<size_t> kept = kept_after_parenthesis_cleanup(in.text);
     if (kept.size() == in.text.size()) return in;
     MarkedText out;

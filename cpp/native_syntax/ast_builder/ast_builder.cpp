@@ -95,9 +95,9 @@ struct Pass {
 // The runtime's objects of one parse: the input stream, the lexer, the token
 // stream with every token, and the last pass with its tree.
 struct Machinery {
-    explicit Machinery(std::string_view input) : chars(std::string(input)), lexer(&chars), tokens(&lexer) {}
+    explicit Machinery(std::string_view input) : chars(input), lexer(&chars), tokens(&lexer) {}
 
-    antlr4::ANTLRInputStream chars;
+    CodePointStream chars;
     TabledOlvexLexer lexer;
     LexedTokenStream tokens;
     // Freeing a large block makes the allocator merge every small block freed
@@ -125,7 +125,7 @@ void parse_statement_by_statement(GuardedParser& parser, antlr4::CommonTokenStre
     // is parsed, so that it reuses their memory; those of the last one go
     // with the parser, after the result has been handed over. The root is
     // this function's, never the tracker's.
-    auto free_flattened = [&] { parser.getTreeTracker().reset(); };
+    auto free_flattened = [&] { parser.free_trees(); };
     auto* prediction = parser.getInterpreter<antlr4::atn::ParserATNSimulator>();
     parser.statement();
     flush();

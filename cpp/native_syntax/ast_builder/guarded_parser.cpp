@@ -1,9 +1,13 @@
 #include "native_syntax/ast_builder/guarded_parser.hpp"
 
+#include <algorithm>
 
 namespace velmora::native_syntax {
 
 namespace {
+
+// A statement's tree takes some tens of kilobytes.
+constexpr size_t kNodeBlockBytes = 32 << 10;
 
 std::string nesting_message(const antlr4::Token* token, size_t limit, const char* what) {
     return "input nests too deeply at '" + (token != nullptr ? token->getText() : std::string("<unknown>")) +
@@ -25,6 +29,52 @@ NestingTooDeep::NestingTooDeep(const antlr4::Token* token, size_t limit, const c
 GuardedParser::GuardedParser(antlr4::TokenStream* input, size_t max_rule_depth)
     : OlvexParser(input), max_rule_depth_(max_rule_depth) {
     addParseListener(&silent_);
+}
+
+GuardedParser::~GuardedParser() { free_trees(); }
+
+void GuardedParser::free_trees() {
+    getTreeTracker().reset();
+    for (antlr4::tree::ParseTree* node : nodes_) node->~ParseTree();
+    nodes_.clear();
+    block_ = 0;
+    used_ = 0;
+}
+
+void* GuardedParser::tree_node_memory(size_t size, size_t alignment) {
+    if (alignment > __STDCPP_DEFAULT_NEW_ALIGNMENT__) return nullptr;  // past what the blocks guarantee
+    for (;;) {
+        if (block_ < blocks_.size()) {
+            Block& block = blocks_[block_];
+            const size_t at = (used_ + alignment - 1) / alignment * alignment;
+            if (at + size <= block.size) {
+                used_ = at + size;
+                return block.memory.get() + at;
+            }
+            if (used_ == 0 && block_ + 1 == blocks_.size()) blocks_.pop_back();  // too small for this node
+            else ++block_;
+            used_ = 0;
+            continue;
+        }
+        const size_t bytes = std::max(kNodeBlockBytes, size);
+        blocks_.push_back(Block{std::unique_ptr<std::byte[]>(new std::byte[bytes]), bytes});
+    }
+}
+
+antlr4::Token* GuardedParser::consume() {
+    antlr4::Token* token = getCurrentToken();
+    if (token->getType() != antlr4::Token::EOF) _input->consume();
+    if (_buildParseTrees || !_parseListeners.empty()) {
+        if (_errHandler->inErrorRecoveryMode(this)) {
+            antlr4::tree::ErrorNode* node = make_tree_node<antlr4::tree::ErrorNodeImpl>(token);
+            _ctx->addChild(node);
+            for (antlr4::tree::ParseTreeListener* listener : _parseListeners) listener->visitErrorNode(node);
+        } else {
+            antlr4::tree::TerminalNode* node = _ctx->addChild(make_tree_node<antlr4::tree::TerminalNodeImpl>(token));
+            for (antlr4::tree::ParseTreeListener* listener : _parseListeners) listener->visitTerminal(node);
+        }
+    }
+    return token;
 }
 
 void GuardedParser::use_fast_prediction(DecisionCache& cache, const ParenthesisMap& parentheses) {

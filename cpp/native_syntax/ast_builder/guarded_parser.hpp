@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -40,6 +41,10 @@ public:
     static constexpr size_t kMaxBracketDepth = 2000;
 
     explicit GuardedParser(antlr4::TokenStream* input, size_t max_rule_depth = kMaxRuleDepth);
+    ~GuardedParser() override;
+
+    // Frees every node of the trees parsed so far.
+    void free_trees();
 
     // The prediction of the parse driver's first or second pass (prediction.hpp).
     void use_fast_prediction(DecisionCache& cache, const ParenthesisMap& parentheses);
@@ -56,6 +61,16 @@ public:
     void enterOuterAlt(antlr4::ParserRuleContext* context, size_t alternative) override;
     void triggerEnterRuleEvent() override;
     void triggerExitRuleEvent() override;
+    // The runtime's consume, with the token's leaf in the parser's node memory.
+    antlr4::Token* consume() override;
+
+    // The nodes of the tree, contexts and token leaves, are made in blocks
+    // of the parser's memory rather than one allocation each: the tree is
+    // flattened and dropped whole, statement by statement, so the blocks are
+    // used again for the next one. A node that the runtime makes itself (a
+    // leaf for a token that error recovery made up) is the tracker's.
+    void* tree_node_memory(size_t size, size_t alignment) override;
+    void tree_node_made(antlr4::tree::ParseTree* node) override { nodes_.push_back(node); }
 
 protected:
     // A rule's context joins its parent's children. The runtime finds the
@@ -79,6 +94,15 @@ private:
     };
 
     void check_depth();
+
+    struct Block {
+        std::unique_ptr<std::byte[]> memory;
+        size_t size;
+    };
+    std::vector<Block> blocks_;
+    size_t block_ = 0;  // the block in use
+    size_t used_ = 0;   // bytes of it in use
+    std::vector<antlr4::tree::ParseTree*> nodes_;  // made in the blocks, to be destroyed
 
     Silent silent_;
     size_t max_rule_depth_;

@@ -1,6 +1,8 @@
 #include "native_syntax/ast_builder/lexer_edges.hpp"
 
+#include <algorithm>
 #include <array>
+#include <new>
 #include <atomic>
 #include <memory>
 
@@ -37,7 +39,81 @@ Row* row_of(size_t mode, size_t state) {
     return row;  // another thread's
 }
 
+bool is_ascii(std::string_view text) {
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
 }  // namespace
+
+// An ASCII text's code points are its bytes; any other text is decoded by
+// the runtime, which also drops a byte order mark.
+CodePointStream::CodePointStream(std::string_view text) {
+    if (!is_ascii(text)) {
+        load(std::string(text));
+        return;
+    }
+    _data.resize(text.size());
+    for (size_t i = 0; i < text.size(); ++i) _data[i] = static_cast<char32_t>(static_cast<unsigned char>(text[i]));
+    p = 0;
+}
+
+bool EdgeTableLexerSimulator::match_known(CodePointStream& input, size_t mode, size_t& type) {
+    if (mode >= kModes || mode >= _decisionToDFA.size() || _recog == nullptr) return false;
+    const DFAState* state = _decisionToDFA[mode].s0;
+    if (state == nullptr) return false;
+    const char32_t* text = input.code_points();
+    const size_t end = input.length();
+    const DFAState* const error = ERROR.get();
+    size_t at = input.position();
+    size_t line = _line;
+    size_t column = _charPositionInLine;
+    // The last accepting state passed, and where the input stood after it.
+    const DFAState* accepted = state->isAcceptState ? state : nullptr;
+    size_t accepted_at = at;
+    size_t accepted_line = line;
+    size_t accepted_column = column;
+    // No lexer rule matches the end of input, so there the runtime's walk
+    // meets the error state, as it does on an edge to it.
+    while (at < end) {
+        const char32_t c = text[at];
+        const int number = state->stateNumber;
+        if (c >= kSymbols || number < 0 || static_cast<size_t>(number) >= kStatesPerMode) return false;
+        const Row* row = rows[mode][number].load(std::memory_order_acquire);
+        if (row == nullptr) return false;
+        const DFAState* target = row->target[c].load(std::memory_order_acquire);
+        if (target == nullptr) return false;
+        if (target == error) break;
+        if (c == U'\n') {
+            ++line;
+            column = 0;
+        } else {
+            ++column;
+        }
+        ++at;
+        if (target->isAcceptState) {
+            accepted = target;
+            accepted_at = at;
+            accepted_line = line;
+            accepted_column = column;
+        }
+        state = target;
+    }
+    if (accepted == nullptr) return false;  // the runtime reports it, or matches the end of input
+    if (accepted->lexerActionExecutor != nullptr) {
+        const size_t channel = channel_only(accepted->lexerActionExecutor);
+        if (channel == kNotChannelOnly) return false;
+        _recog->setChannel(channel);
+    }
+    _mode = mode;
+    _startIndex = input.position();
+    input.move_to(accepted_at);
+    _line = accepted_line;
+    _charPositionInLine = accepted_column;
+    type = accepted->prediction;
+    return true;
+}
 
 DFAState* EdgeTableLexerSimulator::getExistingTargetState(DFAState* s, size_t t) {
     const int state = s->stateNumber;
@@ -48,6 +124,13 @@ DFAState* EdgeTableLexerSimulator::getExistingTargetState(DFAState* s, size_t t)
     DFAState* found = LexerATNSimulator::getExistingTargetState(s, t);
     if (found != nullptr) row->target[t].store(found, std::memory_order_release);
     return found;
+}
+
+void EdgeTableLexerSimulator::addDFAEdge(DFAState* p, size_t t, DFAState* q) {
+    LexerATNSimulator::addDFAEdge(p, t, q);
+    const int state = p->stateNumber;
+    if (t >= kSymbols || _mode >= kModes || state < 0 || static_cast<size_t>(state) >= kStatesPerMode) return;
+    row_of(_mode, static_cast<size_t>(state))->target[t].store(q, std::memory_order_release);
 }
 
 size_t EdgeTableLexerSimulator::channel_only(const std::shared_ptr<antlr4::atn::LexerActionExecutor>& executor) {
@@ -81,7 +164,7 @@ void EdgeTableLexerSimulator::accept(antlr4::CharStream* input,
     LexerATNSimulator::accept(input, executor, startIndex, index, line, charPos);
 }
 
-TabledOlvexLexer::TabledOlvexLexer(antlr4::CharStream* input) : OlvexLexer(input) {
+TabledOlvexLexer::TabledOlvexLexer(CodePointStream* input) : OlvexLexer(input), chars_(input) {
     auto* generated = getInterpreter<Simulator>();
     auto* tabled = new EdgeTableLexerSimulator(this, getATN(), generated->_decisionToDFA,
                                                generated->getSharedContextCache());
@@ -90,45 +173,65 @@ TabledOlvexLexer::TabledOlvexLexer(antlr4::CharStream* input) : OlvexLexer(input
     simulator_ = tabled;
 }
 
+TabledOlvexLexer::~TabledOlvexLexer() {
+    token.reset();  // before its memory goes
+    for (const Block& block : blocks_) ::operator delete(block.memory);
+}
+
+void TabledOlvexLexer::emit_token(size_t token_type, size_t token_channel, size_t start, size_t stop, size_t line,
+                                  size_t column) {
+    if (blocks_.empty() || used_ == blocks_.back().capacity) {
+        // A token takes some three characters of text on average.
+        const size_t capacity = blocks_.empty() ? std::max<size_t>(64, chars_->length() / 3 + 2)
+                                                : 2 * blocks_.back().capacity;
+        blocks_.push_back(Block{::operator new(capacity * sizeof(LexedToken)), capacity});
+        used_ = 0;
+    }
+    void* memory = static_cast<LexedToken*>(blocks_.back().memory) + used_++;
+    token.reset(new (memory) LexedToken(this, _input, token_type, token_channel, start, stop, line, column));
+}
+
 }  // namespace velmora::native_syntax
 
 namespace velmora::native_syntax {
 
 std::unique_ptr<antlr4::Token> TabledOlvexLexer::nextToken() {
-    // The mark keeps an unbuffered stream's text of the token; released
-    // however the token ends.
-    struct Release {
-        antlr4::CharStream* input;
-        ssize_t marker;
-        ~Release() { input->release(marker); }
-    } release{_input, _input->mark()};
+    // The stream holds the whole text, so the runtime's mark and release of
+    // it do nothing and are left out.
     while (true) {
     next_token:
         if (hitEOF) {
-            emitEOF();
+            const size_t at = chars_->position();
+            emit_token(antlr4::Token::EOF, antlr4::Token::DEFAULT_CHANNEL, at, at - 1, simulator_->getLine(),
+                       simulator_->getCharPositionInLine());
             return std::move(token);
         }
         token.reset();
         channel = antlr4::Token::DEFAULT_CHANNEL;
-        tokenStartCharIndex = _input->index();
+        tokenStartCharIndex = chars_->position();
         tokenStartCharPositionInLine = simulator_->getCharPositionInLine();
         tokenStartLine = simulator_->getLine();
         _text = "";
         do {
             type = antlr4::Token::INVALID_TYPE;
             size_t matched;
-            try {
-                matched = simulator_->match(_input, mode);
-            } catch (antlr4::LexerNoViableAltException& e) {
-                notifyListeners(e);
-                recover(e);
-                matched = SKIP;
+            if (!simulator_->match_known(*chars_, mode, matched)) {
+                try {
+                    matched = simulator_->match(_input, mode);
+                } catch (antlr4::LexerNoViableAltException& e) {
+                    notifyListeners(e);
+                    recover(e);
+                    matched = SKIP;
+                }
             }
-            if (_input->LA(1) == antlr4::Token::EOF) hitEOF = true;
+            if (chars_->position() >= chars_->length()) hitEOF = true;
             if (type == antlr4::Token::INVALID_TYPE) type = matched;
             if (type == SKIP) goto next_token;
         } while (type == MORE);
-        if (token == nullptr) emit();
+        if (token == nullptr) {
+            emit_token(type, channel, tokenStartCharIndex, chars_->position() - 1, tokenStartLine,
+                       tokenStartCharPositionInLine);
+        }
         return std::move(token);
     }
 }
@@ -148,6 +251,14 @@ size_t LexedTokenStream::fetch(size_t n) {
     }
     return i;
 }
+
+antlr4::Token* LexedTokenStream::LT(ssize_t k) {
+    if (k != 1) return CommonTokenStream::LT(k);
+    lazyInit();
+    return _tokens[_p].get();
+}
+
+size_t LexedTokenStream::LA(ssize_t i) { return LT(i)->getType(); }
 
 antlr4::Token* LexedTokenStream::LB(size_t k) {
     if (k != 1) return CommonTokenStream::LB(k);

@@ -8,18 +8,46 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "OlvexLexer.h"
 
 namespace velmora::native_syntax {
 
+// The text as code points, which the lexer's walk reads directly instead of
+// through the stream's virtual calls, once per character.
+class CodePointStream : public antlr4::ANTLRInputStream {
+public:
+    explicit CodePointStream(std::string_view text);
+
+    const char32_t* code_points() const { return _data.data(); }
+    size_t length() const { return _data.size(); }
+    size_t position() const { return p; }
+    // Where the stream's seek would walk forward one character at a time,
+    // for a place whose line and column the caller keeps.
+    void move_to(size_t at) { p = at; }
+};
+
 class EdgeTableLexerSimulator : public antlr4::atn::LexerATNSimulator {
 public:
     using LexerATNSimulator::LexerATNSimulator;
 
+    // The runtime's match for a token whose steps are all known edges of the
+    // table and whose actions only set the channel, which is nearly every
+    // token of a warm table: walked over the code points without the
+    // runtime's set-up, virtual calls and shared pointers per character.
+    // The match ends where the runtime's would, with the same type, line,
+    // column and channel. Any other token returns false with nothing
+    // changed, and is left to the runtime.
+    bool match_known(CodePointStream& input, size_t mode, size_t& type);
+
 protected:
     antlr4::dfa::DFAState* getExistingTargetState(antlr4::dfa::DFAState* s, size_t t) override;
+    // An edge the runtime adds goes into the table at once, so that the
+    // next token over it is walked here.
+    void addDFAEdge(antlr4::dfa::DFAState* p, size_t t, antlr4::dfa::DFAState* q) override;
+    using LexerATNSimulator::addDFAEdge;
     // The hidden-channel rules (spaces and comments) end about every other
     // token. The runtime runs their actions through a copy of each action
     // handle, a type check per action and a std::function; actions that only
@@ -39,12 +67,30 @@ private:
     std::vector<KnownActions> known_actions_;
 };
 
+// The lexer's tokens: common tokens whose memory is the lexer's. They are
+// deleted as usual, through their virtual destructor, which leaves the
+// memory to the lexer; so they must all be gone before the lexer is.
+class LexedToken final : public antlr4::CommonToken {
+public:
+    LexedToken(antlr4::TokenSource* source, antlr4::CharStream* input, size_t type, size_t channel, size_t start,
+               size_t stop, size_t line, size_t column)
+        : CommonToken({source, input}, type, channel, start, stop) {
+        _line = line;
+        _charPositionInLine = column;
+    }
+    static void operator delete(void*) noexcept {}
+};
+
 // The generated lexer reading its DFAs through that simulator. The runtime
 // finds its simulator by a dynamic_cast five times a token (matching, and
 // the line and column at the token's start and end); this lexer keeps it.
+// Its tokens come from blocks of its own rather than one allocation each.
 class TabledOlvexLexer : public OlvexLexer {
 public:
-    explicit TabledOlvexLexer(antlr4::CharStream* input);
+    explicit TabledOlvexLexer(CodePointStream* input);
+    ~TabledOlvexLexer() override;
+    TabledOlvexLexer(const TabledOlvexLexer&) = delete;
+    TabledOlvexLexer& operator=(const TabledOlvexLexer&) = delete;
 
     // The runtime's token loop, step for step.
     std::unique_ptr<antlr4::Token> nextToken() override;
@@ -52,7 +98,17 @@ public:
     size_t getCharPositionInLine() override { return simulator_->getCharPositionInLine(); }
 
 private:
+    // The runtime's emit and emitEOF with the same fields, into the blocks.
+    void emit_token(size_t token_type, size_t token_channel, size_t start, size_t stop, size_t line, size_t column);
+
     EdgeTableLexerSimulator* simulator_ = nullptr;
+    CodePointStream* chars_ = nullptr;
+    struct Block {
+        void* memory;
+        size_t capacity;
+    };
+    std::vector<Block> blocks_;
+    size_t used_ = 0;  // tokens made in the last block
 };
 
 // The token stream over that lexer. The runtime's fetch numbers each new
@@ -61,6 +117,12 @@ private:
 class LexedTokenStream : public antlr4::CommonTokenStream {
 public:
     using CommonTokenStream::CommonTokenStream;
+
+    // The rules read the current token several times a token; the runtime's
+    // answer is the token at the stream's place, found here without its loop
+    // for the tokens further ahead.
+    antlr4::Token* LT(ssize_t k) override;
+    size_t LA(ssize_t i) override;
 
 protected:
     // The runtime's fetch, step for step.

@@ -2,6 +2,8 @@
 
 #include <cxxabi.h>
 
+#include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <typeinfo>
 #include <unordered_map>
@@ -112,6 +114,16 @@ private:
     std::vector<uint32_t> visited_;  // entries of the children of the open rule nodes, in order
     const std::type_info* last_type_ = nullptr;
     const Kind* last_kind_ = nullptr;
+    // The kinds met in this parse, by the type's address: a text meets a few
+    // dozen classes, each many times, and the thread's map costs a hash and
+    // a thread-local look-up each time. A slot points into that map, whose
+    // entries stay where they are.
+    struct KindSlot {
+        const std::type_info* type = nullptr;
+        const Kind* kind = nullptr;
+    };
+    static constexpr size_t kKindSlots = 128;
+    std::array<KindSlot, kKindSlots> kind_slots_{};
 };
 
 void TreeFlattener::State::read_tokens(antlr4::BufferedTokenStream& tokens) {
@@ -164,11 +176,18 @@ int32_t TreeFlattener::State::token_entry(const antlr4::Token* token) {
 const TreeFlattener::State::Kind& TreeFlattener::State::kind_of(const antlr4::tree::ParseTree& node) {
     const std::type_info* type = &typeid(node);
     if (type == last_type_) return *last_kind_;  // leaves come in runs of one type
+    KindSlot& slot = kind_slots_[(reinterpret_cast<uintptr_t>(type) >> 4) % kKindSlots];
+    if (slot.type == type) {
+        last_type_ = type;
+        last_kind_ = slot.kind;
+        return *slot.kind;
+    }
     // What a class is never changes, so each thread keeps what it has told
     // apart for all its parses: a short text meets each of its classes once.
     thread_local std::unordered_map<const std::type_info*, Kind> kinds;
     auto it = kinds.find(type);
     if (it != kinds.end()) {
+        slot = KindSlot{type, &it->second};
         last_type_ = type;
         last_kind_ = &it->second;
         return it->second;
@@ -190,6 +209,7 @@ const TreeFlattener::State::Kind& TreeFlattener::State::kind_of(const antlr4::tr
         kind.kind = NodeKind::Terminal;  // a token leaf, or no node of a parser's tree
     }
     it = kinds.emplace(type, kind).first;
+    slot = KindSlot{type, &it->second};
     last_type_ = type;
     last_kind_ = &it->second;
     return it->second;

@@ -13,6 +13,9 @@
 #    always have rule contexts as parents. It does what the runtime's does.
 #  - a rule function's exit step runs from a plain guard object instead of
 #    the runtime's finally, which wraps it in a std::function at every rule.
+#  - the rules make their contexts through make_tree_node, which a derived
+#    parser may serve from memory of its own; by default it is the runtime's
+#    tracker, one allocation per context.
 # Usage: cmake -DGENERATED_DIR=<dir> -P patch_generated_cpp.cmake
 
 if(NOT GENERATED_DIR)
@@ -56,6 +59,7 @@ foreach(_file IN LISTS _files)
     string(REPLACE "getInterpreter<atn::ParserATNSimulator>()" "static_cast<atn::ParserATNSimulator *>(_interpreter)"
            _text "${_text}")
     replace_required(_text "auto onExit = finally(" "auto onExit = rule_exit(" "rule exit guard")
+    replace_required(_text "_tracker.createInstance<" "make_tree_node<" "context construction")
   endif()
 
   if(_name STREQUAL "OlvexParser.h")
@@ -73,6 +77,17 @@ foreach(_file IN LISTS _files)
     ~RuleExit() { action(); }
   };
   template <class Action> static RuleExit<Action> rule_exit(Action action) { return RuleExit<Action>{action}; }
+  // A parse-tree node in the memory that tree_node_memory gives, which the
+  // parser then frees itself, or else from the runtime's tracker.
+  template <class Node, class... Args> Node* make_tree_node(Args&&... args) {
+    void* memory = tree_node_memory(sizeof(Node), alignof(Node));
+    if (memory == nullptr) return _tracker.createInstance<Node>(args...);
+    Node* node = new (memory) Node(args...);
+    tree_node_made(node);
+    return node;
+  }
+  virtual void* tree_node_memory(size_t /*size*/, size_t /*alignment*/) { return nullptr; }
+  virtual void tree_node_made(antlr4::tree::ParseTree* /*node*/) {}
 " "the parser's class head")
   endif()
 

@@ -12,12 +12,13 @@
 
 namespace {
 
+using velmora::native_syntax::CodePointStream;
 using velmora::native_syntax::TabledOlvexLexer;
 using Lexed = std::vector<std::tuple<size_t, std::string, size_t, size_t, size_t>>;
 
-template <class Lexer>
+template <class Lexer, class Stream = antlr4::ANTLRInputStream>
 Lexed lexed(const std::string& text) {
-    antlr4::ANTLRInputStream input(text);
+    Stream input(text);
     Lexer lexer(&input);
     Lexed out;
     for (auto token = lexer.nextToken();; token = lexer.nextToken()) {
@@ -27,6 +28,8 @@ Lexed lexed(const std::string& text) {
     }
     return out;
 }
+
+Lexed tabled(const std::string& text) { return lexed<TabledOlvexLexer, CodePointStream>(text); }
 
 TEST(TabledLexer, GivesTheGeneratedLexersTokensColdAndWarm) {
     const auto cases = olvex_test::load_data("lexer_cases.json");
@@ -38,9 +41,9 @@ TEST(TabledLexer, GivesTheGeneratedLexersTokensColdAndWarm) {
         for (const auto& c : cases) {
             const std::string text = c["text"];
             SCOPED_TRACE("text: " + text);
-            EXPECT_EQ(lexed<TabledOlvexLexer>(text), lexed<OlvexLexer>(text));
+            EXPECT_EQ(tabled(text), lexed<OlvexLexer>(text));
         }
-        EXPECT_EQ(lexed<TabledOlvexLexer>(all), lexed<OlvexLexer>(all));
+        EXPECT_EQ(tabled(all), lexed<OlvexLexer>(all));
     }
 }
 
