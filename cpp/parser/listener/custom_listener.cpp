@@ -49,9 +49,8 @@ void CustomOlvexListener::hold(std::shared_ptr<GlobalListenerState> state, std::
 // The WHERE condition of a query specification becomes the current clause
 // when the walk enters it, and stays current until the specification's exit
 // restores the clause it found.
-void CustomOlvexListener::enterEveryRule(const ParseNode& ctx) {
-    ParseNode parent = ctx.parent();
-    if (!parent || !is_query_specification(parent)) return;
+void CustomOlvexListener::enter_under(const ParseNode& ctx, const ParseNode& parent) {
+    if (!is_query_specification(parent)) return;
     ParseNode where = parent.get("where");
     if (where && where.same_node(ctx)) current_query_clause = QueryClauseEnum::WHERE;
 }
