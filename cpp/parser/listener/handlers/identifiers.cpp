@@ -31,14 +31,14 @@ void register_token(CustomOlvexListener& l, const ParseNode& ctx, const Value& f
     Value record = Value::dict();
     Dict& out = record.as_dict();
     out.reserve(5 + (from.is_none() ? 0 : 1) + (quoted ? 1 : 0) + kPositionEntries + kListingRoom);
-    out.append_new(record_text::function, function);
-    out.append_new(record_text::feature_used, Value(l.raise_if_feature_used_still_id(Value(*text))));
-    out.append_new(record_text::context, record_text::REGISTER_TOKEN);
-    out.append_new(record_text::namespace_, Value(current_namespace(l)));
-    if (!from.is_none()) out.append_new(record_text::from, from);
-    out.append_new(record_text::origins, l.class_name_value(ctx));
+    out.emplace_new(record_text::function, function);
+    out.emplace_new(record_text::feature_used, l.raise_if_feature_used_still_id(Value(*text)));
+    out.emplace_new(record_text::context, record_text::REGISTER_TOKEN);
+    out.emplace_new(record_text::namespace_, current_namespace(l));
+    if (!from.is_none()) out.emplace_new(record_text::from, from);
+    out.emplace_new(record_text::origins, l.class_name_value(ctx));
     if (quoted)
-        out.append_new(record_text::stylistic_details, new_record({{"quoted", Value(true)}}));
+        out.emplace_new(record_text::stylistic_details, new_record({{"quoted", Value(true)}}));
     append_positions(out, ctx);
     l.global_state().set_value(AntlrSetValue::REGISTER_TOKEN, std::move(record), l.get_hash(ctx));
 }

@@ -65,8 +65,19 @@ void add_positions(Dict& out, const ParseNode& ctx) {
     put_positions(ctx, [&](const Value& key, Value value) { out.set(key, std::move(value)); });
 }
 
+// Each entry is made in its place in the record: a record gets four, and
+// records are made by the thousand in a walk.
 void append_positions(Dict& record, const ParseNode& ctx) {
-    put_positions(ctx, [&](const Value& key, Value value) { record.append_new(key, std::move(value)); });
+    const std::optional<TokenPosition> start = ctx ? ctx.start() : std::nullopt;
+    const std::optional<TokenPosition> stop = ctx ? ctx.stop() : std::nullopt;
+    auto put = [&record](const Value& key, bool known, int32_t number) {
+        if (known) record.emplace_new(key, static_cast<int64_t>(number));
+        else record.emplace_new(key, nullptr);
+    };
+    put(*kPositionKeyValues[0], start.has_value(), start ? start->line : 0);
+    put(*kPositionKeyValues[1], start.has_value(), start ? start->column : 0);
+    put(*kPositionKeyValues[2], stop.has_value(), stop ? stop->line : 0);
+    put(*kPositionKeyValues[3], stop.has_value(), stop ? stop->column : 0);
 }
 
 void set_if_held(const CustomOlvexListener& l, Value& record, const Value& key, AntlrSetValue context) {
