@@ -101,6 +101,9 @@ public:
     std::string raise_if_feature_used_still_id(const Value& value) const {
         return scopes_->raise_if_feature_used_still_id(value);
     }
+    // Whether the strategy is one of the engine's own, whose text of a node
+    // is the node's own text with its quotes removed.
+    bool reads_node_texts() const { return reads_by_class_; }
     // The text, or "" when the strategy gives none.
     std::string text_of(const ParseNode& node) const { return get_text(node).value_or(""); }
     // Whether the node's class name is `name`.

@@ -295,7 +295,7 @@ bool GlobalListenerState::holds_under(AntlrSetValue context, const std::string& 
     const Value* e = entry(context);
     if (e == nullptr || e->is_none()) return false;
     if (!e->is_dict()) throw TypeError(enum_name_of(context) + " holds a " + e->type_name() + ", not a map by node hash");
-    const Value* v = e->as_dict().get(Value(hash));
+    const Value* v = e->as_dict().get_text(hash);
     return v != nullptr && !v->is_none();
 }
 

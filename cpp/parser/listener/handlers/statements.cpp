@@ -15,9 +15,13 @@
 
 namespace velmora {
 
-std::string current_namespace(const CustomOlvexListener& l) {
+std::string current_namespace(const CustomOlvexListener& l) { return current_namespace_value(l).as_str(); }
+
+Value current_namespace_value(const CustomOlvexListener& l) {
+    static const Value kMain = Value::interned("MAIN");
     Value ns = stored(l, AntlrSetValue::NAMED_QUERY_DETAILS);
-    return ns.is_text() && !ns.as_str().empty() ? ns.as_str() : std::string("MAIN");
+    if (ns.is_text() && !ns.as_str().empty()) return ns.is_enum() ? Value(ns.as_str()) : ns;
+    return kMain;
 }
 
 Value list_entry(const Value& dict, const char* key) {
@@ -182,10 +186,10 @@ Value create_features(const CustomOlvexListener& l, const ParseNode& statement) 
             entry = Value(std::move(copy));
         }
         // Records rarely hold either key already: appended after one look.
-        auto put = [&entry](const Value& name, Value value) {
+        auto put = [&entry](const Value& name, const Value& value) {
             Dict& dict = entry.as_dict();
-            if (Value* held = listing_entry(dict, name)) *held = std::move(value);
-            else dict.append_new(name, std::move(value));
+            if (Value* held = listing_entry(dict, name)) *held = value;
+            else dict.emplace_new(name, value);
         };
         put(record_text::feature_name, key);
         if (comments.is_dict()) {
