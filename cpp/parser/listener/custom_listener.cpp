@@ -49,9 +49,8 @@ void CustomOlvexListener::hold(std::shared_ptr<GlobalListenerState> state, std::
 // The WHERE condition of a query specification becomes the current clause
 // when the walk enters it, and stays current until the specification's exit
 // restores the clause it found.
-void CustomOlvexListener::enterEveryRule(const ParseNode& ctx) {
-    ParseNode parent = ctx.parent();
-    if (!parent || !is_query_specification(parent)) return;
+void CustomOlvexListener::enter_under(const ParseNode& ctx, const ParseNode& parent) {
+    if (!is_query_specification(parent)) return;
     ParseNode where = parent.get("where");
     if (where && where.same_node(ctx)) current_query_clause = QueryClauseEnum::WHERE;
 }
@@ -129,9 +128,11 @@ public:
         : record_(record), fresh_(!merged.is_dict() || merged.as_dict().empty()) {
         merge_into(record_, merged);
     }
-    void put(const Value& key, Value value) {
-        if (fresh_) record_.append_new(key, std::move(value));
-        else record_.set(key, std::move(value));
+    // The entry is made in its place when nothing merged could hold its key.
+    template <class Item>
+    void put(const Value& key, Item&& value) {
+        if (fresh_) record_.emplace_new(key, std::forward<Item>(value));
+        else record_.set(key, Value(std::forward<Item>(value)));
     }
     void positions(const ParseNode& ctx) {
         if (fresh_) append_positions(record_, ctx);
@@ -156,8 +157,8 @@ void CustomOlvexListener::register_feature(const ParseNode& ctx, FeatureRegistra
     Value record = Value::dict();
     Dict& out = record.as_dict();
     out.reserve(entries + kListingRoom);
-    out.append_new(record_text::function, Value(std::move(r.function)));
-    out.append_new(record_text::params, std::move(r.params));
+    out.emplace_new(record_text::function, std::move(r.function));
+    out.emplace_new(record_text::params, std::move(r.params));
     RecordTail tail(out, r.additional_params);
     tail.positions(ctx);
     if (!r.param_contexts.empty()) {
@@ -166,7 +167,7 @@ void CustomOlvexListener::register_feature(const ParseNode& ctx, FeatureRegistra
         for (const ParseNode& p : r.param_contexts) positions.items().push_back(get_position_info(p));
         tail.put(record_text::param_positions, std::move(positions));
     }
-    tail.put(record_text::declaration_order, Value(declaration_counter++));
+    tail.put(record_text::declaration_order, declaration_counter++);
     if (r.stylistic_form) tail.put(record_text::stylistic_form, enum_text(enum_name(*r.stylistic_form)));
     if (r.chaining_operator) tail.put(record_text::chaining_operator, enum_text(enum_name(*r.chaining_operator)));
     if (current_query_clause) tail.put(record_text::query_clause, enum_text(enum_name(*current_query_clause)));
@@ -184,12 +185,13 @@ void CustomOlvexListener::register_literal(const ParseNode& ctx, Value additiona
     Value record = Value::dict();
     Dict& out = record.as_dict();
     out.reserve(3 + merged + kPositionEntries + 2 + (current_query_clause ? 1 : 0) + kListingRoom);
-    out.append_new(record_text::function, nested ? record_text::FIELD_LITERAL : record_text::FEATURE_LITERAL);
-    out.append_new(record_text::value, text ? Value(std::move(*text)) : Value());
-    out.append_new(record_text::type, std::move(type));
+    out.emplace_new(record_text::function, nested ? record_text::FIELD_LITERAL : record_text::FEATURE_LITERAL);
+    if (text) out.emplace_new(record_text::value, std::move(*text));
+    else out.emplace_new(record_text::value, nullptr);
+    out.emplace_new(record_text::type, std::move(type));
     RecordTail tail(out, additional_params);
     tail.positions(ctx);
-    tail.put(record_text::declaration_order, Value(order));
+    tail.put(record_text::declaration_order, order);
     tail.put(record_text::stylistic_form, enum_text(enum_name(StylisticFormEnum::LITERAL)));
     if (current_query_clause) tail.put(record_text::query_clause, enum_text(enum_name(*current_query_clause)));
     state_.set_value(AntlrSetValue::REGISTER_TOKEN, std::move(record), get_hash(ctx));

@@ -58,7 +58,19 @@ public:
     void hold(std::shared_ptr<GlobalListenerState> state, std::shared_ptr<DebugSink> sink);
 
     // ---- walk hooks
-    void enterEveryRule(const ParseNode& ctx) override;
+    void enterEveryRule(const ParseNode& ctx) override {
+        // Every rule node asks about its parent: a parent of a class known
+        // not to be a query specification is told inline.
+        const ParseTree& tree = ctx.tree();
+        const ParseTree::Node& data = tree.data(ctx.index());
+        const uint32_t parent = ctx.view() == NodeView::Child && data.kind != NodeKind::Rule ? data.listed_by : data.parent;
+        if (parent == kNoNode) return;
+        if (&tree == spec_tree_) {
+            const uint32_t name = tree.data(parent).class_name;
+            if (name < spec_classes_.size() && spec_classes_[name] == 0 && !spec_tree_alive_.expired()) return;
+        }
+        enter_under(ctx, tree.node(parent));
+    }
     void exitEveryRule(const ParseNode&) override {}
     void visitTerminal(const ParseNode&) override {}
     void enterRule(const ParseNode& ctx, std::string_view rule) override;
@@ -89,6 +101,9 @@ public:
     std::string raise_if_feature_used_still_id(const Value& value) const {
         return scopes_->raise_if_feature_used_still_id(value);
     }
+    // Whether the strategy is one of the engine's own, whose text of a node
+    // is the node's own text with its quotes removed.
+    bool reads_node_texts() const { return reads_by_class_; }
     // The text, or "" when the strategy gives none.
     std::string text_of(const ParseNode& node) const { return get_text(node).value_or(""); }
     // Whether the node's class name is `name`.
@@ -170,6 +185,8 @@ private:
     std::vector<int8_t> spec_classes_;
     std::vector<Value> class_names_;
     bool is_query_specification(const ParseNode& node);
+    // enterEveryRule of a node under `parent`.
+    void enter_under(const ParseNode& ctx, const ParseNode& parent);
     // Makes `tree` the one the per-class answers are about, forgetting
     // those of another; false when it cannot be watched (no one owns it
     // through a shared pointer) and nothing may be kept about it.

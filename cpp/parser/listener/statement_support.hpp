@@ -30,6 +30,8 @@ inline bool holds(const CustomOlvexListener& l, AntlrSetValue context) { return 
 // The namespace that names registered inside the current WITH definition,
 // named query or FOR clause belong to ("MAIN" outside them).
 std::string current_namespace(const CustomOlvexListener& l);
+// The same as a str value.
+Value current_namespace_value(const CustomOlvexListener& l);
 
 // A dict entry as a list, or an empty list when the dict lacks it.
 Value list_entry(const Value& dict, const char* key);

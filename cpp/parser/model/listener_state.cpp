@@ -127,8 +127,8 @@ Value new_record(std::initializer_list<std::pair<std::string_view, Value>> entri
     Dict& out = record.as_dict();
     out.reserve(entries.size() + room);
     for (const auto& [key, value] : entries) {
-        const Value* fixed = fixed_key(key);
-        out.append_new(fixed != nullptr ? *fixed : Value(key), value);
+        if (const Value* fixed = fixed_key(key)) out.emplace_new(*fixed, value);
+        else out.emplace_new(key, value);
     }
     return record;
 }
@@ -295,7 +295,7 @@ bool GlobalListenerState::holds_under(AntlrSetValue context, const std::string& 
     const Value* e = entry(context);
     if (e == nullptr || e->is_none()) return false;
     if (!e->is_dict()) throw TypeError(enum_name_of(context) + " holds a " + e->type_name() + ", not a map by node hash");
-    const Value* v = e->as_dict().get(Value(hash));
+    const Value* v = e->as_dict().get_text(hash);
     return v != nullptr && !v->is_none();
 }
 
@@ -370,7 +370,7 @@ void GlobalListenerState::set_value(AntlrSetValue context, Value value, const st
         // A hash seen for the first time gets its list appended, without a second search.
         Value* list = by_hash.get_text(hash);
         if (list == nullptr) {
-            by_hash.append_new(Value(hash), take_list());
+            by_hash.emplace_new(hash, take_list());
             list = &by_hash.items().back().second;
         }
         if (!list->is_list())

@@ -1,5 +1,6 @@
 #include "parser/tree/tree_walker.hpp"
 
+#include <algorithm>
 #include <vector>
 
 namespace velmora {
@@ -18,31 +19,34 @@ std::string rule_name_of(std::string_view class_name) {
     return out;
 }
 
-uint32_t TreeWalk::rule_of(const ParseNode& node) {
-    const uint32_t name = tree_.data(node.index()).class_name;
-    if (name >= rules_.size()) rules_.resize(tree_.name_count());
-    Rule& rule = rules_[name];
-    if (!rule.made) {
-        rule.name = rule_name_of(node.class_name());
-        rule.handle = listener_.rule_handle(rule.name);
-        rule.made = true;
+uint32_t TreeWalk::make_rule(uint32_t name) {
+    if (name >= made_.size()) {
+        const size_t size = std::max<size_t>(tree_.name_count(), size_t{name} + 1);
+        rules_.resize(size);
+        made_.resize(size, 0);
     }
+    Rule& rule = rules_[name];
+    rule.name = rule_name_of(tree_.name(name));
+    rule.handle = listener_.rule_handle(rule.name);
+    made_[name] = 1;
     return name;
 }
 
-uint32_t TreeWalk::enter_rule(const ParseNode& node) {
+uint32_t TreeWalk::enter_rule(const ParseNode& node, uint32_t name) {
     listener_.enterEveryRule(node);
-    const uint32_t rule = rule_of(node);
+    const uint32_t rule = rule_of(name);
     listener_.enterRuleByHandle(node, rules_[rule].name, rules_[rule].handle);
     return rule;
 }
 
-void TreeWalk::enter_frame(const ParseNode& node) {
-    const uint32_t rule = enter_rule(node);
-    stack_.push_back(Frame{node, rule, 0, static_cast<uint32_t>(node.child_count())});
+void TreeWalk::enter_frame(const ParseNode& node, const ParseTree::Node& data) {
+    const uint32_t rule = enter_rule(node, data.class_name);
+    // A leaf walked as a rule (a Record-view start) lists no children.
+    const uint32_t children = node.view() == NodeView::Child && data.kind != NodeKind::Rule ? 0 : data.children_count;
+    stack_.push_back(Frame{node, rule, 0, children});
 }
 
-void TreeWalk::enter(const ParseNode& node) { enter_rule(node); }
+void TreeWalk::enter(const ParseNode& node) { enter_rule(node, tree_.data(node.index()).class_name); }
 
 void TreeWalk::exit_rule(const ParseNode& node, uint32_t index) {
     const Rule& rule = rules_[index];
@@ -50,7 +54,7 @@ void TreeWalk::exit_rule(const ParseNode& node, uint32_t index) {
     listener_.exitEveryRule(node);
 }
 
-void TreeWalk::exit(const ParseNode& node) { exit_rule(node, rule_of(node)); }
+void TreeWalk::exit(const ParseNode& node) { exit_rule(node, rule_of(tree_.data(node.index()).class_name)); }
 
 void TreeWalk::walk(const ParseNode& start) {
     if (!start || start.is_error_child()) return;
@@ -60,21 +64,21 @@ void TreeWalk::walk(const ParseNode& start) {
     }
     // An exception leaves frames behind: the next walk starts afresh.
     stack_.clear();
-    enter_frame(start);
+    enter_frame(start, tree_.data(start.index()));
     while (!stack_.empty()) {
         Frame& top = stack_.back();
         if (top.next_child < top.child_count) {
             // The child as its parent lists it (ParseNode::child), read from
             // the tree's arrays directly: a walk takes every node this way.
             const uint32_t at = tree_.children_begin(top.node.index())[top.next_child++];
-            const NodeKind kind = tree_.data(at).kind;
-            if (kind == NodeKind::Error) continue;
+            const ParseTree::Node& data = tree_.data(at);
+            if (data.kind == NodeKind::Error) continue;
             const ParseNode child = tree_.node(at, NodeView::Child);
-            if (kind == NodeKind::Terminal) {
+            if (data.kind == NodeKind::Terminal) {
                 listener_.visitTerminal(child);
                 continue;
             }
-            enter_frame(child);  // may reallocate: `top` is not used after this
+            enter_frame(child, data);  // may reallocate: `top` is not used after this
             continue;
         }
         const Frame done = top;

@@ -100,7 +100,6 @@ private:
     struct Rule {
         std::string name;
         ParseTreeListener::RuleHandle handle = nullptr;
-        bool made = false;
     };
     // A rule node entered and not yet left. Its subtree is complete while it
     // is walked, so its children are counted once, on entering it.
@@ -110,18 +109,25 @@ private:
         uint32_t next_child = 0;
         uint32_t child_count = 0;
     };
-    uint32_t rule_of(const ParseNode& node);
+    // The rule of class name `name` (a name index of the tree), made on its
+    // first node.
+    uint32_t rule_of(uint32_t name) {
+        if (name < made_.size() && made_[name]) return name;
+        return make_rule(name);
+    }
+    uint32_t make_rule(uint32_t name);
     // enterEveryRule and the enter handler; the rule's index.
-    uint32_t enter_rule(const ParseNode& node);
+    uint32_t enter_rule(const ParseNode& node, uint32_t name);
     // The exit handler and exitEveryRule of a node of rule `index`.
     void exit_rule(const ParseNode& node, uint32_t index);
-    void enter_frame(const ParseNode& node);
+    void enter_frame(const ParseNode& node, const ParseTree::Node& data);
 
     ParseTreeListener& listener_;
     const ParseTree& tree_;
     // The rule name and the listener's handle of each class name of the
     // tree, made on its first node.
     std::vector<Rule> rules_;
+    std::vector<uint8_t> made_;  // per name index: whether rules_ holds its rule
     std::vector<Frame> stack_;
 };
 

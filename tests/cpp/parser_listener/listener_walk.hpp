@@ -34,11 +34,13 @@ struct Walk {
     // The walk of `query` (cleaned as a request's text is); throws what the
     // walk throws. `engine_state`: the state is one the engine makes for its
     // own walks, whose records no one reads once they are listed.
+    // `reading`: the strategy of the walk, instead of the engine's native one.
     explicit Walk(const std::string& query, const ListenerHandlerTable& table = listener_handlers(),
-                  bool engine_state = false) {
+                  bool engine_state = false, std::shared_ptr<const ParseScopes> reading = nullptr) {
         NativeParse parse = run_native_parse(clean_query(query), "multiStatement", false);
         if (!parse.errors().empty()) throw std::runtime_error("syntax error: " + parse.errors().front().message);
         tree = parse.tree();
+        if (reading) scopes = std::move(reading);
         state = std::make_unique<GlobalListenerState>(scopes);
         if (engine_state) state->set_records_end_with_listing();
         listener = std::make_unique<CustomOlvexListener>(*state, sink, Value::list(), scopes, table);

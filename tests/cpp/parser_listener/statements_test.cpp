@@ -126,6 +126,43 @@ TEST(SelectActions, EachStatementOfATextStartsAfreshButKeepsTheNamespaceInUse) {
     EXPECT_EQ(field(field(actions(w)[3], "properties"), "namespace_used"), Value("NS"));
 }
 
+// A host's strategy that reads every node as the engine's native one does
+// without being one of the engine's: the listener reads through it alone.
+class ForwardingScopes : public ParseScopes {
+public:
+    std::string_view name() const override { return "ForwardingScopes"; }
+    std::optional<std::string> get_class_name(const Value& ctx) const override { return native_.get_class_name(ctx); }
+    std::string get_hash(const Value& ctx) const override { return native_.get_hash(ctx); }
+    std::optional<std::string> get_text(const Value& ctx, bool escaped) const override {
+        return native_.get_text(ctx, escaped);
+    }
+    std::string raise_if_feature_used_still_id(const Value& value) const override {
+        return native_.raise_if_feature_used_still_id(value);
+    }
+    std::optional<std::string> get_class_name(const ParseNode& node) const override { return native_.get_class_name(node); }
+    std::string get_hash(const ParseNode& node) const override { return native_.get_hash(node); }
+    std::optional<std::string> get_text(const ParseNode& node, bool escaped) const override {
+        return native_.get_text(node, escaped);
+    }
+
+private:
+    CppContexts native_;
+};
+
+// What the listener takes from the engine's own strategies without asking
+// them (identifier texts and their quoting, the namespace of a name) is what
+// a strategy it must ask gives.
+TEST(SelectActions, AHostStrategyReadingAsTheEnginesGivesTheSameRecords) {
+    const std::string query =
+        "SELECT \"Quoted\"\"Name\" + PI AS A, _t.B, \"\" AS E FROM T AS _t; "
+        "WITH Q AS (SELECT C FROM U) SELECT Q.C, `D`; CREATE FEATURE N AS \"x\" - 3";
+    Walk engine(query);
+    Walk host(query, listener_handlers(), false, std::make_shared<ForwardingScopes>());
+    ASSERT_FALSE(engine.state->get_actions().items().empty());
+    EXPECT_EQ(py_repr(host.state->get_actions()), py_repr(engine.state->get_actions()));
+    EXPECT_EQ(py_repr(host.state->values()), py_repr(engine.state->values()));
+}
+
 // An engine walk lists a top-level statement's records themselves; a host's
 // walk copies those its store still holds when the walk ends (the last
 // statement's, or those of a statement walked alone): both give the same

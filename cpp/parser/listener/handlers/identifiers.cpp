@@ -9,6 +9,7 @@
 #include "parser/listener/handler_families.hpp"
 #include "parser/listener/statement_support.hpp"
 #include "parser/model/record_texts.hpp"
+#include "shared/sql_text.hpp"
 
 namespace velmora {
 
@@ -22,23 +23,24 @@ constexpr std::string_view kBuiltInConstants[] = {"CURRENT_TIMESTAMP", "E", "PI"
 // was written in, then `from` (feature identifiers only), its rule label, how
 // it was quoted and its positions.
 void register_token(CustomOlvexListener& l, const ParseNode& ctx, const Value& function, const Value& from,
-                    std::optional<std::string> text) {
+                    std::optional<std::string> text, const std::string* node_text = nullptr) {
     if (!text) return;
     // A new record of distinct keys: appended without looking for them,
     // into room for all of them and the name its statement's listing adds.
-    const std::string raw = ctx.text();
-    const bool quoted = raw.size() >= 2 && raw.front() == '"' && raw.back() == '"';
+    const std::string raw = node_text != nullptr ? std::string() : ctx.text();
+    const std::string& written = node_text != nullptr ? *node_text : raw;
+    const bool quoted = written.size() >= 2 && written.front() == '"' && written.back() == '"';
     Value record = Value::dict();
     Dict& out = record.as_dict();
     out.reserve(5 + (from.is_none() ? 0 : 1) + (quoted ? 1 : 0) + kPositionEntries + kListingRoom);
-    out.append_new(record_text::function, function);
-    out.append_new(record_text::feature_used, Value(l.raise_if_feature_used_still_id(Value(*text))));
-    out.append_new(record_text::context, record_text::REGISTER_TOKEN);
-    out.append_new(record_text::namespace_, Value(current_namespace(l)));
-    if (!from.is_none()) out.append_new(record_text::from, from);
-    out.append_new(record_text::origins, l.class_name_value(ctx));
+    out.emplace_new(record_text::function, function);
+    out.emplace_new(record_text::feature_used, l.raise_if_feature_used_still_id(Value(*text)));
+    out.emplace_new(record_text::context, record_text::REGISTER_TOKEN);
+    out.emplace_new(record_text::namespace_, current_namespace_value(l));
+    if (!from.is_none()) out.emplace_new(record_text::from, from);
+    out.emplace_new(record_text::origins, l.class_name_value(ctx));
     if (quoted)
-        out.append_new(record_text::stylistic_details, new_record({{"quoted", Value(true)}}));
+        out.emplace_new(record_text::stylistic_details, new_record({{"quoted", Value(true)}}));
     append_positions(out, ctx);
     l.global_state().set_value(AntlrSetValue::REGISTER_TOKEN, std::move(record), l.get_hash(ctx));
 }
@@ -64,13 +66,17 @@ void exit_feature_identifier(CustomOlvexListener& l, const ParseNode& ctx) {
     // A select item's AS name is registered by the item itself.
     if (l.is_class(ctx.parent(), "SelectSingle")) return;
     Value from = tables_to_aliases(l);
-    std::optional<std::string> text = l.get_text(ctx);
+    // The engine's own strategies read the text from the node's own text,
+    // which the record needs as well: made once.
+    std::optional<std::string> written;
+    if (l.reads_node_texts()) written = ctx.text();
+    std::optional<std::string> text = written ? std::optional<std::string>(remove_quotes(*written)) : l.get_text(ctx);
     const std::string name = text.value_or("");
     if (std::find(std::begin(kBuiltInConstants), std::end(kBuiltInConstants), name) != std::end(kBuiltInConstants)) {
         l.register_feature(ctx, {.function = name, .additional_params = make_dict({{"from", from}})});
         return;
     }
-    register_token(l, ctx, record_text::FEATURE_IDENTIFIER, from, std::move(text));
+    register_token(l, ctx, record_text::FEATURE_IDENTIFIER, from, std::move(text), written ? &*written : nullptr);
 }
 
 void exit_field_identifier(CustomOlvexListener& l, const ParseNode& ctx) {

@@ -15,9 +15,13 @@
 
 namespace velmora {
 
-std::string current_namespace(const CustomOlvexListener& l) {
+std::string current_namespace(const CustomOlvexListener& l) { return current_namespace_value(l).as_str(); }
+
+Value current_namespace_value(const CustomOlvexListener& l) {
+    static const Value kMain = Value::interned("MAIN");
     Value ns = stored(l, AntlrSetValue::NAMED_QUERY_DETAILS);
-    return ns.is_text() && !ns.as_str().empty() ? ns.as_str() : std::string("MAIN");
+    if (ns.is_text() && !ns.as_str().empty()) return ns.is_enum() ? Value(ns.as_str()) : ns;
+    return kMain;
 }
 
 Value list_entry(const Value& dict, const char* key) {
@@ -65,8 +69,19 @@ void add_positions(Dict& out, const ParseNode& ctx) {
     put_positions(ctx, [&](const Value& key, Value value) { out.set(key, std::move(value)); });
 }
 
+// Each entry is made in its place in the record: a record gets four, and
+// records are made by the thousand in a walk.
 void append_positions(Dict& record, const ParseNode& ctx) {
-    put_positions(ctx, [&](const Value& key, Value value) { record.append_new(key, std::move(value)); });
+    const std::optional<TokenPosition> start = ctx ? ctx.start() : std::nullopt;
+    const std::optional<TokenPosition> stop = ctx ? ctx.stop() : std::nullopt;
+    auto put = [&record](const Value& key, bool known, int32_t number) {
+        if (known) record.emplace_new(key, static_cast<int64_t>(number));
+        else record.emplace_new(key, nullptr);
+    };
+    put(*kPositionKeyValues[0], start.has_value(), start ? start->line : 0);
+    put(*kPositionKeyValues[1], start.has_value(), start ? start->column : 0);
+    put(*kPositionKeyValues[2], stop.has_value(), stop ? stop->line : 0);
+    put(*kPositionKeyValues[3], stop.has_value(), stop ? stop->column : 0);
 }
 
 void set_if_held(const CustomOlvexListener& l, Value& record, const Value& key, AntlrSetValue context) {
@@ -171,10 +186,10 @@ Value create_features(const CustomOlvexListener& l, const ParseNode& statement) 
             entry = Value(std::move(copy));
         }
         // Records rarely hold either key already: appended after one look.
-        auto put = [&entry](const Value& name, Value value) {
+        auto put = [&entry](const Value& name, const Value& value) {
             Dict& dict = entry.as_dict();
-            if (Value* held = listing_entry(dict, name)) *held = std::move(value);
-            else dict.append_new(name, std::move(value));
+            if (Value* held = listing_entry(dict, name)) *held = value;
+            else dict.emplace_new(name, value);
         };
         put(record_text::feature_name, key);
         if (comments.is_dict()) {
