@@ -62,8 +62,7 @@ public:
         // Every rule node asks about its parent: a parent of a class known
         // not to be a query specification is told inline.
         const ParseTree& tree = ctx.tree();
-        const ParseTree::Node& data = tree.data(ctx.index());
-        const uint32_t parent = ctx.view() == NodeView::Child && data.kind != NodeKind::Rule ? data.listed_by : data.parent;
+        const uint32_t parent = tree.data(ctx.index()).parent_in(ctx.view());
         if (parent == kNoNode) return;
         if (&tree == spec_tree_) {
             const uint32_t name = tree.data(parent).class_name;

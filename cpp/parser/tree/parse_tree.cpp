@@ -43,17 +43,11 @@ std::optional<TokenPosition> ParseNode::stop() const {
 }
 
 ParseNode ParseNode::parent() const {
-    const auto& d = tree_->data(index_);
-    uint32_t p = view_ == NodeView::Child && d.kind != NodeKind::Rule ? d.listed_by : d.parent;
+    const uint32_t p = tree_->data(index_).parent_in(view_);
     return p == kNoNode ? ParseNode() : tree_->node(p);
 }
 
-size_t ParseNode::child_count() const {
-    // A terminal or error leaf as its parent lists it has no children,
-    // whatever its record says.
-    if (view_ == NodeView::Child && kind() != NodeKind::Rule) return 0;
-    return tree_->data(index_).children_count;
-}
+size_t ParseNode::child_count() const { return tree_->data(index_).children_in(view_); }
 
 ParseNode ParseNode::child(size_t i) const {
     if (i >= child_count()) return ParseNode();

@@ -189,6 +189,13 @@ public:
         TokenPosition start;
         TokenPosition stop;
         int32_t rule_index = 0;
+
+        // A token or error leaf as its parent lists it (the Child view) has
+        // no children, whatever its record says, and as its parent the node
+        // that listed it (its record has no parent link).
+        bool is_listed_leaf(NodeView view) const { return view == NodeView::Child && kind != NodeKind::Rule; }
+        uint32_t parent_in(NodeView view) const { return is_listed_leaf(view) ? listed_by : parent; }
+        uint32_t children_in(NodeView view) const { return is_listed_leaf(view) ? 0 : children_count; }
     };
 
     size_t size() const { return nodes_.size(); }

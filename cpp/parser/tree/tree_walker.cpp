@@ -41,9 +41,7 @@ uint32_t TreeWalk::enter_rule(const ParseNode& node, uint32_t name) {
 
 void TreeWalk::enter_frame(const ParseNode& node, const ParseTree::Node& data) {
     const uint32_t rule = enter_rule(node, data.class_name);
-    // A leaf walked as a rule (a Record-view start) lists no children.
-    const uint32_t children = node.view() == NodeView::Child && data.kind != NodeKind::Rule ? 0 : data.children_count;
-    stack_.push_back(Frame{node, rule, 0, children});
+    stack_.push_back(Frame{node, rule, 0, data.children_in(node.view())});
 }
 
 void TreeWalk::enter(const ParseNode& node) { enter_rule(node, tree_.data(node.index()).class_name); }

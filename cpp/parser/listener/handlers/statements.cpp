@@ -47,15 +47,17 @@ bool holds_position_key(const Dict& record) {
     return false;
 }
 
-// The same keys and values as get_position_info, without a dict of their own.
+// The same keys and values as get_position_info, without a dict of their
+// own: put(key, number), with no number where the node has no position.
 template <class Put>
 void put_positions(const ParseNode& ctx, Put put) {
+    using Number = std::optional<int64_t>;
     const std::optional<TokenPosition> start = ctx ? ctx.start() : std::nullopt;
     const std::optional<TokenPosition> stop = ctx ? ctx.stop() : std::nullopt;
-    put(*kPositionKeyValues[0], start ? Value(static_cast<int64_t>(start->line)) : Value());
-    put(*kPositionKeyValues[1], start ? Value(static_cast<int64_t>(start->column)) : Value());
-    put(*kPositionKeyValues[2], stop ? Value(static_cast<int64_t>(stop->line)) : Value());
-    put(*kPositionKeyValues[3], stop ? Value(static_cast<int64_t>(stop->column)) : Value());
+    put(*kPositionKeyValues[0], start ? Number(start->line) : std::nullopt);
+    put(*kPositionKeyValues[1], start ? Number(start->column) : std::nullopt);
+    put(*kPositionKeyValues[2], stop ? Number(stop->line) : std::nullopt);
+    put(*kPositionKeyValues[3], stop ? Number(stop->column) : std::nullopt);
 }
 
 }  // namespace
@@ -66,22 +68,18 @@ void add_positions(Value& record, const ParseNode& ctx) { add_positions(record.a
 
 void add_positions(Dict& out, const ParseNode& ctx) {
     if (!holds_position_key(out)) return append_positions(out, ctx);
-    put_positions(ctx, [&](const Value& key, Value value) { out.set(key, std::move(value)); });
+    put_positions(ctx, [&](const Value& key, std::optional<int64_t> number) {
+        out.set(key, number ? Value(*number) : Value());
+    });
 }
 
 // Each entry is made in its place in the record: a record gets four, and
 // records are made by the thousand in a walk.
 void append_positions(Dict& record, const ParseNode& ctx) {
-    const std::optional<TokenPosition> start = ctx ? ctx.start() : std::nullopt;
-    const std::optional<TokenPosition> stop = ctx ? ctx.stop() : std::nullopt;
-    auto put = [&record](const Value& key, bool known, int32_t number) {
-        if (known) record.emplace_new(key, static_cast<int64_t>(number));
+    put_positions(ctx, [&record](const Value& key, std::optional<int64_t> number) {
+        if (number) record.emplace_new(key, *number);
         else record.emplace_new(key, nullptr);
-    };
-    put(*kPositionKeyValues[0], start.has_value(), start ? start->line : 0);
-    put(*kPositionKeyValues[1], start.has_value(), start ? start->column : 0);
-    put(*kPositionKeyValues[2], stop.has_value(), stop ? stop->line : 0);
-    put(*kPositionKeyValues[3], stop.has_value(), stop ? stop->column : 0);
+    });
 }
 
 void set_if_held(const CustomOlvexListener& l, Value& record, const Value& key, AntlrSetValue context) {
