@@ -71,8 +71,8 @@ std::optional<InferenceAnswer> infer_held_feature_type_and_signature(const std::
     if (feature_name == "FAKE_AGGREGATION_METRIC") return ctx.r(scalar_type("BIGINT"));
 
     pre_validate_call(ctx);
-    for (const InferenceHandler& handler : inference_handlers())
-        if (MaybeAnswer answer = handler.fn(ctx)) return answer;
+    for (const InferenceHandler* handler : inference_handlers_for(ctx.function))
+        if (MaybeAnswer answer = handler->fn(ctx)) return answer;
     return infer_by_signatures(ctx);
 }
 

@@ -115,39 +115,83 @@ const std::vector<std::pair<std::string, std::string>>& generic_family_to_subset
 std::string_view generic_family_subset(std::string_view family) { return lookup(generic_family_to_subset(), family); }
 
 const std::vector<InferenceHandler>& inference_handlers() {
+    // Each list names every function its handler tests for (the handler's
+    // own tests decide; the list only spares the others the call).
     static const std::vector<InferenceHandler> chain{
-        {"_infer_source_functions", infer_source_functions},
-        {"_infer_external_sql_view", infer_external_sql_view},
-        {"_infer_external_columns", infer_external_columns},
-        {"_infer_source_jdbc", infer_source_jdbc},
-        {"_infer_external_http", infer_external_http},
-        {"_infer_external_extract_input", infer_external_extract_input},
-        {"_infer_eval_const", infer_eval_const},
-        {"_infer_simple_functions", infer_simple_functions},
-        {"_infer_case_when", infer_case_when},
-        {"_infer_if", infer_if},
-        {"_infer_cast", infer_cast},
-        {"_infer_comparison", infer_comparison},
-        {"_infer_index_functions", infer_index_functions},
-        {"_infer_unwrap_flatten", infer_unwrap_flatten},
-        {"_infer_merge_functions", infer_merge_functions},
-        {"_infer_carry", infer_carry},
-        {"_infer_scd", infer_scd},
-        {"_infer_extract", infer_extract},
-        {"_infer_extend", infer_extend},
-        {"_infer_potential_macro_or_udf", infer_potential_macro_or_udf},
-        {"_infer_transforms", infer_transforms},
+        {"_infer_source_functions", infer_source_functions,
+         {"EXTERNAL_SQL_QUERY", "EXTERNAL_VIEW_QUERY", "SOURCE_HTTP", "SOURCE_REDIS"}},
+        {"_infer_external_sql_view", infer_external_sql_view, {"EXTERNAL_SQL", "EXTERNAL_VIEW"}},
+        {"_infer_external_columns", infer_external_columns, {"EXTERNAL_COLUMNS"}},
+        {"_infer_source_jdbc", infer_source_jdbc, {"SOURCE_JDBC"}},
+        {"_infer_external_http", infer_external_http, {"EXTERNAL_HTTP"}},
+        {"_infer_external_extract_input", infer_external_extract_input,
+         {"EXTERNAL_VIEW_EXTRACT", "EXTERNAL_SQL_EXTRACT", "INPUT", "INPUT_TRANSFORM_L", "EXTRACT_FROM_TABLE"}},
+        {"_infer_eval_const", infer_eval_const, {"EVAL_CONST"}},
+        {"_infer_simple_functions", infer_simple_functions,
+         {"PARENTHESIZED", "EMPTY", "NULL", "JSON_PARSE_AS", "CONSTANT", "VALUE", "BIND_VALUE", "ALIAS",
+          "ALIAS_ONLINE", "ALIAS_OFFLINE", "SEQUENCE", "IS_DOWNSTREAM_OF", "IS_UPSTREAM_OF", "PREPARED_STATEMENT",
+          "MACRO", "UDF", "VARIANT", "SQLTYPEOF", "TYPEOF", "DIVIDE", "TRY_DIVIDE", "EXTERNAL_REDIS"}},
+        {"_infer_case_when", infer_case_when, {"CASE_WHEN", "CASE_WHEN_VALUE"}},
+        {"_infer_if", infer_if, {"IF"}},
+        {"_infer_cast", infer_cast, {"CAST", "CAST_PG", "TRY_CAST", "UNSAFE_CAST"}},
+        {"_infer_comparison", infer_comparison,
+         {"EQUALS", "NOT_EQUALS", "GREATER_THAN", "GREATER_THAN_OR_EQUALS", "LESS_THAN", "LESS_THAN_OR_EQUALS",
+          "BETWEEN", "NOT_BETWEEN", "IS_NULL", "IS_NOT_NULL", "NOT_DISPLAYS_AS", "DISPLAYS_AS", "LEAST_FN",
+          "GREATEST_FN"}},
+        {"_infer_index_functions", infer_index_functions,
+         {"INDEX_UNIQUE", "INDEX_MULTI", "ELEMENT_AT_KEY", "ELEMENTS_AT_KEY", "ELEMENT_AT_POS", "ELEMENTS_AT_POS",
+          "SLICE", "SLICE_END"}},
+        {"_infer_unwrap_flatten", infer_unwrap_flatten, {"UNWRAP_ONE", "UNWRAP", "FLATTEN_FN", "UNNEST"}},
+        {"_infer_merge_functions", infer_merge_functions, {"MERGE_FN", "ARRAY_MERGE_FN", "ARRAY_MERGE_JOIN_FN"}},
+        {"_infer_carry", infer_carry, {"CARRY"}},
+        {"_infer_scd", infer_scd, {"SCD_AT_TIME", "ACCUMULATION_AT_TIME"}},
+        {"_infer_extract", infer_extract, {"EXTRACT"}},
+        {"_infer_extend", infer_extend, {"EXTEND"}},
+        {"_infer_potential_macro_or_udf", infer_potential_macro_or_udf, {"POTENTIAL_MACRO_OR_UDF"}},
+        {"_infer_transforms", infer_transforms, {"TRANSFORM_L", "TRANSFORM_A", "TRANSFORM_C", "TRANSFORM_U"}},
+        // Aggregates and windows are told by the registry.
         {"_infer_aggregate_and_window", infer_aggregate_and_window},
-        {"_infer_related", infer_related},
-        {"_infer_external_with_bindings", infer_external_with_bindings},
-        {"_infer_constructors", infer_constructors},
-        {"_infer_zip", infer_zip},
-        {"_infer_array_misc", infer_array_misc},
-        {"_infer_to_base", infer_to_base},
-        {"_infer_bind", infer_bind},
-        {"_infer_arithmetic", infer_arithmetic},
+        {"_infer_related", infer_related, {"RELATED"}},
+        {"_infer_external_with_bindings", infer_external_with_bindings, {"EXTERNAL_WITH_BINDINGS"}},
+        {"_infer_constructors", infer_constructors, {"ROW_CONSTRUCTOR", "ARRAY_CONSTRUCTOR"}},
+        {"_infer_zip", infer_zip, {"ZIP_FN"}},
+        {"_infer_array_misc", infer_array_misc, {"ARRAY_CONCAT_FN", "ARRAY_HISTOGRAM"}},
+        {"_infer_to_base", infer_to_base, {"TO_BASE"}},
+        {"_infer_bind", infer_bind, {"BIND_SQL", "BIND_SQL_OR", "BIND_VALUES", "BIND_COLUMNS"}},
+        {"_infer_arithmetic", infer_arithmetic,
+         {"ADD", "SUBTRACT", "MULTIPLY", "DIVIDE_TYPE", "TRY_DIVIDE_TYPE", "MODULO"}},
     };
     return chain;
+}
+
+const std::vector<const InferenceHandler*>& inference_handlers_for(std::string_view function) {
+    // Every call of a request is offered to the chain: the handlers that
+    // would decline it by its name alone are left out once, here, instead
+    // of each being asked for each call.
+    struct Dispatch {
+        std::vector<const InferenceHandler*> unlisted;  // for a function no list names
+        std::unordered_map<std::string_view, std::vector<const InferenceHandler*>> listed;
+    };
+    static const Dispatch dispatch = [] {
+        Dispatch d;
+        const std::vector<InferenceHandler>& chain = inference_handlers();
+        for (const InferenceHandler& h : chain)
+            for (std::string_view f : h.functions) d.listed.try_emplace(f);
+        for (const InferenceHandler& h : chain) {
+            if (h.functions.empty()) {
+                d.unlisted.push_back(&h);
+                for (auto& [f, handlers] : d.listed) handlers.push_back(&h);
+                continue;
+            }
+            for (std::string_view f : h.functions) {
+                std::vector<const InferenceHandler*>& handlers = d.listed[f];
+                if (handlers.empty() || handlers.back() != &h) handlers.push_back(&h);
+            }
+        }
+        return d;
+    }();
+    const auto at = dispatch.listed.find(function);
+    return at == dispatch.listed.end() ? dispatch.unlisted : at->second;
 }
 
 }  // namespace velmora::inference

@@ -54,8 +54,15 @@ using InferenceHandlerFn = MaybeAnswer (*)(const InferenceContext& ctx);
 struct InferenceHandler {
     std::string_view name;
     InferenceHandlerFn fn;
+    // Every function the handler may answer for; it declines all others
+    // without reading the call. Empty for a handler that tells its functions
+    // by what the registries say of them: it is offered every call.
+    std::vector<std::string_view> functions = {};
 };
 // The handlers in the order they are offered a call; the first answer wins.
 const std::vector<InferenceHandler>& inference_handlers();
+// The handlers that may answer for `function`, in the chain's order: those
+// that list it and those offered every call. The others would decline it.
+const std::vector<const InferenceHandler*>& inference_handlers_for(std::string_view function);
 
 }  // namespace velmora::inference

@@ -7,8 +7,12 @@
 #include "translator/inference/nested_generators.hpp"
 #include "support/test_support.hpp"
 #include "translator/inference/feature_inference.hpp"
+#include "translator/functions/catalogue.hpp"
 #include "translator/inference/inference_tables.hpp"
 #include "translator_inference/inference_support.hpp"
+
+#include <algorithm>
+#include <set>
 
 namespace velmora {
 namespace {
@@ -171,6 +175,39 @@ TEST_F(InferenceDriverTest, TheHandlerChainKeepsItsFixedOrder) {
     EXPECT_EQ(names[19], "_infer_potential_macro_or_udf");
     EXPECT_EQ(names[23], "_infer_external_with_bindings");
     EXPECT_EQ(names.back(), "_infer_arithmetic");
+}
+
+// A call is offered only to the handlers that list its function (and to
+// those offered every call): each handler must decline, without reading the
+// call, every function its list leaves out, or a call would be typed
+// differently than by the whole chain.
+TEST_F(InferenceDriverTest, EachHandlerDeclinesEveryFunctionItsListLeavesOut) {
+    std::set<std::string> functions{"PLUS", "AGG_SUM", "LOWER", "NOT_A_FUNCTION", ""};
+    for (const auto& h : inference::inference_handlers())
+        for (std::string_view f : h.functions) functions.emplace(f);
+    for (const auto& module : catalogue::catalogue_modules())
+        for (const auto& entry : module.entries())
+            if (const catalogue::Declaration d = entry.build(); d.function) functions.insert(d.function->name);
+    ASSERT_GT(functions.size(), 200u);
+
+    Request q;
+    for (const auto& h : inference::inference_handlers()) {
+        if (h.functions.empty()) continue;
+        for (const std::string& f : functions) {
+            if (std::find(h.functions.begin(), h.functions.end(), f) != h.functions.end()) continue;
+            FeaturePtr x = q.def("x", f, {});
+            const inference::InferenceContext ctx("x", f, x, *q.lf, LanguageEnum::DUCKDB);
+            std::optional<inference::InferenceAnswer> answer;
+            EXPECT_NO_THROW(answer = h.fn(ctx)) << h.name << " on " << f;
+            EXPECT_FALSE(answer.has_value()) << h.name << " answers for " << f;
+        }
+    }
+    // The calls each function is offered keep the chain's order.
+    for (const std::string& f : functions) {
+        const auto& offered = inference::inference_handlers_for(f);
+        EXPECT_TRUE(std::is_sorted(offered.begin(), offered.end())) << f;
+    }
+    EXPECT_EQ(inference::inference_handlers_for("ADD").back()->name, "_infer_arithmetic");
 }
 
 TEST_F(InferenceDriverTest, TypingAChainOfManyFeaturesStaysOffTheCallStack) {
