@@ -316,6 +316,57 @@ bool texts_of(PyObject* o, Value& out, int& depth) {
 
 bool is_container(PyObject* o) { return PyList_Check(o) || PyTuple_Check(o) || PyDict_Check(o); }
 
+// How objects of a class other than the built-in scalars convert.
+enum class ClassKind : uint8_t {
+    Host,              // neither of the others: held as it is
+    View,              // a view of an engine container
+    EngineObject,      // an engine object, found through the binding layer's cast
+    HeldEngineObject,  // the same, its instances holding the engine object as the cast reads it
+};
+
+ClassKind classify(PyTypeObject* type) {
+    // Engine objects and container views are all of classes the binding
+    // layer made: any other class needs no type lookup.
+    if (!made_by_bindings(type)) return ClassKind::Host;
+    static PyTypeObject* list_view = nullptr;
+    static PyTypeObject* dict_view = nullptr;
+    if (derives_from_bound(type, typeid(ListView), list_view) || derives_from_bound(type, typeid(DictView), dict_view))
+        return ClassKind::View;
+    if (!is_engine_object_class(type)) return ClassKind::Host;
+    // The cast of an instance to the engine's object holder reads the
+    // instance's holder in place when its class is the bound Object class
+    // itself, or derives from one bound class alone that does not take part
+    // in multiple inheritance: the same rule, checked here once per class.
+    const py::detail::type_info* object_info = py::detail::get_type_info(typeid(Object));
+    if (!object_info || object_info->holder_enum_v != py::detail::holder_enum_t::std_shared_ptr)
+        return ClassKind::EngineObject;
+    if (type == object_info->type) return ClassKind::HeldEngineObject;
+    const auto& bases = py::detail::all_type_info(type);
+    if (bases.size() == 1 && (object_info->simple_type || bases.front()->type == object_info->type) &&
+        bases.front()->holder_enum_v == py::detail::holder_enum_t::std_shared_ptr)
+        return ClassKind::HeldEngineObject;
+    return ClassKind::EngineObject;
+}
+
+// The kind of a class, decided once per class: objects of the same few
+// classes (the engine's functions, features and types) cross again and
+// again. The table holds its classes, so an address never comes back as
+// another class; it stops growing at a bound, past which classes are
+// decided at each conversion. Read and filled under the interpreter lock.
+ClassKind class_kind(PyTypeObject* type) {
+    struct Entry {
+        py::object type;
+        ClassKind kind;
+    };
+    static auto* kinds = new std::unordered_map<PyTypeObject*, Entry>();
+    if (auto it = kinds->find(type); it != kinds->end()) return it->second.kind;
+    const ClassKind kind = classify(type);
+    constexpr size_t kMaxClasses = 1024;
+    if (kinds->size() < kMaxClasses)
+        kinds->emplace(type, Entry{py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(type)), kind});
+    return kind;
+}
+
 // The value of anything but a list, tuple or dict (or an object of a class
 // derived from one), other than the exact scalars: nothing in it can be
 // reached twice, so it needs no memo.
@@ -331,11 +382,19 @@ Value leaf_value(py::handle h) {
     if (PyLong_Check(o)) return int_of(h);
     if (PyFloat_Check(o)) return Value(PyFloat_AsDouble(o));
     if (PyUnicode_Check(o)) return text_of(o);
-    // Engine objects and container views are all of classes the binding
-    // layer made: an object of any other class needs no type lookup.
-    if (made_by_bindings(type)) {
-        if (auto viewed = viewed_container(h)) return *viewed;
-        if (is_engine_object_class(type)) return Value(h.cast<std::shared_ptr<Object>>());
+    switch (class_kind(type)) {
+        case ClassKind::Host: break;
+        case ClassKind::View:
+            if (auto viewed = viewed_container(h)) return *viewed;
+            break;
+        case ClassKind::HeldEngineObject: {
+            // What the binding layer's own cast does for such a class: the
+            // instance's holder read in place, without its type lookups.
+            auto held = reinterpret_cast<py::detail::instance*>(o)->get_value_and_holder();
+            if (held.holder_constructed()) return Value(held.holder<std::shared_ptr<Object>>());
+            return Value(h.cast<std::shared_ptr<Object>>());
+        }
+        case ClassKind::EngineObject: return Value(h.cast<std::shared_ptr<Object>>());
     }
     return Value(std::make_shared<PyObjectValue>(py::reinterpret_borrow<py::object>(h)));
 }

@@ -238,3 +238,26 @@ def test_enumeration_members_keep_their_identity_through_templates():
         assert out == "NoneNoneTrueDUCKDB"
     assert seen[0] is seen[2] is LanguageEnum.DUCKDB
     assert seen[1] is seen[3] is LanguageEnum.TRINO
+
+
+def test_engine_objects_keep_their_identity_through_templates():
+    from velmora._engine.datamodel.expr_and_features.classes import Expression
+    from velmora._engine.datamodel.types.Type import deserialize_type
+
+    identifier = Expression.Identifier("INPUT_A")
+
+    class Subclassed(type(identifier)):
+        """A host class derived from an engine class."""
+
+    # Objects of several engine classes, of a host subclass of one, and a
+    # second object of a class already met: each must come back as itself,
+    # and read as what it is.
+    objects = [identifier, deserialize_type("ROW<a INT, b VARCHAR>"), Expression.LiteralBigint(7),
+               Subclassed(value="SUB"), Expression.Identifier("INPUT_B")]
+    text = "{% for o in objects %}{{ keep(o) }}{% endfor %}{{ a.value }} {{ b.is_row() }} {{ s.value }} {{ s.is_identifier() }}"
+    for _ in range(2):
+        seen = []
+        out = TemplateCompiled(text).render(keep=seen.append, objects=objects, a=objects[0], b=objects[1], s=objects[3])
+        assert out == "NoneNoneNoneNoneNoneINPUT_A True SUB True"
+        assert len(seen) == len(objects)
+        assert all(kept is given for kept, given in zip(seen, objects))
