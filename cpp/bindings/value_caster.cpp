@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -132,9 +133,12 @@ public:
     explicit Memo(int& depth) : depth(depth) {}
     Memo(const Memo&) = delete;
     Memo& operator=(const Memo&) = delete;
+    ~Memo() {
+        for (size_t i = 0; i < count_; ++i) value_at(i).~Value();
+    }
     const Value* find(PyObject* container) const {
         for (size_t i = 0; i < count_; ++i)
-            if (containers_[i] == container) return &values_[i];
+            if (containers_[i] == container) return &value_at(i);
         if (more_.empty()) return nullptr;
         auto it = more_.find(container);
         return it == more_.end() ? nullptr : &it->second;
@@ -142,7 +146,8 @@ public:
     void add(PyObject* container, const Value& value) {
         if (count_ < kInPlace) {
             containers_[count_] = container;
-            values_[count_++] = value;
+            new (&values_[count_ * sizeof(Value)]) Value(value);
+            ++count_;
         } else {
             more_.emplace(container, value);
         }
@@ -150,8 +155,12 @@ public:
 
 private:
     static constexpr size_t kInPlace = 8;
+    // The values of the first containers, made only as they are added: most
+    // calls add one or none.
+    const Value& value_at(size_t i) const { return *std::launder(reinterpret_cast<const Value*>(&values_[i * sizeof(Value)])); }
+    Value& value_at(size_t i) { return *std::launder(reinterpret_cast<Value*>(&values_[i * sizeof(Value)])); }
     std::array<PyObject*, kInPlace> containers_{};
-    std::array<Value, kInPlace> values_;
+    alignas(Value) unsigned char values_[kInPlace * sizeof(Value)];
     size_t count_ = 0;
     std::unordered_map<PyObject*, Value> more_;
 
@@ -180,17 +189,21 @@ Value text_of(PyObject* o) { return Value(utf8_of(o)); }
 
 Value int_of(py::handle h);
 
-// None, exact texts, integers and floats, the common case: false when `h` is
-// anything else.
-bool exact_scalar(py::handle h, Value& out) {
+// None, exact texts, integers and floats: the common case.
+bool is_exact_scalar(PyObject* o) {
+    PyTypeObject* type = Py_TYPE(o);
+    return type == &PyUnicode_Type || o == Py_None || type == &PyLong_Type || type == &PyFloat_Type;
+}
+
+// The value of an exact scalar, made where it is returned to: most values
+// crossing are such, and a value assigned afterwards would be made twice.
+Value exact_scalar_of(py::handle h) {
     PyObject* o = h.ptr();
     PyTypeObject* type = Py_TYPE(o);
-    if (o == Py_None) out = Value();
-    else if (type == &PyUnicode_Type) out = text_of(o);
-    else if (type == &PyLong_Type) out = int_of(h);
-    else if (type == &PyFloat_Type) out = Value(PyFloat_AS_DOUBLE(o));
-    else return false;
-    return true;
+    if (type == &PyUnicode_Type) return text_of(o);
+    if (type == &PyLong_Type) return int_of(h);
+    if (type == &PyFloat_Type) return Value(PyFloat_AS_DOUBLE(o));
+    return Value();
 }
 
 bool texts_of(PyObject* o, Value& out, int& depth);
@@ -209,13 +222,13 @@ Value to_value(py::handle h) {
     // Most values crossing are single texts and numbers (arguments and
     // results of host functions), or objects: those need no memo of
     // containers.
-    Value scalar;
-    if (exact_scalar(h, scalar)) return scalar;
+    if (is_exact_scalar(h.ptr())) return exact_scalar_of(h);
     if (!is_container(h.ptr())) return leaf_value(h);
     // Nor does a list or dict holding texts alone, however many hold it: it
     // can be reached once only, and holds nothing that could be reached again.
     int& depth = nesting_depth();
-    if (texts_of(h.ptr(), scalar, depth)) return scalar;
+    Value texts;
+    if (texts_of(h.ptr(), texts, depth)) return texts;
     Memo memo(depth);
     return to_value_memo(h, memo);
 }
@@ -244,13 +257,6 @@ bool is_engine_object_class(PyTypeObject* type) {
     static PyTypeObject* object_class = nullptr;
     return derives_from_bound(type, typeid(Object), object_class);
 }
-
-// A list of texts or a dict of texts to texts that only its container holds
-// (a row of values, a list of names, names to aliases or to SQL texts),
-// converted in one pass without a nested conversion call: no other path can
-// reach it, so it needs no memo entry, and it holds nothing deeper. False,
-// with nothing done, for any other value.
-bool held_texts_of(PyObject* o, Value& out, int& depth) { return Py_REFCNT(o) == 1 && texts_of(o, out, depth); }
 
 // The conversion of an exact list of texts or an exact dict of texts to
 // texts, whoever holds it; false, with nothing done, for any other. Each
@@ -403,8 +409,7 @@ Value to_value_memo(py::handle h, Memo& memo) {
     PyObject* o = h.ptr();
     // Exact built-in kinds first: they are the common case and never
     // enumeration members.
-    Value scalar;
-    if (exact_scalar(h, scalar)) return scalar;
+    if (is_exact_scalar(o)) return exact_scalar_of(h);
     if (!is_container(o)) return leaf_value(h);
     const bool is_list = PyList_Check(o), is_tuple = PyTuple_Check(o), is_dict = PyDict_Check(o);
     // Only a container with more than one reference can be reached twice.
@@ -422,6 +427,18 @@ Value to_value_memo(py::handle h, Memo& memo) {
     auto convert_item = [&memo](PyObject* item) {
         return Py_TYPE(item) == &PyUnicode_Type ? text_of(item) : to_value_memo(item, memo);
     };
+    // A list of texts or a dict of texts to texts that only its container
+    // holds (a row of values, a list of names, names to aliases or to SQL
+    // texts) is converted in one pass without a nested conversion call: no
+    // other path can reach it, so it needs no memo entry, and it holds
+    // nothing deeper.
+    auto convert_value = [&memo, &convert_item](PyObject* item) {
+        if (Py_REFCNT(item) == 1) {
+            Value texts;
+            if (texts_of(item, texts, memo.depth)) return texts;
+        }
+        return convert_item(item);
+    };
     if (is_dict) {
         Value d = Value::dict();
         Dict& dict = d.as_dict();
@@ -436,8 +453,7 @@ Value to_value_memo(py::handle h, Memo& memo) {
         while (PyDict_Next(o, &pos, &key, &value)) {
             distinct = distinct && Py_TYPE(key) == &PyUnicode_Type;
             Value k = convert_item(key);
-            Value v;
-            if (!held_texts_of(value, v, memo.depth)) v = convert_item(value);
+            Value v = convert_value(value);
             if (distinct)
                 dict.append_new(std::move(k), std::move(v));
             else
@@ -445,12 +461,14 @@ Value to_value_memo(py::handle h, Memo& memo) {
         }
         return d;
     }
-    Value out;
-    if (is_list && rows_of_texts(o, out, memo.depth)) {
-        if (shared) memo.add(o, out);
-        return out;
+    if (is_list) {
+        Value rows;
+        if (rows_of_texts(o, rows, memo.depth)) {
+            if (shared) memo.add(o, rows);
+            return rows;
+        }
     }
-    out = is_tuple ? Value::tuple() : Value::list();
+    Value out = is_tuple ? Value::tuple() : Value::list();
     if (shared) memo.add(o, out);
     const Py_ssize_t n = is_tuple ? PyTuple_GET_SIZE(o) : PyList_GET_SIZE(o);
     ValueList& items = out.items();
@@ -459,12 +477,10 @@ Value to_value_memo(py::handle h, Memo& memo) {
         // A key's hash may run host code; never read past a list that shrank.
         if (!is_tuple && i >= PyList_GET_SIZE(o)) break;
         PyObject* item = is_tuple ? PyTuple_GET_ITEM(o, i) : PyList_GET_ITEM(o, i);
-        if (Py_TYPE(item) == &PyUnicode_Type) {
+        if (Py_TYPE(item) == &PyUnicode_Type)
             items.emplace_back(utf8_of(item));
-        } else {
-            Value& slot = items.emplace_back();
-            if (!held_texts_of(item, slot, memo.depth)) slot = to_value_memo(item, memo);
-        }
+        else
+            items.push_back(convert_value(item));
     }
     return out;
 }
