@@ -491,8 +491,45 @@ namespace {
 
 // The containers being converted on the current path (borrowed), so that a
 // container that contains itself closes on its own interpreter object instead
-// of recursing without end.
-using Active = std::unordered_map<const void*, py::handle>;
+// of recursing without end. The path is a stack, mostly a few levels deep:
+// its first levels are kept in place and found by a scan, without a node
+// and a bucket table made and freed per container.
+class Active {
+public:
+    Active() = default;
+    Active(const Active&) = delete;
+    Active& operator=(const Active&) = delete;
+    PyObject* find(const void* id) const {
+        const size_t in_place = depth_ < kInPlace ? depth_ : kInPlace;
+        for (size_t i = 0; i < in_place; ++i)
+            if (ids_[i] == id) return objects_[i];
+        if (more_.empty()) return nullptr;
+        auto it = more_.find(id);
+        return it == more_.end() ? nullptr : it->second;
+    }
+    // Entered: `id` is not on the path (find gave null).
+    void enter(const void* id, PyObject* object) {
+        if (depth_ < kInPlace) {
+            ids_[depth_] = id;
+            objects_[depth_] = object;
+        } else {
+            more_.emplace(id, object);
+        }
+        ++depth_;
+    }
+    // Left: `id` is the innermost entry.
+    void leave(const void* id) {
+        --depth_;
+        if (depth_ >= kInPlace) more_.erase(id);
+    }
+
+private:
+    static constexpr size_t kInPlace = 16;
+    std::array<const void*, kInPlace> ids_{};
+    std::array<PyObject*, kInPlace> objects_{};
+    size_t depth_ = 0;
+    std::unordered_map<const void*, PyObject*> more_;
+};
 
 py::object container_to_host(const Value& v, Active& active);
 
@@ -538,29 +575,35 @@ py::object from_value_active(const Value& v, Active& active) {
 
 py::object container_to_host(const Value& v, Active& active) {
     const void* id = v.identity();
-    if (auto open = active.find(id); open != active.end()) return py::reinterpret_borrow<py::object>(open->second);
+    if (PyObject* open = active.find(id)) return py::reinterpret_borrow<py::object>(open);
     NestingGuard guard("while converting a value");
     py::object out;
     if (v.is_dict()) {
         py::dict d;
-        active.emplace(id, d);
-        for (const auto& [k, val] : v.as_dict().items()) d[from_value_active(k, active)] = from_value_active(val, active);
+        active.enter(id, d.ptr());
+        for (const auto& [k, val] : v.as_dict().items()) {
+            // The value first, then the key, as an item assignment computes them.
+            py::object value = from_value_active(val, active);
+            py::object key = from_value_active(k, active);
+            if (PyDict_SetItem(d.ptr(), key.ptr(), value.ptr()) < 0) throw py::error_already_set();
+        }
         out = std::move(d);
     } else if (v.is_tuple()) {
         const auto& items = v.items();
         py::tuple t(items.size());
-        active.emplace(id, t);
+        active.enter(id, t.ptr());
         // Set in place: the tuple may already be referenced by its own items.
         for (size_t i = 0; i < items.size(); ++i)
             PyTuple_SET_ITEM(t.ptr(), static_cast<Py_ssize_t>(i), from_value_active(items[i], active).release().ptr());
         out = std::move(t);
     } else {
         py::list l;
-        active.emplace(id, l);
-        for (const auto& item : v.items()) l.append(from_value_active(item, active));
+        active.enter(id, l.ptr());
+        for (const auto& item : v.items())
+            if (PyList_Append(l.ptr(), from_value_active(item, active).ptr()) < 0) throw py::error_already_set();
         out = std::move(l);
     }
-    active.erase(id);
+    active.leave(id);
     return out;
 }
 
@@ -669,8 +712,10 @@ bool PyObjectValue::get_attr(std::string_view name, Value& out) const {
 namespace {
 // Templates call host functions on their hot path: pass the arguments as one
 // vector call, without the argument tuple and keyword dict a generic call
-// builds and frees each time.
-Value call_with_values(const py::object& fn, const ValueList& args, const Dict& kwargs) {
+// builds and frees each time. Calls `fn`, or when it is null the method
+// `name` of `self`, which is then found and called without a bound method
+// made and freed for the call.
+Value call_with_values(PyObject* fn, PyObject* self, PyObject* name, const ValueList& args, const Dict& kwargs) {
     const size_t nargs = args.size();
     const size_t total = nargs + kwargs.size();
     // Most calls pass a few arguments: those need no heap for the call's frame.
@@ -687,7 +732,9 @@ Value call_with_values(const py::object& fn, const ValueList& args, const Dict& 
         held = held_heap.data();
         stack = stack_heap.data();
     }
-    // One slot before the arguments, so that a bound method may prepend self in place.
+    // One slot before the arguments, so that a bound method may prepend self
+    // in place; a method call passes self there.
+    stack[0] = self;
     for (size_t i = 0; i < nargs; ++i) {
         held[i] = from_value(args[i]);
         stack[i + 1] = held[i].ptr();
@@ -703,8 +750,9 @@ Value call_with_values(const py::object& fn, const ValueList& args, const Dict& 
             ++j;
         }
     }
-    PyObject* result = PyObject_Vectorcall(fn.ptr(), stack + 1, nargs | PY_VECTORCALL_ARGUMENTS_OFFSET,
-                                           kwargs.empty() ? nullptr : names.ptr());
+    PyObject* kwnames = kwargs.empty() ? nullptr : names.ptr();
+    PyObject* result = fn ? PyObject_Vectorcall(fn, stack + 1, nargs | PY_VECTORCALL_ARGUMENTS_OFFSET, kwnames)
+                          : PyObject_VectorcallMethod(name, stack, (nargs + 1) | PY_VECTORCALL_ARGUMENTS_OFFSET, kwnames);
     if (!result) throw py::error_already_set();
     return to_value(py::reinterpret_steal<py::object>(result));
 }
@@ -712,14 +760,14 @@ Value call_with_values(const py::object& fn, const ValueList& args, const Dict& 
 
 Value PyObjectValue::call_method(std::string_view name, const ValueList& args, const Dict& kwargs) {
     HostLock gil;
-    py::object method = obj_.attr(attribute_name(name));
-    return call_with_values(method, args, kwargs);
+    const py::object method_name = attribute_name(name);
+    return call_with_values(nullptr, obj_.ptr(), method_name.ptr(), args, kwargs);
 }
 
 Value PyObjectValue::call(const ValueList& args, const Dict& kwargs) const {
     HostLock gil;
     if (!PyCallable_Check(obj_.ptr())) return Object::call(args, kwargs);
-    return call_with_values(obj_, args, kwargs);
+    return call_with_values(obj_.ptr(), nullptr, nullptr, args, kwargs);
 }
 
 bool PyObjectValue::iterate(ValueList& out) const {
