@@ -157,7 +157,9 @@ private:
     static constexpr size_t kInPlace = 8;
     // The values of the first containers, made only as they are added: most
     // calls add one or none.
-    const Value& value_at(size_t i) const { return *std::launder(reinterpret_cast<const Value*>(&values_[i * sizeof(Value)])); }
+    const Value& value_at(size_t i) const {
+        return *std::launder(reinterpret_cast<const Value*>(&values_[i * sizeof(Value)]));
+    }
     Value& value_at(size_t i) { return *std::launder(reinterpret_cast<Value*>(&values_[i * sizeof(Value)])); }
     std::array<PyObject*, kInPlace> containers_{};
     alignas(Value) unsigned char values_[kInPlace * sizeof(Value)];
@@ -752,7 +754,8 @@ Value call_with_values(PyObject* fn, PyObject* self, PyObject* name, const Value
     }
     PyObject* kwnames = kwargs.empty() ? nullptr : names.ptr();
     PyObject* result = fn ? PyObject_Vectorcall(fn, stack + 1, nargs | PY_VECTORCALL_ARGUMENTS_OFFSET, kwnames)
-                          : PyObject_VectorcallMethod(name, stack, (nargs + 1) | PY_VECTORCALL_ARGUMENTS_OFFSET, kwnames);
+                          : PyObject_VectorcallMethod(name, stack, (nargs + 1) | PY_VECTORCALL_ARGUMENTS_OFFSET,
+                                                      kwnames);
     if (!result) throw py::error_already_set();
     return to_value(py::reinterpret_steal<py::object>(result));
 }

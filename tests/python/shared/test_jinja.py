@@ -254,7 +254,8 @@ def test_engine_objects_keep_their_identity_through_templates():
     # and read as what it is.
     objects = [identifier, deserialize_type("ROW<a INT, b VARCHAR>"), Expression.LiteralBigint(7),
                Subclassed(value="SUB"), Expression.Identifier("INPUT_B")]
-    text = "{% for o in objects %}{{ keep(o) }}{% endfor %}{{ a.value }} {{ b.is_row() }} {{ s.value }} {{ s.is_identifier() }}"
+    text = ("{% for o in objects %}{{ keep(o) }}{% endfor %}"
+            "{{ a.value }} {{ b.is_row() }} {{ s.value }} {{ s.is_identifier() }}")
     for _ in range(2):
         seen = []
         out = TemplateCompiled(text).render(keep=seen.append, objects=objects, a=objects[0], b=objects[1], s=objects[3])
