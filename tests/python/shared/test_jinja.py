@@ -262,3 +262,17 @@ def test_engine_objects_keep_their_identity_through_templates():
         assert out == "NoneNoneNoneNoneNoneINPUT_A True SUB True"
         assert len(seen) == len(objects)
         assert all(kept is given for kept, given in zip(seen, objects))
+
+
+def test_names_given_to_calls_pass_what_their_scope_binds():
+    import jinja2
+
+    # Names as arguments of host functions, macros and filters, bound at the
+    # top level, by a loop, inside the loop's body, by the caller or nowhere.
+    text = ("{% macro pair(a, b) %}{{ a }}-{{ b }}{% endmacro %}{% set top = 'T' %}"
+            "{% for x in items %}{% set inner = x ~ '!' %}{{ show(x, top, given, inner) }}|{{ pair(x, inner) }}|"
+            "{{ pair(given, nothing) }}|{{ items|join(sep) }};{% endfor %}{{ show(top, given) }}{{ pair(top, x) }}")
+    params = {"items": ["a", "b"], "given": 3, "sep": "+", "show": lambda *a: ",".join(map(str, a))}
+    expected = jinja2.Environment().from_string(text).render(**params)
+    assert "a,T,3,a!|a-a!|3-|a+b;" in expected
+    assert TemplateCompiled(text).render(**params) == expected
