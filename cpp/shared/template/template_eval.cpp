@@ -229,6 +229,14 @@ const Value& GetattrExpr::of_object(const Value& obj, Value& tmp) const {
                 return tmp;
             }
         }
+        if (!is_undefined(obj)) {
+            // What get_attribute does for an object, its name found safe
+            // above: the attribute (a host object's, most often) read
+            // straight into the result, else the item of that name.
+            if (o.get_attr(name, tmp) || o.get_item(key, tmp)) return tmp;
+            tmp = missing_attribute_of(obj, name);
+            return tmp;
+        }
     }
     tmp = get_attribute(obj, name);
     return tmp;

@@ -276,3 +276,32 @@ def test_names_given_to_calls_pass_what_their_scope_binds():
     expected = jinja2.Environment().from_string(text).render(**params)
     assert "a,T,3,a!|a-a!|3-|a+b;" in expected
     assert TemplateCompiled(text).render(**params) == expected
+
+
+class _ReadOnce:
+    """Counts the reads of one attribute; answers one name as an item only."""
+
+    def __init__(self):
+        self.reads = 0
+
+    @property
+    def counted(self):
+        self.reads += 1
+        return self.reads
+
+    def __getitem__(self, key):
+        if key == "item_only":
+            return "from item"
+        raise KeyError(key)
+
+
+def test_attributes_of_host_objects_fall_back_to_items_and_are_read_once():
+    import jinja2
+
+    text = ("{{ o.counted }} {{ o.item_only }} [{{ o.neither }}] {{ o.counted }}"
+            "{% for _ in 'ab' %} {{ o.counted }}{% endfor %}")
+    theirs, ours = _ReadOnce(), _ReadOnce()
+    expected = jinja2.Environment().from_string(text).render(o=theirs)
+    assert expected == "1 from item [] 2 3 4"
+    assert TemplateCompiled(text).render(o=ours) == expected
+    assert ours.reads == theirs.reads == 4
