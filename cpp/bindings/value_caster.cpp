@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -132,9 +133,12 @@ public:
     explicit Memo(int& depth) : depth(depth) {}
     Memo(const Memo&) = delete;
     Memo& operator=(const Memo&) = delete;
+    ~Memo() {
+        for (size_t i = 0; i < count_; ++i) value_at(i).~Value();
+    }
     const Value* find(PyObject* container) const {
         for (size_t i = 0; i < count_; ++i)
-            if (containers_[i] == container) return &values_[i];
+            if (containers_[i] == container) return &value_at(i);
         if (more_.empty()) return nullptr;
         auto it = more_.find(container);
         return it == more_.end() ? nullptr : &it->second;
@@ -142,7 +146,8 @@ public:
     void add(PyObject* container, const Value& value) {
         if (count_ < kInPlace) {
             containers_[count_] = container;
-            values_[count_++] = value;
+            new (&values_[count_ * sizeof(Value)]) Value(value);
+            ++count_;
         } else {
             more_.emplace(container, value);
         }
@@ -150,8 +155,14 @@ public:
 
 private:
     static constexpr size_t kInPlace = 8;
+    // The values of the first containers, made only as they are added: most
+    // calls add one or none.
+    const Value& value_at(size_t i) const {
+        return *std::launder(reinterpret_cast<const Value*>(&values_[i * sizeof(Value)]));
+    }
+    Value& value_at(size_t i) { return *std::launder(reinterpret_cast<Value*>(&values_[i * sizeof(Value)])); }
     std::array<PyObject*, kInPlace> containers_{};
-    std::array<Value, kInPlace> values_;
+    alignas(Value) unsigned char values_[kInPlace * sizeof(Value)];
     size_t count_ = 0;
     std::unordered_map<PyObject*, Value> more_;
 
@@ -180,17 +191,21 @@ Value text_of(PyObject* o) { return Value(utf8_of(o)); }
 
 Value int_of(py::handle h);
 
-// None, exact texts, integers and floats, the common case: false when `h` is
-// anything else.
-bool exact_scalar(py::handle h, Value& out) {
+// None, exact texts, integers and floats: the common case.
+bool is_exact_scalar(PyObject* o) {
+    PyTypeObject* type = Py_TYPE(o);
+    return type == &PyUnicode_Type || o == Py_None || type == &PyLong_Type || type == &PyFloat_Type;
+}
+
+// The value of an exact scalar, made where it is returned to: most values
+// crossing are such, and a value assigned afterwards would be made twice.
+Value exact_scalar_of(py::handle h) {
     PyObject* o = h.ptr();
     PyTypeObject* type = Py_TYPE(o);
-    if (o == Py_None) out = Value();
-    else if (type == &PyUnicode_Type) out = text_of(o);
-    else if (type == &PyLong_Type) out = int_of(h);
-    else if (type == &PyFloat_Type) out = Value(PyFloat_AS_DOUBLE(o));
-    else return false;
-    return true;
+    if (type == &PyUnicode_Type) return text_of(o);
+    if (type == &PyLong_Type) return int_of(h);
+    if (type == &PyFloat_Type) return Value(PyFloat_AS_DOUBLE(o));
+    return Value();
 }
 
 bool texts_of(PyObject* o, Value& out, int& depth);
@@ -209,13 +224,13 @@ Value to_value(py::handle h) {
     // Most values crossing are single texts and numbers (arguments and
     // results of host functions), or objects: those need no memo of
     // containers.
-    Value scalar;
-    if (exact_scalar(h, scalar)) return scalar;
+    if (is_exact_scalar(h.ptr())) return exact_scalar_of(h);
     if (!is_container(h.ptr())) return leaf_value(h);
     // Nor does a list or dict holding texts alone, however many hold it: it
     // can be reached once only, and holds nothing that could be reached again.
     int& depth = nesting_depth();
-    if (texts_of(h.ptr(), scalar, depth)) return scalar;
+    Value texts;
+    if (texts_of(h.ptr(), texts, depth)) return texts;
     Memo memo(depth);
     return to_value_memo(h, memo);
 }
@@ -244,13 +259,6 @@ bool is_engine_object_class(PyTypeObject* type) {
     static PyTypeObject* object_class = nullptr;
     return derives_from_bound(type, typeid(Object), object_class);
 }
-
-// A list of texts or a dict of texts to texts that only its container holds
-// (a row of values, a list of names, names to aliases or to SQL texts),
-// converted in one pass without a nested conversion call: no other path can
-// reach it, so it needs no memo entry, and it holds nothing deeper. False,
-// with nothing done, for any other value.
-bool held_texts_of(PyObject* o, Value& out, int& depth) { return Py_REFCNT(o) == 1 && texts_of(o, out, depth); }
 
 // The conversion of an exact list of texts or an exact dict of texts to
 // texts, whoever holds it; false, with nothing done, for any other. Each
@@ -316,6 +324,57 @@ bool texts_of(PyObject* o, Value& out, int& depth) {
 
 bool is_container(PyObject* o) { return PyList_Check(o) || PyTuple_Check(o) || PyDict_Check(o); }
 
+// How objects of a class other than the built-in scalars convert.
+enum class ClassKind : uint8_t {
+    Host,              // neither of the others: held as it is
+    View,              // a view of an engine container
+    EngineObject,      // an engine object, found through the binding layer's cast
+    HeldEngineObject,  // the same, its instances holding the engine object as the cast reads it
+};
+
+ClassKind classify(PyTypeObject* type) {
+    // Engine objects and container views are all of classes the binding
+    // layer made: any other class needs no type lookup.
+    if (!made_by_bindings(type)) return ClassKind::Host;
+    static PyTypeObject* list_view = nullptr;
+    static PyTypeObject* dict_view = nullptr;
+    if (derives_from_bound(type, typeid(ListView), list_view) || derives_from_bound(type, typeid(DictView), dict_view))
+        return ClassKind::View;
+    if (!is_engine_object_class(type)) return ClassKind::Host;
+    // The cast of an instance to the engine's object holder reads the
+    // instance's holder in place when its class is the bound Object class
+    // itself, or derives from one bound class alone that does not take part
+    // in multiple inheritance: the same rule, checked here once per class.
+    const py::detail::type_info* object_info = py::detail::get_type_info(typeid(Object));
+    if (!object_info || object_info->holder_enum_v != py::detail::holder_enum_t::std_shared_ptr)
+        return ClassKind::EngineObject;
+    if (type == object_info->type) return ClassKind::HeldEngineObject;
+    const auto& bases = py::detail::all_type_info(type);
+    if (bases.size() == 1 && (object_info->simple_type || bases.front()->type == object_info->type) &&
+        bases.front()->holder_enum_v == py::detail::holder_enum_t::std_shared_ptr)
+        return ClassKind::HeldEngineObject;
+    return ClassKind::EngineObject;
+}
+
+// The kind of a class, decided once per class: objects of the same few
+// classes (the engine's functions, features and types) cross again and
+// again. The table holds its classes, so an address never comes back as
+// another class; it stops growing at a bound, past which classes are
+// decided at each conversion. Read and filled under the interpreter lock.
+ClassKind class_kind(PyTypeObject* type) {
+    struct Entry {
+        py::object type;
+        ClassKind kind;
+    };
+    static auto* kinds = new std::unordered_map<PyTypeObject*, Entry>();
+    if (auto it = kinds->find(type); it != kinds->end()) return it->second.kind;
+    const ClassKind kind = classify(type);
+    constexpr size_t kMaxClasses = 1024;
+    if (kinds->size() < kMaxClasses)
+        kinds->emplace(type, Entry{py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(type)), kind});
+    return kind;
+}
+
 // The value of anything but a list, tuple or dict (or an object of a class
 // derived from one), other than the exact scalars: nothing in it can be
 // reached twice, so it needs no memo.
@@ -331,11 +390,19 @@ Value leaf_value(py::handle h) {
     if (PyLong_Check(o)) return int_of(h);
     if (PyFloat_Check(o)) return Value(PyFloat_AsDouble(o));
     if (PyUnicode_Check(o)) return text_of(o);
-    // Engine objects and container views are all of classes the binding
-    // layer made: an object of any other class needs no type lookup.
-    if (made_by_bindings(type)) {
-        if (auto viewed = viewed_container(h)) return *viewed;
-        if (is_engine_object_class(type)) return Value(h.cast<std::shared_ptr<Object>>());
+    switch (class_kind(type)) {
+        case ClassKind::Host: break;
+        case ClassKind::View:
+            if (auto viewed = viewed_container(h)) return *viewed;
+            break;
+        case ClassKind::HeldEngineObject: {
+            // What the binding layer's own cast does for such a class: the
+            // instance's holder read in place, without its type lookups.
+            auto held = reinterpret_cast<py::detail::instance*>(o)->get_value_and_holder();
+            if (held.holder_constructed()) return Value(held.holder<std::shared_ptr<Object>>());
+            return Value(h.cast<std::shared_ptr<Object>>());
+        }
+        case ClassKind::EngineObject: return Value(h.cast<std::shared_ptr<Object>>());
     }
     return Value(std::make_shared<PyObjectValue>(py::reinterpret_borrow<py::object>(h)));
 }
@@ -344,8 +411,7 @@ Value to_value_memo(py::handle h, Memo& memo) {
     PyObject* o = h.ptr();
     // Exact built-in kinds first: they are the common case and never
     // enumeration members.
-    Value scalar;
-    if (exact_scalar(h, scalar)) return scalar;
+    if (is_exact_scalar(o)) return exact_scalar_of(h);
     if (!is_container(o)) return leaf_value(h);
     const bool is_list = PyList_Check(o), is_tuple = PyTuple_Check(o), is_dict = PyDict_Check(o);
     // Only a container with more than one reference can be reached twice.
@@ -363,6 +429,18 @@ Value to_value_memo(py::handle h, Memo& memo) {
     auto convert_item = [&memo](PyObject* item) {
         return Py_TYPE(item) == &PyUnicode_Type ? text_of(item) : to_value_memo(item, memo);
     };
+    // A list of texts or a dict of texts to texts that only its container
+    // holds (a row of values, a list of names, names to aliases or to SQL
+    // texts) is converted in one pass without a nested conversion call: no
+    // other path can reach it, so it needs no memo entry, and it holds
+    // nothing deeper.
+    auto convert_value = [&memo, &convert_item](PyObject* item) {
+        if (Py_REFCNT(item) == 1) {
+            Value texts;
+            if (texts_of(item, texts, memo.depth)) return texts;
+        }
+        return convert_item(item);
+    };
     if (is_dict) {
         Value d = Value::dict();
         Dict& dict = d.as_dict();
@@ -377,8 +455,7 @@ Value to_value_memo(py::handle h, Memo& memo) {
         while (PyDict_Next(o, &pos, &key, &value)) {
             distinct = distinct && Py_TYPE(key) == &PyUnicode_Type;
             Value k = convert_item(key);
-            Value v;
-            if (!held_texts_of(value, v, memo.depth)) v = convert_item(value);
+            Value v = convert_value(value);
             if (distinct)
                 dict.append_new(std::move(k), std::move(v));
             else
@@ -386,12 +463,14 @@ Value to_value_memo(py::handle h, Memo& memo) {
         }
         return d;
     }
-    Value out;
-    if (is_list && rows_of_texts(o, out, memo.depth)) {
-        if (shared) memo.add(o, out);
-        return out;
+    if (is_list) {
+        Value rows;
+        if (rows_of_texts(o, rows, memo.depth)) {
+            if (shared) memo.add(o, rows);
+            return rows;
+        }
     }
-    out = is_tuple ? Value::tuple() : Value::list();
+    Value out = is_tuple ? Value::tuple() : Value::list();
     if (shared) memo.add(o, out);
     const Py_ssize_t n = is_tuple ? PyTuple_GET_SIZE(o) : PyList_GET_SIZE(o);
     ValueList& items = out.items();
@@ -400,12 +479,10 @@ Value to_value_memo(py::handle h, Memo& memo) {
         // A key's hash may run host code; never read past a list that shrank.
         if (!is_tuple && i >= PyList_GET_SIZE(o)) break;
         PyObject* item = is_tuple ? PyTuple_GET_ITEM(o, i) : PyList_GET_ITEM(o, i);
-        if (Py_TYPE(item) == &PyUnicode_Type) {
+        if (Py_TYPE(item) == &PyUnicode_Type)
             items.emplace_back(utf8_of(item));
-        } else {
-            Value& slot = items.emplace_back();
-            if (!held_texts_of(item, slot, memo.depth)) slot = to_value_memo(item, memo);
-        }
+        else
+            items.push_back(convert_value(item));
     }
     return out;
 }
@@ -416,8 +493,45 @@ namespace {
 
 // The containers being converted on the current path (borrowed), so that a
 // container that contains itself closes on its own interpreter object instead
-// of recursing without end.
-using Active = std::unordered_map<const void*, py::handle>;
+// of recursing without end. The path is a stack, mostly a few levels deep:
+// its first levels are kept in place and found by a scan, without a node
+// and a bucket table made and freed per container.
+class Active {
+public:
+    Active() = default;
+    Active(const Active&) = delete;
+    Active& operator=(const Active&) = delete;
+    PyObject* find(const void* id) const {
+        const size_t in_place = depth_ < kInPlace ? depth_ : kInPlace;
+        for (size_t i = 0; i < in_place; ++i)
+            if (ids_[i] == id) return objects_[i];
+        if (more_.empty()) return nullptr;
+        auto it = more_.find(id);
+        return it == more_.end() ? nullptr : it->second;
+    }
+    // Entered: `id` is not on the path (find gave null).
+    void enter(const void* id, PyObject* object) {
+        if (depth_ < kInPlace) {
+            ids_[depth_] = id;
+            objects_[depth_] = object;
+        } else {
+            more_.emplace(id, object);
+        }
+        ++depth_;
+    }
+    // Left: `id` is the innermost entry.
+    void leave(const void* id) {
+        --depth_;
+        if (depth_ >= kInPlace) more_.erase(id);
+    }
+
+private:
+    static constexpr size_t kInPlace = 16;
+    std::array<const void*, kInPlace> ids_{};
+    std::array<PyObject*, kInPlace> objects_{};
+    size_t depth_ = 0;
+    std::unordered_map<const void*, PyObject*> more_;
+};
 
 py::object container_to_host(const Value& v, Active& active);
 
@@ -463,29 +577,35 @@ py::object from_value_active(const Value& v, Active& active) {
 
 py::object container_to_host(const Value& v, Active& active) {
     const void* id = v.identity();
-    if (auto open = active.find(id); open != active.end()) return py::reinterpret_borrow<py::object>(open->second);
+    if (PyObject* open = active.find(id)) return py::reinterpret_borrow<py::object>(open);
     NestingGuard guard("while converting a value");
     py::object out;
     if (v.is_dict()) {
         py::dict d;
-        active.emplace(id, d);
-        for (const auto& [k, val] : v.as_dict().items()) d[from_value_active(k, active)] = from_value_active(val, active);
+        active.enter(id, d.ptr());
+        for (const auto& [k, val] : v.as_dict().items()) {
+            // The value first, then the key, as an item assignment computes them.
+            py::object value = from_value_active(val, active);
+            py::object key = from_value_active(k, active);
+            if (PyDict_SetItem(d.ptr(), key.ptr(), value.ptr()) < 0) throw py::error_already_set();
+        }
         out = std::move(d);
     } else if (v.is_tuple()) {
         const auto& items = v.items();
         py::tuple t(items.size());
-        active.emplace(id, t);
+        active.enter(id, t.ptr());
         // Set in place: the tuple may already be referenced by its own items.
         for (size_t i = 0; i < items.size(); ++i)
             PyTuple_SET_ITEM(t.ptr(), static_cast<Py_ssize_t>(i), from_value_active(items[i], active).release().ptr());
         out = std::move(t);
     } else {
         py::list l;
-        active.emplace(id, l);
-        for (const auto& item : v.items()) l.append(from_value_active(item, active));
+        active.enter(id, l.ptr());
+        for (const auto& item : v.items())
+            if (PyList_Append(l.ptr(), from_value_active(item, active).ptr()) < 0) throw py::error_already_set();
         out = std::move(l);
     }
-    active.erase(id);
+    active.leave(id);
     return out;
 }
 
@@ -594,8 +714,10 @@ bool PyObjectValue::get_attr(std::string_view name, Value& out) const {
 namespace {
 // Templates call host functions on their hot path: pass the arguments as one
 // vector call, without the argument tuple and keyword dict a generic call
-// builds and frees each time.
-Value call_with_values(const py::object& fn, const ValueList& args, const Dict& kwargs) {
+// builds and frees each time. Calls `fn`, or when it is null the method
+// `name` of `self`, which is then found and called without a bound method
+// made and freed for the call.
+Value call_with_values(PyObject* fn, PyObject* self, PyObject* name, const ValueList& args, const Dict& kwargs) {
     const size_t nargs = args.size();
     const size_t total = nargs + kwargs.size();
     // Most calls pass a few arguments: those need no heap for the call's frame.
@@ -612,7 +734,9 @@ Value call_with_values(const py::object& fn, const ValueList& args, const Dict& 
         held = held_heap.data();
         stack = stack_heap.data();
     }
-    // One slot before the arguments, so that a bound method may prepend self in place.
+    // One slot before the arguments, so that a bound method may prepend self
+    // in place; a method call passes self there.
+    stack[0] = self;
     for (size_t i = 0; i < nargs; ++i) {
         held[i] = from_value(args[i]);
         stack[i + 1] = held[i].ptr();
@@ -628,8 +752,10 @@ Value call_with_values(const py::object& fn, const ValueList& args, const Dict& 
             ++j;
         }
     }
-    PyObject* result = PyObject_Vectorcall(fn.ptr(), stack + 1, nargs | PY_VECTORCALL_ARGUMENTS_OFFSET,
-                                           kwargs.empty() ? nullptr : names.ptr());
+    PyObject* kwnames = kwargs.empty() ? nullptr : names.ptr();
+    PyObject* result = fn ? PyObject_Vectorcall(fn, stack + 1, nargs | PY_VECTORCALL_ARGUMENTS_OFFSET, kwnames)
+                          : PyObject_VectorcallMethod(name, stack, (nargs + 1) | PY_VECTORCALL_ARGUMENTS_OFFSET,
+                                                      kwnames);
     if (!result) throw py::error_already_set();
     return to_value(py::reinterpret_steal<py::object>(result));
 }
@@ -637,14 +763,14 @@ Value call_with_values(const py::object& fn, const ValueList& args, const Dict& 
 
 Value PyObjectValue::call_method(std::string_view name, const ValueList& args, const Dict& kwargs) {
     HostLock gil;
-    py::object method = obj_.attr(attribute_name(name));
-    return call_with_values(method, args, kwargs);
+    const py::object method_name = attribute_name(name);
+    return call_with_values(nullptr, obj_.ptr(), method_name.ptr(), args, kwargs);
 }
 
 Value PyObjectValue::call(const ValueList& args, const Dict& kwargs) const {
     HostLock gil;
     if (!PyCallable_Check(obj_.ptr())) return Object::call(args, kwargs);
-    return call_with_values(obj_, args, kwargs);
+    return call_with_values(obj_.ptr(), nullptr, nullptr, args, kwargs);
 }
 
 bool PyObjectValue::iterate(ValueList& out) const {

@@ -229,6 +229,14 @@ const Value& GetattrExpr::of_object(const Value& obj, Value& tmp) const {
                 return tmp;
             }
         }
+        if (!is_undefined(obj)) {
+            // What get_attribute does for an object, its name found safe
+            // above: the attribute (a host object's, most often) read
+            // straight into the result, else the item of that name.
+            if (o.get_attr(name, tmp) || o.get_item(key, tmp)) return tmp;
+            tmp = missing_attribute_of(obj, name);
+            return tmp;
+        }
     }
     tmp = get_attribute(obj, name);
     return tmp;
@@ -270,6 +278,8 @@ void GetitemExpr::write(Ctx& c, std::string& out) const {
 
 void CallArgs::seal() {
     keywords = !kwargs.empty() || dyn_kwargs;
+    arg_names.clear();
+    for (const ExprPtr& a : args) arg_names.push_back(dynamic_cast<const NameExpr*>(a.get()));
     if (!kwargs.empty() || dyn_args || dyn_kwargs) return;
     for (const ExprPtr& a : args)
         if (!dynamic_cast<const ConstExpr*>(a.get())) return;
@@ -281,11 +291,17 @@ const ValueList& CallArgs::evaluate(Ctx& c, ValueList& out_args, Dict* kwargs_ou
     if (constant) return constant_args;
     if (out_args.capacity() < args.size()) out_args.reserve(args.size());
     // Each argument is computed in its own slot of the list: a computed value
-    // lands there without passing through a temporary, and a stored one is
-    // copied there once.
-    for (const ExprPtr& a : args) {
+    // lands there without passing through a temporary. A stored one (a
+    // name, a constant), the usual argument, is copied into a slot made for
+    // it, without an empty slot made first and assigned.
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (const NameExpr* name = i < arg_names.size() ? arg_names[i] : nullptr) {
+            Value unused;
+            out_args.push_back(name->eval(c, unused));
+            continue;
+        }
         Value& slot = out_args.emplace_back();
-        const Value& v = a->eval(c, slot);
+        const Value& v = args[i]->eval(c, slot);
         if (&v != &slot) slot = v;
     }
     if (dyn_args) {

@@ -140,6 +140,10 @@ struct CallArgs {
     ValueList constant_args;
     // Set at compile time when the call passes keyword arguments.
     bool keywords = false;
+    // For each positional argument that is a name, the name, else null: its
+    // value is stored, and is copied into the argument list as it is. Set by
+    // seal(); an argument added after it is taken as any other.
+    std::vector<const NameExpr*> arg_names;
 
     // The positional arguments: `constant_args`, or `storage` filled in.
     // Keyword arguments go to `out_kwargs`, which only a call that passes

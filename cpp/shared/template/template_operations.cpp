@@ -782,6 +782,8 @@ void refuse_unsafe_member(const Object& obj, std::string_view name) {
 
 bool is_dict_attribute_name(std::string_view name) { return dict_attribute_names().count(name) > 0; }
 
+Value missing_attribute_of(const Value& obj, const std::string& name) { return missing_attribute(obj, name); }
+
 Value get_attribute(const Value& obj, const std::string& name) {
     switch (obj.kind()) {
         case K::Object: {

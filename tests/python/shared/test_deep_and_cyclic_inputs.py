@@ -71,6 +71,28 @@ def test_a_list_reached_twice_in_a_parameter_is_one_list_in_the_rendering(count)
     assert TemplateCompiled(text).render(**params()) == expected
 
 
+# A chain of lists `depth` deep made in a template, its innermost list holding
+# the list at level `mark`: handed to the host, the chain closes on that same
+# host list, whether the level is among the first few or far below them.
+@pytest.mark.parametrize("depth, mark", [(3, 1), (40, 2), (40, 30)])
+def test_a_self_containing_value_reaches_the_host_closed_on_itself(depth, mark):
+    text = (
+        "{% set outer = [] %}{% set ns = namespace(cur=outer, mark=outer) %}"
+        "{% for i in range(depth) %}{% set nxt = {'k': []} if i == mark else [] %}{% set _ = ns.cur.append(nxt) %}"
+        "{% set ns.cur = nxt['k'] if i == mark else nxt %}{% if i == mark %}{% set ns.mark = nxt %}{% endif %}"
+        "{% endfor %}{% set _ = ns.cur.append(ns.mark) %}{{ keep(outer) }}"
+    )
+    seen = []
+    assert TemplateCompiled(text).render(keep=seen.append, depth=depth, mark=mark) == "None"
+    current, marked = seen[0], None
+    for i in range(depth):
+        assert len(current) == 1
+        current = current[0]
+        if i == mark:
+            marked, current = current, current["k"]
+    assert isinstance(marked, dict) and len(current) == 1 and current[0] is marked
+
+
 def test_comparing_two_self_containing_lists_is_a_recursion_error():
     text = "{% set a = [1] %}{% set b = [1] %}{{ a.append(a) }}{{ b.append(b) }}{{ a == b }}"
     assert both(text) == (RecursionError, RecursionError)

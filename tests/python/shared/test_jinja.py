@@ -238,3 +238,70 @@ def test_enumeration_members_keep_their_identity_through_templates():
         assert out == "NoneNoneTrueDUCKDB"
     assert seen[0] is seen[2] is LanguageEnum.DUCKDB
     assert seen[1] is seen[3] is LanguageEnum.TRINO
+
+
+def test_engine_objects_keep_their_identity_through_templates():
+    from velmora._engine.datamodel.expr_and_features.classes import Expression
+    from velmora._engine.datamodel.types.Type import deserialize_type
+
+    identifier = Expression.Identifier("INPUT_A")
+
+    class Subclassed(type(identifier)):
+        """A host class derived from an engine class."""
+
+    # Objects of several engine classes, of a host subclass of one, and a
+    # second object of a class already met: each must come back as itself,
+    # and read as what it is.
+    objects = [identifier, deserialize_type("ROW<a INT, b VARCHAR>"), Expression.LiteralBigint(7),
+               Subclassed(value="SUB"), Expression.Identifier("INPUT_B")]
+    text = ("{% for o in objects %}{{ keep(o) }}{% endfor %}"
+            "{{ a.value }} {{ b.is_row() }} {{ s.value }} {{ s.is_identifier() }}")
+    for _ in range(2):
+        seen = []
+        out = TemplateCompiled(text).render(keep=seen.append, objects=objects, a=objects[0], b=objects[1], s=objects[3])
+        assert out == "NoneNoneNoneNoneNoneINPUT_A True SUB True"
+        assert len(seen) == len(objects)
+        assert all(kept is given for kept, given in zip(seen, objects))
+
+
+def test_names_given_to_calls_pass_what_their_scope_binds():
+    import jinja2
+
+    # Names as arguments of host functions, macros and filters, bound at the
+    # top level, by a loop, inside the loop's body, by the caller or nowhere.
+    text = ("{% macro pair(a, b) %}{{ a }}-{{ b }}{% endmacro %}{% set top = 'T' %}"
+            "{% for x in items %}{% set inner = x ~ '!' %}{{ show(x, top, given, inner) }}|{{ pair(x, inner) }}|"
+            "{{ pair(given, nothing) }}|{{ items|join(sep) }};{% endfor %}{{ show(top, given) }}{{ pair(top, x) }}")
+    params = {"items": ["a", "b"], "given": 3, "sep": "+", "show": lambda *a: ",".join(map(str, a))}
+    expected = jinja2.Environment().from_string(text).render(**params)
+    assert "a,T,3,a!|a-a!|3-|a+b;" in expected
+    assert TemplateCompiled(text).render(**params) == expected
+
+
+class _ReadOnce:
+    """Counts the reads of one attribute; answers one name as an item only."""
+
+    def __init__(self):
+        self.reads = 0
+
+    @property
+    def counted(self):
+        self.reads += 1
+        return self.reads
+
+    def __getitem__(self, key):
+        if key == "item_only":
+            return "from item"
+        raise KeyError(key)
+
+
+def test_attributes_of_host_objects_fall_back_to_items_and_are_read_once():
+    import jinja2
+
+    text = ("{{ o.counted }} {{ o.item_only }} [{{ o.neither }}] {{ o.counted }}"
+            "{% for _ in 'ab' %} {{ o.counted }}{% endfor %}")
+    theirs, ours = _ReadOnce(), _ReadOnce()
+    expected = jinja2.Environment().from_string(text).render(o=theirs)
+    assert expected == "1 from item [] 2 3 4"
+    assert TemplateCompiled(text).render(o=ours) == expected
+    assert ours.reads == theirs.reads == 4
