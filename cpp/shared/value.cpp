@@ -23,6 +23,85 @@ int EnumInfo::index_of(std::string_view member) const {
     return -1;
 }
 
+// ---------------------------------------------------------------- kept arrays
+
+namespace value_detail {
+
+namespace {
+
+// Arrays are kept by size in steps of kStep bytes (the entries of a map are
+// a multiple of it): a list of dropped arrays per step, linked through their
+// first bytes.
+constexpr size_t kStep = 16;
+constexpr size_t kSizes = kKeptArrayBytes / kStep;
+
+struct KeptArray {
+    KeptArray* next;
+};
+
+// Trivial, so that it needs no guard on each use and stays readable while
+// the thread's other objects are destroyed.
+struct ThreadArrays {
+    KeptArray* lists[kSizes + 1];
+    size_t kept_bytes;
+    bool releasing;  // the thread ends: what it drops from now on is freed
+    bool watched;    // the release at the thread's end is registered
+};
+thread_local ThreadArrays thread_arrays;
+
+// Frees the thread's kept arrays when the thread ends.
+struct ThreadArraysRelease {
+    ~ThreadArraysRelease() {
+        ThreadArrays& arrays = thread_arrays;
+        arrays.releasing = true;
+        for (KeptArray*& list : arrays.lists) {
+            while (list != nullptr) {
+                KeptArray* next = list->next;
+                ::operator delete(list);
+                list = next;
+            }
+        }
+        arrays.kept_bytes = 0;
+    }
+};
+
+bool kept_size(size_t bytes) { return bytes != 0 && bytes <= kKeptArrayBytes && bytes % kStep == 0; }
+
+}  // namespace
+
+void* take_array(size_t bytes) {
+    if (kept_size(bytes)) {
+        ThreadArrays& arrays = thread_arrays;
+        if (KeptArray* kept = arrays.lists[bytes / kStep]) {
+            arrays.lists[bytes / kStep] = kept->next;
+            arrays.kept_bytes -= bytes;
+            return kept;
+        }
+    }
+    return ::operator new(bytes);
+}
+
+void drop_array(void* array, size_t bytes) noexcept {
+    if (kept_size(bytes)) {
+        ThreadArrays& arrays = thread_arrays;
+        if (!arrays.releasing && arrays.kept_bytes + bytes <= kKeptBytes) {
+            if (!arrays.watched) {
+                arrays.watched = true;
+                thread_local ThreadArraysRelease release;
+                (void)release;
+            }
+            auto* kept = static_cast<KeptArray*>(array);
+            kept->next = arrays.lists[bytes / kStep];
+            arrays.lists[bytes / kStep] = kept;
+            arrays.kept_bytes += bytes;
+            return;
+        }
+    }
+    ::operator delete(array);
+}
+
+}  // namespace value_detail
+
 // ---------------------------------------------------------------- release
 
 namespace {
@@ -106,12 +185,23 @@ void Dict::release_items() {
 
 // ---------------------------------------------------------------- Value
 
+namespace {
+
+// The lists and maps made here come, with their counts, from the kept
+// arrays as well: most are made and dropped with the records that hold them.
+template <class T>
+std::shared_ptr<T> make_kept() {
+    return std::allocate_shared<T>(value_detail::KeptArrays<T>());
+}
+
+}  // namespace
+
 Value::Value(std::shared_ptr<Dict> d) : v_(std::move(d)) {}
 Value::Value(std::shared_ptr<Object> o) : v_(std::move(o)) {}
 
 Value Value::list(ValueList items) {
     Value v;
-    auto seq = std::make_shared<Sequence>();
+    auto seq = make_kept<Sequence>();
     seq->items = std::move(items);
     seq->is_tuple = false;
     v.v_ = std::move(seq);
@@ -120,14 +210,14 @@ Value Value::list(ValueList items) {
 
 Value Value::tuple(ValueList items) {
     Value v;
-    auto seq = std::make_shared<Sequence>();
+    auto seq = make_kept<Sequence>();
     seq->items = std::move(items);
     seq->is_tuple = true;
     v.v_ = std::move(seq);
     return v;
 }
 
-Value Value::dict() { return Value(std::make_shared<Dict>()); }
+Value Value::dict() { return Value(make_kept<Dict>()); }
 
 Value Value::interned(std::string_view text) {
     // Never released: a Value of a text may outlive any owner but the process.
@@ -389,7 +479,7 @@ void place_slot(std::vector<Dict::Slot>& slots, Dict::Slot slot) {
 
 // The position of the item whose key `same` accepts, or npos.
 template <class Same>
-size_t probe(const std::vector<Dict::Slot>& slots, const std::vector<Dict::Item>& items, size_t hash, Same same) {
+size_t probe(const std::vector<Dict::Slot>& slots, const Dict::Items& items, size_t hash, Same same) {
     const size_t mask = slots.size() - 1;
     const uint32_t tag = slot_tag(hash);
     for (size_t i = first_slot(hash, slots.size());; i = (i + 1) & mask) {
@@ -623,7 +713,7 @@ bool Object::iterate(ValueList&) const { return false; }
 bool Object::get_item(const Value&, Value&) const { return false; }
 
 Value make_dict(std::initializer_list<std::pair<std::string_view, Value>> items) {
-    auto d = std::make_shared<Dict>();
+    auto d = make_kept<Dict>();
     d->reserve(items.size());
     // The keys are nearly always distinct fixed names: a short list of them
     // is checked once, and its entries appended without a search per entry.

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -240,10 +241,41 @@ private:
     std::array<uint8_t, kShortest + 1> first_{};  // where the texts of each length start in by_length_
 };
 
+namespace value_detail {
+
+// Where the entries of maps are stored. A walk over a parsed text makes and
+// drops records by the thousand, each an array of a dozen entries or more:
+// blocks of a size the general allocator serves from its slow bins, sorting
+// and merging freed blocks as it goes. A dropped array of up to
+// kKeptArrayBytes is kept on a list of its size for the thread that drops
+// it, up to kKeptBytes in all, and the next array of that size is taken
+// from there; the rest go to the general allocator as before.
+inline constexpr size_t kKeptArrayBytes = 4096;
+inline constexpr size_t kKeptBytes = size_t{1} << 20;
+void* take_array(size_t bytes);
+void drop_array(void* array, size_t bytes) noexcept;
+
+template <class T>
+struct KeptArrays {
+    using value_type = T;
+    KeptArrays() noexcept = default;
+    template <class U>
+    KeptArrays(const KeptArrays<U>&) noexcept {}
+    T* allocate(size_t n) {
+        if (n > SIZE_MAX / sizeof(T)) throw std::bad_array_new_length();
+        return static_cast<T*>(take_array(n * sizeof(T)));
+    }
+    void deallocate(T* array, size_t n) noexcept { drop_array(array, n * sizeof(T)); }
+    friend bool operator==(const KeptArrays&, const KeptArrays&) noexcept { return true; }
+};
+
+}  // namespace value_detail
+
 // Insertion-ordered map with host-equality keys.
 class Dict {
 public:
     using Item = std::pair<Value, Value>;
+    using Items = std::vector<Item, value_detail::KeptArrays<Item>>;
 
     Dict() = default;
     Dict(const Dict& other)
@@ -346,8 +378,8 @@ public:
         out.key_stamp_.store(key_stamp_.load(std::memory_order_relaxed), std::memory_order_relaxed);
         return out;
     }
-    const std::vector<Item>& items() const { return items_; }
-    std::vector<Item>& items() { return items_; }
+    const Items& items() const { return items_; }
+    Items& items() { return items_; }
     // Every stored Value, keys and values: each is one owner of what it holds.
     void for_each_value(const std::function<void(const Value&)>& visit) const;
     void clear();
@@ -374,7 +406,7 @@ private:
     void index_item(size_t at, size_t hash);
     // Appends a key that find() did not find.
     void append(Value key, Value value, std::optional<size_t> hash = std::nullopt);
-    std::vector<Item> items_;
+    Items items_;
     // Open addressing over the items' positions, so that the index holds
     // no copy of a key and a copy of the map copies one flat array. Empty
     // while the map is short; otherwise at most half full.

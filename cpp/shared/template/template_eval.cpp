@@ -634,7 +634,7 @@ void ForStmt::exec(Ctx& c, std::string& out) const {
         const Value& obj = items_call->object->eval(c, otmp);
         if (obj.is_dict()) {
             // A copy of the pairs, as the list items() returns holds them.
-            std::vector<Dict::Item> pairs = obj.as_dict().items();
+            Dict::Items pairs = obj.as_dict().items();
             PooledFrame frame(c.state, c.frame);
             Ctx inner{c.state, &frame};
             const Target& key = target.items[0];

@@ -551,7 +551,7 @@ Value definition_of_call(const RecordView& v, const std::string& name, const Dic
 void group_nested_aggregates(const Dict& definitions, Dict& nested_definitions) {
     for (const auto& [query_name, own] : nested_definitions.items()) {
         Dict& fields = own.as_dict();
-        const std::vector<Dict::Item> snapshot = fields.items();
+        const Dict::Items snapshot = fields.items();
         for (const auto& [field_name, field] : snapshot) {
             const Value function = required(field.as_dict(), record_keys::function);
             if (!is_aggregate_function(Codec<std::string>::from(function, ArgSite{"function"}))) continue;

@@ -234,7 +234,7 @@ public:
         NestingLevel guard(depth_, kActivity);
         // The names and features are copied: writing a feature may call the
         // host, which must not pull them from under the writer.
-        std::vector<Dict::Item> items(held.begin(), held.end());
+        Dict::Items items(held.begin(), held.end());
         std::vector<const Dict::Item*> order;
         order.reserve(items.size());
         for (const auto& item : items) order.push_back(&item);

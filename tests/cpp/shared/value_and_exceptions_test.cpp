@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "shared/errors.hpp"
@@ -326,6 +327,52 @@ TEST(Value, PutGivesTheStoredValue) {
         EXPECT_EQ(d.get_or(Value("newer")), Value(7));
         EXPECT_EQ(d.size(), static_cast<size_t>(others + 2));
     }
+}
+
+// Maps take the arrays of their entries from those other maps dropped, on
+// this thread or another: each must hold its own entries alone, in order,
+// however its array was had and wherever it is dropped.
+TEST(Value, MapsOnArraysOthersDroppedHoldTheirOwnEntries) {
+    auto make = [](size_t n, int round) {
+        Value out = Value::dict();
+        out.as_dict().reserve(n);
+        for (size_t i = 0; i < n; ++i) out.as_dict().append_new(Value("k" + std::to_string(i)), Value(round * 1000 + int(i)));
+        return out;
+    };
+    auto holds = [](const Value& map, size_t n, int round) {
+        const auto& items = map.as_dict().items();
+        if (items.size() != n) return false;
+        for (size_t i = 0; i < n; ++i)
+            if (items[i].first != Value("k" + std::to_string(i)) || items[i].second != Value(round * 1000 + int(i)))
+                return false;
+        return map.as_dict().get(Value("k" + std::to_string(n))) == nullptr;
+    };
+    std::vector<Value> maps;
+    for (int round = 0; round < 4; ++round) {
+        // Sizes past what is kept, and maps grown past the room they were made with.
+        for (size_t n = 1; n <= 70; ++n) maps.push_back(make(n, round));
+        for (size_t n = 1; n <= 70; ++n) {
+            ASSERT_TRUE(holds(maps[n - 1], n, round)) << n;
+            maps[n - 1].as_dict().set(Value("extra"), Value(round));
+            ASSERT_EQ(maps[n - 1].as_dict().size(), n + 1);
+        }
+        if (round % 2 == 0) {
+            maps.clear();
+        } else {
+            // Dropped by a thread that ends: its kept arrays are freed with it.
+            std::thread dropper([moved = std::move(maps)]() mutable { moved.clear(); });
+            dropper.join();
+            maps.clear();
+        }
+    }
+    // Made on a thread that ends, read and dropped here.
+    std::thread maker([&] {
+        for (size_t n = 1; n <= 70; ++n) maps.push_back(make(n, 9));
+    });
+    maker.join();
+    for (size_t n = 1; n <= 70; ++n) EXPECT_TRUE(holds(maps[n - 1], n, 9)) << n;
+    maps.clear();
+    for (size_t n = 1; n <= 70; ++n) EXPECT_TRUE(holds(make(n, 5), n, 5)) << n;
 }
 
 TEST(Printed, EnumForms) {
