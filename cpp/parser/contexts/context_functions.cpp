@@ -206,13 +206,12 @@ bool node_position(NodeReading reading, const ParseNode& node, NodePosition& out
     return true;
 }
 
-// The hash of a node's position. A walk hashes each node it registers once,
+// The hash of a node position. A walk hashes each node it registers once,
 // mostly for the first time, and nested rules over the same tokens share
 // their position: the last positions hashed on this thread are remembered
 // by their numbers, so that a position met again costs neither its text
-// nor its digest. A position this table has let go of is found among the
-// names the node's tree keeps (a long text, a tree walked again).
-std::string hash_of_node_position(const NodePosition& p, const ParseNode& node) {
+// nor its digest.
+std::string hash_of_node_position(const NodePosition& p) {
     struct Slot {
         NodePosition key;
         bool used = false;
@@ -225,20 +224,13 @@ std::string hash_of_node_position(const NodePosition& p, const ParseNode& node) 
     mix ^= (word(p.numbers[2], p.numbers[3]) + (p.rule ? 1 : 0)) * 0xC2B2AE3D27D4EB4Full;
     Slot& slot = slots[(mix ^ (mix >> 29)) % kSlots];
     if (slot.used && slot.key.rule == p.rule && slot.key.numbers == p.numbers) return std::string(slot.name, sizeof(slot.name));
-    static_assert(ParseTree::kNodeNameSize == NodeName::kSize);
-    ParseTree::NodeNameText kept;
-    const ParseTree& tree = node.tree();
-    if (!tree.kept_node_name(node.index(), p.rule, kept)) {
-        const PositionText text = p.rule ? rule_text({p.numbers[0], p.numbers[1]}, {p.numbers[2], p.numbers[3]})
-                                         : terminal_text({p.numbers[0], p.numbers[1]});
-        const NodeName name{std::string_view(text)};
-        std::copy(std::begin(name.data), std::end(name.data), kept.begin());
-        tree.keep_node_name(node.index(), p.rule, kept);
-    }
+    const PositionText text = p.rule ? rule_text({p.numbers[0], p.numbers[1]}, {p.numbers[2], p.numbers[3]})
+                                     : terminal_text({p.numbers[0], p.numbers[1]});
+    const NodeName name{std::string_view(text)};
     slot.key = p;
     slot.used = true;
-    std::copy(kept.begin(), kept.end(), slot.name);
-    return std::string(kept.data(), kept.size());
+    std::copy(std::begin(name.data), std::end(name.data), slot.name);
+    return name.text();
 }
 
 template <class Ctx, class Repr, class Position>
@@ -316,7 +308,7 @@ std::string context_hash(NodeReading reading, const Value& ctx) {
 
 std::string context_hash(NodeReading reading, const ParseNode& node) {
     if (!node) return node_hash_of_text("NONE");
-    if (NodePosition position; node_position(reading, node, position)) return hash_of_node_position(position, node);
+    if (NodePosition position; node_position(reading, node, position)) return hash_of_node_position(position);
     return guarded_hash<ParseNode>(
         reading, node, [](const ParseNode& n) { return py_repr(node_value(n)); }, &node_position_text);
 }

@@ -200,30 +200,6 @@ void ParseTree::cache_object(uint32_t index, NodeView view, const std::shared_pt
     cache[index] = object;
 }
 
-bool ParseTree::kept_node_name(uint32_t index, bool as_rule, NodeNameText& out) const {
-    if (growing_) return false;
-    std::lock_guard<std::mutex> hold(node_names_lock_);
-    const KeptNames& names = node_names_[as_rule ? 1 : 0];
-    if (index >= names.kept.size() || !names.kept[index]) return false;
-    out = names.names[index];
-    return true;
-}
-
-void ParseTree::keep_node_name(uint32_t index, bool as_rule, const NodeNameText& name) const {
-    // A growing tree places some of its nodes (its root) only once they are
-    // complete: names are kept for a finished tree alone, whose nodes stay
-    // where they are.
-    if (growing_) return;
-    std::lock_guard<std::mutex> hold(node_names_lock_);
-    KeptNames& names = node_names_[as_rule ? 1 : 0];
-    if (names.kept.empty()) {
-        names.names.resize(nodes_.size());
-        names.kept.resize(nodes_.size(), 0);
-    }
-    names.names[index] = name;
-    names.kept[index] = 1;
-}
-
 // ---------------------------------------------------------------- builder
 
 namespace {

@@ -28,7 +28,6 @@
 //     never through these accessors directly, so both parse roads agree.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -226,17 +225,6 @@ public:
     std::shared_ptr<Object> cached_object(uint32_t index, NodeView view) const;
     void cache_object(uint32_t index, NodeView view, const std::shared_ptr<Object>& object) const;
 
-    // A node's name (its hash) follows from its position alone, read as a
-    // rule or as a token, and a finished tree never moves a node: a name
-    // made once is kept with the tree for every later walk and listener, so
-    // that each node is hashed once per reading however often it is asked
-    // for. A growing tree keeps none.
-    static constexpr size_t kNodeNameSize = 11;
-    using NodeNameText = std::array<char, kNodeNameSize>;
-    // Copies the kept name into `out`; false while none is kept.
-    bool kept_node_name(uint32_t index, bool as_rule, NodeNameText& out) const;
-    void keep_node_name(uint32_t index, bool as_rule, const NodeNameText& name) const;
-
 private:
     friend class ParseTreeBuilder;
 
@@ -261,14 +249,6 @@ private:
     uint32_t root_ = kNoNode;
     bool growing_ = false;
     mutable std::vector<std::weak_ptr<Object>> objects_[2];
-    // Per reading (as a token, as a rule): the kept names by node, and
-    // whether each is kept. Walks of one tree on two threads share them.
-    struct KeptNames {
-        std::vector<NodeNameText> names;
-        std::vector<uint8_t> kept;
-    };
-    mutable std::mutex node_names_lock_;
-    mutable KeptNames node_names_[2];
 };
 
 // Assembles a tree node by node: the native adapter and the interpreter-side

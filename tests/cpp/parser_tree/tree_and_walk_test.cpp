@@ -128,40 +128,6 @@ TEST(NativeTree, AccessorsAndLabelsResolveToRecordsByName) {
     EXPECT_EQ(tree->root().class_name(), "Expression");
 }
 
-// The hash of every node of a text too long for the thread's table of recent
-// positions, asked three times in both readings: the names the tree keeps
-// must be those of the node's own position and reading, never another's.
-TEST(NativeTree, NodeHashesStayThoseOfTheirPositionsWhenAskedAgain) {
-    std::string text;
-    for (int i = 0; i < 300; ++i)
-        text += "SELECT A" + std::to_string(i) + " + " + std::to_string(i) + " AS B" + std::to_string(i) + ";\n";
-    auto tree = run_native_parse(text, "multiStatement", false).tree();
-    ASSERT_GT(tree->size(), 3000u);
-    auto rule = [](const ParseNode& n) {
-        return "rule-" + std::to_string(n.start()->line) + "-" + std::to_string(n.start()->column) + "-" +
-               std::to_string(n.stop()->line) + "-" + std::to_string(n.stop()->column);
-    };
-    auto token = [](const ParseNode& n) {
-        return "terminal-" + std::to_string(n.start()->line) + "-" + std::to_string(n.start()->column);
-    };
-    CppContexts cpp;
-    PythonContexts py;
-    size_t asked = 0;
-    for (int round = 0; round < 3; ++round) {
-        for (uint32_t i = 0; i < tree->size(); ++i) {
-            for (NodeView view : {NodeView::Record, NodeView::Child}) {
-                const ParseNode n = tree->node(i, view);
-                if (n.is_error() || !n.start() || !n.stop()) continue;
-                const bool token_child = n.is_terminal_child();
-                ASSERT_EQ(cpp.get_hash(n), node_hash_of_text(token_child ? token(n) : rule(n))) << i;
-                ASSERT_EQ(py.get_hash(n), node_hash_of_text(n.is_rule() ? rule(n) : token(n))) << i;
-                ++asked;
-            }
-        }
-    }
-    EXPECT_GT(asked, 9000u);
-}
-
 TEST(NativeTree, StrategiesAgreeOnRulesAndChildTokensAndDifferOnAccessorTokens) {
     auto tree = run_native_parse("A +\n B", "expression", false).tree();
     ParseNode sum = first_of_class(*tree, "ArithmeticBinary");
