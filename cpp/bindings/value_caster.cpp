@@ -790,6 +790,47 @@ bool PyObjectValue::holds(const Value& key, const HostContainer& entry) const {
 
 bool PyObjectValue::plain() const { return PyDict_CheckExact(obj_.ptr()) || PyList_CheckExact(obj_.ptr()); }
 
+#if PY_VERSION_HEX >= 0x030C0000
+namespace {
+
+int count_watched_change(PyDict_WatchEvent, PyObject*, PyObject*, PyObject*) {
+    note_watched_map_change();
+    return 0;
+}
+
+// The interpreter's watcher of the maps the engine keeps entries of, made on
+// first use and kept for the life of the process; -1 when none could be had
+// (every watcher taken) or the calling interpreter is not the one it was
+// made in. Used under the interpreter lock.
+int map_watcher() {
+    static PyInterpreterState* const made_in = PyInterpreterState_Get();
+    static const int id = [] {
+        const int made = PyDict_AddWatcher(&count_watched_change);
+        if (made < 0) PyErr_Clear();
+        return made;
+    }();
+    return PyInterpreterState_Get() == made_in ? id : -1;
+}
+
+}  // namespace
+#endif
+
+bool PyObjectValue::watch() {
+#if PY_VERSION_HEX >= 0x030C0000
+    HostLock gil;
+    if (!PyDict_CheckExact(obj_.ptr())) return false;
+    const int watcher = map_watcher();
+    if (watcher < 0) return false;
+    if (PyDict_Watch(watcher, obj_.ptr()) < 0) {
+        PyErr_Clear();
+        return false;
+    }
+    return true;
+#else
+    return false;
+#endif
+}
+
 void PyObjectValue::store(const Value& key, const Value& value) {
     HostLock gil;
     obj_[key_form(key)] = held_form(value);

@@ -102,6 +102,7 @@ public:
     bool has(const Value& key) const override;
     bool holds(const Value& key, const HostContainer& entry) const override;
     bool plain() const override;
+    bool watch() override;
     void store(const Value& key, const Value& value) override;
     bool store_if_absent(const Value& key, const Value& value) override;
     Value store_new(const Value& key, Shape shape) override;

@@ -7,10 +7,15 @@ namespace velmora {
 namespace {
 
 std::atomic<HostContainerProbe> installed_probe{nullptr};
+std::atomic<uint64_t> watched_changes{0};
 
 }  // namespace
 
 void set_host_container_probe(HostContainerProbe probe) { installed_probe.store(probe, std::memory_order_release); }
+
+uint64_t watched_map_changes() { return watched_changes.load(std::memory_order_acquire); }
+
+void note_watched_map_change() { watched_changes.fetch_add(1, std::memory_order_acq_rel); }
 
 bool HostContainer::has(const Value& key) const {
     Value ignored;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "shared/value.hpp"
@@ -32,6 +33,10 @@ public:
     // writes run no host code: what was found in it stays found until the
     // host itself changes it.
     virtual bool plain() const { return false; }
+    // Starts counting every later change of this map in
+    // `watched_map_changes()`: true when the host tells of the changes of
+    // this container; false (nothing counted) otherwise.
+    virtual bool watch() { return false; }
     // Puts `value` under `key` of a map. The value keeps its identity: an
     // engine container goes over as the engine's own, not as a copy.
     virtual void store(const Value& key, const Value& value) = 0;
@@ -46,6 +51,13 @@ public:
     // The whole container as engine data: a copy, for readers.
     virtual Value snapshot() const = 0;
 };
+
+// How many changes the watched host maps (see HostContainer::watch) have
+// had, all of them together, since the process began. While it stands
+// still, what a reader found in watched maps is still there.
+uint64_t watched_map_changes();
+// Counts a change of a watched map; the host layer calls it as the change begins.
+void note_watched_map_change();
 
 // The host container a value holds, or null.
 HostContainer* host_container_of(const Value& v);

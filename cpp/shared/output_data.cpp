@@ -220,6 +220,13 @@ public:
     HostContainer* outputs = nullptr;
     HostContainer* metadata = nullptr;
     HostContainer* numbering = nullptr;
+    // Set when the host tells of every change of the output data and the
+    // metadata maps: while the count of such changes stays at `changes`,
+    // each still holds the entry found in it, and no output looks them over.
+    bool watched = false;
+    uint64_t changes = 0;
+
+    bool unchanged() const { return watched && watched_map_changes() == changes; }
 };
 
 // The kept path, when the output data and the level stack are still bound as
@@ -262,6 +269,8 @@ void keep_path() {
     if (!path->metadata) return;
     path->numbering = plain_entry(*path->metadata, kNumbering, HostContainer::Shape::List, path->maps[3]);
     if (!path->numbering) return;
+    path->watched = path->by_namespace->watch() && path->metadata->watch();
+    path->changes = watched_map_changes();
     path->data_stamp = *data_now;
     path->levels_stamp = *levels_now;
     cv_output_path.assign(Value(std::shared_ptr<Object>(std::move(path))));
@@ -271,11 +280,12 @@ void keep_path() {
 // with nothing done, when the host has since moved the namespace's map.
 bool add_through(const KeptOutputPath& path, const std::string& output_name, const Value& value,
                  AddOutputMode mode) {
-    if (!path.by_namespace->holds(path.ns_key, *path.outputs)) return false;
+    if (!path.unchanged() && !path.by_namespace->holds(path.ns_key, *path.outputs)) return false;
     MapRef outputs = MapRef::of_host(path.maps[1], *path.outputs);
     const std::string name = store_output(outputs, output_name, value, mode, path.ns_key);
     // Looked for again after the store, as the general path looks.
-    if (path.by_namespace->holds(kMetadata, *path.metadata) && path.metadata->holds(kNumbering, *path.numbering)) {
+    if (path.unchanged() ||
+        (path.by_namespace->holds(kMetadata, *path.metadata) && path.metadata->holds(kNumbering, *path.numbering))) {
         std::string entry;
         entry.reserve(path.ns.size() + 1 + name.size());
         entry.append(path.ns).append(1, '.').append(name);
