@@ -846,6 +846,15 @@ bool PyObjectValue::store_if_absent(const Value& key, const Value& value) {
     return true;
 }
 
+bool PyObjectValue::store_text_if_absent(std::string_view key, const Value& value) {
+    HostLock gil;
+    py::object k = interned_text(key);
+    if (PyDict_GetItemWithError(obj_.ptr(), k.ptr())) return false;
+    if (PyErr_Occurred()) throw py::error_already_set();
+    obj_[k] = held_form(value);
+    return true;
+}
+
 Value PyObjectValue::store_new(const Value& key, Shape shape) {
     HostLock gil;
     py::object fresh = shape == Shape::List ? py::object(py::list()) : py::object(py::dict());
@@ -856,6 +865,36 @@ Value PyObjectValue::store_new(const Value& key, Shape shape) {
 void PyObjectValue::append(const Value& value) {
     HostLock gil;
     if (PyList_Append(obj_.ptr(), held_form(value).ptr()) < 0) throw py::error_already_set();
+}
+
+void PyObjectValue::append_joined(std::string_view first, char joint, std::string_view second) {
+    HostLock gil;
+    const size_t n = first.size() + 1 + second.size();
+    PyObject* text;
+    // ASCII parts (the usual names) are copied into the host text in place;
+    // anything else goes the way of a text value (shared one-symbol texts,
+    // the decoder's checks).
+    if (n >= 2 && static_cast<unsigned char>(joint) < 0x80 && all_ascii(first.data(), first.size()) &&
+        all_ascii(second.data(), second.size())) {
+        text = PyUnicode_New(static_cast<Py_ssize_t>(n), 127);
+        if (text) {
+            char* out = reinterpret_cast<char*>(PyUnicode_1BYTE_DATA(text));
+            std::memcpy(out, first.data(), first.size());
+            out[first.size()] = joint;
+            std::memcpy(out + first.size() + 1, second.data(), second.size());
+        }
+    } else {
+        std::string joined;
+        joined.reserve(n);
+        joined.append(first).append(1, joint).append(second);
+        text = new_host_text(joined);
+    }
+    if (!text) {
+        if (PyErr_Occurred()) throw py::error_already_set();
+        py::pybind11_fail("Could not allocate string object!");
+    }
+    py::object held = py::reinterpret_steal<py::object>(text);
+    if (PyList_Append(obj_.ptr(), held.ptr()) < 0) throw py::error_already_set();
 }
 
 Value PyObjectValue::snapshot() const {

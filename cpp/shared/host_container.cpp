@@ -1,6 +1,7 @@
 #include "shared/host_container.hpp"
 
 #include <atomic>
+#include <string>
 
 namespace velmora {
 
@@ -31,6 +32,17 @@ bool HostContainer::store_if_absent(const Value& key, const Value& value) {
     if (has(key)) return false;
     store(key, value);
     return true;
+}
+
+bool HostContainer::store_text_if_absent(std::string_view key, const Value& value) {
+    return store_if_absent(Value(key), value);
+}
+
+void HostContainer::append_joined(std::string_view first, char joint, std::string_view second) {
+    std::string text;
+    text.reserve(first.size() + 1 + second.size());
+    text.append(first).append(1, joint).append(second);
+    append(Value(std::move(text)));
 }
 
 HostContainer* host_container_of(const Value& v) {

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "shared/value.hpp"
 
@@ -43,11 +44,15 @@ public:
     // Puts `value` under `key` of a map when the map has no entry there, as
     // `has` then `store` would; false, with nothing stored, when it has one.
     virtual bool store_if_absent(const Value& key, const Value& value);
+    // The same under a text key, which needs no value made of it first.
+    virtual bool store_text_if_absent(std::string_view key, const Value& value);
     // Puts a new empty map (or list) in the host's own form under `key`, and
     // gives it back.
     virtual Value store_new(const Value& key, Shape shape) = 0;
     // Appends to a list, keeping the value's identity as `store` does.
     virtual void append(const Value& value) = 0;
+    // Appends the text `first` + `joint` + `second`, as `append` would.
+    virtual void append_joined(std::string_view first, char joint, std::string_view second);
     // The whole container as engine data: a copy, for readers.
     virtual Value snapshot() const = 0;
 };
