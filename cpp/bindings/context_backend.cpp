@@ -123,6 +123,20 @@ public:
         return out;
     }
 
+    bool stamps(const ContextVar* const* vars, size_t count, ContextStamp* out) override {
+        PyThreadState* ts = PyThreadState_GetUnchecked();
+        if (!ts) return false;
+        const auto interpreter = static_cast<uint64_t>(PyInterpreterState_GetID(ts->interp));
+        const BindingWrites& writes = thread_writes();
+        for (size_t i = 0; i < count; ++i) {
+            out[i].interpreter = interpreter;
+            out[i].context = ts->id;
+            out[i].context_version = ts->context_ver;
+            out[i].writes = writes.of(*vars[i]);
+        }
+        return true;
+    }
+
 private:
     std::vector<PyObject*> vars_;
 };

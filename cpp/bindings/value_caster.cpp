@@ -916,6 +916,47 @@ bool PyObjectValue::holds(const Value& key, const HostContainer& entry) const {
 
 bool PyObjectValue::plain() const { return PyDict_CheckExact(obj_.ptr()) || PyList_CheckExact(obj_.ptr()); }
 
+#if PY_VERSION_HEX >= 0x030C0000
+namespace {
+
+int count_watched_change(PyDict_WatchEvent, PyObject*, PyObject*, PyObject*) {
+    note_watched_map_change();
+    return 0;
+}
+
+// The interpreter's watcher of the maps the engine keeps entries of, made on
+// first use and kept for the life of the process; -1 when none could be had
+// (every watcher taken) or the calling interpreter is not the one it was
+// made in. Used under the interpreter lock.
+int map_watcher() {
+    static PyInterpreterState* const made_in = PyInterpreterState_Get();
+    static const int id = [] {
+        const int made = PyDict_AddWatcher(&count_watched_change);
+        if (made < 0) PyErr_Clear();
+        return made;
+    }();
+    return PyInterpreterState_Get() == made_in ? id : -1;
+}
+
+}  // namespace
+#endif
+
+bool PyObjectValue::watch() {
+#if PY_VERSION_HEX >= 0x030C0000
+    HostLock gil;
+    if (!PyDict_CheckExact(obj_.ptr())) return false;
+    const int watcher = map_watcher();
+    if (watcher < 0) return false;
+    if (PyDict_Watch(watcher, obj_.ptr()) < 0) {
+        PyErr_Clear();
+        return false;
+    }
+    return true;
+#else
+    return false;
+#endif
+}
+
 void PyObjectValue::store(const Value& key, const Value& value) {
     HostLock gil;
     obj_[key_form(key)] = held_form(value);
@@ -925,6 +966,15 @@ bool PyObjectValue::store_if_absent(const Value& key, const Value& value) {
     HostLock gil;
     // The key's host text is found once for the look and the store.
     py::object k = key_form(key);
+    if (PyDict_GetItemWithError(obj_.ptr(), k.ptr())) return false;
+    if (PyErr_Occurred()) throw py::error_already_set();
+    obj_[k] = held_form(value);
+    return true;
+}
+
+bool PyObjectValue::store_text_if_absent(std::string_view key, const Value& value) {
+    HostLock gil;
+    py::object k = interned_text(key);
     if (PyDict_GetItemWithError(obj_.ptr(), k.ptr())) return false;
     if (PyErr_Occurred()) throw py::error_already_set();
     obj_[k] = held_form(value);
@@ -941,6 +991,36 @@ Value PyObjectValue::store_new(const Value& key, Shape shape) {
 void PyObjectValue::append(const Value& value) {
     HostLock gil;
     if (PyList_Append(obj_.ptr(), held_form(value).ptr()) < 0) throw py::error_already_set();
+}
+
+void PyObjectValue::append_joined(std::string_view first, char joint, std::string_view second) {
+    HostLock gil;
+    const size_t n = first.size() + 1 + second.size();
+    PyObject* text;
+    // ASCII parts (the usual names) are copied into the host text in place;
+    // anything else goes the way of a text value (shared one-symbol texts,
+    // the decoder's checks).
+    if (n >= 2 && static_cast<unsigned char>(joint) < 0x80 && all_ascii(first.data(), first.size()) &&
+        all_ascii(second.data(), second.size())) {
+        text = PyUnicode_New(static_cast<Py_ssize_t>(n), 127);
+        if (text) {
+            char* out = reinterpret_cast<char*>(PyUnicode_1BYTE_DATA(text));
+            std::memcpy(out, first.data(), first.size());
+            out[first.size()] = joint;
+            std::memcpy(out + first.size() + 1, second.data(), second.size());
+        }
+    } else {
+        std::string joined;
+        joined.reserve(n);
+        joined.append(first).append(1, joint).append(second);
+        text = new_host_text(joined);
+    }
+    if (!text) {
+        if (PyErr_Occurred()) throw py::error_already_set();
+        py::pybind11_fail("Could not allocate string object!");
+    }
+    py::object held = py::reinterpret_steal<py::object>(text);
+    if (PyList_Append(obj_.ptr(), held.ptr()) < 0) throw py::error_already_set();
 }
 
 Value PyObjectValue::snapshot() const {

@@ -102,10 +102,13 @@ public:
     bool has(const Value& key) const override;
     bool holds(const Value& key, const HostContainer& entry) const override;
     bool plain() const override;
+    bool watch() override;
     void store(const Value& key, const Value& value) override;
     bool store_if_absent(const Value& key, const Value& value) override;
+    bool store_text_if_absent(std::string_view key, const Value& value) override;
     Value store_new(const Value& key, Shape shape) override;
     void append(const Value& value) override;
+    void append_joined(std::string_view first, char joint, std::string_view second) override;
     Value snapshot() const override;
 
 private:

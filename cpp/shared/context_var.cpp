@@ -124,6 +124,23 @@ std::optional<ContextStamp> ContextVar::stamp() const {
     return out;
 }
 
+bool ContextBackend::stamps(const ContextVar* const* vars, size_t count, ContextStamp* out) {
+    for (size_t i = 0; i < count; ++i) {
+        std::optional<ContextStamp> one = stamp(*vars[i]);
+        if (!one) return false;
+        out[i] = *one;
+    }
+    return true;
+}
+
+bool ContextVar::stamps(const ContextVar* const* vars, size_t count, ContextStamp* out) {
+    uint64_t epoch = installed_backends.load();
+    if (epoch & 1) return false;
+    if (!current_backend.load()->stamps(vars, count, out) || installed_backends.load() != epoch) return false;
+    for (size_t i = 0; i < count; ++i) out[i].backend = epoch;
+    return true;
+}
+
 const std::vector<const ContextVar*>& all_context_vars() { return registry(); }
 
 ContextBinding::~ContextBinding() {

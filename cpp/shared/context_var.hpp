@@ -6,6 +6,7 @@
 // engine code reads and writes through `ContextVar` either way.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -83,6 +84,9 @@ public:
     // The mark of `var` in the calling context, or nothing when the storage
     // cannot tell cheaply (the reader then loads the binding).
     virtual std::optional<ContextStamp> stamp(const ContextVar&) { return std::nullopt; }
+    // The marks of `count` variables at once into `out`; false, with `out`
+    // left unspecified, when the storage cannot tell one of them.
+    virtual bool stamps(const ContextVar* const* vars, size_t count, ContextStamp* out);
 };
 
 // Installs the storage of bindings; null returns to per-thread storage. The
@@ -109,6 +113,13 @@ public:
     void assign(Value value) const;
     void reset(const ContextToken& token) const;
     std::optional<ContextStamp> stamp() const;
+    // The marks of several variables, taken together (the calling context
+    // is read once for all): false when one cannot be had.
+    template <size_t N>
+    static bool stamps(const ContextVar* const (&vars)[N], ContextStamp (&out)[N]) {
+        return stamps(vars, N, out);
+    }
+    static bool stamps(const ContextVar* const* vars, size_t count, ContextStamp* out);
 
 private:
     std::string name_;

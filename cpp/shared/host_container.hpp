@@ -7,7 +7,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "shared/value.hpp"
 
@@ -32,20 +34,35 @@ public:
     // writes run no host code: what was found in it stays found until the
     // host itself changes it.
     virtual bool plain() const { return false; }
+    // Starts counting every later change of this map in
+    // `watched_map_changes()`: true when the host tells of the changes of
+    // this container; false (nothing counted) otherwise.
+    virtual bool watch() { return false; }
     // Puts `value` under `key` of a map. The value keeps its identity: an
     // engine container goes over as the engine's own, not as a copy.
     virtual void store(const Value& key, const Value& value) = 0;
     // Puts `value` under `key` of a map when the map has no entry there, as
     // `has` then `store` would; false, with nothing stored, when it has one.
     virtual bool store_if_absent(const Value& key, const Value& value);
+    // The same under a text key, which needs no value made of it first.
+    virtual bool store_text_if_absent(std::string_view key, const Value& value);
     // Puts a new empty map (or list) in the host's own form under `key`, and
     // gives it back.
     virtual Value store_new(const Value& key, Shape shape) = 0;
     // Appends to a list, keeping the value's identity as `store` does.
     virtual void append(const Value& value) = 0;
+    // Appends the text `first` + `joint` + `second`, as `append` would.
+    virtual void append_joined(std::string_view first, char joint, std::string_view second);
     // The whole container as engine data: a copy, for readers.
     virtual Value snapshot() const = 0;
 };
+
+// How many changes the watched host maps (see HostContainer::watch) have
+// had, all of them together, since the process began. While it stands
+// still, what a reader found in watched maps is still there.
+uint64_t watched_map_changes();
+// Counts a change of a watched map; the host layer calls it as the change begins.
+void note_watched_map_change();
 
 // The host container a value holds, or null.
 HostContainer* host_container_of(const Value& v);

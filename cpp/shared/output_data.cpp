@@ -1,5 +1,7 @@
 #include "shared/output_data.hpp"
 
+#include <algorithm>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -52,10 +54,11 @@ public:
         else map_.as_dict().set(key, value);
     }
     // Stores `value` under `key` when there is no entry there yet.
-    bool store_if_absent(const Value& key, const Value& value) {
-        if (host_) return host_->store_if_absent(key, value);
-        if (contains(key)) return false;
-        map_.as_dict().set(key, value);
+    bool store_if_absent(std::string_view key, const Value& value) {
+        if (host_) return host_->store_text_if_absent(key, value);
+        Value k(key);
+        if (contains(k)) return false;
+        map_.as_dict().set(std::move(k), value);
         return true;
     }
     // The entry under `key`, a new empty map or list put there when absent.
@@ -85,9 +88,10 @@ private:
 bool is_list_output(const Value& v) { return v.is_list() || host_container_of(v, HostContainer::Shape::List); }
 
 // Stores a CREATE or OVERWRITE output in its namespace's map and gives the
-// name it went under.
-std::string store_output(MapRef& outputs, const std::string& output_name, const Value& value, AddOutputMode mode,
-                         const Value& ns_key);
+// name it went under: `output_name` itself, or `renamed` set to the name
+// with a clash suffix.
+const std::string& store_output(MapRef& outputs, const std::string& output_name, const Value& value,
+                                AddOutputMode mode, const Value& ns_key, std::string& renamed);
 
 void append_to(const Value& list, const Value& item) {
     if (HostContainer* host = host_container_of(list, HostContainer::Shape::List)) host->append(item);
@@ -126,9 +130,9 @@ LevelMemo& level_memo() {
     return memo;
 }
 
-bool debug_mode() {
+// `now`: the debug flag's stamp taken by the caller, when it has one.
+bool debug_mode(std::optional<ContextStamp> now) {
     LevelMemo& memo = level_memo();
-    const std::optional<ContextStamp> now = cv_debug_mode.stamp();
     if (now && memo.debug_stamp == now) return memo.debug;
     Value flag = cv_debug_mode.get();
     if (!flag.is_none() && !flag.is_bool()) throw TypeError("the debug flag must be a bool, not " + flag.type_name());
@@ -220,20 +224,53 @@ public:
     HostContainer* outputs = nullptr;
     HostContainer* metadata = nullptr;
     HostContainer* numbering = nullptr;
+    // Set when the host tells of every change of the output data and the
+    // metadata maps: while the count of such changes stays at `changes`,
+    // each still holds the entry found in it, and no output looks them over.
+    bool watched = false;
+    uint64_t changes = 0;
+
+    bool unchanged() const { return watched && watched_map_changes() == changes; }
 };
 
+// The bindings an output reads, stamped together: the output data, the
+// level stack, the kept path and the debug flag.
+const ContextVar* const kOutputBindings[] = {&cv_output_data, &cv_output_data_stack, &cv_output_path, &cv_debug_mode};
+using OutputStamps = ContextStamp[4];
+
+// The kept path the calling thread last read, with the stamps of the output
+// data, level stack and kept path bindings it was read under: while they
+// stay, the binding holds that very path, found without loading it. Never
+// keeps the path (nor its host maps) alive.
+struct PathFront {
+    ContextStamp stamps[3];
+    std::weak_ptr<const KeptOutputPath> path;
+};
+
+PathFront& path_front() {
+    thread_local PathFront front;
+    return front;
+}
+
 // The kept path, when the output data and the level stack are still bound as
-// they were when it was found; `held` keeps it alive. Reads no host map.
-const KeptOutputPath* kept_path(Value& held) {
-    const std::optional<ContextStamp> data_now = cv_output_data.stamp();
-    if (!data_now) return nullptr;
-    held = cv_output_path.get();
+// they were when it was found (`now`: their stamps and the kept path's).
+// Reads no host map.
+std::shared_ptr<const KeptOutputPath> kept_path(const OutputStamps& now) {
+    PathFront& front = path_front();
+    if (front.stamps[0] == now[0] && front.stamps[1] == now[1] && front.stamps[2] == now[2])
+        if (auto path = front.path.lock()) return path;
+    const Value held = cv_output_path.get();
     if (!held.is_object() || typeid(*held.as_object()) != typeid(KeptOutputPath)) return nullptr;
-    const auto* path = static_cast<const KeptOutputPath*>(held.as_object().get());
-    if (path->data_stamp != *data_now) return nullptr;
-    const std::optional<ContextStamp> levels_now = cv_output_data_stack.stamp();
-    if (!levels_now || path->levels_stamp != *levels_now) return nullptr;
+    auto path = std::static_pointer_cast<const KeptOutputPath>(held.as_object());
+    if (path->data_stamp != now[0] || path->levels_stamp != now[1]) return nullptr;
+    std::copy(now, now + 3, front.stamps);
+    front.path = path;
     return path;
+}
+
+std::shared_ptr<const KeptOutputPath> kept_path() {
+    OutputStamps now;
+    return ContextVar::stamps(kOutputBindings, now) ? kept_path(now) : nullptr;
 }
 
 // A plain host map or list under `key` of `map`, or null.
@@ -262,6 +299,8 @@ void keep_path() {
     if (!path->metadata) return;
     path->numbering = plain_entry(*path->metadata, kNumbering, HostContainer::Shape::List, path->maps[3]);
     if (!path->numbering) return;
+    path->watched = path->by_namespace->watch() && path->metadata->watch();
+    path->changes = watched_map_changes();
     path->data_stamp = *data_now;
     path->levels_stamp = *levels_now;
     cv_output_path.assign(Value(std::shared_ptr<Object>(std::move(path))));
@@ -271,15 +310,14 @@ void keep_path() {
 // with nothing done, when the host has since moved the namespace's map.
 bool add_through(const KeptOutputPath& path, const std::string& output_name, const Value& value,
                  AddOutputMode mode) {
-    if (!path.by_namespace->holds(path.ns_key, *path.outputs)) return false;
+    if (!path.unchanged() && !path.by_namespace->holds(path.ns_key, *path.outputs)) return false;
     MapRef outputs = MapRef::of_host(path.maps[1], *path.outputs);
-    const std::string name = store_output(outputs, output_name, value, mode, path.ns_key);
+    std::string renamed;
+    const std::string& name = store_output(outputs, output_name, value, mode, path.ns_key, renamed);
     // Looked for again after the store, as the general path looks.
-    if (path.by_namespace->holds(kMetadata, *path.metadata) && path.metadata->holds(kNumbering, *path.numbering)) {
-        std::string entry;
-        entry.reserve(path.ns.size() + 1 + name.size());
-        entry.append(path.ns).append(1, '.').append(name);
-        path.numbering->append(Value(std::move(entry)));
+    if (path.unchanged() ||
+        (path.by_namespace->holds(kMetadata, *path.metadata) && path.metadata->holds(kNumbering, *path.numbering))) {
+        path.numbering->append_joined(path.ns, '.', name);
     } else {
         MapRef outputs_by_namespace = map_of(path.maps[0], "the output data");
         append_numbering_entry(outputs_by_namespace, path.ns, name);
@@ -304,8 +342,11 @@ void add_through_general_path(const std::string& output_name, const Value& value
 
 void add_output_data(const std::string& output_name, const Value& output_value, AddOutputMode mode) {
     // Runs for every output of a request. Appends (rare) take the general path.
-    Value held;  // keeps the path alive while host code (a deep copy, a store) runs
-    const KeptOutputPath* path = mode == AddOutputMode::APPEND ? nullptr : kept_path(held);
+    OutputStamps now;
+    const bool stamped = ContextVar::stamps(kOutputBindings, now);
+    // Held alive while host code (a deep copy, a store) runs.
+    const std::shared_ptr<const KeptOutputPath> path =
+        mode == AddOutputMode::APPEND || !stamped ? nullptr : kept_path(now);
     std::optional<MapRef> bound;
     // Copies: the memo may be refilled by code the writes below run.
     std::string ns;
@@ -318,7 +359,7 @@ void add_output_data(const std::string& output_name, const Value& output_value, 
     }
     // Stored as it is but in debug mode: a text output (a query, the plan
     // display) is not copied on its way.
-    const bool copy = debug_mode();
+    const bool copy = debug_mode(stamped ? std::optional<ContextStamp>(now[3]) : std::nullopt);
     const Value copied = copy ? deep_copy(output_value) : Value();
     const Value& value = copy ? copied : output_value;
     if (path) {
@@ -329,7 +370,7 @@ void add_output_data(const std::string& output_name, const Value& output_value, 
         ns_key = path->ns_key;
     }
     add_through_general_path(output_name, value, mode, std::move(bound), ns, ns_key);
-    if (mode != AddOutputMode::APPEND || !kept_path(held)) keep_path();
+    if (mode != AddOutputMode::APPEND || !kept_path()) keep_path();
 }
 
 namespace {
@@ -370,17 +411,19 @@ void add_through_general_path(const std::string& output_name, const Value& value
         append_to(list, value);
         return;
     }
-    append_numbering_entry(outputs_by_namespace, ns, store_output(outputs, output_name, value, mode, ns_key));
+    std::string renamed;
+    append_numbering_entry(outputs_by_namespace, ns, store_output(outputs, output_name, value, mode, ns_key, renamed));
 }
 
-std::string store_output(MapRef& outputs, const std::string& output_name, const Value& value, AddOutputMode mode,
-                         const Value& ns_key) {
+const std::string& store_output(MapRef& outputs, const std::string& output_name, const Value& value,
+                                AddOutputMode mode, const Value& ns_key, std::string& renamed) {
     if (mode == AddOutputMode::CREATE) {
-        std::string name = output_name;
+        if (outputs.store_if_absent(output_name, value)) return output_name;
         // The suffix is drawn again while it would land on an existing
         // output: a CREATE never replaces one.
-        while (!outputs.store_if_absent(Value(name), value)) name = output_name + clash_suffix();
-        return name;
+        do renamed = output_name + clash_suffix();
+        while (!outputs.store_if_absent(renamed, value));
+        return renamed;
     }
     const Value name_key(output_name);
     if (outputs.contains(name_key))

@@ -260,3 +260,56 @@ def test_outputs_land_in_the_maps_the_host_holds_now(run):
             cs.add_output_data("g", 7)
 
     run(body)
+
+
+@pytest.mark.parametrize(
+    "change",
+    [
+        lambda data: data.update({"default": {}}),
+        lambda data: data.pop("default"),
+        lambda data: data.__ior__({"default": {"x": 0}}),
+        lambda data: data.popitem(),
+        lambda data: data["metadata"].update(numbering=["kept"]),
+        lambda data: data["metadata"].pop("numbering"),
+        lambda data: (data["metadata"].clear(), data["metadata"].update({"numbering": ["kept"]})),
+    ],
+    ids=["update", "pop", "merge", "popitem", "metadata-update", "metadata-pop", "metadata-refilled"],
+)
+def test_an_output_lands_where_any_change_of_the_maps_leaves_them(run, change):
+    def body():
+        cs.set_output_data_stack("default")
+        cs.add_output_data("a", 1)
+        cs.add_output_data("b", 2)
+        data = cs.get_output_data()
+        old_outputs, old_numbering = data["default"], data["metadata"]["numbering"]
+        change(data)
+        cs.add_output_data("c", 3)
+        outputs, numbering = data["default"], data["metadata"]["numbering"]
+        assert outputs["c"] == 3 and numbering[-1] == "default.c"
+        if outputs is not old_outputs:
+            assert "c" not in old_outputs
+        if numbering is not old_numbering:
+            assert old_numbering == ["default.a", "default.b"]
+
+    run(body)
+
+
+def test_outputs_after_a_copied_context_or_a_reset_go_where_the_bindings_say(run):
+    def body():
+        cs.set_output_data_stack("default")
+        cs.add_output_data("a", 1)
+        cs.add_output_data("b", 2)
+        before = cs.get_output_data()
+        # A copy shares the bound map: its output lands there, and this context's next one after it.
+        contextvars.copy_context().run(cs.add_output_data, "c", 3)
+        cs.add_output_data("d", 4)
+        assert before["metadata"]["numbering"] == ["default.a", "default.b", "default.c", "default.d"]
+
+        cs.reset_context_state()
+        cs.set_output_data_stack("default")
+        cs.add_output_data("e", 5)
+        after = cs.get_output_data()
+        assert after is not before and after == {"default": {"e": 5}, "metadata": {"numbering": ["default.e"]}}
+        assert list(before["default"]) == ["a", "b", "c", "d"]
+
+    run(body)
