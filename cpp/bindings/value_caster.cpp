@@ -962,23 +962,28 @@ void PyObjectValue::store(const Value& key, const Value& value) {
     obj_[key_form(key)] = held_form(value);
 }
 
+namespace {
+
+// Stores `value` under the host key `k` of the host map `map` unless the key
+// is there; the key is found once for the look and the store. Under the
+// interpreter lock.
+bool store_host_key_if_absent(py::object& map, const py::object& k, const Value& value) {
+    if (PyDict_GetItemWithError(map.ptr(), k.ptr())) return false;
+    if (PyErr_Occurred()) throw py::error_already_set();
+    map[k] = held_form(value);
+    return true;
+}
+
+}  // namespace
+
 bool PyObjectValue::store_if_absent(const Value& key, const Value& value) {
     HostLock gil;
-    // The key's host text is found once for the look and the store.
-    py::object k = key_form(key);
-    if (PyDict_GetItemWithError(obj_.ptr(), k.ptr())) return false;
-    if (PyErr_Occurred()) throw py::error_already_set();
-    obj_[k] = held_form(value);
-    return true;
+    return store_host_key_if_absent(obj_, key_form(key), value);
 }
 
 bool PyObjectValue::store_text_if_absent(std::string_view key, const Value& value) {
     HostLock gil;
-    py::object k = interned_text(key);
-    if (PyDict_GetItemWithError(obj_.ptr(), k.ptr())) return false;
-    if (PyErr_Occurred()) throw py::error_already_set();
-    obj_[k] = held_form(value);
-    return true;
+    return store_host_key_if_absent(obj_, interned_text(key), value);
 }
 
 Value PyObjectValue::store_new(const Value& key, Shape shape) {
