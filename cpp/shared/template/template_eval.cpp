@@ -234,7 +234,7 @@ const Value& GetattrExpr::of_object(const Value& obj, Value& tmp) const {
             // above: the attribute (a host object's, most often) read
             // straight into the result, else the item of that name.
             if (o.get_attr(name, tmp) || o.get_item(key, tmp)) return tmp;
-            tmp = missing_attribute_of(obj, name);
+            tmp = missing_attribute(obj, name);
             return tmp;
         }
     }

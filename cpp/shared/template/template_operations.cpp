@@ -27,9 +27,13 @@ std::string object_description(const Value& v) {
     return v.type_name() + " object";
 }
 
+}  // namespace
+
 Value missing_attribute(const Value& obj, const std::string& name) {
     return make_undefined(py_repr_string(object_description(obj)) + " has no attribute " + py_repr_string(name));
 }
+
+namespace {
 
 Value missing_element(const Value& obj, const Value& key) {
     return make_undefined(py_repr_string(object_description(obj)) + " has no element " + py_repr(key));
@@ -781,8 +785,6 @@ void refuse_unsafe_member(const Object& obj, std::string_view name) {
 }
 
 bool is_dict_attribute_name(std::string_view name) { return dict_attribute_names().count(name) > 0; }
-
-Value missing_attribute_of(const Value& obj, const std::string& name) { return missing_attribute(obj, name); }
 
 Value get_attribute(const Value& obj, const std::string& name) {
     switch (obj.kind()) {

@@ -310,7 +310,7 @@ inline void check_safe_member(const Object& obj, std::string_view name) {
 }
 Value get_attribute(const Value& obj, const std::string& name);
 // The undefined value get_attribute gives for an attribute `obj` lacks.
-Value missing_attribute_of(const Value& obj, const std::string& name);
+Value missing_attribute(const Value& obj, const std::string& name);
 // Whether the host's dict type has an attribute of that name.
 bool is_dict_attribute_name(std::string_view name);
 // obj[key] with the same fallbacks the other way round.
