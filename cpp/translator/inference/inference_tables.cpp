@@ -114,12 +114,22 @@ const std::vector<std::pair<std::string, std::string>>& generic_family_to_subset
 
 std::string_view generic_family_subset(std::string_view family) { return lookup(generic_family_to_subset(), family); }
 
+namespace {
+
+// The functions the source handler answers for: those of its table.
+std::vector<std::string_view> source_function_names() {
+    std::vector<std::string_view> names;
+    for (const SourceFunction& s : source_functions_list()) names.push_back(s.name);
+    return names;
+}
+
+}  // namespace
+
 const std::vector<InferenceHandler>& inference_handlers() {
     // Each list names every function its handler tests for (the handler's
     // own tests decide; the list only spares the others the call).
     static const std::vector<InferenceHandler> chain{
-        {"_infer_source_functions", infer_source_functions,
-         {"EXTERNAL_SQL_QUERY", "EXTERNAL_VIEW_QUERY", "SOURCE_HTTP", "SOURCE_REDIS"}},
+        {"_infer_source_functions", infer_source_functions, source_function_names()},
         {"_infer_external_sql_view", infer_external_sql_view, {"EXTERNAL_SQL", "EXTERNAL_VIEW"}},
         {"_infer_external_columns", infer_external_columns, {"EXTERNAL_COLUMNS"}},
         {"_infer_source_jdbc", infer_source_jdbc, {"SOURCE_JDBC"}},
