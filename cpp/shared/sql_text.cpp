@@ -208,10 +208,15 @@ std::string double_single_quotes(std::string_view text) {
     return out;
 }
 
+bool has_enclosing_quotes(std::string_view s) {
+    if (s.empty()) return false;
+    const char first = s.front();
+    return (first == '\'' || first == '`' || first == '"') && s.back() == first;
+}
+
 std::string remove_quotes(std::string_view s) {
-    if (s.empty()) return std::string(s);
-    char first = s.front();
-    if ((first != '\'' && first != '`' && first != '"') || s.back() != first) return std::string(s);
+    if (!has_enclosing_quotes(s)) return std::string(s);
+    const char first = s.front();
     std::string_view inner = s.size() == 1 ? std::string_view() : s.substr(1, s.size() - 2);
     if (first == '\'') return std::string(inner);
     return double_single_quotes(inner);

@@ -25,6 +25,8 @@ std::string double_single_quotes(std::string_view text);
 // The text without one enclosing pair of quotes (single, double or back
 // quotes). After double or back quotes every remaining single quote is doubled.
 std::string remove_quotes(std::string_view input_string);
+// Whether the text is enclosed in such a pair: the texts remove_quotes changes.
+bool has_enclosing_quotes(std::string_view text);
 
 // The text without line comments, block comments and blank lines, trimmed.
 std::string strip_sql_comments(std::string_view sql_query);

@@ -246,15 +246,9 @@ std::string guarded_hash(NodeReading reading, const Ctx& ctx, Repr repr, Positio
     }
 }
 
-// Whether remove_quotes changes the text: most texts are kept as they are.
-bool quoted_text(std::string_view s) {
-    if (s.empty()) return false;
-    const char first = s.front();
-    return (first == '\'' || first == '`' || first == '"') && s.back() == first;
-}
-
 std::string finish_text(std::string raw, bool escaped) {
-    std::string out = quoted_text(raw) ? remove_quotes(raw) : std::move(raw);
+    // Most texts have no quotes: those are moved, not copied.
+    std::string out = has_enclosing_quotes(raw) ? remove_quotes(raw) : std::move(raw);
     if (!escaped) return out;
     std::string quoted;
     quoted.reserve(out.size());
