@@ -29,10 +29,12 @@ namespace value_detail {
 
 namespace {
 
-// Arrays are kept by size in steps of kStep bytes (the entries of a map are
-// a multiple of it): a list of dropped arrays per step, linked through their
-// first bytes.
-constexpr size_t kStep = 16;
+// Arrays are kept by size in steps of kStep bytes: a list of dropped arrays
+// per step, linked through their first bytes. The step is the alignment of
+// every block kept, so that each is kept at its own size: a map's entries
+// (80 bytes each), and the blocks of lists and maps with their counts (48
+// and 72 bytes).
+constexpr size_t kStep = 8;
 constexpr size_t kSizes = kKeptArrayBytes / kStep;
 
 struct KeptArray {

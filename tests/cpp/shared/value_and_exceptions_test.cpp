@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -373,6 +376,32 @@ TEST(Value, MapsOnArraysOthersDroppedHoldTheirOwnEntries) {
     for (size_t n = 1; n <= 70; ++n) EXPECT_TRUE(holds(maps[n - 1], n, 9)) << n;
     maps.clear();
     for (size_t n = 1; n <= 70; ++n) EXPECT_TRUE(holds(make(n, 5), n, 5)) << n;
+}
+
+// Blocks are kept at their own size, however little two sizes differ (a
+// map's own block is 72 bytes, its entries 80 each): an array taken again
+// has room for what it was asked, whatever was dropped before it.
+TEST(Value, KeptArraysOfNeighbouringSizesHaveRoomForWhatTheyWereAskedFor) {
+    using value_detail::drop_array;
+    using value_detail::take_array;
+    for (size_t size : {8, 24, 40, 72, 1000, 4088}) {
+        std::vector<void*> taken;
+        for (int i = 0; i < 8; ++i) taken.push_back(take_array(size));
+        for (void* array : taken) drop_array(array, size);
+        for (size_t asked : {size, size + 8}) {
+            void* array = take_array(asked);
+            EXPECT_GE(malloc_usable_size(array), asked) << size << " then " << asked;
+            std::memset(array, 0xAB, asked);
+            drop_array(array, asked);
+        }
+    }
+    // Maps made on the blocks of maps dropped before hold their own entries.
+    std::vector<Value> maps;
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 50; ++i) maps.push_back(make_dict({{"k", Value(round * 100 + i)}}));
+        for (int i = 0; i < 50; ++i) EXPECT_EQ(maps[static_cast<size_t>(i)].as_dict().get_or(Value("k")), Value(round * 100 + i));
+        maps.clear();
+    }
 }
 
 TEST(Printed, EnumForms) {
