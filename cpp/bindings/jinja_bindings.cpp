@@ -16,9 +16,13 @@
 namespace velmora::bindings {
 
 ParamLookup params_of(const py::dict& kwargs) {
-    return [kwargs](const std::string& name, Value& out) {
+    // The map itself, not a hold on it: a lookup that holds only a pointer is
+    // kept inside the function object, where one holding a reference would
+    // be put on the heap at every rendering.
+    PyObject* map = kwargs.ptr();
+    return [map](const std::string& name, Value& out) {
         HostLock gil;
-        PyObject* found = PyDict_GetItemWithError(kwargs.ptr(), interned_text(name).ptr());
+        PyObject* found = PyDict_GetItemWithError(map, interned_text(name).ptr());
         if (!found) {
             if (PyErr_Occurred()) throw py::error_already_set();
             return false;

@@ -11,7 +11,8 @@ namespace py = pybind11;
 
 // Parameters are converted when the template first reads them, so a large
 // parameter map costs only what the template uses. Safe to call without the
-// interpreter lock held.
+// interpreter lock held. The lookup reads `kwargs` without holding it: the
+// map must outlive it (every caller renders with it at once).
 ParamLookup params_of(const py::dict& kwargs);
 
 }  // namespace velmora::bindings

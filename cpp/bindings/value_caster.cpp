@@ -38,6 +38,13 @@ std::unordered_map<const EnumInfo*, std::vector<py::object>>& member_objects() {
     return *m;
 }
 
+// Bumped whenever a class is linked to an enumeration, so that what was
+// decided about a class before (see leaf_class) is decided again.
+uint64_t& enum_registrations() {
+    static uint64_t count = 0;
+    return count;
+}
+
 int member_index(py::handle member, const EnumInfo& info) {
     auto [it, added] = member_index_by_object().try_emplace(member.ptr(), -1);
     if (added) {
@@ -63,6 +70,7 @@ py::object member_object(const py::object& cls, const EnumMember& m) {
 void register_enum_class(py::handle cls, const EnumInfo* info) {
     member_objects().erase(info);
     enum_by_class()[cls.ptr()] = info;
+    ++enum_registrations();
     class_by_enum()[info] = py::reinterpret_borrow<py::object>(cls);
 }
 
@@ -375,22 +383,82 @@ ClassKind class_kind(PyTypeObject* type) {
     return kind;
 }
 
+// What converting an object of a class other than the exact scalars and
+// containers comes to, all of it a matter of the class alone.
+struct LeafClass {
+    enum class Base : uint8_t { Bool, Int, Float, Text, Other };
+    const EnumInfo* enum_info = nullptr;  // the enumeration linked to exactly this class
+    Base base = Base::Other;              // the built-in kind it derives from, tried after the enumeration
+    ClassKind kind = ClassKind::Host;     // for Base::Other
+};
+
+LeafClass classify_leaf(PyTypeObject* type) {
+    LeafClass cls;
+    if (type == &PyBool_Type) {
+        cls.base = LeafClass::Base::Bool;
+        return cls;
+    }
+    auto it = enum_by_class().find(reinterpret_cast<PyObject*>(type));
+    if (it != enum_by_class().end()) cls.enum_info = it->second;
+    if (PyType_FastSubclass(type, Py_TPFLAGS_LONG_SUBCLASS))
+        cls.base = LeafClass::Base::Int;
+    else if (PyType_IsSubtype(type, &PyFloat_Type))
+        cls.base = LeafClass::Base::Float;
+    else if (PyType_FastSubclass(type, Py_TPFLAGS_UNICODE_SUBCLASS))
+        cls.base = LeafClass::Base::Text;
+    else
+        cls.kind = class_kind(type);
+    return cls;
+}
+
+// The leaf class of `type`, from a small table found by the class's address
+// without a hash (the same few classes, the host's functions, methods and
+// objects, cross at every call). Each entry holds its class, so an address
+// never comes back as another class while it is there; a link of a class to
+// an enumeration empties the table. Read and filled under the interpreter lock.
+LeafClass leaf_class(PyTypeObject* type) {
+    struct Slot {
+        PyTypeObject* type = nullptr;
+        uint64_t registrations = 0;
+        LeafClass cls;
+    };
+    constexpr size_t kSlots = 64;
+    static auto* slots = new std::array<Slot, kSlots>();
+    const auto address = reinterpret_cast<uintptr_t>(type);
+    Slot& slot = (*slots)[((address >> 4) ^ (address >> 10)) & (kSlots - 1)];
+    if (slot.type == type && slot.registrations == enum_registrations()) return slot.cls;
+    LeafClass cls = classify_leaf(type);
+    Py_INCREF(reinterpret_cast<PyObject*>(type));
+    PyTypeObject* old = slot.type;
+    slot.type = type;
+    slot.registrations = enum_registrations();
+    slot.cls = cls;
+    // Letting go of the class it held may run host code (which may convert
+    // values and so fill this table again): the entry is complete by then,
+    // and what is returned is the copy made here.
+    Py_XDECREF(reinterpret_cast<PyObject*>(old));
+    return cls;
+}
+
 // The value of anything but a list, tuple or dict (or an object of a class
 // derived from one), other than the exact scalars: nothing in it can be
 // reached twice, so it needs no memo.
 Value leaf_value(py::handle h) {
     PyObject* o = h.ptr();
-    PyTypeObject* type = Py_TYPE(o);
-    if (PyBool_Check(o)) return Value(o == Py_True);
-    auto it = enum_by_class().find(reinterpret_cast<PyObject*>(type));
-    if (it != enum_by_class().end()) {
-        int idx = member_index(h, *it->second);
-        if (idx >= 0) return Value(EnumMember{it->second, idx});
+    // A copy: finding a member's index the first time runs host code.
+    const LeafClass cls = leaf_class(Py_TYPE(o));
+    if (cls.enum_info) {
+        int idx = member_index(h, *cls.enum_info);
+        if (idx >= 0) return Value(EnumMember{cls.enum_info, idx});
     }
-    if (PyLong_Check(o)) return int_of(h);
-    if (PyFloat_Check(o)) return Value(PyFloat_AsDouble(o));
-    if (PyUnicode_Check(o)) return text_of(o);
-    switch (class_kind(type)) {
+    switch (cls.base) {
+        case LeafClass::Base::Bool: return Value(o == Py_True);
+        case LeafClass::Base::Int: return int_of(h);
+        case LeafClass::Base::Float: return Value(PyFloat_AsDouble(o));
+        case LeafClass::Base::Text: return text_of(o);
+        case LeafClass::Base::Other: break;
+    }
+    switch (cls.kind) {
         case ClassKind::Host: break;
         case ClassKind::View:
             if (auto viewed = viewed_container(h)) return *viewed;

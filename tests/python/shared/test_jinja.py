@@ -240,6 +240,53 @@ def test_enumeration_members_keep_their_identity_through_templates():
     assert seen[1] is seen[3] is LanguageEnum.TRINO
 
 
+class _Int(int):
+    pass
+
+
+class _Float(float):
+    pass
+
+
+class _Text(str):
+    pass
+
+
+@pytest.mark.parametrize("value, use", [
+    (True, "x is true"), (_Int(3), "x * 2"), (_Float(1.5), "x * 2"), (_Text("ab"), "x * 2"),
+    (Enum("Plain", "A B").B, "x.name"),
+])
+def test_values_of_derived_classes_read_as_their_built_in_kind_each_time(value, use):
+    import jinja2
+
+    text = "{{ x }}|{{ x ~ '' }}|{{ " + use + " }}"
+    expected = jinja2.Environment().from_string(text).render(x=value)
+    # Twice: a class met again converts by what was found about it the first time.
+    for _ in range(2):
+        assert TemplateCompiled(text).render(x=value) == expected
+
+
+def test_a_class_linked_to_an_enumeration_after_its_values_crossed_converts_as_the_enumeration():
+    from velmora._engine import _core
+    from velmora._engine.shared.enums import DataTypeEnum
+
+    names = _core.shared.enums.enum_member_names("DataTypeEnum")
+    Stand_in = Enum("DataTypeEnum", [(n, n) for n in names], type=str)
+    seen = []
+    render = TemplateCompiled("{{ keep(t) }}").render
+    render(keep=seen.append, t=Stand_in.BIGINT)
+    _core.shared.enums.register_enum_class(Stand_in)
+    try:
+        render(keep=seen.append, t=Stand_in.BIGINT)
+    finally:
+        _core.shared.enums.register_enum_class(DataTypeEnum)
+    render(keep=seen.append, t=DataTypeEnum.BIGINT)
+    # A text while the class was the host's own, a member once linked.
+    assert type(seen[0]) is str and seen[0] == "BIGINT"
+    assert seen[1] is Stand_in.BIGINT
+    assert seen[2] is DataTypeEnum.BIGINT
+
+
 def test_engine_objects_keep_their_identity_through_templates():
     from velmora._engine.datamodel.expr_and_features.classes import Expression
     from velmora._engine.datamodel.types.Type import deserialize_type
