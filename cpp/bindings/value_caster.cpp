@@ -398,8 +398,7 @@ LeafClass classify_leaf(PyTypeObject* type) {
         cls.base = LeafClass::Base::Bool;
         return cls;
     }
-    auto it = enum_by_class().find(reinterpret_cast<PyObject*>(type));
-    if (it != enum_by_class().end()) cls.enum_info = it->second;
+    cls.enum_info = registered_enum_info(reinterpret_cast<PyObject*>(type));
     if (PyType_FastSubclass(type, Py_TPFLAGS_LONG_SUBCLASS))
         cls.base = LeafClass::Base::Int;
     else if (PyType_IsSubtype(type, &PyFloat_Type))
