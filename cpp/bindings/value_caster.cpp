@@ -414,7 +414,8 @@ LeafClass classify_leaf(PyTypeObject* type) {
 // without a hash (the same few classes, the host's functions, methods and
 // objects, cross at every call). Each entry holds its class, so an address
 // never comes back as another class while it is there; a link of a class to
-// an enumeration empties the table. Read and filled under the interpreter lock.
+// an enumeration makes every entry stale (each keeps the count of links it
+// was decided under). Read and filled under the interpreter lock.
 LeafClass leaf_class(PyTypeObject* type) {
     struct Slot {
         PyTypeObject* type = nullptr;
