@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <exception>
 
 #include "parser/tree/node_objects.hpp"
@@ -305,6 +306,23 @@ std::string context_hash(NodeReading reading, const ParseNode& node) {
     if (NodePosition position; node_position(reading, node, position)) return hash_of_node_position(position);
     return guarded_hash<ParseNode>(
         reading, node, [](const ParseNode& n) { return py_repr(node_value(n)); }, &node_position_text);
+}
+
+std::string DistinctNodeHashes::of(NodeReading reading, const ParseNode& node) {
+    NodePosition position;
+    if (!node || !node_position(reading, node, position)) return context_hash(reading, node);
+    const auto& n = position.numbers;
+    const std::array<int32_t, 5> key{position.rule ? 1 : 0, n[0], n[1], n[2], n[3]};
+    std::string hash = hash_of_node_position(position);
+    for (int32_t round = 1;; ++round) {
+        uint64_t bits = 0;
+        std::memcpy(&bits, hash.data() + NodeName::kPrefix, sizeof bits);
+        const auto [at, fresh] = positions_.try_emplace(bits, key);
+        if (fresh || at->second == key) return hash;
+        const PositionText text = position.rule ? position_text("rule", {n[0], n[1], n[2], n[3], round})
+                                                : position_text("terminal", {n[0], n[1], round});
+        hash = node_hash_of_text(std::string_view(text));
+    }
 }
 
 std::optional<std::string> context_text(NodeReading reading, const Value& ctx, bool escaped) {

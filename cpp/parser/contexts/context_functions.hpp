@@ -10,9 +10,12 @@
 // absent node, the text itself for a text, "True"/"False" for a boolean.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "parser/tree/parse_tree.hpp"
 #include "shared/value.hpp"
@@ -36,5 +39,22 @@ std::optional<std::string> context_text(NodeReading reading, const ParseNode& no
 std::optional<std::string> context_class_name(NodeReading reading, const ParseNode& node);
 // Whether context_class_name gives `name`, without making the text.
 bool context_class_name_is(NodeReading reading, const ParseNode& node, std::string_view name);
+
+// The node hashes of one walk, as context_hash gives them, except that no
+// two positions share one. A hash has eight characters of a digest, so two
+// positions of a long text can hash alike (one pair in tens of billions),
+// and their nodes' records would then be taken for one node's. A position
+// whose hash another position of the walk already has is hashed again with
+// a round number after its numbers ("rule-L-C-L-C-1", a text no position
+// has) until its hash is its own. Every other hash is unchanged.
+class DistinctNodeHashes {
+public:
+    std::string of(NodeReading reading, const ParseNode& node);
+
+private:
+    // By the hash's eight characters: the position that has it (rule or
+    // terminal, then its numbers).
+    std::unordered_map<uint64_t, std::array<int32_t, 5>> positions_;
+};
 
 }  // namespace velmora

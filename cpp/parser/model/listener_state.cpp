@@ -208,7 +208,7 @@ void GlobalListenerState::init_values() {
 std::string GlobalListenerState::get_hash(const ParseNode& node) const {
     // The engine's own strategies hash a node from its position alone, which
     // costs less than remembering the hash per node.
-    if (reading_) return context_hash(*reading_, node);
+    if (reading_) return node_hashes_of_walk_.of(*reading_, node);
     if (!node) return scopes_->get_hash(node);
     const ParseTree* tree = &node.tree();
     // The cache of the node's tree, made on the first question about it.

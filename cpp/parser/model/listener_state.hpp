@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "parser/contexts/context_functions.hpp"
 #include "parser/contexts/parse_scopes.hpp"
 #include "parser/model/antlr_actions.hpp"
 #include "parser/tree/parse_tree.hpp"
@@ -150,6 +151,8 @@ private:
     Value take_map();
     // The reading of the engine's own strategies (none for a host's).
     std::optional<NodeReading> reading_;
+    // Their node hashes, none shared by two positions.
+    mutable DistinctNodeHashes node_hashes_of_walk_;
     // The hashes a host's strategy made so far, per tree; the tree is held
     // so that no other tree takes its address. The last tree asked about is
     // last.

@@ -15,6 +15,7 @@ from velmora._engine.datamodel.expr_and_features.classes import Expression, Feat
 from velmora._engine.datamodel.types.Type import deserialize_type
 from velmora._engine.shared.enums import LanguageEnum as L
 from velmora._engine.shared.exceptions import ApplicationException, UserException
+from velmora._engine.shared.utils import alphanum_hash
 
 # query -> the one row it returns, its columns in selection order.
 ROWS = [
@@ -249,3 +250,26 @@ def test_many_features_over_one_value_each_keep_their_own_value():
     level = outputs(request(query))
     assert selected(duckdb_rows(level["query_sql"]), n) == [tuple(step(7) for _, step in formulas)]
     assert [name for name, _ in level["query_outputs"]] == [f"G{i}" for i in range(n)]
+
+
+def test_two_literals_whose_positions_hash_alike_keep_their_own_values():
+    # Node ids are short hashes of positions: these two literal positions
+    # give the same one, so without care one literal's record takes the
+    # other's place and the query returns a wrong value.
+    (line_a, column_a), (line_b, column_b) = (786, 96), (2772, 143)
+    assert alphanum_hash(f"rule-{line_a}-{column_a}-{line_a}-{column_a}") == \
+        alphanum_hash(f"rule-{line_b}-{column_b}-{line_b}-{column_b}")
+    lines = [""] * line_b
+    lines[0] = "WITH"
+    lines[line_a - 1] = "a :=".ljust(column_a) + "111,"
+    lines[line_b - 1] = "b :=".ljust(column_b) + "222"
+    query = "\n".join(lines) + "\nSELECT a, b"
+    literals = [r for r in sb.parse_actions(query, ParserOpts()).unwrap().actions[0].data["features"]
+                if r["function"] == "FEATURE_LITERAL"]
+    assert [(r["value"], r["start_line"], r["start_column"]) for r in literals] == [
+        ("111", line_a, column_a), ("222", line_b, column_b)]
+    assert len({r["feature_name"] for r in literals}) == 2
+    # The first position met keeps the hash of its position.
+    assert literals[0]["feature_name"] == "ID_" + alphanum_hash(f"rule-{line_a}-{column_a}-{line_a}-{column_a}")
+    level = outputs(request(query))
+    assert selected(duckdb_rows(level["query_sql"]), 2) == [(111, 222)]
