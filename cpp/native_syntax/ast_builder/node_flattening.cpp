@@ -132,8 +132,10 @@ void TreeFlattener::State::read_tokens(antlr4::BufferedTokenStream& tokens) {
     data_->tokens.reserve(count);
     stream_tokens_.reserve(count);
     // Token positions count code points: walk the text once, alongside.
+    // They count from after a leading byte order mark, which the runtime's
+    // stream drops.
     size_t code_point = 0;
-    size_t byte = 0;
+    size_t byte = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
     auto byte_at = [&](size_t target) {
         while (code_point < target && byte < text.size()) {
             byte += sequence_length(static_cast<unsigned char>(text[byte]));

@@ -268,3 +268,18 @@ def test_a_long_texts_syntax_error_wins_over_walk_errors_and_holds_back_its_logs
         # The statements walked before the error logged what they log.
         _, before = parse_logged(";\n".join(statements[:at]))
         assert logs == before and (at == 0 or logs)
+
+
+def test_a_text_no_utf8_can_hold_is_refused_as_the_host_refuses_it():
+    with pytest.raises(UnicodeEncodeError):
+        sb.parse_actions("SELECT '\ud800' AS x", ParserOpts())
+    assert sb.parse_actions("SELECT '\U0001f600' AS x", ParserOpts()).unwrap().actions
+
+
+def test_a_leading_byte_order_mark_is_not_part_of_any_node():
+    # The runtime's input stream drops it, so positions count from after it.
+    plain = sb.parse_actions("SELECT 1 AS x, 'é' AS y", ParserOpts()).unwrap()
+    marked = sb.parse_actions("\ufeffSELECT 1 AS x, 'é' AS y", ParserOpts()).unwrap()
+    assert marked.actions[0].data["features"] == plain.actions[0].data["features"]
+    values = {r.get("value") or r.get("feature_used") for r in marked.actions[0].data["features"]}
+    assert {"1", "é", "X", "Y"} <= values, values
