@@ -19,7 +19,7 @@ namespace {
 std::string text_arg(const py::object& v, const char* name) {
     if (!py::isinstance<py::str>(v))
         throw TypeError(std::string(name) + " must be a str, not " + py::str(py::type::of(v).attr("__name__")).cast<std::string>());
-    return v.cast<std::string>();
+    return host_utf8(v);
 }
 
 std::optional<std::string> optional_text_arg(const py::object& v, const char* name) {

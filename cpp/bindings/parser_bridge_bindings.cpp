@@ -99,8 +99,8 @@ void bind(py::module_& core) {
         py::arg("debug_mode"), py::arg("tree"));
     m.def(
         "parse_actions_or_raise",
-        [](const std::string& query, const ParserOpts& opts) {
-            return std::make_shared<AntlrActions>(parse_actions(query, opts));
+        [](const py::str& query, const ParserOpts& opts) {
+            return std::make_shared<AntlrActions>(parse_actions(host_utf8(query), opts));
         },
         py::arg("query"), py::arg("opts"));
 

@@ -679,6 +679,8 @@ py::object container_to_host(const Value& v, Active& active) {
 
 }  // namespace
 
+std::string host_utf8(py::handle text) { return std::string(utf8_of(text.ptr())); }
+
 py::object from_value(const Value& v) {
     if (!v.is_sequence() && !v.is_dict()) return leaf_to_host(v);
     Active active;

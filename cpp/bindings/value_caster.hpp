@@ -58,6 +58,10 @@ py::object loaded_module(const std::string& name);
 // in place without the decoder's pass over it. Any other text is decoded
 // strictly, so bytes that are not UTF-8 fail as they always did.
 PyObject* new_host_text(std::string_view utf8);
+// The UTF-8 bytes of a host text (a str). A text the encoder refuses (a lone
+// surrogate) fails with the host's own UnicodeEncodeError, as encoding it
+// in the host would, instead of the binding layer's generic cast failure.
+std::string host_utf8(py::handle text);
 
 Value to_value(py::handle h);
 py::object from_value(const Value& v);

@@ -33,13 +33,42 @@ def build_parser():
     return parser
 
 
+class NotUtf8(Exception):
+    """The Olvex text given is not UTF-8; the message says where."""
+
+
+def decoded(data, newlines=True):
+    """`data` (bytes) as text; with `newlines`, line breaks are read as a text
+    file reads them."""
+    try:
+        text = data.decode("utf-8")
+    except UnicodeDecodeError as error:
+        before = data[: error.start].decode("utf-8", "replace")
+        line = before.count("\n") + 1
+        column = len(before) - (before.rfind("\n") + 1)
+        raise NotUtf8(f"byte 0x{data[error.start]:02x} at line {line}, column {column} is not UTF-8") from None
+    return text.replace("\r\n", "\n").replace("\r", "\n") if newlines else text
+
+
+def checked(text):
+    """A text that came in as a str, unchanged, or NotUtf8. The host keeps
+    bytes that were not UTF-8 (in arguments, on standard input) as lone
+    surrogates, which no UTF-8 text holds."""
+    try:
+        data = text.encode("utf-8", "surrogateescape")
+    except UnicodeEncodeError:
+        data = text.encode("utf-8", "surrogatepass")
+    return decoded(data, newlines=False)
+
+
 def read_text(args, stdin):
     if args.expression is not None:
-        return args.expression
+        return checked(args.expression)
     if args.file in (None, "-"):
-        return stdin.read()
-    with open(args.file, encoding="utf-8") as handle:
-        return handle.read()
+        buffer = getattr(stdin, "buffer", None)
+        return decoded(buffer.read()) if buffer is not None else checked(stdin.read())
+    with open(args.file, "rb") as handle:
+        return decoded(handle.read())
 
 
 def open_store(registry):
@@ -155,6 +184,9 @@ def main(argv=None, *, stdin=None, out=None, err=None, entry=None):
         text = read_text(args, stdin)
     except OSError as error:
         print(f"error FILE-NOT-READABLE: {error}", file=err)
+        return 2
+    except NotUtf8 as error:
+        print(f"error INPUT-NOT-UTF8: {error}", file=err)
         return 2
     if entry is None:
         from velmora._engine.components.orchestrator import query_vl_helper as entry

@@ -95,6 +95,33 @@ def test_failures_print_code_message_position_and_exit_non_zero(registry):
     assert status == 2 and "--execute" in err
 
 
+class BinaryStdin:
+    def __init__(self, data):
+        self.buffer = io.BytesIO(data)
+
+
+def test_input_that_is_not_utf8_is_refused_with_its_position(tmp_path, registry):
+    bad = tmp_path / "bad.olvex"
+    bad.write_bytes(b"SELECT 1 AS a,\r\n  \xff AS b")
+    good = tmp_path / "good.olvex"
+    good.write_bytes("SELECT 'é' AS a,\r\n1 AS b".encode())
+    entry = Recorder("SELECT 1")
+    for argv, stdin in [([str(bad)], None), (["-"], BinaryStdin(b"SELECT\n\xc3(")),
+                        (["-e", "SELECT \udcff"], None), (["-e", "SELECT '\ud800'"], None)]:
+        out, err = io.StringIO(), io.StringIO()
+        status = main(argv + ["--registry", registry], stdin=stdin or io.StringIO(""), out=out, err=err, entry=entry)
+        assert status == 2 and out.getvalue() == "" and err.getvalue().startswith("error INPUT-NOT-UTF8: "), err.getvalue()
+        assert len(err.getvalue().strip().splitlines()) == 1
+    assert entry.calls == []
+    _, _, err = run([str(bad), "--registry", registry], entry)
+    assert "byte 0xff at line 2, column 2" in err
+    assert run([str(good), "--registry", registry], entry)[0] == 0
+    assert entry.calls[-1]["query"] == "SELECT 'é' AS a,\n1 AS b"
+    assert main(["-", "--registry", registry], stdin=BinaryStdin("SELECT 'ü'\r\n".encode()), out=io.StringIO(),
+                err=io.StringIO(), entry=entry) == 0
+    assert entry.calls[-1]["query"] == "SELECT 'ü'\n"
+
+
 def test_failed_execution_is_reported(registry):
     status, _, err = run(["-e", "x", "--registry", registry, "--execute"], Recorder("SELECT * FROM no_such_table"))
     assert status == 1 and "no_such_table" in err.lower()

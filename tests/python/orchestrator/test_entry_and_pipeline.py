@@ -66,6 +66,14 @@ def test_arguments_of_the_wrong_type_are_refused_before_anything_happens(kwargs,
     assert cs.get_output_data_stack() in (None, [])
 
 
+@pytest.mark.parametrize("kwargs", [{"query": "SELECT '\ud800' AS x"}, {"reference": "r\udcff"}])
+def test_a_text_no_utf8_can_hold_is_refused_as_the_host_refuses_it(kwargs):
+    arguments = {"query": "SELECT 1 AS x", "language": L.DUCKDB, "reference": "default", **kwargs}
+    with pytest.raises(UnicodeEncodeError):
+        query_vl_helper(**arguments)
+    assert cs.get_output_data_stack() in (None, [])
+
+
 def test_without_an_identity_the_request_fails_after_the_parse():
     cv_user_context.set(None)
     with pytest.raises(ApplicationException) as caught:
