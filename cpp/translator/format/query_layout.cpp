@@ -77,7 +77,21 @@ std::string format_with_clause_lists(const QueryAttributes& query_attributes, co
     if (!for_features.empty())
         parts.insert(parts.end(), {hardline(), build_for_clause(for_features, lookup, render, r.has_for_cross,
                                                                 &association.feature_comments)});
+    // The statement ends right after its last clause's last item, and so
+    // after that item's trailing comments: a line comment among them would
+    // take the ";" in, and the next statement would read as part of this
+    // one. The ";" then goes on a line of its own.
+    const Names* last_items = !for_features.empty() ? &for_features
+                              : r.from_tables.empty() ? &select_features : nullptr;
+    const CommentMap& last_comments = !for_features.empty() ? association.feature_comments : select_comments;
+    const size_t before_tail = parts.size();
     append_tail_clauses(parts, query_attributes, lookup, render);
+    bool ends_in_line_comment = false;
+    if (last_items && !last_items->empty() && parts.size() == before_tail)
+        if (const FeatureComments* entry = last_comments.find(last_items->back()))
+            ends_in_line_comment = std::any_of(entry->trailing.begin(), entry->trailing.end(),
+                                               [](const std::string& c) { return c.starts_with("--"); });
+    if (ends_in_line_comment) parts.push_back(hardline());
     parts.push_back(text(";"));
     return pretty_print(concat(parts), r.width);
 }

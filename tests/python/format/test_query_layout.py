@@ -14,6 +14,7 @@ from velmora._engine.components.translator.format.strict_patch import apply_stri
 from velmora._engine.datamodel.expr_and_features.classes import ArrayExpr
 from velmora._engine.datamodel.misc.QueryAttributes import QueryAttributes
 from velmora._engine.datamodel.types.Type import ScalarType
+from velmora._engine.shared.enums import OlvexActionType
 from velmora._engine.shared.enums import QueryClauseEnum as QC
 from velmora._engine.shared.enums import StylisticFormEnum as SF
 
@@ -152,6 +153,42 @@ def test_statement_lines_and_their_order(stmt):
         "    x := BIND_VALUES(ARRAY[1]) -- the binding\n"
         "LIMIT 5;"
     )
+
+
+@pytest.mark.parametrize("comment, tail, ending", [
+    ("-- the sum", None, "    S := W + 2 -- the sum\n;"),
+    ("/* the sum */", None, "    S := W + 2 /* the sum */;"),
+    ("-- the sum", N(5), "    S := W + 2 -- the sum\nLIMIT 5;"),
+])
+def test_a_line_comment_at_the_end_leaves_the_terminator_outside(stmt, comment, tail, ending):
+    # After a line comment the ";" would be part of the comment, and the next
+    # statement would read as the rest of this one.
+    f = stmt
+    define(f, "W", clause=QC.WITH, order=1, position=(1, 4, 1, 14))
+    define(f, "S", clause=QC.SELECT, order=2, expr1="W", expr2=2, position=(2, 7, 2, 15))
+    tokens = [{"type": "line" if comment.startswith("--") else "block", "text": comment, "line": 2, "column": 20}]
+    out = layout(f, QueryAttributes(limit=tail) if tail else None, with_features=["W"], select_features=["S"],
+                 comment_tokens=tokens)
+    assert out.endswith("SELECT\n" + ending), out
+
+
+def test_formatted_statements_with_trailing_line_comments_parse_back_and_format_alike():
+    from velmora._engine.components.actions.format_features import get_formatted_query
+    from velmora._engine.components.parser.antlr.models import ParserOpts
+    from velmora._engine.components.parser.syntax_bridge import parse_actions
+    from velmora._engine.components.translator.antlr import get_feature_details_from_antlr_actions
+
+    def formatted(text):
+        actions = parse_actions(text, ParserOpts()).unwrap()
+        return get_formatted_query(actions, get_feature_details_from_antlr_actions(actions, {}, True))
+
+    once = formatted("SELECT 1 AS a -- one\n; SELECT 2 AS b -- two")
+    statements = parse_actions(once, ParserOpts()).unwrap().where_type(OlvexActionType.SELECT_FEATURES)
+    assert [s.data["features"] for s in statements] == [["A"], ["B"]], once
+    # Each statement is laid out with every comment of the text, so only a
+    # single statement comes back unchanged.
+    single = formatted("SELECT 1 AS a,\n    2 AS b -- two")
+    assert single.endswith("-- TWO\n;") and formatted(single) == single
 
 
 @pytest.mark.parametrize(
