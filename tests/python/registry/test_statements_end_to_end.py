@@ -44,8 +44,9 @@ def test_created_features_are_selected_by_a_later_request(registry_db):
 
     # A feature that reads a stored one may not outlive it: DROP is refused.
     request(registry_db.open_store(), "CREATE FEATURES IN VL.SHOP AS SELECT DOUBLED := TOTAL * 2")
-    with pytest.raises(UserException):
+    with pytest.raises(UserException) as refused:
         request(registry_db.open_store(), "DROP FEATURES VL.SHOP.TOTAL")
+    assert refused.value.code == "DROP-FEATURE-DEPENDENCY" and "VL.SHOP.DOUBLED" in refused.value.message
     again = request(registry_db.open_store(), "SELECT VL.SHOP.DOUBLED")
     assert [float(row[-1]) for row in duckdb_rows(again["query_sql"])] == [90.0]
 
@@ -108,5 +109,6 @@ def test_a_stored_variant_and_macro_are_used_by_a_later_request(registry_db):
     # The variant's base and replacements, the macro's body: none may be
     # dropped from under them (only they read TOTAL and SALE_QTY).
     for name in ("VL.SHOP.TOTAL", "VL.SHOP.SALE_QTY"):
-        with pytest.raises(UserException):
+        with pytest.raises(UserException) as refused:
             request(registry_db.open_store(), f"DROP FEATURES {name}")
+        assert refused.value.code == "DROP-FEATURE-DEPENDENCY", refused.value.message
