@@ -75,6 +75,7 @@ void prepare_local_features_base(const GetFeatureDetailsFromAntlrActionsOutput& 
         // (a NULL under a CAST). Every fetch refreshes its clone itself.
         const bool suppressed = base->suppress_refresh;
         base->suppress_refresh = true;
+        base->keep_unnamed_apart = true;
         try {
             base->load_features(unique);
             // With the stored features they read, so that the whole base is
@@ -92,9 +93,11 @@ void prepare_local_features_base(const GetFeatureDetailsFromAntlrActionsOutput& 
             base->load_unnamed_features();
         } catch (...) {
             base->suppress_refresh = suppressed;
+            base->keep_unnamed_apart = false;
             throw;
         }
         base->suppress_refresh = suppressed;
+        base->keep_unnamed_apart = false;
     }
     {
         Span rewrites(ORCHESTRATOR_MODULE, "rewrite_operations");

@@ -2,6 +2,8 @@
 
 #include <mutex>
 #include <stdexcept>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "datamodel/datamodel_init.hpp"
 #include "datamodel/expr_and_features/container_rewrites.hpp"
@@ -10,6 +12,7 @@
 #include "datamodel/misc/query_attributes.hpp"
 #include "shared/local_features_services.hpp"
 #include "shared/errors.hpp"
+#include "shared/nesting.hpp"
 #include "shared/exceptions.hpp"
 #include "shared/printed.hpp"
 #include "shared/text.hpp"
@@ -299,11 +302,152 @@ std::vector<std::string> LocalFeatures::load_unnamed_features_of(const std::vect
     return add_unnamed_features_of(std::move(pending));
 }
 
+namespace {
+
+using Renames = std::unordered_map<std::string, std::string>;
+
+// Whether two expressions say the same, their types aside; `pairs` receives
+// the names the two sides read at the same places.
+bool same_expression(const Value& a, const Value& b, std::vector<std::pair<std::string, std::string>>& pairs) {
+    std::vector<std::pair<const Value*, const Value*>> work{{&a, &b}};
+    while (!work.empty()) {
+        auto [x, y] = work.back();
+        work.pop_back();
+        auto* ex = x->is_object() ? dynamic_cast<const Expr*>(x->as_object().get()) : nullptr;
+        auto* ey = y->is_object() ? dynamic_cast<const Expr*>(y->as_object().get()) : nullptr;
+        if (!ex || !ey) {
+            if (!(*x == *y)) return false;
+            continue;
+        }
+        if (ex->kind() != ey->kind()) return false;
+        if (ex->is_identifier()) {
+            pairs.emplace_back(ex->value().as_str(), ey->value().as_str());
+        } else if (ex->is_array()) {
+            const ValueList& xs = ex->value().items();
+            const ValueList& ys = ey->value().items();
+            if (xs.size() != ys.size()) return false;
+            for (size_t i = 0; i < xs.size(); ++i) work.emplace_back(&xs[i], &ys[i]);
+        } else if (!(ex->value() == ey->value())) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether the unnamed feature `held` of the container and the unnamed
+// feature `incoming` of another feature's definition are one definition:
+// the same function over the same arguments, where an argument naming a
+// feature names the same one, and one that names an unnamed feature names
+// one that is again the same (`incoming`'s read from `theirs`).
+bool same_unnamed_definition(const LocalFeatures& container, const FeaturePtr& held, const FeaturePtr& incoming,
+                             const Dict& theirs) {
+    std::vector<std::pair<FeaturePtr, FeaturePtr>> work{{held, incoming}};
+    std::unordered_set<const Feature*> seen;
+    while (!work.empty()) {
+        auto [x, y] = work.back();
+        work.pop_back();
+        if (x == y || !seen.insert(y.get()).second) continue;
+        if (!x || !y || x->function != y->function || x->params->size() != y->params->size()) return false;
+        std::vector<std::pair<std::string, std::string>> names;
+        const auto& xs = x->params->items();
+        const auto& ys = y->params->items();
+        for (size_t i = 0; i < xs.size(); ++i)
+            if (!(xs[i].first == ys[i].first) || !same_expression(xs[i].second, ys[i].second, names)) return false;
+        for (const auto& [a, b] : names) {
+            if (a != b) return false;
+            const Value* theirs_b = theirs.get_text(b);
+            if (!theirs_b) continue;  // a named feature: the same name is the same feature
+            work.emplace_back(container.get(a), feature_of_value(*theirs_b));
+        }
+    }
+    return true;
+}
+
+// The expression with the identifiers `renames` names renamed; the
+// expression itself when it names none of them.
+Value renamed_expression(const Value& v, const Renames& renames) {
+    auto* e = v.is_object() ? dynamic_cast<const Expr*>(v.as_object().get()) : nullptr;
+    if (!e) return v;
+    if (e->is_identifier()) {
+        auto it = renames.find(e->value().as_str());
+        if (it == renames.end()) return v;
+        auto renamed = std::make_shared<IdentifierExpr>(it->second, e->type());
+        renamed->stylistic_details = e->stylistic_details;
+        return Value(std::static_pointer_cast<Object>(renamed));
+    }
+    if (e->is_array()) {
+        // Arrays of a definition hold identifiers and literals a few levels
+        // deep at most; stored data decides the depth, so it is bounded.
+        NestingGuard guard("while renaming the unnamed features of a definition");
+        for (Value& element : e->value().items()) element = renamed_expression(element, renames);
+    }
+    return v;
+}
+
+// A copy of `owner` whose unnamed features named in `renames` carry their
+// new names, in its own definition and in theirs. The stored definition and
+// whatever else holds it are left as they are.
+FeaturePtr with_unnamed_renamed(const FeaturePtr& owner, const Renames& renames) {
+    DeepCopyMemo memo;
+    FeaturePtr copy = feature_of_value(deep_copy(Value(std::static_pointer_cast<Object>(owner)), memo));
+    std::vector<FeaturePtr> work{copy};
+    std::unordered_set<const Feature*> seen{copy.get()};
+    while (!work.empty()) {
+        FeaturePtr f = work.back();
+        work.pop_back();
+        if (auto it = renames.find(f->name); it != renames.end()) f->name = it->second;
+        for (auto& [param, expr] : f->params->items()) expr = renamed_expression(expr, renames);
+        if (f->dependencies) {
+            auto renamed = std::make_shared<Dict>();
+            for (const auto& [k, depth] : f->dependencies->items()) {
+                auto it = k.is_str() ? renames.find(k.as_str()) : renames.end();
+                renamed->set(it == renames.end() ? k : Value(it->second), depth);
+            }
+            f->dependencies = renamed;
+        }
+        if (!f->unnamed_dependencies.is_dict()) continue;
+        Value renamed = Value::dict();
+        for (const auto& [k, dep] : f->unnamed_dependencies.as_dict().items()) {
+            auto it = k.is_str() ? renames.find(k.as_str()) : renames.end();
+            renamed.as_dict().set(it == renames.end() ? k : Value(it->second), dep);
+            if (FeaturePtr d = feature_of_value(dep); d && seen.insert(d.get()).second) work.push_back(d);
+        }
+        f->unnamed_dependencies = renamed;
+    }
+    return copy;
+}
+
+}  // namespace
+
 std::vector<std::string> LocalFeatures::add_unnamed_features_of(std::vector<FeaturePtr> pending) {
     // Unnamed features may carry unnamed features of their own: a work list
     // rather than a recursion, since the nesting comes from stored data.
     std::vector<std::string> added;
     for (size_t i = 0; i < pending.size(); ++i) {
+        // An unnamed feature is named after its place in the text that
+        // defined it, so two definitions stored from two requests (or a
+        // stored one and the request's own) can each hold a different
+        // unnamed feature of one name. Taking the one held for both would
+        // compute one feature from the other's expression: the definition
+        // being added gets its own names for those.
+        if (keep_unnamed_apart && pending[i]->unnamed_dependencies.is_dict()) {
+            const Dict& theirs = pending[i]->unnamed_dependencies.as_dict();
+            Renames renames;
+            for (const auto& [k, v] : theirs.items()) {
+                if (!k.is_str() || !contains(k.as_str())) continue;
+                FeaturePtr held = get(k.as_str());
+                if (same_unnamed_definition(*this, held, feature_of_value(v), theirs)) continue;
+                std::string fresh;
+                for (int round = 2; fresh.empty() || contains(fresh) || theirs.get_text(fresh); ++round)
+                    fresh = k.as_str() + "_" + std::to_string(round);
+                renames.emplace(k.as_str(), std::move(fresh));
+            }
+            if (!renames.empty()) {
+                FeaturePtr renamed = with_unnamed_renamed(pending[i], renames);
+                if (get(pending[i]->name) == pending[i]) set(renamed->name, renamed);
+                pending[i] = std::move(renamed);
+            }
+        }
         const Value& unnamed = pending[i]->unnamed_dependencies;
         if (!unnamed.is_dict()) continue;
         for (const auto& [k, v] : unnamed.as_dict().items()) {

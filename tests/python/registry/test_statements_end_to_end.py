@@ -112,3 +112,22 @@ def test_a_stored_variant_and_macro_are_used_by_a_later_request(registry_db):
         with pytest.raises(UserException) as refused:
             request(registry_db.open_store(), f"DROP FEATURES {name}")
         assert refused.value.code == "DROP-FEATURE-DEPENDENCY", refused.value.message
+
+
+def test_stored_features_whose_unnamed_parts_share_names_keep_their_own_values(registry_db):
+    # Unnamed parts are named after their place in the defining text: the
+    # same place in two CREATE texts gives both definitions a part of one name.
+    request(registry_db.open_store(), "CREATE FEATURES IN VL.F AS SELECT N1 := 20, N2 := 19")
+    request(registry_db.open_store(), "CREATE FEATURES IN VL.F AS SELECT N4 := (N1 + N2) * 3")
+    request(registry_db.open_store(), "CREATE FEATURES IN VL.F AS SELECT N7 := (N1 + N1) * 3")
+
+    def unnamed(name):
+        cv_user_context.set(IdentityScope(id="u1", project_id="shop"))
+        return set(registry_db.open_store().get_feature(name).unnamed_dependencies)
+
+    assert contextvars.Context().run(unnamed, "VL.F.N4") == contextvars.Context().run(unnamed, "VL.F.N7")
+    both = request(registry_db.open_store(), "SELECT VL.F.N4, VL.F.N7, VL.F.N4 + VL.F.N7 AS S")
+    assert [row[-3:] for row in duckdb_rows(both["query_sql"])] == [(117, 120, 237)]
+    # The request's own unnamed parts stand at those places too.
+    mixed = request(registry_db.open_store(), "SELECT VL.F.N7 AS a, (VL.F.N2 + VL.F.N2) * 3 AS b, VL.F.N4 AS c")
+    assert [row[-3:] for row in duckdb_rows(mixed["query_sql"])] == [(120, 114, 117)]
