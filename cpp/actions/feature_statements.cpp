@@ -500,8 +500,11 @@ void apply_to_store(RegistryStore& store, const NamedDetails& to_alter, const Na
         prepared->set_language(language);
         prepared->set_final_nodes(names_value(names));
         // A variant, macro or prepared statement is typed after the features
-        // it names, so those are walked to as well.
+        // it names, so those are walked to as well. The stored features the
+        // walk brings in keep their unnamed parts apart from the new ones.
+        prepared->keep_unnamed_apart = true;
         prepared->compute_features_per_layer(nullptr, holds_feature_references(*prepared));
+        prepared->keep_unnamed_apart = false;
 
         Dict persistent;
         for (auto& [name, feature] : prepared->all_items())

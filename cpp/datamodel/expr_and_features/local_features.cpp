@@ -334,6 +334,34 @@ bool same_expression(const Value& a, const Value& b, std::vector<std::pair<std::
     return true;
 }
 
+// The unnamed features of `owner`'s own definition that it reads, directly
+// or through one another: `theirs` may also carry parts it no longer reads.
+std::unordered_set<std::string> unnamed_parts_read(const Feature& owner, const Dict& theirs) {
+    std::unordered_set<std::string> read;
+    std::vector<const Feature*> features{&owner};
+    while (!features.empty()) {
+        const Feature* f = features.back();
+        features.pop_back();
+        std::vector<const Value*> exprs;
+        for (const auto& [param, expr] : f->params->items()) exprs.push_back(&expr);
+        while (!exprs.empty()) {
+            const Value* v = exprs.back();
+            exprs.pop_back();
+            auto* e = v->is_object() ? dynamic_cast<const Expr*>(v->as_object().get()) : nullptr;
+            if (!e) continue;
+            if (e->is_array()) {
+                for (const Value& element : e->value().items()) exprs.push_back(&element);
+            } else if (e->is_identifier()) {
+                const std::string& name = e->value().as_str();
+                const Value* part = theirs.get_text(name);
+                if (!part || !read.insert(name).second) continue;
+                if (FeaturePtr p = feature_of_value(*part)) features.push_back(p.get());
+            }
+        }
+    }
+    return read;
+}
+
 // Whether the unnamed feature `held` of the container and the unnamed
 // feature `incoming` of another feature's definition are one definition:
 // the same function over the same arguments, where an argument naming a
@@ -432,9 +460,10 @@ std::vector<std::string> LocalFeatures::add_unnamed_features_of(std::vector<Feat
         // being added gets its own names for those.
         if (keep_unnamed_apart && pending[i]->unnamed_dependencies.is_dict()) {
             const Dict& theirs = pending[i]->unnamed_dependencies.as_dict();
+            const std::unordered_set<std::string> read = unnamed_parts_read(*pending[i], theirs);
             Renames renames;
             for (const auto& [k, v] : theirs.items()) {
-                if (!k.is_str() || !contains(k.as_str())) continue;
+                if (!k.is_str() || !read.count(k.as_str()) || !contains(k.as_str())) continue;
                 FeaturePtr held = get(k.as_str());
                 if (same_unnamed_definition(*this, held, feature_of_value(v), theirs)) continue;
                 std::string fresh;

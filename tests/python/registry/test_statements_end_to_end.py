@@ -131,3 +131,8 @@ def test_stored_features_whose_unnamed_parts_share_names_keep_their_own_values(r
     # The request's own unnamed parts stand at those places too.
     mixed = request(registry_db.open_store(), "SELECT VL.F.N7 AS a, (VL.F.N2 + VL.F.N2) * 3 AS b, VL.F.N4 AS c")
     assert [row[-3:] for row in duckdb_rows(mixed["query_sql"])] == [(120, 114, 117)]
+    # A new definition of that shape over a stored one: its parts stand where
+    # the stored one's stood (they were taken for one another: a cycle).
+    request(registry_db.open_store(), "CREATE FEATURES IN VL.F AS SELECT N9 := (N4 + N2) * 3")
+    over = request(registry_db.open_store(), "SELECT VL.F.N9")
+    assert [row[-1] for row in duckdb_rows(over["query_sql"])] == [(117 + 19) * 3]
