@@ -1,6 +1,7 @@
 #include "datamodel/expr_and_features/local_features.hpp"
 
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
@@ -479,8 +480,14 @@ std::vector<std::string> LocalFeatures::add_unnamed_features_of(std::vector<Feat
         }
         const Value& unnamed = pending[i]->unnamed_dependencies;
         if (!unnamed.is_dict()) continue;
+        // A stored definition may still carry parts of an earlier definition
+        // of a feature it names (replaced since): they are read by nothing,
+        // and would only be typed without the features they name.
+        std::optional<std::unordered_set<std::string>> read;
+        if (keep_unnamed_apart) read = unnamed_parts_read(*pending[i], unnamed.as_dict());
         for (const auto& [k, v] : unnamed.as_dict().items()) {
             std::string dep_name = require_name(k);
+            if (read && !read->count(dep_name)) continue;
             if (contains(dep_name)) continue;
             FeaturePtr dep = feature_of_value(v);
             if (!dep)

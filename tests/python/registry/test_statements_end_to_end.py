@@ -114,6 +114,15 @@ def test_a_stored_variant_and_macro_are_used_by_a_later_request(registry_db):
         assert refused.value.code == "DROP-FEATURE-DEPENDENCY", refused.value.message
 
 
+def unnamed_parts(registry_db, name):
+    """The unnamed parts the stored definition of `name` carries."""
+    def body():
+        cv_user_context.set(IdentityScope(id="u1", project_id="shop"))
+        return registry_db.open_store().get_feature(name).unnamed_dependencies
+
+    return contextvars.Context().run(body)
+
+
 def test_stored_features_whose_unnamed_parts_share_names_keep_their_own_values(registry_db):
     # Unnamed parts are named after their place in the defining text: the
     # same place in two CREATE texts gives both definitions a part of one name.
@@ -121,11 +130,7 @@ def test_stored_features_whose_unnamed_parts_share_names_keep_their_own_values(r
     request(registry_db.open_store(), "CREATE FEATURES IN VL.F AS SELECT N4 := (N1 + N2) * 3")
     request(registry_db.open_store(), "CREATE FEATURES IN VL.F AS SELECT N7 := (N1 + N1) * 3")
 
-    def unnamed(name):
-        cv_user_context.set(IdentityScope(id="u1", project_id="shop"))
-        return set(registry_db.open_store().get_feature(name).unnamed_dependencies)
-
-    assert contextvars.Context().run(unnamed, "VL.F.N4") == contextvars.Context().run(unnamed, "VL.F.N7")
+    assert set(unnamed_parts(registry_db, "VL.F.N4")) == set(unnamed_parts(registry_db, "VL.F.N7"))
     both = request(registry_db.open_store(), "SELECT VL.F.N4, VL.F.N7, VL.F.N4 + VL.F.N7 AS S")
     assert [row[-3:] for row in duckdb_rows(both["query_sql"])] == [(117, 120, 237)]
     # The request's own unnamed parts stand at those places too.
@@ -136,3 +141,15 @@ def test_stored_features_whose_unnamed_parts_share_names_keep_their_own_values(r
     request(registry_db.open_store(), "CREATE FEATURES IN VL.F AS SELECT N9 := (N4 + N2) * 3")
     over = request(registry_db.open_store(), "SELECT VL.F.N9")
     assert [row[-1] for row in duckdb_rows(over["query_sql"])] == [(117 + 19) * 3]
+
+
+def test_a_definition_still_carrying_parts_of_a_replaced_feature_is_read_without_them(registry_db):
+    # N8 was stored with the unnamed parts of the N6 it was defined beside;
+    # N6 is replaced since, and those parts name a feature nothing loads.
+    request(registry_db.open_store(), "CREATE FEATURES IN VL.F AS SELECT A := 4, B := 3")
+    request(registry_db.open_store(), "CREATE FEATURES IN VL.F AS SELECT N6 := (A + A) * 7, N8 := N6 - B")
+    request(registry_db.open_store(), "CREATE OR REPLACE FEATURES IN VL.F AS SELECT N6 := B * 2")
+    assert unnamed_parts(registry_db, "VL.F.N8") and not unnamed_parts(registry_db, "VL.F.N6")
+    request(registry_db.open_store(), "CREATE FEATURES IN VL.F AS SELECT N12 := N8 * 2")
+    rows = request(registry_db.open_store(), "SELECT VL.F.N8, VL.F.N12")
+    assert [row[-2:] for row in duckdb_rows(rows["query_sql"])] == [(3, 6)]
