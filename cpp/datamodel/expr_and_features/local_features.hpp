@@ -100,10 +100,12 @@ public:
     // While true the container does not refresh itself after loads.
     bool suppress_refresh = false;
     // While features come in from the registry: an unnamed feature a
-    // definition carries that clashes with a different one of the same name
-    // already held is added under a name of its own (add_unnamed_features_of).
-    // Off otherwise, since after the rewrites a held unnamed feature may
-    // differ from the copy a definition carries and still be the one meant.
+    // definition reads that clashes with a different one of the same name
+    // already held is added under a name of its own, and the unnamed
+    // features a definition carries without reading them are left out
+    // (add_unnamed_features_of). Off otherwise, since after the rewrites a
+    // held unnamed feature may differ from the copy a definition carries and
+    // still be the one meant.
     bool keep_unnamed_apart = false;
 
     // Each takes a list (or tuple) of names / options, or a dict of constants;
