@@ -459,12 +459,16 @@ std::vector<std::string> LocalFeatures::add_unnamed_features_of(std::vector<Feat
         // unnamed feature of one name. Taking the one held for both would
         // compute one feature from the other's expression: the definition
         // being added gets its own names for those.
+        // A stored definition may also still carry parts of an earlier
+        // definition of a feature it names (replaced since): they are read
+        // by nothing, and would only be typed without the features they name.
+        std::optional<std::unordered_set<std::string>> read;
         if (keep_unnamed_apart && pending[i]->unnamed_dependencies.is_dict()) {
             const Dict& theirs = pending[i]->unnamed_dependencies.as_dict();
-            const std::unordered_set<std::string> read = unnamed_parts_read(*pending[i], theirs);
+            read = unnamed_parts_read(*pending[i], theirs);
             Renames renames;
             for (const auto& [k, v] : theirs.items()) {
-                if (!k.is_str() || !read.count(k.as_str()) || !contains(k.as_str())) continue;
+                if (!k.is_str() || !read->count(k.as_str()) || !contains(k.as_str())) continue;
                 FeaturePtr held = get(k.as_str());
                 if (same_unnamed_definition(*this, held, feature_of_value(v), theirs)) continue;
                 std::string fresh;
@@ -476,15 +480,15 @@ std::vector<std::string> LocalFeatures::add_unnamed_features_of(std::vector<Feat
                 FeaturePtr renamed = with_unnamed_renamed(pending[i], renames);
                 if (get(pending[i]->name) == pending[i]) set(renamed->name, renamed);
                 pending[i] = std::move(renamed);
+                // Only parts it reads are renamed: the copy reads them under their new names.
+                for (const auto& [old_name, fresh] : renames) {
+                    read->erase(old_name);
+                    read->insert(fresh);
+                }
             }
         }
         const Value& unnamed = pending[i]->unnamed_dependencies;
         if (!unnamed.is_dict()) continue;
-        // A stored definition may still carry parts of an earlier definition
-        // of a feature it names (replaced since): they are read by nothing,
-        // and would only be typed without the features they name.
-        std::optional<std::unordered_set<std::string>> read;
-        if (keep_unnamed_apart) read = unnamed_parts_read(*pending[i], unnamed.as_dict());
         for (const auto& [k, v] : unnamed.as_dict().items()) {
             std::string dep_name = require_name(k);
             if (read && !read->count(dep_name)) continue;
