@@ -33,6 +33,15 @@ def request(store, query):
     return contextvars.Context().run(body)
 
 
+def stored(registry_db, name):
+    """The stored definition of `name`, as a new store reads it."""
+    def body():
+        cv_user_context.set(IdentityScope(id="u1", project_id="shop"))
+        return registry_db.open_store().get_feature(name)
+
+    return contextvars.Context().run(body)
+
+
 def test_created_features_are_selected_by_a_later_request(registry_db):
     created = request(registry_db.open_store(), "CREATE FEATURES IN VL.SHOP AS SELECT "
                       "PRICE := 12.5, QTY := 4, SUBTOTAL := PRICE * QTY, TOTAL := SUBTOTAL - IF(SUBTOTAL > 40, 5, 0)")
@@ -76,11 +85,7 @@ def test_a_prepared_statement_is_stored_then_executed(registry_db):
     price, qty = f"PRICE_{rewrite_id}", f"QTY_{rewrite_id}"
 
     # The statement's own query, as stored, over the input table the caller fills.
-    def stored():
-        cv_user_context.set(IdentityScope(id="u1", project_id="shop"))
-        return registry_db.open_store().get_feature("VL.SHOP.PS")
-
-    details = contextvars.Context().run(stored).computed_properties["prepared_statement_details"]
+    details = stored(registry_db, "VL.SHOP.PS").computed_properties["prepared_statement_details"]
     assert details["input_schema"] == {"input_table_1": [[price.lower(), "bigint"], [qty.lower(), "bigint"]]}
     ctx = datafusion.SessionContext()
     ctx.from_pydict({price.lower(): [10, 4], qty.lower(): [3, 5]}, name="input_table_1")
@@ -114,15 +119,6 @@ def test_a_stored_variant_and_macro_are_used_by_a_later_request(registry_db):
         assert refused.value.code == "DROP-FEATURE-DEPENDENCY", refused.value.message
 
 
-def unnamed_parts(registry_db, name):
-    """The unnamed parts the stored definition of `name` carries."""
-    def body():
-        cv_user_context.set(IdentityScope(id="u1", project_id="shop"))
-        return registry_db.open_store().get_feature(name).unnamed_dependencies
-
-    return contextvars.Context().run(body)
-
-
 def test_stored_features_whose_unnamed_parts_share_names_keep_their_own_values(registry_db):
     # Unnamed parts are named after their place in the defining text: the
     # same place in two CREATE texts gives both definitions a part of one name.
@@ -130,7 +126,8 @@ def test_stored_features_whose_unnamed_parts_share_names_keep_their_own_values(r
     request(registry_db.open_store(), "CREATE FEATURES IN VL.F AS SELECT N4 := (N1 + N2) * 3")
     request(registry_db.open_store(), "CREATE FEATURES IN VL.F AS SELECT N7 := (N1 + N1) * 3")
 
-    assert set(unnamed_parts(registry_db, "VL.F.N4")) == set(unnamed_parts(registry_db, "VL.F.N7"))
+    parts = {name: set(stored(registry_db, name).unnamed_dependencies) for name in ("VL.F.N4", "VL.F.N7")}
+    assert parts["VL.F.N4"] == parts["VL.F.N7"]
     both = request(registry_db.open_store(), "SELECT VL.F.N4, VL.F.N7, VL.F.N4 + VL.F.N7 AS S")
     assert [row[-3:] for row in duckdb_rows(both["query_sql"])] == [(117, 120, 237)]
     # The request's own unnamed parts stand at those places too.
@@ -149,7 +146,8 @@ def test_a_definition_still_carrying_parts_of_a_replaced_feature_is_read_without
     request(registry_db.open_store(), "CREATE FEATURES IN VL.F AS SELECT A := 4, B := 3")
     request(registry_db.open_store(), "CREATE FEATURES IN VL.F AS SELECT N6 := (A + A) * 7, N8 := N6 - B")
     request(registry_db.open_store(), "CREATE OR REPLACE FEATURES IN VL.F AS SELECT N6 := B * 2")
-    assert unnamed_parts(registry_db, "VL.F.N8") and not unnamed_parts(registry_db, "VL.F.N6")
+    assert stored(registry_db, "VL.F.N8").unnamed_dependencies
+    assert not stored(registry_db, "VL.F.N6").unnamed_dependencies
     request(registry_db.open_store(), "CREATE FEATURES IN VL.F AS SELECT N12 := N8 * 2")
     rows = request(registry_db.open_store(), "SELECT VL.F.N8, VL.F.N12")
     assert [row[-2:] for row in duckdb_rows(rows["query_sql"])] == [(3, 6)]
