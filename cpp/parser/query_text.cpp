@@ -4,9 +4,11 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "native_syntax/ast_builder/identifier_text.hpp"
 #include "shared/printed.hpp"
 #include "shared/regex.hpp"
 #include "shared/sql_text.hpp"
+#include "shared/string_utils.hpp"
 #include "shared/text.hpp"
 #include "shared/trace.hpp"
 
@@ -301,6 +303,27 @@ std::string clean_query(std::string_view query) {
     // literals, backquoted names and raw-data calls keep every parenthesis
     // the user wrote.
     return std::string(strip_unicode_space(restored(parentheses_reduced(text), query)));
+}
+
+std::string written_name(std::string_view name) {
+    std::string out;
+    out.reserve(name.size());
+    size_t start = 0;
+    while (true) {
+        const size_t dot = name.find('.', start);
+        const std::string_view part = name.substr(start, dot == std::string_view::npos ? name.npos : dot - start);
+        if (native_syntax::reads_as_identifier(to_upper(part))) {
+            out += part;
+        } else {
+            out += '"';
+            out += replace_all(part, "\"", "\"\"");
+            out += '"';
+        }
+        if (dot == std::string_view::npos) break;
+        out += '.';
+        start = dot + 1;
+    }
+    return out;
 }
 
 }  // namespace velmora

@@ -2,6 +2,7 @@
 // SELECT, FOR) with their comments, and USE, FROM, WHERE, ORDER BY, LIMIT
 // and OFFSET.
 #include "datamodel/expr_and_features/expression_factory.hpp"
+#include "parser/query_text.hpp"
 #include "shared/errors.hpp"
 #include "shared/printed.hpp"
 #include "shared/text.hpp"
@@ -63,12 +64,13 @@ Doc build_feature_def(const std::string& feature_name, const FeatureLookup& look
             bound.push_back(name.as_str());
         }
         Doc rendered = definition(feature_name, render);
+        for (std::string& name : bound) name = written_name(name);
         std::string left = bound.size() == 1 ? bound.front() : "(" + join(bound, ", ") + ")";
         return group(cat(text(left), text(" := "), rendered));
     }
     Doc rendered = definition(feature_name, render);
     if (is_unnamed_feature(feature_name)) return rendered;
-    return group(cat(text(feature_name), text(" := "), rendered));
+    return group(cat(text(written_name(feature_name)), text(" := "), rendered));
 }
 
 std::vector<Doc> build_leading_comments(const std::string& name, const CommentMap* comments) {
@@ -115,14 +117,26 @@ Doc build_with_clause(const std::vector<std::string>& names, const FeatureLookup
     return listed("WITH", names, defs, comments);
 }
 
+std::optional<std::string> star_item_text(const std::string& name, const std::vector<std::string>* from_tables) {
+    static constexpr std::string_view kOpen = "*(IN ";
+    if (!name.starts_with(kOpen) || !name.ends_with(")")) return std::nullopt;
+    const std::string inside = name.substr(kOpen.size(), name.size() - kOpen.size() - 1);
+    // A star over the FROM tables is named after all of them, one qualified
+    // by a namespace after that namespace alone: each reads back as written.
+    if (from_tables && !from_tables->empty() && inside == join(*from_tables, ", ")) return "*";
+    if (inside.empty() || inside.find(", ") != std::string::npos) return "*";
+    return inside + ".*";
+}
+
 Doc build_select_clause(const std::vector<std::string>& names, const FeatureLookup& lookup, const RenderFn& render,
                         const std::string& keyword, const std::set<std::string>* ref_only,
-                        const CommentMap* comments) {
+                        const CommentMap* comments, const std::vector<std::string>* from_tables) {
     std::vector<Doc> items;
     for (const std::string& name : names) {
-        if (ref_only && ref_only->count(name)) items.push_back(text(name));
+        if (std::optional<std::string> star = star_item_text(name, from_tables)) items.push_back(text(*star));
+        else if (ref_only && ref_only->count(name)) items.push_back(text(written_name(name)));
         else if (lookup.local_features()->contains(name)) items.push_back(build_feature_def(name, lookup, render));
-        else items.push_back(text(name));
+        else items.push_back(text(name == "*" ? name : written_name(name)));
     }
     if (items.size() == 1 && !has_comments(comments)) return one_line_form(keyword, items.front());
     return listed(keyword, names, items, comments);

@@ -72,7 +72,7 @@ std::string format_with_clause_lists(const QueryAttributes& query_attributes, co
                      {build_with_clause(with_features, lookup, render, &association.feature_comments), hardline()});
     if (!select_features.empty())
         parts.push_back(build_select_clause(select_features, lookup, render, select_keyword(r.has_trace), &ref_only,
-                                            &select_comments));
+                                            &select_comments, &r.from_tables));
     if (!r.from_tables.empty()) parts.insert(parts.end(), {hardline(), build_from_clause(r.from_tables, r.from_aliases)});
     if (!for_features.empty())
         parts.insert(parts.end(), {hardline(), build_for_clause(for_features, lookup, render, r.has_for_cross,

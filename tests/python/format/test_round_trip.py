@@ -123,6 +123,7 @@ CORPUS = {
         "WHERE a > 1\nORDER BY doubled DESC NULLS FIRST, a\nLIMIT 10 OFFSET 5",
         ["MULTIPLY", "POSITION", "GREATER_THAN", "CONST_DEFINITION", "INPUT"],
     ),
+    "stars": ("SELECT *, ns.*, one := 1\nFROM t, u", []),
     "prepared statements and udfs": (
         "SELECT p := PREPARED_STATEMENT(total USING INPUTS (a, b), c WITH (LOGGING_LEVEL = 'DEBUG')),"
         " u := UDF('{}')\nFOR a := INPUT(BIGINT), b := INPUT(BIGINT), c := INPUT(BIGINT)",
@@ -299,3 +300,12 @@ def test_calls_and_literals_of_every_kind_survive_the_round_trip():
 
 def test_a_quote_inside_a_text_literal_survives_the_round_trip():
     _round_trip("SELECT q := 'it''s', j := JSON '{\"k\": \"it''s\"}'\nFOR s := INPUT(VARCHAR)", LITERAL_ENTRIES)
+
+
+def test_names_that_are_reserved_words_are_written_quoted():
+    formatted = _round_trip(
+        "WITH \"from\" := 1, \"order\" := 'x', count := 2, \"date\" := 3\n"
+        "SELECT \"from\", count, total := \"order\", \"where\" := 4"
+    )
+    for written in ('"FROM" := 1', '"ORDER" := ', '"WHERE" := 4', "COUNT := 2", "DATE := 3"):
+        assert written in formatted, formatted
