@@ -306,24 +306,11 @@ std::string clean_query(std::string_view query) {
 }
 
 std::string written_name(std::string_view name) {
-    std::string out;
-    out.reserve(name.size());
-    size_t start = 0;
-    while (true) {
-        const size_t dot = name.find('.', start);
-        const std::string_view part = name.substr(start, dot == std::string_view::npos ? name.npos : dot - start);
-        if (native_syntax::reads_as_identifier(to_upper(part))) {
-            out += part;
-        } else {
-            out += '"';
-            out += replace_all(part, "\"", "\"\"");
-            out += '"';
-        }
-        if (dot == std::string_view::npos) break;
-        out += '.';
-        start = dot + 1;
-    }
-    return out;
+    // A qualified name is read part by part with any quotes kept in the
+    // name's text, so no quoting gives it back: it is written as it stands.
+    if (name.find_first_of(".:") != std::string_view::npos) return std::string(name);
+    if (native_syntax::reads_as_identifier(to_upper(name))) return std::string(name);
+    return "\"" + replace_all(name, "\"", "\"\"") + "\"";
 }
 
 }  // namespace velmora

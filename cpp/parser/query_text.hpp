@@ -31,9 +31,9 @@ std::string preserve_content(std::string_view matched, std::vector<std::string>&
 // reduced outside quoted texts and raw-data calls, trimmed.
 std::string clean_query(std::string_view query);
 
-// The text that reads back as the name `name`: each of its dot-separated
-// parts as it stands when the parser takes it as an identifier (a reserved
-// word is not one), else double-quoted.
+// The text that reads back as the name `name`: as it stands when the parser
+// takes it as an identifier (a reserved word is not one) or when it is
+// qualified, else double-quoted.
 std::string written_name(std::string_view name);
 
 }  // namespace velmora

@@ -309,3 +309,6 @@ def test_names_that_are_reserved_words_are_written_quoted():
     )
     for written in ('"FROM" := 1', '"ORDER" := ', '"WHERE" := 4', "COUNT := 2", "DATE := 3"):
         assert written in formatted, formatted
+    # A qualified name keeps any quotes of its parts in its text: it is
+    # written as it stands.
+    assert "VL.SHOP.TOT:L" in _round_trip("SELECT VL.SHOP.TOT:L, VL.SHOP.QTY")
