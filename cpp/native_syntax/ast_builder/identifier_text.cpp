@@ -56,7 +56,13 @@ bool has_identifier_shape(std::string_view text) {
 bool lexes_as_identifier(std::string_view text) {
     if (text.empty()) return false;
     const IdentifierTables& t = tables();
-    antlr4::ANTLRInputStream input{std::string(text)};
+    std::unique_ptr<antlr4::ANTLRInputStream> stream;
+    try {
+        stream = std::make_unique<antlr4::ANTLRInputStream>(std::string(text));
+    } catch (const std::exception&) {
+        return false;  // not UTF-8: no identifier, and quoting keeps the bytes
+    }
+    antlr4::ANTLRInputStream& input = *stream;
     OlvexLexer lexer(&input);
     lexer.removeErrorListeners();
     const std::unique_ptr<antlr4::Token> first = lexer.nextToken();

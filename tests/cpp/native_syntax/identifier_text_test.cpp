@@ -20,6 +20,7 @@ TEST(IdentifierText, ReservedWordsAndOddTextsAreNotBareNames) {
       {"1A", true},    {"FROM", false}, {"ORDER", false}, {"WHERE", false}, {"SELECT", false},
       {"12", false},   {"1E5", false},  {"A B", false},  {"A-B", false},  {"", false},
       {" X", false},   {"X ", false},   {"A.B", false},  {"\"X\"", false}, {"@LITERAL", false},
+      {"A\xff", false},
   };
   for (const auto& [text, bare] : cases) {
     EXPECT_EQ(reads_as_identifier(text), bare) << text;
