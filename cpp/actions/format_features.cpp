@@ -248,7 +248,14 @@ std::optional<std::string> get_formatted_query(const AntlrActions& actions,
     const bool transform_u = in_list(options, "transform_u");
 
     std::vector<std::string> statements;
+    const std::vector<std::string> none;
+    std::vector<std::string> defined = with_features;
+    defined.insert(defined.end(), for_features.begin(), for_features.end());
     for (const AntlrActionPtr& select : selects.actions) {
+        // The definitions of a query are the whole query's, whichever
+        // statement wrote them: the first statement writes them all, as a
+        // later one that wrote them again would define each a second time.
+        const bool first = statements.empty();
         std::vector<std::string> names = selected_feature_names(*select, ids_to_feature_names);
         if (transform_u) names = expand_star(std::move(names), *local_features);
         if (names.empty()) return std::nullopt;
@@ -256,10 +263,11 @@ std::optional<std::string> get_formatted_query(const AntlrActions& actions,
         const Value qs = properties_entry(select->data(), "query_properties_qs");
 
         format::FormatRequest request;
-        request.const_features = const_features;
-        request.with_features = with_features;
+        request.const_features = first ? const_features : none;
+        request.with_features = first ? with_features : none;
         request.select_features = names;
-        request.for_features = for_features;
+        request.for_features = first ? for_features : none;
+        if (!first) request.defined_earlier = defined;
         request.width = width;
         request.has_trace = flag_of(qs, "trace");
         request.has_for_cross = flag_of(qs, "for_cross");

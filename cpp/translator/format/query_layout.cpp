@@ -52,7 +52,8 @@ std::string format_with_clause_lists(const QueryAttributes& query_attributes, co
     const ExpressionRenderer renderer(local_features, r.mask_credentials.value_or(false));
     const RenderFn render = renderer_fn(renderer);
     const FeatureLookup& lookup = renderer.lookup();
-    const std::set<std::string> ref_only = compute_ref_only(with_features, for_features);
+    std::set<std::string> ref_only = compute_ref_only(with_features, for_features);
+    ref_only.insert(r.defined_earlier.begin(), r.defined_earlier.end());
 
     Names ordered = const_features;
     for (const Names* list : {&with_features, &select_features, &for_features})

@@ -112,6 +112,9 @@ struct FormatRequest {
     Names from_tables;
     Aliases from_aliases;
     ValueList use_namespaces;
+    // What an earlier statement of the same query defines under WITH or FOR:
+    // the SELECT clause writes these names bare, as it does its own.
+    Names defined_earlier;
     // None: by layout. The clause lists are the user's own statement (FORMAT)
     // and print credentials as written; the flat list prints stored
     // definitions (SHOW CREATE) with credentials masked.

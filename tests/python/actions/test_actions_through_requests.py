@@ -49,6 +49,21 @@ def test_format_answers_with_the_laid_out_text_and_runs_nothing_else():
     assert "local_features_base" not in level and "query_inputs" not in level
 
 
+@pytest.mark.parametrize("query", [
+    "WITH a := 1, b := a + 1 SELECT a, b; SELECT c := b * 10",
+    "WITH x := INPUT(BIGINT) SELECT y := x * 10; SELECT z := x + 1 FOR x := BIND_VALUES(ARRAY[1, 2])",
+    "SELECT a := 1; WITH b := a + 1 SELECT c := b * 2",
+])
+def test_formatted_statements_define_each_feature_once_and_give_the_same_rows(tmp_path, query):
+    """The definitions belong to the whole query: written once, they run as
+    the query does; written again in every statement, they would be refused
+    as duplicates."""
+    with registry(tmp_path / "r.db"):
+        (text,), = duckdb_rows(answer("FORMAT; " + query)["query_sql"])
+        assert text.count("WITH") == 1 and text.count(";") == 2, text
+        assert sorted(duckdb_rows(answer(text)["query_sql"])) == sorted(duckdb_rows(answer(query)["query_sql"]))
+
+
 def test_describe_answers_with_the_stored_definitions(tmp_path):
     with registry(tmp_path / "r.db", STORED):
         level = answer("DESCRIBE VL.S.C, VL.S.A")
