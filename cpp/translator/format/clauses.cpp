@@ -119,6 +119,7 @@ Doc build_with_clause(const std::vector<std::string>& names, const FeatureLookup
 
 std::optional<std::string> star_item_text(const std::string& name, const std::vector<std::string>* from_tables) {
     static constexpr std::string_view kOpen = "*(IN ";
+    if (name == "*") return name;  // a star in a query without FROM tables
     if (!name.starts_with(kOpen) || !name.ends_with(")")) return std::nullopt;
     const std::string inside = name.substr(kOpen.size(), name.size() - kOpen.size() - 1);
     // A star over the FROM tables is named after all of them, one qualified
@@ -136,7 +137,7 @@ Doc build_select_clause(const std::vector<std::string>& names, const FeatureLook
         if (std::optional<std::string> star = star_item_text(name, from_tables)) items.push_back(text(*star));
         else if (ref_only && ref_only->count(name)) items.push_back(text(written_name(name)));
         else if (lookup.local_features()->contains(name)) items.push_back(build_feature_def(name, lookup, render));
-        else items.push_back(text(name == "*" ? name : written_name(name)));
+        else items.push_back(text(written_name(name)));
     }
     if (items.size() == 1 && !has_comments(comments)) return one_line_form(keyword, items.front());
     return listed(keyword, names, items, comments);

@@ -78,8 +78,8 @@ Doc build_select_clause(const std::vector<std::string>& names, const FeatureLook
                         const std::string& keyword = "SELECT", const std::set<std::string>* ref_only = nullptr,
                         const CommentMap* comments = nullptr,
                         const std::vector<std::string>* from_tables = nullptr);
-// The text of a select item that stands for a star ("*(IN T)" is `*` over the
-// FROM table T and `T.*` elsewhere); nothing for any other item.
+// The text of a select item that stands for a star (`*` itself; "*(IN T)" is
+// `*` over the FROM table T and `T.*` elsewhere); nothing for any other item.
 std::optional<std::string> star_item_text(const std::string& name, const std::vector<std::string>* from_tables);
 Doc build_for_clause(const std::vector<std::string>& names, const FeatureLookup& lookup, const RenderFn& render,
                      bool is_cross = false, const CommentMap* comments = nullptr);
