@@ -308,6 +308,25 @@ std::string context_hash(NodeReading reading, const ParseNode& node) {
         reading, node, [](const ParseNode& n) { return py_repr(node_value(n)); }, &node_position_text);
 }
 
+DistinctNodeHashes::Entry& DistinctNodeHashes::slot_of(uint64_t bits) {
+    if (entries_.empty()) entries_.resize(1024);
+    const size_t mask = entries_.size() - 1;
+    // The hash's characters are digest output already; the multiply spreads
+    // their bytes over the low bits the mask keeps.
+    for (size_t at = static_cast<size_t>((bits * 0x9E3779B97F4A7C15ull) >> 32) & mask;; at = (at + 1) & mask) {
+        Entry& entry = entries_[at];
+        if (entry.bits == 0 || entry.bits == bits) return entry;
+    }
+}
+
+void DistinctNodeHashes::grow() {
+    std::vector<Entry> old(entries_.size() * 2);
+    old.swap(entries_);
+    for (const Entry& entry : old) {
+        if (entry.bits != 0) slot_of(entry.bits) = entry;
+    }
+}
+
 std::string DistinctNodeHashes::of(NodeReading reading, const ParseNode& node) {
     NodePosition position;
     if (!node || !node_position(reading, node, position)) return context_hash(reading, node);
@@ -317,8 +336,14 @@ std::string DistinctNodeHashes::of(NodeReading reading, const ParseNode& node) {
     for (int32_t round = 1;; ++round) {
         uint64_t bits = 0;
         std::memcpy(&bits, hash.data() + NodeName::kPrefix, sizeof bits);
-        const auto [at, fresh] = positions_.try_emplace(bits, key);
-        if (fresh || at->second == key) return hash;
+        Entry& entry = slot_of(bits);
+        if (entry.bits == 0) {
+            entry.bits = bits;
+            entry.position = key;
+            if (++used_ * 2 > entries_.size()) grow();
+            return hash;
+        }
+        if (entry.position == key) return hash;
         const PositionText text = position.rule ? position_text("rule", {n[0], n[1], n[2], n[3], round})
                                                 : position_text("terminal", {n[0], n[1], round});
         hash = node_hash_of_text(std::string_view(text));

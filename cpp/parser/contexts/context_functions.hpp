@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "parser/tree/parse_tree.hpp"
 #include "shared/value.hpp"
@@ -53,8 +53,19 @@ public:
 
 private:
     // By the hash's eight characters: the position that has it (rule or
-    // terminal, then its numbers).
-    std::unordered_map<uint64_t, std::array<int32_t, 5>> positions_;
+    // terminal, then its numbers). An open-addressing table: a walk asks
+    // about tens of thousands of positions, and a node per entry made the
+    // allocator the larger part of the cost. The characters of a hash are
+    // alphanumeric, so no hash reads as 0, the empty slot.
+    struct Entry {
+        uint64_t bits = 0;
+        std::array<int32_t, 5> position{};
+    };
+    // The entry of `bits`: its own, or the empty one where it would go.
+    Entry& slot_of(uint64_t bits);
+    void grow();
+    std::vector<Entry> entries_;
+    size_t used_ = 0;
 };
 
 }  // namespace velmora
