@@ -19,10 +19,10 @@ from velmora._engine.shared.user_context_state import cv_user_context
 pytestmark = pytest.mark.usefixtures("statement_requests")
 
 
-def request(store, query):
+def request(store, query, project="shop"):
     """The outputs of the request's own level."""
     def body():
-        cv_user_context.set(IdentityScope(id="u1", project_id="shop"))
+        cv_user_context.set(IdentityScope(id="u1", project_id=project))
         try:
             with cs.registry_store_scope(store):
                 response = query_vl_helper(query, L.DUCKDB, reference="default")
@@ -33,10 +33,10 @@ def request(store, query):
     return contextvars.Context().run(body)
 
 
-def stored(registry_db, name):
+def stored(registry_db, name, project="shop"):
     """The stored definition of `name`, as a new store reads it."""
     def body():
-        cv_user_context.set(IdentityScope(id="u1", project_id="shop"))
+        cv_user_context.set(IdentityScope(id="u1", project_id=project))
         return registry_db.open_store().get_feature(name)
 
     return contextvars.Context().run(body)
@@ -151,3 +151,30 @@ def test_a_definition_still_carrying_parts_of_a_replaced_feature_is_read_without
     request(registry_db.open_store(), "CREATE FEATURES IN VL.F AS SELECT N12 := N8 * 2")
     rows = request(registry_db.open_store(), "SELECT VL.F.N8, VL.F.N12")
     assert [row[-2:] for row in duckdb_rows(rows["query_sql"])] == [(3, 6)]
+
+
+def test_a_replacement_rewrites_the_dependency_records_of_the_features_above_it(registry_db):
+    # B read D and now reads C; M reads B, A reads M (two levels above B,
+    # and first by name: its record is rewritten from M's new one).
+    # In the project "fresh" the same graph is created with B's new
+    # definition from the start: the records must be the same.
+    graph = ["CREATE FEATURES IN VL.F AS SELECT C := 2, D := 1",
+             "CREATE FEATURES IN VL.F AS SELECT B := (D + 1) * 2",
+             "CREATE FEATURES IN VL.F AS SELECT M := B + 1, A := (M * 2) + C"]
+    for query in graph:
+        request(registry_db.open_store(), query)
+    request(registry_db.open_store(), "CREATE OR REPLACE FEATURES IN VL.F AS SELECT B := C * 3")
+    for query in [graph[0], "CREATE FEATURES IN VL.F AS SELECT B := C * 3", graph[2]]:
+        request(registry_db.open_store(), query, project="fresh")
+
+    for name in ("VL.F.B", "VL.F.M", "VL.F.A"):
+        assert stored(registry_db, name).dependencies == stored(registry_db, name, "fresh").dependencies, name
+    assert "VL.F.D" not in stored(registry_db, "VL.F.A").dependencies
+
+    with pytest.raises(UserException) as refused:
+        request(registry_db.open_store(), "DROP FEATURES VL.F.C")
+    assert refused.value.code == "DROP-FEATURE-DEPENDENCY"
+    assert all(name in refused.value.message for name in ("VL.F.A", "VL.F.B", "VL.F.M"))
+    request(registry_db.open_store(), "DROP FEATURES VL.F.D")
+    rows = request(registry_db.open_store(), "SELECT VL.F.M, VL.F.A")
+    assert [row[-2:] for row in duckdb_rows(rows["query_sql"])] == [(7, 16)]

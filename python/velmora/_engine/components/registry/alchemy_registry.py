@@ -88,6 +88,37 @@ def _global_function(name):
     return get_global_function_registry().get_function(name, none_if_not_found=True, search_udf=False)
 
 
+# The functions whose features are recorded with every feature they name,
+# as the statement that creates one records them.
+_FOLLOWING_FUNCTIONS = ("VARIANT", "MACRO", "PREPARED_STATEMENT")
+
+
+def _reached_first(names, maps):
+    """`names` ordered so that each comes after the names of the set that its
+    record in `maps` lists: the order in which their records can be rewritten
+    from one another's."""
+    def below(name):
+        return sorted(n for n in maps.get(name, {}) if n in names and n != name)
+
+    order, placed = [], set()
+    for start in sorted(names):
+        if start in placed:
+            continue
+        stack, walking = [(start, iter(below(start)))], {start}
+        while stack:
+            name, rest = stack[-1]
+            step = next((n for n in rest if n not in placed and n not in walking), None)
+            if step is None:
+                stack.pop()
+                walking.discard(name)
+                placed.add(name)
+                order.append(name)
+            else:
+                walking.add(step)
+                stack.append((step, iter(below(step))))
+    return order
+
+
 def _starts_with(column, prefix):
     # A plain prefix test: LIKE would need escaping and folds case on SQLite.
     return func.substr(column, 1, len(prefix)) == prefix
@@ -171,6 +202,9 @@ class SQLAlchemyRegistryStore:
             if errors:
                 raise UserException("CREATE-FEATURES-ERRORS", "VelmoraCreateFeatureError: errors=" + _printed_list(errors))
             self._verify_persisted(written, feature_results)
+            replaced = {name for name, (status, _) in feature_results.items() if status == "REPLACED"}
+            if replaced:
+                self._refresh_dependants(replaced, set(written))
             return feature_results
 
     def _link_unnamed_features(self, features):
@@ -313,6 +347,73 @@ class SQLAlchemyRegistryStore:
                 "FEATURE-PERSIST-VERIFICATION-FAILED",
                 "Features were reported as persisted but verification failed: " + _printed_list(failures),
             )
+
+    def _refresh_dependants(self, replaced, fresh):
+        """Rewrites the dependency records of the stored features that reach a
+        replaced one. Each record lists every feature its feature reaches, so
+        after a replacement the records of the features above it still list
+        what the old definition read: a drop was refused for a feature no
+        longer used, and the lineage functions answered from the old graph.
+        `fresh` names the features whose records this statement wrote."""
+        project = current_project_id()
+        names = dict(self._db.execute(select(SQLMFeature.id, SQLMFeature.name).where(SQLMFeature.project_id == project)).all())
+        maps, ids = {}, {}
+        for feature_id, dependencies in self._db.execute(
+            select(SQLMFeatureComputed.id, SQLMFeatureComputed.dependencies).where(SQLMFeatureComputed.project_id == project)
+        ).all():
+            if feature_id not in names:
+                continue
+            if isinstance(dependencies, str):
+                dependencies = json.loads(dependencies)
+            maps[names[feature_id]] = dict(dependencies or {})
+            ids[names[feature_id]] = feature_id
+        stale = {name for name, dependencies in maps.items() if name not in fresh and not replaced.isdisjoint(dependencies)}
+        for name in _reached_first(stale, maps):
+            dependencies = self._dependencies_of_stored(name, maps)
+            maps[name] = dependencies
+            computed = self._db.get(SQLMFeatureComputed, (ids[name], project))
+            computed.dependencies = dependencies
+        self._db.flush()
+
+    def _dependencies_of_stored(self, name, maps):
+        """The dependency record of the stored feature `name` from its own
+        definition and the records in `maps` of the stored features it reads:
+        each feature it reaches with its least distance, as the record written
+        when a feature is created."""
+        from velmora._engine.components.translator.dependencies import compute_direct_dependencies
+
+        feature = self.get_feature(name)
+        if feature is None:
+            raise ApplicationException("FEATURE-NOT-FOUND", f"The stored feature {name} depends on a replaced feature but cannot be read")
+        # The definition and the unnamed features stored with it are walked
+        # here; any other feature it reads brings its own record.
+        parts = dict(feature.unnamed_dependencies or {})
+        local = LocalFeatures({name: feature, **parts})
+        depths = {}
+        frontier, depth = [name], 0
+        while frontier:
+            depth += 1
+            reached = []
+            for part in frontier:
+                if part != name and part not in parts:
+                    continue
+                # A variant, macro or prepared statement is recorded with the
+                # features it names, which stay stored for as long as it is.
+                follow = local[part].function in _FOLLOWING_FUNCTIONS
+                for dependency in compute_direct_dependencies(part, local, None, follow):
+                    if dependency != name and dependency not in depths:
+                        depths[dependency] = depth
+                        reached.append(dependency)
+            frontier = reached
+        # A feature reached by a shorter road through another stored one is
+        # in that one's record already, so the distances found here suffice.
+        for read, distance in list(depths.items()):
+            if read in parts:
+                continue
+            for dependency, further in maps.get(read, {}).items():
+                if dependency != name and distance + further < depths.get(dependency, distance + further + 1):
+                    depths[dependency] = distance + further
+        return dict(sorted(depths.items(), key=lambda item: item[1]))
 
     def drop_features(self, features: dict[FeatureName, dict]):
         """Deletes the stored features named, refusing while a feature outside
