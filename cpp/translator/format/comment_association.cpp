@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <optional>
 #include <unordered_set>
+#include <vector>
 
 #include "shared/errors.hpp"
 #include "shared/printed.hpp"
@@ -54,10 +56,21 @@ const Value& token_field(const Value& token, const char* key) {
 
 }  // namespace
 
-CommentAssociation associate_comments(const ValueList& comment_tokens, const std::vector<std::string>& ordered_features,
-                                      const FeatureLookup& lookup) {
-    CommentAssociation result;
-    if (comment_tokens.empty() || ordered_features.empty()) return result;
+namespace {
+
+// Where each comment token goes: the feature it leads or trails, or none
+// for a comment of the statement itself (above its first feature). Empty
+// when no feature has a position: every comment is then dropped.
+struct CommentPlace {
+    std::optional<std::string> feature;
+    bool trailing = false;
+    const std::string* text = nullptr;
+};
+
+std::vector<CommentPlace> place_comments(const ValueList& comment_tokens, const std::vector<std::string>& ordered_features,
+                                         const FeatureLookup& lookup) {
+    std::vector<CommentPlace> places;
+    if (comment_tokens.empty() || ordered_features.empty()) return places;
 
     std::vector<Positioned> positions;
     std::unordered_set<std::string> taken;
@@ -65,40 +78,80 @@ CommentAssociation associate_comments(const ValueList& comment_tokens, const std
         if (!taken.insert(name).second || !lookup.local_features()->contains(name)) continue;
         if (auto p = position_of(name, *lookup.get_feature(name))) positions.push_back(std::move(*p));
     }
-    if (positions.empty()) return result;
+    if (positions.empty()) return places;
     std::stable_sort(positions.begin(), positions.end(), [](const Positioned& a, const Positioned& b) {
         return std::pair(a.start_line, a.start_column) < std::pair(b.start_line, b.start_column);
     });
     const int64_t pre_query_limit = positions.front().start_line - 1;
 
+    places.reserve(comment_tokens.size());
     for (const Value& token : comment_tokens) {
         if (!token.is_dict()) throw TypeError("a comment token must be a dict, not " + token.type_name());
         const int64_t line = position_number(token_field(token, "line"));
         const Value& text_value = token_field(token, "text");
         if (!text_value.is_text()) throw TypeError("a comment text must be a str, not " + text_value.type_name());
-        const std::string& text = text_value.as_str();
         const Value* column_value = token.as_dict().get(Value("column"));
         const int64_t column = column_value ? position_number(*column_value) : 0;
+        CommentPlace& place = places.emplace_back();
+        place.text = &text_value.as_str();
 
-        if (line < pre_query_limit) {
-            result.pre_query.push_back(text);
-            continue;
-        }
+        if (line < pre_query_limit) continue;
         auto trails = std::find_if(positions.begin(), positions.end(), [&](const Positioned& p) {
             return p.stop_line == line && p.stop_column <= column;
         });
         if (trails != positions.end()) {
-            result.feature_comments.at_or_add(trails->name).trailing.push_back(text);
+            place.feature = trails->name;
+            place.trailing = true;
             continue;
         }
         auto leads = std::find_if(positions.begin(), positions.end(), [&](const Positioned& p) { return p.start_line > line; });
         if (leads != positions.end()) {
-            result.feature_comments.at_or_add(leads->name).leading.push_back(text);
+            place.feature = leads->name;
             continue;
         }
-        result.feature_comments.at_or_add(positions.back().name).trailing.push_back(text);
+        place.feature = positions.back().name;
+        place.trailing = true;
+    }
+    return places;
+}
+
+}  // namespace
+
+CommentAssociation associate_comments(const ValueList& comment_tokens, const std::vector<std::string>& ordered_features,
+                                      const FeatureLookup& lookup) {
+    CommentAssociation result;
+    for (const CommentPlace& place : place_comments(comment_tokens, ordered_features, lookup)) {
+        if (!place.feature) {
+            result.pre_query.push_back(*place.text);
+            continue;
+        }
+        FeatureComments& comments = result.feature_comments.at_or_add(*place.feature);
+        (place.trailing ? comments.trailing : comments.leading).push_back(*place.text);
     }
     return result;
+}
+
+std::vector<ValueList> split_comments(const ValueList& comment_tokens, const std::vector<std::vector<std::string>>& statements,
+                                      const FeatureLookup& lookup) {
+    std::vector<ValueList> split(statements.size());
+    if (statements.empty()) return split;
+    std::vector<std::string> all;
+    for (const auto& names : statements) all.insert(all.end(), names.begin(), names.end());
+    const std::vector<CommentPlace> places = place_comments(comment_tokens, all, lookup);
+    for (size_t i = 0; i < places.size(); ++i) {
+        size_t owner = 0;
+        if (places[i].feature) {
+            for (size_t k = 0; k < statements.size(); ++k) {
+                const auto& names = statements[k];
+                if (std::find(names.begin(), names.end(), *places[i].feature) != names.end()) {
+                    owner = k;
+                    break;
+                }
+            }
+        }
+        split[owner].push_back(comment_tokens[i]);
+    }
+    return split;
 }
 
 }  // namespace velmora::format

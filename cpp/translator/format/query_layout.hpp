@@ -61,6 +61,12 @@ struct CommentAssociation {
 // comment is dropped.
 CommentAssociation associate_comments(const ValueList& comment_tokens, const std::vector<std::string>& ordered_features,
                                       const FeatureLookup& lookup);
+// The comment tokens of a query of several statements, each given to the one
+// statement that writes what it is placed at (as associate_comments places
+// it over the features of them all): a comment of the query itself goes to
+// the first. `statements` holds the features each statement writes.
+std::vector<ValueList> split_comments(const ValueList& comment_tokens, const std::vector<std::vector<std::string>>& statements,
+                                      const FeatureLookup& lookup);
 
 // ------------------------------------------------------------------ clauses
 

@@ -64,6 +64,17 @@ def test_formatted_statements_define_each_feature_once_and_give_the_same_rows(tm
         assert sorted(duckdb_rows(answer(text)["query_sql"])) == sorted(duckdb_rows(answer(query)["query_sql"]))
 
 
+def test_comments_of_several_statements_are_written_once_and_format_to_themselves(tmp_path):
+    query = "-- head\n\nWITH a := 1 -- on a\nSELECT a;\n-- before two\nSELECT a + 1 AS b, -- on b\n  c := 3 -- on c\n;"
+    with registry(tmp_path / "r.db"):
+        (text,), = duckdb_rows(answer("FORMAT; " + query)["query_sql"])
+        for comment in ("-- HEAD", "-- ON A", "-- BEFORE TWO", "-- ON B", "-- ON C"):
+            assert text.count(comment) == 1, text
+        (again,), = duckdb_rows(answer("FORMAT; " + text)["query_sql"])
+        assert again == text
+        assert sorted(duckdb_rows(answer(text)["query_sql"])) == sorted(duckdb_rows(answer(query)["query_sql"]))
+
+
 def test_describe_answers_with_the_stored_definitions(tmp_path):
     with registry(tmp_path / "r.db", STORED):
         level = answer("DESCRIBE VL.S.C, VL.S.A")
