@@ -165,6 +165,8 @@ Doc build_function_doc(const std::string& identifier, const std::string& functio
         throw ValueError("Feature '" + feature.name + "' is written as a literal but has no 'value' parameter");
     }
     if (!stylistic_form && function_name == "ALIAS") return call.arg("feature");
+    // A statement's positional parameter is written back as it was read.
+    if (function_name == "INPUT_PARAMETER") return cat(text("$"), call.arg("position"));
     if (stylistic_form == StylisticFormEnum::IDENTIFIER) return text(identifier);
     const bool chained = stylistic_form == StylisticFormEnum::CHAINED_OPERATOR ||
                          stylistic_form == StylisticFormEnum::CHAINED_FUNCTION;

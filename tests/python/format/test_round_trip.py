@@ -3,11 +3,13 @@ format(parse(text)) parses back to the same features, and formatting the
 formatted text changes nothing.
 
 Each statement must be valid Olvex. The round trip needs, per statement,
-the catalogue entries that statement calls; until those land its round trip
-is skipped, saying which are missing.
+the catalogue entries that statement calls; the whole catalogue is loaded,
+and a statement whose entries are not in it yet is skipped, saying which.
 """
 
 import pytest
+
+from velmora.cli import load_catalogue
 
 from velmora._engine.components.parser.antlr.models import ParserOpts
 from velmora._engine.components.parser.syntax_bridge import parse_actions
@@ -20,6 +22,8 @@ from velmora._engine.datamodel.functions.registry import get_function_registry, 
 from velmora._engine.datamodel.misc.QueryAttributes import QueryAttributes
 from velmora._engine.shared.context_state import reset_context_state
 from velmora._engine.shared.enums import OlvexActionType, QueryClauseEnum
+
+load_catalogue()
 
 # Statement text -> the catalogue entries its features call.
 CORPUS = {
@@ -124,6 +128,7 @@ CORPUS = {
         ["MULTIPLY", "POSITION", "GREATER_THAN", "CONST_DEFINITION", "INPUT"],
     ),
     "stars": ("SELECT *, ns.*, one := 1\nFROM t, u", []),
+    "positional parameters": ("SELECT p := $1 + 1, l := ARRAY[$2, $12], q := $03", ["ADD", "ARRAY_CONSTRUCTOR"]),
     "prepared statements and udfs": (
         "SELECT p := PREPARED_STATEMENT(total USING INPUTS (a, b), c WITH (LOGGING_LEVEL = 'DEBUG')),"
         " u := UDF('{}')\nFOR a := INPUT(BIGINT), b := INPUT(BIGINT), c := INPUT(BIGINT)",
