@@ -152,6 +152,50 @@ Doc build_for_clause(const std::vector<std::string>& names, const FeatureLookup&
 
 // ------------------------------------------------------------------ the other clauses
 
+namespace {
+
+// Whether `name` reads as dotted parts, each plain or wholly in double
+// quotes (a doubled quote inside standing for one).
+bool is_dotted_name(std::string_view name) {
+    size_t at = 0;
+    while (true) {
+        if (at < name.size() && name[at] == '"') {
+            ++at;
+            while (true) {
+                if (at >= name.size()) return false;
+                if (name[at] == '"') {
+                    if (at + 1 < name.size() && name[at + 1] == '"') {
+                        at += 2;
+                        continue;
+                    }
+                    ++at;
+                    break;
+                }
+                ++at;
+            }
+        } else {
+            while (at < name.size() && name[at] != '.') {
+                if (name[at] == '"') return false;
+                ++at;
+            }
+        }
+        if (at == name.size()) return true;
+        if (name[at] != '.') return false;
+        ++at;
+    }
+}
+
+// A relation's or a namespace's text comes without the one pair of quotes
+// that enclosed it, so "VL"."NS"."T" arrives as VL"."NS"."T: the pair is put
+// back where the text no longer reads as a name without it.
+std::string requoted_name(const std::string& table) {
+    if (table.find('"') == std::string::npos || is_dotted_name(table)) return table;
+    std::string enclosed = "\"" + table + "\"";
+    return is_dotted_name(enclosed) ? enclosed : table;
+}
+
+}  // namespace
+
 Doc build_use_clause(const ValueList& use_namespaces) {
     std::vector<std::string> pieces;
     for (const Value& entry : use_namespaces) {
@@ -163,15 +207,18 @@ Doc build_use_clause(const ValueList& use_namespaces) {
         if (alias && !alias->is_none() && !alias->is_text())
             throw TypeError("a USE alias must be a str or None, not " + alias->type_name());
         const bool aliased = alias && alias->is_text() && !alias->as_str().empty();
-        pieces.push_back(aliased ? ns->as_str() + " AS " + alias->as_str() : ns->as_str());
+        const std::string name = requoted_name(ns->as_str());
+        pieces.push_back(aliased ? name + " AS " + alias->as_str() : name);
     }
     return text("USE " + join(pieces, ", ") + ";");
 }
 
+
 std::string from_clause_table_text(size_t i, const std::vector<std::string>& tables, const Aliases& aliases) {
     const std::optional<std::string> alias = i < aliases.size() ? aliases[i] : std::nullopt;
-    if (alias && !alias->empty()) return tables.at(i) + " AS " + *alias;
-    return tables.at(i);
+    const std::string table = requoted_name(tables.at(i));
+    if (alias && !alias->empty()) return table + " AS " + *alias;
+    return table;
 }
 
 Doc build_from_clause(const std::vector<std::string>& tables, const Aliases& aliases) {

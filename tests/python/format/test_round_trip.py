@@ -317,3 +317,9 @@ def test_names_that_are_reserved_words_are_written_quoted():
     # A qualified name keeps any quotes of its parts in its text: it is
     # written as it stands.
     assert "VL.SHOP.TOT:L" in _round_trip("SELECT VL.SHOP.TOT:L, VL.SHOP.QTY")
+
+
+def test_quoted_relations_and_namespaces_are_written_back_quoted():
+    formatted = _round_trip('USE "vl"."ns" AS n;\nSELECT a\nFROM "vl"."ns"."t", "vl".ns."u" AS _u, "w", x."y"')
+    for written in ('USE "VL"."NS" AS N;', '"VL"."NS"."T",', '"VL".NS."U" AS _U,', "W,", 'X."Y"'):
+        assert written in formatted, formatted
