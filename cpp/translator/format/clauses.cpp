@@ -188,10 +188,10 @@ bool is_dotted_name(std::string_view name) {
 // A relation's or a namespace's text comes without the one pair of quotes
 // that enclosed it, so "VL"."NS"."T" arrives as VL"."NS"."T: the pair is put
 // back where the text no longer reads as a name without it.
-std::string requoted_name(const std::string& table) {
-    if (table.find('"') == std::string::npos || is_dotted_name(table)) return table;
-    std::string enclosed = "\"" + table + "\"";
-    return is_dotted_name(enclosed) ? enclosed : table;
+std::string requoted_name(const std::string& name) {
+    if (name.find('"') == std::string::npos || is_dotted_name(name)) return name;
+    std::string enclosed = "\"" + name + "\"";
+    return is_dotted_name(enclosed) ? enclosed : name;
 }
 
 }  // namespace
@@ -212,7 +212,6 @@ Doc build_use_clause(const ValueList& use_namespaces) {
     }
     return text("USE " + join(pieces, ", ") + ";");
 }
-
 
 std::string from_clause_table_text(size_t i, const std::vector<std::string>& tables, const Aliases& aliases) {
     const std::optional<std::string> alias = i < aliases.size() ? aliases[i] : std::nullopt;
