@@ -247,52 +247,48 @@ std::optional<std::string> get_formatted_query(const AntlrActions& actions,
     const ValueList comment_tokens = actions.comment_tokens.is_list() ? actions.comment_tokens.items() : ValueList{};
     const bool transform_u = in_list(options, "transform_u");
 
-    std::vector<std::vector<std::string>> selected;
+    // The definitions of a query are the whole query's, whichever statement
+    // wrote them: the first statement writes them all, as a later one that
+    // wrote them again would define each a second time.
+    const std::vector<std::string> none;
+    std::vector<std::string> defined = with_features;
+    defined.insert(defined.end(), for_features.begin(), for_features.end());
+    std::vector<format::FormatRequest> requests;
     for (const AntlrActionPtr& select : selects.actions) {
         std::vector<std::string> names = selected_feature_names(*select, ids_to_feature_names);
         if (transform_u) names = expand_star(std::move(names), *local_features);
         if (names.empty()) return std::nullopt;
-        selected.push_back(std::move(names));
+        const bool first = requests.empty();
+        format::FormatRequest& request = requests.emplace_back();
+        request.const_features = first ? const_features : none;
+        request.with_features = first ? with_features : none;
+        request.select_features = std::move(names);
+        request.for_features = first ? for_features : none;
+        if (!first) request.defined_earlier = defined;
     }
-    // The definitions of a query are the whole query's, whichever statement
-    // wrote them: the first statement writes them all, as a later one that
-    // wrote them again would define each a second time. Each comment goes
-    // with the statement that writes what it belongs to, once.
-    const std::vector<std::string> none;
-    std::vector<std::vector<std::string>> written;
-    for (const auto& names : selected) {
-        const bool first = written.empty();
-        std::vector<std::string> features = first ? const_features : none;
-        if (first) features.insert(features.end(), with_features.begin(), with_features.end());
-        features.insert(features.end(), names.begin(), names.end());
-        if (first) features.insert(features.end(), for_features.begin(), for_features.end());
-        written.push_back(std::move(features));
+    // Each comment goes with the statement that writes what it belongs to, once.
+    std::vector<ValueList> comments_of{comment_tokens};
+    if (requests.size() > 1) {
+        std::vector<std::vector<std::string>> written;
+        for (const format::FormatRequest& r : requests) {
+            std::vector<std::string>& features = written.emplace_back(*r.const_features);
+            for (const auto* list : {&r.with_features, &r.select_features, &r.for_features})
+                features.insert(features.end(), (*list)->begin(), (*list)->end());
+        }
+        comments_of = format::split_comments(comment_tokens, written, format::FeatureLookup(local_features));
     }
-    const std::vector<ValueList> comments_of = selected.size() == 1
-                                                   ? std::vector<ValueList>{comment_tokens}
-                                                   : format::split_comments(comment_tokens, written,
-                                                                            format::FeatureLookup(local_features));
 
     std::vector<std::string> statements;
-    std::vector<std::string> defined = with_features;
-    defined.insert(defined.end(), for_features.begin(), for_features.end());
     for (size_t at = 0; at < selects.actions.size(); ++at) {
         const AntlrActionPtr& select = selects.actions[at];
-        const bool first = at == 0;
-        std::vector<std::string>& names = selected[at];
         auto qa = build_query_attributes_for_action(select->data(), ids_to_feature_names, ids_to_exprs);
         const Value qs = properties_entry(select->data(), "query_properties_qs");
 
-        format::FormatRequest request;
-        request.const_features = first ? const_features : none;
-        request.with_features = first ? with_features : none;
-        request.select_features = names;
-        request.for_features = first ? for_features : none;
-        if (!first) request.defined_earlier = defined;
+        format::FormatRequest& request = requests[at];
         request.width = width;
         request.has_trace = flag_of(qs, "trace");
         request.has_for_cross = flag_of(qs, "for_cross");
-        request.comment_tokens = comments_of[at];
+        request.comment_tokens = std::move(comments_of[at]);
         request.from_tables = texts_of(list_of(qs, "tables"), "tables");
         request.from_aliases = aliases_of(list_of(qs, "aliases"));
         request.use_namespaces = namespaces;
