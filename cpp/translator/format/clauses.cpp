@@ -157,31 +157,21 @@ namespace {
 // Whether `name` reads as dotted parts, each plain or wholly in double
 // quotes (a doubled quote inside standing for one).
 bool is_dotted_name(std::string_view name) {
-    size_t at = 0;
-    while (true) {
+    for (size_t at = 0;; ++at) {
         if (at < name.size() && name[at] == '"') {
+            // A quoted part ends at the first quote that is not doubled.
+            for (at = name.find('"', at + 1);; at = name.find('"', at + 2)) {
+                if (at == std::string_view::npos) return false;
+                if (at + 1 == name.size() || name[at + 1] != '"') break;
+            }
             ++at;
-            while (true) {
-                if (at >= name.size()) return false;
-                if (name[at] == '"') {
-                    if (at + 1 < name.size() && name[at + 1] == '"') {
-                        at += 2;
-                        continue;
-                    }
-                    ++at;
-                    break;
-                }
-                ++at;
-            }
         } else {
-            while (at < name.size() && name[at] != '.') {
-                if (name[at] == '"') return false;
-                ++at;
-            }
+            at = name.find_first_of(".\"", at);
+            if (at == std::string_view::npos) return true;
+            if (name[at] == '"') return false;
         }
         if (at == name.size()) return true;
         if (name[at] != '.') return false;
-        ++at;
     }
 }
 
