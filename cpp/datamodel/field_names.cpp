@@ -23,12 +23,18 @@ std::string identifier_name_of(const Value& expr_source) {
 
 }  // namespace
 
+bool is_generated_feature_name(std::string_view name) {
+    return name.starts_with("UNNAMED_FEATURE_") || name.starts_with("UNNAMED_FIELD_") || name.starts_with("ANONYMOUS_");
+}
+
 std::string create_field_name(const Value& name, int64_t position, const Value& expr_source) {
     if (!name.is_none() && !name.is_text())
         throw TypeError("create_field_name name must be a str or None, not " + name.type_name());
     if (name.is_text() && !name.as_str().empty()) return without_namespace(name.as_str());
-    std::string from_source = identifier_name_of(expr_source);
-    if (!from_source.empty()) return without_namespace(from_source);
+    // A generated name would show in the results, and rows built alike at two
+    // places would get fields of different names.
+    std::string from_source = without_namespace(identifier_name_of(expr_source));
+    if (!from_source.empty() && !is_generated_feature_name(from_source)) return from_source;
     return "FIELD_" + std::to_string(position);
 }
 

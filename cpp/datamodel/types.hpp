@@ -338,9 +338,15 @@ TypePtr type_family_to_type(std::string_view family_name);
 std::pair<int64_t, int64_t> get_decimal_default_width_and_scale();
 
 // The name of a row field: a given name (a non-empty text) without its
-// namespace prefix, else the name of the source identifier expression, else
+// namespace prefix, else the name of the source identifier expression unless
+// the engine made that name up for an expression written inline, else
 // "FIELD_" followed by the 1-based position.
 std::string create_field_name(const Value& name, int64_t position, const Value& expr_source = Value());
+
+// Whether a feature name is one the engine generated for an expression the
+// user wrote without a name (UNNAMED_FEATURE_..., UNNAMED_FIELD_...,
+// ANONYMOUS_...).
+bool is_generated_feature_name(std::string_view name);
 
 // The canonical type name of a type alias (INT64 -> BIGINT, INTEGER -> INT,
 // STRING -> VARCHAR, ...), exact and case-sensitive; other names unchanged.

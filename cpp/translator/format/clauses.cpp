@@ -2,6 +2,7 @@
 // SELECT, FOR) with their comments, and USE, FROM, WHERE, ORDER BY, LIMIT
 // and OFFSET.
 #include "datamodel/expr_and_features/expression_factory.hpp"
+#include "datamodel/types.hpp"
 #include "parser/query_text.hpp"
 #include "shared/errors.hpp"
 #include "shared/printed.hpp"

@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "datamodel/functions/function_accessors.hpp"
+#include "datamodel/types.hpp"
 #include "shared/errors.hpp"
 #include "shared/exceptions.hpp"
 #include "shared/printed.hpp"
@@ -12,11 +13,6 @@
 namespace velmora::format {
 
 // ------------------------------------------------------------------ small pieces
-
-bool is_generated_feature_name(std::string_view name) {
-    return name.starts_with("UNNAMED_FEATURE_") || name.starts_with("UNNAMED_FIELD_") ||
-           name.starts_with("ANONYMOUS_");
-}
 
 namespace {
 

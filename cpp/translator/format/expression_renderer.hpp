@@ -58,8 +58,6 @@ RenderFn render_fn_of(const Value& jexpr_fn);
 
 // --- the pieces, also offered to the host under their own names
 
-// Whether a name was generated for an expression written inline.
-bool is_generated_feature_name(std::string_view name);
 // The name as written: between double quotes or backticks as "quote_style"
 // of the details says, else bare.
 Doc quote_identifier(const std::string& identifier, const Value& stylistic_details);

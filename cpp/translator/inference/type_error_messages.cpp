@@ -3,6 +3,7 @@
 #include "datamodel/expr_and_features/expression_factory.hpp"
 #include "datamodel/function_docs.hpp"
 #include "datamodel/functions/function_accessors.hpp"
+#include "datamodel/types.hpp"
 #include "shared/data_types.hpp"
 #include "shared/printed.hpp"
 #include "shared/text.hpp"
@@ -40,11 +41,6 @@ std::optional<std::string> first_mismatch(const ParamTypes& param_types,
     return std::nullopt;
 }
 
-bool is_unnamed(std::string_view name) {
-    return name.starts_with("UNNAMED_FEATURE_") || name.starts_with("UNNAMED_FIELD_") ||
-           name.starts_with("ANONYMOUS_");
-}
-
 }  // namespace
 
 std::optional<std::string> find_first_mismatching_param(const ParamTypes& param_types,
@@ -70,7 +66,7 @@ std::optional<std::string> find_first_mismatching_param(const ParamTypes& param_
 }
 
 std::string display_feature_name(const std::string& feature_name, const LocalFeatures& local_features) {
-    if (!is_unnamed(feature_name)) return "feature " + feature_name;
+    if (!is_generated_feature_name(feature_name)) return "feature " + feature_name;
     try {
         // The renderer wants the container shared; a container held
         // elsewhere is borrowed for the call.
