@@ -200,7 +200,7 @@ const char* const kAggregate =
     "                {% set S = deduplicate(features_non_affected_exprs + (fields_aggregate or [])) %}"
     "{% set F = deduplicate(features_non_affected_exprs + (fields_aggregate or []) + [feature_final_expr]) %}"
     "{% for item in S %}{{ jexpr(item) }}, {% endfor %}\n"
-    "                ({% for feature_expr in features_to_aggregate %}\n\t"
+    "                {{ row_keyword }}({% for feature_expr in features_to_aggregate %}\n\t"
     "{{ jexpr(feature_expr, force_display_recursively=True) }}{{ ', ' if not loop.last }}{% endfor %}\n"
     "                ) AS {{ wi(feature_final_expr) }}\n"
     "            FROM {{ cte_prefix }}{{ layer - 1 }}\n"
@@ -658,6 +658,11 @@ std::string query_aggregate(const std::string& feature_final, const LocalFeature
     extra.set(Value("features_to_aggregate"), to_aggregate);
     extra.set(Value("fields_aggregate"), fields_aggregate);
     extra.set(Value("deduplicate"), deduplicate_function());
+    // DataFusion reads a parenthesised list of expressions as a tuple it
+    // cannot plan; struct() builds the same positional row (fields c0, c1, ...).
+    const bool datafusion_row =
+        function == "AGGREGATE" && enum_from_value<LanguageEnum>(param_of(jp, "language")) == LanguageEnum::DATAFUSION;
+    extra.set(Value("row_keyword"), Value(datafusion_row ? "struct" : ""));
     return render_over(tpl, jp, extra);
 }
 

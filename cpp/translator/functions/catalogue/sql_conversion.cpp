@@ -415,7 +415,10 @@ void declare_sql_conversion(CatalogueModule& m) {
             .duckdb(extract_template())
             .trino(extract_template())
             .bigquery(extract_template())
-            .datafusion(R"(EXTRACT_FIELD({{ jexpr(p('base')) }},
+            // A field taken by its position (the aggregation rewrite's
+            // reading of a combined aggregate row) comes from a struct built
+            // positionally, whose fields DataFusion names c0, c1, ...
+            .datafusion(R"({% if not ne(p('fields')) and not p('positions').is_array() and ne(p('positions')) %}get_field({{ jexpr(p('base')) }}, 'c{{ p('positions').get_value_int() - 1 }}'){% else %}EXTRACT_FIELD({{ jexpr(p('base')) }},
     {% if p('fields').is_array() %}
         STRUCT({% for field in gie(p('fields')) %}'_' AS {{ jexpr(field)|lower }}{{ ', ' if not loop.last }}{% endfor %})
     {% else %}
@@ -428,7 +431,7 @@ void declare_sql_conversion(CatalogueModule& m) {
             STRUCT('_' AS {{ jexpr(p('as_fields'))|lower }})
         {% endif %}
     {%endif %}
-))")
+){% endif %})")
             .positions({"base", "positions", "fields", "as_fields"})
             .inference(I::DYNAMIC)
             .doc(FunctionDoc::create(std::move(doc)));
