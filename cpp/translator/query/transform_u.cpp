@@ -1,6 +1,7 @@
 #include "translator/query/transform_u.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <mutex>
 #include <set>
 
@@ -10,6 +11,7 @@
 #include "registry/expression_types.hpp"
 #include "registry/feature_lookup.hpp"
 #include "shared/errors.hpp"
+#include "translator/sql/sql_names.hpp"
 #include "shared/exceptions.hpp"
 #include "shared/jinja.hpp"
 #include "shared/printed.hpp"
@@ -244,7 +246,7 @@ namespace {
 
 const char* const kTransformU =
     "WITH\n"
-    "CTE_SOURCE_{{ feature_final_name }} AS (\n"
+    "{{ source_cte_name }} AS (\n"
     "{{ unnest_text }}\n"
     "),\n"
     "TRANSFORMATION AS (\n"
@@ -261,7 +263,7 @@ const char* const kTransformU =
     "SELECT\n"
     "{% for k in features_key %}s.{{ wi(k) }}, {% endfor %}\n"
     "{% for a in features_any_value %}s.{{ wi(a) }}, {% endfor %}\n"
-    "COALESCE(p.{{ feature_final_name }}, ARRAY[]) AS {{ feature_final_name }}\n"
+    "COALESCE(p.{{ feature_final_sql }}, ARRAY[]) AS {{ feature_final_sql }}\n"
     "FROM {{ cte_source_name }} s\n"
     "LEFT JOIN PACKING p ON {% for k in features_key %}p.{{ wi(k) }} = s.{{ wi(k) }}"
     "{{ ' AND ' if not loop.last }}{% endfor %}"
@@ -288,7 +290,7 @@ const char* const kPacked =
     "{% else %}{{ default_start }}{% endif %},\n"
     "    {% if ne(internal_query_attributes.limit) %}{{ jexpr(internal_query_attributes.limit) }}"
     "{% else %}9999999{% endif %}\n"
-    ") AS {{ feature_final_name }}";
+    ") AS {{ feature_final_sql }}";
 
 std::string joined(const std::vector<std::string>& parts, const std::string& sep) {
     std::string out;
@@ -298,22 +300,43 @@ std::string joined(const std::vector<std::string>& parts, const std::string& sep
 
 std::string wi_text(const Value& wi, const std::string& name) { return py_str(wi.as_object()->call({Value(name)}, Dict())); }
 
+bool is_bare_identifier(const std::string& name) {
+    if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0]))) return false;
+    return std::all_of(name.begin(), name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+}
+
+// A name these texts write bare stays bare where the dialect reads it as it
+// stands; any other name is quoted, and on DataFusion, which folds bare names
+// to lower case, every name is.
+std::string name_text(LanguageEnum language, const Value& wi, const std::string& name) {
+    return language != LanguageEnum::DATAFUSION && is_bare_identifier(name) ? name : wi_text(wi, name);
+}
+
+// A field of the unnested element: the struct's own (lower-case) field name
+// on DataFusion.
+std::string element_field(LanguageEnum language, const Value& wi, const std::string& name) {
+    if (is_bare_identifier(name)) return "st." + name;
+    return "st." + wi_text(wi, language == LanguageEnum::DATAFUSION ? lower(name) : name);
+}
+
 std::string unnest_text(LanguageEnum language, const Value& wi, const std::vector<std::string>& carried_names,
                         const std::string& base, const RowFields& fields, const std::string& source) {
     std::string carried;
     for (const auto& n : carried_names) carried += wi_text(wi, n) + ", ";
     std::vector<std::string> field_list;
-    for (const RowFieldPtr& f : fields) field_list.push_back("st." + f->name() + " as " + f->name());
+    for (const RowFieldPtr& f : fields)
+        field_list.push_back(element_field(language, wi, f->name()) + " as " + name_text(language, wi, f->name()));
+    const std::string base_sql = name_text(language, wi, base);
     switch (language) {
         case LanguageEnum::DUCKDB:
             return "SELECT\n" + carried + "\nUNNEST(" + wi_text(wi, base) + ", recursive := true)\nFROM " + source;
         case LanguageEnum::TRINO:
-            return "SELECT\n" + carried + "\nt.*\nFROM " + source + "\nLEFT JOIN UNNEST(" + base + ") as t ON TRUE";
+            return "SELECT\n" + carried + "\nt.*\nFROM " + source + "\nLEFT JOIN UNNEST(" + base_sql + ") as t ON TRUE";
         case LanguageEnum::BIGQUERY:
-            return "SELECT\n" + carried + "\n" + joined(field_list, ", ") + "\nFROM " + source + ", UNNEST(" + base +
+            return "SELECT\n" + carried + "\n" + joined(field_list, ", ") + "\nFROM " + source + ", UNNEST(" + base_sql +
                    ") as st";
         case LanguageEnum::DATAFUSION:
-            return "WITH\nUNNESTING AS (\nSELECT\n" + carried + "\nunnest(" + base + ") as st\nFROM " + source +
+            return "WITH\nUNNESTING AS (\nSELECT\n" + carried + "\nunnest(" + base_sql + ") as st\nFROM " + source +
                    "\n)\nSELECT\n" + carried + "\n" + joined(field_list, ", ") + "\nFROM UNNESTING";
         default:
             return "LANGUAGE NOT SUPPORTED: " + py_str(enum_value(language));
@@ -336,11 +359,12 @@ std::string struct_text(LanguageEnum language, const Value& wi, const RowFields&
             for (const auto& f : fields) a.push_back(wi_text(wi, f->name()) + " AS " + lower(f->name()));
             return "STRUCT(" + joined(a, ", ") + ")";
         case LanguageEnum::DATAFUSION:
-            for (const auto& f : fields) {
-                a.push_back(wi_text(wi, f->name()));
-                b.push_back(lower(f->name()) + " " + f->field_type()->serialize(LanguageEnum::DATAFUSION));
-            }
-            return "CAST(STRUCT(" + joined(a, ", ") + ") AS STRUCT<" + joined(b, ", ") + ">)";
+            // DataFusion cannot cast a struct to one with other field names,
+            // so the fields are named where the struct is built.
+            for (const auto& f : fields)
+                a.push_back("'" + sql_literal_string(Value(lower(f->name())), LanguageEnum::DATAFUSION) + "', CAST(" + wi_text(wi, f->name()) + " AS " +
+                            f->field_type()->serialize(LanguageEnum::DATAFUSION) + ")");
+            return "named_struct(" + joined(a, ", ") + ")";
         default:
             return "UNKNOWN LANGUAGE";
     }
@@ -374,7 +398,8 @@ std::string query_transform_u(const std::string& T, const std::vector<std::strin
     if (!language) throw ApplicationException("LANGUAGE-NOT-SET", "Language is not set in local_features");
     const std::string base = get_feature_param(T, "from", *lf)->get_value_identifier();
     const RowFields base_fields = row_fields_of(base, *lf);
-    const std::string source_cte = "CTE_SOURCE_" + T;
+    const Value wi = param_of(jinja_params, "wi");
+    const std::string source_cte = name_text(*language, wi, "CTE_SOURCE_" + T);
 
     // The features of the nested request: the entities, the carried features
     // and the element's fields as INPUT features, bound to the source CTE.
@@ -437,7 +462,6 @@ std::string query_transform_u(const std::string& T, const std::vector<std::strin
     auto internal = object_as<QueryAttributes>(detail(details, "query_attributes"));
     if (!internal) throw TypeError("the nested request's query_attributes must be a QueryAttributes");
 
-    const Value wi = param_of(jinja_params, "wi");
     // The rows the transform joins back to: one per row of the previous layer
     // (the source CTE holds one per element and would repeat them).
     const std::string previous_cte =
@@ -447,6 +471,8 @@ std::string query_transform_u(const std::string& T, const std::vector<std::strin
     params.set(Value("final_query"), sql);
     params.set(Value("final_feature_name"), Value(T));
     params.set(Value("feature_final_name"), Value(T));
+    params.set(Value("feature_final_sql"), Value(name_text(*language, wi, T)));
+    params.set(Value("source_cte_name"), Value(source_cte));
     params.set(Value("cte_source_name"), Value(previous_cte));
     params.set(Value("features_key"), names_value(keys));
     params.set(Value("features_any_value"), names_value(any_value));

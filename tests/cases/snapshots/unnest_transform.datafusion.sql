@@ -1,0 +1,64 @@
+/* START_OF_QUERY reference: default */
+WITH
+CTE_2TJKQW5P_0 AS (
+    SELECT make_array(NAMED_STRUCT('qty', 1, 'price', 2), NAMED_STRUCT('qty', 3, 'price', 4)) AS "ITEMS"
+),
+CTE_2TJKQW5P_1 AS (
+    WITH
+    "CTE_SOURCE_T" AS (
+        WITH
+        UNNESTING AS (
+            SELECT unnest("ITEMS") as st
+            FROM CTE_2TJKQW5P_0
+        )
+        SELECT st.QTY as "QTY",
+            st.PRICE as "PRICE"
+        FROM UNNESTING
+    ),
+    TRANSFORMATION AS (
+        /* START_OF_QUERY reference: T */
+        WITH
+        CTE_5MP12C6D_0 AS (
+            (
+                SELECT t2."QTY",
+                    t2."PRICE"
+                FROM (
+                    SELECT "QTY",
+                        "PRICE"
+                    FROM "CTE_SOURCE_T"
+                ) AS t2
+            )
+        ),
+        CTE_5MP12C6D_1 AS (
+            SELECT CAST("PRICE" AS BIGINT) AS "PRICE",
+                CAST("QTY" AS BIGINT) AS "QTY"
+            FROM CTE_5MP12C6D_0
+        ),
+        CTE_5MP12C6D_2 AS (
+            SELECT CAST("QTY" * "PRICE" AS BIGINT) AS "AMOUNT"
+            FROM CTE_5MP12C6D_1
+        )
+        /*
+reference = T [final layer=3]
+CteTypeEnum.FINAL
+*/
+        SELECT "AMOUNT"
+        FROM CTE_5MP12C6D_2
+        /* END_OF_QUERY reference: T */
+        )
+    SELECT ARRAY_SLICE(
+        ARRAY_AGG(
+            named_struct('amount', CAST("AMOUNT" AS BIGINT))
+        ),
+        1,
+        9999999
+    ) AS "T"
+    FROM TRANSFORMATION
+)
+/*
+reference = default [final layer=2]
+CteTypeEnum.FINAL
+*/
+SELECT "T"
+FROM CTE_2TJKQW5P_1
+/* END_OF_QUERY reference: default */
