@@ -592,12 +592,13 @@ void declare_sql_aggregate(CatalogueModule& m) {
     m.add("count_operator", [] { return operator_of(count()); });
     m.add("count_function", [] { return single("COUNT", C::GROUP_BY__COUNTING); });
     m.add("count_if_operator", [] { return operator_of(count_if()); });
-    // DataFusion has no COUNT_IF: a CASE without ELSE counts the same rows.
+    // DataFusion has no COUNT_IF, and DuckDB's answers NULL instead of 0 when
+    // no value is true: a CASE without ELSE counts the same rows.
     m.add("count_if_function", [] {
-        return single("COUNT_IF", C::GROUP_BY__COUNTING,
-                      {{LanguageEnum::DATAFUSION,
-                        "CAST(COUNT(CASE WHEN {% if ne(p('where')) %}({{ jexpr(p('where')) }}) AND {% endif %}(" +
-                            jexpr_of("expr") + ") THEN 1 END)" + kCast}});
+        const std::string counted =
+            "CAST(COUNT(CASE WHEN {% if ne(p('where')) %}({{ jexpr(p('where')) }}) AND {% endif %}(" + jexpr_of("expr") +
+            ") THEN 1 END)" + kCast;
+        return single("COUNT_IF", C::GROUP_BY__COUNTING, {{LanguageEnum::DATAFUSION, counted}, {LanguageEnum::DUCKDB, counted}});
     });
     m.add("count_distinct_operator", [] { return operator_of(count_distinct()); });
     m.add("count_distinct_function", [] {
