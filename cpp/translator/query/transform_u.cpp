@@ -11,7 +11,6 @@
 #include "registry/expression_types.hpp"
 #include "registry/feature_lookup.hpp"
 #include "shared/errors.hpp"
-#include "translator/sql/sql_names.hpp"
 #include "shared/exceptions.hpp"
 #include "shared/jinja.hpp"
 #include "shared/printed.hpp"
@@ -23,6 +22,7 @@
 #include "translator/query/query_plan.hpp"
 #include "translator/rewrites/rewrite_support.hpp"
 #include "translator/query/template_functions.hpp"
+#include "translator/sql/sql_names.hpp"
 
 namespace velmora {
 

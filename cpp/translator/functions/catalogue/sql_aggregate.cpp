@@ -598,7 +598,8 @@ void declare_sql_aggregate(CatalogueModule& m) {
         const std::string counted =
             "CAST(COUNT(CASE WHEN {% if ne(p('where')) %}({{ jexpr(p('where')) }}) AND {% endif %}(" + jexpr_of("expr") +
             ") THEN 1 END)" + kCast;
-        return single("COUNT_IF", C::GROUP_BY__COUNTING, {{LanguageEnum::DATAFUSION, counted}, {LanguageEnum::DUCKDB, counted}});
+        return single("COUNT_IF", C::GROUP_BY__COUNTING,
+                      {{LanguageEnum::DATAFUSION, counted}, {LanguageEnum::DUCKDB, counted}});
     });
     m.add("count_distinct_operator", [] { return operator_of(count_distinct()); });
     m.add("count_distinct_function", [] {
