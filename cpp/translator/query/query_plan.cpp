@@ -121,6 +121,16 @@ std::string QueryPlanStage::str() const {
 
 namespace {
 
+// The type of a cast's operand, or null while it has none: the plan is also
+// worked out when definitions load, before their types are inferred.
+TypePtr known_operand_type(const Expr& operand, const LocalFeatures& lf) {
+    if (const auto* identifier = dynamic_cast<const IdentifierExpr*>(&operand)) {
+        FeaturePtr held = lf.get(identifier->name());
+        if (held && !held->feature_type) return nullptr;
+    }
+    return get_expr_type(operand, lf);
+}
+
 bool holds(const std::vector<std::string>& list, std::string_view item) {
     return std::find(list.begin(), list.end(), item) != list.end();
 }
@@ -305,7 +315,7 @@ std::pair<std::vector<std::string>, std::vector<std::string>> compute_intermedia
         if (kinds & kExternal) I.push_back(N);
         if (kinds & kCast) {
             ExprPtr e = param(N, "expr");
-            TypePtr t = get_feature_param_type(N, "expr", lf);
+            TypePtr t = known_operand_type(*e, lf);
             Value v = e->get_value();
             if (lf.language() == LanguageEnum::DUCKDB && !(v.is_str() && v.as_str() == "NULL") && !e->is_literal() &&
                 t && t->is_array_of_rows())

@@ -60,6 +60,16 @@ def test_created_features_are_selected_by_a_later_request(registry_db):
     assert [float(row[-1]) for row in duckdb_rows(again["query_sql"])] == [90.0]
 
 
+def test_stored_casts_of_inputs_are_selected_by_a_later_request(registry_db):
+    # The plan is worked out while the new definitions load, before their
+    # types are known; a cast reads its operand's type there.
+    request(registry_db.open_store(), "CREATE FEATURES IN VL.CASTS AS SELECT N := INPUT(BIGINT), "
+            "T := CAST(N AS VARCHAR), D := CAST(N + 1 AS DOUBLE), S := N::VARCHAR")
+    selected = request(registry_db.open_store(), "SELECT VL.CASTS.T, VL.CASTS.D, VL.CASTS.S "
+                       "FOR VL.CASTS.N := BIND_VALUES(ARRAY[4, 10])")
+    assert sorted(row[-3:] for row in duckdb_rows(selected["query_sql"])) == [("10", 11.0, "10"), ("4", 5.0, "4")]
+
+
 PLUS_ONE = ("UDF('{\"positions\": [\"x\"], \"templates\": {\"SQL\": \"({{ jexpr(p(''x'')) }} + 1)\"}, "
             "\"signatures\": [[\"BIGINT\", \"BIGINT\"]]}')")
 
