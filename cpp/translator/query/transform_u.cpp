@@ -246,7 +246,7 @@ namespace {
 
 const char* const kTransformU =
     "WITH\n"
-    "{{ source_cte_name }} AS (\n"
+    "{{ unnest_cte_name }} AS (\n"
     "{{ unnest_text }}\n"
     "),\n"
     "TRANSFORMATION AS (\n"
@@ -362,8 +362,8 @@ std::string struct_text(LanguageEnum language, const Value& wi, const RowFields&
             // DataFusion cannot cast a struct to one with other field names,
             // so the fields are named where the struct is built.
             for (const auto& f : fields)
-                a.push_back("'" + sql_literal_string(Value(lower(f->name())), LanguageEnum::DATAFUSION) + "', CAST(" + wi_text(wi, f->name()) + " AS " +
-                            f->field_type()->serialize(LanguageEnum::DATAFUSION) + ")");
+                a.push_back("'" + sql_literal_string(Value(lower(f->name())), LanguageEnum::DATAFUSION) + "', CAST(" +
+                            wi_text(wi, f->name()) + " AS " + f->field_type()->serialize(LanguageEnum::DATAFUSION) + ")");
             return "named_struct(" + joined(a, ", ") + ")";
         default:
             return "UNKNOWN LANGUAGE";
@@ -470,9 +470,8 @@ std::string query_transform_u(const std::string& T, const std::vector<std::strin
     params.set(Value("internal_query_attributes"), Value(std::static_pointer_cast<Object>(internal)));
     params.set(Value("final_query"), sql);
     params.set(Value("final_feature_name"), Value(T));
-    params.set(Value("feature_final_name"), Value(T));
     params.set(Value("feature_final_sql"), Value(name_text(*language, wi, T)));
-    params.set(Value("source_cte_name"), Value(source_cte));
+    params.set(Value("unnest_cte_name"), Value(source_cte));
     params.set(Value("cte_source_name"), Value(previous_cte));
     params.set(Value("features_key"), names_value(keys));
     params.set(Value("features_any_value"), names_value(any_value));
