@@ -356,7 +356,7 @@ const char* const kArrayMergeJoin =
     "                {% for b in arrays_info %}ANY_VALUE({{ wi(b.name) }}) AS {{ wi(b.name) }}, {% endfor %}\n"
     "                LIST({\n"
     "{% for f in output_fields %}"
-    "                    {{ wi(f.name) }}: {{ wi(f.name) }}{{ ',' if not loop.last }}\n"
+    "                    {{ wi(f.name|lower) }}: {{ wi(f.name) }}{{ ',' if not loop.last }}\n"
     "{% endfor %}"
     "                }) AS {{ wi(feature_final) }}\n"
     "            FROM joined\n"

@@ -98,7 +98,10 @@ def test_array_merge_join_runs_on_duckdb_like_a_join_of_the_unnested_rows():
         "WITH a AS (SELECT UNNEST([{'id': 1, 'l': 'p'}, {'id': 2, 'l': 'q'}, {'id': 3, 'l': 'r'}], recursive := true)), "
         "b AS (SELECT UNNEST([{'id': 2, 'v': 10}, {'id': 1, 'v': 20}], recursive := true)) "
         "SELECT a.id, a.l, b.v FROM a LEFT JOIN b ON a.id = b.id ORDER BY a.id")
-    assert sorted((r["ID"], r["L"], r["V"]) for r in merged) == expected
+    assert sorted((r["id"], r["l"], r["v"]) for r in merged) == expected
+    # The merged elements' fields are named as the feature's type names them.
+    assert {tuple(r) for r in merged} == {("id", "l", "v")}
+    assert lf["M"].feature_type.serialize(L.DUCKDB) == 'ROW("id" BIGINT, "l" VARCHAR, "v" BIGINT)[]'
 
 
 def test_array_merge_join_per_bound_input_runs_on_duckdb():
@@ -108,7 +111,7 @@ def test_array_merge_join_per_bound_input_runs_on_duckdb():
     lf = base(built(query)[0], L.DUCKDB).clone()
     result = fetch_sql_query(attributes(["KK", "M"]), lf, language=L.DUCKDB, reference="default")
     assert lf["M"].params["feature_keys"].get_inner_values() == ["K"]
-    got = sorted((k, r["ID"], r["L"], r["V"]) for k, merged in duckdb_rows(result.query) for r in merged)
+    got = sorted((k, r["id"], r["l"], r["v"]) for k, merged in duckdb_rows(result.query) for r in merged)
     assert got == duckdb_rows(
         "WITH keys AS (SELECT UNNEST([1, 2]) AS k), "
         "a AS (SELECT k, UNNEST([{'id': k, 'l': 'p'}, {'id': k + 1, 'l': 'q'}], recursive := true) FROM keys), "
