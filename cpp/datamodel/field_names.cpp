@@ -6,13 +6,6 @@ namespace velmora {
 
 namespace {
 
-// Feature names are absolute ("VL.SALES.AMOUNT"); a field takes the last part.
-std::string without_namespace(const std::string& name) {
-    auto dot = name.rfind('.');
-    if (dot == std::string::npos || dot + 1 == name.size()) return name;
-    return name.substr(dot + 1);
-}
-
 std::string identifier_name_of(const Value& expr_source) {
     if (!expr_source.is_object()) return {};
     auto& source = *expr_source.as_object();
@@ -23,6 +16,12 @@ std::string identifier_name_of(const Value& expr_source) {
 
 }  // namespace
 
+std::string field_name_of_feature(const std::string& feature_name) {
+    auto dot = feature_name.rfind('.');
+    if (dot == std::string::npos || dot + 1 == feature_name.size()) return feature_name;
+    return feature_name.substr(dot + 1);
+}
+
 bool is_generated_feature_name(std::string_view name) {
     return name.starts_with("UNNAMED_FEATURE_") || name.starts_with("UNNAMED_FIELD_") || name.starts_with("ANONYMOUS_");
 }
@@ -30,10 +29,10 @@ bool is_generated_feature_name(std::string_view name) {
 std::string create_field_name(const Value& name, int64_t position, const Value& expr_source) {
     if (!name.is_none() && !name.is_text())
         throw TypeError("create_field_name name must be a str or None, not " + name.type_name());
-    if (name.is_text() && !name.as_str().empty()) return without_namespace(name.as_str());
+    if (name.is_text() && !name.as_str().empty()) return name.as_str();
     // A generated name would show in the results, and rows built alike at two
     // places would get fields of different names.
-    std::string from_source = without_namespace(identifier_name_of(expr_source));
+    std::string from_source = field_name_of_feature(identifier_name_of(expr_source));
     if (!from_source.empty() && !is_generated_feature_name(from_source)) return from_source;
     return "FIELD_" + std::to_string(position);
 }

@@ -337,11 +337,16 @@ TypePtr type_family_to_type(std::string_view family_name);
 // Width and scale of a DECIMAL written without them.
 std::pair<int64_t, int64_t> get_decimal_default_width_and_scale();
 
-// The name of a row field: a given name (a non-empty text) without its
-// namespace prefix, else the name of the source identifier expression unless
+// The name of a row field: a given name (a non-empty text) as it is, else
+// the name of the source identifier expression without its namespace unless
 // the engine made that name up for an expression written inline, else
-// "FIELD_" followed by the 1-based position.
+// "FIELD_" followed by the 1-based position. A given name is a field name,
+// never a feature name: ROW(1 AS "user.id") has the field "user.id".
 std::string create_field_name(const Value& name, int64_t position, const Value& expr_source = Value());
+
+// The field that a feature gives a row when the row names it after the
+// feature: its absolute name ("VL.SALES.AMOUNT") without the namespace.
+std::string field_name_of_feature(const std::string& feature_name);
 
 // Whether a feature name is one the engine generated for an expression the
 // user wrote without a name (UNNAMED_FEATURE_..., UNNAMED_FIELD_...,

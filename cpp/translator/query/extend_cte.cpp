@@ -388,7 +388,8 @@ TypePtr compute_extend_output_type(const std::string& feature_final, LocalFeatur
     inference->prepare_query();
     for (size_t i = 0; i < features.size() && i < as_fields.items().size(); ++i) {
         const Value given = require_expr(as_fields.items()[i], "an as_fields item")->get_value();
-        const std::string name = given.is_str() && !given.as_str().empty() ? given.as_str() : features[i];
+        const std::string name =
+            given.is_str() && !given.as_str().empty() ? given.as_str() : field_name_of_feature(features[i]);
         fields.push_back(RowField::make(create_field_name(Value(name), static_cast<int64_t>(i + 1)),
                                         get_feature_type(features[i], *inference)));
     }

@@ -8,11 +8,13 @@
 #include "shared/exceptions.hpp"
 #include "shared/jinja.hpp"
 #include "shared/printed.hpp"
+#include "shared/text.hpp"
 #include "translator/inference/nested_generators.hpp"
 #include "translator/query/cte_writers.hpp"
 #include "translator/query/query_plan.hpp"
 #include "translator/query/transform_a.hpp"
 #include "translator/query/transform_u.hpp"
+#include "translator/sql/sql_names.hpp"
 
 namespace velmora {
 
@@ -30,9 +32,13 @@ std::string type_name(const Type& type) {
     return type.serialize(LanguageEnum::OLVEX);
 }
 
-std::string joined(const RowFields& fields, const std::string& before, const std::string& separator) {
+// The fields' names in `language` (bare when plain, else quoted), each after
+// `before`.
+std::string joined(const RowFields& fields, const std::string& before, const std::string& separator,
+                   LanguageEnum language) {
     std::string out;
-    for (size_t i = 0; i < fields.size(); ++i) out += (i ? separator : "") + before + fields[i]->name();
+    for (size_t i = 0; i < fields.size(); ++i)
+        out += (i ? separator : "") + before + identifier_when_needed(fields[i]->name(), language);
     return out;
 }
 
@@ -41,11 +47,11 @@ std::string unnest_query(LanguageEnum language, const std::string& array, const 
     switch (language) {
         case LanguageEnum::DUCKDB:
         case LanguageEnum::DATAFUSION:
-            return "\nSELECT " + joined(fields, "UNNEST.", ", ") + " FROM UNNEST(" + array + ")\n        ";
+            return "\nSELECT " + joined(fields, "UNNEST.", ", ", language) + " FROM UNNEST(" + array + ")\n        ";
         case LanguageEnum::TRINO:
-            return "\nSELECT u.* FROM UNNEST(" + array + ") AS u(" + joined(fields, "", ", ") + ")\n        ";
+            return "\nSELECT u.* FROM UNNEST(" + array + ") AS u(" + joined(fields, "", ", ", language) + ")\n        ";
         case LanguageEnum::BIGQUERY:
-            return "\nSELECT AS STRUCT " + joined(fields, "", ", ") + " FROM UNNEST(" + array + ")\n        ";
+            return "\nSELECT AS STRUCT " + joined(fields, "", ", ", language) + " FROM UNNEST(" + array + ")\n        ";
         default:
             throw KeyError("LanguageEnum." + enum_name(language));
     }
@@ -71,7 +77,7 @@ std::string unnest_query(LanguageEnum language, const std::string& array, const 
 const char* const kWrapper =
     "\n            WITH TRANSFORMATION AS (\n                {{ final_query }}"
     "\n            )\n            SELECT\n                ARRAY_SLICE(\n                    ARRAY_AGG(\n"
-    "                        STRUCT_PACK({% for s in select_items %}{{ s.get_value()|lower }} := {{ jexpr(s) }}"
+    "                        STRUCT_PACK({% for s, f in zip(select_items, packed_fields) %}{{ f }} := {{ jexpr(s) }}"
     "{{ ', ' if not loop.last }}{% endfor %})\n                        " VL_TRANSFORM_C_ORDER_BY VL_TRANSFORM_C_SLICE_END;
 
 const char* const kWrapperTrino =
@@ -93,8 +99,10 @@ std::string compute_transform_c_olvex_mapping_part_in_with(const std::string& fe
     const RowFields fields = type->get_array_inner_type()->get_row_inner_type();
     const std::string query = unnest_query(language, from->get_value_identifier(), fields);
     std::string text = "\nWITH\n";
-    for (const RowFieldPtr& field : fields) text += field->name() + " := INPUT(" + type_name(*field->field_type()) + "),\n";
-    text += "\n(" + joined(fields, "", ", ") + ") := BIND_SQL(\n    " + query + "\n)";
+    for (const RowFieldPtr& field : fields)
+        text += identifier_when_needed(field->name(), LanguageEnum::OLVEX) + " := INPUT(" +
+                type_name(*field->field_type()) + "),\n";
+    text += "\n(" + joined(fields, "", ", ", LanguageEnum::OLVEX) + ") := BIND_SQL(\n    " + query + "\n)";
     const std::string raw = py_str(get_feature_param(feature_name, "raw_query", lf)->get_value());
     if (raw.rfind("WITH ", 0) == 0) return text + ", \n" + raw.substr(5);
     return text + "\n" + raw;
@@ -139,7 +147,16 @@ std::string query_final_wrapper_transform_c(const Dict& jp, const std::string& f
     Dict params = jp;
     params.set(Value("final_query"), Value(final_query));
     params.set(Value("final_feature_name"), reference);
-    params.set(Value("select_items"), s ? s->get_inner_exprs(lf.get()) : Value::list());
+    Value items = s ? s->get_inner_exprs(lf.get()) : Value::list();
+    // The struct's fields take the selected names in lower case, quoted
+    // unless plain.
+    Value packed = Value::list();
+    for (const Value& item : items.items()) {
+        const std::string field = to_lower(py_str(expr_of_value(item)->get_value()));
+        packed.items().push_back(Value(language ? identifier_when_needed(field, *language) : field));
+    }
+    params.set(Value("select_items"), std::move(items));
+    params.set(Value("packed_fields"), std::move(packed));
     params.set(Value("slice_start"), Value(language == LanguageEnum::BIGQUERY ? "0" : "1"));
     return (language == LanguageEnum::TRINO ? trino : generic).render(params);
 }

@@ -300,11 +300,6 @@ std::string joined(const std::vector<std::string>& parts, const std::string& sep
 
 std::string wi_text(const Value& wi, const std::string& name) { return py_str(wi.as_object()->call({Value(name)}, Dict())); }
 
-bool is_bare_identifier(const std::string& name) {
-    if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0]))) return false;
-    return std::all_of(name.begin(), name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
-}
-
 // A name these texts write bare stays bare where the dialect reads it as it
 // stands; any other name is quoted, and on DataFusion, which folds bare names
 // to lower case, every name is.
@@ -343,20 +338,27 @@ std::string unnest_text(LanguageEnum language, const Value& wi, const std::vecto
     }
 }
 
+// The name of a field of the packed struct: lower case, quoted unless it is
+// a plain identifier.
+std::string packed_field(const Value& wi, const std::string& name) {
+    const std::string field = lower(name);
+    return is_bare_identifier(field) ? field : wi_text(wi, field);
+}
+
 std::string struct_text(LanguageEnum language, const Value& wi, const RowFields& fields) {
     std::vector<std::string> a, b;
     switch (language) {
         case LanguageEnum::DUCKDB:
-            for (const auto& f : fields) a.push_back(lower(f->name()) + " := " + wi_text(wi, f->name()));
+            for (const auto& f : fields) a.push_back(packed_field(wi, f->name()) + " := " + wi_text(wi, f->name()));
             return "STRUCT_PACK(" + joined(a, ", ") + ")";
         case LanguageEnum::TRINO:
             for (const auto& f : fields) {
                 a.push_back(wi_text(wi, f->name()));
-                b.push_back(lower(f->name()) + " " + f->field_type()->serialize(LanguageEnum::TRINO));
+                b.push_back(packed_field(wi, f->name()) + " " + f->field_type()->serialize(LanguageEnum::TRINO));
             }
             return "CAST(ROW(" + joined(a, ", ") + ") AS ROW(" + joined(b, ", ") + "))";
         case LanguageEnum::BIGQUERY:
-            for (const auto& f : fields) a.push_back(wi_text(wi, f->name()) + " AS " + lower(f->name()));
+            for (const auto& f : fields) a.push_back(wi_text(wi, f->name()) + " AS " + packed_field(wi, f->name()));
             return "STRUCT(" + joined(a, ", ") + ")";
         case LanguageEnum::DATAFUSION:
             // DataFusion cannot cast a struct to one with other field names,

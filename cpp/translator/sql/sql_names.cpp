@@ -1,6 +1,8 @@
 #include "translator/sql/sql_names.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 
 #include "datamodel/expr_and_features/expr.hpp"
 #include "shared/dialect.hpp"
@@ -99,6 +101,16 @@ std::string sql_identifier(std::string_view name, LanguageEnum language, bool ha
     const DialectProfile& profile = dialect_profile(language);
     if (!hashed) return profile.quote_identifier(name);
     return profile.quote_identifier("HASHED_" + alphanum_hash(Value(name)));
+}
+
+bool is_bare_identifier(std::string_view name) {
+    if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0]))) return false;
+    return std::all_of(name.begin(), name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+}
+
+std::string identifier_when_needed(std::string_view name, LanguageEnum language) {
+    return is_bare_identifier(name) ? std::string(name) : sql_identifier(name, language);
 }
 
 Value wi_sql_factory(LanguageEnum language) {

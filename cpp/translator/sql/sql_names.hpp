@@ -22,6 +22,14 @@ namespace velmora {
 // under which nested queries carry columns through.
 std::string sql_identifier(std::string_view name, LanguageEnum language, bool hashed = false);
 
+// Whether a name is a plain identifier (letters, digits and underscores, not
+// led by a digit), which the writers that print plain names bare may write
+// without quotes.
+bool is_bare_identifier(std::string_view name);
+
+// The name bare when it is a plain identifier, else sql_identifier's text.
+std::string identifier_when_needed(std::string_view name, LanguageEnum language);
+
 // The identifier writer `wi` of a dialect as a callable for templates and the
 // host:
 //   wi(name)                      the identifier of the name

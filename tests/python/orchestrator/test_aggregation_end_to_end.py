@@ -92,6 +92,17 @@ def test_extensions_over_generated_rows(features, selected, by_hand):
     parse_sql(outputs(request(query, L.TRINO))["query_sql"], "trino")
 
 
+def test_an_extension_through_fields_named_with_a_dot():
+    # The base's field and the added field keep their whole names.
+    query = ('WITH uid := INPUT(BIGINT), r := ROW(uid AS "user.id", uid * 10 AS amount), k := INPUT(BIGINT), '
+             'score := k * 3 + 1, ex := EXTEND(r WITH score AS "s/x" VIA "user.id" BIND TO k) '
+             'SELECT uid + 0 AS id, ex["s/x"] AS s, ex["user.id"] AS u '
+             'FOR uid := BIND_SQL(SELECT range AS uid FROM range(5))')
+    rows, sql = rows_of(query, 3)
+    assert rows == duckdb_rows("SELECT range, range * 3 + 1, range FROM range(5) ORDER BY range"), sql
+    parse_sql(outputs(request(query, L.TRINO))["query_sql"], "trino")
+
+
 def test_an_added_feature_read_from_another_extension():
     query = (EXTENDED.replace("ex := EXTEND(r WITH score AS s VIA user_id BIND TO k)", "k2 := INPUT(BIGINT)")
              + ", r2 := ROW(k2 AS user_id), inner := EXTEND(r2 WITH score AS s VIA user_id BIND TO k), "

@@ -73,6 +73,14 @@ def test_a_correlated_transform_for_trino_parses():
     parse_sql(sql, "trino")
 
 
+def test_a_correlated_transform_over_fields_named_with_a_dot():
+    query = ('SELECT TRANSFORM(ARRAY[ROW(1 AS "q.t"), ROW(5 AS "q.t")] USING (SELECT "q.t" * 2 AS "o.k", '
+             '"q.t" AS "a/b" ORDER BY "o.k") METHOD CORRELATED) AS t')
+    (packed,), = [row[-1:] for row in duckdb_rows(outputs(request(query))["query_sql"])]
+    assert [dict(row) for row in packed] == [{"o.k": 2, "a/b": 1}, {"o.k": 10, "a/b": 5}]
+    parse_sql(outputs(request(query, L.TRINO))["query_sql"], "trino")
+
+
 @pytest.mark.parametrize("language", [L.DATAFUSION, L.BIGQUERY])
 def test_a_correlated_transform_is_refused_without_its_functions(language):
     with pytest.raises(UserException) as caught:

@@ -85,7 +85,8 @@ MaybeAnswer infer_external_with_bindings(const InferenceContext& ctx) {
     int64_t position = 0;
     for (const ExprPtr& entry : ctx.inner_exprs(ctx.param("features"))) {
         const std::string name = entry->get_value_feature_name();
-        fields.push_back(RowField::make(create_field_name(Value(name), ++position), get_feature_type(name, catalog)));
+        fields.push_back(RowField::make(create_field_name(Value(field_name_of_feature(name)), ++position),
+                                        get_feature_type(name, catalog)));
     }
     return ctx.r(RowType::make(std::move(fields)));
 }

@@ -17,17 +17,19 @@ MaybeAnswer infer_list_transform(const InferenceContext& ctx) {
     }
     LocalFeatures transform(own);
     LocalFeaturesPtr both = ctx.local_features.union_with(transform);
-    std::vector<std::string> columns;
+    std::vector<std::string> columns, field_names;
     const Value selected = get_feature_param(ctx.feature_name, "select", *both)->get_inner_exprs(&ctx.local_features);
     const Value aliases = get_feature_param(ctx.feature_name, "select_alias", *both)->get_inner_exprs(&ctx.local_features);
     for (size_t i = 0; i < selected.items().size() && i < aliases.items().size(); ++i) {
         const Value alias = require_expr(aliases.items()[i], "an alias")->get_value();
         const Value name = require_expr(selected.items()[i], "a selected feature")->get_value();
-        columns.push_back(alias.is_str() && !alias.as_str().empty() ? alias.as_str() : py_str(name));
+        const bool aliased = alias.is_str() && !alias.as_str().empty();
+        columns.push_back(aliased ? alias.as_str() : py_str(name));
+        field_names.push_back(aliased ? alias.as_str() : field_name_of_feature(columns.back()));
     }
     RowFields fields;
     for (size_t i = 0; i < columns.size(); ++i)
-        fields.push_back(RowField::make(create_field_name(Value(columns[i]), static_cast<int64_t>(i + 1)),
+        fields.push_back(RowField::make(create_field_name(Value(field_names[i]), static_cast<int64_t>(i + 1)),
                                         get_feature_type(columns[i], transform)));
     return ctx.r(array_type(RowType::make(std::move(fields))));
 }

@@ -1,0 +1,65 @@
+/* START_OF_QUERY reference: default */
+WITH
+CTE_Q9YJQETU_0 AS (
+    SELECT CAST(STRUCT(1, 2) AS STRUCT<`user__id` INT64, `a/b` INT64>) AS `R`,
+        CAST(ARRAY[CAST(STRUCT(1) AS STRUCT<`q__t` INT64>), CAST(STRUCT(5) AS STRUCT<`q__t` INT64>)] AS ARRAY<STRUCT<`q__t` INT64>>) AS `UNNAMED_FEATURE_G3WHCS`
+),
+CTE_Q9YJQETU_1 AS (
+    WITH
+    CTE_SOURCE_T AS (
+        SELECT `R`,
+            st.`Q__T` as `Q__T`
+        FROM CTE_Q9YJQETU_0,
+            UNNEST(UNNAMED_FEATURE_G3WHCS) as st
+    ),
+    TRANSFORMATION AS (
+        /* START_OF_QUERY reference: T */
+        WITH
+        CTE_BGCJY1N4_0 AS (
+            (
+                SELECT t2.`R`,
+                    t2.`Q__T`
+                FROM (
+                    SELECT AS STRUCT "R",
+                        "Q.T"
+                    FROM CTE_SOURCE_T
+                ) AS t2
+            )
+        ),
+        CTE_BGCJY1N4_1 AS (
+            SELECT CAST(`Q__T` AS INT64) AS `Q__T`,
+                CAST(`R` AS STRUCT<`user__id` INT64, `a/b` INT64>) AS `R`
+            FROM CTE_BGCJY1N4_0
+        ),
+        CTE_BGCJY1N4_2 AS (
+            SELECT CAST(`Q__T` * 2 AS INT64) AS `O__K`,
+                `R`
+            FROM CTE_BGCJY1N4_1
+        )
+        /*
+reference = T [final layer=3]
+CteTypeEnum.FINAL
+*/
+        SELECT `O__K`,
+            `R`
+        FROM CTE_BGCJY1N4_2
+        /* END_OF_QUERY reference: T */
+        )
+    SELECT ANY_VALUE(`R`) AS `R`,
+        ARRAY_SLICE(
+            ARRAY_AGG(
+                STRUCT(`O__K` AS `o__k`)
+            ),
+            0,
+            9999999
+        ) AS T
+    FROM TRANSFORMATION
+)
+/*
+reference = default [final layer=2]
+CteTypeEnum.FINAL
+*/
+SELECT `R`,
+    `T`
+FROM CTE_Q9YJQETU_1
+/* END_OF_QUERY reference: default */

@@ -1,0 +1,64 @@
+/* START_OF_QUERY reference: default */
+WITH
+CTE_Q9YJQETU_0 AS (
+    SELECT STRUCT_PACK("user.id" := 1, "a/b" := 2) AS "R",
+        CAST(ARRAY[STRUCT_PACK("q.t" := 1), STRUCT_PACK("q.t" := 5)] AS ROW("q.t" BIGINT)[]) AS "UNNAMED_FEATURE_G3WHCS"
+),
+CTE_Q9YJQETU_1 AS (
+    WITH
+    CTE_SOURCE_T AS (
+        SELECT "R",
+            UNNEST("UNNAMED_FEATURE_G3WHCS", recursive := true)
+        FROM CTE_Q9YJQETU_0
+    ),
+    TRANSFORMATION AS (
+        /* START_OF_QUERY reference: T */
+        WITH
+        CTE_BGCJY1N4_0 AS (
+            (
+                SELECT t2."R",
+                    t2."Q.T"
+                FROM (
+                    SELECT "R",
+                        "Q.T"
+                    FROM CTE_SOURCE_T
+                ) AS t2
+            )
+        ),
+        CTE_BGCJY1N4_1 AS (
+            SELECT CAST("Q.T" AS BIGINT) AS "Q.T",
+                CAST("R" AS ROW("user.id" BIGINT, "a/b" BIGINT)) AS "R"
+            FROM CTE_BGCJY1N4_0
+        ),
+        CTE_BGCJY1N4_2 AS (
+            SELECT CAST("Q.T" * 2 AS BIGINT) AS "O.K",
+                "R"
+            FROM CTE_BGCJY1N4_1
+        )
+        /*
+reference = T [final layer=3]
+CteTypeEnum.FINAL
+*/
+        SELECT "O.K",
+            "R"
+        FROM CTE_BGCJY1N4_2
+        /* END_OF_QUERY reference: T */
+        )
+    SELECT ANY_VALUE("R") AS "R",
+        ARRAY_SLICE(
+            ARRAY_AGG(
+                STRUCT_PACK("o.k" := "O.K")
+            ),
+            1,
+            9999999
+        ) AS T
+    FROM TRANSFORMATION
+)
+/*
+reference = default [final layer=2]
+CteTypeEnum.FINAL
+*/
+SELECT "R",
+    "T"
+FROM CTE_Q9YJQETU_1
+/* END_OF_QUERY reference: default */

@@ -1,0 +1,65 @@
+/* START_OF_QUERY reference: default */
+WITH
+CTE_Q9YJQETU_0 AS (
+    SELECT CAST(ROW(1, 2) AS ROW("user.id" BIGINT, "a/b" BIGINT)) AS "R",
+        CAST(ARRAY[CAST(ROW(1) AS ROW("q.t" BIGINT)), CAST(ROW(5) AS ROW("q.t" BIGINT))] AS ARRAY(ROW("q.t" BIGINT))) AS "UNNAMED_FEATURE_G3WHCS"
+),
+CTE_Q9YJQETU_1 AS (
+    WITH
+    CTE_SOURCE_T AS (
+        SELECT "R",
+            t.*
+        FROM CTE_Q9YJQETU_0
+        LEFT JOIN UNNEST(UNNAMED_FEATURE_G3WHCS) as t ON TRUE
+    ),
+    TRANSFORMATION AS (
+        /* START_OF_QUERY reference: T */
+        WITH
+        CTE_BGCJY1N4_0 AS (
+            (
+                SELECT t2."R",
+                    t2."Q.T"
+                FROM (
+                    SELECT "R",
+                        "Q.T"
+                    FROM CTE_SOURCE_T
+                ) AS t2
+            )
+        ),
+        CTE_BGCJY1N4_1 AS (
+            SELECT CAST("Q.T" AS BIGINT) AS "Q.T",
+                CAST("R" AS ROW("user.id" BIGINT, "a/b" BIGINT)) AS "R"
+            FROM CTE_BGCJY1N4_0
+        ),
+        CTE_BGCJY1N4_2 AS (
+            SELECT CAST("Q.T" * 2 AS BIGINT) AS "O.K",
+                "R"
+            FROM CTE_BGCJY1N4_1
+        )
+        /*
+reference = T [final layer=3]
+CteTypeEnum.FINAL
+*/
+        SELECT "O.K",
+            "R"
+        FROM CTE_BGCJY1N4_2
+        /* END_OF_QUERY reference: T */
+        )
+    SELECT ANY_VALUE("R") AS "R",
+        SLICE(
+            ARRAY_AGG(
+                CAST(ROW("O.K") AS ROW("o.k" BIGINT))
+            ),
+            1,
+            9999999
+        ) AS T
+    FROM TRANSFORMATION
+)
+/*
+reference = default [final layer=2]
+CteTypeEnum.FINAL
+*/
+SELECT "R",
+    "T"
+FROM CTE_Q9YJQETU_1
+/* END_OF_QUERY reference: default */
