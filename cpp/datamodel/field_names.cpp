@@ -1,6 +1,7 @@
 // Names of the fields that the engine adds to rows.
 #include "datamodel/types.hpp"
 #include "shared/errors.hpp"
+#include "shared/exceptions.hpp"
 
 namespace velmora {
 
@@ -29,7 +30,14 @@ bool is_generated_feature_name(std::string_view name) {
 std::string create_field_name(const Value& name, int64_t position, const Value& expr_source) {
     if (!name.is_none() && !name.is_text())
         throw TypeError("create_field_name name must be a str or None, not " + name.type_name());
-    if (name.is_text() && !name.as_str().empty()) return name.as_str();
+    if (name.is_text() && !name.as_str().empty()) {
+        // A quoted name keeps its doubled quotes ("a""b" names a""b), which
+        // the writers would quote once more: refused, as in a feature name.
+        if (name.as_str().find('"') != std::string::npos)
+            throw UserException("FIELD-NAME-NOT-VALID",
+                                "Field name " + name.as_str() + " is not valid: a field name cannot hold a double quote.");
+        return name.as_str();
+    }
     // A generated name would show in the results, and rows built alike at two
     // places would get fields of different names.
     std::string from_source = field_name_of_feature(identifier_name_of(expr_source));

@@ -1,8 +1,8 @@
 /* START_OF_QUERY reference: default */
 WITH
 CTE_Q9YJQETU_0 AS (
-    SELECT CAST(STRUCT(1, 2) AS STRUCT<`user__id` INT64, `a/b` INT64>) AS `R`,
-        CAST(ARRAY[CAST(STRUCT(1) AS STRUCT<`q__t` INT64>), CAST(STRUCT(5) AS STRUCT<`q__t` INT64>)] AS ARRAY<STRUCT<`q__t` INT64>>) AS `UNNAMED_FEATURE_G3WHCS`
+    SELECT CAST(STRUCT(1, 2, 3) AS STRUCT<`user__id` INT64, `a/b` INT64, `c'd` INT64>) AS `R`,
+        CAST(ARRAY[CAST(STRUCT(1) AS STRUCT<`q__t` INT64>), CAST(STRUCT(5) AS STRUCT<`q__t` INT64>)] AS ARRAY<STRUCT<`q__t` INT64>>) AS `UNNAMED_FEATURE_27VUMU`
 ),
 CTE_Q9YJQETU_1 AS (
     WITH
@@ -10,7 +10,7 @@ CTE_Q9YJQETU_1 AS (
         SELECT `R`,
             st.`Q__T` as `Q__T`
         FROM CTE_Q9YJQETU_0,
-            UNNEST(UNNAMED_FEATURE_G3WHCS) as st
+            UNNEST(UNNAMED_FEATURE_27VUMU) as st
     ),
     TRANSFORMATION AS (
         /* START_OF_QUERY reference: T */
@@ -28,7 +28,7 @@ CTE_Q9YJQETU_1 AS (
         ),
         CTE_BGCJY1N4_1 AS (
             SELECT CAST(`Q__T` AS INT64) AS `Q__T`,
-                CAST(`R` AS STRUCT<`user__id` INT64, `a/b` INT64>) AS `R`
+                CAST(`R` AS STRUCT<`user__id` INT64, `a/b` INT64, `c'd` INT64>) AS `R`
             FROM CTE_BGCJY1N4_0
         ),
         CTE_BGCJY1N4_2 AS (

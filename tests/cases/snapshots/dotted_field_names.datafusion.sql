@@ -1,8 +1,8 @@
 /* START_OF_QUERY reference: default */
 WITH
 CTE_Q9YJQETU_0 AS (
-    SELECT NAMED_STRUCT('user.id', 1, 'a/b', 2) AS "R",
-        make_array(NAMED_STRUCT('q.t', 1), NAMED_STRUCT('q.t', 5)) AS "UNNAMED_FEATURE_G3WHCS"
+    SELECT NAMED_STRUCT('user.id', 1, 'a/b', 2, 'c''d', 3) AS "R",
+        make_array(NAMED_STRUCT('q.t', 1), NAMED_STRUCT('q.t', 5)) AS "UNNAMED_FEATURE_27VUMU"
 ),
 CTE_Q9YJQETU_1 AS (
     WITH
@@ -10,7 +10,7 @@ CTE_Q9YJQETU_1 AS (
         WITH
         UNNESTING AS (
             SELECT "R",
-                unnest("UNNAMED_FEATURE_G3WHCS") as st
+                unnest("UNNAMED_FEATURE_27VUMU") as st
             FROM CTE_Q9YJQETU_0
         )
         SELECT "R",
@@ -33,7 +33,7 @@ CTE_Q9YJQETU_1 AS (
         ),
         CTE_BGCJY1N4_1 AS (
             SELECT CAST("Q.T" AS BIGINT) AS "Q.T",
-                CAST("R" AS STRUCT<"user.id" BIGINT, "a/b" BIGINT>) AS "R"
+                CAST("R" AS STRUCT<"user.id" BIGINT, "a/b" BIGINT, "c'd" BIGINT>) AS "R"
             FROM CTE_BGCJY1N4_0
         ),
         CTE_BGCJY1N4_2 AS (

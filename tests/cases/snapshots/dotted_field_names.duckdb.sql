@@ -1,14 +1,14 @@
 /* START_OF_QUERY reference: default */
 WITH
 CTE_Q9YJQETU_0 AS (
-    SELECT STRUCT_PACK("user.id" := 1, "a/b" := 2) AS "R",
-        CAST(ARRAY[STRUCT_PACK("q.t" := 1), STRUCT_PACK("q.t" := 5)] AS ROW("q.t" BIGINT)[]) AS "UNNAMED_FEATURE_G3WHCS"
+    SELECT STRUCT_PACK("user.id" := 1, "a/b" := 2, "c'd" := 3) AS "R",
+        CAST(ARRAY[STRUCT_PACK("q.t" := 1), STRUCT_PACK("q.t" := 5)] AS ROW("q.t" BIGINT)[]) AS "UNNAMED_FEATURE_27VUMU"
 ),
 CTE_Q9YJQETU_1 AS (
     WITH
     CTE_SOURCE_T AS (
         SELECT "R",
-            UNNEST("UNNAMED_FEATURE_G3WHCS", recursive := true)
+            UNNEST("UNNAMED_FEATURE_27VUMU", recursive := true)
         FROM CTE_Q9YJQETU_0
     ),
     TRANSFORMATION AS (
@@ -27,7 +27,7 @@ CTE_Q9YJQETU_1 AS (
         ),
         CTE_BGCJY1N4_1 AS (
             SELECT CAST("Q.T" AS BIGINT) AS "Q.T",
-                CAST("R" AS ROW("user.id" BIGINT, "a/b" BIGINT)) AS "R"
+                CAST("R" AS ROW("user.id" BIGINT, "a/b" BIGINT, "c'd" BIGINT)) AS "R"
             FROM CTE_BGCJY1N4_0
         ),
         CTE_BGCJY1N4_2 AS (

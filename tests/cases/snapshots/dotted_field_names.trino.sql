@@ -1,8 +1,8 @@
 /* START_OF_QUERY reference: default */
 WITH
 CTE_Q9YJQETU_0 AS (
-    SELECT CAST(ROW(1, 2) AS ROW("user.id" BIGINT, "a/b" BIGINT)) AS "R",
-        CAST(ARRAY[CAST(ROW(1) AS ROW("q.t" BIGINT)), CAST(ROW(5) AS ROW("q.t" BIGINT))] AS ARRAY(ROW("q.t" BIGINT))) AS "UNNAMED_FEATURE_G3WHCS"
+    SELECT CAST(ROW(1, 2, 3) AS ROW("user.id" BIGINT, "a/b" BIGINT, "c'd" BIGINT)) AS "R",
+        CAST(ARRAY[CAST(ROW(1) AS ROW("q.t" BIGINT)), CAST(ROW(5) AS ROW("q.t" BIGINT))] AS ARRAY(ROW("q.t" BIGINT))) AS "UNNAMED_FEATURE_27VUMU"
 ),
 CTE_Q9YJQETU_1 AS (
     WITH
@@ -10,7 +10,7 @@ CTE_Q9YJQETU_1 AS (
         SELECT "R",
             t.*
         FROM CTE_Q9YJQETU_0
-        LEFT JOIN UNNEST(UNNAMED_FEATURE_G3WHCS) as t ON TRUE
+        LEFT JOIN UNNEST(UNNAMED_FEATURE_27VUMU) as t ON TRUE
     ),
     TRANSFORMATION AS (
         /* START_OF_QUERY reference: T */
@@ -28,7 +28,7 @@ CTE_Q9YJQETU_1 AS (
         ),
         CTE_BGCJY1N4_1 AS (
             SELECT CAST("Q.T" AS BIGINT) AS "Q.T",
-                CAST("R" AS ROW("user.id" BIGINT, "a/b" BIGINT)) AS "R"
+                CAST("R" AS ROW("user.id" BIGINT, "a/b" BIGINT, "c'd" BIGINT)) AS "R"
             FROM CTE_BGCJY1N4_0
         ),
         CTE_BGCJY1N4_2 AS (

@@ -64,7 +64,8 @@ void declare_olvex_row(CatalogueModule& m) {
             .trino(with({"CAST(ROW(", kExpressions, ") AS {{ gt(identifier) }})"}))
             .bigquery(with({"CAST(STRUCT(", kExpressions, ") AS {{ gt(identifier, include_parameters=False) }})"}))
             .datafusion("NAMED_STRUCT({% for field, expr in zip(gto(identifier).fields, gie(p('expressions'))) "
-                        "%}'{{ field.name|lower }}', {{ jexpr(expr) }}{{ ', ' if not loop.last }}{% endfor %})")
+                        "%}'{{ field.name|lower|replace(\"'\", \"''\") }}', {{ jexpr(expr) }}{{ ', ' if not loop.last }}"
+                        "{% endfor %})")
             .position("expressions", EvaluationModeEnum::DYNAMIC_ARRAY)
             .position("fields")
             .inference(InferenceModeEnum::DYNAMIC)
@@ -146,7 +147,8 @@ void declare_olvex_row(CatalogueModule& m) {
                               "gto(p('base')).get_array_inner_type().get_row_inner_type()|length %}"
                               "ZIP_MERGE({{ jexpr(p('base')) }}, array_repeat(named_struct({% for field, expr in ",
                               kCarriedPairs,
-                              " %}'{{ field.name }}', {{ jexpr(expr) }}{{ ', ' if not loop.last }}{% endfor %}), "
+                              " %}'{{ field.name|replace(\"'\", \"''\") }}', {{ jexpr(expr) }}"
+                              "{{ ', ' if not loop.last }}{% endfor %}), "
                               "array_length({{ jexpr(p('base')) }})))"}))
             .position("base")
             .position("add", EvaluationModeEnum::DYNAMIC_ARRAY)

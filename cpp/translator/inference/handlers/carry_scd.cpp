@@ -53,7 +53,8 @@ MaybeAnswer infer_carry(const InferenceContext& ctx) {
     for (size_t i = 0; i < values.size() && i < names.size(); ++i) {
         TypePtr type = ctx.own_type(*values[i]);
         const Value user_name = names[i]->is_not_empty() ? names[i]->get_value() : Value();
-        const std::string name = create_field_name(user_name, static_cast<int64_t>(i + 1), Value(values[i]));
+        const std::string name =
+            given_field_name(ctx, user_name, static_cast<int64_t>(i + 1), Value(values[i]), "as_fields");
         if (!taken.insert(to_upper(name)).second)
             ctx.raise_user_exception("CARRY-DUPLICATE-FIELD",
                                      "CARRY() field '" + name + "' already exists in the base array of rows");

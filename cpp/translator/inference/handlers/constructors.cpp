@@ -49,7 +49,7 @@ MaybeAnswer infer_constructors(const InferenceContext& ctx) {
         RowFields fields;
         for (size_t i = 0; i < values.size() && i < given.size(); ++i)
             fields.push_back(RowField::make(
-                create_field_name(given[i]->get_value(), static_cast<int64_t>(i + 1), Value(values[i])),
+                given_field_name(ctx, given[i]->get_value(), static_cast<int64_t>(i + 1), Value(values[i]), "fields"),
                 ctx.own_type(*values[i])));
         refuse_duplicated_names(ctx, fields);
         return ctx.r(RowType::make(std::move(fields)));
@@ -74,7 +74,8 @@ MaybeAnswer infer_zip(const InferenceContext& ctx) {
         const ExprPtr& argument = arrays[i];
         TypePtr type = ctx.expr_type(*argument);
         const bool custom = !name.is_none();
-        const std::string field_name = create_field_name(name, static_cast<int64_t>(i + 1), Value(argument));
+        const std::string field_name =
+            given_field_name(ctx, name, static_cast<int64_t>(i + 1), Value(argument), "fields");
         if (type->is_scalar()) {
             fields.push_back(RowField::make(field_name, type));
         } else if (type->is_row() || type->is_array_of_rows()) {

@@ -47,4 +47,15 @@ inline const RowFields& row_fields_of(const Type& type) {
 // or none.
 inline Value name_value(const Expr& expr) { return expr.is_empty() ? Value() : expr.get_value(); }
 
+// create_field_name of a field name the call gives, its refusal located on
+// the call's `param` argument.
+inline std::string given_field_name(const InferenceContext& ctx, const Value& name, int64_t position,
+                                    const Value& source, std::string_view param) {
+    try {
+        return create_field_name(name, position, source);
+    } catch (const UserException& refused) {
+        ctx.raise_user_exception(refused.code(), refused.message(), param);
+    }
+}
+
 }  // namespace velmora::inference
