@@ -26,6 +26,9 @@ Doc render_bare_type(const Value& expr);
 Doc build_type_doc(const TypePtr& type);
 // A literal's value as text, unquoted.
 Doc render_bare_value(const Value& expr);
+// A field name as the query language reads it back: bare when it is a plain
+// identifier, else in double quotes ("user.id", "a/b").
+Doc render_field_name(const Value& expr);
 // The hard line and "FROM KIND(content)" that names a source's rows.
 Doc render_source_footer(const Value& source_type, const Value& source_content, const FormatCall& call);
 

@@ -103,7 +103,7 @@ FormattingFunctionPtr make_format_zip_fn() {
         std::vector<Doc> args;
         for (size_t i = 0; i < arrays.size(); ++i) {
             Doc d = call.recurse(arrays[i]);
-            if (i < names.size() && is_nonempty(names[i])) d = cat(d, text(" AS "), render_bare_value(names[i]));
+            if (i < names.size() && is_nonempty(names[i])) d = cat(d, text(" AS "), render_field_name(names[i]));
             args.push_back(d);
         }
         return call_layout("ZIP", args);

@@ -54,10 +54,17 @@ inline std::vector<Doc> bare_values(const ValueList& exprs) {
     for (const Value& e : exprs) out.push_back(render_bare_value(e));
     return out;
 }
+// Each value written as a field name.
+inline std::vector<Doc> field_names(const ValueList& exprs) {
+    std::vector<Doc> out;
+    out.reserve(exprs.size());
+    for (const Value& e : exprs) out.push_back(render_field_name(e));
+    return out;
+}
 // The keys of a clause (DEDUPLICATE ON, JOIN ON): the items of an array,
 // or the one key given; none when the parameter is empty.
 inline std::vector<Doc> bare_keys(const FormatCall& call, const Value& keys) {
-    return call.ne(keys) ? bare_values(operands(call, keys)) : std::vector<Doc>{};
+    return call.ne(keys) ? field_names(operands(call, keys)) : std::vector<Doc>{};
 }
 
 // The value of a literal argument.

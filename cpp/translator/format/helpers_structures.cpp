@@ -35,7 +35,7 @@ std::vector<Doc> with_as_names(const FormatCall& call, const char* list) {
     std::vector<Doc> out;
     for (size_t i = 0; i < exprs.size() && i < names.size(); ++i) {
         Doc d = call.recurse(exprs[i]);
-        if (is_nonempty(names[i])) d = cat(d, text(" AS "), render_bare_value(names[i]));
+        if (is_nonempty(names[i])) d = cat(d, text(" AS "), render_field_name(names[i]));
         out.push_back(d);
     }
     return out;
@@ -166,7 +166,7 @@ FormattingFunctionPtr make_format_extend() {
         Value binding_fields = call.p("binding_fields");
         if (call.ne(binding_fields)) {
             parts.insert(parts.end(),
-                         {hardline(), text("VIA "), join_with_comma_line(bare_values(call.items(binding_fields)))});
+                         {hardline(), text("VIA "), join_with_comma_line(field_names(call.items(binding_fields)))});
             Value binding_features = call.p("binding_features");
             if (call.ne(binding_features))
                 parts.insert(parts.end(), {text(" BIND TO "),
@@ -198,7 +198,8 @@ FormattingFunctionPtr make_format_row_constructor() {
                 if (i < names.size() && is_nonempty(names[i]) && !names[i].is_none()) {
                     Value name = literal_value(names[i], "a row field name");
                     std::string shown = py_str(name);
-                    if (name.truthy() && !shown.starts_with("field_")) d = cat(d, text(" AS " + shown));
+                    if (name.truthy() && !shown.starts_with("field_"))
+                        d = cat(d, text(" AS "), render_field_name(names[i]));
                 }
                 parts.push_back(d);
             }

@@ -8,6 +8,7 @@
 #include "shared/regex.hpp"
 #include "shared/text.hpp"
 #include "translator/format/helpers.hpp"
+#include "translator/sql/sql_names.hpp"
 
 namespace velmora::format {
 
@@ -68,6 +69,11 @@ Doc render_bare_type(const Value& expr) { return build_type_doc(expr_arg(expr, "
 
 Doc render_bare_value(const Value& expr) { return text(py_str(expr_arg(expr, "a value argument")->get_value())); }
 
+Doc render_field_name(const Value& expr) {
+    const std::string name = py_str(expr_arg(expr, "a field name")->get_value());
+    return text(is_bare_identifier(name) ? name : "\"" + name + "\"");
+}
+
 Doc render_source_footer(const Value& source_type, const Value& source_content, const FormatCall& call) {
     const std::string kind = py_str(expr_arg(source_type, "source_type")->get_value());
     Doc content = kind == "TABLE" || kind == "VIEW" ? render_bare_value(source_content) : call.recurse(source_content);
@@ -107,8 +113,8 @@ std::vector<Doc> build_order_by_items(const FormatCall& call) {
 }
 
 Doc render_extract_item(const Value& field, const std::optional<Value>& as_name) {
-    Doc field_doc = render_bare_value(field);
-    if (as_name && is_nonempty(*as_name)) return cat(field_doc, text(" AS "), render_bare_value(*as_name));
+    Doc field_doc = render_field_name(field);
+    if (as_name && is_nonempty(*as_name)) return cat(field_doc, text(" AS "), render_field_name(*as_name));
     return field_doc;
 }
 

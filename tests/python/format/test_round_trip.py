@@ -323,3 +323,12 @@ def test_quoted_relations_and_namespaces_are_written_back_quoted():
     formatted = _round_trip('USE "vl"."ns" AS n;\nSELECT a\nFROM "vl"."ns"."t", "vl".ns."u" AS _u, "w", x."y"')
     for written in ('USE "VL"."NS" AS N;', '"VL"."NS"."T",', '"VL".NS."U" AS _U,', "W,", 'X."Y"'):
         assert written in formatted, formatted
+
+
+def test_field_names_that_are_no_plain_identifiers_are_written_quoted():
+    formatted = _round_trip(
+        'WITH r := ROW(1 AS "user.id", 2 AS "a/b"), base := ARRAY[ROW(1 AS "k.y")]\n'
+        'SELECT x := r["user.id"], c := CARRY(x AS "c.v" INTO base),'
+        ' m := ARRAY_MERGE(base, ARRAY[ROW(1 AS "k.y", 2 AS z)] JOIN ON "k.y")')
+    for written in ('1 AS "USER.ID"', '2 AS "A/B"', 'R["USER.ID"]', 'X AS "C.V"', 'JOIN ON "K.Y"', "2 AS Z"):
+        assert written in formatted, formatted
