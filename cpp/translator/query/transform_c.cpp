@@ -72,7 +72,7 @@ std::string unnest_query(LanguageEnum language, const std::string& array, const 
 #define VL_TRANSFORM_C_SLICE_END                                                                              \
     "\n                    ),\n                    {{ slice_start }},\n                    "                    \
     "{% if query_attributes.limit.is_not_empty() %}{{ jexpr(query_attributes.limit) }}{% else %}999999999"    \
-    "{% endif %}\n                ) AS {{ final_feature_name }}\n            FROM TRANSFORMATION\n        "
+    "{% endif %}\n                ) AS {{ final_feature_sql }}\n            FROM TRANSFORMATION\n        "
 
 const char* const kWrapper =
     "\n            WITH TRANSFORMATION AS (\n                {{ final_query }}"
@@ -97,7 +97,8 @@ std::string compute_transform_c_olvex_mapping_part_in_with(const std::string& fe
         throw UserException("TRANSFORM-FROM-NOT-ARRAY-OF-ROWS",
                             "The array of feature_name=" + feature_name + " is not an array of rows.");
     const RowFields fields = type->get_array_inner_type()->get_row_inner_type();
-    const std::string query = unnest_query(language, from->get_value_identifier(), fields);
+    const std::string query =
+        unnest_query(language, identifier_when_needed(from->get_value_identifier(), language), fields);
     std::string text = "\nWITH\n";
     for (const RowFieldPtr& field : fields)
         text += identifier_when_needed(field->name(), LanguageEnum::OLVEX) + " := INPUT(" +
@@ -147,6 +148,9 @@ std::string query_final_wrapper_transform_c(const Dict& jp, const std::string& f
     Dict params = jp;
     params.set(Value("final_query"), Value(final_query));
     params.set(Value("final_feature_name"), reference);
+    // A stored feature's name holds its namespace's dots.
+    const std::string final_name = py_str(reference);
+    params.set(Value("final_feature_sql"), Value(language ? identifier_when_needed(final_name, *language) : final_name));
     Value items = s ? s->get_inner_exprs(lf.get()) : Value::list();
     // The struct's fields take the selected names in lower case, quoted
     // unless plain.

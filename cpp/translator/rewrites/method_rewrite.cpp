@@ -40,6 +40,11 @@ void method_rewrite(LocalFeatures& local_features) {
         ExprPtr method = get_feature_param(name, "method", local_features);
         feature->function = function_for_method(*method);
         feature->params->erase(Value("method"));
+        // TRANSFORM's own signature types it as an array of rows without
+        // fields, which a stored definition carries: the method's function
+        // types it again from its query.
+        feature->feature_type = nullptr;
+        feature->signature.reset();
     }
 }
 

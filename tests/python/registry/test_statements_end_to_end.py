@@ -70,6 +70,21 @@ def test_stored_casts_of_inputs_are_selected_by_a_later_request(registry_db):
     assert sorted(row[-3:] for row in duckdb_rows(selected["query_sql"])) == [("10", 11.0, "10"), ("4", 5.0, "4")]
 
 
+@pytest.mark.parametrize("method", ["", " METHOD CORRELATED"])
+def test_stored_transforms_are_selected_by_a_later_request(registry_db, method):
+    # A stored TRANSFORM carries the type its own signature gives (an array of
+    # rows without fields): the method's function types it again, and the
+    # writers read the namespaced names.
+    request(registry_db.open_store(), "CREATE FEATURES IN VL.ORDERS AS SELECT K := INPUT(BIGINT), "
+            "ITEMS := ARRAY[ROW(K AS q), ROW(K + 3 AS q)], "
+            f"TOTALS := TRANSFORM(ITEMS USING (SELECT q * 2 AS d){method})")
+    selected = request(registry_db.open_store(), "SELECT VL.ORDERS.K, VL.ORDERS.TOTALS "
+                       "FOR VL.ORDERS.K := BIND_VALUES(ARRAY[1, 2])")
+    rows = sorted(duckdb_rows(selected["query_sql"]))
+    assert [[dict(r) for r in totals] for _, totals in rows] == [[{"d": 2}, {"d": 8}], [{"d": 4}, {"d": 10}]], \
+        selected["query_sql"]
+
+
 PLUS_ONE = ("UDF('{\"positions\": [\"x\"], \"templates\": {\"SQL\": \"({{ jexpr(p(''x'')) }} + 1)\"}, "
             "\"signatures\": [[\"BIGINT\", \"BIGINT\"]]}')")
 
