@@ -409,6 +409,12 @@ ComputeFeaturesPerLayerOutputPtr compute_features_per_layer(const std::vector<st
             }
         }
         if (!added.empty()) {
+            // A stored extension's added features are no dependencies of it:
+            // they come from the registry here, with their unnamed parts.
+            std::vector<std::string> added_names;
+            for (const Value& v : added) added_names.push_back(v.as_str());
+            lf.load_features(added_names);
+            lf.load_unnamed_features();
             const std::unordered_set<std::string> reached(upstream.begin(), upstream.end());
             for (const Value& v : added)
                 if (!reached.count(v.as_str())) nested_only.insert(v.as_str());

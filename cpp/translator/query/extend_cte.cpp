@@ -21,6 +21,7 @@
 #include "translator/query/cte_writers.hpp"
 #include "translator/query/query_plan.hpp"
 #include "translator/query/template_functions.hpp"
+#include "translator/sql/sql_names.hpp"
 
 namespace velmora {
 
@@ -43,7 +44,8 @@ const char* const kT1 =
     "\n        SELECT\n            " VL_EACH("features_non_affected", "{{ wi(F) }}, ")
     "\n            "
     "{% for D, B in zip(fields_base_features.get_inner_exprs(), fields_base_fields.get_inner_exprs()) %}"
-    "\n            {{ base.get_value() }}.{{ wi(B) }} AS {{ wi(D) }}{{ ',' if not loop.last }}\n            {% endfor %}"
+    "\n            {{ base_sql if base_sql is defined else base.get_value() }}.{{ wi(B) }} AS {{ wi(D) }}"
+    "{{ ',' if not loop.last }}\n            {% endfor %}"
     "\n            \n        FROM {{ cte_prefix }}{{ layer - 1 }}\n    ";
 
 // Unpacking SELECT of an array of rows, elements addressed by index.
@@ -279,6 +281,9 @@ std::string without_aggregation(const std::string& feature_final, const LocalFea
     Dict unpack;
     unpack.set(Value("features_non_affected"), Value(feature_names_to_expr(ep.features_non_affected)));
     unpack.set(Value("base"), Value(Expression::Identifier(ep.base)));
+    // A stored base's name holds its namespace's dots: the writer quotes it
+    // where needed (a template rendered without base_sql writes it bare).
+    unpack.set(Value("base_sql"), Value(identifier_when_needed(ep.base, language)));
     unpack.set(Value("fields_base_fields"), Value(feature_names_to_expr(ep.base_fields)));
     unpack.set(Value("fields_base_features"), Value(feature_names_to_expr(ep.base_features)));
     unpack.set(Value("fields_added"), Value(feature_names_to_expr(ep.added)));
@@ -339,7 +344,7 @@ std::string with_aggregation(const std::string& feature_final, const LocalFeatur
 
     Dict params = final_params(jp, ep, feature_final, *lf, language);
     params.set(Value("aggregation_query"), Value(aggregation_query));
-    params.set(Value("base_feature_name"), Value(ep.base));
+    params.set(Value("base_feature_name"), Value(identifier_when_needed(ep.base, language)));
     const std::vector<std::string> fields = inner_value_texts(get_feature_param(feature_final, "binding_fields", *lf), *lf);
     const std::vector<std::string> bound = inner_value_texts(get_feature_param(feature_final, "binding_features", *lf), *lf);
     Value pairs = Value::list();

@@ -85,6 +85,18 @@ def test_stored_transforms_are_selected_by_a_later_request(registry_db, method):
         selected["query_sql"]
 
 
+def test_a_stored_extension_is_selected_by_a_later_request(registry_db):
+    # The added feature is no dependency of the extension: it and its
+    # unnamed parts come from the registry when the extension is laid out.
+    request(registry_db.open_store(), "CREATE FEATURES IN VL.USERS AS SELECT UID := INPUT(BIGINT), "
+            "R := ROW(UID AS user_id, UID * 10 AS amount), K := INPUT(BIGINT), SCORE := K * 3 + 1, "
+            "EX := EXTEND(R WITH SCORE AS s VIA user_id BIND TO K)")
+    selected = request(registry_db.open_store(), "SELECT VL.USERS.UID, VL.USERS.EX "
+                       "FOR VL.USERS.UID := BIND_VALUES(ARRAY[1, 2])")
+    assert sorted((uid, dict(ex)) for uid, ex in duckdb_rows(selected["query_sql"])) == [
+        (1, {"user_id": 1, "amount": 10, "s": 4}), (2, {"user_id": 2, "amount": 20, "s": 7})], selected["query_sql"]
+
+
 PLUS_ONE = ("UDF('{\"positions\": [\"x\"], \"templates\": {\"SQL\": \"({{ jexpr(p(''x'')) }} + 1)\"}, "
             "\"signatures\": [[\"BIGINT\", \"BIGINT\"]]}')")
 
