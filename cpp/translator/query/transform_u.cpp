@@ -320,7 +320,11 @@ std::string unnest_text(LanguageEnum language, const Value& wi, const std::vecto
     for (const auto& n : carried_names) carried += wi_text(wi, n) + ", ";
     std::vector<std::string> field_list;
     for (const RowFieldPtr& f : fields)
-        field_list.push_back(element_field(language, wi, f->name()) + " as " + name_text(language, wi, f->name()));
+        // The nested query reads each field as an input named in upper case;
+        // only DataFusion tells the case of a quoted name apart (a stored
+        // array's fields come back in lower case).
+        field_list.push_back(element_field(language, wi, f->name()) + " as " +
+                             name_text(language, wi, language == LanguageEnum::DATAFUSION ? upper(f->name()) : f->name()));
     const std::string base_sql = name_text(language, wi, base);
     switch (language) {
         case LanguageEnum::DUCKDB:

@@ -19,13 +19,13 @@ from velmora._engine.shared.user_context_state import cv_user_context
 pytestmark = pytest.mark.usefixtures("statement_requests")
 
 
-def request(store, query, project="shop"):
+def request(store, query, project="shop", language=L.DUCKDB):
     """The outputs of the request's own level."""
     def body():
         cv_user_context.set(IdentityScope(id="u1", project_id=project))
         try:
             with cs.registry_store_scope(store):
-                response = query_vl_helper(query, L.DUCKDB, reference="default")
+                response = query_vl_helper(query, language, reference="default")
                 return response["data"][response["reference"]]
         finally:
             cs.reset_context_state()
@@ -78,11 +78,17 @@ def test_stored_transforms_are_selected_by_a_later_request(registry_db, method):
     request(registry_db.open_store(), "CREATE FEATURES IN VL.ORDERS AS SELECT K := INPUT(BIGINT), "
             "ITEMS := ARRAY[ROW(K AS q), ROW(K + 3 AS q)], "
             f"TOTALS := TRANSFORM(ITEMS USING (SELECT q * 2 AS d){method})")
-    selected = request(registry_db.open_store(), "SELECT VL.ORDERS.K, VL.ORDERS.TOTALS "
-                       "FOR VL.ORDERS.K := BIND_VALUES(ARRAY[1, 2])")
+    select = "SELECT VL.ORDERS.K, VL.ORDERS.TOTALS FOR VL.ORDERS.K := BIND_VALUES(ARRAY[1, 2])"
+    expected = [[{"d": 2}, {"d": 8}], [{"d": 4}, {"d": 10}]]
+    selected = request(registry_db.open_store(), select)
     rows = sorted(duckdb_rows(selected["query_sql"]))
-    assert [[dict(r) for r in totals] for _, totals in rows] == [[{"d": 2}, {"d": 8}], [{"d": 4}, {"d": 10}]], \
-        selected["query_sql"]
+    assert [[dict(r) for r in totals] for _, totals in rows] == expected, selected["query_sql"]
+    if not method:
+        # The stored array's fields come back in lower case; DataFusion tells
+        # the case of a quoted name apart.
+        on_datafusion = request(registry_db.open_store(), select, language=L.DATAFUSION)["query_sql"]
+        rows = sorted(datafusion_rows(on_datafusion))
+        assert [[dict(r) for r in totals] for _, totals in rows] == expected, on_datafusion
 
 
 def test_a_stored_extension_is_selected_by_a_later_request(registry_db):
