@@ -231,7 +231,11 @@ TEST(FieldNames, GivenNameElseSourceIdentifierElsePosition) {
     auto source = Value(std::make_shared<FakeIdentifier>("VL.SALES.AMOUNT"));
     auto literal = Value(std::make_shared<FakeIdentifier>(""));
     EXPECT_EQ(create_field_name(Value("x"), 2), "x");
-    EXPECT_EQ(create_field_name(Value("LOCAL.F1"), 1, source), "F1");
+    // A given name is a field name: a dot in it is no namespace.
+    EXPECT_EQ(create_field_name(Value("LOCAL.F1"), 1, source), "LOCAL.F1");
+    EXPECT_EQ(field_name_of_feature("VL.SALES.AMOUNT"), "AMOUNT");
+    EXPECT_EQ(field_name_of_feature("AMOUNT"), "AMOUNT");
+    EXPECT_THROW(create_field_name(Value("A\"\"B"), 1), UserException);
     EXPECT_EQ(create_field_name(Value(), 3, source), "AMOUNT");
     EXPECT_EQ(create_field_name(Value(""), 3, source), "AMOUNT");
     EXPECT_EQ(create_field_name(Value(), 4, literal), "FIELD_4");
