@@ -400,21 +400,24 @@ ComputeFeaturesPerLayerOutputPtr compute_features_per_layer(const std::vector<st
     std::unordered_set<std::string> nested_only;
     {
         ValueList added;
+        // A stored extension's added features are no dependencies of it: the
+        // ones not held yet come from the registry, with their unnamed parts.
+        std::vector<std::string> not_held;
         if (any_feature_calls(lf, [](const std::string& f) { return f == "EXTEND"; })) {
             for (const auto& [name, feature] : lf.all_items()) {
                 if (feature->function != "EXTEND") continue;
                 for (const Value& item : get_feature_param(name, "features", lf)->get_inner_exprs(&lf).items())
-                    if (ExprPtr e = require_expr(item, "an added feature"); e->is_identifier())
+                    if (ExprPtr e = require_expr(item, "an added feature"); e->is_identifier()) {
                         added.emplace_back(e->get_value_identifier());
+                        if (!lf.contains(added.back().as_str())) not_held.push_back(added.back().as_str());
+                    }
             }
         }
-        if (!added.empty()) {
-            // A stored extension's added features are no dependencies of it:
-            // they come from the registry here, with their unnamed parts.
-            std::vector<std::string> added_names;
-            for (const Value& v : added) added_names.push_back(v.as_str());
-            lf.load_features(added_names);
+        if (!not_held.empty()) {
+            lf.load_features(not_held);
             lf.load_unnamed_features();
+        }
+        if (!added.empty()) {
             const std::unordered_set<std::string> reached(upstream.begin(), upstream.end());
             for (const Value& v : added)
                 if (!reached.count(v.as_str())) nested_only.insert(v.as_str());

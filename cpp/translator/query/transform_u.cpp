@@ -342,27 +342,23 @@ std::string unnest_text(LanguageEnum language, const Value& wi, const std::vecto
     }
 }
 
-// The name of a field of the packed struct: lower case, quoted unless it is
-// a plain identifier.
-std::string packed_field(const Value& wi, const std::string& name) {
-    const std::string field = lower(name);
-    return is_bare_identifier(field) ? field : wi_text(wi, field);
-}
-
 std::string struct_text(LanguageEnum language, const Value& wi, const RowFields& fields) {
     std::vector<std::string> a, b;
     switch (language) {
         case LanguageEnum::DUCKDB:
-            for (const auto& f : fields) a.push_back(packed_field(wi, f->name()) + " := " + wi_text(wi, f->name()));
+            for (const auto& f : fields)
+                a.push_back(identifier_when_needed(lower(f->name()), language) + " := " + wi_text(wi, f->name()));
             return "STRUCT_PACK(" + joined(a, ", ") + ")";
         case LanguageEnum::TRINO:
             for (const auto& f : fields) {
                 a.push_back(wi_text(wi, f->name()));
-                b.push_back(packed_field(wi, f->name()) + " " + f->field_type()->serialize(LanguageEnum::TRINO));
+                b.push_back(identifier_when_needed(lower(f->name()), language) + " " +
+                            f->field_type()->serialize(LanguageEnum::TRINO));
             }
             return "CAST(ROW(" + joined(a, ", ") + ") AS ROW(" + joined(b, ", ") + "))";
         case LanguageEnum::BIGQUERY:
-            for (const auto& f : fields) a.push_back(wi_text(wi, f->name()) + " AS " + packed_field(wi, f->name()));
+            for (const auto& f : fields)
+                a.push_back(wi_text(wi, f->name()) + " AS " + identifier_when_needed(lower(f->name()), language));
             return "STRUCT(" + joined(a, ", ") + ")";
         case LanguageEnum::DATAFUSION:
             // DataFusion cannot cast a struct to one with other field names,
