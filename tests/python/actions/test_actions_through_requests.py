@@ -29,6 +29,11 @@ def in_request():
 
 
 def answer(query, language=L.DUCKDB):
+    # Each request in the state the host gives it: a cleared context, the
+    # same caller (a second request would otherwise read the first's outputs).
+    caller = cv_user_context.get()
+    reset_context_state()
+    cv_user_context.set(caller)
     response = query_vl_helper(query, language, reference="default")
     return response["data"][response["reference"]]
 

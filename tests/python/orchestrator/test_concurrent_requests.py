@@ -10,6 +10,7 @@ import pytest
 
 from orchestrator_support import outputs, request
 from sql_support import duckdb_rows
+from velmora._engine.components.orchestrator import query_vl_helper
 from velmora._engine.components.parser import syntax_bridge as sb
 from velmora._engine.components.parser.antlr.models import ParserOpts
 from velmora._engine.components.registry.local_registry import SQLiteRegistryStore
@@ -82,7 +83,8 @@ def test_asyncio_tasks_keep_their_own_levels_and_outputs():
         await asyncio.sleep(0)  # the other task runs here
         cs.add_output_data("marker", name)
         await asyncio.sleep(0)
-        response = request(query, reference=name)
+        # Straight to the entry: the levels this task opened stay open.
+        response = query_vl_helper(query, L.DUCKDB, reference=name)
         return response["reference"], {level: dict(outs) for level, outs in response["data"].items() if level != "metadata"}
 
     async def both():
