@@ -37,6 +37,7 @@ bool callable(const Value& v) {
 Value call_wi(LanguageEnum language, const ValueList& args, const Dict& kwargs) {
     Value wrapper;
     bool hashed = false;
+    bool when_needed = false;
     size_t names = args.size();
     if (names == 2 && callable(args[1])) {
         wrapper = args[1];
@@ -52,13 +53,16 @@ Value call_wi(LanguageEnum language, const ValueList& args, const Dict& kwargs) 
             wrapper = value;
         } else if (k == "hashed") {
             hashed = !value.is_none() && Codec<bool>::from(value, ArgSite{"wi() hashed"});
+        } else if (k == "when_needed") {
+            when_needed = !value.is_none() && Codec<bool>::from(value, ArgSite{"wi() when_needed"});
         } else {
             throw TypeError("wi() got an unexpected keyword argument '" + k + "'");
         }
     }
     std::string name = name_of(args[0]);
     if (names == 2) name += name_of(args[1]);
-    std::string identifier = sql_identifier(name, language, hashed);
+    std::string identifier =
+        when_needed && !hashed ? identifier_when_needed(name, language) : sql_identifier(name, language, hashed);
     if (wrapper.is_none()) return Value(std::move(identifier));
     if (!wrapper.is_object())
         throw TypeError("wi() wrapper_function must be callable or None, not " + wrapper.type_name());

@@ -38,6 +38,9 @@ std::string identifier_when_needed(std::string_view name, LanguageEnum language)
 //   wi(..., wrapper_function=f)   f applied to the identifier text ("x." + it
 //                                 reads a field of the row x)
 //   wi(..., hashed=True)          the hashed identifier
+//   wi(..., when_needed=True)     the name bare when it is a plain identifier
+//                                 (identifier_when_needed), for the writers
+//                                 whose plain names stay as they were written
 // A name is a text, or an expression that names one (an identifier, or a
 // feature or field literal). A second positional argument that is callable is
 // taken as the wrapper.

@@ -6,13 +6,14 @@ namespace of the names the templates use: each argument is an `Arg` (its SQL
 text, its element arguments when it is an array written in place, its type
 and, for literal arrays, the values of its elements); `p`, `jexpr`, `ne`,
 `gie`, `gto` and `gt` read them, `identifier` names the feature being
-written, whose type is `output_type`.
+written, whose type is `output_type`; `wi` is the dialect's identifier writer.
 """
 
 from __future__ import annotations
 
 from dataclasses import dataclass, field
 
+from velmora._engine.components.translator.utils import wi_sql_factory
 from velmora._engine.datamodel.types.Type import deserialize_type
 from velmora._engine.shared.enums import LanguageEnum
 from velmora._engine.shared.jinja import TemplateCompiled
@@ -60,6 +61,7 @@ def render(template: str, language: LanguageEnum, args: dict[str, Arg], output_t
         gto=gto,
         gt=gt,
         zip=zip,
+        wi=wi_sql_factory(language),
         identifier=IDENTIFIER,
         language=language,
         LanguageEnum=LanguageEnum,

@@ -2,6 +2,7 @@
 DuckDB generates with range(), each checked against a query written by hand."""
 
 import pytest
+import sqlglot
 
 from orchestrator_support import outputs, request
 from sql_support import datafusion_rows, duckdb_rows, parse_sql
@@ -110,3 +111,21 @@ def test_an_added_feature_read_from_another_extension():
                "SELECT uid + 0 AS id, ex2[s2] AS s2 FOR uid := BIND_SQL(SELECT range AS uid FROM range(5))")
     rows, sql = rows_of(query, 2)
     assert rows == duckdb_rows("SELECT range, range * 3 + 1 FROM range(5) ORDER BY range"), sql
+
+
+@pytest.mark.parametrize("item, carried", [("q", "u"), ('"q.t"', '"u.id"')], ids=["plain names", "names with a dot"])
+def test_a_carried_value_joins_every_item(item, carried):
+    query = (f"WITH uid := INPUT(BIGINT), items := ARRAY[ROW(uid AS {item}), ROW(uid * 10 AS {item})], "
+             f"c := CARRY(uid + 1 AS {carried} INTO items) SELECT uid + 0 AS id, c "
+             "FOR uid := BIND_SQL(SELECT range AS uid FROM range(1, 3))")
+    item, carried = item.strip('"'), carried.strip('"')
+    by_hand = [(i, [{item: i, carried: i + 1}, {item: i * 10, carried: i + 1}]) for i in (1, 2)]
+    rows, sql = rows_of(query, 2)
+    assert rows == by_hand, sql
+    parse_sql(outputs(request(query, L.TRINO))["query_sql"], "trino")
+    # No BigQuery runs here: its SQL, read by SQLGlot and written for DuckDB,
+    # gives the same rows. BigQuery spells a dot in a field name as "__".
+    bigquery = sqlglot.transpile(outputs(request(query, L.BIGQUERY))["query_sql"], read="bigquery", write="duckdb")[0]
+    rows = sorted((row[-2], [{k.lower().replace("__", "."): v for k, v in e.items()} for e in row[-1]])
+                  for row in duckdb_rows(bigquery))
+    assert rows == by_hand, bigquery

@@ -138,10 +138,12 @@ void declare_olvex_row(CatalogueModule& m) {
                          ") AS {{ gto(identifier).get_array_inner_type().serialize(LanguageEnum.TRINO) }})) AS "
                          "{{ gt(identifier) }})"}))
             .bigquery(with({"{%- set inner_fields = gto(p('base')).get_array_inner_type().get_row_inner_type() %}"
-                            "ARRAY(SELECT AS STRUCT{% for field in inner_fields %} base_row.{{ field.name }}, "
+                            "ARRAY(SELECT AS STRUCT{% for field in inner_fields %} "
+                            "base_row.{{ wi(field.name, when_needed=True) }}, "
                             "{% endfor %}{% for field, expr in "
                             "zip(gto(identifier).get_array_inner_type().get_row_inner_type()[inner_fields|length:], "
-                            "gie(p('add'))) %}{{ jexpr(expr) }} AS {{ field.name }}{{ ', ' if not loop.last }}"
+                            "gie(p('add'))) %}{{ jexpr(expr) }} AS {{ wi(field.name, when_needed=True) }}"
+                            "{{ ', ' if not loop.last }}"
                             "{% endfor %}\nFROM UNNEST({{ jexpr(p('base')) }}) AS base_row)"}))
             .datafusion(with({"{%- set base_field_count = "
                               "gto(p('base')).get_array_inner_type().get_row_inner_type()|length %}"
