@@ -3,6 +3,7 @@
 #include <array>
 
 #include "datamodel/expr_and_features/expr.hpp"
+#include "native_syntax/ast_builder/identifier_text.hpp"
 #include "shared/errors.hpp"
 #include "shared/printed.hpp"
 #include "shared/regex.hpp"
@@ -71,7 +72,10 @@ Doc render_bare_value(const Value& expr) { return text(py_str(expr_arg(expr, "a 
 
 Doc render_field_name(const Value& expr) {
     const std::string name = py_str(expr_arg(expr, "a field name")->get_value());
-    return text(is_bare_identifier(name) ? name : "\"" + name + "\"");
+    // A reserved word (FROM, ORDER) has the shape of a plain name but is not
+    // read as one: it is quoted like any other name that is not an identifier.
+    const bool bare = is_bare_identifier(name) && native_syntax::reads_as_identifier(to_upper(name));
+    return text(bare ? name : "\"" + name + "\"");
 }
 
 Doc render_source_footer(const Value& source_type, const Value& source_content, const FormatCall& call) {
