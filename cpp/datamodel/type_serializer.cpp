@@ -12,6 +12,7 @@
 //   reader to guess whether a word is a field's name or its type.
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <limits>
 #include <string>
 
@@ -48,6 +49,9 @@ bool is_entity_name(std::string_view s) {
 constexpr std::array<std::string_view, 8> kTypeSyntaxWords{"STRUCT", "LIST", "HUGEINT", "INT128",
                                                            "WITH",   "WITHOUT", "TIME", "ZONE"};
 
+// The parser's answer to whether an upper-case name reads as a name.
+std::atomic<bool (*)(std::string_view)> query_language_name_reader{nullptr};
+
 // Whether a lower-case identifier, written bare, would read as a word of the
 // type syntax.
 bool is_type_syntax_word(std::string_view lower) {
@@ -56,6 +60,14 @@ bool is_type_syntax_word(std::string_view lower) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     if (enum_from_name<DataTypeEnum>(canonical_type_name(upper))) return true;
     return std::find(kTypeSyntaxWords.begin(), kTypeSyntaxWords.end(), upper) != kTypeSyntaxWords.end();
+}
+
+// A field name that the query language's type text must quote: a word of the
+// type syntax, or a name the parser does not read as one (a reserved word).
+bool needs_quotes_in_query_language(std::string_view lower) {
+    if (is_type_syntax_word(lower)) return true;
+    const auto reads_as_name = query_language_name_reader.load(std::memory_order_acquire);
+    return reads_as_name != nullptr && !reads_as_name(to_upper(lower));
 }
 
 std::string quoted(std::string_view s, char quote) {
@@ -72,6 +84,8 @@ class Writer {
 public:
     Writer(LanguageEnum language, bool include_parameters)
         : language_(language), include_parameters_(include_parameters), profile_(dialect_profile(language)) {}
+
+    void write_name_of_field(const std::string& name, std::string& out) const { write_field_name(name, out); }
 
     // `depth` counts the levels still written in full.
     void write(const Type& t, int depth, std::string& out) const {
@@ -160,7 +174,9 @@ private:
     void write_field_name(const std::string& name, std::string& out) const {
         std::string lower = to_lower(name);
         if (profile_.field_name_quoting == FieldNameQuoting::WhenNeeded &&
-            (lower.empty() || (is_lower_identifier(lower) && !(olvex() && is_type_syntax_word(lower)))))
+            (lower.empty() ||
+             (is_lower_identifier(lower) &&
+              !(olvex() ? needs_quotes_in_query_language(lower) : is_sql_reserved_word(lower)))))
             out += lower;
         else
             out += profile_.quote_identifier(lower);
@@ -205,6 +221,16 @@ std::string Type::serialize(LanguageEnum language, bool include_parameters, std:
 void Type::serialize_to(std::string& out, LanguageEnum language, bool include_parameters,
                         std::optional<int> depth) const {
     Writer(language, include_parameters).write(*this, depth ? *depth : kWhole, out);
+}
+
+std::string query_language_field_name(std::string_view name) {
+    std::string out;
+    Writer(LanguageEnum::OLVEX, true).write_name_of_field(std::string(name), out);
+    return out;
+}
+
+void set_query_language_name_reader(bool (*reads_as_name)(std::string_view upper)) {
+    query_language_name_reader.store(reads_as_name, std::memory_order_release);
 }
 
 }  // namespace velmora

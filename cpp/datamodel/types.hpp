@@ -361,4 +361,15 @@ std::string canonical_type_name(std::string_view name);
 Value type_value(const TypePtr& type);
 TypePtr type_from_value(const Value& value);
 
+// How the query language's own text of a type tells whether a field name can
+// stand bare: `reads_as_name` answers for the upper-case name (true when the
+// parser reads it as a name, false for a reserved word such as FROM). The
+// parser installs its lexer's answer at start-up; until then only the words
+// of the type syntax are quoted.
+void set_query_language_name_reader(bool (*reads_as_name)(std::string_view upper));
+
+// A row field's name as the query language's type text writes it: in lower
+// case, quoted when it would not read back as that name.
+std::string query_language_field_name(std::string_view name);
+
 }  // namespace velmora

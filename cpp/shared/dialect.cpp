@@ -1,5 +1,6 @@
 #include "shared/dialect.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include "shared/exceptions.hpp"
@@ -167,6 +168,44 @@ std::string get_sqlglot_name(LanguageEnum language) {
     if (const char* name = dialect_profile(language).sqlglot_name) return name;
     throw ApplicationException("LANGUAGE-NOT-SUPPORTED-BY-SQLGLOT",
                                "Language " + enum_value(language).as_enum().qualified() + " not supported by SQLGlot");
+}
+
+namespace {
+
+// The reserved words of DuckDB (duckdb_keywords()), Trino and BigQuery, in
+// lower case and sorted. One list serves every dialect: quoting a word that
+// only another dialect reserves changes nothing the query does.
+constexpr std::array kSqlReservedWords = {
+    "all", "alter", "analyse", "analyze", "and", "any", "array", "as", "asc", "assert_rows_modified", "asymmetric",
+    "at", "between", "both", "by", "case", "cast", "check", "collate", "column", "constraint", "contains", "create",
+    "cross", "cube", "current", "current_date", "current_path", "current_role", "current_time", "current_timestamp",
+    "current_user", "deallocate", "default", "deferrable", "define", "delete", "desc", "describe", "distinct", "do",
+    "drop", "else", "end", "enum", "escape", "except", "exclude", "execute", "exists", "extract", "false", "fetch",
+    "following", "for", "foreign", "from", "full", "group", "grouping", "groups", "hash", "having", "if", "ignore",
+    "in", "initially", "inner", "insert", "intersect", "interval", "into", "is", "join", "json_array", "json_exists",
+    "json_object", "json_query", "json_table", "json_value", "lambda", "lateral", "leading", "left", "like", "limit",
+    "listagg", "localtime", "localtimestamp", "lookup", "merge", "natural", "new", "no", "normalize", "not", "null",
+    "nulls", "of", "offset", "on", "only", "or", "order", "outer", "over", "partition", "pivot", "pivot_longer",
+    "pivot_wider", "placing", "preceding", "prepare", "primary", "proto", "qualify", "range", "recursive",
+    "references", "respect", "returning", "right", "rollup", "rows", "select", "set", "show", "skip", "some",
+    "struct", "summarize", "symmetric", "table", "tablesample", "then", "to", "trailing", "treat", "trim", "true",
+    "uescape", "unbounded", "union", "unique", "unnest", "unpivot", "using", "values", "variadic", "when", "where",
+    "window", "with", "within",
+};
+
+}  // namespace
+
+bool is_sql_reserved_word(std::string_view name) {
+    constexpr size_t kLongest = 32;
+    if (name.empty() || name.size() > kLongest) return false;
+    char lower[kLongest];
+    for (size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        lower[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    const std::string_view key(lower, name.size());
+    return std::binary_search(kSqlReservedWords.begin(), kSqlReservedWords.end(), key,
+                              [](std::string_view a, std::string_view b) { return a < b; });
 }
 
 }  // namespace velmora

@@ -121,4 +121,9 @@ std::string get_data_type_string(std::string_view type_name, LanguageEnum langua
 // language raises ApplicationException "LANGUAGE-NOT-SUPPORTED-BY-SQLGLOT".
 std::string get_sqlglot_name(LanguageEnum language);
 
+// True when `name`, in any case, is a reserved word of one of the SQL
+// dialects the engine writes (DuckDB, Trino, BigQuery): such a name has the
+// shape of a plain identifier but must be quoted to be read as one.
+bool is_sql_reserved_word(std::string_view name);
+
 }  // namespace velmora

@@ -3,7 +3,6 @@
 #include <array>
 
 #include "datamodel/expr_and_features/expr.hpp"
-#include "native_syntax/ast_builder/identifier_text.hpp"
 #include "shared/errors.hpp"
 #include "shared/printed.hpp"
 #include "shared/regex.hpp"
@@ -47,7 +46,8 @@ Doc build_type_doc(const TypePtr& type) {
         std::vector<Doc> items;
         for (const RowFieldPtr& field : row->fields()) {
             Doc field_type = build_type_doc(field->field_type());
-            items.push_back(field->name().empty() ? field_type : cat(text(field->name() + " "), field_type));
+            items.push_back(field->name().empty() ? field_type
+                                                  : cat(text(query_language_field_name(field->name()) + " "), field_type));
         }
         const std::string keyword = type_detail(*row, "type_keyword", "ROW");
         const std::string brackets = type_detail(*row, "type_brackets", "ANGLE");
@@ -74,8 +74,7 @@ Doc render_field_name(const Value& expr) {
     const std::string name = py_str(expr_arg(expr, "a field name")->get_value());
     // A reserved word (FROM, ORDER) has the shape of a plain name but is not
     // read as one: it is quoted like any other name that is not an identifier.
-    const bool bare = is_bare_identifier(name) && native_syntax::reads_as_identifier(to_upper(name));
-    return text(bare ? name : "\"" + name + "\"");
+    return text(is_plain_identifier(name, LanguageEnum::OLVEX) ? name : "\"" + name + "\"");
 }
 
 Doc render_source_footer(const Value& source_type, const Value& source_content, const FormatCall& call) {

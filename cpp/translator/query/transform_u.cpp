@@ -304,13 +304,13 @@ std::string wi_text(const Value& wi, const std::string& name) { return py_str(wi
 // stands; any other name is quoted, and on DataFusion, which folds bare names
 // to lower case, every name is.
 std::string name_text(LanguageEnum language, const Value& wi, const std::string& name) {
-    return language != LanguageEnum::DATAFUSION && is_bare_identifier(name) ? name : wi_text(wi, name);
+    return language != LanguageEnum::DATAFUSION && is_plain_identifier(name, language) ? name : wi_text(wi, name);
 }
 
 // A field of the unnested element: the struct's own (lower-case) field name
 // on DataFusion.
 std::string element_field(LanguageEnum language, const Value& wi, const std::string& name) {
-    if (is_bare_identifier(name)) return "st." + name;
+    if (is_plain_identifier(name, language)) return "st." + name;
     return "st." + wi_text(wi, language == LanguageEnum::DATAFUSION ? lower(name) : name);
 }
 

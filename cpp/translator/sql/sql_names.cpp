@@ -5,11 +5,13 @@
 #include <cctype>
 
 #include "datamodel/expr_and_features/expr.hpp"
+#include "native_syntax/ast_builder/identifier_text.hpp"
 #include "shared/dialect.hpp"
 #include "shared/errors.hpp"
 #include "shared/json_writer.hpp"
 #include "shared/name_hash.hpp"
 #include "shared/printed.hpp"
+#include "shared/text.hpp"
 #include "shared/value_codec.hpp"
 #include "translator/sql/sql_layout.hpp"
 
@@ -113,8 +115,14 @@ bool is_bare_identifier(std::string_view name) {
                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
 }
 
+bool is_plain_identifier(std::string_view name, LanguageEnum language) {
+    if (!is_bare_identifier(name)) return false;
+    if (language == LanguageEnum::OLVEX) return native_syntax::reads_as_identifier(to_upper(name));
+    return !is_sql_reserved_word(name);
+}
+
 std::string identifier_when_needed(std::string_view name, LanguageEnum language) {
-    return is_bare_identifier(name) ? std::string(name) : sql_identifier(name, language);
+    return is_plain_identifier(name, language) ? std::string(name) : sql_identifier(name, language);
 }
 
 Value wi_sql_factory(LanguageEnum language) {

@@ -27,6 +27,10 @@ std::string sql_identifier(std::string_view name, LanguageEnum language, bool ha
 // without quotes.
 bool is_bare_identifier(std::string_view name);
 
+// A bare identifier that the language reads as a name: not one of its
+// reserved words (FROM, ORDER).
+bool is_plain_identifier(std::string_view name, LanguageEnum language);
+
 // The name bare when it is a plain identifier, else sql_identifier's text.
 std::string identifier_when_needed(std::string_view name, LanguageEnum language);
 

@@ -99,11 +99,21 @@ TEST(TypeSerialize, QuotesFieldNamesThatTheTypeSyntaxReadsAsWords) {
         TypePtr t = row({{word, scalar_type("INT")}, {"", timestamp(std::nullopt, true)}});
         std::string lower = to_lower(word);
         EXPECT_EQ(t->serialize(L::OLVEX), "ROW<\"" + lower + "\" INT,  TIMESTAMP WITH TIME ZONE>");
-        EXPECT_EQ(t->serialize(L::TRINO), "ROW(" + lower + " INT,  TIMESTAMP WITH TIME ZONE)");
+        // Of these words, SQL reserves WITH, ARRAY and STRUCT (see below).
+        const bool reserved = lower == "with" || lower == "array" || lower == "struct";
+        EXPECT_EQ(t->serialize(L::TRINO),
+                  "ROW(" + (reserved ? "\"" + lower + "\"" : lower) + " INT,  TIMESTAMP WITH TIME ZONE)");
         EXPECT_EQ(*deserialize_type(t->serialize(L::OLVEX)), *t) << word;
     }
     EXPECT_EQ(row({{"amount", scalar_type("INT")}, {"int_1", scalar_type("INT")}})->serialize(L::OLVEX),
               "ROW<amount INT, int_1 INT>");
+}
+
+TEST(TypeSerialize, QuotesFieldNamesThatSqlReserves) {
+    // A dialect that writes plain field names bare would read these as words.
+    auto t = row({{"select", scalar_type("INT")}, {"FROM", scalar_type("INT")}, {"amount", scalar_type("INT")}});
+    EXPECT_EQ(t->serialize(L::TRINO), "ROW(\"select\" INT, \"from\" INT, amount INT)");
+    EXPECT_EQ(t->serialize(L::BIGQUERY), "STRUCT<`select` INT32, `from` INT32, amount INT32>");
 }
 
 TEST(TypeSerialize, QuotesFieldNamesThatAreNotPlainIdentifiers) {

@@ -310,11 +310,11 @@ def test_a_quote_inside_a_text_literal_survives_the_round_trip():
 def test_names_that_are_reserved_words_are_written_quoted():
     formatted = _round_trip(
         "WITH \"from\" := 1, \"order\" := 'x', count := 2, \"date\" := 3,"
-        " r := ROW(1 AS \"select\", 2 AS count)\n"
+        " r := ROW(1 AS \"select\", 2 AS count), i := INPUT(ROW<\"from\" BIGINT, amount BIGINT>)\n"
         "SELECT \"from\", count, total := \"order\", \"where\" := 4, s := r[\"select\"]"
     )
     for written in ('"FROM" := 1', '"ORDER" := ', '"WHERE" := 4', "COUNT := 2", "DATE := 3",
-                    '1 AS "SELECT"', "2 AS COUNT", 'R["SELECT"]'):
+                    '1 AS "SELECT"', "2 AS COUNT", 'R["SELECT"]', 'ROW<"from" BIGINT, amount BIGINT>'):
         assert written in formatted, formatted
     # A qualified name keeps any quotes of its parts in its text: it is
     # written as it stands.

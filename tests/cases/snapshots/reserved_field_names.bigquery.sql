@@ -1,0 +1,65 @@
+/* START_OF_QUERY reference: default */
+WITH
+CTE_Q9YJQETU_0 AS (
+    SELECT CAST(STRUCT(1, 2) AS STRUCT<`select` INT64, `from` INT64>) AS `R`,
+        CAST(ARRAY[CAST(STRUCT(1) AS STRUCT<`from` INT64>), CAST(STRUCT(5) AS STRUCT<`from` INT64>)] AS ARRAY<STRUCT<`from` INT64>>) AS `UNNAMED_FEATURE_71A61K`
+),
+CTE_Q9YJQETU_1 AS (
+    WITH
+    CTE_SOURCE_T AS (
+        SELECT `R`,
+            st.`FROM` as `FROM`
+        FROM CTE_Q9YJQETU_0,
+            UNNEST(UNNAMED_FEATURE_71A61K) as st
+    ),
+    TRANSFORMATION AS (
+        /* START_OF_QUERY reference: T */
+        WITH
+        CTE_2AN1P8FE_0 AS (
+            (
+                SELECT t2.`R`,
+                    t2.`FROM`
+                FROM (
+                    SELECT AS STRUCT "R",
+                        "FROM"
+                    FROM CTE_SOURCE_T
+                ) AS t2
+            )
+        ),
+        CTE_2AN1P8FE_1 AS (
+            SELECT CAST(`FROM` AS INT64) AS `FROM`,
+                CAST(`R` AS STRUCT<`select` INT64, `from` INT64>) AS `R`
+            FROM CTE_2AN1P8FE_0
+        ),
+        CTE_2AN1P8FE_2 AS (
+            SELECT CAST(`FROM` * 2 AS INT64) AS `ORDER`,
+                `R`
+            FROM CTE_2AN1P8FE_1
+        )
+        /*
+reference = T [final layer=3]
+CteTypeEnum.FINAL
+*/
+        SELECT `ORDER`,
+            `R`
+        FROM CTE_2AN1P8FE_2
+        /* END_OF_QUERY reference: T */
+        )
+    SELECT ANY_VALUE(`R`) AS `R`,
+        ARRAY_SLICE(
+            ARRAY_AGG(
+                STRUCT(`ORDER` AS `order`)
+            ),
+            0,
+            9999999
+        ) AS T
+    FROM TRANSFORMATION
+)
+/*
+reference = default [final layer=2]
+CteTypeEnum.FINAL
+*/
+SELECT `R`,
+    `T`
+FROM CTE_Q9YJQETU_1
+/* END_OF_QUERY reference: default */

@@ -1,0 +1,70 @@
+/* START_OF_QUERY reference: default */
+WITH
+CTE_Q9YJQETU_0 AS (
+    SELECT NAMED_STRUCT('select', 1, 'from', 2) AS "R",
+        make_array(NAMED_STRUCT('from', 1), NAMED_STRUCT('from', 5)) AS "UNNAMED_FEATURE_71A61K"
+),
+CTE_Q9YJQETU_1 AS (
+    WITH
+    "CTE_SOURCE_T" AS (
+        WITH
+        UNNESTING AS (
+            SELECT "R",
+                unnest("UNNAMED_FEATURE_71A61K") as st
+            FROM CTE_Q9YJQETU_0
+        )
+        SELECT "R",
+            st."from" as "FROM"
+        FROM UNNESTING
+    ),
+    TRANSFORMATION AS (
+        /* START_OF_QUERY reference: T */
+        WITH
+        CTE_2AN1P8FE_0 AS (
+            (
+                SELECT t2."R",
+                    t2."FROM"
+                FROM (
+                    SELECT "R",
+                        "FROM"
+                    FROM "CTE_SOURCE_T"
+                ) AS t2
+            )
+        ),
+        CTE_2AN1P8FE_1 AS (
+            SELECT CAST("FROM" AS BIGINT) AS "FROM",
+                CAST("R" AS STRUCT<"select" BIGINT, "from" BIGINT>) AS "R"
+            FROM CTE_2AN1P8FE_0
+        ),
+        CTE_2AN1P8FE_2 AS (
+            SELECT CAST("FROM" * 2 AS BIGINT) AS "ORDER",
+                "R"
+            FROM CTE_2AN1P8FE_1
+        )
+        /*
+reference = T [final layer=3]
+CteTypeEnum.FINAL
+*/
+        SELECT "ORDER",
+            "R"
+        FROM CTE_2AN1P8FE_2
+        /* END_OF_QUERY reference: T */
+        )
+    SELECT FIRST_VALUE("R") AS "R",
+        ARRAY_SLICE(
+            ARRAY_AGG(
+                named_struct('order', CAST("ORDER" AS BIGINT))
+            ),
+            1,
+            9999999
+        ) AS "T"
+    FROM TRANSFORMATION
+)
+/*
+reference = default [final layer=2]
+CteTypeEnum.FINAL
+*/
+SELECT "R",
+    "T"
+FROM CTE_Q9YJQETU_1
+/* END_OF_QUERY reference: default */

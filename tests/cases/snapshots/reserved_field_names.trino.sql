@@ -1,0 +1,65 @@
+/* START_OF_QUERY reference: default */
+WITH
+CTE_Q9YJQETU_0 AS (
+    SELECT CAST(ROW(1, 2) AS ROW("select" BIGINT, "from" BIGINT)) AS "R",
+        CAST(ARRAY[CAST(ROW(1) AS ROW("from" BIGINT)), CAST(ROW(5) AS ROW("from" BIGINT))] AS ARRAY(ROW("from" BIGINT))) AS "UNNAMED_FEATURE_71A61K"
+),
+CTE_Q9YJQETU_1 AS (
+    WITH
+    CTE_SOURCE_T AS (
+        SELECT "R",
+            t.*
+        FROM CTE_Q9YJQETU_0
+        LEFT JOIN UNNEST(UNNAMED_FEATURE_71A61K) as t ON TRUE
+    ),
+    TRANSFORMATION AS (
+        /* START_OF_QUERY reference: T */
+        WITH
+        CTE_2AN1P8FE_0 AS (
+            (
+                SELECT t2."R",
+                    t2."FROM"
+                FROM (
+                    SELECT "R",
+                        "FROM"
+                    FROM CTE_SOURCE_T
+                ) AS t2
+            )
+        ),
+        CTE_2AN1P8FE_1 AS (
+            SELECT CAST("FROM" AS BIGINT) AS "FROM",
+                CAST("R" AS ROW("select" BIGINT, "from" BIGINT)) AS "R"
+            FROM CTE_2AN1P8FE_0
+        ),
+        CTE_2AN1P8FE_2 AS (
+            SELECT CAST("FROM" * 2 AS BIGINT) AS "ORDER",
+                "R"
+            FROM CTE_2AN1P8FE_1
+        )
+        /*
+reference = T [final layer=3]
+CteTypeEnum.FINAL
+*/
+        SELECT "ORDER",
+            "R"
+        FROM CTE_2AN1P8FE_2
+        /* END_OF_QUERY reference: T */
+        )
+    SELECT ANY_VALUE("R") AS "R",
+        SLICE(
+            ARRAY_AGG(
+                CAST(ROW("ORDER") AS ROW("order" BIGINT))
+            ),
+            1,
+            9999999
+        ) AS T
+    FROM TRANSFORMATION
+)
+/*
+reference = default [final layer=2]
+CteTypeEnum.FINAL
+*/
+SELECT "R",
+    "T"
+FROM CTE_Q9YJQETU_1
+/* END_OF_QUERY reference: default */
