@@ -52,12 +52,9 @@ constexpr std::array<std::string_view, 8> kTypeSyntaxWords{"STRUCT", "LIST", "HU
 // The parser's answer to whether an upper-case name reads as a name.
 std::atomic<bool (*)(std::string_view)> query_language_name_reader{nullptr};
 
-// Whether a lower-case identifier, written bare, would read as a word of the
-// type syntax.
-bool is_type_syntax_word(std::string_view lower) {
-    std::string upper(lower);
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+// Whether an identifier, written bare, would read as a word of the type
+// syntax; `upper` is the identifier in upper case.
+bool is_type_syntax_word(const std::string& upper) {
     if (enum_from_name<DataTypeEnum>(canonical_type_name(upper))) return true;
     return std::find(kTypeSyntaxWords.begin(), kTypeSyntaxWords.end(), upper) != kTypeSyntaxWords.end();
 }
@@ -65,9 +62,10 @@ bool is_type_syntax_word(std::string_view lower) {
 // A field name that the query language's type text must quote: a word of the
 // type syntax, or a name the parser does not read as one (a reserved word).
 bool needs_quotes_in_query_language(std::string_view lower) {
-    if (is_type_syntax_word(lower)) return true;
+    const std::string upper = to_upper(lower);
+    if (is_type_syntax_word(upper)) return true;
     const auto reads_as_name = query_language_name_reader.load(std::memory_order_acquire);
-    return reads_as_name != nullptr && !reads_as_name(to_upper(lower));
+    return reads_as_name != nullptr && !reads_as_name(upper);
 }
 
 std::string quoted(std::string_view s, char quote) {
@@ -85,7 +83,17 @@ public:
     Writer(LanguageEnum language, bool include_parameters)
         : language_(language), include_parameters_(include_parameters), profile_(dialect_profile(language)) {}
 
-    void write_name_of_field(const std::string& name, std::string& out) const { write_field_name(name, out); }
+    // A row field's name, bare when it reads back as that name.
+    void write_field_name(const std::string& name, std::string& out) const {
+        std::string lower = to_lower(name);
+        if (profile_.field_name_quoting == FieldNameQuoting::WhenNeeded &&
+            (lower.empty() ||
+             (is_lower_identifier(lower) &&
+              !(olvex() ? needs_quotes_in_query_language(lower) : is_sql_reserved_word(lower)))))
+            out += lower;
+        else
+            out += profile_.quote_identifier(lower);
+    }
 
     // `depth` counts the levels still written in full.
     void write(const Type& t, int depth, std::string& out) const {
@@ -171,17 +179,6 @@ private:
         }
     }
 
-    void write_field_name(const std::string& name, std::string& out) const {
-        std::string lower = to_lower(name);
-        if (profile_.field_name_quoting == FieldNameQuoting::WhenNeeded &&
-            (lower.empty() ||
-             (is_lower_identifier(lower) &&
-              !(olvex() ? needs_quotes_in_query_language(lower) : is_sql_reserved_word(lower)))))
-            out += lower;
-        else
-            out += profile_.quote_identifier(lower);
-    }
-
     void write_row(const RowType& t, int depth, std::string& out) const {
         out += profile_.row_open;
         bool first = true;
@@ -225,7 +222,7 @@ void Type::serialize_to(std::string& out, LanguageEnum language, bool include_pa
 
 std::string query_language_field_name(std::string_view name) {
     std::string out;
-    Writer(LanguageEnum::OLVEX, true).write_name_of_field(std::string(name), out);
+    Writer(LanguageEnum::OLVEX, true).write_field_name(std::string(name), out);
     return out;
 }
 
