@@ -6,6 +6,7 @@
 #include "actions/action_support.hpp"
 #include "actions/static_data.hpp"
 #include "datamodel/expr_and_features/expression_factory.hpp"
+#include "datamodel/types.hpp"
 #include "shared/errors.hpp"
 #include "shared/output_data.hpp"
 #include "shared/request_context.hpp"
@@ -72,11 +73,15 @@ void show_create_features(const AntlrActions& actions, const Value& /*used_globa
     lf->refresh();
     const std::vector<std::string> layered = layered_names(lf->compute_features_per_layer(nullptr, false));
 
+    // An expression written without a name is printed inside the definition
+    // that reads it: listed on its own it would be a bare SELECT item, which
+    // CREATE FEATURES refuses to store.
     const std::set<std::string> in_layers(layered.begin(), layered.end());
     std::vector<std::string> to_format;
     for (const std::string& name : lf->keys())
-        if (!in_layers.contains(name)) to_format.push_back(name);
-    to_format.insert(to_format.end(), layered.begin(), layered.end());
+        if (!in_layers.contains(name) && !is_generated_feature_name(name)) to_format.push_back(name);
+    for (const std::string& name : layered)
+        if (!is_generated_feature_name(name)) to_format.push_back(name);
 
     QueryAttributes query_attributes;
     query_attributes.set_clause("select", Value(feature_names_to_expr(names)));

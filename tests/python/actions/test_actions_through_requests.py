@@ -80,6 +80,28 @@ def test_comments_of_several_statements_are_written_once_and_format_to_themselve
         assert sorted(duckdb_rows(answer(text)["query_sql"])) == sorted(duckdb_rows(answer(query)["query_sql"]))
 
 
+@pytest.mark.parametrize("definitions, shown, select", [
+    ("x := INPUT(BIGINT), z := (x + 1) * 2", "VL.S.Z",
+     "SELECT VL.S.Z FOR VL.S.X := BIND_VALUES(ARRAY[1, 4])"),
+    ("x := INPUT(BIGINT), y := INPUT(BIGINT), z := IF(x > 2, x * 10, (y - 1) * 3), w := z + (x - (y - 1))",
+     "VL.S.Z, VL.S.W",
+     "SELECT VL.S.Z, VL.S.W FOR (VL.S.X, VL.S.Y) := BIND_VALUES(ARRAY[ROW(1, 5), ROW(4, 2)])"),
+])
+def test_show_create_text_of_nested_expressions_recreates_them(tmp_path, definitions, shown, select):
+    """The parts of a definition written without a name belong inside it: the
+    text lists the named features only, and stored again from that text they
+    compute the same rows."""
+    with registry(tmp_path / "first.db"):
+        answer("CREATE FEATURES IN VL.S AS SELECT " + definitions)
+        text = answer("SHOW CREATE FEATURES " + shown)["code_snippet"]
+        expected = sorted(duckdb_rows(answer(select)["query_sql"]))
+    items = [line.strip() for line in text.splitlines()[2:]]
+    assert all(item.startswith("VL.S.") and " := " in item for item in items), text
+    with registry(tmp_path / "second.db"):
+        answer(text)
+        assert sorted(duckdb_rows(answer(select)["query_sql"])) == expected
+
+
 def test_describe_answers_with_the_stored_definitions(tmp_path):
     with registry(tmp_path / "r.db", STORED):
         level = answer("DESCRIBE VL.S.C, VL.S.A")
