@@ -16,12 +16,35 @@ constexpr std::string_view kLiteralTypes[] = {"TINYINT", "SMALLINT", "INT",     
                                               "DECIMAL", "VARCHAR",  "BOOLEAN",  "DATE",     "TIMESTAMP",
                                               "INTERVAL", "JSON",    "TYPE",     "FEATURE",  "FIELD"};
 
+constexpr std::string_view kNumericLiteralTypes[] = {"TINYINT", "SMALLINT", "INT",    "BIGINT",
+                                                     "FLOAT",   "DOUBLE",   "DECIMAL"};
+
+// The text of a number with its sign turned: "1.5" -> "-1.5", "-2" -> "2".
+std::string negated_number_text(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return "-" + text;
+    if (text[first] == '-') return text.substr(0, first) + text.substr(first + 1);
+    if (text[first] == '+') return text.substr(0, first) + "-" + text.substr(first + 1);
+    return text.substr(0, first) + "-" + text.substr(first);
+}
+
 void exit_type_constructor(CustomOlvexListener& l, const ParseNode& ctx) {
     const std::string type = get_canonical_type(l.text_of(ctx.get("datatype")));
     if (std::find(std::begin(kLiteralTypes), std::end(kLiteralTypes), type) == std::end(kLiteralTypes))
         raise_user_exception(ctx, "LITERAL-TYPE-NON-SUPPORTED", "Literal type constructor " + type + " is not supported.");
     std::string value = l.text_of(ctx.get("value"));
-    if (ParseNode sign = ctx.get("sign"); sign && type == "INTERVAL") value = l.text_of(sign) + " " + value;
+    if (ParseNode sign = ctx.get("sign"); sign && type == "INTERVAL") {
+        value = l.text_of(sign) + " " + value;
+    } else if (sign && l.text_of(sign) == "-") {
+        // DOUBLE -'1.5' is minus one and a half: the sign goes into the text
+        // the value is read from. Before a text, a date or a name it means
+        // nothing, and dropping it would change what was written.
+        if (std::find(std::begin(kNumericLiteralTypes), std::end(kNumericLiteralTypes), type) ==
+            std::end(kNumericLiteralTypes))
+            raise_user_exception(ctx, "LITERAL-SIGN-NOT-SUPPORTED",
+                                 "A minus sign cannot stand before a " + type + " literal.");
+        value = negated_number_text(value);
+    }
     Value record = make_dict({{"function", Value("FEATURE_LITERAL")}, {"value", Value(value)}, {"type", Value(type)}});
     Dict& out = record.as_dict();
     add_positions(record, ctx);
