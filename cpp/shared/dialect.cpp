@@ -24,12 +24,14 @@ std::array<DialectProfile, 9> build_profiles() {
                        FieldNameQuoting::Always, dq, "DuckDB"},
         DialectProfile{LanguageEnum::TRINO, {}, ArraySyntax::Parenthesis, "ROW(", ')', FieldNameQuoting::WhenNeeded,
                        dq, "Trino"},
+        // BigQuery has one integer type and one floating-point type: INT8,
+        // INT16, INT32 and FLOAT32 are no type names there.
         DialectProfile{LanguageEnum::BIGQUERY,
-                       Names{{"TINYINT", "INT8"},
-                             {"SMALLINT", "INT16"},
-                             {"INT", "INT32"},
+                       Names{{"TINYINT", "INT64"},
+                             {"SMALLINT", "INT64"},
+                             {"INT", "INT64"},
                              {"BIGINT", "INT64"},
-                             {"FLOAT", "FLOAT32"},
+                             {"FLOAT", "FLOAT64"},
                              {"DOUBLE", "FLOAT64"},
                              {"DECIMAL", "NUMERIC"},
                              {"VARCHAR", "STRING"}},
@@ -79,8 +81,12 @@ std::array<DialectProfile, 9> build_profiles() {
     snowflake.string_escape = StringEscape::Backslash;
     snowflake.lexicon = SqlLexicon{.nested_comments = false, .escape_string_prefix = false, .backslash_escapes = true};
 
-    // DataFusion reads JSON as text: it has no JSON type.
-    profiles[static_cast<size_t>(LanguageEnum::DATAFUSION)].literals.json = JsonLiteralForm::Text;
+    // DataFusion reads JSON as text: it has no JSON type. It reads a number
+    // with a point as a double, so a decimal is cast from its text, which
+    // keeps every digit and rounds to the scale as ROUND does.
+    auto& datafusion = profiles[static_cast<size_t>(LanguageEnum::DATAFUSION)];
+    datafusion.literals.json = JsonLiteralForm::Text;
+    datafusion.literals.decimal = DecimalLiteralForm::CastText;
     return profiles;
 }
 

@@ -51,6 +51,7 @@ enum class DecimalLiteralForm {
     Bare,         // the number itself
     CastDecimal,  // CAST(ROUND(v, s) AS DECIMAL(w, s))
     CastNumeric,  // CAST(ROUND(v, s) AS NUMERIC)
+    CastText,     // CAST('v' AS DECIMAL(w, s)): a bare number with a point reads as a double
 };
 struct LiteralForms {
     const char* array_open = "ARRAY[";  // an array literal is array_open, items, "]"

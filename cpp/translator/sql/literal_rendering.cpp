@@ -71,6 +71,48 @@ bool numeric_text(std::string_view s) {
     return i == s.size();
 }
 
+// A number that numeric_text accepts, written without an exponent and with
+// every digit kept: 1.5e-3 gives 0.0015, -2E2 gives -200. Casts from text
+// read no exponent on every engine. An exponent too large for any decimal
+// leaves the text as it is, for the engine to refuse.
+std::string plain_decimal_text(std::string_view s) {
+    const size_t e = s.find_first_of("eE");
+    if (e == std::string_view::npos) return std::string(s);
+    std::string_view mantissa = s.substr(0, e);
+    std::string sign;
+    if (!mantissa.empty() && (mantissa[0] == '+' || mantissa[0] == '-')) {
+        if (mantissa[0] == '-') sign = "-";
+        mantissa.remove_prefix(1);
+    }
+    long exponent = 0;
+    std::string_view power = s.substr(e + 1);
+    const bool negative = !power.empty() && power[0] == '-';
+    if (!power.empty() && (power[0] == '+' || power[0] == '-')) power.remove_prefix(1);
+    for (char c : power) {
+        exponent = exponent * 10 + (c - '0');
+        if (exponent > 1000) return std::string(s);
+    }
+    if (negative) exponent = -exponent;
+    const size_t point = mantissa.find('.');
+    const std::string_view whole = mantissa.substr(0, point);
+    const std::string_view fraction = point == std::string_view::npos ? std::string_view() : mantissa.substr(point + 1);
+    const std::string digits = std::string(whole) + std::string(fraction);
+    const long at = static_cast<long>(whole.size()) + exponent;
+    std::string out;
+    if (at <= 0) {
+        out = "0." + std::string(static_cast<size_t>(-at), '0') + digits;
+    } else if (static_cast<size_t>(at) >= digits.size()) {
+        out = digits + std::string(static_cast<size_t>(at) - digits.size(), '0');
+    } else {
+        out = digits.substr(0, static_cast<size_t>(at)) + "." + digits.substr(static_cast<size_t>(at));
+    }
+    const size_t first = out.find_first_not_of('0');
+    if (first == std::string::npos) out = "0";
+    else if (out[first] == '.') out = out.substr(first - 1);
+    else out = out.substr(first);
+    return sign + out;
+}
+
 constexpr std::array<const char*, 9> kUnitNames = {"YEARS",   "MONTHS",       "DAYS",         "HOURS",      "MINUTES",
                                                    "SECONDS", "MILLISECONDS", "MICROSECONDS", "NANOSECONDS"};
 
@@ -210,9 +252,12 @@ private:
         if (form == DecimalLiteralForm::Bare) return number;
         const auto [default_width, default_scale] = get_decimal_default_width_and_scale();
         const std::string scale = std::to_string(type.scale().value_or(default_scale));
+        const std::string width = std::to_string(type.width().value_or(default_width));
+        if (form == DecimalLiteralForm::CastText)
+            return "CAST('" + plain_decimal_text(number) + "' AS DECIMAL(" + width + ", " + scale + "))";
         const std::string rounded = "CAST(ROUND(" + number + ", " + scale + ") AS ";
         if (form == DecimalLiteralForm::CastNumeric) return rounded + "NUMERIC)";
-        return rounded + "DECIMAL(" + std::to_string(type.width().value_or(default_width)) + ", " + scale + "))";
+        return rounded + "DECIMAL(" + width + ", " + scale + "))";
     }
 
     std::string json(const Value& value) const {

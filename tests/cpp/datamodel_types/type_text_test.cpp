@@ -60,7 +60,7 @@ TEST(TypeSerialize, WritesEachDialectsNotation) {
         {int_array, L::OLVEX, "ARRAY<INT>"},
         {int_array, L::DUCKDB, "INTEGER[]"},
         {int_array, L::TRINO, "ARRAY(INT)"},
-        {int_array, L::BIGQUERY, "ARRAY<INT32>"},
+        {int_array, L::BIGQUERY, "ARRAY<INT64>"},
         {int_array, L::DATAFUSION, "ARRAY<INT>"},
         {int_array, L::DATAFUSION_ARROW, "List(Int32)"},
         {array_type(int_array), L::DUCKDB, "INTEGER[][]"},
@@ -69,7 +69,7 @@ TEST(TypeSerialize, WritesEachDialectsNotation) {
         {timestamp(std::nullopt, false), L::DUCKDB, "TIMESTAMP"},
         {with_entity("BIGINT", "USER"), L::OLVEX, "BIGINT#USER"},
         {with_entity("BIGINT", "USER"), L::DUCKDB, "BIGINT"},
-        {with_entity("INT", "USER"), L::BIGQUERY, "INT32"},
+        {with_entity("INT", "USER"), L::BIGQUERY, "INT64"},
         {IndexType::make(scalar_type("BIGINT"), scalar_type("BIGINT")), L::DUCKDB, "INDEX(BIGINT)"},
         {unknown_type(), L::TRINO, "UNKNOWN"},
         {empty_type(), L::OLVEX, "EMPTY"},
@@ -113,14 +113,14 @@ TEST(TypeSerialize, QuotesFieldNamesThatSqlReserves) {
     // A dialect that writes plain field names bare would read these as words.
     auto t = row({{"select", scalar_type("INT")}, {"FROM", scalar_type("INT")}, {"amount", scalar_type("INT")}});
     EXPECT_EQ(t->serialize(L::TRINO), "ROW(\"select\" INT, \"from\" INT, amount INT)");
-    EXPECT_EQ(t->serialize(L::BIGQUERY), "STRUCT<`select` INT32, `from` INT32, amount INT32>");
+    EXPECT_EQ(t->serialize(L::BIGQUERY), "STRUCT<`select` INT64, `from` INT64, amount INT64>");
 }
 
 TEST(TypeSerialize, QuotesFieldNamesThatAreNotPlainIdentifiers) {
     auto t = row({{"a\"b", scalar_type("INT")}, {"x y`z", scalar_type("INT")}, {"", scalar_type("INT")}});
     EXPECT_EQ(t->serialize(L::DUCKDB), "ROW(\"a\"\"b\" INTEGER, \"x y`z\" INTEGER, \"\" INTEGER)");
     EXPECT_EQ(t->serialize(L::TRINO), "ROW(\"a\"\"b\" INT, \"x y`z\" INT,  INT)");
-    EXPECT_EQ(t->serialize(L::BIGQUERY), "STRUCT<`a\"b` INT32, `x y\\`z` INT32,  INT32>");
+    EXPECT_EQ(t->serialize(L::BIGQUERY), "STRUCT<`a\"b` INT64, `x y\\`z` INT64,  INT64>");
     EXPECT_EQ(t->serialize(L::OLVEX), "ROW<\"a\"\"b\" INT, \"x y`z\" INT,  INT>");
 }
 

@@ -155,6 +155,9 @@ class Dialect(str, Enum):
     "type_, language, expected",
     [
         ("DOUBLE", "BIGQUERY", "FLOAT64"),
+        # BigQuery's only integer and floating-point types.
+        ("FLOAT", "BIGQUERY", "FLOAT64"),
+        ("SMALLINT", "BIGQUERY", "INT64"),
         ("INT", "DUCKDB", "INTEGER"),
         ("DOUBLE", "DUCKDB", "DOUBLE"),
         ("BIGINT", "DATAFUSION", "BIGINT"),

@@ -54,14 +54,14 @@ KINDS = {
     "decimal": (
         lit(1.234, "DECIMAL(10, 2)"),
         ["CAST(ROUND(1.234, 2) AS DECIMAL(10, 2))"] * 2
-        + ["CAST(ROUND(1.234, 2) AS NUMERIC)", "CAST(ROUND(1.234, 2) AS DECIMAL(10, 2))", "1.234"]
+        + ["CAST(ROUND(1.234, 2) AS NUMERIC)", "CAST('1.234' AS DECIMAL(10, 2))", "1.234"]
         + ["CAST(ROUND(1.234, 2) AS DECIMAL(10, 2))"],
     ),
     "query": (lit("SELECT 1", "QUERY"), ["SELECT 1"] * 6),
     "keyword": (lit("DESC", "KEYWORD"), ["DESC"] * 6),
     "type": (
         LiteralExpr(value=deserialize_type("ARRAY<INT>"), type=ScalarType(name="TYPE")),
-        ["INTEGER[]", "ARRAY(INT)", "ARRAY<INT32>", "ARRAY<INT>", "TYPE 'ARRAY<INT>'", "ARRAY<INT>"],
+        ["INTEGER[]", "ARRAY(INT)", "ARRAY<INT64>", "ARRAY<INT>", "TYPE 'ARRAY<INT>'", "ARRAY<INT>"],
     ),
     "feature": (
         lit("VL.sales.amount", "FEATURE"),
@@ -133,6 +133,12 @@ EXECUTED = [
     (lit(0.5, "FLOAT"), 0.5),
     (lit(1.234, "DECIMAL(10, 2)"), decimal.Decimal("1.23")),
     (lit("-12.5", "DECIMAL(6, 1)"), decimal.Decimal("-12.5")),
+    # More digits than a double holds, and a value written with an exponent.
+    (lit("12345678901234567.89", "DECIMAL(19, 2)"), decimal.Decimal("12345678901234567.89")),
+    (lit("0.12345678901234567890", "DECIMAL(20, 20)"), decimal.Decimal("0.12345678901234567890")),
+    (lit("-1.2345e2", "DECIMAL(10, 2)"), decimal.Decimal("-123.45")),
+    (lit(1e-06, "DECIMAL(10, 6)"), decimal.Decimal("0.000001")),
+    (lit("1.235", "DECIMAL(10, 2)"), decimal.Decimal("1.24")),
     (lit("TRUE", "BOOLEAN"), True),
     (lit(False, "BOOLEAN"), False),
     (lit("2024-03-05", "DATE"), datetime.date(2024, 3, 5)),
