@@ -243,10 +243,23 @@ def test_equality_of_arrays_and_rows_per_dialect(columns):
         parse_sql(CallRendering("EQUALS", lang, params, columns).select_sql(), dialect)
 
 
-def test_rounded_equality_on_bigquery_compares_numerics():
-    text = CallRendering("EQUALS", L.BIGQUERY, {"expr1": col("a"), "expr2": col("b"), "digits": i(2)},
-                         double_columns(a=1.0, b=2.0)).render()
-    assert "IS_INF(`a`)" in text and "IS_NAN(`b`)" in text and "CAST(`a` AS NUMERIC)" in text and "2" not in text
+@pytest.mark.parametrize("a, b, equal", [(1.0, 1.001, True), (1.0, 1.01, False), (2.004, 2.001, True)])
+def test_rounded_equality_on_bigquery_rounds_to_the_digits(a, b, equal):
+    """= and != round alike: NUMERIC alone keeps nine digits, and then neither
+    held for 1 and 1.001 at two. Nothing runs BigQuery here: its text,
+    transpiled by SQLGlot, runs on DuckDB."""
+    import sqlglot
+
+    answers = []
+    for function in ("EQUALS", "NOT_EQUALS"):
+        call = CallRendering(function, L.BIGQUERY, {"expr1": col("a"), "expr2": col("b"), "digits": i(2)},
+                             double_columns(a=a, b=b))
+        if function == "EQUALS":
+            text = call.render()
+            assert "IS_INF(`a`)" in text and "IS_NAN(`b`)" in text and "AS DECIMAL(18,2)" in text
+        [(value,)] = duckdb_rows(sqlglot.transpile(call.select_sql(), read="bigquery", write="duckdb")[0])
+        answers.append(value)
+    assert answers == [equal, not equal]
 
 
 def test_rounded_orderings_leave_infinity_to_the_engine():

@@ -490,7 +490,9 @@ void declare_sql_comparison(CatalogueModule& m) {
                 rounded_equality("is_infinite", "is_nan", "NULL", kDigitsDecimal)))
             .bigquery(equality_template(
                 structured_equality("(TO_JSON_STRING({{ jexpr(p('expr1')) }}) = TO_JSON_STRING({{ jexpr(p('expr2')) }}))"),
-                rounded_equality("IS_INF", "IS_NAN", "NULL", "NUMERIC")))
+                // Rounded to the digits asked for, as != rounds: NUMERIC alone
+                // keeps nine, and then neither = nor != held for 1 and 1.001.
+                rounded_equality("IS_INF", "IS_NAN", "NULL", kDigitsDecimal)))
             // DataFusion has isnan but no isinf: an infinite value is one whose
             // absolute value is the positive infinity.
             .datafusion(equality_template(
