@@ -4,6 +4,7 @@
 #include "registry/feature_lookup.hpp"
 #include "shared/exceptions.hpp"
 #include "shared/printed.hpp"
+#include "translator/dependencies.hpp"
 #include "translator/inference/inference_tables.hpp"
 #include "translator/inference/pre_validation.hpp"
 #include "translator/inference/signature_matching.hpp"
@@ -58,6 +59,20 @@ std::optional<InferenceAnswer> infer_feature_type_and_signature(const std::strin
     return infer_held_feature_type_and_signature(feature_name, held, local_features);
 }
 
+namespace {
+
+bool reads_itself(const std::string& feature_name, const Feature& feature, const LocalFeatures& local_features) {
+    for (const auto& [key, value] : feature.params->items()) {
+        const ExprPtr expr = expr_of_value(value);
+        if (!expr) continue;
+        for (const std::string& read : extract_dependencies_from_expr(*expr, local_features, false))
+            if (read == feature_name) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 std::optional<InferenceAnswer> infer_held_feature_type_and_signature(const std::string& feature_name,
                                                                      const FeaturePtr& held,
                                                                      LocalFeatures& local_features) {
@@ -70,10 +85,19 @@ std::optional<InferenceAnswer> infer_held_feature_type_and_signature(const std::
     // The aggregation rewrite adds this feature; it always counts rows.
     if (feature_name == "FAKE_AGGREGATION_METRIC") return ctx.r(scalar_type("BIGINT"));
 
-    pre_validate_call(ctx);
-    for (const InferenceHandler* handler : inference_handlers_for(ctx.function))
-        if (MaybeAnswer answer = handler->fn(ctx)) return answer;
-    return infer_by_signatures(ctx);
+    try {
+        pre_validate_call(ctx);
+        for (const InferenceHandler* handler : inference_handlers_for(ctx.function))
+            if (MaybeAnswer answer = handler->fn(ctx)) return answer;
+        return infer_by_signatures(ctx);
+    } catch (const ApplicationException& error) {
+        // A feature's own name is none of its dependencies, so the layering
+        // never sees a feature that reads itself (a := a + 1); typing it
+        // then meets its own missing type. That is the user's cycle.
+        if (error.code() != "OUTPUT-TYPE-NOT-TYPE" || !reads_itself(feature_name, *held, local_features)) throw;
+        throw UserException("CYCLE-DETECTED", "Some cycles have been detected in the dependency graph: " +
+                                                  py_repr(Value::list({Value(feature_name)})));
+    }
 }
 
 }  // namespace velmora::inference
