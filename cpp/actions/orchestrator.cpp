@@ -8,6 +8,7 @@
 #include "actions/base_container.hpp"
 #include "actions/select_features.hpp"
 #include "parser/bridge/native_parse.hpp"
+#include "parser/bridge/source_positions.hpp"
 #include "parser/query_text.hpp"
 #include "parser/syntax_policy.hpp"
 #include "shared/context_var.hpp"
@@ -345,7 +346,14 @@ Value query_vl_helper(const QueryRequest& request) {
     args.const_values = const_values;
     args.transform_funcs = transform_funcs;
     args.original_query = request.query;
-    exec_query(actions, args);
+    try {
+        exec_query(actions, args);
+    } catch (...) {
+        // The features keep the positions of the cleaned text they were read
+        // from; the user is shown those of the text as written.
+        if (is_host_interrupt(std::current_exception())) throw;
+        rethrow_at_original_positions(text, clean_query(text));
+    }
 
     const std::chrono::duration<double> elapsed = std::chrono::system_clock::now() - start;
     add_output_data("execution_id", Value(uuid4()));

@@ -94,9 +94,15 @@ ParsedQuery parse_query(std::string_view query, std::string cleaned_text, bool d
     WalkedActions walked;
     {
         Span walk(kTracer, "build_actions");
-        walked = following && parse->followed()
-                     ? following->finish(tree->root())
-                     : build_actions(debug_mode, tree->root(), std::make_shared<CppContexts>(), true, true);
+        // The walk reads the cleaned text; what it refuses is shown where the
+        // user wrote it, as the syntax errors above are.
+        try {
+            walked = following && parse->followed()
+                         ? following->finish(tree->root())
+                         : build_actions(debug_mode, tree->root(), std::make_shared<CppContexts>(), true, true);
+        } catch (...) {
+            rethrow_at_original_positions(query, cleaned);
+        }
         out.actions = std::move(walked.actions);
         out.debug_log = std::move(walked.debug_log);
     }

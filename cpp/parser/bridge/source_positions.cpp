@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "datamodel/misc/location.hpp"
+#include "shared/exceptions.hpp"
 #include "shared/printed.hpp"
 #include "shared/text.hpp"
 
@@ -83,6 +85,42 @@ TextPosition SourcePositions::original(TextPosition cleaned) const {
     auto next_line = std::upper_bound(original_lines_.begin(), original_lines_.end(), at);
     const size_t line_index = static_cast<size_t>(next_line - original_lines_.begin()) - 1;
     return TextPosition{static_cast<int64_t>(line_index + 1), static_cast<int64_t>(at - original_lines_[line_index])};
+}
+
+namespace {
+
+// The error's locations in the original text, or None when it has none.
+Value original_locations(const EngineException& error, std::string_view original, std::string_view cleaned) {
+    const Value& locations = error.location();
+    if (!locations.is_sequence() || locations.items().empty()) return Value();
+    const SourcePositions positions(original, cleaned);
+    Value out = Value::list();
+    for (const Value& item : locations.items()) {
+        const auto* at = item.is_object() ? dynamic_cast<const Location*>(item.as_object().get()) : nullptr;
+        if (at == nullptr) {
+            out.items().push_back(item);
+            continue;
+        }
+        const TextPosition mapped = positions.original({at->line(), at->column()});
+        out.items().push_back(Value(std::make_shared<Location>(mapped.line, mapped.column)));
+    }
+    return out;
+}
+
+}  // namespace
+
+void rethrow_at_original_positions(std::string_view original, std::string_view cleaned) {
+    try {
+        throw;
+    } catch (const UserException& error) {
+        Value mapped = original == cleaned ? Value() : original_locations(error, original, cleaned);
+        if (mapped.is_none()) throw;
+        throw UserException(error.code(), error.message(), std::move(mapped), error.extensions());
+    } catch (const ApplicationException& error) {
+        Value mapped = original == cleaned ? Value() : original_locations(error, original, cleaned);
+        if (mapped.is_none()) throw;
+        throw ApplicationException(error.code(), error.message(), std::move(mapped), error.extensions());
+    }
 }
 
 }  // namespace velmora

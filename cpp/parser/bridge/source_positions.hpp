@@ -31,4 +31,9 @@ private:
     std::vector<size_t> to_original_;  // cleaned index -> original index, one past the end included
 };
 
+// Called while an error is being handled: an engine error that carries
+// positions of `cleaned` is thrown again with them taken back to `original`;
+// any other error is thrown again as it is.
+[[noreturn]] void rethrow_at_original_positions(std::string_view original, std::string_view cleaned);
+
 }  // namespace velmora

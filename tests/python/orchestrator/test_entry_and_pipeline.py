@@ -104,6 +104,19 @@ def test_a_query_without_statements_is_refused():
     assert (caught.value.code, caught.value.message) == ("NO-ACTION-FOUND", "No actions found in the query.")
 
 
+@pytest.mark.parametrize("query, code, line, column", [
+    ("\n\n   SELECT ABS(1, 2) AS x", "INVALID-ARGUMENT-COUNT", 3, 10),
+    ("SELECT ((1)) AS a, ABS('a') AS x", "FUNCTION-SIGNATURE-UNKNOWN", 1, 23),
+])
+def test_refusals_after_the_parse_are_at_the_position_the_user_wrote(query, code, line, column):
+    # The features keep positions of the cleaned text (trimmed, without the
+    # doubled parentheses); the refusal shows those of the text as written.
+    with pytest.raises(UserException) as error:
+        request(query)
+    assert error.value.code == code
+    assert (error.value.location[0].line, error.value.location[0].column) == (line, column)
+
+
 def test_unwrapped_statements_that_change_the_registry_are_refused():
     with pytest.raises(UserException) as caught:
         request("CREATE FEATURES AS SELECT VL.T.A := 1; SELECT 2 AS b")

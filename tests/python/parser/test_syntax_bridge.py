@@ -37,6 +37,22 @@ def test_a_syntax_error_is_a_failure_at_the_position_the_user_wrote(in_request):
     assert (first["line"], first["column"]) == (2, 16)
 
 
+@pytest.mark.parametrize("query, line, column", [
+    ("    SELECT -(2) AS n", 1, 11),
+    ("\n\n   SELECT -(2) AS n", 3, 10),
+    ("SELECT ((1)) AS a, -(2) AS n", 1, 19),
+    ("SELECT ns/f AS a, -(2) AS n", 1, 18),
+    ("SELECT 'ß' AS a /* ßß */, -(2) AS n", 1, 26),
+])
+def test_a_refusal_of_the_walk_is_at_the_position_the_user_wrote(in_request, query, line, column):
+    """The walk reads the cleaned text (trimmed, quoted, upper-cased): its
+    refusals are shown where the user wrote the construct, as syntax errors are."""
+    result, _ = in_request(lambda: sb.parse_actions(query, ParserOpts()))
+    error = result.failure()
+    assert error.code == "UNARY-OPERATOR-NOT-SUPPORTED"
+    assert error.location[0] == Location(line=line, column=column)
+
+
 def test_statements_and_comments_outside_debug_mode(in_request, statement_listener):
     statement_listener(SelectRecorder)
     query = "select 1; -- sqlite notes\n/* OLVEX */ select 2 -- SQL\n;select 3 /* SQL_SOURCE t */"
