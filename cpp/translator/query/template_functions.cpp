@@ -99,16 +99,21 @@ TypePtr type_object(const Value& node, const LocalFeatures& lf) {
                             "<class '" + class_name(node) + "'>");
 }
 
-// Inline expansions in progress on this thread.
+// Inline expansions in progress on this thread, and the feature the
+// outermost one writes: the parts nested in it have generated names.
 thread_local int expansion_depth = 0;
+thread_local std::string outermost_expansion;
 
 class ExpansionDepth {
 public:
     explicit ExpansionDepth(const std::string& name) {
         if (expansion_depth >= kMaxInlineExpansionDepth)
-            throw ApplicationException("JEXPR-NESTED-TOO-DEEPLY",
-                                       "Writing identifier=" + py_repr(Value(name)) + " inline nests more than " +
-                                           std::to_string(kMaxInlineExpansionDepth) + " feature expansions.");
+            throw UserException("JEXPR-NESTED-TOO-DEEPLY",
+                                "Writing feature " + py_repr(Value(outermost_expansion)) + " nests more than " +
+                                    std::to_string(kMaxInlineExpansionDepth) +
+                                    " expressions inside one another (at identifier=" + py_repr(Value(name)) +
+                                    "): name some of its parts as features of their own.");
+        if (expansion_depth == 0) outermost_expansion = name;
         ++expansion_depth;
     }
     ~ExpansionDepth() { --expansion_depth; }

@@ -18,7 +18,7 @@
 namespace velmora {
 
 // How many features one inline expansion may nest (a feature written inside
-// the formula of another); deeper is the ApplicationException
+// the formula of another); deeper is the UserException
 // "JEXPR-NESTED-TOO-DEEPLY".
 constexpr int kMaxInlineExpansionDepth = 400;
 

@@ -237,9 +237,10 @@ def test_nesting_inside_one_formula_stays_bounded():
     formula = "v"
     for _ in range(1200):
         formula = f"({formula} + 1)"
-    with pytest.raises(ApplicationException) as error:
+    with pytest.raises(UserException) as error:
         request(f"WITH v := 7, x := {formula} SELECT x")
     assert error.value.code == "JEXPR-NESTED-TOO-DEEPLY"
+    assert error.value.message.startswith("Writing feature 'X' nests more than 400 expressions"), error.value.message
 
 
 def test_many_features_over_one_value_each_keep_their_own_value():

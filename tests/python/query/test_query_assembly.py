@@ -274,7 +274,7 @@ def test_long_chains_are_cut_into_layers_while_inline_nesting_stays_bounded():
     assert body(long).count(" AS (") > 5000 // 64
     # Parts of one formula are never given columns of their own: nested past
     # the bound, they are refused.
-    with structlog.testing.capture_logs(), pytest.raises(ApplicationException) as error:
+    with structlog.testing.capture_logs(), pytest.raises(UserException) as error:
         translate(chain(5000, "UNNAMED_FEATURE_"), ["UNNAMED_FEATURE_4999"], finals=["UNNAMED_FEATURE_4999", "x"])
     assert error.value.code == "JEXPR-NESTED-TOO-DEEPLY"
 
