@@ -106,18 +106,30 @@ def format_table(columns, rows):
     return "\n".join(out)
 
 
+def _escaped(text):
+    """`text` with every character that is not printable written as its escape:
+    line and paragraph separators, the C1 controls and DEL included."""
+    if text.isprintable():
+        return text
+    return "".join(c if c.isprintable() else c.encode("unicode_escape").decode("ascii") for c in text)
+
+
 def describe_error(error):
     """One line: code, message and the first position when the error has one."""
-    code = getattr(error, "code", type(error).__name__)
-    message = getattr(error, "message", str(error))
+    from velmora._engine.shared.exceptions import ApplicationException, UserException
+
+    # Only the engine's errors carry one of its codes; the `code` of another
+    # library's error (a documentation key, or None) would pass for one.
+    engine_error = isinstance(error, (ApplicationException, UserException))
+    code = getattr(error, "code", None) if engine_error else type(error).__name__
+    message = getattr(error, "message", str(error)) if engine_error else str(error)
     where = ""
     for location in getattr(error, "location", None) or []:
         where = f" (at line {location.line}, column {location.column})"
         break
     # A message may quote the user's text: keep the report on one line per
     # error so control characters cannot pose as further output.
-    message = message.encode("unicode_escape").decode("ascii") if any(ord(c) < 32 for c in message) else message
-    return f"error {code}: {message}{where}"
+    return f"error {code}: {_escaped(str(message))}{where}"
 
 
 def quiet_logs(debug):
@@ -162,8 +174,6 @@ def _run(args, text, out, entry):
                 for sql in sqls:
                     print(sql.rstrip() + ";", file=out)
                     if args.execute:
-                        if args.dialect != "duckdb":
-                            raise SystemExit("--execute runs DuckDB SQL only; use --dialect duckdb")
                         result = setup_duckdb_connection().execute(sql)
                         columns = [d[0] for d in result.description]
                         print(format_table(columns, result.fetchall()), file=out)
@@ -180,6 +190,10 @@ def main(argv=None, *, stdin=None, out=None, err=None, entry=None):
     out = sys.stdout if out is None else out
     err = sys.stderr if err is None else err
     args = build_parser().parse_args(argv)
+    # Refused before the request runs: it may store features.
+    if args.execute and args.dialect != "duckdb":
+        print("error: --execute runs DuckDB SQL only; use --dialect duckdb", file=err)
+        return 2
     try:
         text = read_text(args, stdin)
     except OSError as error:
@@ -198,6 +212,8 @@ def main(argv=None, *, stdin=None, out=None, err=None, entry=None):
     except SystemExit as stop:
         print(f"error: {stop.code}", file=err)
         return 2
+    except BrokenPipeError:
+        raise
     except Exception as error:  # noqa: BLE001 - every failure is reported, none is a traceback
         print(describe_error(error), file=err)
         return 1
@@ -208,4 +224,13 @@ def main_entry():
     """The console command: the engine's logging is set for a terminal, then
     the command runs."""
     quiet_logs("--debug" in sys.argv[1:])
-    sys.exit(main())
+    try:
+        status = main()
+        sys.stdout.flush()
+    except BrokenPipeError:
+        # The reader stopped reading (| head): nothing is left to report to it.
+        import os
+
+        os.dup2(os.open(os.devnull, os.O_WRONLY), sys.stdout.fileno())
+        status = 1
+    sys.exit(status)

@@ -91,8 +91,25 @@ def test_failures_print_code_message_position_and_exit_non_zero(registry):
     status, _, err = run([str(Path(registry).parent / "missing.olvex"), "--registry", registry], Recorder())
     assert status == 2 and "FILE-NOT-READABLE" in err
 
-    status, _, err = run(["-e", "x", "--registry", registry, "--dialect", "trino", "--execute"], Recorder("SELECT 1"))
-    assert status == 2 and "--execute" in err
+    # Refused before the request runs, which could have stored features.
+    entry = Recorder("SELECT 1")
+    status, out, err = run(["-e", "x", "--registry", registry, "--dialect", "trino", "--execute"], entry)
+    assert status == 2 and "--execute" in err and out == "" and entry.calls == []
+
+
+@pytest.mark.parametrize("message", ["a\u2028error FAKE", "a\u0085error FAKE", "a\x7f\x9b31m", "a\u2029b"])
+def test_no_character_of_a_message_breaks_its_line(registry, message):
+    status, _, err = run(["-e", "x", "--registry", registry], Recorder(error=UserException("C", message)))
+    assert status == 1 and err.startswith("error C: a") and err.count("\n") == 1
+    assert len(err.splitlines()) == 1 and err.isascii() and err.rstrip("\n").isprintable(), repr(err)
+
+
+def test_errors_of_other_libraries_show_their_kind_not_their_code(registry):
+    class LibraryError(Exception):
+        code = "4xp6"
+
+    status, _, err = run(["-e", "x", "--registry", registry], Recorder(error=LibraryError("file is not a database")))
+    assert status == 1 and err.strip() == "error LibraryError: file is not a database"
 
 
 class BinaryStdin:
