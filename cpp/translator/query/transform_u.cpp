@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <mutex>
+#include <optional>
 #include <set>
 
 #include "datamodel/expr_and_features/expression_factory.hpp"
@@ -22,6 +24,7 @@
 #include "translator/query/query_plan.hpp"
 #include "translator/rewrites/rewrite_support.hpp"
 #include "translator/query/template_functions.hpp"
+#include "translator/sql/array_slice.hpp"
 #include "translator/sql/sql_names.hpp"
 
 namespace velmora {
@@ -275,8 +278,10 @@ const char* const kTransformU =
     "FROM TRANSFORMATION"
     "{% endif %}";
 
-const char* const kPacked =
-    "{{ slice_name }}(\n"
+// The nested SQL carries neither OFFSET nor LIMIT: they cut the packed array.
+// Without them the array passes through a slice from its first element.
+const std::string kPacked =
+    std::string("{% if sliced %}") + kArraySliceOpen + "{% else %}{{ slice_name }}({% endif %}\n"
     "    ARRAY_AGG(\n"
     "        {{ struct_text }}\n"
     "        {% if ne(internal_query_attributes.order_by) %}ORDER BY "
@@ -285,12 +290,9 @@ const char* const kPacked =
     "internal_query_attributes.order_by_nulls.get_inner_exprs(local_features=local_features)) %}"
     "{{ jexpr(k) }}{% if ne(d) %} {{ jexpr(d) }}{% endif %}{% if ne(n) %} NULLS {{ jexpr(n) }}{% endif %}"
     "{{ ', ' if not loop.last }}{% endfor %}{% endif %}\n"
-    "    ),\n"
-    "    {% if ne(internal_query_attributes.offset) %}{{ jexpr(internal_query_attributes.offset) }}"
-    "{% else %}{{ default_start }}{% endif %},\n"
-    "    {% if ne(internal_query_attributes.limit) %}{{ jexpr(internal_query_attributes.limit) }}"
-    "{% else %}9999999{% endif %}\n"
-    ") AS {{ feature_final_sql }}";
+    "    )"
+    "{% if sliced %}" + kArraySliceClose + "{% else %},\n    {{ default_start }},\n    9999999\n){% endif %}"
+    " AS {{ feature_final_sql }}";
 
 std::string joined(const std::vector<std::string>& parts, const std::string& sep) {
     std::string out;
@@ -370,6 +372,20 @@ std::string struct_text(LanguageEnum language, const Value& wi, const RowFields&
         default:
             return "UNKNOWN LANGUAGE";
     }
+}
+
+// The integer of an OFFSET or LIMIT clause of the USING query, or none when
+// the clause is not given.
+std::optional<int64_t> clause_integer(const QueryAttributes& attributes, const char* clause, const Value& jexpr) {
+    const ExprPtr e = attributes.clause(clause);
+    if (!e || e->is_empty()) return std::nullopt;
+    const std::string text = py_str(jexpr.as_object()->call({Value(std::static_pointer_cast<Object>(e))}, Dict()));
+    int64_t n = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (error != std::errc() || end != text.data() + text.size() || n < 0)
+        throw ApplicationException("TRANSFORM-SLICE-NOT-INTEGER",
+                                   std::string("The ") + clause + " of a TRANSFORM query must be a non-negative integer, not " + text);
+    return n;
 }
 
 std::string slice_name(LanguageEnum language) {
@@ -487,6 +503,12 @@ std::string query_transform_u(const std::string& T, const std::vector<std::strin
     params.set(Value("struct_text"), Value(struct_text(*language, wi, row_fields_of(T, *lf))));
     params.set(Value("slice_name"), Value(slice_name(*language)));
     params.set(Value("default_start"), Value(*language == LanguageEnum::BIGQUERY ? "0" : "1"));
+    const Value& jexpr = param_of(jinja_params, "jexpr");
+    const std::optional<int64_t> offset = clause_integer(*internal, "offset", jexpr);
+    const std::optional<int64_t> limit = clause_integer(*internal, "limit", jexpr);
+    params.set(Value("sliced"), Value(offset.value_or(0) > 0 || limit.has_value()));
+    params.set(Value("slice_offset"), Value(offset.value_or(0)));
+    params.set(Value("slice_limit"), limit ? Value(*limit) : Value());
     params.set(Value("any_value"), Value(*language == LanguageEnum::DATAFUSION ? "FIRST_VALUE" : "ANY_VALUE"));
     params.set(Value("local_features"), Value(std::static_pointer_cast<Object>(lf)));
     static const TemplateCompiled packed(kPacked);

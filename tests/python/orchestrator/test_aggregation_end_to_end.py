@@ -20,6 +20,21 @@ def rows_of(query, count, language=L.DUCKDB):
     return sorted(tuple(row[-count:]) for row in run(sql)), sql
 
 
+def sliced_as_written(sql, dialect, elements):
+    """The elements that the one slice of a Trino or BigQuery text keeps of
+    `elements`, read by the dialect's own rule: Trino's SLICE(a, start,
+    length) starts at a 1-based position; BigQuery's ARRAY_SLICE(a, start,
+    end) keeps the 0-based offsets start to end, a negative offset counting
+    from the end."""
+    (cut,) = list(parse_sql(sql, dialect)[0].find_all(sqlglot.exp.ArraySlice))
+    start, end = (int(cut.args[k].sql(dialect)) for k in ("start", "end"))
+    if dialect == "trino":
+        assert start >= 1 and end >= 0, cut.sql(dialect)
+        return elements[start - 1:start - 1 + end]
+    start, end = (k + len(elements) if k < 0 else k for k in (start, end))
+    return elements[max(start, 0):end + 1]
+
+
 # query, its selection's width, the same rows by hand
 AGGREGATIONS = [
     pytest.param(
@@ -73,6 +88,35 @@ def test_transforms_of_each_rows_items(using, by_hand):
     query = ORDERS + f"amounts := TRANSFORM(items USING ({using})) SELECT uid + 0 AS id, amounts AS a {IDS}"
     rows, sql = rows_of(query, 2)
     assert rows == duckdb_rows(f"SELECT range, {by_hand} FROM range(1, 4) ORDER BY range"), sql
+
+
+# The USING query's ORDER BY, LIMIT and OFFSET -> the qty of the transformed
+# array of id n, by hand. The items are not in their order.
+SLICED_TRANSFORMS = [
+    ("ORDER BY qty LIMIT 2 OFFSET 1", [10, 100]),
+    ("ORDER BY qty OFFSET 2 ROWS LIMIT 9", [100, 1000]),
+    ("ORDER BY qty LIMIT 3", [1, 10, 100]),
+    ("ORDER BY qty DESC LIMIT 2 OFFSET 1", [100, 10]),
+    ("ORDER BY qty LIMIT 5 OFFSET 3", [1000]),
+    ("ORDER BY qty LIMIT 4, 3", []),
+    ("ORDER BY qty LIMIT 0", []),
+]
+
+
+@pytest.mark.parametrize("clauses, by_hand", SLICED_TRANSFORMS, ids=[c for c, _ in SLICED_TRANSFORMS])
+def test_a_transform_keeps_the_ordered_elements_after_the_offset_up_to_the_limit(clauses, by_hand):
+    query = ("WITH uid := INPUT(BIGINT), "
+             "items := ARRAY[ROW(uid * 100 AS qty), ROW(uid AS qty), ROW(uid * 1000 AS qty), ROW(uid * 10 AS qty)], "
+             f"t := TRANSFORM(items USING (SELECT qty {clauses})) SELECT uid + 0 AS id, t "
+             "FOR uid := BIND_VALUES(ARRAY[1, 2, 3])")
+    expected = [(n, [{"qty": n * q} for q in by_hand]) for n in (1, 2, 3)]
+    for language in (L.DUCKDB, L.DATAFUSION):
+        rows, sql = rows_of(query, 2, language)
+        assert [(n, [dict(e) for e in t]) for n, t in rows] == expected, sql
+    elements = sorted([1, 10, 100, 1000], reverse="DESC" in clauses)
+    for language, dialect in ((L.TRINO, "trino"), (L.BIGQUERY, "bigquery")):
+        sql = outputs(request(query, language))["query_sql"]
+        assert sliced_as_written(sql, dialect, elements) == by_hand, sql
 
 
 # A row per id extended with a score bound to the id, then the extension
