@@ -64,6 +64,35 @@ def test_aggregations_over_generated_rows(query, width, by_hand):
 
 
 
+# ORDER BY, LIMIT and OFFSET of ARRAY_AGG -> the arrays of qty 1 to 6 by hand,
+# grouped by evenness when `grouped`. The values are bound out of order, and
+# as values rather than by a query that DataFusion could not run.
+ARRAY_AGG_SLICES = [
+    ("ORDER BY qty DESC LIMIT 2", False, [6, 5]),
+    ("ORDER BY qty DESC LIMIT 2 OFFSET 1", False, [5, 4]),
+    ("ORDER BY qty OFFSET 4 LIMIT 5", False, [5, 6]),
+    ("ORDER BY qty LIMIT 2 OFFSET 9", False, []),
+    ("ORDER BY qty LIMIT 0", False, []),
+    ("ORDER BY qty LIMIT 2 OFFSET 1", True, {False: [3, 5], True: [4, 6]}),
+]
+
+
+@pytest.mark.parametrize("clauses, grouped, by_hand", ARRAY_AGG_SLICES, ids=[c for c, _, _ in ARRAY_AGG_SLICES])
+def test_array_agg_keeps_the_ordered_values_after_the_offset_up_to_the_limit(clauses, grouped, by_hand):
+    group = " GROUP BY even" if grouped else ""
+    query = (f"WITH qty := INPUT(BIGINT), even := qty % 2 = 0, a := ARRAY_AGG(qty {clauses}){group} "
+             f"SELECT {'even, ' if grouped else ''}a FOR qty := BIND_VALUES(ARRAY[3, 6, 1, 5, 2, 4])")
+    expected = sorted(by_hand.items()) if grouped else [(by_hand,)]
+    for language in (L.DUCKDB, L.DATAFUSION):
+        rows, sql = rows_of(query, 2 if grouped else 1, language)
+        assert [tuple(list(v) if isinstance(v, list) else v for v in row) for row in rows] == expected, sql
+    if grouped:
+        return
+    for language, dialect in ((L.TRINO, "trino"), (L.BIGQUERY, "bigquery")):
+        sql = outputs(request(query, language))["query_sql"]
+        assert sliced_as_written(sql, dialect, sorted(range(1, 7), reverse="DESC" in clauses)) == by_hand, sql
+
+
 def test_extreme_values_with_a_count_are_arrays():
     query = f"WITH qty := INPUT(BIGINT), top := MAX(qty, 2), low := MIN_BY(qty * 10, qty, 2) SELECT top, low {QTY}"
     level = outputs(request(query))

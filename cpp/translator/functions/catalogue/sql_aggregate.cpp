@@ -6,6 +6,7 @@
 // aggregation rewrites create it and the writer builds its SQL itself.
 #include "translator/functions/catalogue/aggregate_templates.hpp"
 #include "translator/functions/catalogue/modules.hpp"
+#include "translator/sql/array_slice.hpp"
 
 #include <cctype>
 
@@ -259,8 +260,13 @@ Member array_agg() {
                      out("[1, 2, 3, 4, 5]", D::ARRAYBIGINT), "Array of values")}};
 }
 
-constexpr const char* kArrayAgg =
-    "\n            {% if ne(p('limit')) and p('limit') is not none %}SLICE({% endif %}\n"
+// LIMIT and OFFSET cut the aggregated array, ordered by its ORDER BY.
+const std::string kArrayAgg =
+    std::string("{% set slice_offset = p('offset').get_value() if ne(p('offset')) and p('offset') is not none else 0 %}"
+                "{% set slice_limit = p('limit').get_value() if ne(p('limit')) and p('limit') is not none else none %}"
+                "{% set sliced = slice_limit is not none or slice_offset > 0 %}"
+                "\n            {% if sliced %}") +
+    kArraySliceOpen + "{% endif %}\n"
     "                ARRAY_AGG(\n"
     "                    {{ jexpr(p('expr')) }}\n"
     "                    {% if ne(p('order_by')) %}ORDER BY {% for ob, obac, obnull in zip(gie(p('order_by')), "
@@ -268,7 +274,7 @@ constexpr const char* kArrayAgg =
     "'' }}{{ ' NULLS ' + jexpr(obnull) if ne(obnull) else '' }}{{ ', ' if not loop.last }}{% endfor %}{% endif %}\n"
     "                )\n"
     "                {% if ne(p('where')) %}FILTER (WHERE {{ jexpr(p('where')) }}){% endif %}\n"
-    "            {% if ne(p('limit')) and p('limit') is not none %}, 1, {{ p('limit') }}){% endif %}\n"
+    "            {% if sliced %}" + kArraySliceClose + "{% endif %}\n"
     "        ";
 
 // ---- counting, averaging and extreme values
