@@ -218,7 +218,7 @@ public:
             case Rule::Other: {
                 const FunctionRegistry::Resolved found = function_registry()->resolve(kind);
                 if (found.in_force && found.in_force->is_aggregate()) {
-                    aggregate_function(kind, c);
+                    aggregate_function(*feature, c);
                     break;
                 }
                 // A function the library does not know is a feature of that name
@@ -290,8 +290,8 @@ private:
         return joined;
     }
 
-    void aggregate_function(const std::string& kind, Names& c) const {
-        std::string base_fn = kind;
+    void aggregate_function(const Feature& f, Names& c) const {
+        std::string base_fn = f.function;
         for (size_t at; (at = base_fn.find("AGG_")) != std::string::npos;) base_fn.erase(at, 4);
         std::vector<const char*> values = {"expr"};
         if (base_fn == "CORR" || base_fn == "COVAR_POP" || base_fn == "COVAR_SAMP" || base_fn == "REGR_SLOPE" ||
@@ -303,6 +303,7 @@ private:
             ExprPtr e = param(p);
             if (e->is_identifier()) c.push_back(e->get_value_identifier());
         }
+        further_arguments(f, values, c);
         ExprPtr group_by = param("group_by");
         ExprPtr where = param("where");
         if (where->is_not_empty()) {
@@ -319,6 +320,31 @@ private:
                 throw UserException("AGGREGATE-GROUP-BY-NOT-IDENTIFIER",
                                     "When computing " + std::string(name_) + ", the GROUP BY clause cannot contain literals.");
             c.push_back(e->get_value_identifier());
+        }
+    }
+
+    // The features a call reads besides its values and clauses: the key of
+    // MIN_BY and MAX_BY, a count given as a feature, ARRAY_AGG's sort keys.
+    // The layer below an aggregation carries forward only what these names
+    // list, so an argument missed here is a column the call's SQL reads and
+    // its source lacks (as soon as a filter puts a layer in between).
+    void further_arguments(const Feature& f, const std::vector<const char*>& values, Names& c) const {
+        if (!f.params) return;
+        for (const auto& [key, held] : f.params->items()) {
+            if (!key.is_text()) continue;
+            const std::string& p = key.as_str();
+            if (p == "group_by" || p == "where") continue;
+            if (std::find(values.begin(), values.end(), p) != values.end()) continue;
+            ExprPtr e = require_expr(held, "the parameter '" + p + "'");
+            if (e->is_identifier()) {
+                c.push_back(e->get_value_identifier());
+            } else if (e->is_array()) {
+                const Value items = inner(*e);
+                for (const Value& v : items.items()) {
+                    ExprPtr item = require_expr(v, "an element of the parameter '" + p + "'");
+                    if (item->is_identifier()) c.push_back(item->get_value_identifier());
+                }
+            }
         }
     }
 

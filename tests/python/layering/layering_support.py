@@ -12,7 +12,8 @@ from velmora._engine.datamodel.types.Type import deserialize_type
 
 # The library entries the test features call. The global registry outlives
 # every test, so an entry the process already knows is left as it is.
-LIBRARY = ("INPUT", "ADD", "VALUE", "EXTEND", "AGG_SUM", "AGG_CORR", "AGG_APPROX_PERCENTILE", "AGGREGATE",
+LIBRARY = ("INPUT", "ADD", "VALUE", "EXTEND", "AGG_SUM", "AGG_CORR", "AGG_APPROX_PERCENTILE", "AGG_MIN_BY",
+           "AGG_MAX", "AGG_ARRAY_AGG", "AGGREGATE",
            "TRANSFORM_L", "TRANSFORM_U", "VARIANT", "EXTERNAL_SQL_QUERY", "IS_DOWNSTREAM_OF", "BIND_VALUES",
            "ARRAY_CONSTRUCTOR", "EMPTY", "UDF", "MACRO", "POTENTIAL_MACRO_OR_UDF", "EXTERNAL_REDIS")
 

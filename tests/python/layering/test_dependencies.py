@@ -82,6 +82,16 @@ def kinds():
         (f("x", "AGG_APPROX_PERCENTILE", expr=ident("e"), percentile=number(1), **{k: v for k, v in agg_where.items()
                                                                                   if k != "expr"}),
          False, None, ["e", "w", "g1", "g2"]),
+        # Every argument the call's SQL reads, not only the value: the key, a
+        # count given by a feature, the sort keys (their directions and the
+        # limit are literals).
+        (f("x", "AGG_MIN_BY", expr_min_max=ident("k"), num_values=ident("n"), **agg_where),
+         False, None, ["e", "k", "n", "w", "g1", "g2"]),
+        (f("x", "AGG_MAX", expr=ident("e"), group_by=EmptyExpr(), where=EmptyExpr(), num_values=number(2)),
+         False, None, ["e"]),
+        (f("x", "AGG_ARRAY_AGG", order_by=array(ident("k1"), ident("k2")),
+           order_by_asc_desc=array(Expression.LiteralVarchar("DESC"), EmptyExpr()), limit=number(3), **agg_where),
+         False, None, ["e", "k1", "k2", "w", "g1", "g2"]),
         (f("x", "EXTEND", base=ident("x")), False, None, ["x"]),
         (f("x", "EXTERNAL_REDIS", key=ident("k")), False, {"x": ["k", "z"]}, ["k", "z"]),
     ]
