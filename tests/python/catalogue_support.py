@@ -148,8 +148,8 @@ def render(config, language, *, feature_types=None, identifier=None, **args):
     def jexpr(expr):
         return "" if expr.empty else expr.sql
 
-    def quoted(*names):
-        return wi(*[n.value if isinstance(n, Sql) else n for n in names])
+    def quoted(*names, **options):
+        return wi(*[n.value if isinstance(n, Sql) else n for n in names], **options)
 
     def gt(name):
         return deserialize_type((feature_types or {})[name]).serialize(language)

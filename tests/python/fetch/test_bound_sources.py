@@ -36,6 +36,9 @@ HOSTILE = ["IT'S", "A\\B", "-- NOT A COMMENT", "/* NOR THIS */", "'); DROP TABLE
     ("WITH a := INPUT(BIGINT), b := INPUT(VARCHAR) SELECT a * 2 AS x, b AS y "
      "FOR (a, b) := BIND_VALUES(ARRAY[ROW(1, 'p'), ROW(2, 'it''s')])",
      "SELECT * FROM (VALUES (2, 'p'), (4, 'it''s'))"),
+    ("WITH a := INPUT(BIGINT), b := INPUT(VARCHAR), rs := ARRAY[ROW(1 AS b, 'p' AS a), ROW(2 AS b, 'q' AS a)] "
+     "SELECT a * 2 AS x, b AS y FOR (a, b) := BIND_VALUES(rs)",
+     "SELECT * FROM (VALUES (2, 'p'), (4, 'q'))"),
     ("WITH k := INPUT(BIGINT) SELECT k + 1 AS n FOR k := BIND_SQL(SELECT id AS k FROM orders WHERE id < 4)",
      "SELECT id + 1 FROM orders WHERE id < 4"),
     ("WITH k := INPUT(BIGINT), c := INPUT(VARCHAR) SELECT k AS kk, c AS cc FOR (k, c) := BIND_COLUMNS(id, customer FROM TABLE(orders))",
@@ -49,7 +52,7 @@ HOSTILE = ["IT'S", "A\\B", "-- NOT A COMMENT", "/* NOR THIS */", "'); DROP TABLE
     ("WITH k := INPUT(BIGINT), c := INPUT(VARCHAR) SELECT k AS kk, c AS cc "
      "FOR (k, c) := BIND_COLUMNS(id, customer FROM JSON([{\"id\": 1, \"customer\": \"x\"}, {\"id\": 2}]))",
      "SELECT * FROM (VALUES (1, 'x'), (2, NULL))"),
-], ids=["values", "rows", "sql", "columns-table", "columns-sql", "columns-csv", "columns-json"])
+], ids=["values", "rows", "named-rows-feature", "sql", "columns-table", "columns-sql", "columns-csv", "columns-json"])
 def test_bindings_reach_sql(db, query, expected):
     want = sorted(db.execute(expected).fetchall())
     got, sql = rows(db, query, len(want[0]))

@@ -10,15 +10,22 @@ from velmora._engine.components.translator.functions.sql import bind
 from velmora._engine.shared.enums import DataTypeEnum as T
 
 FEATURES = Sql.array([Sql.feature("A"), Sql.feature("B")])
-ROWS = {
-    "duckdb": Sql("[{'field_1': 1, 'field_2': 'x'}, {'field_1': 2, 'field_2': 'y'}]", type="ARRAY<ROW<a BIGINT, b VARCHAR>>"),
-    "datafusion": Sql(
-        "[named_struct('field_1', 1, 'field_2', 'x'), named_struct('field_1', 2, 'field_2', 'y')]",
-        type="ARRAY<ROW<a BIGINT, b VARCHAR>>",
-    ),
-    "trino": Sql("ARRAY[ROW(1, 'x'), ROW(2, 'y')]", type="ARRAY<ROW<a BIGINT, b VARCHAR>>"),
-    "bigquery": Sql("[STRUCT(1 AS field_1, 'x' AS field_2), STRUCT(2, 'y')]", type="ARRAY<ROW<a BIGINT, b VARCHAR>>"),
-}
+
+
+def rows_array(dialect, first, second):
+    """The rows (1, 'x') and (2, 'y') as the dialect writes them, their fields
+    named `first` and `second` in the value and in its type alike."""
+    pairs = [(1, "'x'"), (2, "'y'")]
+    written = {
+        "duckdb": [f"{{'{first}': {v}, '{second}': {w}}}" for v, w in pairs],
+        "datafusion": [f"named_struct('{first}', {v}, '{second}', {w})" for v, w in pairs],
+        "trino": [f"ROW({v}, {w})" for v, w in pairs],
+        "bigquery": [f"STRUCT({v} AS {first}, {w} AS {second})" for v, w in pairs],
+    }[dialect]
+    sql = ("ARRAY[{}]" if dialect == "trino" else "[{}]").format(", ".join(written))
+    return Sql(sql, type=f"ARRAY<ROW<{first} BIGINT, {second} VARCHAR>>")
+
+
 VALUES = {
     "duckdb": Sql("[1, 2, 3]", type="ARRAY<BIGINT>"),
     "datafusion": Sql("[1, 2, 3]", type="ARRAY<BIGINT>"),
@@ -37,18 +44,21 @@ def rows_of(dialect, subquery):
     return None
 
 
+# Unnamed fields are named field_k; named ones bind by position too, so the
+# first field binds A whatever its name says.
+@pytest.mark.parametrize("first, second", [("field_1", "field_2"), ("b", "a")], ids=["unnamed", "named"])
 @pytest.mark.parametrize("dialect", ["duckdb", "datafusion", "trino", "bigquery"])
-def test_bind_values_over_rows_and_plain_values(dialect):
+def test_bind_values_over_rows_and_plain_values(dialect, first, second):
     config = bind.bind_values_function()
-    rows = render(config, dialect, array=ROWS[dialect], features=FEATURES)
+    rows = render(config, dialect, array=rows_array(dialect, first, second), features=FEATURES)
     # DuckDB and BigQuery bind only the first feature to plain values; the
     # others alias every listed feature, so they are given one.
     plain = FEATURES if dialect in ("duckdb", "bigquery") else Sql.array([Sql.feature("A")])
     values = render(config, dialect, array=VALUES[dialect], features=plain)
     if dialect == "duckdb":
-        assert "t['field_1'] as \"A\"" in rows and "t['field_2'] as \"B\"" in rows
+        assert f"t['{first}'] as \"A\"" in rows and f"t['{second}'] as \"B\"" in rows
     if dialect == "bigquery":
-        assert "field_1 as `A`" in rows and "field_2 as `B`" in rows
+        assert f"{first} as `A`" in rows and f"{second} as `B`" in rows
     if dialect == "datafusion":
         assert "UNNEST(UNNEST(" in rows
     if dialect == "trino":

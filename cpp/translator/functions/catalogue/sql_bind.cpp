@@ -39,6 +39,12 @@ std::string bind_columns(const char* table_name) {
            table_name + R"({% endif %} ))";
 }
 
+// The name of the row field the loop's k-th bound feature reads: the fields
+// bind by position, and an unnamed field is named field_k. A feature past the
+// last field reads field_k, which the database then reports missing.
+constexpr const char* kBoundField =
+    "(fields[loop.index0].name|lower if loop.index0 < fields|length else 'field_' ~ loop.index)";
+
 }  // namespace
 
 void declare_sql_bind(CatalogueModule& m) {
@@ -77,19 +83,19 @@ void declare_sql_bind(CatalogueModule& m) {
             .trino(R"(( SELECT t1.* FROM UNNEST({{ jexpr(p('array')) }}) {{ 'WITH ORDINALITY' if not ne(p('ordinality')) and p('ordinality') is true else '' }} AS t1(
     {%- for feature in p('features').get_inner_exprs(local_features=local_features) %}{{ wi(feature.get_value()) }}{{ ', ' if not loop.last }}{% endfor -%}
 ) ))")
-            .duckdb(R"(( {% if gto(p('array')).get_array_inner_type().is_row() %}
+            .duckdb(std::string(R"(( {% if gto(p('array')).get_array_inner_type().is_row() %}{% set fields = gto(p('array')).get_array_inner_type().fields %}
     SELECT
     {%- for feature in p('features').get_inner_exprs(local_features=local_features) %}
-    t['field_{{ loop.index }}'] as {{ wi(feature.get_value()) }}{{ ', ' if not loop.last }}
+    t['{{ )") + kBoundField + R"(|replace("'", "''") }}'] as {{ wi(feature.get_value()) }}{{ ', ' if not loop.last }}
     {%- endfor %}
     FROM (SELECT UNNEST({{ jexpr(p('array')) }}) as t)
 {% else %}
     SELECT UNNEST({{ jexpr(p('array')) }}) AS {{ wi(p('features').get_inner_exprs(local_features=local_features)[0].get_value()) }}
 {% endif %} ))")
-            .bigquery(R"(( {% if gto(p('array')).get_array_inner_type().is_row() %}
+            .bigquery(std::string(R"(( {% if gto(p('array')).get_array_inner_type().is_row() %}{% set fields = gto(p('array')).get_array_inner_type().fields %}
     SELECT
     {%- for feature in p('features').get_inner_exprs(local_features=local_features) %}
-    field_{{ loop.index }} as {{ wi(feature.get_value()) }}{{ ', ' if not loop.last }}
+    {{ wi()") + kBoundField + R"(, when_needed=True) }} as {{ wi(feature.get_value()) }}{{ ', ' if not loop.last }}
     {%- endfor %}
     FROM (SELECT * FROM UNNEST({{ jexpr(p('array')) }}))
 {% else %}
