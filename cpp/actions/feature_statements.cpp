@@ -555,6 +555,45 @@ void apply_to_store(RegistryStore& store, const NamedDetails& to_alter, const Na
 }  // namespace
 
 
+namespace {
+
+thread_local DeferredFeatureCommit* innermost_deferred_commit = nullptr;
+
+void commit_feature_work(RegistryStore& store) {
+    try {
+        store.commit();
+    } catch (...) {
+        store.rollback();
+        log(kLogger, LogLevel::ERROR, "Failed to commit DROP/ALTER/CREATE FEATURE transaction", Value::dict(), true);
+        std::throw_with_nested(ApplicationException("FEATURE-TRANSACTION-FAILED",
+                                                    "Failed to complete feature operation due to a database error."));
+    }
+}
+
+}  // namespace
+
+DeferredFeatureCommit::DeferredFeatureCommit() : outer_(innermost_deferred_commit) {
+    innermost_deferred_commit = this;
+}
+
+DeferredFeatureCommit::~DeferredFeatureCommit() {
+    innermost_deferred_commit = outer_;
+    if (!pending_) return;
+    try {
+        pending_->rollback();
+    } catch (...) {
+        log(kLogger, LogLevel::ERROR, "Rollback of the feature statements of a failed request failed", Value::dict(),
+            true);
+    }
+}
+
+void DeferredFeatureCommit::finish() {
+    if (!pending_) return;
+    RegistryStorePtr store = std::move(pending_);
+    pending_ = nullptr;
+    commit_feature_work(*store);
+}
+
 std::string feature_statements_status_query(const Value& features_result, LanguageEnum language) {
     Dict params;
     params.set(Value("features_result"), features_result);
@@ -646,15 +685,13 @@ void feature_statements(const AntlrActions& actions, const Value& /*used_global_
         throw;
     }
 
-    // 11-12. one commit, after a rollback under EXPLAIN
+    // 11-12. one commit, after a rollback under EXPLAIN; the request's later
+    // statements may take it over
     if (is_explain_only) store->rollback();
-    try {
-        store->commit();
-    } catch (...) {
-        store->rollback();
-        log(kLogger, LogLevel::ERROR, "Failed to commit DROP/ALTER/CREATE FEATURE transaction", Value::dict(), true);
-        std::throw_with_nested(ApplicationException("FEATURE-TRANSACTION-FAILED",
-                                                    "Failed to complete feature operation due to a database error."));
+    if (DeferredFeatureCommit* scope = innermost_deferred_commit) {
+        scope->pending_ = store;
+    } else {
+        commit_feature_work(*store);
     }
 
     // 13-14. one row per feature: persisted, then altered, then dropped

@@ -10,6 +10,7 @@
 // keeps the details of that translation).
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "datamodel/expr_and_features/local_features.hpp"
@@ -19,12 +20,36 @@
 
 namespace velmora {
 
+class RegistryStore;
+
 // Runs the feature statements of a request; results go to the output data
 // ("features_altered", "features_dropped", "features_persisted",
 // "features_result", "query_sql", "query_outputs"). `used_global_properties`
 // is accepted and not read. Under EXPLAIN the store's work is rolled back.
 void feature_statements(const AntlrActions& actions, const Value& used_global_properties, bool is_explain_only,
                         LanguageEnum language, const GetFeatureDetailsFromAntlrActionsOutput& feature_details);
+
+// A request's feature statements run before its SHOW, SHOW CREATE and
+// DESCRIBE statements, which can still fail. While one of these is alive on
+// the thread, the commit of feature_statements waits for finish(); left
+// without it (a later statement failed), the stored work is rolled back, so
+// a refused request leaves the registry as it found it. Scopes nest: a
+// nested request's statements commit with that request.
+class DeferredFeatureCommit {
+public:
+    DeferredFeatureCommit();
+    ~DeferredFeatureCommit();
+    DeferredFeatureCommit(const DeferredFeatureCommit&) = delete;
+    DeferredFeatureCommit& operator=(const DeferredFeatureCommit&) = delete;
+    // Commits the work feature_statements left to this scope, if any.
+    void finish();
+
+private:
+    friend void feature_statements(const AntlrActions&, const Value&, bool, LanguageEnum,
+                                   const GetFeatureDetailsFromAntlrActionsOutput&);
+    DeferredFeatureCommit* outer_;
+    std::shared_ptr<RegistryStore> pending_;
+};
 
 // The status query of the rows (name -> (status, message)) in a dialect.
 std::string feature_statements_status_query(const Value& features_result, LanguageEnum language);

@@ -6,6 +6,7 @@
 
 #include "actions/action_seams.hpp"
 #include "actions/base_container.hpp"
+#include "actions/feature_statements.hpp"
 #include "actions/select_features.hpp"
 #include "parser/bridge/native_parse.hpp"
 #include "parser/bridge/source_positions.hpp"
@@ -180,6 +181,9 @@ void run_if_installed(const StatementAction& action, const ActionCall& call) {
 // The actions, one call per statement kind, in this fixed order whatever the
 // order of the statements in the text; each takes the statements of its kind.
 void run_statement_actions(const ActionCall& call, const ActionSeams& seams) {
+    // The feature statements' changes are committed once every statement of
+    // the request has run.
+    DeferredFeatureCommit commit;
     {
         Span span(ORCHESTRATOR_MODULE, "select_features_action");
         select_features(call.actions, call.language, call.feature_details, std::optional(call.options), call.debug_mode,
@@ -192,6 +196,7 @@ void run_statement_actions(const ActionCall& call, const ActionSeams& seams) {
     run_if_installed(seams.show_entities, call);
     run_if_installed(seams.show_create_features, call);
     run_if_installed(seams.describe, call);
+    commit.finish();
 }
 
 Value global_properties_of(const AntlrActions& actions, const ActionSeams& seams) {

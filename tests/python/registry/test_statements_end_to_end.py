@@ -221,3 +221,17 @@ def test_a_replacement_rewrites_the_dependency_records_of_the_features_above_it(
     request(registry_db.open_store(), "DROP FEATURES VL.F.D")
     rows = request(registry_db.open_store(), "SELECT VL.F.M, VL.F.A")
     assert [row[-2:] for row in duckdb_rows(rows["query_sql"])] == [(7, 16)]
+
+
+@pytest.mark.parametrize("failing", ["DESCRIBE VL.NOPE.Z", "SHOW CREATE FEATURES VL.NOPE.Z"])
+def test_a_request_refused_after_its_create_leaves_the_registry_as_it_was(registry_db, failing):
+    # The statements after CREATE run once it has stored its features: one
+    # that fails takes the request's changes back with it.
+    query = f"START TRANSACTION; CREATE FEATURES IN VL.TX AS SELECT A := 1, B := A + 1; {failing}; COMMIT"
+    with pytest.raises(UserException) as refused:
+        request(registry_db.open_store(), query)
+    assert refused.value.code == "FEATURE-NOT-FOUND"
+    assert stored(registry_db, "VL.TX.A") is None and stored(registry_db, "VL.TX.B") is None
+    # Mended, the same request stores them as if the refused one never ran.
+    request(registry_db.open_store(), query.replace("VL.NOPE.Z", "VL.TX.B"))
+    assert stored(registry_db, "VL.TX.B").function == "ADD"
