@@ -107,19 +107,24 @@ Value original_locations(const EngineException& error, std::string_view original
     return out;
 }
 
+// The error again, of its own kind, at the original positions; itself when
+// it has none to map.
+template <class Error>
+[[noreturn]] void rethrow_mapped(const Error& error, std::string_view original, std::string_view cleaned) {
+    Value mapped = original == cleaned ? Value() : original_locations(error, original, cleaned);
+    if (mapped.is_none()) throw;
+    throw Error(error.code(), error.message(), std::move(mapped), error.extensions());
+}
+
 }  // namespace
 
 void rethrow_at_original_positions(std::string_view original, std::string_view cleaned) {
     try {
         throw;
     } catch (const UserException& error) {
-        Value mapped = original == cleaned ? Value() : original_locations(error, original, cleaned);
-        if (mapped.is_none()) throw;
-        throw UserException(error.code(), error.message(), std::move(mapped), error.extensions());
+        rethrow_mapped(error, original, cleaned);
     } catch (const ApplicationException& error) {
-        Value mapped = original == cleaned ? Value() : original_locations(error, original, cleaned);
-        if (mapped.is_none()) throw;
-        throw ApplicationException(error.code(), error.message(), std::move(mapped), error.extensions());
+        rethrow_mapped(error, original, cleaned);
     }
 }
 

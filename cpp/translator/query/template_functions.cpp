@@ -99,21 +99,22 @@ TypePtr type_object(const Value& node, const LocalFeatures& lf) {
                             "<class '" + class_name(node) + "'>");
 }
 
-// Inline expansions in progress on this thread, and the feature the
-// outermost one writes: the parts nested in it have generated names.
+// Inline expansions in progress on this thread, and the name of the feature
+// the outermost one writes (the parts nested in it have generated names): the
+// caller's own text, which outlives every expansion nested in it.
 thread_local int expansion_depth = 0;
-thread_local std::string outermost_expansion;
+thread_local const std::string* outermost_expansion = nullptr;
 
 class ExpansionDepth {
 public:
     explicit ExpansionDepth(const std::string& name) {
         if (expansion_depth >= kMaxInlineExpansionDepth)
             throw UserException("JEXPR-NESTED-TOO-DEEPLY",
-                                "Writing feature " + py_repr(Value(outermost_expansion)) + " nests more than " +
+                                "Writing feature " + py_repr(Value(*outermost_expansion)) + " nests more than " +
                                     std::to_string(kMaxInlineExpansionDepth) +
                                     " expressions inside one another (at identifier=" + py_repr(Value(name)) +
                                     "): name some of its parts as features of their own.");
-        if (expansion_depth == 0) outermost_expansion = name;
+        if (expansion_depth == 0) outermost_expansion = &name;
         ++expansion_depth;
     }
     ~ExpansionDepth() { --expansion_depth; }
