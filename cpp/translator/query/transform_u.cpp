@@ -268,14 +268,19 @@ const char* const kTransformU =
     "{% for a in features_any_value %}s.{{ wi(a) }}, {% endfor %}\n"
     "COALESCE(p.{{ feature_final_sql }}, ARRAY[]) AS {{ feature_final_sql }}\n"
     "FROM {{ cte_source_name }} s\n"
-    "LEFT JOIN PACKING p ON {% for k in features_key %}p.{{ wi(k) }} = s.{{ wi(k) }}"
+    "LEFT JOIN PACKING p ON {% for k in features_key %}p.{{ wi(k) }} IS NOT DISTINCT FROM s.{{ wi(k) }}"
     "{{ ' AND ' if not loop.last }}{% endfor %}"
     "{% else %}"
     ")\n"
     "SELECT\n"
-    "{% for a in features_any_value %}{{ any_value }}({{ wi(a) }}) AS {{ wi(a) }}, {% endfor %}\n"
+    "{% for a in features_any_value %}s.{{ wi(a) }}, {% endfor %}\n"
+    "COALESCE(p.{{ feature_final_sql }}, ARRAY[]) AS {{ feature_final_sql }}\n"
+    "FROM {{ cte_source_name }} s\n"
+    "CROSS JOIN (\n"
+    "SELECT\n"
     "{{ packed }}\n"
-    "FROM TRANSFORMATION"
+    "FROM TRANSFORMATION\n"
+    ") p"
     "{% endif %}";
 
 // The nested SQL carries neither OFFSET nor LIMIT: they cut the packed array.
@@ -314,6 +319,33 @@ std::string name_text(LanguageEnum language, const Value& wi, const std::string&
 std::string element_field(LanguageEnum language, const Value& wi, const std::string& name) {
     if (is_plain_identifier(name, language)) return "st." + name;
     return "st." + wi_text(wi, language == LanguageEnum::DATAFUSION ? lower(name) : name);
+}
+
+// The rows whose arrays are unnested. The keys are every INPUT the array
+// reads, so rows with equal keys hold equal arrays: unnesting each of them
+// would pack its elements once per row into the one group the keys share.
+// One row per key tuple is read instead, and one row in all for a constant
+// array. An explicit KEY groups the elements of all its rows on purpose, so
+// every row is read.
+std::string unnest_source(LanguageEnum language, const Value& wi, const std::vector<std::string>& keys,
+                          const std::vector<std::string>& any_value, const std::string& base, bool explicit_key,
+                          const std::string& previous) {
+    if (explicit_key) return previous;
+    const std::string any = language == LanguageEnum::DATAFUSION ? "FIRST_VALUE" : "ANY_VALUE";
+    std::vector<std::string> columns, group;
+    for (const auto& k : keys) {
+        columns.push_back(wi_text(wi, k));
+        group.push_back(wi_text(wi, k));
+    }
+    for (const auto& a : any_value)
+        if (a != base) columns.push_back(any + "(" + wi_text(wi, a) + ") AS " + wi_text(wi, a));
+    if (std::find(keys.begin(), keys.end(), base) == keys.end()) {
+        const std::string b = language == LanguageEnum::DUCKDB ? wi_text(wi, base) : name_text(language, wi, base);
+        columns.push_back(any + "(" + b + ") AS " + b);
+    }
+    std::string out = "(\nSELECT " + joined(columns, ", ") + "\nFROM " + previous;
+    if (!group.empty()) out += "\nGROUP BY " + joined(group, ", ");
+    return out + "\n) AS src";
 }
 
 std::string unnest_text(LanguageEnum language, const Value& wi, const std::vector<std::string>& carried_names,
@@ -499,7 +531,10 @@ std::string query_transform_u(const std::string& T, const std::vector<std::strin
                          std::vector<std::string> c = any_value;
                          c.insert(c.end(), keys.begin(), keys.end());
                          return c;
-                     }(), base, base_fields, previous_cte)));
+                     }(), base, base_fields,
+                                       unnest_source(*language, wi, keys, any_value, base,
+                                                     !is_empty_expr_universal(*get_feature_param(T, "by", *lf), *lf),
+                                                     previous_cte))));
     params.set(Value("struct_text"), Value(struct_text(*language, wi, row_fields_of(T, *lf))));
     params.set(Value("slice_name"), Value(slice_name(*language)));
     params.set(Value("default_start"), Value(*language == LanguageEnum::BIGQUERY ? "0" : "1"));

@@ -11,7 +11,11 @@ CTE_Q9YJQETU_1 AS (
         UNNESTING AS (
             SELECT "R",
                 unnest("UNNAMED_FEATURE_27VUMU") as st
-            FROM CTE_Q9YJQETU_0
+            FROM (
+                SELECT FIRST_VALUE("R") AS "R",
+                    FIRST_VALUE("UNNAMED_FEATURE_27VUMU") AS "UNNAMED_FEATURE_27VUMU"
+                FROM CTE_Q9YJQETU_0
+            ) AS src
         )
         SELECT "R",
             st."q.t" as "Q.T"
@@ -50,15 +54,19 @@ CteTypeEnum.FINAL
         FROM CTE_BGCJY1N4_2
         /* END_OF_QUERY reference: T */
         )
-    SELECT FIRST_VALUE("R") AS "R",
-        ARRAY_SLICE(
+    SELECT s."R",
+        COALESCE(p."T", ARRAY[]) AS "T"
+    FROM CTE_Q9YJQETU_0 s
+    CROSS JOIN (
+        SELECT ARRAY_SLICE(
             ARRAY_AGG(
                 named_struct('o.k', CAST("O.K" AS BIGINT))
             ),
             1,
             9999999
         ) AS "T"
-    FROM TRANSFORMATION
+        FROM TRANSFORMATION
+    ) p
 )
 /*
 reference = default [final layer=2]

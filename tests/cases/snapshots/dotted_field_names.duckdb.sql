@@ -9,7 +9,11 @@ CTE_Q9YJQETU_1 AS (
     CTE_SOURCE_T AS (
         SELECT "R",
             UNNEST("UNNAMED_FEATURE_27VUMU", recursive := true)
-        FROM CTE_Q9YJQETU_0
+        FROM (
+            SELECT ANY_VALUE("R") AS "R",
+                ANY_VALUE("UNNAMED_FEATURE_27VUMU") AS "UNNAMED_FEATURE_27VUMU"
+            FROM CTE_Q9YJQETU_0
+        ) AS src
     ),
     TRANSFORMATION AS (
         /* START_OF_QUERY reference: T */
@@ -44,15 +48,19 @@ CteTypeEnum.FINAL
         FROM CTE_BGCJY1N4_2
         /* END_OF_QUERY reference: T */
         )
-    SELECT ANY_VALUE("R") AS "R",
-        ARRAY_SLICE(
+    SELECT s."R",
+        COALESCE(p.T, ARRAY[]) AS T
+    FROM CTE_Q9YJQETU_0 s
+    CROSS JOIN (
+        SELECT ARRAY_SLICE(
             ARRAY_AGG(
                 STRUCT_PACK("o.k" := "O.K")
             ),
             1,
             9999999
         ) AS T
-    FROM TRANSFORMATION
+        FROM TRANSFORMATION
+    ) p
 )
 /*
 reference = default [final layer=2]

@@ -9,7 +9,11 @@ CTE_Q9YJQETU_1 AS (
     CTE_SOURCE_T AS (
         SELECT "R",
             t.*
-        FROM CTE_Q9YJQETU_0
+        FROM (
+            SELECT ANY_VALUE("R") AS "R",
+                ANY_VALUE(UNNAMED_FEATURE_27VUMU) AS UNNAMED_FEATURE_27VUMU
+            FROM CTE_Q9YJQETU_0
+        ) AS src
         LEFT JOIN UNNEST(UNNAMED_FEATURE_27VUMU) as t ON TRUE
     ),
     TRANSFORMATION AS (
@@ -45,15 +49,19 @@ CteTypeEnum.FINAL
         FROM CTE_BGCJY1N4_2
         /* END_OF_QUERY reference: T */
         )
-    SELECT ANY_VALUE("R") AS "R",
-        SLICE(
+    SELECT s."R",
+        COALESCE(p.T, ARRAY[]) AS T
+    FROM CTE_Q9YJQETU_0 s
+    CROSS JOIN (
+        SELECT SLICE(
             ARRAY_AGG(
                 CAST(ROW("O.K") AS ROW("o.k" BIGINT))
             ),
             1,
             9999999
         ) AS T
-    FROM TRANSFORMATION
+        FROM TRANSFORMATION
+    ) p
 )
 /*
 reference = default [final layer=2]

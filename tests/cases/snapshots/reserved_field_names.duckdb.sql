@@ -9,7 +9,11 @@ CTE_Q9YJQETU_1 AS (
     CTE_SOURCE_T AS (
         SELECT "R",
             UNNEST("UNNAMED_FEATURE_71A61K", recursive := true)
-        FROM CTE_Q9YJQETU_0
+        FROM (
+            SELECT ANY_VALUE("R") AS "R",
+                ANY_VALUE("UNNAMED_FEATURE_71A61K") AS "UNNAMED_FEATURE_71A61K"
+            FROM CTE_Q9YJQETU_0
+        ) AS src
     ),
     TRANSFORMATION AS (
         /* START_OF_QUERY reference: T */
@@ -44,15 +48,19 @@ CteTypeEnum.FINAL
         FROM CTE_2AN1P8FE_2
         /* END_OF_QUERY reference: T */
         )
-    SELECT ANY_VALUE("R") AS "R",
-        ARRAY_SLICE(
+    SELECT s."R",
+        COALESCE(p.T, ARRAY[]) AS T
+    FROM CTE_Q9YJQETU_0 s
+    CROSS JOIN (
+        SELECT ARRAY_SLICE(
             ARRAY_AGG(
                 STRUCT_PACK("order" := "ORDER")
             ),
             1,
             9999999
         ) AS T
-    FROM TRANSFORMATION
+        FROM TRANSFORMATION
+    ) p
 )
 /*
 reference = default [final layer=2]

@@ -8,7 +8,10 @@ CTE_2PXEZWME_1 AS (
     `CTE_SOURCE_T__X` AS (
         SELECT st.QTY as QTY,
             st.PRICE as PRICE
-        FROM CTE_2PXEZWME_0,
+        FROM (
+            SELECT ANY_VALUE(ITEMS) AS ITEMS
+            FROM CTE_2PXEZWME_0
+        ) AS src,
             UNNEST(ITEMS) as st
     ),
     TRANSFORMATION AS (
@@ -42,14 +45,18 @@ CteTypeEnum.FINAL
         FROM CTE_5MP12C6D_2
         /* END_OF_QUERY reference: T.X */
         )
-    SELECT ARRAY_SLICE(
-        ARRAY_AGG(
-            STRUCT(`AMOUNT` AS amount)
-        ),
-        0,
-        9999999
-    ) AS `T__X`
-    FROM TRANSFORMATION
+    SELECT COALESCE(p.`T__X`, ARRAY[]) AS `T__X`
+    FROM CTE_2PXEZWME_0 s
+    CROSS JOIN (
+        SELECT ARRAY_SLICE(
+            ARRAY_AGG(
+                STRUCT(`AMOUNT` AS amount)
+            ),
+            0,
+            9999999
+        ) AS `T__X`
+        FROM TRANSFORMATION
+    ) p
 )
 /*
 reference = default [final layer=2]

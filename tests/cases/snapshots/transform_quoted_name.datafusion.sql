@@ -9,7 +9,10 @@ CTE_2PXEZWME_1 AS (
         WITH
         UNNESTING AS (
             SELECT unnest("ITEMS") as st
-            FROM CTE_2PXEZWME_0
+            FROM (
+                SELECT FIRST_VALUE("ITEMS") AS "ITEMS"
+                FROM CTE_2PXEZWME_0
+            ) AS src
         )
         SELECT st.QTY as "QTY",
             st.PRICE as "PRICE"
@@ -46,14 +49,18 @@ CteTypeEnum.FINAL
         FROM CTE_5MP12C6D_2
         /* END_OF_QUERY reference: T.X */
         )
-    SELECT ARRAY_SLICE(
-        ARRAY_AGG(
-            named_struct('amount', CAST("AMOUNT" AS BIGINT))
-        ),
-        1,
-        9999999
-    ) AS "T.X"
-    FROM TRANSFORMATION
+    SELECT COALESCE(p."T.X", ARRAY[]) AS "T.X"
+    FROM CTE_2PXEZWME_0 s
+    CROSS JOIN (
+        SELECT ARRAY_SLICE(
+            ARRAY_AGG(
+                named_struct('amount', CAST("AMOUNT" AS BIGINT))
+            ),
+            1,
+            9999999
+        ) AS "T.X"
+        FROM TRANSFORMATION
+    ) p
 )
 /*
 reference = default [final layer=2]

@@ -7,7 +7,10 @@ CTE_2PXEZWME_1 AS (
     WITH
     "CTE_SOURCE_T.X" AS (
         SELECT UNNEST("ITEMS", recursive := true)
-        FROM CTE_2PXEZWME_0
+        FROM (
+            SELECT ANY_VALUE("ITEMS") AS "ITEMS"
+            FROM CTE_2PXEZWME_0
+        ) AS src
     ),
     TRANSFORMATION AS (
         /* START_OF_QUERY reference: T.X */
@@ -40,14 +43,18 @@ CteTypeEnum.FINAL
         FROM CTE_5MP12C6D_2
         /* END_OF_QUERY reference: T.X */
         )
-    SELECT ARRAY_SLICE(
-        ARRAY_AGG(
-            STRUCT_PACK(amount := "AMOUNT")
-        ),
-        1,
-        9999999
-    ) AS "T.X"
-    FROM TRANSFORMATION
+    SELECT COALESCE(p."T.X", ARRAY[]) AS "T.X"
+    FROM CTE_2PXEZWME_0 s
+    CROSS JOIN (
+        SELECT ARRAY_SLICE(
+            ARRAY_AGG(
+                STRUCT_PACK(amount := "AMOUNT")
+            ),
+            1,
+            9999999
+        ) AS "T.X"
+        FROM TRANSFORMATION
+    ) p
 )
 /*
 reference = default [final layer=2]

@@ -7,7 +7,10 @@ CTE_2PXEZWME_1 AS (
     WITH
     "CTE_SOURCE_T.X" AS (
         SELECT t.*
-        FROM CTE_2PXEZWME_0
+        FROM (
+            SELECT ANY_VALUE(ITEMS) AS ITEMS
+            FROM CTE_2PXEZWME_0
+        ) AS src
         LEFT JOIN UNNEST(ITEMS) as t ON TRUE
     ),
     TRANSFORMATION AS (
@@ -41,14 +44,18 @@ CteTypeEnum.FINAL
         FROM CTE_5MP12C6D_2
         /* END_OF_QUERY reference: T.X */
         )
-    SELECT SLICE(
-        ARRAY_AGG(
-            CAST(ROW("AMOUNT") AS ROW(amount BIGINT))
-        ),
-        1,
-        9999999
-    ) AS "T.X"
-    FROM TRANSFORMATION
+    SELECT COALESCE(p."T.X", ARRAY[]) AS "T.X"
+    FROM CTE_2PXEZWME_0 s
+    CROSS JOIN (
+        SELECT SLICE(
+            ARRAY_AGG(
+                CAST(ROW("AMOUNT") AS ROW(amount BIGINT))
+            ),
+            1,
+            9999999
+        ) AS "T.X"
+        FROM TRANSFORMATION
+    ) p
 )
 /*
 reference = default [final layer=2]

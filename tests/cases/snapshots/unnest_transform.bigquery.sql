@@ -8,7 +8,10 @@ CTE_2TJKQW5P_1 AS (
     CTE_SOURCE_T AS (
         SELECT st.QTY as QTY,
             st.PRICE as PRICE
-        FROM CTE_2TJKQW5P_0,
+        FROM (
+            SELECT ANY_VALUE(ITEMS) AS ITEMS
+            FROM CTE_2TJKQW5P_0
+        ) AS src,
             UNNEST(ITEMS) as st
     ),
     TRANSFORMATION AS (
@@ -42,14 +45,18 @@ CteTypeEnum.FINAL
         FROM CTE_5MP12C6D_2
         /* END_OF_QUERY reference: T */
         )
-    SELECT ARRAY_SLICE(
-        ARRAY_AGG(
-            STRUCT(`AMOUNT` AS amount)
-        ),
-        0,
-        9999999
-    ) AS T
-    FROM TRANSFORMATION
+    SELECT COALESCE(p.T, ARRAY[]) AS T
+    FROM CTE_2TJKQW5P_0 s
+    CROSS JOIN (
+        SELECT ARRAY_SLICE(
+            ARRAY_AGG(
+                STRUCT(`AMOUNT` AS amount)
+            ),
+            0,
+            9999999
+        ) AS T
+        FROM TRANSFORMATION
+    ) p
 )
 /*
 reference = default [final layer=2]

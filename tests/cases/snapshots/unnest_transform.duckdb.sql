@@ -7,7 +7,10 @@ CTE_2TJKQW5P_1 AS (
     WITH
     CTE_SOURCE_T AS (
         SELECT UNNEST("ITEMS", recursive := true)
-        FROM CTE_2TJKQW5P_0
+        FROM (
+            SELECT ANY_VALUE("ITEMS") AS "ITEMS"
+            FROM CTE_2TJKQW5P_0
+        ) AS src
     ),
     TRANSFORMATION AS (
         /* START_OF_QUERY reference: T */
@@ -40,14 +43,18 @@ CteTypeEnum.FINAL
         FROM CTE_5MP12C6D_2
         /* END_OF_QUERY reference: T */
         )
-    SELECT ARRAY_SLICE(
-        ARRAY_AGG(
-            STRUCT_PACK(amount := "AMOUNT")
-        ),
-        1,
-        9999999
-    ) AS T
-    FROM TRANSFORMATION
+    SELECT COALESCE(p.T, ARRAY[]) AS T
+    FROM CTE_2TJKQW5P_0 s
+    CROSS JOIN (
+        SELECT ARRAY_SLICE(
+            ARRAY_AGG(
+                STRUCT_PACK(amount := "AMOUNT")
+            ),
+            1,
+            9999999
+        ) AS T
+        FROM TRANSFORMATION
+    ) p
 )
 /*
 reference = default [final layer=2]

@@ -7,7 +7,10 @@ CTE_2TJKQW5P_1 AS (
     WITH
     CTE_SOURCE_T AS (
         SELECT t.*
-        FROM CTE_2TJKQW5P_0
+        FROM (
+            SELECT ANY_VALUE(ITEMS) AS ITEMS
+            FROM CTE_2TJKQW5P_0
+        ) AS src
         LEFT JOIN UNNEST(ITEMS) as t ON TRUE
     ),
     TRANSFORMATION AS (
@@ -41,14 +44,18 @@ CteTypeEnum.FINAL
         FROM CTE_5MP12C6D_2
         /* END_OF_QUERY reference: T */
         )
-    SELECT SLICE(
-        ARRAY_AGG(
-            CAST(ROW("AMOUNT") AS ROW(amount BIGINT))
-        ),
-        1,
-        9999999
-    ) AS T
-    FROM TRANSFORMATION
+    SELECT COALESCE(p.T, ARRAY[]) AS T
+    FROM CTE_2TJKQW5P_0 s
+    CROSS JOIN (
+        SELECT SLICE(
+            ARRAY_AGG(
+                CAST(ROW("AMOUNT") AS ROW(amount BIGINT))
+            ),
+            1,
+            9999999
+        ) AS T
+        FROM TRANSFORMATION
+    ) p
 )
 /*
 reference = default [final layer=2]

@@ -1,0 +1,109 @@
+/* START_OF_QUERY reference: default */
+WITH
+CTE_2ZV1PM1B_0 AS (
+    (
+        SELECT *
+        FROM UNNEST(
+            CAST(ARRAY[1, 1, 2] AS ARRAY<INT64>)
+        ) AS `X`
+    )
+),
+CTE_2ZV1PM1B_1 AS (
+    SELECT CAST(`X` AS INT64) AS `X`
+    FROM CTE_2ZV1PM1B_0
+),
+CTE_2ZV1PM1B_2 AS (
+    SELECT CAST(ARRAY[CAST(STRUCT(`X`, 2) AS STRUCT<qty INT64, price INT64>), CAST(STRUCT(3, 4) AS STRUCT<qty INT64, price INT64>)] AS ARRAY<STRUCT<qty INT64, price INT64>>) AS `ITEMS`,
+        `X`
+    FROM CTE_2ZV1PM1B_1
+),
+CTE_2ZV1PM1B_3 AS (
+    WITH
+    CTE_SOURCE_T AS (
+        SELECT `X`,
+            st.QTY as QTY,
+            st.PRICE as PRICE
+        FROM (
+            SELECT `X`,
+                ANY_VALUE(ITEMS) AS ITEMS
+            FROM CTE_2ZV1PM1B_2
+            GROUP BY `X`
+        ) AS src,
+            UNNEST(ITEMS) as st
+    ),
+    TRANSFORMATION AS (
+        /* START_OF_QUERY reference: T */
+        WITH
+        CTE_CACB8R5C_0 AS (
+            (
+                SELECT t2.`X`,
+                    t2.`QTY`,
+                    t2.`PRICE`
+                FROM (
+                    SELECT AS STRUCT "X",
+                        "QTY",
+                        "PRICE"
+                    FROM CTE_SOURCE_T
+                ) AS t2
+            )
+        ),
+        CTE_CACB8R5C_1 AS (
+            SELECT CAST(`PRICE` AS INT64) AS `PRICE`,
+                CAST(`QTY` AS INT64) AS `QTY`,
+                CAST(`X` AS INT64) AS `X`
+            FROM CTE_CACB8R5C_0
+        ),
+        CTE_CACB8R5C_2 AS (
+            SELECT CAST(`QTY` * `PRICE` AS INT64) AS `UNNAMED_FEATURE_YEH49M`,
+                `X`
+            FROM CTE_CACB8R5C_1
+        ),
+        CTE_CACB8R5C_3 AS (
+            WITH
+            AGGREGATION AS (
+                SELECT `X`,
+                    (
+                        CAST(SUM(`UNNAMED_FEATURE_YEH49M`) AS INT64)
+                    ) AS `AMOUNT`
+                FROM CTE_CACB8R5C_2
+                GROUP BY `X`
+            )
+            SELECT `X`,
+                `AMOUNT`
+            FROM AGGREGATION
+        )
+        /*
+reference = T [final layer=4]
+CteTypeEnum.FINAL
+*/
+        SELECT `AMOUNT`,
+            `X`
+        FROM CTE_CACB8R5C_3
+        /* END_OF_QUERY reference: T */
+        ),
+    PACKING AS (
+        SELECT `X`,
+            ARRAY_SLICE(
+                ARRAY_AGG(
+                    STRUCT(`AMOUNT` AS amount)
+                ),
+                0,
+                9999999
+            ) AS T
+        FROM TRANSFORMATION
+        GROUP BY `X`
+    )
+    SELECT s.`X`,
+        COALESCE(p.T, ARRAY[]) AS T
+    FROM CTE_2ZV1PM1B_2 s
+    LEFT JOIN PACKING p ON p.`X` IS NOT DISTINCT FROM s.`X`
+)
+/*
+reference = default [final layer=4]
+CteTypeEnum.FINAL
+*/
+SELECT `X`,
+    `T`
+FROM CTE_2ZV1PM1B_3
+ORDER BY `X`
+/* END_OF_QUERY reference: default */
