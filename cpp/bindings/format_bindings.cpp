@@ -348,6 +348,13 @@ void bind_formatting_functions(py::module_& m) {
         },
         py::arg("keyword") = "BETWEEN", py::kw_only(), py::arg("prec") = py::none());
     m.def(
+        "like_keyword",
+        [=](const Value& keyword, py::handle prec) {
+            return fn_out(like_keyword(text_arg(keyword, "like_keyword() keyword"),
+                                       prec_or(prec, Prec::PREDICATE, "like_keyword() prec")));
+        },
+        py::arg("keyword"), py::kw_only(), py::arg("prec") = py::none());
+    m.def(
         "in_list_like",
         [=](const Value& keyword, py::handle prec) {
             return fn_out(in_list_like(text_arg(keyword, "in_list_like() keyword"), prec_or(prec, Prec::PREDICATE, "in_list_like() prec")));

@@ -45,6 +45,7 @@ FormattingFunctionPtr postfix_keyword(const std::string& keyword, const std::str
                                       Prec prec = Prec::ATOM);
 FormattingFunctionPtr postfix_keyword_typed(const std::string& keyword, Prec prec = Prec::ATOM);
 FormattingFunctionPtr between_like(const std::string& keyword = "BETWEEN", Prec prec = Prec::PREDICATE);
+FormattingFunctionPtr like_keyword(const std::string& keyword, Prec prec = Prec::PREDICATE);
 FormattingFunctionPtr in_list_like(const std::string& keyword = "IN", Prec prec = Prec::PREDICATE);
 FormattingFunctionPtr cast_like(const std::string& name);
 FormattingFunctionPtr format_variadic_op(const std::string& display_name, const std::string& param_name);

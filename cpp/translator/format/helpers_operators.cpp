@@ -111,6 +111,21 @@ FormattingFunctionPtr between_like(const std::string& keyword, Prec prec) {
     });
 }
 
+// LIKE and NOT LIKE, with the ESCAPE clause when the call carries one.
+FormattingFunctionPtr like_keyword(const std::string& keyword, Prec prec) {
+    Value config = make_dict({{"keyword", Value(keyword)},
+                              {"left_ctx", ctx_value(prec, Side::LEFT)},
+                              {"right_ctx", ctx_value(prec, Side::RIGHT)}});
+    return product("_like_keyword_fmt", config, [=](const FormatCall& call, const Dict&) {
+        Value escape = call.p("escape");
+        if (!call.ne(escape)) return infix(call, "expr1", keyword, "expr2", prec);
+        Doc l = call.arg("expr1", ExprContext{prec, Side::LEFT});
+        Doc r = call.arg("expr2", ExprContext{prec, Side::RIGHT});
+        Doc e = call.recurse(escape, ExprContext{prec, Side::RIGHT});
+        return group(cat(l, line(), text(keyword + " "), r, line(), text("ESCAPE "), e));
+    });
+}
+
 FormattingFunctionPtr in_list_like(const std::string& keyword, Prec prec) {
     Value config = make_dict({{"keyword", Value(keyword)}, {"operand_ctx", ctx_value(prec, Side::LEFT)}});
     return product("_in_list_like_fmt", config, [=](const FormatCall& call, const Dict&) {

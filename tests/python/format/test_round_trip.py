@@ -36,9 +36,9 @@ CORPUS = {
     ),
     "predicates": (
         "SELECT t1 := a <> b, t2 := a <.2 b, t3 := a BETWEEN 1 AND 10, t4 := a NOT IN (1, 2, 3),"
-        " t5 := s LIKE 'x%', t6 := s IS NULL, t7 := s IS NOT NULL::VARCHAR\n"
+        " t5 := s LIKE 'x%', t6 := s IS NULL, t7 := s IS NOT NULL::VARCHAR, t8 := s NOT LIKE 'x!%' ESCAPE '!'\n"
         "FOR a := INPUT(DOUBLE), b := INPUT(DOUBLE), s := INPUT(VARCHAR)",
-        ["NOT_EQUALS", "LESS_THAN", "BETWEEN", "NOT_IN_LIST", "LIKE", "IS_NULL", "IS_NOT_NULL", "INPUT"],
+        ["NOT_EQUALS", "LESS_THAN", "BETWEEN", "NOT_IN_LIST", "LIKE", "NOT_LIKE", "IS_NULL", "IS_NOT_NULL", "INPUT"],
     ),
     "casts and literals": (
         "SELECT c1 := CAST(a AS VARCHAR), c2 := a::ARRAY(BIGINT)[], c3 := TRY_CAST(s AS DECIMAL(10, 2)),"

@@ -63,8 +63,14 @@ void in_list(CustomOlvexListener& l, const ParseNode& predicated, const ParseNod
 
 void like(CustomOlvexListener& l, const ParseNode& predicated, const ParseNode& value, const ParseNode& predicate) {
     ParseNode pattern = predicate.get("pattern");
-    register_keyword(l, predicated, negated_or(predicate, "LIKE", "NOT_LIKE"),
-                     Value::list({Value(l.key(value)), Value(l.key(pattern))}), {value, pattern});
+    Value params = Value::list({Value(l.key(value)), Value(l.key(pattern))});
+    NodeList contexts{value, pattern};
+    // Without its escape character the pattern would match other texts.
+    if (ParseNode escape = predicate.get("escape")) {
+        params.items().push_back(Value(l.key(escape)));
+        contexts.push_back(escape);
+    }
+    register_keyword(l, predicated, negated_or(predicate, "LIKE", "NOT_LIKE"), params, std::move(contexts));
 }
 
 void null_predicate(CustomOlvexListener& l, const ParseNode& predicated, const ParseNode& value,

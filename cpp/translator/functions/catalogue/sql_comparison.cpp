@@ -324,7 +324,7 @@ std::string backslash_pattern_template(const std::string& keyword, const std::st
 Fn pattern(bool negated) {
     std::string keyword = negated ? "NOT LIKE" : "LIKE";
     Fn fn(negated ? "NOT_LIKE" : "LIKE");
-    fn.operator_form_factory("binary_keyword", {Value(keyword)}, {{"prec", Value(int64_t{4})}})
+    fn.operator_form_factory("like_keyword", {Value(keyword)}, {{"prec", Value(int64_t{4})}})
         .category(C::COMPARISON__PATTERN_MATCHING)
         .sql(pattern_template(keyword))
         .bigquery(backslash_pattern_template(keyword, "'\\\\'", "'\\\\\\\\'", ""))

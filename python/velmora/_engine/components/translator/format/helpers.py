@@ -69,6 +69,11 @@ def between_like(keyword="BETWEEN", *, prec=Prec.PREDICATE):
     return _format.between_like(keyword, prec=prec)
 
 
+def like_keyword(keyword, *, prec=Prec.PREDICATE):
+    """x LIKE pattern, then ESCAPE and the escape character when given."""
+    return _format.like_keyword(keyword, prec=prec)
+
+
 def in_list_like(keyword="IN", *, prec=Prec.PREDICATE):
     """x IN (items)."""
     return _format.in_list_like(keyword, prec=prec)
@@ -146,4 +151,5 @@ __all__ = [name for name in dir() if name.startswith(("format_", "binary_", "una
     "between_like",
     "cast_like",
     "in_list_like",
+    "like_keyword",
 ]

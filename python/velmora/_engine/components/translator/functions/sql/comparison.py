@@ -8,6 +8,7 @@ from velmora._engine.components.translator.format.helpers import (  # noqa: F401
     binary_op,
     format_variadic_op,
     in_list_like,
+    like_keyword,
     postfix_keyword_typed,
 )
 from velmora._engine.components.translator.format.precedence import Prec  # noqa: F401
