@@ -4,6 +4,7 @@
 
 #include "datamodel/functions/function_accessors.hpp"
 #include "datamodel/types.hpp"
+#include "parser/query_text.hpp"
 #include "shared/errors.hpp"
 #include "shared/exceptions.hpp"
 #include "shared/printed.hpp"
@@ -38,7 +39,9 @@ Doc quote_identifier(const std::string& identifier, const Value& stylistic_detai
     const std::string style = detail_text(stylistic_details, "quote_style");
     if (style == "DOUBLE_QUOTE") return text("\"" + identifier + "\"");
     if (style == "BACKTICK") return text("`" + identifier + "`");
-    return text(identifier);
+    // A clause may hold a name the parser recorded without its quotes (WHERE
+    // "select"): bare, a reserved word would not read back as a name.
+    return text(written_name(identifier));
 }
 
 Doc literal_doc(const ExprPtr& literal, bool mask) {

@@ -127,6 +127,10 @@ CORPUS = {
         "WHERE a > 1\nORDER BY doubled DESC NULLS FIRST, a\nLIMIT 10 OFFSET 5",
         ["MULTIPLY", "POSITION", "GREATER_THAN", "CONST_DEFINITION", "INPUT"],
     ),
+    "reserved names in clauses": (
+        'WITH "select" := a > 1, "order" := a * 2\nSELECT a\nFOR a := INPUT(BIGINT)\nWHERE "select"\nORDER BY "order" DESC',
+        ["GREATER_THAN", "MULTIPLY", "INPUT"],
+    ),
     "stars": ("SELECT *, ns.*, one := 1\nFROM t, u", []),
     "positional parameters": ("SELECT p := $1 + 1, l := ARRAY[$2, $12], q := $03", ["ADD", "ARRAY_CONSTRUCTOR"]),
     "prepared statements and udfs": (
