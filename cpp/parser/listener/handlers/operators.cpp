@@ -73,6 +73,17 @@ void exit_bitwise_not(CustomOlvexListener& l, const ParseNode& ctx) {
     register_unary(l, ctx, "BIT_NOT", ctx.get("valueExpression"), StylisticFormEnum::OPERATOR);
 }
 
+// The grammar reads these forms, but no library function computes them: left
+// without a record, the feature holding one would be lost without a word.
+void exit_at_time_zone(CustomOlvexListener&, const ParseNode& ctx) {
+    raise_user_exception(ctx, "AT-TIME-ZONE-NOT-SUPPORTED", "AT TIME ZONE is not supported: \"" + ctx.text() + "\"");
+}
+
+void exit_subquery_expression(CustomOlvexListener&, const ParseNode& ctx) {
+    raise_user_exception(ctx, "SUBQUERY-EXPRESSION-NOT-SUPPORTED",
+                         "A query in parentheses cannot stand as a value: \"" + ctx.text() + "\"");
+}
+
 }  // namespace
 
 void add_operator_handlers(ListenerHandlerTable& table) {
@@ -83,6 +94,8 @@ void add_operator_handlers(ListenerHandlerTable& table) {
     table.add_exit("BitwiseBinary", &exit_bitwise_binary);
     table.add_exit("BitwiseShiftRight", &exit_bitwise_shift_right);
     table.add_exit("BitwiseNot", &exit_bitwise_not);
+    table.add_exit("AtTimeZone", &exit_at_time_zone);
+    table.add_exit("SubqueryExpression", &exit_subquery_expression);
 }
 
 }  // namespace velmora
