@@ -362,7 +362,10 @@ std::string unnest_text(LanguageEnum language, const Value& wi, const std::vecto
     const std::string base_sql = name_text(language, wi, base);
     switch (language) {
         case LanguageEnum::DUCKDB:
-            return "SELECT\n" + carried + "\nUNNEST(" + wi_text(wi, base) + ", recursive := true)\nFROM " + source;
+            // Each element is spread one level into its fields: a recursive
+            // unnest would spread a field that is itself a row as well.
+            return "SELECT\n" + carried + "\nUNNEST(st)\nFROM (\nSELECT " + carried + "UNNEST(" + wi_text(wi, base) +
+                   ") AS st\nFROM " + source + "\n)";
         case LanguageEnum::TRINO:
             return "SELECT\n" + carried + "\nt.*\nFROM " + source + "\nLEFT JOIN UNNEST(" + base_sql + ") as t ON TRUE";
         case LanguageEnum::BIGQUERY:

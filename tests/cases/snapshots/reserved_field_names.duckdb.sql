@@ -8,12 +8,16 @@ CTE_Q9YJQETU_1 AS (
     WITH
     CTE_SOURCE_T AS (
         SELECT "R",
-            UNNEST("UNNAMED_FEATURE_71A61K", recursive := true)
+            UNNEST(st)
         FROM (
-            SELECT ANY_VALUE("R") AS "R",
-                ANY_VALUE("UNNAMED_FEATURE_71A61K") AS "UNNAMED_FEATURE_71A61K"
-            FROM CTE_Q9YJQETU_0
-        ) AS src
+            SELECT "R",
+                UNNEST("UNNAMED_FEATURE_71A61K") AS st
+            FROM (
+                SELECT ANY_VALUE("R") AS "R",
+                    ANY_VALUE("UNNAMED_FEATURE_71A61K") AS "UNNAMED_FEATURE_71A61K"
+                FROM CTE_Q9YJQETU_0
+            ) AS src
+        )
     ),
     TRANSFORMATION AS (
         /* START_OF_QUERY reference: T */

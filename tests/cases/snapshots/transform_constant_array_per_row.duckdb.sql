@@ -16,12 +16,16 @@ CTE_2ZV1PM1B_2 AS (
     WITH
     CTE_SOURCE_T AS (
         SELECT "X",
-            UNNEST("ITEMS", recursive := true)
+            UNNEST(st)
         FROM (
-            SELECT ANY_VALUE("X") AS "X",
-                ANY_VALUE("ITEMS") AS "ITEMS"
-            FROM CTE_2ZV1PM1B_1
-        ) AS src
+            SELECT "X",
+                UNNEST("ITEMS") AS st
+            FROM (
+                SELECT ANY_VALUE("X") AS "X",
+                    ANY_VALUE("ITEMS") AS "ITEMS"
+                FROM CTE_2ZV1PM1B_1
+            ) AS src
+        )
     ),
     TRANSFORMATION AS (
         /* START_OF_QUERY reference: T */

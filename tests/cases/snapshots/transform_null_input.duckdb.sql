@@ -25,13 +25,17 @@ CTE_2ZV1PM1B_3 AS (
     WITH
     CTE_SOURCE_T AS (
         SELECT "X",
-            UNNEST("ITEMS", recursive := true)
+            UNNEST(st)
         FROM (
             SELECT "X",
-                ANY_VALUE("ITEMS") AS "ITEMS"
-            FROM CTE_2ZV1PM1B_2
-            GROUP BY "X"
-        ) AS src
+                UNNEST("ITEMS") AS st
+            FROM (
+                SELECT "X",
+                    ANY_VALUE("ITEMS") AS "ITEMS"
+                FROM CTE_2ZV1PM1B_2
+                GROUP BY "X"
+            ) AS src
+        )
     ),
     TRANSFORMATION AS (
         /* START_OF_QUERY reference: T */

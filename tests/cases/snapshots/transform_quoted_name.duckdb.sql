@@ -6,11 +6,14 @@ CTE_2PXEZWME_0 AS (
 CTE_2PXEZWME_1 AS (
     WITH
     "CTE_SOURCE_T.X" AS (
-        SELECT UNNEST("ITEMS", recursive := true)
+        SELECT UNNEST(st)
         FROM (
-            SELECT ANY_VALUE("ITEMS") AS "ITEMS"
-            FROM CTE_2PXEZWME_0
-        ) AS src
+            SELECT UNNEST("ITEMS") AS st
+            FROM (
+                SELECT ANY_VALUE("ITEMS") AS "ITEMS"
+                FROM CTE_2PXEZWME_0
+            ) AS src
+        )
     ),
     TRANSFORMATION AS (
         /* START_OF_QUERY reference: T.X */
