@@ -64,4 +64,8 @@ Value create_features(const CustomOlvexListener& l, const ParseNode& statement);
 // "COLUMNS" lists of (expression text, alias text or None).
 Value extract_explain_options(const CustomOlvexListener& l, const ParseNode& ctx);
 
+// PI, E, NULL, CURRENT_TIMESTAMP ...: a name written in a query that reads as
+// a call, never as a feature.
+bool is_built_in_constant(std::string_view name);
+
 }  // namespace velmora

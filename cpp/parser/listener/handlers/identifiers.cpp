@@ -72,7 +72,7 @@ void exit_feature_identifier(CustomOlvexListener& l, const ParseNode& ctx) {
     if (l.reads_node_texts()) written = ctx.text();
     std::optional<std::string> text = written ? std::optional<std::string>(remove_quotes(*written)) : l.get_text(ctx);
     const std::string name = text.value_or("");
-    if (std::find(std::begin(kBuiltInConstants), std::end(kBuiltInConstants), name) != std::end(kBuiltInConstants)) {
+    if (is_built_in_constant(name)) {
         l.register_feature(ctx, {.function = name, .additional_params = make_dict({{"from", from}})});
         return;
     }
@@ -102,6 +102,10 @@ void exit_parameter(CustomOlvexListener& l, const ParseNode& ctx) {
 }
 
 }  // namespace
+
+bool is_built_in_constant(std::string_view name) {
+    return std::find(std::begin(kBuiltInConstants), std::end(kBuiltInConstants), name) != std::end(kBuiltInConstants);
+}
 
 void add_identifier_handlers(ListenerHandlerTable& table) {
     table.add_exit("FeatureIdentifierDefault", &exit_feature_identifier);

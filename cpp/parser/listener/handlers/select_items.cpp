@@ -10,6 +10,7 @@
 #include "parser/listener/handler_families.hpp"
 #include "parser/listener/statement_seam.hpp"
 #include "parser/listener/statement_support.hpp"
+#include "shared/sql_text.hpp"
 #include "shared/text.hpp"
 
 namespace velmora {
@@ -22,6 +23,11 @@ void exit_select_single(CustomOlvexListener& l, const ParseNode& ctx) {
     ParseNode asname = ctx.get("asname");
     const std::string alias = l.text_of(asname);
     GlobalListenerState& state = l.global_state();
+    // A definition is there to be read, and every use of such a name reads the
+    // constant; a select item only names an output column.
+    if (asname && holds(l, AntlrSetValue::NAMED_QUERY_DETAILS) && is_built_in_constant(remove_quotes(alias)))
+        raise_user_exception(asname, "FEATURE-NAME-IS-CONSTANT",
+                             remove_quotes(alias) + " is a built-in constant and cannot name a feature");
     if (asname) {
         // The store gives the record its kind inside or outside a nested query.
         static const Value kFeatureOrField = Value::interned("FEATURE_OR_FIELD_IDENTIFIER");
