@@ -1,5 +1,6 @@
 #include "parser/query_text.hpp"
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -40,20 +41,57 @@ size_t quoted_text_end(std::string_view s, size_t open, char quote) {
     }
 }
 
-// The quoted texts of `s`, left to right, as successive non-overlapping
-// searches for the pattern above find them. When a quote opens no quoted
-// text, no later quote does either.
-std::vector<Range> quoted_ranges(std::string_view s, char quote) {
-    std::vector<Range> ranges;
+}  // namespace
+
+std::vector<TextStretch> quoted_and_commented(std::string_view s) {
+    std::vector<TextStretch> out;
+    // A quote or "/*" that finds no end has none after it either: the kinds
+    // already known to be unclosed are not searched for again.
+    bool unclosed_quote[3] = {false, false, false};
+    bool unclosed_comment = false;
     size_t i = 0;
-    for (;;) {
-        size_t open = s.find(quote, i);
-        if (open == npos) break;
-        size_t end = quoted_text_end(s, open, quote);
-        if (end == npos) break;
-        ranges.emplace_back(open, end);
-        i = end;
+    while (i < s.size()) {
+        const char c = s[i];
+        const int quote = c == '\'' ? 0 : c == '`' ? 1 : c == '"' ? 2 : -1;
+        if (quote >= 0) {
+            const size_t end = unclosed_quote[quote] ? npos : quoted_text_end(s, i, c);
+            if (end == npos) {
+                unclosed_quote[quote] = true;
+                ++i;
+                continue;
+            }
+            static constexpr TextStretch::Kind kinds[] = {TextStretch::STRING, TextStretch::BACKTICK_TEXT,
+                                                          TextStretch::QUOTED_NAME};
+            out.push_back({kinds[quote], i, end});
+            i = end;
+        } else if (c == '-' && i + 1 < s.size() && s[i + 1] == '-') {
+            const size_t end = std::min(s.find_first_of("\r\n", i + 2), s.size());
+            out.push_back({TextStretch::COMMENT, i, end});
+            i = end;
+        } else if (c == '/' && i + 1 < s.size() && s[i + 1] == '*' && !unclosed_comment) {
+            const size_t close = s.find("*/", i + 2);
+            if (close == npos) {
+                unclosed_comment = true;
+                ++i;
+                continue;
+            }
+            out.push_back({TextStretch::COMMENT, i, close + 2});
+            i = close + 2;
+        } else {
+            ++i;
+        }
     }
+    return out;
+}
+
+namespace {
+
+// The string literals and backquoted texts of `s`: what keeps its case.
+std::vector<Range> case_kept_ranges(std::string_view s) {
+    std::vector<Range> ranges;
+    for (const TextStretch& stretch : quoted_and_commented(s))
+        if (stretch.kind == TextStretch::STRING || stretch.kind == TextStretch::BACKTICK_TEXT)
+            ranges.emplace_back(stretch.begin, stretch.end);
     return ranges;
 }
 
@@ -294,8 +332,7 @@ std::string preserve_content(std::string_view matched, std::vector<std::string>&
 std::string clean_query(std::string_view query) {
     Span span("velmora._engine.components.parser.utils", "clean_query");
     MarkedText text{std::string(query), {}};
-    text = set_aside(text, quoted_ranges(text.text, '`'));
-    text = set_aside(text, quoted_ranges(text.text, '\''));
+    text = set_aside(text, case_kept_ranges(text.text));
     text = set_aside(text, call_ranges(text.text, "CSV"));
     text = set_aside(text, call_ranges(text.text, "JSON"));
     text = feature_names_quoted(upper_cased(text));

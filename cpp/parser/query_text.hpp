@@ -14,6 +14,21 @@
 
 namespace velmora {
 
+// One stretch of a query that the lexer reads as a single quoted text or
+// comment. Offsets are bytes of the UTF-8 text, [begin, end).
+struct TextStretch {
+    enum Kind { STRING, BACKTICK_TEXT, QUOTED_NAME, COMMENT } kind;
+    size_t begin;
+    size_t end;
+};
+
+// The string literals, backquoted texts, double-quoted names and comments of
+// `s`, left to right, as one scan meets them: a quote or comment marker inside
+// any of them opens nothing. Quoted texts close as the lexer closes them (a
+// doubled quote stands inside); a quote or "/*" that never closes is an
+// ordinary character. A line comment ends before its line break.
+std::vector<TextStretch> quoted_and_commented(std::string_view s);
+
 // The placeholder that stands for piece `index` while a query is cleaned.
 std::string preserved_placeholder(size_t index);
 

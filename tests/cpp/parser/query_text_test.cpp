@@ -167,6 +167,21 @@ TEST(QueryText, CleanQuery) {
         {"ns/x'y' + 1", "\"NS/X'y'\" + 1"},
         // Literals and raw-data calls keep the parentheses the user wrote.
         {"select '((x))', ((a)), '()', csv('(( 1 ))')", "SELECT '((x))', (A), '()', csv('(( 1 ))')"},
+        // A quote inside a comment, a double-quoted name or a quoted text of
+        // the other kind opens nothing: the literal after it keeps its case.
+        {"select 1 as a, -- don't\n 'abc' as s", "SELECT 1 AS A, -- DON'T\n 'abc' AS S"},
+        {"select 1 /* it's */, 'abc'", "SELECT 1 /* IT'S */, 'abc'"},
+        {"select row(1 as \"c'd\"), 'abc'", "SELECT ROW(1 AS \"C'D\"), 'abc'"},
+        {"select \"a\"\"'b\" x, 'Cd'", "SELECT \"A\"\"'B\" X, 'Cd'"},
+        {"select 'a`b' as x, 'c`d'", "SELECT 'a`b' AS X, 'c`d'"},
+        {"select `it's`, 'Ab'", "SELECT `it's`, 'Ab'"},
+        {"select '--', 'Ab' -- it's", "SELECT '--', 'Ab' -- IT'S"},
+        {"select '/*', 'Ab' /* it's */ x", "SELECT '/*', 'Ab' /* IT'S */ X"},
+        {"-- x\r'Ab' -- it's", "-- X\r'Ab' -- IT'S"},
+        // A comment or quote that never closes is an ordinary character.
+        {"x /* it's", "X /* IT'S"},
+        {"x /* 'Ab'", "X /* 'Ab'"},
+        {"\"x 'Ab'", "\"X 'Ab'"},
     };
     for (const auto& c : cases) EXPECT_EQ(clean_query(c.input), c.expected) << c.input;
 }

@@ -93,6 +93,9 @@ def preserve_function_content(query, func_name, preserved):
     return text
 
 
+STRETCH = re.compile(r"""(--[^\r\n]*|/\*[\s\S]*?\*/|"[^"]*(?:""[^"]*)*")|(`[^`]*(?:``[^`]*)*`|'[^']*(?:''[^']*)*')""")
+
+
 def clean_query(query):
     preserved = []
 
@@ -100,8 +103,10 @@ def clean_query(query):
         preserved.append(match.group(0))
         return placeholder(len(preserved) - 1)
 
-    q = re.sub(r"`([^`]*(?:``[^`]*)*)`", keep, query)
-    q = re.sub(r"'([^']*(?:''[^']*)*)'", keep, q)
+    # One left-to-right pass over the quoted texts and comments: only string
+    # literals and backquoted texts are kept; a quote inside a comment or a
+    # double-quoted name, or of the other kind inside a literal, opens nothing.
+    q = STRETCH.sub(lambda m: keep(m) if m.group(2) else m.group(0), query)
     q = preserve_function_content(q, "CSV", preserved)
     q = preserve_function_content(q, "JSON", preserved)
     q = q.upper()
@@ -120,7 +125,7 @@ def clean_query(query):
 # whose case mapping or class is not ASCII.
 TOKENS = [
     "(", ")", "()", "((", "))", "'", "''", "`", "``", '"', "csv(", "CSV (", "json(", "To_Json(",
-    "ns/a", "a/b1_c", "10/x", " ", "  ", "\n", "\t", "--", "/*", "*/", "over", " OVER ", "f", "x",
+    "ns/a", "a/b1_c", "10/x", " ", "  ", "\n", "\r", "\t", "--", "/*", "*/", "over", " OVER ", "f", "x",
     "é", "ß", "_", "[1]", "]", ",", "Abc", "1", "+", "\u00a0", "\u0661", "\u01c5",
 ]
 
