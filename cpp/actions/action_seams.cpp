@@ -4,6 +4,7 @@
 
 #include "parser/query_text.hpp"
 #include "shared/exceptions.hpp"
+#include "shared/printed.hpp"
 #include "shared/regex.hpp"
 
 namespace velmora {
@@ -34,6 +35,49 @@ bool cleaned_has_metaprogramming(std::string_view cleaned) {
            (cleaned.find('@') != std::string_view::npos && tokens.search(cleaned).has_value());
 }
 
+// Whether the cleaned text holds a CONST block that the metaprogramming step
+// would cut out: the word CONST (upper-cased by the cleaning wherever it is
+// not quoted) outside quoted texts and comments, white
+// space, then at least one character before an optional run of white space
+// and a ";", SELECT or WITH (anywhere outside comments). A CONST without
+// such a follower stays in the text for the parser.
+bool cleaned_has_const_block(std::string_view cleaned) {
+    if (cleaned.find("CONST") == std::string_view::npos) return false;
+    const std::vector<TextStretch> stretches = quoted_and_commented(cleaned);
+    std::string blanked(cleaned);
+    for (const TextStretch& stretch : stretches)
+        if (stretch.kind == TextStretch::COMMENT)
+            for (size_t i = stretch.begin; i < stretch.end; ++i)
+                if (blanked[i] != '\n') blanked[i] = ' ';
+    static const Regex keyword(R"(\bCONST\s)");
+    static const Regex follower(R"(;|SELECT|WITH)", Regex::IGNORECASE);
+    size_t next = 0;  // the first stretch not wholly before the candidate
+    for (size_t from = 0;;) {
+        const auto candidate = keyword.search(blanked, from);
+        if (!candidate) return false;
+        const size_t at = candidate->start();
+        while (next < stretches.size() && stretches[next].end <= at) ++next;
+        if (next < stretches.size() && stretches[next].begin <= at) {
+            from = stretches[next].end;
+            continue;
+        }
+        // The block holds at least one character after the white space, so
+        // its follower starts past that character. The first CONST that can
+        // open a block decides: no follower after it, none after a later one.
+        size_t i = candidate->end();
+        if (i >= blanked.size()) return false;
+        next_code_point(blanked, i);
+        return follower.search(blanked, i).has_value();
+    }
+}
+
+// The test before a refusal: only what the metaprogramming step would act on.
+bool cleaned_needs_metaprogramming(std::string_view cleaned) {
+    static const Regex tokens(R"(@(?:literal|BIND_KEYSET)\s*\()", Regex::IGNORECASE);
+    return cleaned_has_const_block(cleaned) ||
+           (cleaned.find('@') != std::string_view::npos && tokens.search(cleaned).has_value());
+}
+
 bool default_has_metaprogramming(std::string_view query) { return cleaned_has_metaprogramming(clean_query(query)); }
 
 bool default_contains_echo(std::string_view query) {
@@ -42,7 +86,7 @@ bool default_contains_echo(std::string_view query) {
 }
 
 std::pair<std::string, Value> replace_when_cleaned_has_none(const std::string& query, std::string_view cleaned) {
-    if (cleaned_has_metaprogramming(cleaned) || default_contains_echo(query))
+    if (cleaned_needs_metaprogramming(cleaned) || default_contains_echo(query))
         throw ApplicationException("METAPROGRAMMING-NOT-AVAILABLE",
                                    "Metaprogramming (CONST blocks, @echo, @literal and @BIND_KEYSET) is not "
                                    "available in this engine build yet");

@@ -147,6 +147,8 @@ def test_a_statement_whose_action_is_not_in_this_build_is_refused_before_any_ans
 
 @pytest.mark.parametrize("query", [
     "CONST c := 1 SELECT c AS x",
+    "const c := 1; select c as x",
+    "SELECT 'a' AS y; CONST /* c */ c := 1 SELECT c AS x",
     "SELECT @literal('x') AS x",
     "SELECT @echo('1') AS x",
 ])
@@ -154,6 +156,17 @@ def test_metaprogramming_is_refused_until_it_can_be_run(query):
     with pytest.raises(ApplicationException) as caught:
         request(query)
     assert caught.value.code == "METAPROGRAMMING-NOT-AVAILABLE"
+
+
+@pytest.mark.parametrize("query, rows", [
+    # The word in quoted text, in a comment, or with no block after it.
+    ("SELECT 'CONST VALUE' AS y", [("CONST VALUE",)]),
+    ("SELECT 'a' AS y -- CONST c := 1; SELECT", [("a",)]),
+    ("SELECT 'a' AS \"CONST y\", 'with' AS z /* CONST c := 1 SELECT */", [("a", "with")]),
+    ("WITH x := INPUT(VARCHAR) SELECT x FOR x := BIND_SQL(SELECT 'CONST' AS x)", [("CONST",)]),
+])
+def test_a_const_word_that_opens_no_block_goes_to_the_parser(query, rows):
+    assert duckdb_rows(outputs(request(query))["query_sql"]) == rows
 
 
 def test_a_format_statement_is_laid_out_as_written_and_refuses_echo():
