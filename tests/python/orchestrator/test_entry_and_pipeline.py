@@ -162,7 +162,7 @@ def test_metaprogramming_is_refused_until_it_can_be_run(query):
     # The word in quoted text, in a comment, or with no block after it.
     ("SELECT 'CONST VALUE' AS y", [("CONST VALUE",)]),
     ("SELECT 'a' AS y -- CONST c := 1; SELECT", [("a",)]),
-    ("SELECT 'a' AS \"CONST y\", 'with' AS z /* CONST c := 1 SELECT */", [("a", "with")]),
+    ("SELECT ROW(1 AS \"CONST y\") AS r, 'with' AS z /* CONST c := 1 SELECT */", [({"const y": 1}, "with")]),
     ("WITH x := INPUT(VARCHAR) SELECT x FOR x := BIND_SQL(SELECT 'CONST' AS x)", [("CONST",)]),
 ])
 def test_a_const_word_that_opens_no_block_goes_to_the_parser(query, rows):
