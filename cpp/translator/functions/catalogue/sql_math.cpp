@@ -40,6 +40,21 @@ std::string typed_infix(std::string_view op) {
            " {{ jexpr(p('expr2')) }} AS {{ get_data_type_string(gt(identifier), language) }})";
 }
 
+// A date operand of a sum or difference with an interval, as a timestamp:
+// DataFusion adds an interval to a date as a date, dropping the time of day,
+// and Trino refuses to add hours, minutes or seconds to a date.
+std::string timestamp_if_date(std::string_view operand, std::string_view other) {
+    const std::string expr = "{{ jexpr(p('" + std::string(operand) + "')) }}";
+    return "{% if gto(p('" + std::string(operand) + "')).is_date() and gto(p('" + std::string(other) +
+           "')).is_interval() %}CAST(" + expr + " AS {{ get_data_type_string('TIMESTAMP', language) }})"
+           "{% else %}" + expr + "{% endif %}";
+}
+
+std::string typed_temporal_infix(std::string_view op) {
+    return "CAST(" + timestamp_if_date("expr1", "expr2") + " " + std::string(op) + " " +
+           timestamp_if_date("expr2", "expr1") + " AS {{ get_data_type_string(gt(identifier), language) }})";
+}
+
 // Casting both operands to DOUBLE keeps integer operands from dividing as
 // integers.
 constexpr std::string_view dividend = "CAST({{ jexpr(p('expr1')) }} AS {{ get_data_type_string('DOUBLE', language) }})";
@@ -104,6 +119,8 @@ void declare_sql_math(CatalogueModule& m) {
             .operator_form_factory("binary_op", {Value("+")}, {{"prec", level(Prec::ADD_SUB)}})
             .category(C::MATH__ARITHMETIC)
             .sql(typed_infix("+"))
+            .datafusion(typed_temporal_infix("+"))
+            .trino(typed_temporal_infix("+"))
             .positions({"expr1", "expr2"})
             .inference(I::PARTIAL)
             .signatures(alike_operands, all_one_type)
@@ -186,7 +203,8 @@ void declare_sql_math(CatalogueModule& m) {
             .datafusion("{% if gto(p('expr1')).is_date() and gto(p('expr2')).is_date() %}"
                         "CAST(CAST({{ jexpr(p('expr1')) }} AS TIMESTAMP) - CAST({{ jexpr(p('expr2')) }} AS TIMESTAMP) "
                         "AS {{ get_data_type_string(gt(identifier), language) }})"
-                        "{% else %}" + typed_infix("-") + "{% endif %}")
+                        "{% else %}" + typed_temporal_infix("-") + "{% endif %}")
+            .trino(typed_temporal_infix("-"))
             .positions({"expr1", "expr2"})
             .inference(I::PARTIAL)
             .signatures(alike_operands, all_one_type)

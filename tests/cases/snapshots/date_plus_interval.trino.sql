@@ -1,0 +1,32 @@
+/* START_OF_QUERY reference: default */
+WITH
+CTE_9ZXT8YA4_0 AS (
+    SELECT (CAST(CAST(DATE '2024-03-10' AS TIMESTAMP) + (
+        INTERVAL '0 12:0:0.0' DAY TO SECOND
+    ) AS TIMESTAMP) = TIMESTAMP '2024-03-10 12:00:00') AS "A",
+        (CAST(CAST(DATE '2024-03-10' AS TIMESTAMP) - (
+            INTERVAL '0 1:0:0.0' DAY TO SECOND
+        ) AS TIMESTAMP) = TIMESTAMP '2024-03-09 23:00:00') AS "B",
+        (CAST((
+            INTERVAL '0 0:90:0.0' DAY TO SECOND
+        ) + CAST(DATE '2024-03-10' AS TIMESTAMP) AS TIMESTAMP) = TIMESTAMP '2024-03-10 01:30:00') AS "C",
+        (CAST(CAST(DATE '2024-03-10' AS TIMESTAMP) + (
+            INTERVAL '0-1' YEAR TO MONTH
+            + INTERVAL '1 6:0:0.0' DAY TO SECOND
+        ) AS TIMESTAMP) = TIMESTAMP '2024-04-11 06:00:00') AS "D",
+        (CAST(CAST(DATE '2024-03-10' AS TIMESTAMP) - (
+            INTERVAL '1-0' YEAR TO MONTH
+            + INTERVAL '0 0:0:30.0' DAY TO SECOND
+        ) AS TIMESTAMP) = TIMESTAMP '2023-03-09 23:59:30') AS "E"
+)
+/*
+reference = default [final layer=1]
+CteTypeEnum.FINAL
+*/
+SELECT "A",
+    "B",
+    "C",
+    "D",
+    "E"
+FROM CTE_9ZXT8YA4_0
+/* END_OF_QUERY reference: default */
