@@ -27,6 +27,25 @@ std::string rounded_binary(const std::string& symbol) {
            symbol + " CAST({{ jexpr(p('expr2')) }} AS DECIMAL(18,{{ jexpr(p('digits')) }})))\n{% endif %}";
 }
 
+// DataFusion compares two intervals field by field (months, then days, then
+// nanoseconds), so 25 hours came out shorter than 1 day. The seconds of
+// their difference order them as a whole, a month counted as 30 days as
+// DuckDB counts it; the difference is taken field by field, exactly, before
+// it becomes seconds.
+std::string interval_order(const std::string& left, const std::string& symbol, const std::string& right) {
+    return "(date_part('epoch', (" + left + ") - (" + right + ")) " + symbol + " 0)";
+}
+
+std::string both_intervals(const std::string& a, const std::string& b) {
+    return "gto(p('" + a + "')).is_interval() and gto(p('" + b + "')).is_interval()";
+}
+
+std::string datafusion_binary(const std::string& symbol, const std::string& otherwise) {
+    return "{% if " + both_intervals("expr1", "expr2") + " %}" +
+           interval_order("{{ jexpr(p('expr1')) }}", symbol, "{{ jexpr(p('expr2')) }}") + "{% else %}" + otherwise +
+           "{% endif %}";
+}
+
 std::string rounded_range(const std::string& keyword) {
     return "{% if p('digits').is_empty() %}\n    ({{ jexpr(p('expr')) }} " + keyword +
            " {{ jexpr(p('lower')) }} AND {{ jexpr(p('upper')) }})\n{% else %}\n"
@@ -69,6 +88,7 @@ Fn ordering(std::string name, const std::string& symbol, FunctionDocPtr doc) {
         .category(C::COMPARISON__ORDERING)
         .doc(std::move(doc))
         .sql(rounded_binary(symbol))
+        .datafusion(datafusion_binary(symbol, rounded_binary(symbol)))
         .positions({"expr1", "expr2", "digits"});
     return fn;
 }
@@ -157,6 +177,11 @@ Fn range(std::string name, const std::string& keyword, FunctionDocPtr doc) {
         .category(C::COMPARISON__ORDERING)
         .doc(std::move(doc))
         .sql(rounded_range(keyword))
+        .datafusion("{% if " + both_intervals("expr", "lower") + " and gto(p('upper')).is_interval() %}(" +
+                    std::string(keyword == "NOT BETWEEN" ? "NOT " : "") + "(" +
+                    interval_order("{{ jexpr(p('expr')) }}", ">=", "{{ jexpr(p('lower')) }}") + " AND " +
+                    interval_order("{{ jexpr(p('expr')) }}", "<=", "{{ jexpr(p('upper')) }}") +
+                    ")){% else %}" + rounded_range(keyword) + "{% endif %}")
         .positions({"expr", "lower", "upper", "digits"})
         .inference(I::DYNAMIC);
     return fn;
@@ -495,13 +520,13 @@ void declare_sql_comparison(CatalogueModule& m) {
                 rounded_equality("IS_INF", "IS_NAN", "NULL", kDigitsDecimal)))
             // DataFusion has isnan but no isinf: an infinite value is one whose
             // absolute value is the positive infinity.
-            .datafusion(equality_template(
+            .datafusion(datafusion_binary("=", equality_template(
                 "    ({{ jexpr(p('expr1')) }} = {{ jexpr(p('expr2')) }})",
                 "    CASE\n        WHEN abs({{ jexpr(p('expr1')) }}) = CAST('Infinity' AS DOUBLE) OR abs({{ "
                 "jexpr(p('expr2')) }}) = CAST('Infinity' AS DOUBLE) THEN NULL\n        WHEN isnan({{ "
                 "jexpr(p('expr1')) }}) OR isnan({{ jexpr(p('expr2')) }}) THEN NULL\n        ELSE (CAST({{ "
                 "jexpr(p('expr1')) }} AS " +
-                    kDigitsDecimal + ") = CAST({{ jexpr(p('expr2')) }} AS " + kDigitsDecimal + "))\n    END"))
+                    kDigitsDecimal + ") = CAST({{ jexpr(p('expr2')) }} AS " + kDigitsDecimal + "))\n    END")))
             .positions({"expr1", "expr2", "digits"})
             .inference(I::DYNAMIC);
         return fn;
@@ -512,6 +537,7 @@ void declare_sql_comparison(CatalogueModule& m) {
             .category(C::COMPARISON__EQUALITY)
             .doc(equality_doc("Returns TRUE if the first value does not equal the second value", 200, "!=", false))
             .sql(rounded_binary("!="))
+            .datafusion(datafusion_binary("!=", rounded_binary("!=")))
             .positions({"expr1", "expr2", "digits"})
             .inference(I::DYNAMIC);
         return fn;
