@@ -103,6 +103,13 @@ Value get_value_with_the_right_type(const Value& value, DataTypeEnum type) {
             std::optional<Value> counts = parse_interval_string(value.as_str());
             if (!counts)
                 throw UserException("INVALID-INTERVAL-LITERAL", "Invalid interval literal: value=" + py_repr(value));
+            // A count beyond 64 bits is read exactly, but no interval of any
+            // target database holds it.
+            for (const Value& count : counts->items())
+                if (!count.is_int())
+                    throw UserException("INVALID-INTERVAL-LITERAL",
+                                        "Invalid interval literal: value=" + py_repr(value) + ": the number " +
+                                            py_str(count) + " is larger than an interval can hold");
             return *counts;
         }
         case DataTypeEnum::TYPE: return as_type(value, type);

@@ -128,6 +128,11 @@ def test_literal_values_take_their_types():
     with pytest.raises(UserException) as error:
         antlr.get_value_with_the_right_type("soon", T.INTERVAL)
     assert (error.value.code, error.value.message) == ("INVALID-INTERVAL-LITERAL", "Invalid interval literal: value='soon'")
+    # Counts are read exactly, but an interval holds no more than 64 bits.
+    assert antlr.get_value_with_the_right_type(f"{2**63 - 1} SECONDS", T.INTERVAL)[5] == 2**63 - 1
+    with pytest.raises(UserException) as error:
+        antlr.get_value_with_the_right_type(f"1 DAY {2**63} SECONDS", T.INTERVAL)
+    assert error.value.code == "INVALID-INTERVAL-LITERAL" and f"the number {2**63} is larger" in error.value.message
     with pytest.raises(TypeError, match="DataTypeEnum"):
         antlr.get_value_with_the_right_type("1", "BIGINT")
     assert antlr.LITERAL_EQUIVALENTS["BatchTableLiteral"] is T.SQLTABLE and len(antlr.LITERAL_EQUIVALENTS) == 34
