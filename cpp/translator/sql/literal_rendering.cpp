@@ -126,6 +126,24 @@ struct Interval {
         return static_cast<double>(seconds) + static_cast<double>(millis) / 1000.0 +
                static_cast<double>(micros) / 1000000.0 + static_cast<double>(nanos) / 1000000000.0;
     }
+
+    Int nanoseconds_total() const {
+        return static_cast<Int>(seconds) * 1000000000 + static_cast<Int>(millis) * 1000000 +
+               static_cast<Int>(micros) * 1000 + static_cast<Int>(nanos);
+    }
+
+    // The seconds, milliseconds, microseconds and nanoseconds as one exact
+    // decimal number of seconds, with at least one digit after the point: a
+    // sum in double precision would write 9 milliseconds 1 microsecond as
+    // 0.009000999999999999.
+    std::string seconds_text() const {
+        const Int total = nanoseconds_total();
+        const Int magnitude = total < 0 ? -total : total;
+        std::string fraction = int_text(magnitude % 1000000000);
+        fraction = std::string(9 - fraction.size(), '0') + fraction;
+        while (fraction.size() > 1 && fraction.back() == '0') fraction.pop_back();
+        return (total < 0 ? "-" : "") + int_text(magnitude / 1000000000) + "." + fraction;
+    }
 };
 
 class Writer {
@@ -358,13 +376,12 @@ private:
     }
 
     static std::string bigquery_interval(const Interval& v) {
-        const double s = v.seconds_total();
         std::vector<std::string> parts;
         const std::pair<int64_t, const char*> units[] = {
             {v.years, "YEAR"}, {v.months, "MONTH"}, {v.days, "DAY"}, {v.hours, "HOUR"}, {v.minutes, "MINUTE"}};
         for (const auto& [n, unit] : units)
             if (n != 0) parts.push_back("INTERVAL " + std::to_string(n) + " " + unit);
-        if (s != 0) parts.push_back("INTERVAL '" + positional(s) + "' SECOND");
+        if (v.nanoseconds_total() != 0) parts.push_back("INTERVAL '" + v.seconds_text() + "' SECOND");
         if (parts.empty()) return "(INTERVAL 0 SECOND)";
         std::string out = "(";
         for (size_t i = 0; i < parts.size(); ++i) out += (i ? " + " : "") + parts[i];
@@ -372,17 +389,16 @@ private:
     }
 
     static std::string trino_interval(const Interval& v) {
-        const double s = v.seconds_total();
         std::string out = "(";
         bool written = false;
         if (v.years != 0 || v.months != 0) {
             out += "\n    INTERVAL '" + std::to_string(v.years) + "-" + std::to_string(v.months) + "' YEAR TO MONTH";
             written = true;
         }
-        if (v.days != 0 || v.hours != 0 || v.minutes != 0 || s != 0) {
+        if (v.days != 0 || v.hours != 0 || v.minutes != 0 || v.nanoseconds_total() != 0) {
             out += written ? "\n    + " : "\n    ";
             out += "INTERVAL '" + std::to_string(v.days) + " " + std::to_string(v.hours) + ":" +
-                   std::to_string(v.minutes) + ":" + positional(s) + "' DAY TO SECOND";
+                   std::to_string(v.minutes) + ":" + v.seconds_text() + "' DAY TO SECOND";
             written = true;
         }
         if (!written) out += "\n    INTERVAL '0' DAY";

@@ -238,6 +238,16 @@ def test_interval_forms_kept_where_duckdb_reads_them():
     assert display_literal_token(lit("1 YEAR 2 MONTHS 1 DAY", "INTERVAL"), L.TRINO) == (
         "(\n    INTERVAL '1-2' YEAR TO MONTH\n    + INTERVAL '1 0:0:0.0' DAY TO SECOND\n)"
     )
+    # Seconds and their fractions add up exactly, not as doubles.
+    assert display_literal_token(lit("9 MILLISECONDS 1 MICROSECOND", "INTERVAL"), L.BIGQUERY) == (
+        "(INTERVAL '0.009001' SECOND)"
+    )
+    assert display_literal_token(lit("123456789 SECONDS 987654321 NANOSECONDS", "INTERVAL"), L.TRINO) == (
+        "(\n    INTERVAL '0 0:0:123456789.987654321' DAY TO SECOND\n)"
+    )
+    assert display_literal_token(lit([0, 0, 0, 0, 0, -1, 0, 0, -1], "INTERVAL"), L.BIGQUERY) == (
+        "(INTERVAL '-1.000000001' SECOND)"
+    )
     assert display_literal_token(lit("90 SECONDS", "INTERVAL"), L.OLVEX) == "INTERVAL '90 SECONDS'"
     assert display_literal_token(lit("0 DAYS", "INTERVAL"), L.OLVEX) == "INTERVAL ''"
     assert display_literal_token(lit([0, 0, 0, 0, 0, -5], "INTERVAL"), L.OLVEX) == "INTERVAL ''"
