@@ -83,8 +83,13 @@ TEST(PredicateRecords, EachPredicateCallsItsFunctionWithThePartsParameters) {
          [](const Walk& w) { return strs({id(w, "X"), strs({lit(w, "1"), lit(w, "2"), lit(w, "3")})}); }, "KEYWORD"},
         {"X NOT IN (1)", "NOT_IN_LIST", [](const Walk& w) { return strs({id(w, "X"), strs({lit(w, "1")})}); },
          "KEYWORD"},
-        {"X LIKE 'A%' ESCAPE '!'", "LIKE",
-         [](const Walk& w) { return strs({id(w, "X"), w.key("StringLiteral", "'A%'")}); }, "KEYWORD"},
+        {"X LIKE 'A%'", "LIKE", [](const Walk& w) { return strs({id(w, "X"), w.key("StringLiteral", "'A%'")}); },
+         "KEYWORD"},
+        {"X NOT LIKE 'A!%' ESCAPE '!'", "NOT_LIKE",
+         [](const Walk& w) {
+             return strs({id(w, "X"), w.key("StringLiteral", "'A!%'"), w.key("StringLiteral", "'!'")});
+         },
+         "KEYWORD"},
         {"X IS NULL", "IS_NULL", [](const Walk& w) { return strs({id(w, "X"), Value()}); }, "KEYWORD"},
         {"X IS NOT NULL::INT", "IS_NOT_NULL",
          [](const Walk& w) { return strs({id(w, "X"), w.key("StandaloneType", "INT")}); }, "KEYWORD"},
