@@ -167,10 +167,10 @@ def test_group_by_inputs_must_be_bound_outside_the_extension():
 
 
 def test_leaves_are_distinct_sorted_and_stop_at_the_stop_set():
-    lf, _ = typed("WITH a := INPUT(BIGINT), b := INPUT(BIGINT), c := a + b, d := c * a, e := d + b SELECT e AS y")
-    assert get_upstream_leaf_features(["E", "D"], lf) == ["A", "B"]
-    assert get_upstream_leaf_features(["D", "E"], lf) == ["A", "B"]
-    assert get_upstream_leaf_features(["E"], lf, {"C", "B"}) == ["A"]
+    lf, _ = typed("WITH a := INPUT(BIGINT), b := INPUT(BIGINT), c := a + b, d := c * a, g := d + b SELECT g AS y")
+    assert get_upstream_leaf_features(["G", "D"], lf) == ["A", "B"]
+    assert get_upstream_leaf_features(["D", "G"], lf) == ["A", "B"]
+    assert get_upstream_leaf_features(["G"], lf, {"C", "B"}) == ["A"]
     assert get_upstream_leaf_features(["A"], lf) == ["A"]
 
 

@@ -72,18 +72,18 @@ def test_a_transform_without_a_method_parameter_is_an_engine_error():
 
 def test_a_key_access_names_the_array_of_its_index_and_stays_so():
     lf = container(f"WITH {RECS}, other := recs, ix := INDEX_UNIQUE(recs BY id), "
-                   "e := ELEMENT_AT_KEY(ix, 2), m := ELEMENTS_AT_KEY(INDEX_MULTI(other BY id), 1) "
-                   "SELECT e AS x, m AS y")
+                   "el := ELEMENT_AT_KEY(ix, 2), m := ELEMENTS_AT_KEY(INDEX_MULTI(other BY id), 1) "
+                   "SELECT el AS x, m AS y")
     rewrite_element_at_key_or_keys(lf)
-    assert shape(lf, "E")[1]["base"] == "RECS"
+    assert shape(lf, "EL")[1]["base"] == "RECS"
     assert shape(lf, "M")[1]["base"] == "OTHER"
-    again = shape(lf, "E")
+    again = shape(lf, "EL")
     rewrite_element_at_key_or_keys(lf)
-    assert shape(lf, "E") == again
+    assert shape(lf, "EL") == again
 
 
 def test_a_key_access_over_an_index_without_base_is_an_engine_error():
-    lf = container(f"WITH {RECS}, ix := INDEX_UNIQUE(recs BY id), e := ELEMENT_AT_KEY(ix, 2) SELECT e AS x")
+    lf = container(f"WITH {RECS}, ix := INDEX_UNIQUE(recs BY id), el := ELEMENT_AT_KEY(ix, 2) SELECT el AS x")
     del lf["IX"].params["base"]
     with pytest.raises(ApplicationException) as raised:
         rewrite_element_at_key_or_keys(lf)
