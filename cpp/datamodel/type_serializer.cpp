@@ -9,7 +9,12 @@
 //   dialect's way, with quotes inside it escaped; in the query language, so
 //   is a field name that the type syntax reads as a word of its own (a type
 //   name or alias, ROW, ARRAY, INDEX, WITH, ...): ROW<"int" INT> leaves no
-//   reader to guess whether a word is a field's name or its type.
+//   reader to guess whether a word is a field's name or its type;
+// - in an engine's SQL, UNSPECIFIED (the element type of an empty array, the
+//   type of a bare NULL) is written as the dialect's text type, as a bare NULL
+//   is cast: no engine has a type of that name. The query language, the
+//   generic template language and the query plan keep the name, so stored
+//   and shown types read back as they were.
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -115,9 +120,20 @@ private:
 
     std::string_view dialect_name(std::string_view name) const { return profile_.type_name(name); }
 
+    bool writes_engine_sql() const {
+        return language_ != LanguageEnum::OLVEX && language_ != LanguageEnum::SQL &&
+               language_ != LanguageEnum::QUERYPLAN;
+    }
+
+    // A scalar type's name in the dialect.
+    std::string_view scalar_name(const ScalarType& t) const {
+        if (writes_engine_sql() && t.name_family() == DataTypeEnum::UNSPECIFIED) return dialect_name("VARCHAR");
+        return dialect_name(t.name());
+    }
+
     void write_family(const Type& t, std::string& out) const {
         switch (t.kind()) {
-            case TypeKind::Scalar: out += dialect_name(static_cast<const ScalarType&>(t).name()); break;
+            case TypeKind::Scalar: out += scalar_name(static_cast<const ScalarType&>(t)); break;
             case TypeKind::Array: out += "ARRAY"; break;
             case TypeKind::Row: out += "ROW"; break;
             case TypeKind::Index: out += "INDEX"; break;
@@ -151,7 +167,7 @@ private:
             out += t.name();
             write_entity(t, out);
         } else {
-            out += dialect_name(t.name());
+            out += scalar_name(t);
         }
     }
 

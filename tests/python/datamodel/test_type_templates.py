@@ -97,3 +97,24 @@ def test_tables_hold_the_dialects_entries_in_order():
     assert type_templates["RowTypeDATAFUSION"] == type_templates["RowTypeBIGQUERY"]
     assert type_templates["ArrayTypeBIGQUERY"] == type_templates["ArrayType"]
     assert type_templates["IndexType"] == "INDEX({{key_type}})"
+
+
+def test_the_unspecified_type_is_written_as_text_in_an_engine_s_sql():
+    # No engine has a type named UNSPECIFIED (an empty array's element type,
+    # a bare NULL's type): its SQL gets the dialect's text type, the forms
+    # that are stored or shown keep the name and read back.
+    text = 'ROW<e ARRAY<ARRAY<UNSPECIFIED>>, "x y" UNSPECIFIED>'
+    t = deserialize_type(text)
+    expected = {
+        "DUCKDB": 'ROW("e" VARCHAR[][], "x y" VARCHAR)',
+        "TRINO": 'ROW(e ARRAY(ARRAY(VARCHAR)), "x y" VARCHAR)',
+        "BIGQUERY": "STRUCT<e ARRAY<ARRAY<STRING>>, `x y` STRING>",
+        "DATAFUSION": 'STRUCT<e ARRAY<ARRAY<VARCHAR>>, "x y" VARCHAR>',
+        "DATAFUSION_ARROW": 'Struct(e List(List(Utf8)), "x y" Utf8)',
+        "SNOWFLAKE": 'ROW<e ARRAY<ARRAY<VARCHAR>>, "x y" VARCHAR>',
+    }
+    for language, sql in expected.items():
+        assert t.serialize(language) == sql, language
+    for language in ("OLVEX", "SQL", "QUERYPLAN"):
+        assert t.serialize(language) == text, language
+    assert deserialize_type(t.serialize("OLVEX")) == t
