@@ -287,6 +287,24 @@ def test_duckdb_converts_rows_and_arrays_of_rows_field_by_field(function):
     assert duckdb_rows(many.select_sql()) == [([{"x": 1, "y": "2"}, {"x": 3, "y": "4"}],)]
 
 
+# Field names that DuckDB reads only when quoted: each is read by its whole
+# name, a single quote kept inside the text that names it.
+ODD = row(**{"user.id": i(1), "c'd": i(2), "order": i(3)})
+ODD_TYPE = 'ROW<"user.id" BIGINT, "c\'d" BIGINT, "order" BIGINT>'
+TRIPLE = "ROW<x BIGINT, y VARCHAR, z DOUBLE>"
+
+
+@pytest.mark.parametrize("function", ["CAST", "TRY_CAST"])
+def test_duckdb_conversion_field_by_field_quotes_the_source_names(function):
+    one = CallRendering(function, L.DUCKDB, {"expr": col("r"), "as_type": type_lit(TRIPLE)}, {"r": (ODD, ODD_TYPE)})
+    assert "row(\"r\"['user.id'], \"r\"['c''d'], \"r\"['order'])::" in one.render()
+    assert duckdb_rows(one.select_sql()) == [({"x": 1, "y": "2", "z": 3.0},)]
+    many = CallRendering(function, L.DUCKDB, {"expr": col("r"), "as_type": type_lit(f"ARRAY<{TRIPLE}>")},
+                         {"r": (rows(ODD, ODD), f"ARRAY<{ODD_TYPE}>")})
+    assert '[item."user.id" FOR item IN "r"], [item."c\'d" FOR item IN "r"], [item."order" FOR' in many.render()
+    assert duckdb_rows(many.select_sql()) == [([{"x": 1, "y": "2", "z": 3.0}] * 2,)]
+
+
 def test_json_targets():
     call = {"expr": col("n"), "as_type": type_lit("JSON")}
     columns = {"n": (i(5), "BIGINT")}

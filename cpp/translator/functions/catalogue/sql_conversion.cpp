@@ -11,17 +11,20 @@ namespace conversion {
 
 const std::string_view kSimpleCast = "%(fn)s({{ jexpr(p('expr')) }} AS {{ jexpr(p('as_type')) }})";
 
+// A source field is read by its whole name: inside a text (a single quote
+// doubled) for a row, as an identifier quoted where a bare one would not read
+// as that name (a dot, a quote, a reserved word) for the elements of an array.
 const std::string_view kDuckdbRowArrayCast = R"(
 {%%- if gto(p('expr')).is_row() -%%}
     row(
         {%%- for type_source in gto(p('expr')).fields -%%}
-            {{ jexpr(p('expr')) }}['{{ type_source.name|lower }}']{{ ', ' if not loop.last }}
+            {{ jexpr(p('expr')) }}['{{ type_source.name|lower|replace("'", "''") }}']{{ ', ' if not loop.last }}
         {%%- endfor -%%}
     )::{{ jexpr(p('as_type')) }}
 {%%- elif gto(p('expr')).is_array_of_rows() -%%}
     list_zip(
         {%%- for type_source in gto(p('expr')).get_array_inner_type().get_row_inner_type() -%%}
-            [item.{{ type_source.name|lower }} FOR item IN {{ jexpr(p('expr')) }}]{{ ', ' if not loop.last }}
+            [item.{{ wi(type_source.name|lower, when_needed=True) }} FOR item IN {{ jexpr(p('expr')) }}]{{ ', ' if not loop.last }}
         {%%- endfor -%%}
     )::{{ jexpr(p('as_type')) }}
 {%%- else -%%}
