@@ -105,9 +105,8 @@ class CallRendering:
             node = col(node)
         if isinstance(node, IdentifierExpr):
             return deserialize_type(self.columns[node.get_value()][1])
-        if node.type.is_type():
-            # A type literal answers for the type it denotes.
-            return node.get_value()
+        # As in the engine, a type literal answers with its own type (TYPE),
+        # not with the type it denotes.
         return node.type
 
     def gt(self, node, include_parameters=True):

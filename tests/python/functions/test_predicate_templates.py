@@ -306,14 +306,18 @@ def test_duckdb_conversion_field_by_field_quotes_the_source_names(function):
 
 
 def test_json_targets():
+    # The target is a type literal, whose own type is TYPE: the JSON branch
+    # is chosen by the type it denotes.
     call = {"expr": col("n"), "as_type": type_lit("JSON")}
-    columns = {"n": (i(5), "BIGINT")}
+    columns = {"n": (array(i(1), i(2)), "ARRAY<BIGINT>")}
     for function in ("CAST", "CAST_PG", "TRY_CAST", "UNSAFE_CAST"):
-        assert CallRendering(function, L.BIGQUERY, call, columns).render().strip() == "TO_JSON_STRING(`n`)"
+        rendered = CallRendering(function, L.BIGQUERY, call, columns)
+        assert rendered.render().strip() == "TO_JSON_STRING(`n`)"
+        parse_sql(rendered.select_sql(), "bigquery")
     for function in ("CAST", "CAST_PG"):
         rendered = CallRendering(function, L.DATAFUSION, call, columns)
         assert rendered.render().strip() == 'CAST("n" AS VARCHAR)'
-        assert datafusion_rows(rendered.select_sql()) == [("5",)]
+        assert datafusion_rows(rendered.select_sql()) == [("[1, 2]",)]
     assert CallRendering("TRY_CAST", L.DATAFUSION, call, columns).render().startswith('TRY_CAST("n" AS ')
     assert CallRendering("UNSAFE_CAST", L.BIGQUERY, {"expr": s("x"), "as_type": type_lit("BIGINT")}).render() == (
         "SAFE_CAST('x' AS INT64)")

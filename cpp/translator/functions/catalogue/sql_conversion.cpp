@@ -32,8 +32,10 @@ const std::string_view kDuckdbRowArrayCast = R"(
 {%%- endif -%%}
 )";
 
+// The target is a type literal, whose own type is TYPE: the branch is chosen
+// by the type it holds.
 const std::string_view kBigqueryJsonCast = R"(
-{%%- if gto(p('as_type')).is_json() -%%}
+{%%- if p('as_type').get_value_type().is_json() -%%}
     TO_JSON_STRING({{ jexpr(p('expr')) }})
 {%%- else -%%}
     %(fallback)s
@@ -41,7 +43,7 @@ const std::string_view kBigqueryJsonCast = R"(
 )";
 
 const std::string_view kDatafusionJsonCast = R"(
-{%%- if gto(p('as_type')).is_json() -%%}
+{%%- if p('as_type').get_value_type().is_json() -%%}
     CAST({{ jexpr(p('expr')) }} AS VARCHAR)
 {%%- else -%%}
     %(fallback)s
