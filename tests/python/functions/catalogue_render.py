@@ -27,6 +27,12 @@ class Arg:
     type: str | None = None
     elements: list[Arg] = field(default_factory=list)
     values: list = field(default_factory=list)
+    name: str | None = None  # the name a feature or field literal holds
+
+    def get_value_feature_name(self):
+        if self.name is None:
+            raise ValueError(f"{self.sql!r} names no feature or field")
+        return self.name
 
     def get_inner_values(self, local_features=None):
         return list(self.values)
@@ -37,6 +43,12 @@ class Arg:
 
 def array_arg(*elements: Arg, type: str | None = None) -> Arg:
     return Arg(sql="[" + ", ".join(e.sql for e in elements) + "]", type=type, elements=list(elements))
+
+
+def field_arg(name: str, language: LanguageEnum) -> Arg:
+    """A field literal, written as the engine writes one in the dialect: the
+    name as a quoted identifier."""
+    return Arg(sql=wi_sql_factory(language)(name), name=name)
 
 
 def render(template: str, language: LanguageEnum, args: dict[str, Arg], output_type: str | None = None, **names):

@@ -6,7 +6,7 @@ through SQLGlot."""
 import datafusion
 import pyarrow as pa
 import pytest
-from catalogue_render import Arg, array_arg, render
+from catalogue_render import Arg, array_arg, field_arg, render
 from sql_support import datafusion_rows, duckdb_rows, parse_sql
 
 from velmora._engine.components.translator.functions.olvex import array, row
@@ -35,8 +35,8 @@ def as_dict(value):
     return dict(value) if isinstance(value, list) else value
 
 
-def index_sql(builder, language, key="k"):
-    return sql_of(builder, language, {"base": Arg(BASES[language], BASE_TYPE), "key": Arg(key)})
+def index_sql(builder, language, key="K"):
+    return sql_of(builder, language, {"base": Arg(BASES[language], BASE_TYPE), "key": field_arg(key, language)})
 
 
 @pytest.mark.parametrize("language", [L.DUCKDB, L.DATAFUSION])
@@ -48,10 +48,16 @@ def test_indexes(language):
     assert as_dict(multi) == {"k": [1, 2], "m": [3]}
 
 
-def test_datafusion_index_reads_the_field_in_lower_case():
-    sql = index_sql(array.index_unique_function, L.DATAFUSION, key="K")
-    assert "'k'" in sql
-    assert as_dict(rows_of(L.DATAFUSION, sql)[0][0]) == {"k": 2, "m": 3}
+def test_datafusion_index_reads_the_field_by_its_name_in_lower_case():
+    # The key comes as a field literal, which DataFusion writes as a quoted
+    # identifier; get_field takes the bare name, in a text.
+    base = Arg("make_array(named_struct('a.b''s', 'k', 'v', 1), named_struct('a.b''s', 'm', 'v', 2), "
+               "named_struct('a.b''s', 'k', 'v', 3))", 'ARRAY<ROW("a.b\'s" VARCHAR, v BIGINT)>')
+    for builder, expected in ((array.index_unique_function, {"k": 3, "m": 2}),
+                              (array.index_multi_function, {"k": [1, 3], "m": [2]})):
+        sql = sql_of(builder, L.DATAFUSION, {"base": base, "key": field_arg("A.B'S", L.DATAFUSION)})
+        assert "'a.b''s')" in sql
+        assert as_dict(rows_of(L.DATAFUSION, sql)[0][0]) == expected
 
 
 @pytest.mark.parametrize("language", [L.DUCKDB, L.DATAFUSION])

@@ -62,13 +62,15 @@ void declare_olvex_array(CatalogueModule& m) {
             )
         )SQL")
             .bigquery(no_template)
+            // The key is a field literal, which SQL writes as a quoted
+            // identifier; get_field takes the field's name as a text.
             .datafusion(R"SQL(
             (
                 SELECT map(array_agg(key), array_agg(val))
                 FROM (
                     SELECT key, MAX(val) AS val
                     FROM (
-                        SELECT get_field(array_element({{ jexpr(p('base')) }}, idx), '{{ jexpr(p('key')) | lower }}') AS key, idx AS val
+                        SELECT get_field(array_element({{ jexpr(p('base')) }}, idx), '{{ p('key').get_value_feature_name() | lower | replace("'", "''") }}') AS key, idx AS val
                         FROM unnest(generate_series(1, CAST(array_length({{ jexpr(p('base')) }}) AS INT))) AS t(idx)
                     )
                     WHERE key IS NOT NULL
@@ -127,13 +129,14 @@ void declare_olvex_array(CatalogueModule& m) {
             )
             )SQL")
             .bigquery(not_supported)
+            // The key is read by its name as INDEX_UNIQUE reads it.
             .datafusion(R"SQL(
 (
     SELECT map(array_agg(key ORDER BY key), array_agg(val ORDER BY key))
     FROM (
         SELECT key, array_agg(val ORDER BY val) AS val
         FROM (
-            SELECT get_field(array_element({{ jexpr(p('base')) }}, idx), '{{ jexpr(p('key')) | lower }}') AS key, idx AS val
+            SELECT get_field(array_element({{ jexpr(p('base')) }}, idx), '{{ p('key').get_value_feature_name() | lower | replace("'", "''") }}') AS key, idx AS val
             FROM unnest(generate_series(1, CAST(array_length({{ jexpr(p('base')) }}) AS INT))) AS t(idx)
         )
         WHERE key IS NOT NULL
