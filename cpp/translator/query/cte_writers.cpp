@@ -97,7 +97,8 @@ const char* const kFinal =
     "\n\n/*\nreference = {{ reference }} [final layer={{ last_layer + 1 }}]\nCteTypeEnum.FINAL\n*/\n\n"
     "SELECT\n"
     "    {% for f in query_attributes.select.get_inner_exprs(local_features=local_features) %}{{ jexpr(f) }}"
-    "{{ ', ' if not loop.last }}{% endfor %}\n"
+    "{{ ', ' if not loop.last }}{% endfor %}"
+    "{% for f in order_keys_carried %}, {{ jexpr(f) }}{% endfor %}\n"
     "FROM {{ cte_prefix }}{{ last_layer }}\n"
     "{% if query_attributes.order_by.is_not_empty() %}ORDER BY\n"
     "    {% for k, d, n in zip(query_attributes.order_by.get_inner_exprs(local_features=local_features), "
@@ -549,12 +550,49 @@ std::string inert_in_block_comment(std::string_view text) {
     return out;
 }
 
+namespace {
+
+Value order_keys_not_selected(const Dict& jp) {
+    Value out = Value::list();
+    const Value& qa = param_of(jp, "query_attributes");
+    if (!qa.is_object()) return out;
+    const LocalFeaturesPtr lf = local_features_of_value(param_of(jp, "local_features"));
+    Value select, order_by;
+    qa.as_object()->get_attr("select", select);
+    qa.as_object()->get_attr("order_by", order_by);
+    ExprPtr s = expr_of_value(select);
+    ExprPtr o = expr_of_value(order_by);
+    if (!o || o->is_empty()) return out;
+    std::vector<std::string> selected;
+    if (s && !s->is_empty())
+        for (const Value& item : s->get_inner_exprs(lf.get()).items())
+            if (ExprPtr e = expr_of_value(item); e && e->is_identifier()) selected.push_back(e->get_value_identifier());
+    for (const Value& item : o->get_inner_exprs(lf.get()).items()) {
+        ExprPtr e = expr_of_value(item);
+        if (!e || !e->is_identifier()) continue;
+        const std::string name = e->get_value_identifier();
+        if (std::find(selected.begin(), selected.end(), name) != selected.end()) continue;
+        selected.push_back(name);
+        out.items().push_back(item);
+    }
+    return out;
+}
+
+}  // namespace
+
 std::string query_final(const Dict& jp, const std::vector<std::string>& options, const Value& reference) {
     static const TemplateCompiled tpl(kFinal);
     Dict extra;
     extra.set(Value("reference"), reference.is_none() ? reference : Value(inert_in_block_comment(py_str(reference))));
-    extra.set(Value("discard_limit_offset"),
-              Value(std::find(options.begin(), options.end(), "transform_u") != options.end()));
+    const bool transform_u = std::find(options.begin(), options.end(), "transform_u") != options.end();
+    extra.set(Value("discard_limit_offset"), Value(transform_u));
+    // A transform's query is packed by a writer that sorts the packed array
+    // by the query's ORDER BY keys: the keys it does not select go out with
+    // it (after the selected ones, which are what it packs).
+    Value carried = Value::list();
+    if (transform_u || std::find(options.begin(), options.end(), "transform_c") != options.end())
+        carried = order_keys_not_selected(jp);
+    extra.set(Value("order_keys_carried"), std::move(carried));
     return render_over(tpl, jp, extra);
 }
 

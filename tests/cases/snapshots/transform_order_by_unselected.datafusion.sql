@@ -1,0 +1,72 @@
+/* START_OF_QUERY reference: default */
+WITH
+CTE_2TJKQW5P_0 AS (
+    SELECT make_array(NAMED_STRUCT('qty', 1, 'w', 5), NAMED_STRUCT('qty', 3, 'w', 1), NAMED_STRUCT('qty', 2, 'w', 3)) AS "ITEMS"
+),
+CTE_2TJKQW5P_1 AS (
+    WITH
+    "CTE_SOURCE_T" AS (
+        WITH
+        UNNESTING AS (
+            SELECT unnest("ITEMS") as st
+            FROM (
+                SELECT FIRST_VALUE("ITEMS") AS "ITEMS"
+                FROM CTE_2TJKQW5P_0
+            ) AS src
+        )
+        SELECT st.QTY as "QTY",
+            st.W as "W"
+        FROM UNNESTING
+    ),
+    TRANSFORMATION AS (
+        /* START_OF_QUERY reference: T */
+        WITH
+        CTE_BHSFCPE8_0 AS (
+            (
+                SELECT t2."QTY",
+                    t2."W"
+                FROM (
+                    SELECT "QTY",
+                        "W"
+                    FROM "CTE_SOURCE_T"
+                ) AS t2
+            )
+        ),
+        CTE_BHSFCPE8_1 AS (
+            SELECT CAST("QTY" AS BIGINT) AS "QTY",
+                CAST("W" AS BIGINT) AS "W"
+            FROM CTE_BHSFCPE8_0
+        ),
+        CTE_BHSFCPE8_2 AS (
+            SELECT CAST("QTY" + 1 AS BIGINT) AS "Q",
+                "W"
+            FROM CTE_BHSFCPE8_1
+        )
+        /*
+reference = T [final layer=3]
+CteTypeEnum.FINAL
+*/
+        SELECT "Q",
+            "W"
+        FROM CTE_BHSFCPE8_2
+        ORDER BY "W"
+        /* END_OF_QUERY reference: T */
+        )
+    SELECT COALESCE(p."T", ARRAY[]) AS "T"
+    FROM CTE_2TJKQW5P_0 s
+    CROSS JOIN (
+        SELECT ARRAY_SLICE(
+            ARRAY_AGG(
+                named_struct('q', CAST("Q" AS BIGINT))
+                ORDER BY "W"
+            ), 1, 2) AS "T"
+        FROM TRANSFORMATION
+    ) p
+)
+/*
+reference = default [final layer=2]
+CteTypeEnum.FINAL
+*/
+SELECT "T"
+FROM CTE_2TJKQW5P_1
+/* END_OF_QUERY reference: default */
