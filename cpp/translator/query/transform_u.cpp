@@ -332,11 +332,9 @@ std::string unnest_source(LanguageEnum language, const Value& wi, const std::vec
                           const std::string& previous) {
     if (explicit_key) return previous;
     const std::string any = language == LanguageEnum::DATAFUSION ? "FIRST_VALUE" : "ANY_VALUE";
-    std::vector<std::string> columns, group;
-    for (const auto& k : keys) {
-        columns.push_back(wi_text(wi, k));
-        group.push_back(wi_text(wi, k));
-    }
+    std::vector<std::string> group;
+    for (const auto& k : keys) group.push_back(wi_text(wi, k));
+    std::vector<std::string> columns = group;
     for (const auto& a : any_value)
         if (a != base) columns.push_back(any + "(" + wi_text(wi, a) + ") AS " + wi_text(wi, a));
     if (std::find(keys.begin(), keys.end(), base) == keys.end()) {
@@ -547,7 +545,6 @@ std::string query_transform_u(const std::string& T, const std::vector<std::strin
     params.set(Value("sliced"), Value(offset.value_or(0) > 0 || limit.has_value()));
     params.set(Value("slice_offset"), Value(offset.value_or(0)));
     params.set(Value("slice_limit"), limit ? Value(*limit) : Value());
-    params.set(Value("any_value"), Value(*language == LanguageEnum::DATAFUSION ? "FIRST_VALUE" : "ANY_VALUE"));
     params.set(Value("local_features"), Value(std::static_pointer_cast<Object>(lf)));
     static const TemplateCompiled packed(kPacked);
     params.set(Value("packed"), Value(packed.render(params)));
