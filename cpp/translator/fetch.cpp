@@ -216,25 +216,38 @@ ExprPtr param_expr(const Feature& feature, std::string_view param) {
     return v && v->is_object() ? std::dynamic_pointer_cast<Expr>(v->as_object()) : nullptr;
 }
 
+// The bindings of the container, in its order.
+Value query_inputs(const LocalFeatures& lf) {
+    Value inputs = Value::list();
+    for (const auto& [key, value] : lf.features()->items()) {
+        const std::string& name = key.as_str();
+        const FeaturePtr feature = feature_of_value(value);
+        if (feature->function == "BIND_VALUE") {
+            inputs.items().push_back(typed_name(name, lf));
+        } else if (is_composite_binding(feature->function)) {
+            Value group = Value::list();
+            for (const auto& bound : inner_names(param_expr(*feature, "features"), lf))
+                group.items().push_back(typed_name(bound, lf));
+            inputs.items().push_back(group);
+        }
+    }
+    return inputs;
+}
+
+Value query_outputs(const QueryAttributes& query_attributes, const LocalFeatures& lf) {
+    Value outputs = Value::list();
+    for (const auto& name : inner_names(query_attributes.clause("select"), lf))
+        if (lf.contains(name)) outputs.items().push_back(typed_name(name, lf));
+    return outputs;
+}
+
 }  // namespace
 
 FetchSqlQueryOutputPtr compute_sql_query_inputs_and_outputs(const QueryAttributes& query_attributes,
                                                             const LocalFeatures& lf) {
     auto result = std::make_shared<FetchSqlQueryOutput>();
-    for (const auto& [key, value] : lf.features()->items()) {
-        const std::string& name = key.as_str();
-        const FeaturePtr feature = feature_of_value(value);
-        if (feature->function == "BIND_VALUE") {
-            result->inputs.items().push_back(typed_name(name, lf));
-        } else if (is_composite_binding(feature->function)) {
-            Value group = Value::list();
-            for (const auto& bound : inner_names(param_expr(*feature, "features"), lf))
-                group.items().push_back(typed_name(bound, lf));
-            result->inputs.items().push_back(group);
-        }
-    }
-    for (const auto& name : inner_names(query_attributes.clause("select"), lf))
-        if (lf.contains(name)) result->outputs.items().push_back(typed_name(name, lf));
+    result->inputs = query_inputs(lf);
+    result->outputs = query_outputs(query_attributes, lf);
     return result;
 }
 
@@ -485,6 +498,11 @@ FetchSqlQueryOutputPtr fetch_sql_query(const FetchSqlQueryArgs& args) {
         return compute_sql_query_inputs_and_outputs(qa, *lf);
     }
 
+    // The inputs are read before the rewrites: the table rewrite joins two
+    // or more bindings into one table feature, after which the container no
+    // longer shows what the query binds.
+    Value inputs = query_inputs(*lf);
+
     // A container holding the features of the request's base keeps them
     // only while nothing may change them: the layering changes none but by
     // typing, which copies them first, and the rewrites start here.
@@ -534,8 +552,10 @@ FetchSqlQueryOutputPtr fetch_sql_query(const FetchSqlQueryArgs& args) {
     add_output_data("query_sql", Value(sql));
     pop_output_data_stack();
 
-    auto result = compute_sql_query_inputs_and_outputs(qa, *lf);
+    auto result = std::make_shared<FetchSqlQueryOutput>();
     result->query = sql;
+    result->inputs = std::move(inputs);
+    result->outputs = query_outputs(qa, *lf);
     return result;
 }
 

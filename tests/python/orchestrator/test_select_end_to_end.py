@@ -119,8 +119,12 @@ def test_two_list_bindings_need_for_cross_and_then_cross():
     with pytest.raises(UserException) as caught:
         request(query.format(cross=""))
     assert caught.value.code == "FOR-CROSS-REQUIRED"
-    sql = outputs(request(query.format(cross=" CROSS")))["query_sql"]
-    assert sorted(row[-1] for row in duckdb_rows(sql)) == [4, 5, 31, 32]
+    level = outputs(request(query.format(cross=" CROSS")))
+    assert sorted(row[-1] for row in duckdb_rows(level["query_sql"])) == [4, 5, 31, 32]
+    # The translation joins the bindings into one table; the query still
+    # takes each binding as its own input, as inference alone reports.
+    inferred = outputs(request(query.format(cross=" CROSS"), options=["inference_only"]))
+    assert level["query_inputs"] == inferred["query_inputs"] == [[("A", "BIGINT")], [("B", "BIGINT")]]
 
 
 # A block of SQL is the user's own text: its doubled quote is SQL's escape and
