@@ -3,6 +3,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include "datamodel/expr_and_features/expr.hpp"
+#include "datamodel/expr_and_features/feature.hpp"
+#include "datamodel/expr_and_features/local_features.hpp"
 #include "shared/errors.hpp"
 #include "shared/printed.hpp"
 #include "translator/format/query_layout.hpp"
@@ -54,6 +57,52 @@ const Value& token_field(const Value& token, const char* key) {
     return *v;
 }
 
+// The texts of the blocks of another language (SQL, CSV, JSON, a nested
+// query) a feature holds: the layout writes them back as they were written,
+// comments and all.
+void verbatim_texts(const Value& v, std::vector<std::string>& out, int depth = 0) {
+    if (depth > 2 || !v.is_object()) return;  // a block is a parameter or an element of one
+    auto expr = std::dynamic_pointer_cast<Expr>(v.as_object());
+    if (!expr) return;
+    if (expr->is_literal()) {
+        if (expr->type() && expr->type()->is_query() && expr->value().is_text()) out.push_back(expr->value().as_str());
+    } else if (expr->is_array()) {
+        for (const Value& element : expr->value().items()) verbatim_texts(element, out, depth + 1);
+    }
+}
+
+struct VerbatimBlock {
+    Positioned position;
+    std::vector<std::string> texts;
+};
+
+std::vector<VerbatimBlock> verbatim_blocks(const FeatureLookup& lookup) {
+    std::vector<VerbatimBlock> blocks;
+    for (const auto& [name, feature] : lookup.local_features()->all_items()) {
+        if (!feature->params) continue;
+        std::vector<std::string> texts;
+        for (const auto& [key, value] : feature->params->items()) verbatim_texts(value, texts);
+        if (texts.empty()) continue;
+        if (auto p = position_of(name, *feature)) blocks.push_back({std::move(*p), std::move(texts)});
+    }
+    return blocks;
+}
+
+// A comment inside such a block is already written with the block; placing
+// it as well would add a copy at every formatting.
+bool inside_verbatim_block(const std::vector<VerbatimBlock>& blocks, int64_t line, int64_t column,
+                           const std::string& text) {
+    for (const VerbatimBlock& block : blocks) {
+        const Positioned& p = block.position;
+        if (std::pair(line, column) < std::pair(p.start_line, p.start_column) ||
+            std::pair(line, column) > std::pair(p.stop_line, p.stop_column))
+            continue;
+        for (const std::string& written : block.texts)
+            if (written.find(text) != std::string::npos) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 namespace {
@@ -64,6 +113,7 @@ namespace {
 struct CommentPlace {
     std::optional<std::string> feature;
     bool trailing = false;
+    bool verbatim = false;  // written inside a block of another language: not placed at all
     const std::string* text = nullptr;
 };
 
@@ -83,6 +133,7 @@ std::vector<CommentPlace> place_comments(const ValueList& comment_tokens, const 
         return std::pair(a.start_line, a.start_column) < std::pair(b.start_line, b.start_column);
     });
     const int64_t pre_query_limit = positions.front().start_line - 1;
+    const std::vector<VerbatimBlock> blocks = verbatim_blocks(lookup);
 
     places.reserve(comment_tokens.size());
     for (const Value& token : comment_tokens) {
@@ -94,6 +145,10 @@ std::vector<CommentPlace> place_comments(const ValueList& comment_tokens, const 
         const int64_t column = column_value ? position_number(*column_value) : 0;
         CommentPlace& place = places.emplace_back();
         place.text = &text_value.as_str();
+        if (inside_verbatim_block(blocks, line, column, *place.text)) {
+            place.verbatim = true;
+            continue;
+        }
 
         if (line < pre_query_limit) continue;
         auto trails = std::find_if(positions.begin(), positions.end(), [&](const Positioned& p) {
@@ -121,6 +176,7 @@ CommentAssociation associate_comments(const ValueList& comment_tokens, const std
                                       const FeatureLookup& lookup) {
     CommentAssociation result;
     for (const CommentPlace& place : place_comments(comment_tokens, ordered_features, lookup)) {
+        if (place.verbatim) continue;
         if (!place.feature) {
             result.pre_query.push_back(*place.text);
             continue;

@@ -311,6 +311,24 @@ def test_a_quote_inside_a_text_literal_survives_the_round_trip():
     _round_trip("SELECT q := 'it''s', j := JSON '{\"k\": \"it''s\"}'\nFOR s := INPUT(VARCHAR)", LITERAL_ENTRIES)
 
 
+# A block of SQL is written back as the user wrote it, comments included:
+# its comments belong to the block, not to the features around it.
+SQL_BLOCK_COMMENTS = {
+    "bind sql": "x := BIND_SQL(SELECT 1 AS x /* inner */ UNION ALL SELECT 2)",
+    "bind sql alternatives": "x := BIND_SQL_OR(QUERY (SELECT 1 AS x /* inner */) FOR TABLE t)",
+    "bound columns from sql": "x := BIND_COLUMNS(x FROM SQL(SELECT 1 AS x -- inner\n))",
+    "transform's query": "t := TRANSFORM(r USING (SELECT id /* inner */ FOR id := INPUT(BIGINT))),"
+                         " r := INPUT(ARRAY<ROW<id BIGINT>>)",
+}
+
+
+@pytest.mark.parametrize("name", SQL_BLOCK_COMMENTS)
+def test_a_comment_inside_a_block_of_sql_is_written_once(name):
+    formatted = _round_trip(f"WITH x := INPUT(BIGINT) -- the input\nSELECT x\nFOR {SQL_BLOCK_COMMENTS[name]}")
+    inner = "/* INNER */" if "/*" in SQL_BLOCK_COMMENTS[name] else "-- INNER"
+    assert formatted.count(inner) == 1 and formatted.count("-- THE INPUT") == 1, formatted
+
+
 def test_names_that_are_reserved_words_are_written_quoted():
     formatted = _round_trip(
         "WITH \"from\" := 1, \"order\" := 'x', count := 2, \"date\" := 3,"
