@@ -167,7 +167,11 @@ std::array<std::vector<std::string>, 3> build_clause_lists(const LocalFeatures& 
             continue;
         }
         switch (*feature->query_clause) {
-            case QueryClauseEnum::CONST: lists[0].push_back(entry); break;
+            // The clause lists the definitions; the parts of their values
+            // are written inside them.
+            case QueryClauseEnum::CONST:
+                if (!unnamed || feature->function == "CONST_DEFINITION") lists[0].push_back(entry);
+                break;
             case QueryClauseEnum::WITH:
                 if (!unnamed || bind) lists[1].push_back(entry);
                 break;

@@ -161,7 +161,8 @@ def _clause_lists(local_features):
         clause = feature.query_clause
         key = (feature.declaration_order if feature.declaration_order is not None else 999999, name)
         if clause == QueryClauseEnum.CONST:
-            lists[clause].append(key)
+            if not unnamed or feature.function == "CONST_DEFINITION":
+                lists[clause].append(key)
         elif clause in (QueryClauseEnum.WITH, QueryClauseEnum.FOR) and (not unnamed or bind):
             lists[clause].append(key)
         elif clause in (QueryClauseEnum.SELECT, None) and unnamed and bind:
@@ -327,6 +328,12 @@ def test_a_comment_inside_a_block_of_sql_is_written_once(name):
     formatted = _round_trip(f"WITH x := INPUT(BIGINT) -- the input\nSELECT x\nFOR {SQL_BLOCK_COMMENTS[name]}")
     inner = "/* INNER */" if "/*" in SQL_BLOCK_COMMENTS[name] else "-- INNER"
     assert formatted.count(inner) == 1 and formatted.count("-- THE INPUT") == 1, formatted
+
+
+def test_a_constant_computed_from_operations_is_defined_once():
+    formatted = _round_trip("CONST c := 1 + 2 * 3, d := ARRAY[c, 2]\nSELECT x := c, y := d")
+    definitions = formatted.split("\nSELECT")[0].splitlines()[1:]
+    assert [line.split(" := ")[0].strip() for line in definitions] == ["C", "D"], formatted
 
 
 def test_names_that_are_reserved_words_are_written_quoted():
