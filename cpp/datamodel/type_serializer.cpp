@@ -10,6 +10,8 @@
 //   is a field name that the type syntax reads as a word of its own (a type
 //   name or alias, ROW, ARRAY, INDEX, WITH, ...): ROW<"int" INT> leaves no
 //   reader to guess whether a word is a field's name or its type;
+// - in an engine's SQL, a timestamp's precision and zone are written as that
+//   engine can read them (see write_timestamp_details);
 // - in an engine's SQL, UNSPECIFIED (the element type of an empty array, the
 //   type of a bare NULL) is written as the dialect's text type, as a bare NULL
 //   is cast: no engine has a type of that name. The query language, the
@@ -160,14 +162,52 @@ private:
             if (olvex()) write_entity(t, out);
         } else if (family == DataTypeEnum::TIMESTAMP) {
             out += dialect_name("TIMESTAMP");
-            if (t.precision()) out += "(" + std::to_string(*t.precision()) + ")";
-            if (t.with_time_zone()) out += " WITH TIME ZONE";
+            write_timestamp_details(t, out);
             if (olvex()) write_entity(t, out);
         } else if (olvex()) {
             out += t.name();
             write_entity(t, out);
         } else {
             out += scalar_name(t);
+        }
+    }
+
+    // A timestamp's precision and zone, in the form the engine reads with the
+    // nearest meaning. The engines differ in what they accept:
+    // - DuckDB has one zoned timestamp, in microseconds, that takes no
+    //   modifier; its unzoned TIMESTAMP(p) takes the unit at or just above p
+    //   digits and refuses more than a few digits past nanoseconds;
+    // - DataFusion takes the precisions 0, 3, 6 and 9 only;
+    // - BigQuery's TIMESTAMP is zoned and in microseconds, and takes neither;
+    // - Trino takes any precision up to 12, with or without a zone.
+    // A precision the engine has no unit for becomes its next finer unit, and
+    // one past its finest unit that unit: no digit the type asks for is lost.
+    // The value is not rounded to the digits asked for, since a type is also
+    // written where there is no value to round (a NULL's cast, a row's field).
+    void write_timestamp_details(const ScalarType& t, std::string& out) const {
+        const auto& precision = t.precision();
+        switch (language_) {
+            case LanguageEnum::DUCKDB:
+                if (t.with_time_zone()) {
+                    out += " WITH TIME ZONE";
+                    return;
+                }
+                if (precision) out += "(" + std::to_string(std::min<int64_t>(*precision, 9)) + ")";
+                return;
+            case LanguageEnum::DATAFUSION:
+                if (precision) out += "(" + std::to_string((std::min<int64_t>(*precision, 9) + 2) / 3 * 3) + ")";
+                if (t.with_time_zone()) out += " WITH TIME ZONE";
+                return;
+            case LanguageEnum::BIGQUERY:
+                return;
+            case LanguageEnum::TRINO:
+                if (precision) out += "(" + std::to_string(std::min<int64_t>(*precision, 12)) + ")";
+                if (t.with_time_zone()) out += " WITH TIME ZONE";
+                return;
+            default:
+                if (precision) out += "(" + std::to_string(*precision) + ")";
+                if (t.with_time_zone()) out += " WITH TIME ZONE";
+                return;
         }
     }
 

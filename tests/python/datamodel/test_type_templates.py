@@ -1,13 +1,19 @@
 """The type texts of every dialect against the type templates rendered by
 Jinja2: the serializer must write exactly what the templates say."""
 
+import datetime
+
 import jinja2
 import pytest
 
+from sql_support import datafusion_rows, duckdb_rows, parse_sql
 from velmora._engine.datamodel.types.definitions import type_mappings, type_templates
 from velmora._engine.datamodel.types.Type import deserialize_type
 
 LANGUAGES = ["OLVEX", "SQL", "DUCKDB", "TRINO", "BIGQUERY", "SNOWFLAKE", "DATAFUSION", "DATAFUSION_ARROW", "QUERYPLAN"]
+# The engines whose timestamps are written in the form each one reads
+# (test_timestamp_types_run_on_each_engine), not by the template.
+ENGINES = {"DUCKDB", "TRINO", "BIGQUERY", "DATAFUSION"}
 
 TYPE_TEXTS = [
     "TINYINT",
@@ -58,6 +64,8 @@ def render(t, language, include_parameters=True):
     if t.is_array():
         return _template("ArrayType", language).render(element_type=render(t.element_type, language, include_parameters))
     if t.is_timestamp():
+        if language in ENGINES:
+            return t.serialize(language)
         return _template("TimestampType", language).render(
             base=_dialect_name("TIMESTAMP", language), precision=t.precision, with_time_zone=t.with_time_zone
         )
@@ -118,3 +126,41 @@ def test_the_unspecified_type_is_written_as_text_in_an_engine_s_sql():
     for language in ("OLVEX", "SQL", "QUERYPLAN"):
         assert t.serialize(language) == text, language
     assert deserialize_type(t.serialize("OLVEX")) == t
+
+
+# 10:20:30.125250 cast to each type in the SQL of DuckDB and DataFusion: the
+# value each engine holds (DuckDB rounds to its unit, DataFusion truncates).
+# No digit asked for is lost; an engine without the unit keeps finer ones.
+TIMESTAMP_CASTS = [
+    ("TIMESTAMP", 125250, 125250),
+    ("TIMESTAMP(0)", 0, 0),
+    ("TIMESTAMP(1)", 125000, 125000),
+    ("TIMESTAMP(4)", 125250, 125250),
+    ("TIMESTAMP(9)", 125250, 125250),
+    ("TIMESTAMP(12)", 125250, 125250),
+    ("TIMESTAMP WITH TIME ZONE", 125250, 125250),
+    ("TIMESTAMP(1) WITH TIME ZONE", 125250, 125000),
+    ("TIMESTAMP(6) WITH TIME ZONE", 125250, 125250),
+    ("TIMESTAMP(15) WITH TIME ZONE", 125250, 125250),
+]
+
+
+@pytest.mark.parametrize("text,duckdb_us,datafusion_us", TIMESTAMP_CASTS)
+def test_timestamp_types_run_on_each_engine(text, duckdb_us, datafusion_us):
+    t = deserialize_type(text)
+    value = "TIMESTAMP '2024-01-01 10:20:30.125250'"
+
+    def held(sql_text, run):
+        (got,) = run(f"SELECT CAST(CAST({value} AS {sql_text}) AS VARCHAR) AS a")[0]
+        got = datetime.datetime.fromisoformat(got)
+        assert got.utcoffset() in (None, datetime.timedelta(0)), got
+        return got.replace(tzinfo=None)
+
+    assert held(t.serialize("DUCKDB"), duckdb_rows) == datetime.datetime(2024, 1, 1, 10, 20, 30, duckdb_us)
+    assert held(t.serialize("DATAFUSION"), datafusion_rows) == datetime.datetime(2024, 1, 1, 10, 20, 30, datafusion_us)
+    # BigQuery's only timestamp is zoned, in microseconds, and takes no modifier.
+    assert t.serialize("BIGQUERY") == "TIMESTAMP"
+    parse_sql(f"SELECT CAST({value} AS {t.serialize('TRINO')}) AS a", "trino")
+    # The stored and shown forms keep what was written.
+    for language in ("OLVEX", "SQL"):
+        assert deserialize_type(t.serialize(language)) == t
