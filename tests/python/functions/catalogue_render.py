@@ -29,6 +29,12 @@ class Arg:
     values: list = field(default_factory=list)
     name: str | None = None  # the name a feature or field literal holds
 
+    def is_array(self):
+        return bool(self.elements)
+
+    def get_value(self):
+        return None if self.sql is None else (self.name if self.name is not None else self.sql)
+
     def get_value_feature_name(self):
         if self.name is None:
             raise ValueError(f"{self.sql!r} names no feature or field")

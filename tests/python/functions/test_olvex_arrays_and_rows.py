@@ -60,6 +60,17 @@ def test_datafusion_index_reads_the_field_by_its_name_in_lower_case():
         assert as_dict(rows_of(L.DATAFUSION, sql)[0][0]) == expected
 
 
+
+def test_datafusion_alternative_extraction_reads_the_field_by_its_name():
+    # The DataFusion extraction offered to callers takes its field as the
+    # index templates take their key: by the bare name, in a text.
+    from velmora._engine.components.translator.functions.sql import conversion
+
+    base = Arg("named_struct('a.b''s', 1, 'c', 2)", 'ROW("a.b\'s" BIGINT, c BIGINT)')
+    args = {"base": base, "positions": Arg(), "fields": field_arg("A.B'S", L.DATAFUSION)}
+    sql = render(conversion.extract_template_datafusion(), L.DATAFUSION, args, "BIGINT")
+    assert rows_of(L.DATAFUSION, sql) == [(1,)]
+
 @pytest.mark.parametrize("language", [L.DUCKDB, L.DATAFUSION])
 def test_element_at_key(language):
     index = index_sql(array.index_unique_function, language)

@@ -151,6 +151,8 @@ as {{ gt(identifier) }}))";
     return text;
 }
 
+// A field is a field literal, which SQL writes as a quoted identifier;
+// get_field takes the field's name as a text.
 const std::string& extract_template_datafusion() {
     static const std::string text = R"({% macro element_at_pos(p_base, position) %}
     {% if gto(position).is_xxxint() and position.get_value_int() < 0 %}
@@ -165,7 +167,7 @@ const std::string& extract_template_datafusion() {
             {{ element_at_pos(p_base, position) }}
         {% elif gto(p('base')).is_array_of_rows() %}
             {% if field is not none and field.get_value() is not none %}
-                get_field({{ element_at_pos(p_base, position) }}, '{{ jexpr(field)|lower }}')
+                get_field({{ element_at_pos(p_base, position) }}, '{{ field.get_value_feature_name()|lower|replace("'", "''") }}')
             {% else %}
                 {{ element_at_pos(p_base, position) }}
             {% endif %}
@@ -175,7 +177,7 @@ const std::string& extract_template_datafusion() {
             -- ERROR for p_base type = {{ gt(p_base) }}
         {% endif %}
     {% elif field is not none and field.get_value() is not none %}
-        get_field({{ jexpr(p_base) }}, '{{ jexpr(field)|lower }}')
+        get_field({{ jexpr(p_base) }}, '{{ field.get_value_feature_name()|lower|replace("'", "''") }}')
     {% endif %}
 {% endmacro %}
 CAST(
