@@ -60,7 +60,6 @@ def test_datafusion_index_reads_the_field_by_its_name_in_lower_case():
         assert as_dict(rows_of(L.DATAFUSION, sql)[0][0]) == expected
 
 
-
 def test_datafusion_alternative_extraction_reads_the_field_by_its_name():
     # The DataFusion extraction offered to callers takes its field as the
     # index templates take their key: by the bare name, in a text.
@@ -70,6 +69,7 @@ def test_datafusion_alternative_extraction_reads_the_field_by_its_name():
     args = {"base": base, "positions": Arg(), "fields": field_arg("A.B'S", L.DATAFUSION)}
     sql = render(conversion.extract_template_datafusion(), L.DATAFUSION, args, "BIGINT")
     assert rows_of(L.DATAFUSION, sql) == [(1,)]
+
 
 @pytest.mark.parametrize("language", [L.DUCKDB, L.DATAFUSION])
 def test_element_at_key(language):
