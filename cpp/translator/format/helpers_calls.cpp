@@ -3,6 +3,7 @@
 // the literal, statement and directive forms.
 #include <map>
 
+#include "shared/exceptions.hpp"
 #include "shared/printed.hpp"
 #include "shared/text.hpp"
 #include "translator/format/helpers_frames.hpp"
@@ -124,7 +125,19 @@ FormattingFunctionPtr make_format_array_merge_join_fn() {
 
 FormattingFunctionPtr make_format_bind_values() {
     return plain("format_bind_values", [](const FormatCall& call, const Dict&) {
-        return soft_frame("BIND_VALUES(", call.arg("array"));
+        Doc frame = soft_frame("BIND_VALUES(", call.arg("array"));
+        // Only a true flag is written; a binding built without the flag
+        // (a rewrite's, an older stored one) has none.
+        Value ordinality;
+        try {
+            ordinality = call.p("ordinality");
+        } catch (const ApplicationException&) {
+        }
+        if (!ordinality.is_none() && call.ne(ordinality)) {
+            Value value = literal_value(ordinality, "an ordinality flag");
+            if (value.is_bool() && value.as_bool()) frame = cat(frame, text(" WITH ORDINALITY"));
+        }
+        return frame;
     });
 }
 

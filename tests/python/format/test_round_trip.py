@@ -330,6 +330,12 @@ def test_a_comment_inside_a_block_of_sql_is_written_once(name):
     assert formatted.count(inner) == 1 and formatted.count("-- THE INPUT") == 1, formatted
 
 
+def test_a_binding_with_ordinality_keeps_it():
+    formatted = _round_trip("WITH v := INPUT(BIGINT), n := INPUT(BIGINT)\nSELECT v, n\n"
+                            "FOR (v, n) := BIND_VALUES(ARRAY[10, 20]) WITH ORDINALITY")
+    assert formatted.count("WITH ORDINALITY") == 1, formatted
+
+
 def test_a_constant_computed_from_operations_is_defined_once():
     formatted = _round_trip("CONST c := 1 + 2 * 3, d := ARRAY[c, 2]\nSELECT x := c, y := d")
     definitions = formatted.split("\nSELECT")[0].splitlines()[1:]

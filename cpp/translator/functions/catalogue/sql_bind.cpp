@@ -45,6 +45,13 @@ std::string bind_columns(const char* table_name) {
 constexpr const char* kBoundField =
     "(fields[loop.index0].name|lower if loop.index0 < fields|length else 'field_' ~ loop.index)";
 
+// Whether the binding numbers its elements (WITH ORDINALITY): the flag is a
+// boolean literal, so its value is what tells. The position goes to the last
+// bound feature, so a binding of one feature binds the elements only.
+constexpr const char* kOrdinality =
+    "{% set ordinality = ne(p('ordinality')) and p('ordinality').get_value() is true"
+    " and p('features').get_inner_exprs(local_features=local_features)|length > 1 %}";
+
 }  // namespace
 
 void declare_sql_bind(CatalogueModule& m) {
@@ -80,31 +87,48 @@ void declare_sql_bind(CatalogueModule& m) {
             .position("ordinality", FULL)
             .inference(I::DYNAMIC)
             .operator_form("format_bind_values")
-            .trino(R"(( SELECT t1.* FROM UNNEST({{ jexpr(p('array')) }}) {{ 'WITH ORDINALITY' if not ne(p('ordinality')) and p('ordinality') is true else '' }} AS t1(
+            .trino(std::string(kOrdinality) + R"(( SELECT t1.* FROM UNNEST({{ jexpr(p('array')) }}) {{ 'WITH ORDINALITY' if ordinality else '' }} AS t1(
     {%- for feature in p('features').get_inner_exprs(local_features=local_features) %}{{ wi(feature.get_value()) }}{{ ', ' if not loop.last }}{% endfor -%}
 ) ))")
-            .duckdb(std::string(R"(( {% if gto(p('array')).get_array_inner_type().is_row() %}{% set fields = gto(p('array')).get_array_inner_type().fields %}
+            // With ordinality the last bound feature takes the element's
+            // position, which only UNNEST in FROM gives.
+            .duckdb(std::string(kOrdinality) + R"(( {% if gto(p('array')).get_array_inner_type().is_row() %}{% set fields = gto(p('array')).get_array_inner_type().fields %}
     SELECT
     {%- for feature in p('features').get_inner_exprs(local_features=local_features) %}
-    t['{{ )") + kBoundField + R"(|replace("'", "''") }}'] as {{ wi(feature.get_value()) }}{{ ', ' if not loop.last }}
+    {% if ordinality and loop.last %}o{% else %}t['{{ )" + kBoundField + R"(|replace("'", "''") }}']{% endif %} as {{ wi(feature.get_value()) }}{{ ', ' if not loop.last }}
     {%- endfor %}
-    FROM (SELECT UNNEST({{ jexpr(p('array')) }}) as t)
+    {% if ordinality %}FROM UNNEST({{ jexpr(p('array')) }}) WITH ORDINALITY AS u(t, o){% else %}FROM (SELECT UNNEST({{ jexpr(p('array')) }}) as t){% endif %}
+{% elif ordinality %}
+    SELECT * FROM UNNEST({{ jexpr(p('array')) }}) WITH ORDINALITY AS u(
+    {%- for feature in p('features').get_inner_exprs(local_features=local_features) %}{{ wi(feature.get_value()) }}{{ ', ' if not loop.last }}{% endfor -%}
+)
 {% else %}
     SELECT UNNEST({{ jexpr(p('array')) }}) AS {{ wi(p('features').get_inner_exprs(local_features=local_features)[0].get_value()) }}
 {% endif %} ))")
-            .bigquery(std::string(R"(( {% if gto(p('array')).get_array_inner_type().is_row() %}{% set fields = gto(p('array')).get_array_inner_type().fields %}
+            // BigQuery numbers the elements from 0 (WITH OFFSET); the
+            // position bound is counted from 1, as on the other engines.
+            .bigquery(std::string(kOrdinality) + R"(( {% if gto(p('array')).get_array_inner_type().is_row() %}{% set fields = gto(p('array')).get_array_inner_type().fields %}
     SELECT
     {%- for feature in p('features').get_inner_exprs(local_features=local_features) %}
-    {{ wi()") + kBoundField + R"(, when_needed=True) }} as {{ wi(feature.get_value()) }}{{ ', ' if not loop.last }}
+    {% if ordinality and loop.last %}ORDINALITY_OFFSET_XXX + 1{% else %}{{ wi()" + kBoundField + R"(, when_needed=True) }}{% endif %} as {{ wi(feature.get_value()) }}{{ ', ' if not loop.last }}
     {%- endfor %}
-    FROM (SELECT * FROM UNNEST({{ jexpr(p('array')) }}))
+    FROM (SELECT * FROM UNNEST({{ jexpr(p('array')) }}){{ ' WITH OFFSET AS ORDINALITY_OFFSET_XXX' if ordinality else '' }})
+{% elif ordinality %}{% set features = p('features').get_inner_exprs(local_features=local_features) %}
+    SELECT {{ wi(features[0].get_value()) }}, ORDINALITY_OFFSET_XXX + 1 AS {{ wi(features[-1].get_value()) }}
+    FROM UNNEST({{ jexpr(p('array')) }}) AS {{ wi(features[0].get_value()) }} WITH OFFSET AS ORDINALITY_OFFSET_XXX
 {% else %}
     SELECT * FROM UNNEST({{ jexpr(p('array')) }}) AS {{ wi(p('features').get_inner_exprs(local_features=local_features)[0].get_value()) }}
 {% endif %} ))")
-            .datafusion(R"(( SELECT t1.* FROM
+            // DataFusion has no WITH ORDINALITY: the positions are a series
+            // unnested beside the elements.
+            .datafusion(std::string(kOrdinality) + R"(( SELECT t1.* FROM
+{%- if ordinality %} (SELECT
 {%- if gto(p('array')).get_array_inner_type().is_row() %} UNNEST(UNNEST({{ jexpr(p('array')) }}))
 {%- else %} UNNEST({{ jexpr(p('array')) }})
-{%- endif %} {{ 'WITH ORDINALITY' if not ne(p('ordinality')) and p('ordinality') is true else '' }} AS t1(
+{%- endif %}, UNNEST(generate_series(1, CAST(array_length({{ jexpr(p('array')) }}) AS BIGINT))))
+{%- elif gto(p('array')).get_array_inner_type().is_row() %} UNNEST(UNNEST({{ jexpr(p('array')) }}))
+{%- else %} UNNEST({{ jexpr(p('array')) }})
+{%- endif %} AS t1(
     {%- for feature in p('features').get_inner_exprs(local_features=local_features) %}{{ wi(feature.get_value()) }}{{ ', ' if not loop.last }}{% endfor -%}
 ) ))")
             .doc(FunctionDoc::create({
