@@ -122,6 +122,19 @@ Value callable(std::string name, Callable::Fn fn) {
 // earlier one of the same name; the parsed container keeps its settings.
 LocalFeaturesPtr merged_with_parsed(const LocalFeatures& imports, const LocalFeaturesPtr& parsed,
                                     const LocalFeatures& injected) {
+    // The injected inputs replace what the query defines under their names,
+    // so a definition there (SELECT v * 10 AS v over a field v) would be
+    // dropped without a word: it is refused instead, as a feature defined
+    // from itself is at the top level.
+    for (const auto& name : injected.keys()) {
+        if (!parsed->contains(name)) continue;
+        const std::string defined = get_feature_function(name, *parsed);
+        if (defined != get_feature_function(name, injected))
+            throw UserException("TRANSFORM-INPUT-REDEFINED",
+                                "The USING query of a TRANSFORM defines " + name +
+                                    ", which is already an input of that query (a field of the elements or a "
+                                    "carried feature). Give the output another name");
+    }
     LocalFeaturesPtr merged = parsed->union_with(LocalFeatures());
     auto ordered = imports.union_with(*parsed)->union_with(injected);
     for (const auto& name : merged->keys()) merged->pop(name);
