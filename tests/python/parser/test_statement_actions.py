@@ -184,6 +184,14 @@ ERRORS = [
      [(1, 19)], None),
     ("CREATE OR REPLACE FEATURE IF NOT EXISTS F AS 1", "CREATE-FEATURES-MUST-BE-OR-REPLACE-OR-IF-NOT-EXISTS",
      "Create features must be either OR_REPLACE or IF_NOT_EXISTS, not both!", [(1, 0), (1, 45)], None),
+    ("SELECT CAST(1 AS DECIMAL(5, 7)) AS D", "INVALID-DECIMAL-TYPE",
+     "DECIMAL(5, 7) is not a decimal type: the width is 1 to 38 and the scale at most the width", [(1, 17), (1, 29)], "D"),
+    ("SELECT CAST(1 AS DECIMAL(39, 2)) AS D", "INVALID-DECIMAL-TYPE",
+     "DECIMAL(39, 2) is not a decimal type: the width is 1 to 38 and the scale at most the width", [(1, 17), (1, 30)], "D"),
+    ("SELECT CAST(1 AS DECIMAL(99999999999999999999, 2)) AS D", "INVALID-DECIMAL-TYPE",
+     "The width 99999999999999999999 of DECIMAL is too large", [(1, 17), (1, 48)], "D"),
+    ("SELECT CAST(T AS TIMESTAMP(99999999999999999999)) AS D", "INVALID-TIMESTAMP-TYPE",
+     "The precision 99999999999999999999 of TIMESTAMP is too large", [(1, 17), (1, 47)], "D"),
 ]
 
 

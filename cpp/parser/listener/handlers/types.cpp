@@ -25,6 +25,16 @@ ValueList& type_stack(CustomOlvexListener& l, const ParseNode& ctx) {
     return *l.type_stack;
 }
 
+// A number a type is written with: one too long for any engine is refused
+// where it stands rather than failing as an internal error.
+int64_t type_parameter(CustomOlvexListener& l, const ParseNode& ctx, const char* label, const char* code,
+                       const char* type_name) {
+    const std::string text = l.text_of(ctx.get(label));
+    if (text.size() > 9)
+        raise_user_exception(ctx, code, std::string("The ") + label + " " + text + " of " + type_name + " is too large");
+    return int_of_text(text);
+}
+
 Value pop(ValueList& stack, const ParseNode& ctx) {
     if (stack.empty()) raise_user_exception(ctx, "POP-EMPTY-LIST", "Exception before pop from empty list");
     Value top = std::move(stack.back());
@@ -88,7 +98,8 @@ void exit_scalar_type_alias(CustomOlvexListener& l, const ParseNode& ctx) {
 void exit_timestamp_type(CustomOlvexListener& l, const ParseNode& ctx) {
     ValueList& stack = type_stack(l, ctx);
     std::optional<int64_t> precision;
-    if (has_nodes(ctx, "precision")) precision = int_of_text(l.text_of(ctx.get("precision")));
+    if (has_nodes(ctx, "precision"))
+        precision = type_parameter(l, ctx, "precision", "INVALID-TIMESTAMP-TYPE", "TIMESTAMP");
     const bool with_time_zone = has_nodes(ctx, "WITH_TIME_ZONE");
     std::optional<std::string> entity = entity_of(l, ctx);
     ScalarParams params = annotated(entity, make_dict({{"has_explicit_params", Value(precision || with_time_zone)}}));
@@ -101,8 +112,13 @@ void exit_decimal_type(CustomOlvexListener& l, const ParseNode& ctx) {
     ValueList& stack = type_stack(l, ctx);
     auto [width, scale] = get_decimal_default_width_and_scale();
     const bool explicit_width = has_nodes(ctx, "width");
-    if (explicit_width) width = int_of_text(l.text_of(ctx.get("width")));
-    if (has_nodes(ctx, "scale")) scale = int_of_text(l.text_of(ctx.get("scale")));
+    if (explicit_width) width = type_parameter(l, ctx, "width", "INVALID-DECIMAL-TYPE", "DECIMAL");
+    if (has_nodes(ctx, "scale")) scale = type_parameter(l, ctx, "scale", "INVALID-DECIMAL-TYPE", "DECIMAL");
+    // Every engine holds from 1 to 38 digits, of which the scale is a part.
+    if (explicit_width && (width < 1 || width > 38 || scale > width))
+        raise_user_exception(ctx, "INVALID-DECIMAL-TYPE",
+                             "DECIMAL(" + std::to_string(width) + ", " + std::to_string(scale) +
+                                 ") is not a decimal type: the width is 1 to 38 and the scale at most the width");
     std::optional<std::string> entity = entity_of(l, ctx);
     ScalarParams params = annotated(entity, make_dict({{"has_explicit_params", Value(explicit_width)}}));
     params.width = width;
