@@ -88,6 +88,11 @@ def test_elements_at_key_duckdb():
     assert rows_of(L.DUCKDB, sql_of(array.elements_at_key_function, L.DUCKDB, args)) == [
         ([{"k": "k", "v": 1}, {"k": "k", "v": 2}],)
     ]
+    # A key the index does not hold has no elements; a NULL index stays NULL.
+    args["key"] = Arg("'absent'")
+    assert rows_of(L.DUCKDB, sql_of(array.elements_at_key_function, L.DUCKDB, args)) == [([],)]
+    args["index"] = Arg("CAST(NULL AS MAP(VARCHAR, BIGINT[]))")
+    assert rows_of(L.DUCKDB, sql_of(array.elements_at_key_function, L.DUCKDB, args)) == [(None,)]
 
 
 def test_index_templates_per_dialect():

@@ -196,13 +196,15 @@ void declare_olvex_array(CatalogueModule& m) {
     m.add("elements_at_key_function", [] {
         return Fn("ELEMENTS_AT_KEY")
             .category(FunctionCategoryEnum::ARRAY_OF_ROWS__INDEXING)
-            .trino("TRY(TRANSFORM({{ jexpr(p('index')) }}[{{ jexpr(p('key')) }}], x->element_at({{ jexpr(p('base')) "
-                   "}}, x)))")
+            // A key the index does not hold gives no positions, so no
+            // elements: an empty array, as documented; a NULL index stays NULL.
+            .trino("IF({{ jexpr(p('index')) }} IS NULL, NULL, COALESCE(TRY(TRANSFORM(element_at({{ jexpr(p('index')) "
+                   "}}, {{ jexpr(p('key')) }}), x->element_at({{ jexpr(p('base')) }}, x))), ARRAY[]))")
             .duckdb(R"SQL(
-            list_transform(
+            CASE WHEN {{ jexpr(p('index')) }} IS NULL THEN NULL ELSE COALESCE(list_transform(
                 {{ jexpr(p('index')) }}[{{ jexpr(p('key')) }}],
                 x -> list_element({{ jexpr(p('base')) }}, x)
-            )
+            ), []) END
             )SQL")
             .bigquery(not_supported)
             .datafusion(not_supported)
