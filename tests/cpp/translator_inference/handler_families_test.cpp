@@ -87,6 +87,13 @@ TEST_F(HandlerFamiliesTest, IntegerWideningAndDecimalPrecisionAndScale) {
         {"DIVIDE_TYPE", "DECIMAL(10,2)", "DECIMAL(5,4)", "DECIMAL(10,2)"},
         {"TRY_DIVIDE_TYPE", "DECIMAL(10,2)", "DECIMAL(5,4)", "DECIMAL(10,2)"},
         {"MULTIPLY", "DECIMAL(38,10)", "DECIMAL(38,10)", "DECIMAL(38,20)"},
+        // Scales adding past the capped width: the integer digits stay, the
+        // scale takes what is left.
+        {"MULTIPLY", "DECIMAL(21,20)", "DECIMAL(21,20)", "DECIMAL(38,36)"},
+        {"MULTIPLY", "DECIMAL(30,25)", "DECIMAL(30,25)", "DECIMAL(38,28)"},
+        {"MULTIPLY", "DECIMAL(38,20)", "DECIMAL(38,19)", "DECIMAL(38,1)"},
+        {"MULTIPLY", "DECIMAL(38,38)", "DECIMAL(38,38)", "DECIMAL(38,38)"},
+        {"MULTIPLY", "DECIMAL(38,30)", "DECIMAL(38,30)", "DECIMAL(38,22)"},
         {"ADD", "DECIMAL(38,10)", "DECIMAL(38,10)", "DECIMAL(38,10)"},
         // The integer is first seen as the DECIMAL holding all its values.
         {"ADD", "BIGINT", "DECIMAL(10,2)", "DECIMAL(23,2)"},

@@ -51,6 +51,9 @@ def translate(store, text, dialect):
 
 
 def same_value(got, want):
+    # A decimal given as a JSON text is compared digit for digit.
+    if isinstance(got, decimal.Decimal) and isinstance(want, str):
+        return str(got) == want
     if isinstance(got, decimal.Decimal):
         got = float(got)
     if isinstance(want, float) or isinstance(got, float):

@@ -40,6 +40,32 @@ std::string typed_infix(std::string_view op) {
            " {{ jexpr(p('expr2')) }} AS {{ get_data_type_string(gt(identifier), language) }})";
 }
 
+// The typed product. The engines refuse to multiply two decimals whose
+// scales add past 38 digits, so when the product's type keeps fewer digits
+// after the point than the operands hold together, the operands are first
+// rounded to scales that add up to the product's: the digits are shared
+// evenly, an operand with fewer keeping all of its own. BigQuery multiplies
+// at a fixed scale and needs no such rounding.
+std::string typed_product() {
+    const std::string operand = [] {
+        std::string out;
+        for (const char* n : {"1", "2"}) {
+            const std::string e = std::string("expr") + n, t = n[0] == '1' ? "a" : "b", s = std::string("s") + n;
+            out += std::string(n[0] == '2' ? " * " : "") + "{% if " + s + " < " + t + ".scale %}CAST({{ jexpr(p('" + e +
+                   "')) }} AS DECIMAL({{ " + t + ".width - " + t + ".scale + " + s + " }}, {{ " + s +
+                   " }})){% else %}{{ jexpr(p('" + e + "')) }}{% endif %}";
+        }
+        return out;
+    }();
+    return "{% set t = gto(identifier) %}{% set a = gto(p('expr1')) %}{% set b = gto(p('expr2')) %}"
+           "{% if language != LanguageEnum.BIGQUERY and t.is_decimal() and a.is_decimal() and b.is_decimal() "
+           "and a.scale + b.scale > t.scale %}"
+           "{% set half = t.scale - t.scale // 2 %}{% set s2_kept = b.scale if b.scale < half else half %}"
+           "{% set s1 = a.scale if a.scale < t.scale - s2_kept else t.scale - s2_kept %}{% set s2 = t.scale - s1 %}"
+           "CAST(" + operand + " AS {{ gt(identifier) }})"
+           "{% else %}" + typed_infix("*") + "{% endif %}";
+}
+
 // A date operand of a sum or difference with an interval, as a timestamp:
 // DataFusion adds an interval to a date as a date, dropping the time of day,
 // and Trino refuses to add hours, minutes or seconds to a date.
@@ -277,7 +303,7 @@ void declare_sql_math(CatalogueModule& m) {
         return Fn("MULTIPLY")
             .operator_form_factory("binary_op", {Value("*")}, {{"prec", level(Prec::MUL_DIV)}})
             .category(C::MATH__ARITHMETIC)
-            .sql(typed_infix("*"))
+            .sql(typed_product())
             .positions({"expr1", "expr2"})
             .inference(I::PARTIAL)
             .signatures(alike_operands, all_one_type)

@@ -32,6 +32,14 @@ MaybeAnswer infer_arithmetic(const InferenceContext& ctx) {
     } else if (f == "MULTIPLY") {
         scale = s1 + s2;
         width = std::min(kMaxDecimalWidth, w1 + w2);
+        // A scale past the capped width names a type no engine has: the
+        // integer digits the product needs are kept, and the scale gets the
+        // digits left over.
+        if (scale > width) {
+            const int64_t integer_digits = std::min(kMaxDecimalWidth, (w1 - s1) + (w2 - s2));
+            scale = std::min(s1 + s2, kMaxDecimalWidth - integer_digits);
+            width = kMaxDecimalWidth;
+        }
     } else if (f == "MODULO") {
         scale = std::max(s1, s2);
         width = std::min(w1 - s1, w2 - s2) + scale;
