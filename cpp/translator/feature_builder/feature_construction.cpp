@@ -43,6 +43,8 @@ constexpr std::array<std::string_view, 14> kTokenKinds = {
     "BATCH_TABLE_LITERAL", "NAMESPACE_MAPPING"};
 constexpr std::array<std::string_view, 3> kIdentifierKinds = {"FEATURE_IDENTIFIER", "NAMESPACE_IDENTIFIER",
                                                               "OTHER_IDENTIFIER"};
+// The most digits a decimal type holds.
+constexpr int64_t kMaxWrittenDecimalDigits = 38;
 constexpr std::array<std::string_view, 7> kLiteralKinds = {"FEATURE_LITERAL",      "FIELD_LITERAL",
                                                            "TYPE_LITERAL",         "KEYWORD_LITERAL",
                                                            "BATCH_COLUMN_LITERAL", "BATCH_TABLE_LITERAL",
@@ -432,8 +434,9 @@ private:
 
 // A decimal written in the text is as wide and as precise as its digits
 // (1.0 is DECIMAL(2, 1)), the way the engines type it: the default width and
-// scale would write 3.14 as 3.140 and widen every sum. Beyond the widest
-// decimal the default type stays.
+// scale would write 3.14 as 3.140 and widen every sum. A number with more
+// digits than the widest decimal holds is a DOUBLE, as SQL engines read such
+// a literal: no decimal type keeps its value. Null for a text without digits.
 TypePtr written_decimal_type(const std::string& text) {
     int64_t digits = 0, scale = 0;
     bool after_point = false;
@@ -444,7 +447,8 @@ TypePtr written_decimal_type(const std::string& text) {
             if (after_point) ++scale;
         }
     }
-    if (digits == 0 || digits > 38) return nullptr;
+    if (digits == 0) return nullptr;
+    if (digits > kMaxWrittenDecimalDigits) return scalar_type("DOUBLE");
     return scalar_type("DECIMAL", ScalarParams{.width = digits, .scale = scale});
 }
 
@@ -468,6 +472,10 @@ ExprPtr literal_expr(const RecordView& v, EntityMapping& entity_mapping) {
             value = type_value(update_type_entities_with_resolved_names(t, entity_mapping.get()));
     TypePtr decimal =
         record_keys::is_text_value(kind, "DecimalLiteral") && value.is_str() ? written_decimal_type(value.as_str()) : nullptr;
+    // A decimal read as a double holds the double's value, as a written
+    // double does, and keeps its text for the formatter.
+    const bool read_as_double = decimal && decimal->is_double();
+    if (read_as_double) value = get_value_with_the_right_type(value, DataTypeEnum::DOUBLE);
     ExprPtr expr = Expression::Literal(value, decimal ? type_value(decimal) : enum_value(*type));
 
     // The details map is made only for a literal that has some.
@@ -479,7 +487,7 @@ ExprPtr literal_expr(const RecordView& v, EntityMapping& entity_mapping) {
     if (const Dict* written = dict_or_null(v.stylistic_details, record_keys::stylistic_details);
         written && record_keys::holds_text(*written, record_keys::quote_style, "BACKTICK"))
         detail(record_keys::quote_style, Value("BACKTICK"));
-    if (record_keys::is_text_value(kind, "DoubleLiteral")) detail(record_keys::literal_text, raw);
+    if (record_keys::is_text_value(kind, "DoubleLiteral") || read_as_double) detail(record_keys::literal_text, raw);
     if (is_one_of<kTypedLiteralKinds>(kind)) detail(record_keys::literal_text, Value(kind.as_str() + " '" + py_str(raw) + "'"));
     if (!details.is_none()) expr->stylistic_details = details;
     return expr;

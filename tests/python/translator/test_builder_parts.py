@@ -170,11 +170,14 @@ def test_decimal_literals_are_as_wide_and_precise_as_written(parse):
     for i, text in enumerate(written):
         t = features[f"D{i}"].params["value"].type
         assert f"DECIMAL({t.width},{t.scale})" == duckdb.sql(f"SELECT typeof({text})").fetchone()[0], text
-    # Wider than any decimal: the default decimal type stays.
-    wide = antlr.get_feature_details_from_antlr_actions(parse("SELECT " + "9" * 40 + ".5 AS W"), {}).local_features
-    from velmora._engine.datamodel.types.Type import get_decimal_default_width_and_scale
-    t = wide["W"].params["value"].type
-    assert (t.width, t.scale) == tuple(get_decimal_default_width_and_scale())
+    # More digits than any decimal holds: a double, as DuckDB reads it, with
+    # the double's value and the text as written.
+    for text in ["9" * 40 + ".5", "0." + "0" * 38 + "1"]:
+        wide = antlr.get_feature_details_from_antlr_actions(parse(f"SELECT {text} AS W"), {}).local_features
+        literal = wide["W"].params["value"]
+        assert literal.type.name == "DOUBLE" == duckdb.sql(f"SELECT typeof({text})").fetchone()[0], text
+        assert literal.value == float(text)
+        assert literal.stylistic_details == {"literal_text": text}
 
 
 # ------------------------------------------------------------ names and registration
