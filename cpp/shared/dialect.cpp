@@ -22,8 +22,9 @@ std::array<DialectProfile, 9> build_profiles() {
         plain(LanguageEnum::SQL, nullptr),
         DialectProfile{LanguageEnum::DUCKDB, Names{{"INT", "INTEGER"}}, ArraySyntax::Suffix, "ROW(", ')',
                        FieldNameQuoting::Always, dq, "DuckDB"},
-        DialectProfile{LanguageEnum::TRINO, {}, ArraySyntax::Parenthesis, "ROW(", ')', FieldNameQuoting::WhenNeeded,
-                       dq, "Trino"},
+        // Trino's single-precision type is REAL: it has no type named FLOAT.
+        DialectProfile{LanguageEnum::TRINO, Names{{"FLOAT", "REAL"}}, ArraySyntax::Parenthesis, "ROW(", ')',
+                       FieldNameQuoting::WhenNeeded, dq, "Trino"},
         // BigQuery has one integer type and one floating-point type: INT8,
         // INT16, INT32 and FLOAT32 are no type names there.
         DialectProfile{LanguageEnum::BIGQUERY,

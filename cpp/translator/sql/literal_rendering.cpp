@@ -226,7 +226,12 @@ private:
         if (family == DataTypeEnum::BIGINT) return bare_number(node, value);
         if (family == DataTypeEnum::TINYINT || family == DataTypeEnum::SMALLINT || family == DataTypeEnum::INT ||
             family == DataTypeEnum::FLOAT || family == DataTypeEnum::DOUBLE) {
-            if (forms.typed_numbers) return static_cast<const ScalarType&>(type).name() + " " + quoted(value);
+            if (forms.typed_numbers) {
+                const std::string& name = static_cast<const ScalarType&>(type).name();
+                // Not every engine calls the single-precision type FLOAT.
+                const std::string_view written = family == DataTypeEnum::FLOAT ? profile_.type_name(name) : name;
+                return std::string(written) + " " + quoted(value);
+            }
             // Without typed literals, infinities and not-a-number only read
             // as a cast of their text.
             if (value.is_float() && !std::isfinite(value.as_double()))

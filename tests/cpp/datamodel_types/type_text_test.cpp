@@ -78,6 +78,19 @@ TEST(TypeSerialize, WritesEachDialectsNotation) {
         EXPECT_EQ(c.type->serialize(c.language), c.expected) << c.type->repr() << " in " << enum_name(c.language);
 }
 
+// Trino has REAL and DOUBLE and no type named FLOAT; the engine's own
+// notation keeps FLOAT.
+TEST(TypeSerialize, WritesFloatAsRealForTrinoOnly) {
+    auto float_row = row({{"f", scalar_type("FLOAT")}});
+    EXPECT_EQ(scalar_type("FLOAT")->serialize(L::TRINO), "REAL");
+    EXPECT_EQ(array_type(scalar_type("FLOAT"))->serialize(L::TRINO), "ARRAY(REAL)");
+    EXPECT_EQ(float_row->serialize(L::TRINO), "ROW(f REAL)");
+    EXPECT_EQ(float_row->serialize(L::OLVEX), "ROW<f FLOAT>");
+    EXPECT_EQ(T(float_row->serialize(L::OLVEX))->serialize(L::TRINO), "ROW(f REAL)");
+    EXPECT_EQ(scalar_type("FLOAT")->serialize(L::DUCKDB), "FLOAT");
+    EXPECT_EQ(scalar_type("FLOAT")->serialize(L::BIGQUERY), "FLOAT64");
+}
+
 TEST(TypeSerialize, ParametersAndDepth) {
     auto t = T("ARRAY<ROW<a DECIMAL(10,2), b ARRAY<BIGINT>>>");
     EXPECT_EQ(t->serialize(L::BIGQUERY, false), "ARRAY<STRUCT<a NUMERIC, b ARRAY<INT64>>>");

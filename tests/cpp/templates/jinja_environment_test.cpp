@@ -138,13 +138,15 @@ TEST(DataTypeString, DialectNames) {
         {"DOUBLE", LanguageEnum::DUCKDB, "DOUBLE"},    {"BIGINT", LanguageEnum::DATAFUSION, "BIGINT"},
         {"BIGINT", LanguageEnum::DATAFUSION_ARROW, "Int64"}, {"int", LanguageEnum::BIGQUERY, "int"},
         {"VARCHAR", LanguageEnum::TRINO, "VARCHAR"},   {"DECIMAL", LanguageEnum::BIGQUERY, "NUMERIC"},
+        {"FLOAT", LanguageEnum::TRINO, "REAL"},        {"FLOAT", LanguageEnum::DATAFUSION, "FLOAT"},
     };
     for (const Case& c : cases) EXPECT_EQ(get_data_type_string(c.type, c.language), c.expected) << c.type;
     EXPECT_EQ(get_data_type_string(Value("INT"), Value("DUCKDB")), Value("INTEGER"));
     EXPECT_EQ(get_data_type_string(Value("VARCHAR"), enum_value(LanguageEnum::DATAFUSION_ARROW)), Value("Utf8"));
     EXPECT_THROW(get_data_type_string(Value("INT"), Value("duckdb")), ValueError);
     EXPECT_THROW(get_data_type_string(Value(1), Value("DUCKDB")), TypeError);
-    EXPECT_FALSE(dialect_profile(LanguageEnum::TRINO).renames_types());
+    EXPECT_EQ(dialect_profile(LanguageEnum::TRINO).type_names.size(), 1u);
+    EXPECT_FALSE(dialect_profile(LanguageEnum::DATAFUSION).renames_types());
     EXPECT_EQ(dialect_profile(LanguageEnum::BIGQUERY).type_names.size(), 8u);
     EXPECT_EQ(dialect_profile(LanguageEnum::DATAFUSION_ARROW).type_names.size(), 7u);
     EXPECT_EQ(dialect_profile(LanguageEnum::DUCKDB).type_names.size(), 1u);

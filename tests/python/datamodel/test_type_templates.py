@@ -96,8 +96,9 @@ def test_index_types_outside_the_query_language_follow_their_template():
 
 
 def test_tables_hold_the_dialects_entries_in_order():
-    assert list(type_mappings) == ["DUCKDB", "BIGQUERY", "DATAFUSION_ARROW"]
+    assert list(type_mappings) == ["DUCKDB", "TRINO", "BIGQUERY", "DATAFUSION_ARROW"]
     assert type_mappings["DUCKDB"] == {"INT": "INTEGER"}
+    assert type_mappings["TRINO"] == {"FLOAT": "REAL"}
     assert list(type_mappings["BIGQUERY"].items())[-2:] == [("DECIMAL", "NUMERIC"), ("VARCHAR", "STRING")]
     assert "DECIMAL" not in type_mappings["DATAFUSION_ARROW"]
     assert len(type_templates) == 17

@@ -51,6 +51,8 @@ KINDS = {
     "bigint": (lit(42, "BIGINT"), ["42"] * 6),
     "integer": (lit(7, "INTEGER"), ["INTEGER '7'", "INTEGER '7'", "7", "INTEGER '7'", "INTEGER '7'", "INTEGER '7'"]),
     "double": (lit(1.5, "DOUBLE"), ["DOUBLE '1.5'", "DOUBLE '1.5'", "1.5", "DOUBLE '1.5'", "DOUBLE '1.5'", "DOUBLE '1.5'"]),
+    # Trino calls the single-precision type REAL.
+    "float": (lit("2.25", "FLOAT"), ["FLOAT '2.25'", "REAL '2.25'", "2.25", "FLOAT '2.25'", "FLOAT '2.25'", "FLOAT '2.25'"]),
     "decimal": (
         lit(1.234, "DECIMAL(10, 2)"),
         ["CAST(ROUND(1.234, 2) AS DECIMAL(10, 2))"] * 2
