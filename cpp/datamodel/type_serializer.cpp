@@ -151,7 +151,9 @@ private:
     void write_scalar(const ScalarType& t, std::string& out) const {
         const auto& family = t.name_family();
         if (family == DataTypeEnum::DECIMAL) {
-            out += dialect_name("DECIMAL");
+            // The name depends on the digits even where they are not written:
+            // BigQuery's plain NUMERIC keeps 9 digits after the point.
+            out += profile_.decimal_name(t.width().value_or(0), t.scale().value_or(0));
             if (include_parameters_) {
                 out += '(';
                 if (t.width()) out += std::to_string(*t.width());

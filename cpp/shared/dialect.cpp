@@ -132,6 +132,11 @@ std::string_view DialectProfile::type_name(std::string_view engine_name) const {
     return engine_name;
 }
 
+std::string_view DialectProfile::decimal_name(int64_t width, int64_t scale) const {
+    if (language == LanguageEnum::BIGQUERY && (scale > 9 || width - scale > 29)) return "BIGNUMERIC";
+    return type_name("DECIMAL");
+}
+
 std::string DialectProfile::quote_identifier(std::string_view name) const {
     std::string replaced;
     if (identifier_dot && name.find('.') != std::string_view::npos) {

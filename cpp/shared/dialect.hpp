@@ -5,6 +5,7 @@
 // these records instead of switching on the language.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -97,6 +98,10 @@ struct DialectProfile {
     // The dialect's name of an engine scalar type name.
     std::string_view type_name(std::string_view engine_name) const;
     bool renames_types() const { return !type_names.empty(); }
+    // The dialect's name of a decimal of that width and scale. BigQuery's
+    // NUMERIC holds at most 9 digits after the point and 29 before it; a
+    // wider decimal is its BIGNUMERIC.
+    std::string_view decimal_name(int64_t width, int64_t scale) const;
 
     // What a dot in a name becomes, where a quoted name may not hold one
     // (BigQuery reads `a.b` as a path); null where it may.

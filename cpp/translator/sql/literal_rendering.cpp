@@ -279,7 +279,11 @@ private:
         if (form == DecimalLiteralForm::CastText)
             return "CAST('" + plain_decimal_text(number) + "' AS DECIMAL(" + width + ", " + scale + "))";
         const std::string rounded = "CAST(ROUND(" + number + ", " + scale + ") AS ";
-        if (form == DecimalLiteralForm::CastNumeric) return rounded + "NUMERIC)";
+        if (form == DecimalLiteralForm::CastNumeric)
+            return rounded +
+                   std::string(profile_.decimal_name(type.width().value_or(default_width),
+                                                     type.scale().value_or(default_scale))) +
+                   ")";
         return rounded + "DECIMAL(" + width + ", " + scale + "))";
     }
 

@@ -91,6 +91,30 @@ TEST(TypeSerialize, WritesFloatAsRealForTrinoOnly) {
     EXPECT_EQ(scalar_type("FLOAT")->serialize(L::BIGQUERY), "FLOAT64");
 }
 
+// BigQuery's NUMERIC(p, s) holds at most 9 digits after the point and 29
+// before it; any wider decimal is written BIGNUMERIC(p, s).
+TEST(TypeSerialize, WritesBigQueryDecimalsAsNumericOnlyWhereTheyFit) {
+    struct Case {
+        int64_t width, scale;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {18, 3, "NUMERIC(18,3)"},  {38, 9, "NUMERIC(38,9)"},      {29, 0, "NUMERIC(29,0)"},
+        {30, 0, "BIGNUMERIC(30,0)"}, {15, 10, "BIGNUMERIC(15,10)"}, {38, 38, "BIGNUMERIC(38,38)"},
+        {38, 0, "BIGNUMERIC(38,0)"}, {10, 10, "BIGNUMERIC(10,10)"}, {9, 9, "NUMERIC(9,9)"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(decimal_type(c.width, c.scale)->serialize(L::BIGQUERY), c.expected) << c.width << "," << c.scale;
+        // The other dialects and the stored form keep one decimal type.
+        EXPECT_EQ(decimal_type(c.width, c.scale)->serialize(L::OLVEX),
+                  "DECIMAL(" + std::to_string(c.width) + "," + std::to_string(c.scale) + ")");
+    }
+    EXPECT_EQ(row({{"a", decimal_type(20, 12)}})->serialize(L::BIGQUERY), "STRUCT<a BIGNUMERIC(20,12)>");
+    EXPECT_EQ(array_type(decimal_type(20, 12))->serialize(L::BIGQUERY), "ARRAY<BIGNUMERIC(20,12)>");
+    EXPECT_EQ(decimal_type(20, 12)->serialize(L::BIGQUERY, false), "BIGNUMERIC");
+    EXPECT_EQ(decimal_type(20, 9)->serialize(L::BIGQUERY, false), "NUMERIC");
+}
+
 TEST(TypeSerialize, ParametersAndDepth) {
     auto t = T("ARRAY<ROW<a DECIMAL(10,2), b ARRAY<BIGINT>>>");
     EXPECT_EQ(t->serialize(L::BIGQUERY, false), "ARRAY<STRUCT<a NUMERIC, b ARRAY<INT64>>>");

@@ -59,6 +59,13 @@ KINDS = {
         + ["CAST(ROUND(1.234, 2) AS NUMERIC)", "CAST('1.234' AS DECIMAL(10, 2))", "1.234"]
         + ["CAST(ROUND(1.234, 2) AS DECIMAL(10, 2))"],
     ),
+    # More digits after the point than BigQuery's NUMERIC keeps.
+    "decimal wider than numeric": (
+        lit("0.12345678901234567890", "DECIMAL(20, 20)"),
+        ["CAST(ROUND(0.12345678901234567890, 20) AS DECIMAL(20, 20))"] * 2
+        + ["CAST(ROUND(0.12345678901234567890, 20) AS BIGNUMERIC)", "CAST('0.12345678901234567890' AS DECIMAL(20, 20))"]
+        + ["0.12345678901234567890", "CAST(ROUND(0.12345678901234567890, 20) AS DECIMAL(20, 20))"],
+    ),
     "query": (lit("SELECT 1", "QUERY"), ["SELECT 1"] * 6),
     "keyword": (lit("DESC", "KEYWORD"), ["DESC"] * 6),
     "type": (
