@@ -146,6 +146,8 @@ struct Interval {
     }
 };
 
+bool parse_double(std::string_view text, double& out);
+
 class Writer {
 public:
     explicit Writer(LanguageEnum language) : language_(language), profile_(dialect_profile(language)) {}
@@ -226,17 +228,24 @@ private:
         if (family == DataTypeEnum::BIGINT) return bare_number(node, value);
         if (family == DataTypeEnum::TINYINT || family == DataTypeEnum::SMALLINT || family == DataTypeEnum::INT ||
             family == DataTypeEnum::FLOAT || family == DataTypeEnum::DOUBLE) {
+            // A FLOAT literal keeps the text it was written with; an infinity
+            // or not-a-number among those is written as a DOUBLE's value is.
+            Value number = value;
+            double d = 0;
+            if (!forms.source_notation && value.is_text() && family == DataTypeEnum::FLOAT &&
+                parse_double(value.as_str(), d) && !std::isfinite(d))
+                number = Value(d);
             if (forms.typed_numbers) {
                 const std::string& name = static_cast<const ScalarType&>(type).name();
                 // Not every engine calls the single-precision type FLOAT.
                 const std::string_view written = family == DataTypeEnum::FLOAT ? profile_.type_name(name) : name;
-                return std::string(written) + " " + quoted(value);
+                return std::string(written) + " " + quoted(number);
             }
             // Without typed literals, infinities and not-a-number only read
             // as a cast of their text.
-            if (value.is_float() && !std::isfinite(value.as_double()))
-                return "CAST(" + quoted(value) + " AS FLOAT64)";
-            return bare_number(node, value);
+            if (number.is_float() && !std::isfinite(number.as_double()))
+                return "CAST(" + quoted(number) + " AS FLOAT64)";
+            return bare_number(node, number);
         }
         if (type.is_decimal()) return decimal(node, static_cast<const ScalarType&>(type), value);
         if (type.is_query()) return text_form(value);

@@ -54,6 +54,8 @@ def same_value(got, want):
     # A decimal given as a JSON text is compared digit for digit.
     if isinstance(got, decimal.Decimal) and isinstance(want, str):
         return str(got) == want
+    if isinstance(want, float) and math.isnan(want):
+        return got is not None and math.isnan(float(got))
     if isinstance(got, decimal.Decimal):
         got = float(got)
     if isinstance(want, float) or isinstance(got, float):

@@ -140,6 +140,8 @@ EXECUTED = [
     (lit(1e16, "DOUBLE"), 1e16),
     (lit(float("inf"), "DOUBLE"), float("inf")),
     (lit(0.5, "FLOAT"), 0.5),
+    (lit("Infinity", "FLOAT"), float("inf")),
+    (lit("-inf", "FLOAT"), float("-inf")),
     (lit(1.234, "DECIMAL(10, 2)"), decimal.Decimal("1.23")),
     (lit("-12.5", "DECIMAL(6, 1)"), decimal.Decimal("-12.5")),
     # More digits than a double holds, and a value written with an exponent.
@@ -315,7 +317,15 @@ def test_type_literals_escape_their_text():
 def test_bigquery_non_finite_doubles_are_casts():
     for value, text in [(float("nan"), "nan"), (float("-inf"), "-inf")]:
         assert display_literal_token(lit(value, "DOUBLE"), L.BIGQUERY) == f"CAST('{text}' AS FLOAT64)"
+    # A FLOAT literal keeps its text, in any of the spellings a double reads.
+    for value, text in [("inf", "inf"), ("Infinity", "inf"), (" -INF", "-inf"), ("NaN", "nan")]:
+        assert display_literal_token(lit(value, "FLOAT"), L.BIGQUERY) == f"CAST('{text}' AS FLOAT64)"
     parse_sql("SELECT CAST('nan' AS FLOAT64)", "bigquery")
+    # Read back as not-a-number where it runs; the query language keeps the text.
+    for dialect, rows in [(L.DUCKDB, duckdb_rows), (L.DATAFUSION, datafusion_rows)]:
+        [(value,)] = rows(f"SELECT {display_literal_token(lit('nan', 'FLOAT'), dialect)} AS v")
+        assert math.isnan(value), dialect
+    assert display_literal_token(lit("Infinity", "FLOAT"), L.OLVEX) == "FLOAT 'Infinity'"
 
 
 def test_packed_numeric_arrays_are_plain_numbers():
