@@ -45,6 +45,10 @@ Value parse_integer_text(std::string_view text);
 // anything else is the ValueError "could not convert string to float: '<text>'".
 double parse_float_text(std::string_view text);
 
+// A number as SQL reads it in a query: an optional sign, digits with an
+// optional fraction, an optional exponent; no blanks, no digit separators.
+bool is_plain_number_text(std::string_view text);
+
 // The decimal text of an integer too wide for 64 bits: a BigInteger, or a
 // host integer travelling as an object. None for every other value.
 std::optional<std::string> wide_integer_digits(const Value& v);

@@ -14,6 +14,7 @@
 #include "shared/dialect.hpp"
 #include "shared/errors.hpp"
 #include "shared/exceptions.hpp"
+#include "shared/number_text.hpp"
 #include "shared/printed.hpp"
 #include "shared/text.hpp"
 #include "translator/sql/sql_names.hpp"
@@ -49,32 +50,10 @@ std::string positional(double d) {
     return out;
 }
 
-// A number as SQL reads it: sign, digits with an optional fraction, an
-// optional exponent.
-bool numeric_text(std::string_view s) {
-    size_t i = 0;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-    size_t digits = 0;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
-    if (i < s.size() && s[i] == '.') {
-        ++i;
-        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
-    }
-    if (digits == 0) return false;
-    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-        ++i;
-        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-        size_t exp_digits = 0;
-        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++exp_digits;
-        if (exp_digits == 0) return false;
-    }
-    return i == s.size();
-}
-
-// A number that numeric_text accepts, written without an exponent and with
-// every digit kept: 1.5e-3 gives 0.0015, -2E2 gives -200. Casts from text
-// read no exponent on every engine. An exponent too large for any decimal
-// leaves the text as it is, for the engine to refuse.
+// A number that is_plain_number_text accepts, written without an exponent
+// and with every digit kept: 1.5e-3 gives 0.0015, -2E2 gives -200. Casts from
+// text read no exponent on every engine. An exponent too large for any
+// decimal leaves the text as it is, for the engine to refuse.
 std::string plain_decimal_text(std::string_view s) {
     const size_t e = s.find_first_of("eE");
     if (e == std::string_view::npos) return std::string(s);
@@ -206,6 +185,12 @@ private:
         return out;
     }
 
+    // The text of a typed literal may stand between blanks, as the engines
+    // read it in a typed literal; a bare number holds none.
+    static Value without_blanks(const Value& v) {
+        return v.is_text() ? Value(std::string(strip_unicode_space(v.as_str()))) : v;
+    }
+
     // A number written bare: it must read as a finite number.
     std::string bare_number(const Expr& node, const Value& v) const {
         if (v.is_int()) {
@@ -214,7 +199,7 @@ private:
             return std::string(buf, res.ptr);
         }
         const std::string text = text_form(v);
-        if ((v.is_float() && !std::isfinite(v.as_double())) || v.is_bool() || !numeric_text(text))
+        if ((v.is_float() && !std::isfinite(v.as_double())) || v.is_bool() || !is_plain_number_text(text))
             refuse(node, "DISPLAY-LITERAL-TOKEN-NOT-NUMERIC-LITERAL", " is not a numeric literal!");
         return text;
     }
@@ -245,7 +230,7 @@ private:
             // as a cast of their text.
             if (number.is_float() && !std::isfinite(number.as_double()))
                 return "CAST(" + quoted(number) + " AS FLOAT64)";
-            return bare_number(node, number);
+            return bare_number(node, without_blanks(number));
         }
         if (type.is_decimal()) return decimal(node, static_cast<const ScalarType&>(type), value);
         if (type.is_query()) return text_form(value);
@@ -280,7 +265,7 @@ private:
 
     std::string decimal(const Expr& node, const ScalarType& type, const Value& value) const {
         const DecimalLiteralForm form = profile_.literals.decimal;
-        const std::string number = bare_number(node, value);
+        const std::string number = bare_number(node, without_blanks(value));
         if (form == DecimalLiteralForm::Bare) return number;
         const auto [default_width, default_scale] = get_decimal_default_width_and_scale();
         const std::string scale = std::to_string(type.scale().value_or(default_scale));

@@ -150,6 +150,8 @@ EXECUTED = [
     (lit("-1.2345e2", "DECIMAL(10, 2)"), decimal.Decimal("-123.45")),
     (lit(1e-06, "DECIMAL(10, 6)"), decimal.Decimal("0.000001")),
     (lit("1.235", "DECIMAL(10, 2)"), decimal.Decimal("1.24")),
+    # A typed literal's text between blanks.
+    (lit(" 1.5 ", "DECIMAL(10, 2)"), decimal.Decimal("1.50")),
     (lit("TRUE", "BOOLEAN"), True),
     (lit(False, "BOOLEAN"), False),
     (lit("2024-03-05", "DATE"), datetime.date(2024, 3, 5)),
@@ -326,6 +328,12 @@ def test_bigquery_non_finite_doubles_are_casts():
         [(value,)] = rows(f"SELECT {display_literal_token(lit('nan', 'FLOAT'), dialect)} AS v")
         assert math.isnan(value), dialect
     assert display_literal_token(lit("Infinity", "FLOAT"), L.OLVEX) == "FLOAT 'Infinity'"
+
+
+def test_bigquery_writes_typed_numbers_bare_without_their_blanks():
+    assert display_literal_token(lit(" 7 ", "INTEGER"), L.BIGQUERY) == "7"
+    assert display_literal_token(lit("\t2.5 ", "FLOAT"), L.BIGQUERY) == "2.5"
+    assert display_literal_token(lit(" -1.25 ", "DECIMAL(4, 2)"), L.BIGQUERY) == "CAST(ROUND(-1.25, 2) AS NUMERIC)"
 
 
 def test_packed_numeric_arrays_are_plain_numbers():

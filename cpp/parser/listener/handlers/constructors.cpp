@@ -7,6 +7,10 @@
 #include "parser/listener/handler_families.hpp"
 #include "parser/listener/names.hpp"
 #include "parser/listener/statement_support.hpp"
+#include "shared/errors.hpp"
+#include "shared/number_text.hpp"
+#include "shared/printed.hpp"
+#include "shared/text.hpp"
 
 namespace velmora {
 
@@ -28,6 +32,41 @@ std::string negated_number_text(const std::string& text) {
     return text.substr(0, first) + "-" + text.substr(first);
 }
 
+// The text of a numeric typed literal must read as a value of its type:
+// BIGINT '1.5' has no value, and no later step could write one for it. The
+// integer and floating texts are those the literal's value is read with;
+// a decimal is a plain number, which every engine's decimal reads. Blanks
+// around the number are allowed, as for every number read from a text.
+void check_numeric_literal_text(const ParseNode& ctx, const std::string& type, const std::string& value) {
+    const std::string shown = "Invalid " + type + " literal: value=" + py_repr_string(value);
+    if (type == "DECIMAL") {
+        if (!is_plain_number_text(strip_unicode_space(value)))
+            raise_user_exception(ctx, "INVALID-DECIMAL-LITERAL", shown + " is not a decimal number");
+        return;
+    }
+    if (type == "FLOAT" || type == "DOUBLE") {
+        try {
+            parse_float_text(value);
+        } catch (const ValueError&) {
+            raise_user_exception(ctx, "INVALID-FLOAT-LITERAL", shown + " is not a floating-point number");
+        }
+        return;
+    }
+    Value number;
+    try {
+        number = parse_integer_text(value);
+    } catch (const ValueError&) {
+        raise_user_exception(ctx, "INVALID-INTEGER-LITERAL", shown + " is not an integer");
+    }
+    // BIGINT keeps any integer exactly; the narrower types hold their range.
+    const std::pair<std::string_view, int64_t> bounds[] = {{"TINYINT", 127}, {"SMALLINT", 32767}, {"INT", 2147483647}};
+    for (const auto& [name, high] : bounds)
+        if (type == name && (!number.is_int() || number.as_int() > high || number.as_int() < -high - 1))
+            raise_user_exception(ctx, "INVALID-INTEGER-LITERAL",
+                                 shown + " lies outside the range of " + type + ", " + std::to_string(-high - 1) +
+                                     " to " + std::to_string(high));
+}
+
 void exit_type_constructor(CustomOlvexListener& l, const ParseNode& ctx) {
     const std::string type = get_canonical_type(l.text_of(ctx.get("datatype")));
     if (std::find(std::begin(kLiteralTypes), std::end(kLiteralTypes), type) == std::end(kLiteralTypes))
@@ -45,6 +84,9 @@ void exit_type_constructor(CustomOlvexListener& l, const ParseNode& ctx) {
                                  "A minus sign cannot stand before a " + type + " literal.");
         value = negated_number_text(value);
     }
+    if (std::find(std::begin(kNumericLiteralTypes), std::end(kNumericLiteralTypes), type) !=
+        std::end(kNumericLiteralTypes))
+        check_numeric_literal_text(ctx, type, value);
     Value record = make_dict({{"function", Value("FEATURE_LITERAL")}, {"value", Value(value)}, {"type", Value(type)}});
     Dict& out = record.as_dict();
     add_positions(record, ctx);
