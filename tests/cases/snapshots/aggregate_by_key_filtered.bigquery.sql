@@ -42,19 +42,19 @@ CTE_JXK9P4Q1_3 AS (
 ),
 CTE_JXK9P4Q1_4 AS (
     SELECT CAST(
-        `AGGREGATE_2SXHSJ2A`[2]
+        `AGGREGATE_2SXHSJ2A`[ORDINAL(2)]
         as INT64) AS `HIGH`,
         CAST(
-            `AGGREGATE_2SXHSJ2A`[4]
+            `AGGREGATE_2SXHSJ2A`[ORDINAL(4)]
             as INT64) AS `HIGH_BELOW_FOUR`,
         CAST(
-            `AGGREGATE_2SXHSJ2A`[1]
+            `AGGREGATE_2SXHSJ2A`[ORDINAL(1)]
             as INT64) AS `LOW`,
         CAST(
-            `AGGREGATE_2SXHSJ2A`[3]
+            `AGGREGATE_2SXHSJ2A`[ORDINAL(3)]
             as INT64) AS `LOW_PAST_ONE`,
         CAST(
-            `AGGREGATE_2SXHSJ2A`[5]
+            `AGGREGATE_2SXHSJ2A`[ORDINAL(5)]
             as ARRAY<INT64>) AS `TWO_LOWEST_PAST_ONE`
     FROM CTE_JXK9P4Q1_3
 )

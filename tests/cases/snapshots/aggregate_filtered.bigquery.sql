@@ -32,10 +32,10 @@ CTE_E5H5DCB5_3 AS (
 ),
 CTE_E5H5DCB5_4 AS (
     SELECT CAST(
-        `AGGREGATE_2SXHSJ2A`[1]
+        `AGGREGATE_2SXHSJ2A`[ORDINAL(1)]
         as INT64) AS `BIG`,
         CAST(
-            `AGGREGATE_2SXHSJ2A`[2]
+            `AGGREGATE_2SXHSJ2A`[ORDINAL(2)]
             as INT64) AS `ODD`
     FROM CTE_E5H5DCB5_3
 )

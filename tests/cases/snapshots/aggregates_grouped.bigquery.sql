@@ -35,13 +35,13 @@ CTE_2HGSH3NS_3 AS (
 ),
 CTE_2HGSH3NS_4 AS (
     SELECT CAST(
-        `AGGREGATE_2YKCVPJD`[3]
+        `AGGREGATE_2YKCVPJD`[ORDINAL(3)]
         as FLOAT64) AS `MEAN`,
         CAST(
-            `AGGREGATE_2YKCVPJD`[2]
+            `AGGREGATE_2YKCVPJD`[ORDINAL(2)]
             as INT64) AS `TOP`,
         CAST(
-            `AGGREGATE_2YKCVPJD`[1]
+            `AGGREGATE_2YKCVPJD`[ORDINAL(1)]
             as INT64) AS `TOTAL`,
         `EVEN`
     FROM CTE_2HGSH3NS_3

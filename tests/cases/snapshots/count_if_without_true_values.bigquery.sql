@@ -40,10 +40,10 @@ CTE_2QSR5B5E_3 AS (
 ),
 CTE_2QSR5B5E_4 AS (
     SELECT CAST(
-        `AGGREGATE_22PYMABR`[1]
+        `AGGREGATE_22PYMABR`[ORDINAL(1)]
         as INT64) AS `C`,
         CAST(
-            `AGGREGATE_22PYMABR`[2]
+            `AGGREGATE_22PYMABR`[ORDINAL(2)]
             as INT64) AS `F`,
         `K`
     FROM CTE_2QSR5B5E_3

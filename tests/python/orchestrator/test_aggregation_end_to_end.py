@@ -55,6 +55,22 @@ AGGREGATIONS = [
 ]
 
 
+def bigquery_rows_on_duckdb(query, count):
+    """The rows of the BigQuery text, read by SQLGlot and written for DuckDB."""
+    sql = sqlglot.transpile(outputs(request(query, L.BIGQUERY))["query_sql"], read="bigquery", write="duckdb")[0]
+    return sorted(tuple(row[-count:]) for row in duckdb_rows(sql)), sql
+
+
+def test_bigquery_reads_each_merged_aggregate_at_its_position():
+    # The merged aggregates are one struct read back by position; a bare
+    # subscript of a BigQuery struct counts from zero.
+    query = ("WITH x := INPUT(BIGINT), g := INPUT(VARCHAR), s := SUM(x) GROUP BY g, c := COUNT(x) GROUP BY g, "
+             "m := MAX(x) GROUP BY g SELECT g, s, c, m "
+             "FOR (x, g) := BIND_VALUES(ARRAY[ROW(1, 'a'), ROW(2, 'b'), ROW(3, 'a'), ROW(4, 'b'), ROW(5, 'a')])")
+    rows, sql = bigquery_rows_on_duckdb(query, 4)
+    assert rows == [("a", 9, 3, 5), ("b", 6, 2, 4)], sql
+
+
 @pytest.mark.parametrize("query, width, by_hand", AGGREGATIONS)
 def test_aggregations_over_generated_rows(query, width, by_hand):
     rows, sql = rows_of(query, width)

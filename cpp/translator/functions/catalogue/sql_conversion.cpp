@@ -94,15 +94,17 @@ std::string datafusion_json_or(std::string_view fallback_fn) {
 // BigQuery has no LIST_TRANSFORM: one field of every row of an array is read
 // there through UNNEST, as several fields are. DuckDB subscripts only unnamed
 // structs by an integer: a position is read there with struct_extract_at.
+// BigQuery's bare subscript of a struct counts from zero, and positions here
+// count from one: it reads them with ORDINAL.
 const std::string& extract_template() {
     static const std::string text = R"({% macro element_at_key(p_base, key) %} 1 {% endmacro %}
 {% macro elements_at_key(p_base, key) %} 1 {% endmacro %}
 {% macro extract_individual(p_base, position, field, as_field) %}
     {% if position is not none and position.get_value() is not none %}
         {% if p_base == 'x' %}
-            {% if language == LanguageEnum.DUCKDB %}struct_extract_at(x, {{ jexpr(position) }}){% else %}x[{{ jexpr(position) }}]{% endif %}
+            {% if language == LanguageEnum.DUCKDB %}struct_extract_at(x, {{ jexpr(position) }}){% elif language == LanguageEnum.BIGQUERY %}x[ORDINAL({{ jexpr(position) }})]{% else %}x[{{ jexpr(position) }}]{% endif %}
         {% elif gto(p('base')).is_row() %}
-            {% if language == LanguageEnum.DUCKDB %}struct_extract_at({{ jexpr(p_base) }}, {{ jexpr(position) }}){% else %}{{ jexpr(p_base) }}[{{ jexpr(position) }}]{% endif %}
+            {% if language == LanguageEnum.DUCKDB %}struct_extract_at({{ jexpr(p_base) }}, {{ jexpr(position) }}){% elif language == LanguageEnum.BIGQUERY %}{{ jexpr(p_base) }}[ORDINAL({{ jexpr(position) }})]{% else %}{{ jexpr(p_base) }}[{{ jexpr(position) }}]{% endif %}
         {% elif gto(p('base')).is_index_unique() %}
             {{ element_at_key(p_base, position) }} -- TODO: Implement this
         {% elif gto(p('base')).is_index_multi() %}
