@@ -22,7 +22,7 @@ CTE_2HGSH3NS_3 AS (
             struct(
                 CAST(SUM("QTY") AS BIGINT),
                 CAST(MAX("QTY") AS BIGINT),
-                CAST(AVG("QTY") AS DOUBLE)
+                CAST(AVG(CAST("QTY" AS DOUBLE)) AS DOUBLE)
             ) AS "AGGREGATE_2YKCVPJD"
         FROM CTE_2HGSH3NS_2
         GROUP BY "EVEN"

@@ -127,7 +127,7 @@ def test_the_filter_and_the_cast_in_the_sql():
     assert render(avg, "duckdb", identifier="F", feature_types={"F": "DOUBLE"}, expr=X, where=COND) == (
         "CAST(AVG(x) FILTER (WHERE c)  AS DOUBLE)")
     assert render(avg, "datafusion", identifier="F", feature_types={"F": "DOUBLE"}, expr=X, where=COND) == (
-        "CAST(AVG(CASE WHEN c THEN x END) AS DOUBLE)")
+        "CAST(AVG(CAST(CASE WHEN c THEN x END AS DOUBLE)) AS DOUBLE)")
     # An optional count is written only when given, without a trailing comma otherwise.
     for builder, args, call in (("max", {"expr": V}, "MAX(v"), ("max_by", {"expr": V, "expr_min_max": X}, "MAX_BY(v, x")):
         config = getattr(aggregate, f"{builder}_function")()

@@ -218,3 +218,18 @@ def test_a_carried_value_joins_every_item(item, carried):
     rows = sorted((row[-2], [{k.lower().replace("__", "."): v for k, v in e.items()} for e in row[-1]])
                   for row in duckdb_rows(bigquery))
     assert rows == by_hand, bigquery
+
+
+# DataFusion averages a DECIMAL in a DECIMAL of a few more digits.
+@pytest.mark.parametrize("mean, by_hand", [
+    ("AVG(d)", [(29 / 6,)]),
+    ("AVG(d) FILTER (WHERE x > 4)", [(22 / 3,)]),
+    ("AVG(d) GROUP BY odd", [(False, 16 / 3), (True, 13 / 3)]),
+])
+def test_the_mean_of_decimals_is_a_double(mean, by_hand):
+    grouped = "GROUP BY" in mean
+    query = (f"WITH x := INPUT(BIGINT), d := CAST(x AS DECIMAL(10, 2)), odd := x % 2 = 1, a := {mean} "
+             f"SELECT {'odd, ' if grouped else ''}a FOR x := BIND_VALUES(ARRAY[1, 2, 4, 5, 7, 10])")
+    for language in (L.DUCKDB, L.DATAFUSION):
+        rows, sql = rows_of(query, 2 if grouped else 1, language)
+        assert rows == by_hand, sql

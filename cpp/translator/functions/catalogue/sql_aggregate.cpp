@@ -590,7 +590,14 @@ void declare_sql_aggregate(CatalogueModule& m) {
             .doc(hidden_doc());
     });
     m.add("avg_operator", [] { return operator_of(avg()); });
-    m.add("avg_function", [] { return single("AVG", C::GROUP_BY__NUMERIC); });
+    // DataFusion averages a DECIMAL in a DECIMAL of a few more digits and
+    // rounds the mean to them before the cast: the mean is a DOUBLE, so the
+    // values are averaged as DOUBLE there.
+    m.add("avg_function", [] {
+        const std::string doubled = "CAST(AVG(CAST({% if ne(p('where')) %}" + filtered("expr") + "{% else %}" +
+                                    jexpr_of("expr") + "{% endif %} AS DOUBLE))" + kCast;
+        return single("AVG", C::GROUP_BY__NUMERIC, {{LanguageEnum::DATAFUSION, doubled}});
+    });
     m.add("bool_and_operator", [] { return operator_of(bool_and()); });
     m.add("bool_and_function", [] { return single("BOOL_AND", C::GROUP_BY__BOOLEAN); });
     m.add("bool_or_operator", [] { return operator_of(bool_or()); });
