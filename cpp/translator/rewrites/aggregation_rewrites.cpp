@@ -2,10 +2,12 @@
 // a query written per element of an array (the "transform_a" option).
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "datamodel/expr_and_features/expression_factory.hpp"
 #include "datamodel/functions/function_accessors.hpp"
 #include "registry/feature_lookup.hpp"
+#include "translator/dependencies.hpp"
 #include "shared/exceptions.hpp"
 #include "shared/name_hash.hpp"
 #include "shared/printed.hpp"
@@ -37,6 +39,74 @@ ExprPtr group_by_of(const Feature& feature) {
     return group_by;
 }
 
+bool aggregates(const std::string& function) { return is_aggregate_function(function) || function == "AGGREGATE"; }
+
+// The level an aggregate's inputs live at: the group-bys of the nearest
+// aggregates it reads through other features, none for the rows themselves.
+// Aggregates of one group-by are computed in one pass over one set of rows,
+// so only those whose inputs live at the same level may share it. The walk
+// keeps its own stack (the chains are the input's to make long) and the
+// levels of the features it has finished, which the aggregates share.
+class InputLevels {
+public:
+    explicit InputLevels(const LocalFeatures& local_features) : lf_(local_features) {}
+
+    std::string of(const std::string& aggregate) {
+        std::set<std::string> levels;
+        for (const auto& dependency : compute_direct_dependencies(aggregate, lf_, nullptr, false))
+            for (const auto& level : reached(dependency)) levels.insert(level);
+        std::string key;
+        for (const auto& level : levels) key += level + ";";
+        return key;
+    }
+
+private:
+    // The levels one feature reads at: its group-by's for an aggregate.
+    const std::set<std::string>& reached(const std::string& start) {
+        struct Frame {
+            std::string name;
+            std::vector<std::string> dependencies;
+            size_t next = 0;
+        };
+        std::vector<Frame> stack;
+        auto enter = [&](std::string name) {
+            if (done_.count(name) || open_.count(name)) return;
+            const FeaturePtr feature = lf_.contains(name) ? lf_.get(name) : nullptr;
+            if (!feature) {
+                done_[name];
+            } else if (aggregates(feature->function)) {
+                done_[name].insert(group_by_to_group_by_ref(group_by_of(*feature), lf_));
+            } else {
+                open_.insert(name);
+                std::vector<std::string> dependencies = compute_direct_dependencies(name, lf_, nullptr, false);
+                stack.push_back({std::move(name), std::move(dependencies)});
+            }
+        };
+        enter(start);
+        while (!stack.empty()) {
+            Frame& top = stack.back();
+            if (top.next < top.dependencies.size()) {
+                std::string next = top.dependencies[top.next++];
+                enter(std::move(next));
+                continue;
+            }
+            // A dependency still open is a cycle, refused elsewhere: it adds nothing here.
+            std::set<std::string> levels;
+            for (const auto& dependency : top.dependencies)
+                if (auto found = done_.find(dependency); found != done_.end())
+                    levels.insert(found->second.begin(), found->second.end());
+            open_.erase(top.name);
+            done_[top.name] = std::move(levels);
+            stack.pop_back();
+        }
+        return done_[start];
+    }
+
+    const LocalFeatures& lf_;
+    std::map<std::string, std::set<std::string>> done_;
+    std::set<std::string> open_;
+};
+
 }  // namespace
 
 void full_table_rewrite(LocalFeatures& local_features) {
@@ -48,11 +118,15 @@ void full_table_rewrite(LocalFeatures& local_features) {
     std::vector<std::string> refs;
     std::map<std::string, ExprPtr> group_bys;
     std::map<std::string, std::vector<std::string>> members;
+    InputLevels levels(local_features);
     for (const auto& [name, feature] : local_features.all_items()) {
         const std::string function = get_feature_function(name, local_features);
-        if (!is_aggregate_function(function) && function != "AGGREGATE") continue;
+        if (!aggregates(function)) continue;
         ExprPtr group_by = group_by_of(*feature);
-        const std::string ref = group_by_to_group_by_ref(group_by, local_features);
+        const std::string group_ref = group_by_to_group_by_ref(group_by, local_features);
+        // The usual case, every input a row, keeps the group-by's own name.
+        const std::string level = levels.of(name);
+        const std::string ref = level.empty() ? group_ref : alphanum_hash_of_text(group_ref + "@" + level);
         if (!members.count(ref)) refs.push_back(ref);
         group_bys[ref] = group_by;
         members[ref].push_back(name);
