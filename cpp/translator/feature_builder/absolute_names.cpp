@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <optional>
 
 #include "shared/errors.hpp"
@@ -120,9 +121,20 @@ Value absolute_names_of(const std::vector<const RecordView*>& antlr_features) {
 
     NamespaceEntries use, from;
     std::optional<std::string> create_in;
-    for (const RecordView* each : antlr_features) {
-        const RecordView& record = *each;
+    // A transaction brings the records of several CREATE statements, each
+    // creating in its own namespace: a record's names are resolved under the
+    // namespace of its statement, so the records go in groups of one
+    // namespace each (the first group, of none, holds the records of no
+    // CREATE ... IN), in the order the namespaces come. A record without
+    // properties of its own (as a host may give) states no statement: it
+    // takes the namespace the request creates in, the last one given.
+    constexpr size_t kRequestGroup = static_cast<size_t>(-1);
+    std::vector<std::optional<std::string>> namespaces_in{std::nullopt};
+    std::vector<size_t> group_of(antlr_features.size(), 0);
+    for (size_t at = 0; at < antlr_features.size(); ++at) {
+        const RecordView& record = *antlr_features[at];
         record_of(record);
+        if (!record.properties) group_of[at] = kRequestGroup;
         const Dict& properties = map_entry(record.properties, "properties");
         // The three entries read below, found in one pass over the record's few properties.
         static const TextKeys kKeys{"namespace_used_multiple", "namespace_used", "namespace_in"};
@@ -146,6 +158,9 @@ Value absolute_names_of(const std::vector<const RecordView*>& antlr_features) {
         if (const Value* in = found[2]) {
             create_in = to_upper(Codec<std::string>::from(*in, ArgSite{"namespace_in"}));
             log_input({{"type", Value("CREATE_IN_NAMESPACE")}, {"namespace", Value(*create_in)}});
+            const auto held = std::find(namespaces_in.begin(), namespaces_in.end(), create_in);
+            group_of[at] = static_cast<size_t>(held - namespaces_in.begin());
+            if (held == namespaces_in.end()) namespaces_in.push_back(create_in);
         }
         for (const auto& [ns, alias] : map_entry(record.from, "from").items()) {
             const std::string upper = to_upper(Codec<std::string>::from(ns, ArgSite{"a FROM namespace"}));
@@ -154,12 +169,14 @@ Value absolute_names_of(const std::vector<const RecordView*>& antlr_features) {
             log_input({{"type", Value("FROM_NAMESPACE")}, {"namespace", Value(upper)}, {"alias", optional_text(upper_a)}});
         }
     }
+    const size_t request_group =
+        static_cast<size_t>(std::find(namespaces_in.begin(), namespaces_in.end(), create_in) - namespaces_in.begin());
+    std::replace(group_of.begin(), group_of.end(), kRequestGroup, request_group);
     use = deduplicated(use);
     from = deduplicated(from);
     log.as_dict().set(record_keys::namespace_context, make_dict({{"ns_use", entries_value(use)},
                                                              {"ns_create_in", optional_text(create_in)},
                                                              {"ns_from", entries_value(from)}}));
-    const NamespaceContext context(use, create_in, from);
 
     // Held once: every entry of an identifier writes it.
     static const Value kFeatureIdentifier = Value::interned("FEATURE_IDENTIFIER");
@@ -168,8 +185,10 @@ Value absolute_names_of(const std::vector<const RecordView*>& antlr_features) {
     std::vector<FeatureSpec> specs;
     // The identifiers that name something, each read once here for both passes.
     std::vector<const RecordView*> named;
+    std::vector<size_t> spec_group;
     int64_t identifiers = 0;
-    for (const RecordView* each : antlr_features) {
+    for (size_t at = 0; at < antlr_features.size(); ++at) {
+        const RecordView* each = antlr_features[at];
         const RecordView& record = *each;
         record_of(record);
         if (!is_identifier_record(record)) continue;
@@ -184,17 +203,48 @@ Value absolute_names_of(const std::vector<const RecordView*>& antlr_features) {
             log_entry<7>(kInputShape, {&kFeatureIdentifier, record.feature_name, used, as_name, record.context,
                                        record.namespace_, is_with_feature ? &kTrue : &kFalse}));
         specs.emplace_back(used->as_str(), as_name->truthy(), "stmt1", "multi1", is_with_feature);
+        spec_group.push_back(group_of[at]);
     }
 
     // Each identifier's name has its place among the resolved names: its
     // absolute name is read there, not looked up by name.
-    std::vector<size_t> places;
-    const ResolvedNames resolved = NamespaceResolver::resolve_features_once(specs, context, &places);
     Value resolved_value = Value::dict();
     Dict& resolved_names = resolved_value.as_dict();
-    resolved_names.reserve(resolved.size());
-    // The names are distinct: each is appended at its own place.
-    for (const auto& [name, absolute] : resolved) resolved_names.append_new(Value(name), Value(absolute));
+    // Where each spec's absolute name is held.
+    std::vector<const Value*> absolute_of(specs.size(), nullptr);
+    // The absolute names of a request of several groups, which the log's
+    // map of names cannot hold apart.
+    std::vector<Value> grouped_absolutes;
+    const bool one_group = std::adjacent_find(spec_group.begin(), spec_group.end(), std::not_equal_to<>()) ==
+                           spec_group.end();
+    if (one_group) {
+        std::vector<size_t> places;
+        const NamespaceContext context(use, spec_group.empty() ? create_in : namespaces_in[spec_group.front()], from);
+        const ResolvedNames resolved = NamespaceResolver::resolve_features_once(specs, context, &places);
+        resolved_names.reserve(resolved.size());
+        // The names are distinct: each is appended at its own place.
+        for (const auto& [name, absolute] : resolved) resolved_names.append_new(Value(name), Value(absolute));
+        for (size_t k = 0; k < specs.size(); ++k) absolute_of[k] = &resolved_names.items()[places[k]].second;
+    } else {
+        grouped_absolutes.resize(specs.size());
+        std::vector<std::vector<size_t>> members_of(namespaces_in.size());
+        for (size_t k = 0; k < specs.size(); ++k) members_of[spec_group[k]].push_back(k);
+        for (size_t g = 0; g < namespaces_in.size(); ++g) {
+            const std::vector<size_t>& members = members_of[g];
+            std::vector<FeatureSpec> group;
+            group.reserve(members.size());
+            for (size_t k : members) group.push_back(specs[k]);
+            std::vector<size_t> places;
+            const NamespaceContext context(use, namespaces_in[g], from);
+            const ResolvedNames resolved = NamespaceResolver::resolve_features_once(group, context, &places);
+            // A name of two groups logs the absolute name of the later one.
+            for (const auto& [name, absolute] : resolved) resolved_names.set(Value(name), Value(absolute));
+            for (size_t j = 0; j < members.size(); ++j) {
+                grouped_absolutes[members[j]] = Value(resolved[places[j]].second);
+                absolute_of[members[j]] = &grouped_absolutes[members[j]];
+            }
+        }
+    }
     log.as_dict().set(record_keys::resolved_features, resolved_value);
 
     static const Dict kMappingShape = shape_of<5>(
@@ -204,7 +254,7 @@ Value absolute_names_of(const std::vector<const RecordView*>& antlr_features) {
         const Value* used = record.feature_used;
         const Value* node_id = record.feature_name;
         if (!non_empty_text(node_id)) continue;
-        const Value* absolute = &resolved_names.items()[places[k]].second;
+        const Value* absolute = absolute_of[k];
         const size_t logged = antlr_mapping.as_dict().size();
         const Value legacy(without_prefix(absolute->as_str()));
         const Value with_feature(logged < specs.size() && specs[logged].is_with_feature);
@@ -220,7 +270,7 @@ Value absolute_names_of(const std::vector<const RecordView*>& antlr_features) {
     log.as_dict().set(record_keys::summary,
                       make_dict({{"total_antlr_features", Value(static_cast<int64_t>(antlr_features.size()))},
                                  {"feature_identifiers", Value(identifiers)},
-                                 {"resolved_count", Value(static_cast<int64_t>(resolved.size()))},
+                                 {"resolved_count", Value(static_cast<int64_t>(resolved_names.size()))},
                                  {"antlr_mappings", Value(static_cast<int64_t>(mapping.as_dict().size()))}}));
     add_output_data("namespace_resolution_log", log);
     return mapping;

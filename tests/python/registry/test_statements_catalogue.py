@@ -220,3 +220,20 @@ def test_a_failed_commit_is_rolled_back_logged_and_reported(registry_db):
     event.remove(store._db, "before_commit", fail)
     store.commit()
     assert registry_db.dump() == before
+
+
+def stored_functions(registry_db):
+    return dict(registry_db.execute("SELECT name, function FROM features"))
+
+
+def test_each_statement_of_a_transaction_creates_in_its_own_namespace(registry_db):
+    outputs = run("START TRANSACTION; "
+                  "CREATE FEATURES IN VL.A AS SELECT X := 1, X2 := X + 1, SIX := 5 + 1; "
+                  "CREATE FEATURES IN VL.B AS SELECT Y := 2, X2 := X + 10, X := 3; "
+                  "COMMIT", registry_db.open_store())
+    names = ["VL.A.X", "VL.A.X2", "VL.A.SIX", "VL.B.Y", "VL.B.X2", "VL.B.X"]
+    assert outputs["features_result"] == {name: CREATED for name in names}
+    functions = stored_functions(registry_db)
+    assert sorted(functions) == sorted(names)
+    assert [functions[name] for name in ("VL.A.X2", "VL.A.SIX", "VL.B.X2")] == ["ADD"] * 3
+    assert selected(registry_db.open_store(), names) == [(1, 2, 6, 2, 13, 3)]
