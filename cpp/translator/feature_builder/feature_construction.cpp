@@ -712,7 +712,15 @@ void add_alias_features(const std::vector<RecordView>& views, const Dict& exprs,
         Value ns = declared_in == Value("_") ? Value() : properties.as_dict().get_or(record_keys::namespace_in);
         if (!ns.truthy()) ns = declared_in;
         const bool qualified = !ns.is_none() && ns != Value("_") && ns != Value("MAIN");
-        const std::string alias_name = qualified ? py_str(ns) + "." + written : written;
+        // A created name written under the catalogue root or as local is
+        // not put under the statement's namespace: it is named as name
+        // resolution named it, as the feature of an expression is.
+        const bool written_absolute =
+            v.feature_absolute_name && (written.rfind("VL.", 0) == 0 || written.rfind("LOCAL.", 0) == 0);
+        const std::string alias_name =
+            written_absolute ? Codec<std::string>::from(*v.feature_absolute_name, ArgSite{"a feature name"})
+            : qualified      ? py_str(ns) + "." + written
+                             : written;
 
         ExprPtr expr = expr_at(exprs, aliased);
         if (expr->is_identifier() && (expr->get_value_str() == alias_name || expr->get_value_str() == written)) continue;

@@ -237,3 +237,23 @@ def test_each_statement_of_a_transaction_creates_in_its_own_namespace(registry_d
     assert sorted(functions) == sorted(names)
     assert [functions[name] for name in ("VL.A.X2", "VL.A.SIX", "VL.B.X2")] == ["ADD"] * 3
     assert selected(registry_db.open_store(), names) == [(1, 2, 6, 2, 13, 3)]
+
+
+@pytest.mark.parametrize("definition", ["2", "TWO", "1 + 1"])
+def test_a_created_name_already_qualified_is_not_put_under_the_statement_namespace(registry_db, definition):
+    # A literal, a bare name and an expression define it alike: under the
+    # catalogue root it is stored as written, and a name too short to be
+    # stored or a local name is refused as such.
+    store = registry_db.open_store()
+    outputs = run(f"CREATE FEATURES IN VL.SHOP AS SELECT TWO := 2, VL.FIN.W := {definition}", store)
+    assert outputs["features_result"] == {"VL.SHOP.TWO": CREATED, "VL.FIN.W": CREATED}
+    assert selected(registry_db.open_store(), ["VL.FIN.W"]) == [(2,)]
+    for name, refused in [("VL.BAD", "VL.BAD"), ("LOCAL.T", "T")]:
+        with pytest.raises(UserException) as err:
+            run(f"CREATE FEATURES IN VL.SHOP AS SELECT {name} := {definition}", store)
+        assert (err.value.code, err.value.message) == (
+            "CREATE-FEATURES-ERRORS",
+            f"VelmoraCreateFeatureError: errors=['{refused} : Features cannot be stored in this namespace']")
+    outputs = run(f"CREATE FEATURE VL.FIN.ONE IN VL.SHOP AS {definition.replace('TWO', 'VL.SHOP.TWO')}", store)
+    assert outputs["features_result"] == {"VL.FIN.ONE": CREATED}
+    assert sorted(stored_functions(registry_db)) == ["VL.FIN.ONE", "VL.FIN.W", "VL.SHOP.TWO"]
