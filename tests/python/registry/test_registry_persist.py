@@ -1,4 +1,5 @@
 import sys
+import threading
 import types
 import uuid
 
@@ -122,4 +123,26 @@ def test_a_udf_or_macro_may_not_take_the_name_of_a_library_function(store, regis
         "Persist a UDF or a MACRO feature with the same name as global function is not allowed']"
     )
     assert create(store, feature("VL.S.ABS", function="ADD")) == {"VL.S.ABS": ("CREATED", "Feature created as not exists")}
+
+
+def test_stores_built_at_once_on_a_new_database_all_open_it(registry_db):
+    # Each builder checks for the tables, then creates the missing ones: the
+    # others create them in between.
+    barrier = threading.Barrier(8)
+    failures = []
+
+    def build():
+        barrier.wait()
+        try:
+            registry_db.open_store()
+        except Exception as err:
+            failures.append(f"{type(err).__name__}: {err}")
+
+    builders = [threading.Thread(target=build) for _ in range(8)]
+    for builder in builders:
+        builder.start()
+    for builder in builders:
+        builder.join()
+    assert failures == []
+    assert create(registry_db.open_store(), feature("VL.S.A")) == {"VL.S.A": ("CREATED", "Feature created as not exists")}
 

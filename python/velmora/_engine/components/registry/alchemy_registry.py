@@ -20,10 +20,11 @@ behind for a later commit, and never reports as done what was rolled back.
 
 import contextlib
 import json
+import time
 
 import structlog
 from sqlalchemy import and_, asc, create_engine, desc, func, nulls_last, select, text
-from sqlalchemy.exc import IntegrityError, MultipleResultsFound, ProgrammingError, SQLAlchemyError
+from sqlalchemy.exc import IntegrityError, MultipleResultsFound, OperationalError, ProgrammingError, SQLAlchemyError
 from sqlalchemy.orm import Session
 from sqlmodel import SQLModel
 
@@ -45,11 +46,29 @@ REGISTRY_TABLES = ("features", "features_computed")
 _FUNCTION_REGISTRY_MODULE = "velmora._engine.datamodel.functions.registry"
 
 
+# How often the tables' creation is tried while other stores create them too.
+_CREATION_ATTEMPTS = 10
+
+
 def create_registry_tables(engine):
     """Creates the registry's two tables where they are missing; existing
-    tables and their rows stay as they are."""
+    tables and their rows stay as they are.
+
+    Stores built at once on a new database race to create the tables:
+    checking and creating are separate steps, so a creator may find a table
+    or index made since its check ("already exists", a unique violation on
+    the catalogue) or the file locked by the other's creation. Such a failure
+    means another creator got there first: the creation is tried again, and
+    skips what is present by then."""
     tables = [SQLModel.metadata.tables[name] for name in REGISTRY_TABLES]
-    SQLModel.metadata.create_all(engine, tables=tables)
+    for attempt in range(_CREATION_ATTEMPTS):
+        try:
+            SQLModel.metadata.create_all(engine, tables=tables)
+            return
+        except (OperationalError, ProgrammingError, IntegrityError):
+            if attempt == _CREATION_ATTEMPTS - 1:
+                raise
+            time.sleep(0.01 * (attempt + 1))
 
 
 def _is_unnamed(name):
