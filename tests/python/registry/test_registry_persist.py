@@ -4,6 +4,7 @@ import types
 import uuid
 
 import pytest
+from sqlalchemy import event
 
 from registry_support import container, create, feature
 from velmora._engine.datamodel.expr_and_features.classes import Expression
@@ -146,3 +147,26 @@ def test_stores_built_at_once_on_a_new_database_all_open_it(registry_db):
     assert failures == []
     assert create(registry_db.open_store(), feature("VL.S.A")) == {"VL.S.A": ("CREATED", "Feature created as not exists")}
 
+
+def test_a_feature_stored_by_another_request_while_this_one_checks_is_a_clash_not_a_half_stored_feature(registry_db):
+    store = registry_db.open_store()
+    other = registry_db.open_store()
+    checks = []
+
+    def store_it_elsewhere(conn, cursor, statement, parameters, context, executemany):
+        # Right after the first look at what is stored, another request
+        # stores the same feature and commits.
+        if "count(" in statement.lower() and not checks:
+            checks.append(statement)
+            create(other, feature("VL.S.A"))
+
+    event.listen(store._engine, "after_cursor_execute", store_it_elsewhere)
+    try:
+        with pytest.raises(UserException) as err:
+            store.persist_features(container(feature("VL.S.A")))
+    finally:
+        event.remove(store._engine, "after_cursor_execute", store_it_elsewhere)
+    assert checks
+    assert (err.value.code, err.value.message) == (
+        "CREATE-FEATURES-ERRORS", "VelmoraCreateFeatureError: errors=['VL.S.A : Database constraint violation occurred']")
+    assert stored_names(registry_db) == ["VL.S.A"]

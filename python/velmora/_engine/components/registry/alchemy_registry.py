@@ -252,10 +252,23 @@ class SQLAlchemyRegistryStore:
             )
         return unnamed_dependencies
 
-    def _count(self, model, key):
+    def _stored(self, key):
+        """Whether the feature of `key` and its computed record are stored,
+        read in one statement: under READ COMMITTED each statement sees the
+        rows committed when it starts, so two reads could see one record
+        from before another request's commit and the other from after it."""
         feature_id, project = key
-        stmt = select(func.count()).select_from(model).where(model.project_id == project, model.id == feature_id)
-        return self._db.scalar(stmt) or 0
+
+        def held(model):
+            return (
+                select(func.count())
+                .select_from(model)
+                .where(model.project_id == project, model.id == feature_id)
+                .scalar_subquery()
+            )
+
+        feature_count, computed_count = self._db.execute(select(held(SQLMFeature), held(SQLMFeatureComputed))).one()
+        return (feature_count or 0) > 0, (computed_count or 0) > 0
 
     def _persist_one(self, name, feature, unnamed_dependencies, feature_results, features, written):
         feature.unnamed_dependencies = unnamed_dependencies.get(name, {})
@@ -271,8 +284,7 @@ class SQLAlchemyRegistryStore:
         insert_mode = (feature.properties or {}).get("mode_overwrite")
         key = (sqlm_feature.id, sqlm_feature.project_id)
         written[name] = key
-        feature_exists = self._count(SQLMFeature, key) > 0
-        computed_exists = self._count(SQLMFeatureComputed, key) > 0
+        feature_exists, computed_exists = self._stored(key)
         if feature_exists != computed_exists:
             raise UserException(
                 "FEATURE-NOT-IN-SYNC",
@@ -347,8 +359,7 @@ class SQLAlchemyRegistryStore:
             status = feature_results.get(name, ("", ""))[0]
             if status not in ("CREATED", "REPLACED"):
                 continue
-            feature_exists = self._count(SQLMFeature, key) > 0
-            computed_exists = self._count(SQLMFeatureComputed, key) > 0
+            feature_exists, computed_exists = self._stored(key)
             if not (feature_exists and computed_exists):
                 failures.append(
                     f"{name}: reported as {status} but feature_exists={feature_exists}, "
