@@ -16,7 +16,7 @@ from statement_support import run
 from velmora._engine.components.actions import utils as action_utils
 from velmora._engine.datamodel.features.credentials import ENCRYPTED_PREFIX
 from velmora._engine.shared.config import get_settings
-from velmora._engine.shared.exceptions import ApplicationException
+from velmora._engine.shared.exceptions import ApplicationException, UserException
 
 KEY = base64.urlsafe_b64encode(bytes(range(32))).decode()
 OTHER_KEY = base64.urlsafe_b64encode(bytes(range(1, 33))).decode()
@@ -94,6 +94,21 @@ def test_without_a_key_a_credential_is_refused_and_nothing_is_stored(registry_db
     outputs = run("CREATE FEATURES IN VL.SRC AS SELECT OPEN := SOURCE_HTTP('https://open.example')",
                   registry_db.open_store())
     assert outputs["features_result"] == {"VL.SRC.OPEN": ("CREATED", "Feature created as not exists")}
+
+
+@pytest.mark.parametrize("password", ["CAST('s3cret-pw' AS VARCHAR)", "COALESCE('s3cret-pw', 'x')"])
+def test_a_password_computed_by_an_expression_is_refused_and_nothing_is_stored(registry_db, credentials_key, password):
+    # Only a literal is encrypted: the expression's own text would be stored
+    # in the clear among the parts of the definition.
+    credentials_key(KEY)
+    store = registry_db.open_store()
+    before = registry_db.dump()
+    with pytest.raises(UserException) as err:
+        run(f"CREATE FEATURES IN VL.SRC AS SELECT C := SOURCE_REDIS('redis://cache:6379' WITH (PASSWORD = {password}))",
+            store)
+    assert err.value.code == "CREDENTIAL-NOT-A-LITERAL"
+    assert "s3cret-pw" not in err.value.message
+    assert registry_db.dump() == before
 
 
 def test_a_wrong_key_cannot_read_a_stored_credential(registry_db, credentials_key):

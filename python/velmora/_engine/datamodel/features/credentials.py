@@ -24,7 +24,7 @@ from cryptography.hazmat.primitives.ciphers.aead import AESGCM
 
 from velmora._engine import _core
 from velmora._engine.shared.config import get_settings
-from velmora._engine.shared.exceptions import ApplicationException
+from velmora._engine.shared.exceptions import ApplicationException, UserException
 
 SOURCE_CONNECTIONS = frozenset({"SOURCE_JDBC", "SOURCE_HTTP", "SOURCE_REDIS"})
 # Parameters whose whole value is a secret.
@@ -100,10 +100,24 @@ def holds_credentials(row):
     return any(_is_credential(param_name, stored["value"]) for param_name, stored in _literal_params(row))
 
 
+def _refuse_computed_secrets(row):
+    """Only a literal can be stored encrypted: a secret parameter computed by
+    an expression (CAST('...' AS VARCHAR)) would leave its text in the clear
+    among the parts of the definition, so it is refused."""
+    for param_name, stored in (row.get("params") or {}).items():
+        if param_name.lower() in _SECRET_PARAMS and not (isinstance(stored, dict) and stored.get("kind") == "LITERAL"):
+            raise UserException(
+                "CREDENTIAL-NOT-A-LITERAL",
+                f"The {param_name.upper()} of the source connection {row.get('name')} must be written as a text "
+                "literal: only a literal credential is stored encrypted.",
+            )
+
+
 def protect_features_row(row):
     """The "features" row with its credentials encrypted (changed in place)."""
     if row.get("function") not in SOURCE_CONNECTIONS:
         return row
+    _refuse_computed_secrets(row)
     for param_name, stored in _literal_params(row):
         if _is_credential(param_name, stored["value"]):
             stored["value"] = _encrypt(stored["value"], f"{row['name']}/{param_name}")
