@@ -337,6 +337,9 @@ TypePtr type_family_to_type(std::string_view family_name);
 // Width and scale of a DECIMAL written without them.
 std::pair<int64_t, int64_t> get_decimal_default_width_and_scale();
 
+// The most digits a DECIMAL holds on every engine; its scale is a part of them.
+inline constexpr int64_t kMaxDecimalWidth = 38;
+
 // The name of a row field: a given name (a non-empty text) as it is, else
 // the name of the source identifier expression without its namespace unless
 // the engine made that name up for an expression written inline, else

@@ -43,8 +43,6 @@ constexpr std::array<std::string_view, 14> kTokenKinds = {
     "BATCH_TABLE_LITERAL", "NAMESPACE_MAPPING"};
 constexpr std::array<std::string_view, 3> kIdentifierKinds = {"FEATURE_IDENTIFIER", "NAMESPACE_IDENTIFIER",
                                                               "OTHER_IDENTIFIER"};
-// The most digits a decimal type holds.
-constexpr int64_t kMaxWrittenDecimalDigits = 38;
 constexpr std::array<std::string_view, 7> kLiteralKinds = {"FEATURE_LITERAL",      "FIELD_LITERAL",
                                                            "TYPE_LITERAL",         "KEYWORD_LITERAL",
                                                            "BATCH_COLUMN_LITERAL", "BATCH_TABLE_LITERAL",
@@ -448,7 +446,7 @@ TypePtr written_decimal_type(const std::string& text) {
         }
     }
     if (digits == 0) return nullptr;
-    if (digits > kMaxWrittenDecimalDigits) return scalar_type("DOUBLE");
+    if (digits > kMaxDecimalWidth) return scalar_type("DOUBLE");
     return scalar_type("DECIMAL", ScalarParams{.width = digits, .scale = scale});
 }
 

@@ -114,8 +114,7 @@ void exit_decimal_type(CustomOlvexListener& l, const ParseNode& ctx) {
     const bool explicit_width = has_nodes(ctx, "width");
     if (explicit_width) width = type_parameter(l, ctx, "width", "INVALID-DECIMAL-TYPE", "DECIMAL");
     if (has_nodes(ctx, "scale")) scale = type_parameter(l, ctx, "scale", "INVALID-DECIMAL-TYPE", "DECIMAL");
-    // Every engine holds from 1 to 38 digits, of which the scale is a part.
-    if (explicit_width && (width < 1 || width > 38 || scale > width))
+    if (explicit_width && (width < 1 || width > kMaxDecimalWidth || scale > width))
         raise_user_exception(ctx, "INVALID-DECIMAL-TYPE",
                              "DECIMAL(" + std::to_string(width) + ", " + std::to_string(scale) +
                                  ") is not a decimal type: the width is 1 to 38 and the scale at most the width");

@@ -6,13 +6,6 @@
 
 namespace velmora::inference {
 
-namespace {
-
-// The largest width a DECIMAL may have.
-constexpr int64_t kMaxDecimalWidth = 38;
-
-}  // namespace
-
 MaybeAnswer infer_arithmetic(const InferenceContext& ctx) {
     const std::string& f = ctx.function;
     if (!one_of(f, {"ADD", "SUBTRACT", "MULTIPLY", "DIVIDE_TYPE", "TRY_DIVIDE_TYPE", "MODULO"})) return std::nullopt;
