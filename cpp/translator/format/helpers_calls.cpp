@@ -131,7 +131,8 @@ FormattingFunctionPtr make_format_bind_values() {
         Value ordinality;
         try {
             ordinality = call.p("ordinality");
-        } catch (const ApplicationException&) {
+        } catch (const ApplicationException& missing) {
+            if (missing.code() != "PARAM-NOT-FOUND") throw;
         }
         if (!ordinality.is_none() && call.ne(ordinality)) {
             Value value = literal_value(ordinality, "an ordinality flag");
