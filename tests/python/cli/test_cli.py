@@ -178,3 +178,15 @@ def test_the_make_run_examples_store_select_and_compute_over_generated_rows(regi
               if line.startswith("| ") and "SIZE" not in line]
     assert [[size, orders, quantity, float(value)] for size, orders, quantity, value in totals] == [
         [size, "2", str(qty), qty * 12.5] for size, qty in [("large", 11), ("medium", 7), ("small", 3)]]
+
+
+def test_a_translation_leaves_numpy_unloaded(registry):
+    # Loading NumPy starts its BLAS thread pool, whose idle threads spin on
+    # every core: only the actions that build data frames may load it.
+    code = ("import io, sys; from velmora.cli import main; "
+            f"status = main(['-e', 'WITH v := 7 SELECT v + 1 AS x', '--registry', {registry!r}], "
+            "stdin=io.StringIO(''), out=io.StringIO(), err=sys.stderr); "
+            "print(status, 'numpy' in sys.modules, 'pandas' in sys.modules)")
+    env = {k: v for k, v in os.environ.items() if k != "PYTHONPATH"}
+    result = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, env=env, timeout=120)
+    assert result.stdout.splitlines()[-1].split() == ["0", "False", "False"], result.stderr

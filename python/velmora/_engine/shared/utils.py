@@ -10,17 +10,16 @@ dumps.
 import datetime
 import json
 import re
+import sys
 import uuid
 from enum import Enum
-
-import numpy as np
-import pandas as pd
 
 from velmora._engine import _core
 from velmora._engine.shared.identity_scope import IdentityScope
 
 __all__ = [
     "MyJSONEncoder",
+    "loaded_numpy",
     "serialize_object_for_logging",
     "custom_base_encode",
     "alphanum_hash",
@@ -50,6 +49,13 @@ _native = _core.utils
 _VALID_NAME_RE = re.compile(_native.VALID_NAME_PATTERN)
 
 
+def loaded_numpy():
+    """NumPy if something has loaded it, else None. No NumPy value can exist
+    before it is loaded, and loading it only to test values starts its BLAS
+    thread pool, whose idle threads spin on every core while requests run."""
+    return sys.modules.get("numpy")
+
+
 class MyJSONEncoder(json.JSONEncoder):
     """Writes what plain JSON cannot hold; unsupported values as their type's name."""
 
@@ -61,10 +67,12 @@ class MyJSONEncoder(json.JSONEncoder):
                 return str(obj)
             if hasattr(obj, "to_dict"):
                 return obj.to_dict()
-            if isinstance(obj, (pd.Timestamp, datetime.datetime, datetime.date)):
+            # A pandas Timestamp is a datetime.
+            if isinstance(obj, (datetime.datetime, datetime.date)):
                 # Milliseconds, truncated; the clock fields are not converted to UTC.
                 return obj.strftime("%Y-%m-%dT%H:%M:%S.%f")[:-3] + "Z"
-            if isinstance(obj, np.ndarray):
+            np = loaded_numpy()
+            if np is not None and isinstance(obj, np.ndarray):
                 return obj.tolist()
             if hasattr(obj, "model_dump"):
                 return obj.model_dump()

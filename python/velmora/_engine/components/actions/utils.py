@@ -12,8 +12,6 @@ from __future__ import annotations
 import importlib
 
 import duckdb
-import numpy
-import pandas
 import structlog
 
 from velmora._engine import _core
@@ -21,7 +19,7 @@ from velmora._engine.components.actions.duckdb_extensions import connect_in_memo
 from velmora._engine.shared.config import get_settings
 from velmora._engine.shared.enums import LanguageEnum
 from velmora._engine.shared.exceptions import ApplicationException
-from velmora._engine.shared.utils import transform_outside_quotes
+from velmora._engine.shared.utils import loaded_numpy, transform_outside_quotes
 
 logger = structlog.get_logger()
 
@@ -50,7 +48,8 @@ def postprocess_query_sql(language, query_sql):
 
 
 def numpy_to_python_type(obj):
-    if isinstance(obj, numpy.ndarray):
+    numpy = loaded_numpy()
+    if numpy is not None and isinstance(obj, numpy.ndarray):
         return obj.tolist()
     if isinstance(obj, dict):
         return {key: numpy_to_python_type(value) for key, value in obj.items()}
@@ -152,6 +151,9 @@ def query_duckdb_local(sql_query):
 
 
 def query_dict_with_duckdb(data_dict, sql_query):
+    # Loaded here, by the one action that needs a data frame: see loaded_numpy.
+    import pandas
+
     con = setup_duckdb_connection_local()
     try:
         try:

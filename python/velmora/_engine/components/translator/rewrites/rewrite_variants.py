@@ -29,12 +29,11 @@ is kept between requests and concurrent requests never share one.
 import datetime
 import json
 
-import numpy
-
 from velmora._engine import _core
 
 # Members convert into the core only once their classes are linked.
 from velmora._engine.datamodel.expr_and_features import classes as _classes  # noqa: F401
+from velmora._engine.shared.utils import loaded_numpy
 
 _v = _core.translator.rewrites.rewrite_variants
 
@@ -101,9 +100,10 @@ class MyJSONEncoder(json.JSONEncoder):
                 if not isinstance(obj, datetime.datetime):
                     obj = datetime.datetime(obj.year, obj.month, obj.day)
                 return obj.strftime("%Y-%m-%dT%H:%M:%S.%f")[:-3] + "Z"
-            if isinstance(obj, numpy.ndarray):
+            numpy = loaded_numpy()
+            if numpy is not None and isinstance(obj, numpy.ndarray):
                 return obj.tolist()
-            if isinstance(obj, numpy.integer):
+            if numpy is not None and isinstance(obj, numpy.integer):
                 return int(obj)
             return super().default(obj)
         except TypeError:
