@@ -27,15 +27,18 @@ CTE_26DM2HRY_3 AS (
     WITH
     AGGREGATION AS (
         SELECT (
-            ARRAY_AGG(
-                `Y`
-                ORDER BY `X` DESC
-            )
-            FILTER (WHERE `UNNAMED_FEATURE_23QN28`),
-            ARRAY_AGG(
-                `Y`
-                ORDER BY `X`
-            )
+            COALESCE(
+                ARRAY_AGG(
+                    IF(`UNNAMED_FEATURE_23QN28`, `Y`, NULL) IGNORE NULLS
+                    ORDER BY `X` DESC
+                ),
+                CAST([] AS ARRAY<INT64>)),
+            COALESCE(
+                ARRAY_AGG(
+                    `Y`
+                    ORDER BY `X`
+                ),
+                CAST([] AS ARRAY<INT64>))
         ) AS `AGGREGATE_2SXHSJ2A`
         FROM CTE_26DM2HRY_2
     )

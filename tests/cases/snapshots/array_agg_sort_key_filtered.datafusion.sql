@@ -21,15 +21,19 @@ CTE_26DM2HRY_3 AS (
     WITH
     AGGREGATION AS (
         SELECT struct(
-            ARRAY_AGG(
-                "Y"
-                ORDER BY "X" DESC
-            )
-            FILTER (WHERE "UNNAMED_FEATURE_23QN28"),
-            ARRAY_AGG(
-                "Y"
-                ORDER BY "X"
-            )
+            COALESCE(
+                ARRAY_AGG(
+                    "Y"
+                    ORDER BY "X" DESC
+                )
+                FILTER (WHERE "UNNAMED_FEATURE_23QN28"),
+                CAST(make_array() AS ARRAY<BIGINT>)),
+            COALESCE(
+                ARRAY_AGG(
+                    "Y"
+                    ORDER BY "X"
+                ),
+                CAST(make_array() AS ARRAY<BIGINT>))
         ) AS "AGGREGATE_2SXHSJ2A"
         FROM CTE_26DM2HRY_2
     )

@@ -26,15 +26,19 @@ CTE_26DM2HRY_3 AS (
     WITH
     AGGREGATION AS (
         SELECT (
-            ARRAY_AGG(
-                "Y"
-                ORDER BY "X" DESC
-            )
-            FILTER (WHERE "UNNAMED_FEATURE_23QN28"),
-            ARRAY_AGG(
-                "Y"
-                ORDER BY "X"
-            )
+            COALESCE(
+                ARRAY_AGG(
+                    "Y"
+                    ORDER BY "X" DESC
+                )
+                FILTER (WHERE "UNNAMED_FEATURE_23QN28"),
+                CAST([] AS BIGINT[])),
+            COALESCE(
+                ARRAY_AGG(
+                    "Y"
+                    ORDER BY "X"
+                ),
+                CAST([] AS BIGINT[]))
         ) AS "AGGREGATE_2SXHSJ2A"
         FROM CTE_26DM2HRY_2
     )

@@ -23,15 +23,19 @@ CTE_26DM2HRY_3 AS (
     WITH
     AGGREGATION AS (
         SELECT (
-            ARRAY_AGG(
-                "Y"
-                ORDER BY "X" DESC
-            )
-            FILTER (WHERE "UNNAMED_FEATURE_23QN28"),
-            ARRAY_AGG(
-                "Y"
-                ORDER BY "X"
-            )
+            COALESCE(
+                ARRAY_AGG(
+                    "Y"
+                    ORDER BY "X" DESC
+                )
+                FILTER (WHERE "UNNAMED_FEATURE_23QN28"),
+                CAST(ARRAY[] AS ARRAY(BIGINT))),
+            COALESCE(
+                ARRAY_AGG(
+                    "Y"
+                    ORDER BY "X"
+                ),
+                CAST(ARRAY[] AS ARRAY(BIGINT)))
         ) AS "AGGREGATE_2SXHSJ2A"
         FROM CTE_26DM2HRY_2
     )

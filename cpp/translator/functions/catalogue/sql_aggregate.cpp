@@ -261,20 +261,28 @@ Member array_agg() {
 }
 
 // LIMIT and OFFSET cut the aggregated array, ordered by its ORDER BY.
+// The engines give NULL for a group that FILTER leaves without rows, and
+// for no rows at all: the function gives an empty array there. BigQuery has
+// no FILTER clause, and an array holding NULL cannot leave a BigQuery query:
+// the filtered values are the ones kept, the others left out as NULLs.
 const std::string kArrayAgg =
     std::string("{% set slice_offset = p('offset').get_value() if ne(p('offset')) and p('offset') is not none else 0 %}"
                 "{% set slice_limit = p('limit').get_value() if ne(p('limit')) and p('limit') is not none else none %}"
                 "{% set sliced = slice_limit is not none or slice_offset > 0 %}"
-                "\n            {% if sliced %}") +
+                "{% set if_kept = ne(p('where')) and language == LanguageEnum.BIGQUERY %}"
+                "\n            COALESCE({% if sliced %}") +
     kArraySliceOpen + "{% endif %}\n"
     "                ARRAY_AGG(\n"
-    "                    {{ jexpr(p('expr')) }}\n"
+    "                    {% if if_kept %}IF({{ jexpr(p('where')) }}, {{ jexpr(p('expr')) }}, NULL) IGNORE NULLS"
+    "{% else %}{{ jexpr(p('expr')) }}{% endif %}\n"
     "                    {% if ne(p('order_by')) %}ORDER BY {% for ob, obac, obnull in zip(gie(p('order_by')), "
     "gie(p('order_by_asc_desc')), gie(p('order_by_nulls'))) %}{{ jexpr(ob) }}{{ ' ' + jexpr(obac) if ne(obac) else "
     "'' }}{{ ' NULLS ' + jexpr(obnull) if ne(obnull) else '' }}{{ ', ' if not loop.last }}{% endfor %}{% endif %}\n"
     "                )\n"
-    "                {% if ne(p('where')) %}FILTER (WHERE {{ jexpr(p('where')) }}){% endif %}\n"
-    "            {% if sliced %}" + kArraySliceClose + "{% endif %}\n"
+    "                {% if ne(p('where')) and not if_kept %}FILTER (WHERE {{ jexpr(p('where')) }}){% endif %}\n"
+    "            {% if sliced %}" + kArraySliceClose + "{% endif %},\n"
+    "            CAST({% if language == LanguageEnum.TRINO %}ARRAY[]{% elif language == LanguageEnum.DATAFUSION %}"
+    "make_array(){% else %}[]{% endif %}" + kCast + ")\n"
     "        ";
 
 // ---- counting, averaging and extreme values
