@@ -58,9 +58,9 @@ CASES = [
     *[(name, YX, "DOUBLE", WHOLE[name], FILTERED[name]) for name in WHOLE],
 ]
 
-# Plain DataFusion has no MAX_BY or MIN_BY; the engine executing the queries
-# must supply them.
-NOT_IN_DATAFUSION = {"max_by", "min_by"}
+# DataFusion has no MAX_BY or MIN_BY: their texts there order the values by
+# the key, under a FILTER that leaves out the rows without one.
+ORDERED_IN_DATAFUSION = {"max_by", "min_by"}
 
 
 def aggregate_sql(builder, language, args, type_, filtered):
@@ -84,13 +84,9 @@ def test_every_aggregate_with_and_without_its_filter(builder, args, type_, whole
         for dialect in ("trino", "bigquery"):
             parse_sql(aggregate_sql(builder, dialect, args, type_, with_filter), dialect)
         sql = aggregate_sql(builder, "datafusion", args, type_, with_filter)
-        assert "FILTER" not in sql
-        if builder in NOT_IN_DATAFUSION:
-            # Filtered, only the key is hidden from rows that fail: a row
-            # without a key never wins.
-            assert f"{builder.upper()}(v, {'CASE WHEN c THEN x END' if with_filter else 'x'})" in sql
-        else:
-            assert same(datafusion_rows(sql)[0][0], expected), sql
+        if builder not in ORDERED_IN_DATAFUSION:
+            assert "FILTER" not in sql
+        assert same(datafusion_rows(sql)[0][0], expected), sql
 
 
 @pytest.mark.parametrize("name", ["regr_slope", "regr_intercept", "regr_r2"])
@@ -131,10 +127,30 @@ def test_the_filter_and_the_cast_in_the_sql():
     # An optional count is written only when given, without a trailing comma otherwise.
     for builder, args, call in (("max", {"expr": V}, "MAX(v"), ("max_by", {"expr": V, "expr_min_max": X}, "MAX_BY(v, x")):
         config = getattr(aggregate, f"{builder}_function")()
-        for dialect in ("trino", "datafusion"):
-            kw = dict(identifier="F", feature_types={"F": "BIGINT"}, **args)
-            assert f"{call})" in render(config, dialect, **kw)
-            assert f"{call}, 2)" in render(config, dialect, num_values=Sql("2"), **kw)
+        kw = dict(identifier="F", feature_types={"F": "BIGINT"}, **args)
+        assert f"{call})" in render(config, "trino", **kw)
+        assert f"{call}, 2)" in render(config, "trino", num_values=Sql("2"), **kw)
+
+
+@pytest.mark.parametrize("builder, args", [("max", {"expr": V}), ("min", {"expr": V}),
+                                           ("max_by", {"expr": V, "expr_min_max": Sql("y % 7")}),
+                                           ("min_by", {"expr": V, "expr_min_max": Sql("y % 7")})])
+def test_the_n_extremes_on_datafusion_are_duckdbs(builder, args):
+    # DataFusion's MAX and MIN take no count: the N extremes are the first N
+    # values in order. y % 7 (1, 4, 2, 2, 4, 1) ties keys, so only the count
+    # of a tie's values is compared there.
+    config = getattr(aggregate, f"{builder}_function")()
+    for where in ({}, {"where": COND}):
+        sqls = {d: f"SELECT {render(config, d, identifier='F', feature_types={'F': 'ARRAY<BIGINT>'}, num_values=Sql('2'), **args, **where)} FROM {TABLE}"
+                for d in ("duckdb", "datafusion")}
+        (ours,), = datafusion_rows(sqls["datafusion"])
+        (theirs,), = duckdb_rows(sqls["duckdb"])
+        if "expr_min_max" in args:
+            keys = {10: 1, 20: 4, 30: 2, 40: 2, 50: 4, 60: 1}
+            assert [keys[v] for v in ours] == [keys[v] for v in theirs], sqls
+        else:
+            assert ours == theirs, sqls
+        assert len(ours) == 2
 
 
 @pytest.mark.parametrize("function, language, expected", [

@@ -216,6 +216,23 @@ Fn function_entry(const std::string& x, C category, std::initializer_list<std::s
     return fn;
 }
 
+// DataFusion has neither MAX_BY nor MIN_BY, and its MAX and MIN take no
+// count: the value at the extreme key is the first of the values ordered
+// by that key, and the N extremes are the first N of them. Rows whose key is
+// NULL are left out, as the other engines leave them.
+std::string datafusion_extreme(bool largest, bool by_key) {
+    const std::string value = jexpr_of("expr");
+    const std::string key = by_key ? jexpr_of("expr_min_max") : value;
+    const std::string ordered = value + " ORDER BY " + key + (largest ? " DESC" : " ASC") + ")";
+    const std::string kept =
+        " FILTER (WHERE " + key + " IS NOT NULL{% if ne(p('where')) %} AND {{ jexpr(p('where')) }}{% endif %})";
+    const std::string one = by_key ? "first_value(" + ordered + kept
+                                   : std::string(largest ? "MAX" : "MIN") + "({% if ne(p('where')) %}" +
+                                         filtered("expr") + "{% else %}" + value + "{% endif %})";
+    return "CAST({% if ne(p('num_values')) %}array_slice(array_agg(" + ordered + kept +
+           ", 1, {{ jexpr(p('num_values')) }}){% else %}" + one + "{% endif %}" + kCast;
+}
+
 FunctionDocPtr hidden_doc() { return FunctionDoc::create(FunctionDocSpec{.tags = {Tag::SKIP_DOC_GENERATION}}); }
 
 Fn& finish(Fn& fn) { return fn.inference(InferenceModeEnum::DYNAMIC).doc(hidden_doc()); }
@@ -635,8 +652,9 @@ void declare_sql_aggregate(CatalogueModule& m) {
         const std::string x = largest ? "MAX" : "MIN";
         const std::string lower = largest ? "max" : "min";
         m.add(lower + "_operator", [largest] { return operator_of(extreme(largest)); });
-        m.add(lower + "_function", [x] {
-            Fn fn = function_entry(x, C::GROUP_BY__NUMERIC, {"expr"}, {"num_values"});
+        m.add(lower + "_function", [x, largest] {
+            Fn fn = function_entry(x, C::GROUP_BY__NUMERIC, {"expr"}, {"num_values"},
+                                   {{LanguageEnum::DATAFUSION, datafusion_extreme(largest, false)}});
             fn.positions({"expr", "group_by", "where", "num_values"});
             return Declaration(finish(fn));
         });
@@ -645,8 +663,9 @@ void declare_sql_aggregate(CatalogueModule& m) {
         const std::string x = largest ? "MAX_BY" : "MIN_BY";
         const std::string lower = largest ? "max_by" : "min_by";
         m.add(lower + "_operator", [largest] { return operator_of(extreme_by(largest)); });
-        m.add(lower + "_function", [x] {
-            Fn fn = function_entry(x, C::GROUP_BY__COLLECTION, {"expr", "expr_min_max"}, {"num_values"});
+        m.add(lower + "_function", [x, largest] {
+            Fn fn = function_entry(x, C::GROUP_BY__COLLECTION, {"expr", "expr_min_max"}, {"num_values"},
+                                   {{LanguageEnum::DATAFUSION, datafusion_extreme(largest, true)}});
             fn.position("expr").position("group_by", E::DYNAMIC_ARRAY).position("where");
             fn.position("expr_min_max").position("num_values");
             return Declaration(finish(fn));
