@@ -29,16 +29,20 @@ std::vector<std::string> names_to_select(const GetFeatureDetailsFromAntlrActions
                                          const std::vector<std::string>& options) {
     std::vector<std::string> selected;
     std::vector<std::string> stars;
-    // Each record's entries are read in place, without copies, and the three
+    // Each record's entries are read in place, without copies, and the four
     // read here are found in one walk over its entries.
-    static const TextKeys kKeys{"to_select", "feature_absolute_name", "value"};
+    static const TextKeys kKeys{"to_select", "feature_absolute_name", "value", "type"};
     for (const Value& record : fd.antlr_features.items()) {
         if (!record.is_dict()) continue;
-        const Value* found[3];
+        const Value* found[4];
         record.as_dict().find_texts(kKeys, found);
-        const auto [to_select, name, value] = found;
+        const auto [to_select, name, value, kind] = found;
         if (to_select && to_select->truthy() && name && name->is_str()) selected.push_back(name->as_str());
-        if (value && value->is_str() && starts_with(value->as_str(), "*")) stars.push_back(value->as_str());
+        // A star of the select list is recorded as a query text; a text
+        // literal that happens to begin with a star ('*ab') is a value.
+        if (value && value->is_str() && starts_with(value->as_str(), "*") &&
+            !(kind && kind->is_str() && kind->as_str() != "QueryLiteral"))
+            stars.push_back(value->as_str());
     }
     selected.insert(selected.end(), stars.begin(), stars.end());
 
