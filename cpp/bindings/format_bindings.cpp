@@ -432,6 +432,10 @@ void bind_formatting_functions(py::module_& m) {
         py::arg("field"), py::arg("as_name") = py::none());
     m.def("_mask_credentials", [](const Value& s) { return mask_credentials_in_text(arg<std::string>(s, "text")); },
           py::arg("text"));
+    m.def("_is_credential_property", [](const Value& s) { return is_credential_property(arg<std::string>(s, "name")); },
+          py::arg("name"));
+    m.def("_holds_masked_credential",
+          [](const Value& s) { return holds_masked_credential(arg<std::string>(s, "text")); }, py::arg("text"));
 }
 
 // ------------------------------------------------------------ the expression renderer

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "datamodel/types.hpp"
+#include "shared/credentials.hpp"
 #include "translator/format/formatting_function.hpp"
 
 namespace velmora::format {
@@ -64,14 +65,9 @@ std::vector<Doc> build_order_by_items(const FormatCall& call);
 // An extracted field, with " AS " and its name when one is given.
 Doc render_extract_item(const Value& field, const std::optional<Value>& as_name);
 
-// --- credentials
+// --- credentials (shared with the actions and the log)
 
-// The text with the credentials it holds replaced by a mask: the password
-// of a connection address (scheme://user:password@host), credential
-// key=value pairs (password, pwd, secret, token, api key, ...), credential
-// headers (Authorization, cookies, API keys) and bearer or basic tokens.
-std::string mask_credentials_in_text(const std::string& text);
-// Whether a property name names a credential (password, token, secret, ...).
-bool is_credential_property(const std::string& name);
+using velmora::is_credential_property;
+using velmora::mask_credentials_in_text;
 
 }  // namespace velmora::format

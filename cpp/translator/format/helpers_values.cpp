@@ -1,5 +1,5 @@
 // Types, plain values, source footers, ORDER BY items and extracted fields
-// as the formatting functions write them; the masking of credentials.
+// as the formatting functions write them.
 #include <array>
 
 #include "datamodel/expr_and_features/expr.hpp"
@@ -119,60 +119,6 @@ Doc render_extract_item(const Value& field, const std::optional<Value>& as_name)
     Doc field_doc = render_field_name(field);
     if (as_name && is_nonempty(*as_name)) return cat(field_doc, text(" AS "), render_field_name(*as_name));
     return field_doc;
-}
-
-// ------------------------------------------------------------------ credentials
-
-namespace {
-
-constexpr const char* kMask = "********";
-
-// Key words that name a secret, as property names and as keys inside
-// connection addresses and query strings.
-constexpr const char* kSecretKeys =
-    "password|passwd|pwd|pass|secret|client[_-]?secret|token|access[_-]?token|refresh[_-]?token|auth[_-]?token|"
-    "api[_-]?key|apikey|private[_-]?key|credentials?|session[_-]?token|sig|signature";
-
-const std::vector<Regex>& credential_patterns() {
-    static const std::vector<Regex>* patterns = [] {
-        auto* out = new std::vector<Regex>();
-        // scheme://user:password@host
-        out->emplace_back(R"(([A-Za-z][A-Za-z0-9+.\-]*://[^/\s:@'"]*:)([^@\s/'"]+)(@))");
-        // password=..., ;pwd=..., ?token=... (up to the next separator)
-        out->emplace_back(std::string(R"((\b(?:)") + kSecretKeys + R"()\s*=\s*)([^;&\s'",)]+))",
-                          Regex::IGNORECASE);
-        // "Authorization": "...", Cookie: ..., X-Api-Key = ...
-        out->emplace_back(
-            R"(((?:authorization|proxy-authorization|cookie|set-cookie|x-api-key|api-key|x-auth-token|x-access-token)["']?\s*[:=]\s*["']?)([^"'\n,}\])]+))",
-            Regex::IGNORECASE);
-        // Bearer <token>, Basic <token>
-        out->emplace_back(R"(\b(Bearer|Basic|Token|Digest)\s+([A-Za-z0-9\-._~+/=]{4,}))", Regex::IGNORECASE);
-        return out;
-    }();
-    return *patterns;
-}
-
-}  // namespace
-
-std::string mask_credentials_in_text(const std::string& text) {
-    std::string out = text;
-    const auto& patterns = credential_patterns();
-    // Group 1 is what stays before the secret; a group after the secret
-    // (the "@" of an address) stays too.
-    for (size_t i = 0; i < patterns.size(); ++i) {
-        out = patterns[i].replace_each(out, [i](const Regex::Match& m) {
-            std::string kept = m.group(1) + (i == 3 ? " " : "") + kMask;
-            if (m.has_group(3)) kept += m.group(3);
-            return kept;
-        });
-    }
-    return out;
-}
-
-bool is_credential_property(const std::string& name) {
-    static const Regex whole(std::string("(?:") + kSecretKeys + ")", Regex::IGNORECASE);
-    auto m = whole.match(name);
-    return m && m->end() == name.size();
 }
 
 }  // namespace velmora::format

@@ -3,12 +3,14 @@
 A source connection (SOURCE_JDBC, SOURCE_HTTP, SOURCE_REDIS) may hold a
 secret: a password parameter, the password of a connection address
 (scheme://user:password@host), an authorisation header, a token in a query
-string. The registry never holds one in the clear: such a parameter value,
-and the stored configuration of the connection ("config_as_json", which
-repeats the parameters), are encrypted with AES-256-GCM under the key of the
-setting `registry_credentials_key`, bound to the feature and the field they
-belong to, and decrypted when the feature is read back. The stored formula
-is the definition with its credentials masked, as it is shown.
+string, the value of a secret key ("api_key", "password", "token", ...) in
+a JSON parameter (headers, query parameters, a body). The registry never
+holds one in the clear: such a parameter value, and the stored configuration
+of the connection ("config_as_json", which repeats the parameters), are
+encrypted with AES-256-GCM under the key of the setting
+`registry_credentials_key`, bound to the feature and the field they belong
+to, and decrypted when the feature is read back. The stored formula is the
+definition with its credentials masked, as it is shown.
 
 There is no built-in key: without the setting a credential is refused with
 "REGISTRY-CREDENTIALS-KEY-MISSING", and nothing is stored.
@@ -27,8 +29,6 @@ from velmora._engine.shared.config import get_settings
 from velmora._engine.shared.exceptions import ApplicationException, UserException
 
 SOURCE_CONNECTIONS = frozenset({"SOURCE_JDBC", "SOURCE_HTTP", "SOURCE_REDIS"})
-# Parameters whose whole value is a secret.
-_SECRET_PARAMS = frozenset({"password"})
 ENCRYPTED_PREFIX = "velmora-enc:v1:"
 _NONCE_BYTES = 12
 _KEY_SETTING = "VELMORA_REGISTRY_CREDENTIALS_KEY"
@@ -39,10 +39,15 @@ def mask_credentials(text):
     return _core.format._mask_credentials(text)
 
 
+def _is_secret_param(param_name):
+    """Whether a parameter's whole value is a secret (a password)."""
+    return _core.format._is_credential_property(param_name)
+
+
 def _is_credential(param_name, value):
     if not isinstance(value, str) or not value or value.startswith(ENCRYPTED_PREFIX):
         return False
-    return param_name.lower() in _SECRET_PARAMS or mask_credentials(value) != value
+    return _is_secret_param(param_name) or mask_credentials(value) != value
 
 
 def _cipher():
@@ -105,7 +110,7 @@ def _refuse_computed_secrets(row):
     an expression (CAST('...' AS VARCHAR)) would leave its text in the clear
     among the parts of the definition, so it is refused."""
     for param_name, stored in (row.get("params") or {}).items():
-        if param_name.lower() in _SECRET_PARAMS and not (isinstance(stored, dict) and stored.get("kind") == "LITERAL"):
+        if _is_secret_param(param_name) and not (isinstance(stored, dict) and stored.get("kind") == "LITERAL"):
             raise UserException(
                 "CREDENTIAL-NOT-A-LITERAL",
                 f"The {param_name.upper()} of the source connection {row.get('name')} must be written as a text "

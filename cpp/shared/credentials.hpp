@@ -1,0 +1,28 @@
+// Recognising the credentials a text holds, so that whatever shows or logs a
+// text can mask them and whatever stores one can tell it needs protecting.
+#pragma once
+
+#include <string>
+
+namespace velmora {
+
+// What stands in for a credential wherever one would be shown.
+inline constexpr const char* kCredentialMask = "********";
+
+// The text with the credentials it holds replaced by the mask: the password
+// of a connection address (scheme://user:password@host), credential
+// key=value pairs (password, pwd, secret, token, api key, ...), a credential
+// property written as a quoted literal (PASSWORD = '...'), the values of
+// credential keys in JSON (also JSON held as a string inside JSON),
+// credential headers (Authorization, cookies, API keys) and bearer or basic
+// tokens.
+std::string mask_credentials_in_text(const std::string& text);
+
+// Whether a property name names a credential (password, token, secret, ...).
+bool is_credential_property(const std::string& name);
+
+// Whether the text holds the mask where a credential belongs: the text that
+// was shown in place of a definition, not a credential itself.
+bool holds_masked_credential(const std::string& text);
+
+}  // namespace velmora
