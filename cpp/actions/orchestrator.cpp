@@ -13,6 +13,7 @@
 #include "parser/query_text.hpp"
 #include "parser/syntax_policy.hpp"
 #include "shared/context_var.hpp"
+#include "shared/credentials.hpp"
 #include "shared/errors.hpp"
 #include "shared/events.hpp"
 #include "shared/format_settings.hpp"
@@ -247,10 +248,13 @@ bool run_formatted(const AntlrActions& actions, const ExecQueryArgs& args, const
 
     add_output_data("format_before_exec_original", Value(args.query));
     add_output_data("format_before_exec_formatted", Value(*formatted));
-    if (settings.logging.load()) log_format_compare(args.query, *formatted);
+    // Both texts are the user's own, credentials written out: what is kept
+    // of them outside the request is masked.
+    if (settings.logging.load())
+        log_format_compare(mask_credentials_in_text(args.query), mask_credentials_in_text(*formatted));
     log(ORCHESTRATOR_MODULE, LogLevel::INFO, "format-before-exec: re-running with formatted query",
-        make_dict({{"original", Value(escape_control_characters(args.query))},
-                   {"formatted", Value(escape_control_characters(*formatted))}}));
+        make_dict({{"original", Value(escape_control_characters(mask_credentials_in_text(args.query)))},
+                   {"formatted", Value(escape_control_characters(mask_credentials_in_text(*formatted)))}}));
 
     ContextBinding rerun(cv_format_rerun, Value(true));
     init_syntax_policy_collector();
@@ -444,14 +448,14 @@ void exec_query(const AntlrActions& actions, const ExecQueryArgs& args) {
 
 UserException nested_query_failure(const Value& reference, const Value& query, const std::string& error) {
     const std::string reference_text = reference.is_none() ? "None" : py_str(reference);
-    const std::string query_text = query.is_none() ? "<unknown>" : py_str(query);
+    const std::string query_text = query.is_none() ? "<unknown>" : mask_credentials_in_text(py_str(query));
     log(ORCHESTRATOR_MODULE, LogLevel::ERROR, "Internal nested query failed",
         make_dict({{"reference", Value(escape_control_characters(reference_text))},
-                   {"error", Value(escape_control_characters(error))}}),
+                   {"error", Value(escape_control_characters(mask_credentials_in_text(error)))}}),
         true);
     return UserException("INTERNAL-NESTED-QUERY-FAILED",
                          "An internal query operation failed for reference '" + escape_control_characters(reference_text) +
-                             "'. Error: " + escape_control_characters(error) +
+                             "'. Error: " + escape_control_characters(mask_credentials_in_text(error)) +
                              ". Query: " + escape_control_characters(query_text));
 }
 

@@ -1,5 +1,6 @@
 #include "shared/events.hpp"
 
+#include "shared/credentials.hpp"
 #include "shared/enums.hpp"
 #include "shared/errors.hpp"
 #include "shared/log.hpp"
@@ -128,9 +129,11 @@ std::string sanitize_sql_for_logging(std::string_view sql) {
 }
 
 void emit_event(const QueryEvent& event) {
+    // A log line outlives the request: the credentials a CREATE of a source
+    // connection writes in its text stay out of it.
     Value fields = make_dict({{"user_id", Value(event.user_id())},
                               {"project_id", Value(event.project_id())},
-                              {"query", Value(event.query())},
+                              {"query", Value(mask_credentials_in_text(event.query()))},
                               {"language", Value(enum_name(event.language()))}});
     Dict& f = fields.as_dict();
     LogLevel level = LogLevel::INFO;
@@ -145,10 +148,11 @@ void emit_event(const QueryEvent& event) {
         case QueryEventKind::QueryTranspiled:
         case QueryEventKind::HybridQueryTranspiled:
         case QueryEventKind::JDBCQueryTranspiled:
-            f.set(Value("transpiled_sql"), Value(sanitize_sql_for_logging(event.own().as_str())));
+            f.set(Value("transpiled_sql"),
+                  Value(sanitize_sql_for_logging(mask_credentials_in_text(event.own().as_str()))));
             break;
         case QueryEventKind::SQLPassedThrough:
-            f.set(Value("sql"), Value(sanitize_sql_for_logging(event.own().as_str())));
+            f.set(Value("sql"), Value(sanitize_sql_for_logging(mask_credentials_in_text(event.own().as_str()))));
             break;
         case QueryEventKind::QueryEvent:
             level = LogLevel::WARNING;
