@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "datamodel/expr_and_features/feature.hpp"
 #include "parser/model/antlr_actions.hpp"
 
 namespace velmora {
@@ -19,5 +20,27 @@ std::vector<std::string> selected_feature_names(const AntlrAction& action, const
 
 // The names without repeats, each at its first occurrence.
 std::vector<std::string> distinct_names(const std::vector<std::string>& names);
+
+// --- credentials of source connections
+
+bool is_source_connection(const std::string& function);
+
+// A secret a source connection holds in a text parameter, with the text that
+// may show instead: a credential parameter (a password) whole, any other
+// text (an address, headers) with its credentials masked.
+struct ShownSecret {
+    std::string secret;
+    std::string shown;
+    bool whole;  // the parameter is a credential as a whole
+};
+using ShownSecrets = std::vector<ShownSecret>;
+
+ShownSecrets secrets_of(const Feature* feature);
+// The text with every secret replaced by what may show of it, then masked.
+std::string masked_text(std::string text, const ShownSecrets& secrets);
+// A feature's description (its `to_dict`) as it may be shown: a copy whose
+// texts hold none of the feature's credentials. Other features' descriptions
+// come back as they are.
+Value masked_description(const Feature& feature, const Value& description);
 
 }  // namespace velmora

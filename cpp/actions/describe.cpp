@@ -1,5 +1,6 @@
 #include "actions/describe.hpp"
 
+#include "actions/action_support.hpp"
 #include "actions/static_data.hpp"
 #include "registry/feature_lookup.hpp"
 #include "shared/errors.hpp"
@@ -34,7 +35,11 @@ void describe(const AntlrActions& actions, const Value& /*used_global_properties
 
     const LocalFeatures& local_features = *feature_details_from_antlr_actions.local_features;
     Value described = Value::list();
-    for (const std::string& name : names) described.items().push_back(get_feature(name, local_features)->to_dict());
+    for (const std::string& name : names) {
+        // A source connection is described with its credentials masked.
+        FeaturePtr feature = get_feature(name, local_features);
+        described.items().push_back(masked_description(*feature, feature->to_dict()));
+    }
     add_output_data("entities", described);
     add_static_text_answer(compact_json(described), language);
 }

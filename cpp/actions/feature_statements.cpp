@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "actions/action_support.hpp"
 #include "actions/host_calls.hpp"
 #include "datamodel/expr_and_features/feature_references.hpp"
 #include "datamodel/expr_and_features/expression_factory.hpp"
@@ -143,10 +144,6 @@ const std::string& prepared_statement_template() {
     return text;
 }
 
-bool is_source_connection(const std::string& function) {
-    return function == "SOURCE_REDIS" || function == "SOURCE_HTTP" || function == "SOURCE_JDBC";
-}
-
 bool is_persisted_alone(const std::string& function) {
     return function == "VARIANT" || function == "MACRO" || function == "PREPARED_STATEMENT";
 }
@@ -205,33 +202,9 @@ void outcomes_into(Dict& merged, const FeatureOutcomes& outcomes) {
         merged.set(Value(name), Value::tuple({Value(outcome.status), Value(outcome.message)}));
 }
 
-// The secrets a source connection holds in its text parameters, each with
-// the text that may show instead: a credential parameter (a password) whole,
-// any other text (an address, headers) with its credentials masked.
-std::vector<std::pair<std::string, std::string>> secrets_of(const Feature* feature) {
-    std::vector<std::pair<std::string, std::string>> out;
-    if (!feature) return out;
-    for (const auto& [name, param] : feature->params->items()) {
-        auto expr = std::dynamic_pointer_cast<Expr>(param.is_object() ? param.as_object() : nullptr);
-        if (!expr || !expr->is_literal() || !expr->value().is_str() || expr->value().as_str().empty()) continue;
-        const std::string& text = expr->value().as_str();
-        if (name.is_text() && format::is_credential_property(name.as_str()))
-            out.emplace_back(text, "********");
-        else if (std::string masked = format::mask_credentials_in_text(text); masked != text)
-            out.emplace_back(text, std::move(masked));
-    }
-    return out;
-}
-
-std::string masked_text(std::string text, const std::vector<std::pair<std::string, std::string>>& secrets) {
-    for (const auto& [secret, shown] : secrets) text = replace_all(text, secret, shown);
-    return format::mask_credentials_in_text(text);
-}
-
 // A copy of an engine error with the credentials its texts hold masked: what
 // a failure around a source connection may show or log.
-[[noreturn]] void rethrow_masked(const EngineException& error,
-                                 const std::vector<std::pair<std::string, std::string>>& secrets) {
+[[noreturn]] void rethrow_masked(const EngineException& error, const ShownSecrets& secrets) {
     std::string message = masked_text(error.message(), secrets);
     Value extensions = error.extensions();
     if (extensions.is_dict()) {
