@@ -13,7 +13,8 @@ to, and decrypted when the feature is read back. The stored formula is the
 definition with its credentials masked, as it is shown.
 
 There is no built-in key: without the setting a credential is refused with
-"REGISTRY-CREDENTIALS-KEY-MISSING", and nothing is stored.
+"REGISTRY-CREDENTIALS-KEY-MISSING", and nothing is stored. A credential that
+is the mask shown in its place is refused with "CREDENTIAL-MASKED".
 """
 
 import base64
@@ -29,6 +30,8 @@ from velmora._engine.shared.config import get_settings
 from velmora._engine.shared.exceptions import ApplicationException, UserException
 
 SOURCE_CONNECTIONS = frozenset({"SOURCE_JDBC", "SOURCE_HTTP", "SOURCE_REDIS"})
+# What DESCRIBE, SHOW CREATE FEATURES and the log show in place of a credential.
+CREDENTIAL_MASK = "********"
 ENCRYPTED_PREFIX = "velmora-enc:v1:"
 _NONCE_BYTES = 12
 _KEY_SETTING = "VELMORA_REGISTRY_CREDENTIALS_KEY"
@@ -118,11 +121,28 @@ def _refuse_computed_secrets(row):
             )
 
 
+def _refuse_masked_secrets(row):
+    """The text SHOW CREATE FEATURES gives of a connection reads back, with
+    the mask where its credentials were: run again, it would store the mask
+    as the credential and the connection would no longer log in."""
+    for param_name, stored in _literal_params(row):
+        value = stored["value"]
+        if CREDENTIAL_MASK not in value:
+            continue
+        if _is_secret_param(param_name) or _core.format._holds_masked_credential(value):
+            raise UserException(
+                "CREDENTIAL-MASKED",
+                f"The {param_name.upper()} of the source connection {row.get('name')} holds the mask "
+                f"{CREDENTIAL_MASK} shown in place of a credential: write the credential itself.",
+            )
+
+
 def protect_features_row(row):
     """The "features" row with its credentials encrypted (changed in place)."""
     if row.get("function") not in SOURCE_CONNECTIONS:
         return row
     _refuse_computed_secrets(row)
+    _refuse_masked_secrets(row)
     for param_name, stored in _literal_params(row):
         if _is_credential(param_name, stored["value"]):
             stored["value"] = _encrypt(stored["value"], f"{row['name']}/{param_name}")
@@ -164,6 +184,7 @@ def reveal_computed_row(row, name):
 
 
 __all__ = [
+    "CREDENTIAL_MASK",
     "ENCRYPTED_PREFIX",
     "SOURCE_CONNECTIONS",
     "holds_credentials",
