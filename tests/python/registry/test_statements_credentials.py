@@ -4,7 +4,9 @@ not in the raw tables, the statement's outputs, the stored formula or the
 log."""
 
 import base64
+import contextvars
 import json
+import pathlib
 import re
 
 import duckdb
@@ -12,11 +14,17 @@ import duckdb
 import pytest
 import structlog
 
+from sql_support import duckdb_rows
 from statement_support import run
 from velmora._engine.components.actions import utils as action_utils
-from velmora._engine.datamodel.features.credentials import ENCRYPTED_PREFIX
+from velmora._engine.components.orchestrator import query_vl_helper
+from velmora._engine.datamodel.features.credentials import ENCRYPTED_PREFIX, protect_features_row
+from velmora._engine.shared import context_state as cs
 from velmora._engine.shared.config import get_settings
+from velmora._engine.shared.enums import LanguageEnum as L
 from velmora._engine.shared.exceptions import ApplicationException, UserException
+from velmora._engine.shared.identity_scope import IdentityScope
+from velmora._engine.shared.user_context_state import cv_user_context
 
 KEY = base64.urlsafe_b64encode(bytes(range(32))).decode()
 OTHER_KEY = base64.urlsafe_b64encode(bytes(range(1, 33))).decode()
@@ -148,3 +156,131 @@ def test_a_configuration_that_cannot_be_computed_fails_without_showing_credentia
     shown = json.dumps([cause.message, cause.extensions, logs], default=str)
     assert all(secret not in shown for secret in SECRETS)
     assert registry_db.dump() == before
+
+
+def request(store, query, language=L.DUCKDB):
+    """The outputs of the request's own level, through the engine's entry."""
+    def body():
+        cv_user_context.set(IdentityScope(id="u1", project_id="shop"))
+        try:
+            with cs.registry_store_scope(store):
+                response = query_vl_helper(query, language, reference="default")
+                return response["data"][response["reference"]]
+        finally:
+            cs.reset_context_state()
+
+    return contextvars.Context().run(body)
+
+
+def read_feature(registry_db, name):
+    """`name` as a new store reads it for the requests' project."""
+    def body():
+        cv_user_context.set(IdentityScope(id="u1", project_id="shop"))
+        return registry_db.open_store().get_feature(name)
+
+    return contextvars.Context().run(body)
+
+
+def registry_bytes(registry_db):
+    """Everything the registry holds: the database files themselves for
+    SQLite, the rows for PostgreSQL."""
+    if registry_db.kind == "sqlite":
+        path = pathlib.Path(registry_db.location)
+        return b"".join(p.read_bytes() for p in path.parent.glob(path.name + "*"))
+    return raw_text(registry_db).encode()
+
+
+# A source whose JSON parameter holds a secret: the secret, a value that is
+# no secret and stays readable, and the JSON configuration the source runs
+# with (its text parameters, JSON-encoded).
+JSON_SECRETS = [
+    pytest.param("QUERY_PARAMS", '{"api_key": "k-123", "page": "p-2"}', "k-123", "p-2", id="query-params-api-key"),
+    pytest.param("BODY", '{"Password": "pw-\\"q\\"-9", "user": "u-7"}', 'pw-\\"q\\"-9', "u-7", id="body-password"),
+    pytest.param("HEADERS", '{"X-Api-Key": "hk-55", "Accept": "text/csv"}', "hk-55", "text/csv", id="header-api-key"),
+    pytest.param("HEADERS", '{"x-auth-token": "at-88", "client_secret": "cs-66", "Accept": "a-1"}', "cs-66", "a-1",
+                 id="header-token-and-client-secret"),
+    pytest.param("BODY", '{"refresh_token": 998877, "scope": "s-3"}', "998877", "s-3", id="body-number-token"),
+]
+
+
+@pytest.mark.parametrize("prop, value, secret, plain", JSON_SECRETS)
+def test_a_secret_inside_a_json_parameter_is_stored_encrypted_and_never_shown(
+        registry_db, credentials_key, prop, value, secret, plain):
+    credentials_key(KEY)
+    olvex_value = value.replace("'", "''")
+    create = (f"CREATE FEATURES IN VL.SRC AS SELECT "
+              f"API := SOURCE_HTTP('https://api.example' WITH ({prop} = '{olvex_value}'))")
+    with structlog.testing.capture_logs() as logs:
+        request(registry_db.open_store(), create)
+        described = request(registry_db.open_store(), "DESCRIBE VL.SRC.API")
+        shown_create = request(registry_db.open_store(), "SHOW CREATE FEATURES VL.SRC.API")
+        selected = request(registry_db.open_store(), "SELECT VL.SRC.API")
+
+    assert secret.encode() not in registry_bytes(registry_db)
+    assert json.dumps(logs, default=str).count(secret) == 0
+    for shown in (json.dumps(described["entities"], default=str), described["query_sql"],
+                  shown_create["code_snippet"], shown_create["query_sql"]):
+        assert secret not in shown
+        assert "********" in shown and plain in shown
+    assert f"{prop} = '" in shown_create["code_snippet"]
+
+    # Whoever reads the feature with the key gets the parameter back exactly,
+    # and the source runs with its real configuration.
+    api = read_feature(registry_db, "VL.SRC.API")
+    assert api.params[prop.lower()].get_value() == value
+    config = {"function": "SOURCE_HTTP", "uri": "https://api.example", prop.lower(): value}
+    assert json.loads(api.computed_properties["config_as_json"]) == config
+    [[ran]] = duckdb_rows(selected["query_sql"])
+    assert json.loads(ran) == config
+
+
+@pytest.mark.parametrize("connection, secret, visible", [
+    ("SOURCE_REDIS('redis://cache:6379' WITH (USERNAME = 'app', PASSWORD = 's3cr''et-pw'))", "s3cr", "redis://cache:6379"),
+    ("SOURCE_JDBC('postgresql://app:pa55word@db:5432/shop')", "pa55word", "@db:5432/shop"),
+    ("SOURCE_HTTP('https://api.example' WITH (HEADERS = '{\"Authorization\": \"Bearer eyJhbGciOi.tok\"}'))",
+     "eyJhbGciOi.tok", "https://api.example"),
+])
+def test_the_request_log_describe_and_show_create_mask_a_connection_credential(
+        registry_db, credentials_key, connection, secret, visible):
+    credentials_key(KEY)
+    with structlog.testing.capture_logs() as logs:
+        request(registry_db.open_store(), f"CREATE FEATURES IN VL.SRC AS SELECT C := {connection}")
+    parsed = [log for log in logs if log["event"] == "Query parsed"]
+    assert parsed and all(secret not in log["query"] and "********" in log["query"] for log in parsed)
+    assert secret not in json.dumps(logs, default=str)
+
+    described = request(registry_db.open_store(), "DESCRIBE VL.SRC.C")
+    [entity] = described["entities"]
+    assert secret not in json.dumps(entity, default=str) and secret not in described["query_sql"]
+    assert "********" in json.dumps(entity["params"], default=str)
+    assert "********" in entity["computed_properties"]["config_as_json"]
+    assert visible in described["query_sql"]
+    shown_create = request(registry_db.open_store(), "SHOW CREATE FEATURES VL.SRC.C")["code_snippet"]
+    assert secret not in shown_create and "********" in shown_create and visible in shown_create
+
+
+@pytest.mark.parametrize("connection", [
+    "SOURCE_JDBC('postgresql://app:pa55word@db:5432/shop')",
+    "SOURCE_HTTP('https://api.example' WITH (QUERY_PARAMS = '{\"api_key\": \"k-123\"}'))",
+])
+def test_the_text_show_create_gives_is_refused_rather_than_storing_the_mask(registry_db, credentials_key, connection):
+    # The text reads back, but with the mask where the credential was: run
+    # again it would store the mask as the credential.
+    credentials_key(KEY)
+    request(registry_db.open_store(), f"CREATE FEATURES IN VL.SRC AS SELECT C := {connection}")
+    shown_create = request(registry_db.open_store(), "SHOW CREATE FEATURES VL.SRC.C")["code_snippet"]
+    request(registry_db.open_store(), "DROP FEATURES VL.SRC.C")
+    before = registry_db.dump()
+    with pytest.raises(UserException) as err:
+        request(registry_db.open_store(), shown_create.replace("CREATE FEATURES AS", "CREATE FEATURES IN VL.SRC AS"))
+    assert err.value.code == "CREDENTIAL-MASKED"
+    assert registry_db.dump() == before
+
+
+def test_a_password_that_is_the_mask_is_refused():
+    row = {"name": "VL.SRC.C", "function": "SOURCE_REDIS",
+           "params": {"uri": {"kind": "LITERAL", "value": "redis://cache:6379"},
+                      "password": {"kind": "LITERAL", "value": "********"}}}
+    with pytest.raises(UserException) as err:
+        protect_features_row(row)
+    assert err.value.code == "CREDENTIAL-MASKED" and "PASSWORD" in err.value.message
