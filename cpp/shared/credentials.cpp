@@ -1,5 +1,6 @@
 #include "shared/credentials.hpp"
 
+#include <string_view>
 #include <vector>
 
 #include "shared/regex.hpp"
@@ -71,9 +72,29 @@ const std::vector<CredentialPattern>& credential_patterns() {
     return *patterns;
 }
 
+// Whether a text may hold what a pattern above masks: each pattern needs
+// one of these words or the "://" of an address. Every request's text and
+// SQL pass here on their way to the log, and most hold none of them: one
+// scan spares them the patterns. A byte beyond ASCII sends the text to the
+// patterns, whose caseless matching folds letters this scan does not.
+bool may_hold_credentials(std::string_view text) {
+    static constexpr std::string_view kWords[] = {"://",  "pass", "pwd",  "secret", "token",  "key",   "credential",
+                                                  "sig",  "auth", "cookie", "bearer", "basic", "digest"};
+    std::string lowered(text);
+    for (char& c : lowered) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80) return true;
+        if (byte >= 'A' && byte <= 'Z') c = static_cast<char>(byte - 'A' + 'a');
+    }
+    for (std::string_view word : kWords)
+        if (lowered.find(word) != std::string::npos) return true;
+    return false;
+}
+
 }  // namespace
 
 std::string mask_credentials_in_text(const std::string& text) {
+    if (!may_hold_credentials(text)) return text;
     std::string out = text;
     for (const CredentialPattern& pattern : credential_patterns()) {
         out = pattern.regex.replace_each(out, [&pattern](const Regex::Match& m) {
