@@ -17,6 +17,7 @@
 #include "translator/dag/dag_values.hpp"
 #include "translator/dag/layers.hpp"
 #include "translator/dependencies.hpp"
+#include "translator/query/query_plan.hpp"
 
 namespace velmora {
 
@@ -51,13 +52,6 @@ Names deduplicated(std::initializer_list<const Names*> parts) {
             seen.intern(n);
             if (seen.size() != before) out.push_back(n);
         }
-    return out;
-}
-
-Value names_value(const Names& names) {
-    Value out = Value::list();
-    out.items().reserve(names.size());
-    for (const auto& n : names) out.items().emplace_back(n);
     return out;
 }
 
@@ -261,6 +255,52 @@ void make_aggregates_follow_their_rows(dag::DepMap& layered, const LocalFeatures
     }
 }
 
+// Every aggregate of the container is isolated, so one that no final node
+// reads (a WITH definition the query does not select) would still get a
+// layer of its own, and that layer, which passes on nothing but its keys and
+// its result, would cut the selected features off from their rows. Such an
+// aggregate is left out, with the columns only it asked for. An aggregate
+// that a reached AGGREGATE feature lists is computed by that feature's CTE,
+// so it counts as read. A query written per element of an array folds every
+// aggregate of its container, read or not: it keeps them all.
+void left_out_unread_aggregates(const LocalFeatures& lf, const Names& final_nodes, const Names& upstream,
+                                Names& intermediary, Names& isolated) {
+    std::vector<std::string> options;
+    for (const Value& o : lf.options.items())
+        if (o.is_text()) options.push_back(o.as_str());
+    if (std::find(options.begin(), options.end(), "transform_a") != options.end()) return;
+    auto aggregates = [](const std::string& function) {
+        return is_aggregate_function(function) || function == "AGGREGATE";
+    };
+    if (!any_feature_calls(lf, aggregates)) return;
+    std::unordered_set<std::string> reached(final_nodes.begin(), final_nodes.end());
+    reached.insert(upstream.begin(), upstream.end());
+    for (const auto& item : lf.features()->items()) {
+        const FeaturePtr feature = feature_of_value(item.second);
+        if (!feature || feature->function != "AGGREGATE" || !reached.count(item.first.as_str())) continue;
+        if (const Value* members = feature->params->get(Value("features")))
+            for (const Value& member : require_expr(*members, "features")->get_inner_exprs(&lf).items())
+                reached.insert(require_expr(member, "an aggregated feature")->get_value_feature_name());
+    }
+    std::unordered_set<std::string> unread;
+    for (const auto& item : lf.features()->items()) {
+        const FeaturePtr feature = feature_of_value(item.second);
+        if (feature && aggregates(feature->function) && !reached.count(item.first.as_str()))
+            unread.insert(item.first.as_str());
+    }
+    if (unread.empty()) return;
+    // What the unread aggregates alone add to the two lists.
+    const auto [all_intermediary, all_isolated] = compute_intermediary_and_isolated_features(lf, options);
+    const auto [kept_intermediary, kept_isolated] = compute_intermediary_and_isolated_features(lf, options, &unread);
+    auto drop = [](Names& names, const Names& all, const Names& kept) {
+        std::unordered_set<std::string> only_theirs(all.begin(), all.end());
+        for (const auto& n : kept) only_theirs.erase(n);
+        std::erase_if(names, [&](const std::string& n) { return only_theirs.count(n) > 0; });
+    };
+    drop(intermediary, all_intermediary, kept_intermediary);
+    drop(isolated, all_isolated, kept_isolated);
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------ record
@@ -431,7 +471,8 @@ ComputeFeaturesPerLayerOutputPtr compute_features_per_layer(const std::vector<st
             if (!nested_only.count(n)) out.push_back(n);
         return out;
     };
-    const Names intermediary = within(intermediary_nodes), isolated = within(isolated_features);
+    Names intermediary = within(intermediary_nodes), isolated = within(isolated_features);
+    left_out_unread_aggregates(lf, final_nodes, upstream, intermediary, isolated);
     Names explicit_nodes = deduplicated({&final_nodes, &sources, &intermediary, &isolated});
     const Names bindings = connected_bindings(lf, explicit_nodes);
     explicit_nodes = deduplicated({&explicit_nodes, &bindings});

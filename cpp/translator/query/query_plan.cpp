@@ -221,7 +221,7 @@ std::vector<std::string> sanitize_nodes(const std::vector<std::string>& feature_
 // ------------------------------------------------------------ intermediary and isolated
 
 std::pair<std::vector<std::string>, std::vector<std::string>> compute_intermediary_and_isolated_features(
-    const LocalFeatures& lf, const std::vector<std::string>& options) {
+    const LocalFeatures& lf, const std::vector<std::string>& options, const std::unordered_set<std::string>* left_out) {
     std::vector<std::string> I, S;
     const bool array_mode = holds(options, "transform_a");
     auto param = [&](const std::string& name, const char* p) { return get_feature_param(name, p, lf); };
@@ -303,6 +303,7 @@ std::pair<std::vector<std::string>, std::vector<std::string>> compute_intermedia
         const Feature& f = *items[k].second;
         const std::string& F = f.function;
         const uint16_t kinds = kinds_of[k];
+        if (left_out && left_out->contains(N)) continue;
         if (array_mode) I.push_back(N);
         if (!kinds) continue;
         if (kinds & kBinding) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <unordered_set>
 #include <vector>
 
 #include "datamodel/expr_and_features/local_features.hpp"
@@ -46,9 +47,11 @@ std::vector<std::string> sanitize_nodes(const std::vector<std::string>& feature_
 
 // The intermediary nodes and the isolated features of the container (every
 // isolated feature is also intermediary); "transform_a" among the options
-// makes every feature intermediary.
+// makes every feature intermediary. The features named in `left_out` are
+// walked past as if the container did not hold them.
 std::pair<std::vector<std::string>, std::vector<std::string>> compute_intermediary_and_isolated_features(
-    const LocalFeatures& local_features, const std::vector<std::string>& options);
+    const LocalFeatures& local_features, const std::vector<std::string>& options,
+    const std::unordered_set<std::string>* left_out = nullptr);
 
 // The function-template getter of a dialect: the template of a library
 // function in that dialect, or null. Plan displays read the Trino templates.

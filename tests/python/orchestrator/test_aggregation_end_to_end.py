@@ -52,6 +52,9 @@ AGGREGATIONS = [
         1, "SELECT SUM(range) FILTER (WHERE range > 3) FROM range(1, 7)", id="filtered single"),
     pytest.param(f"WITH qty := INPUT(BIGINT), n := COUNT(1) SELECT n {QTY}",
                  1, "SELECT COUNT(1) FROM range(1, 7)", id="reading no feature"),
+    pytest.param("WITH qty := INPUT(BIGINT), even := qty % 2 = 0, per_even := SUM(qty) GROUP BY even, "
+                 f"n := COUNT(1), top := MAX(per_even) SELECT n {QTY}",
+                 1, "SELECT COUNT(1) FROM range(1, 7)", id="beside unselected aggregates"),
 ]
 
 
