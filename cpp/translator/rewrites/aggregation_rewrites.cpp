@@ -8,8 +8,10 @@
 #include "datamodel/functions/function_accessors.hpp"
 #include "registry/feature_lookup.hpp"
 #include "translator/dependencies.hpp"
+#include "translator/feature_builder/unnamed_names.hpp"
 #include "shared/exceptions.hpp"
 #include "shared/name_hash.hpp"
+#include "shared/nesting.hpp"
 #include "shared/printed.hpp"
 #include "translator/rewrites/rewrite_support.hpp"
 #include "translator/rewrites/table_rewrites.hpp"
@@ -107,6 +109,151 @@ private:
     std::set<std::string> open_;
 };
 
+// What an unnamed feature computes, as a number: two unnamed features get
+// the same number when they apply the same function to the same parameters,
+// an unnamed feature among them compared the same way. An expression written
+// twice inline is two unnamed features, each named after its place in the
+// text, and only this tells them apart from two different expressions. The
+// chains of unnamed features are the input's to make long: the walk keeps its
+// own stack. -1 for anything else, and for an expression whose arrays nest
+// too deeply to compare.
+class UnnamedIdentities {
+public:
+    explicit UnnamedIdentities(const LocalFeatures& local_features) : lf_(local_features) {}
+
+    int64_t of(const std::string& start) {
+        if (!unnamed(start)) return -1;
+        struct Frame {
+            std::string name;
+            std::vector<std::string> dependencies;
+            size_t next = 0;
+        };
+        std::vector<Frame> stack;
+        auto enter = [&](const std::string& name) {
+            if (ids_.count(name) || open_.count(name)) return;
+            open_.insert(name);
+            std::vector<std::string> dependencies;
+            if (!unnamed_dependencies(*lf_.get(name), dependencies)) {
+                close(name, -1);
+                return;
+            }
+            stack.push_back({name, std::move(dependencies)});
+        };
+        enter(start);
+        while (!stack.empty()) {
+            Frame& top = stack.back();
+            if (top.next < top.dependencies.size()) {
+                const std::string next = top.dependencies[top.next++];
+                enter(next);
+                continue;
+            }
+            const std::string name = top.name;
+            stack.pop_back();
+            std::string text;
+            close(name, written(*lf_.get(name), text) ? intern(text) : -1);
+        }
+        return ids_.at(start);
+    }
+
+private:
+    bool unnamed(const std::string& name) const {
+        return name.starts_with(kUnnamedFeaturePrefix) && lf_.contains(name) && lf_.get(name);
+    }
+
+    void close(const std::string& name, int64_t id) {
+        open_.erase(name);
+        ids_[name] = id;
+    }
+
+    int64_t intern(const std::string& text) {
+        return texts_.try_emplace(text, static_cast<int64_t>(texts_.size())).first->second;
+    }
+
+    // The unnamed features the parameters name, arrays looked into.
+    bool unnamed_dependencies(const Feature& feature, std::vector<std::string>& out) const {
+        for (const auto& [key, value] : feature.params->items())
+            if (!named_in(expr_of_value(value), out, 0)) return false;
+        return true;
+    }
+
+    bool named_in(const ExprPtr& e, std::vector<std::string>& out, int depth) const {
+        if (!e || depth > kMaxNestingDepth) return false;
+        if (e->is_identifier()) {
+            if (unnamed(e->get_value_identifier())) out.push_back(e->get_value_identifier());
+        } else if (e->is_array()) {
+            for (const Value& item : e->get_value().items())
+                if (!named_in(expr_of_value(item), out, depth + 1)) return false;
+        }
+        return true;
+    }
+
+    // The function and each parameter, an unnamed feature by its number; false
+    // when a part has none.
+    bool written(const Feature& feature, std::string& text) const {
+        text = feature.function + "(";
+        for (const auto& [key, value] : feature.params->items()) {
+            text += py_repr(key) + "=";
+            if (!write(expr_of_value(value), text, 0)) return false;
+            text += ";";
+        }
+        text += ")";
+        return true;
+    }
+
+    bool write(const ExprPtr& e, std::string& text, int depth) const {
+        if (!e || depth > kMaxNestingDepth) return false;
+        if (e->is_identifier() && unnamed(e->get_value_identifier())) {
+            // A feature still open reads itself: a cycle, refused elsewhere.
+            const auto found = ids_.find(e->get_value_identifier());
+            if (found == ids_.end() || found->second < 0) return false;
+            text += "#" + std::to_string(found->second);
+        } else if (e->is_array()) {
+            text += "[";
+            for (const Value& item : e->get_value().items()) {
+                if (!write(expr_of_value(item), text, depth + 1)) return false;
+                text += ",";
+            }
+            text += "]";
+        } else {
+            text += e->to_json();
+        }
+        return true;
+    }
+
+    const LocalFeatures& lf_;
+    std::map<std::string, int64_t> ids_;
+    std::set<std::string> open_;
+    std::map<std::string, int64_t> texts_;
+};
+
+// Grouping keys written inline the same way in several aggregates are made
+// the first of them, so that those aggregates share one grouping.
+void same_inline_keys_as_one(LocalFeatures& local_features) {
+    UnnamedIdentities identities(local_features);
+    std::map<int64_t, Value> first;
+    for (const auto& [name, feature] : local_features.all_items()) {
+        if (!aggregates(feature->function)) continue;
+        const ExprPtr group_by = feature->param("group_by");
+        if (!group_by || !group_by->is_array()) continue;
+        Value items = Value::list(group_by->get_value().items());
+        bool changed = false;
+        for (Value& item : items.items()) {
+            const ExprPtr key = expr_of_value(item);
+            if (!key || !key->is_identifier()) continue;
+            const int64_t id = identities.of(key->get_value_identifier());
+            if (id < 0) continue;
+            auto [at, added] = first.try_emplace(id, item);
+            if (added || expr_of_value(at->second)->get_value_identifier() == key->get_value_identifier()) continue;
+            item = at->second;
+            changed = true;
+        }
+        if (!changed) continue;
+        auto params = std::make_shared<Dict>(*feature->params);
+        params->set(Value("group_by"), Value(std::make_shared<ArrayExpr>(items, group_by->type())));
+        local_features.update_feature_property(name, "params", Value(params));
+    }
+}
+
 }  // namespace
 
 void full_table_rewrite(LocalFeatures& local_features) {
@@ -114,6 +261,7 @@ void full_table_rewrite(LocalFeatures& local_features) {
             return is_aggregate_function(function) || function == "AGGREGATE";
         }))
         return;
+    same_inline_keys_as_one(local_features);
     // Insertion-ordered: the groups in the order of their first aggregate.
     std::vector<std::string> refs;
     std::map<std::string, ExprPtr> group_bys;

@@ -8,6 +8,7 @@ from orchestrator_support import outputs, request
 from sql_support import datafusion_rows, duckdb_rows, parse_sql
 from velmora.cli import load_catalogue
 from velmora._engine.shared.enums import LanguageEnum as L
+from velmora._engine.shared.exceptions import UserException
 
 load_catalogue()
 
@@ -81,6 +82,33 @@ def test_aggregations_over_generated_rows(query, width, by_hand):
     for language, dialect in ((L.TRINO, "trino"), (L.BIGQUERY, "bigquery")):
         parse_sql(outputs(request(query, language))["query_sql"], dialect)
 
+
+
+# Two aggregates grouped by keys written inline -> the rows by hand when the
+# keys are the same expressions (in any order), None when they differ and
+# the two cannot share a grouping.
+INLINE_KEYS = [
+    ("qty % 2", "qty % 2", "SELECT SUM(range), COUNT(range) FROM range(1, 7) GROUP BY range % 2"),
+    ("qty % 2, qty > 2", "qty > 2, qty % 2",
+     "SELECT SUM(range), COUNT(range) FROM range(1, 7) GROUP BY range % 2, range > 2"),
+    ("(qty + 1) % 3", "(qty + 1) % 3", "SELECT SUM(range), COUNT(range) FROM range(1, 7) GROUP BY (range + 1) % 3"),
+    ("qty % 2", "qty % 3", None),
+    ("qty - 1", "1 - qty", None),
+]
+
+
+@pytest.mark.parametrize("first, second, by_hand", INLINE_KEYS, ids=[f"{a} | {b}" for a, b, _ in INLINE_KEYS])
+def test_keys_written_inline_twice_group_once_when_they_are_the_same(first, second, by_hand):
+    query = (f"WITH qty := INPUT(BIGINT), total := SUM(qty) GROUP BY {first}, n := COUNT(qty) GROUP BY {second} "
+             f"SELECT total, n {QTY}")
+    if by_hand is None:
+        with pytest.raises(UserException) as refused:
+            request(query)
+        assert refused.value.code == "AGGREGATE-WITH-REPORT"
+        return
+    rows, sql = rows_of(query, 2)
+    assert rows == sorted(duckdb_rows(by_hand)), sql
+    parse_sql(outputs(request(query, L.TRINO))["query_sql"], "trino")
 
 
 # ORDER BY, LIMIT and OFFSET of ARRAY_AGG -> the arrays of qty 1 to 6 by hand,

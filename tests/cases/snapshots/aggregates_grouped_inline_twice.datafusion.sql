@@ -1,0 +1,49 @@
+/* START_OF_QUERY reference: default */
+WITH
+CTE_261JCV4M_0 AS (
+    (
+        SELECT t1.*
+        FROM UNNEST(make_array(1, 2, 3, 4, 5)) AS t1("X")
+    )
+),
+CTE_261JCV4M_1 AS (
+    SELECT CAST("X" AS BIGINT) AS "X"
+    FROM CTE_261JCV4M_0
+),
+CTE_261JCV4M_2 AS (
+    SELECT ((CAST("X" + 1 AS BIGINT)) % 3) AS "UNNAMED_FEATURE_SFJ4TM",
+        "X"
+    FROM CTE_261JCV4M_1
+),
+CTE_261JCV4M_3 AS (
+    WITH
+    AGGREGATION AS (
+        SELECT "UNNAMED_FEATURE_SFJ4TM",
+            struct(
+                CAST(SUM("X") AS BIGINT),
+                CAST(COUNT("X") AS BIGINT),
+                CAST(MAX("X") AS BIGINT)
+            ) AS "AGGREGATE_D35P5DCQ"
+        FROM CTE_261JCV4M_2
+        GROUP BY "UNNAMED_FEATURE_SFJ4TM"
+    )
+    SELECT "UNNAMED_FEATURE_SFJ4TM",
+        "AGGREGATE_D35P5DCQ"
+    FROM AGGREGATION
+),
+CTE_261JCV4M_4 AS (
+    SELECT get_field("AGGREGATE_D35P5DCQ", 'c1') AS "C",
+        get_field("AGGREGATE_D35P5DCQ", 'c2') AS "M",
+        get_field("AGGREGATE_D35P5DCQ", 'c0') AS "S"
+    FROM CTE_261JCV4M_3
+)
+/*
+reference = default [final layer=5]
+CteTypeEnum.FINAL
+*/
+SELECT "S",
+    "C",
+    "M"
+FROM CTE_261JCV4M_4
+ORDER BY "M"
+/* END_OF_QUERY reference: default */
