@@ -56,6 +56,8 @@ AGGREGATIONS = [
     pytest.param("WITH qty := INPUT(BIGINT), even := qty % 2 = 0, per_even := SUM(qty) GROUP BY even, "
                  f"n := COUNT(1), top := MAX(per_even) SELECT n {QTY}",
                  1, "SELECT COUNT(1) FROM range(1, 7)", id="beside unselected aggregates"),
+    pytest.param(f"WITH qty := INPUT(BIGINT), top := MAX(SUM(qty)) SELECT top {QTY}",
+                 1, "SELECT MAX(s) FROM (SELECT SUM(range) AS s FROM range(1, 7))", id="aggregate of an aggregate"),
 ]
 
 

@@ -1,0 +1,62 @@
+/* START_OF_QUERY reference: default */
+WITH
+CTE_2WDYJNJQ_0 AS (
+    (
+        SELECT t1.*
+        FROM UNNEST(make_array(1, 2, 3, 4, 5)) AS t1("X")
+    )
+),
+CTE_2WDYJNJQ_1 AS (
+    SELECT CAST("X" AS BIGINT) AS "X"
+    FROM CTE_2WDYJNJQ_0
+),
+CTE_2WDYJNJQ_2 AS (
+    SELECT ("X" % 2) AS "UNNAMED_FEATURE_BA3SGY",
+        "X"
+    FROM CTE_2WDYJNJQ_1
+),
+CTE_2WDYJNJQ_3 AS (
+    WITH
+    AGGREGATION AS (
+        SELECT "UNNAMED_FEATURE_BA3SGY",
+            struct(
+                CAST(SUM("X") AS BIGINT),
+                CAST(SUM("X") AS BIGINT)
+            ) AS "AGGREGATE_UGX83E4H"
+        FROM CTE_2WDYJNJQ_2
+        GROUP BY "UNNAMED_FEATURE_BA3SGY"
+    )
+    SELECT "UNNAMED_FEATURE_BA3SGY",
+        "AGGREGATE_UGX83E4H"
+    FROM AGGREGATION
+),
+CTE_2WDYJNJQ_4 AS (
+    SELECT get_field("AGGREGATE_UGX83E4H", 'c1') AS "UNNAMED_FEATURE_29YVH5",
+        get_field("AGGREGATE_UGX83E4H", 'c0') AS "UNNAMED_FEATURE_2UCXXZ"
+    FROM CTE_2WDYJNJQ_3
+),
+CTE_2WDYJNJQ_5 AS (
+    WITH
+    AGGREGATION AS (
+        SELECT struct(
+            CAST(MAX("UNNAMED_FEATURE_2UCXXZ") AS BIGINT),
+            CAST(MIN("UNNAMED_FEATURE_29YVH5") AS BIGINT)
+        ) AS "AGGREGATE_7T91P3WA"
+        FROM CTE_2WDYJNJQ_4
+    )
+    SELECT "AGGREGATE_7T91P3WA"
+    FROM AGGREGATION
+),
+CTE_2WDYJNJQ_6 AS (
+    SELECT get_field("AGGREGATE_7T91P3WA", 'c1') AS "LOW",
+        get_field("AGGREGATE_7T91P3WA", 'c0') AS "TOP"
+    FROM CTE_2WDYJNJQ_5
+)
+/*
+reference = default [final layer=7]
+CteTypeEnum.FINAL
+*/
+SELECT "TOP",
+    "LOW"
+FROM CTE_2WDYJNJQ_6
+/* END_OF_QUERY reference: default */
