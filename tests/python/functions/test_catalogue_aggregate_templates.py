@@ -89,6 +89,29 @@ def test_every_aggregate_with_and_without_its_filter(builder, args, type_, whole
         assert same(datafusion_rows(sql)[0][0], expected), sql
 
 
+# builder, arguments, result type, the documented value over no value: a
+# FILTER that keeps no row, or only NULLs (which the aggregates skip).
+EMPTY = [
+    ("bool_and", {"expr": Sql("x > 1")}, "BOOLEAN", True),
+    ("bool_or", {"expr": Sql("x = 1")}, "BOOLEAN", False),
+    ("count", {"expr": X}, "BIGINT", 0),
+    ("count_if", {"expr": Sql("x = 1")}, "BIGINT", 0),
+    ("sum", {"expr": X}, "BIGINT", None),
+    ("max", {"expr": X}, "BIGINT", None),
+]
+
+
+@pytest.mark.parametrize("builder, args, type_, expected", EMPTY, ids=[c[0] for c in EMPTY])
+def test_every_aggregate_over_no_value(builder, args, type_, expected):
+    config = getattr(aggregate, f"{builder}_function")()
+    only_nulls = {name: Sql(f"CASE WHEN x > 100 THEN {arg.sql} END") for name, arg in args.items()}
+    for language, run in (("duckdb", duckdb_rows), ("datafusion", datafusion_rows)):
+        for kw in ({**args, "where": Sql("x > 100")}, only_nulls):
+            sql = render(config, language, identifier="F", feature_types={"F": type_}, **kw)
+            (got,), = run(f"SELECT {sql} FROM {TABLE}")
+            assert got == expected and type(got) is type(expected), sql
+
+
 @pytest.mark.parametrize("name", ["regr_slope", "regr_intercept", "regr_r2"])
 def test_bigquery_regression_formulas(name):
     # BigQuery has no regression aggregates: its formulas are plain SQL

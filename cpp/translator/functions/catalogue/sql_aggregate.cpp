@@ -244,6 +244,20 @@ Declaration single(const std::string& x, C category, std::vector<std::pair<Langu
     return finish(fn);
 }
 
+// Every engine answers NULL for BOOL_AND and BOOL_OR over no value (an empty
+// group, a FILTER that keeps no row, only NULLs), where the documented answer
+// is TRUE (every one of no values is true) and FALSE (none is).
+std::vector<std::pair<LanguageEnum, std::string>> empty_group_is(const std::string& x, std::string_view answer) {
+    std::vector<std::pair<LanguageEnum, std::string>> out;
+    const std::string tail = kCast;
+    for (LanguageEnum language : aggregation_template_languages()) {
+        std::string call = generate_aggregation_templates("AGG_" + x, language);
+        call = "CAST(COALESCE(" + call.substr(5, call.size() - 5 - tail.size()) + ", " + std::string(answer) + ")" + tail;
+        out.emplace_back(language, std::move(call));
+    }
+    return out;
+}
+
 Value out(std::string value, D type) { return Value::tuple({Value(std::move(value)), enum_value(type)}); }
 
 std::string zip_call(std::string_view values, std::string_view select) {
@@ -624,9 +638,9 @@ void declare_sql_aggregate(CatalogueModule& m) {
         return single("AVG", C::GROUP_BY__NUMERIC, {{LanguageEnum::DATAFUSION, doubled}});
     });
     m.add("bool_and_operator", [] { return operator_of(bool_and()); });
-    m.add("bool_and_function", [] { return single("BOOL_AND", C::GROUP_BY__BOOLEAN); });
+    m.add("bool_and_function", [] { return single("BOOL_AND", C::GROUP_BY__BOOLEAN, empty_group_is("BOOL_AND", "TRUE")); });
     m.add("bool_or_operator", [] { return operator_of(bool_or()); });
-    m.add("bool_or_function", [] { return single("BOOL_OR", C::GROUP_BY__BOOLEAN); });
+    m.add("bool_or_function", [] { return single("BOOL_OR", C::GROUP_BY__BOOLEAN, empty_group_is("BOOL_OR", "FALSE")); });
     m.add("count_operator", [] { return operator_of(count()); });
     m.add("count_function", [] { return single("COUNT", C::GROUP_BY__COUNTING); });
     m.add("count_if_operator", [] { return operator_of(count_if()); });

@@ -1,0 +1,70 @@
+/* START_OF_QUERY reference: default */
+WITH
+CTE_7PE7JWPN_0 AS (
+    (
+        SELECT t['field_1'] as "K",
+            t['field_2'] as "P"
+        FROM (
+            SELECT UNNEST(
+                CAST(ARRAY[STRUCT_PACK("field_1" := 1, "field_2" := TRUE), STRUCT_PACK("field_1" := 1, "field_2" := CAST(NULL AS BOOLEAN)), STRUCT_PACK("field_1" := 2, "field_2" := CAST(NULL AS BOOLEAN)), STRUCT_PACK("field_1" := 3, "field_2" := FALSE)] AS ROW("field_1" BIGINT, "field_2" BOOLEAN)[])
+            ) as t
+        )
+    )
+),
+CTE_7PE7JWPN_1 AS (
+    SELECT CAST("K" AS BIGINT) AS "K",
+        CAST("P" AS BOOLEAN) AS "P"
+    FROM CTE_7PE7JWPN_0
+),
+CTE_7PE7JWPN_2 AS (
+    SELECT ("K" > 5) AS "UNNAMED_FEATURE_R3C42K",
+        ("K" > 5) AS "UNNAMED_FEATURE_U4TTJS",
+        "K",
+        "P"
+    FROM CTE_7PE7JWPN_1
+),
+CTE_7PE7JWPN_3 AS (
+    WITH
+    AGGREGATION AS (
+        SELECT "K",
+            (
+                CAST(COALESCE(BOOL_AND("P"), TRUE) AS BOOLEAN),
+                CAST(COALESCE(BOOL_OR("P"), FALSE) AS BOOLEAN),
+                CAST(COALESCE(BOOL_AND("P") FILTER (WHERE "UNNAMED_FEATURE_U4TTJS"), TRUE) AS BOOLEAN),
+                CAST(COALESCE(BOOL_OR("P") FILTER (WHERE "UNNAMED_FEATURE_R3C42K"), FALSE) AS BOOLEAN)
+            ) AS "AGGREGATE_22PYMABR"
+        FROM CTE_7PE7JWPN_2
+        GROUP BY "K"
+    )
+    SELECT "K",
+        "AGGREGATE_22PYMABR"
+    FROM AGGREGATION
+),
+CTE_7PE7JWPN_4 AS (
+    SELECT CAST(
+        struct_extract_at("AGGREGATE_22PYMABR", 1)
+        as BOOLEAN) AS "EVERY",
+        CAST(
+            struct_extract_at("AGGREGATE_22PYMABR", 3)
+            as BOOLEAN) AS "EVERY_KEPT",
+        CAST(
+            struct_extract_at("AGGREGATE_22PYMABR", 2)
+            as BOOLEAN) AS "SOME",
+        CAST(
+            struct_extract_at("AGGREGATE_22PYMABR", 4)
+            as BOOLEAN) AS "SOME_KEPT",
+        "K"
+    FROM CTE_7PE7JWPN_3
+)
+/*
+reference = default [final layer=5]
+CteTypeEnum.FINAL
+*/
+SELECT "K",
+    "EVERY",
+    "SOME",
+    "EVERY_KEPT",
+    "SOME_KEPT"
+FROM CTE_7PE7JWPN_4
+ORDER BY "K"
+/* END_OF_QUERY reference: default */
