@@ -56,9 +56,11 @@ std::array<DialectProfile, 9> build_profiles() {
     olvex.literals.source_notation = true;
 
     profiles[static_cast<size_t>(LanguageEnum::DUCKDB)].literals.interval = IntervalForm::DuckDB;
+    profiles[static_cast<size_t>(LanguageEnum::DUCKDB)].literals.nul_text = NulTextForm::Concatenation;
 
     auto& trino = profiles[static_cast<size_t>(LanguageEnum::TRINO)];
     trino.literals.interval = IntervalForm::Trino;
+    trino.literals.nul_text = NulTextForm::UnicodeEscape;
     trino.lexicon = SqlLexicon{.nested_comments = false, .dollar_quotes = false, .escape_string_prefix = false};
 
     auto& bigquery = profiles[static_cast<size_t>(LanguageEnum::BIGQUERY)];
@@ -88,6 +90,9 @@ std::array<DialectProfile, 9> build_profiles() {
     auto& datafusion = profiles[static_cast<size_t>(LanguageEnum::DATAFUSION)];
     datafusion.literals.json = JsonLiteralForm::Text;
     datafusion.literals.decimal = DecimalLiteralForm::CastText;
+    // DataFusion reads a NUL inside a quoted text, but a query text holding
+    // one does not survive every client, log or terminal on its way.
+    datafusion.literals.nul_text = NulTextForm::Concatenation;
     return profiles;
 }
 
@@ -161,6 +166,42 @@ std::string DialectProfile::escape_string(std::string_view text) const {
     if (string_escape == StringEscape::Backslash) append_backslash_escaped(out, text, '\'');
     else append_doubled(out, text, '\'');
     return out;
+}
+
+bool DialectProfile::quotes_plainly(std::string_view text) const {
+    return literals.nul_text == NulTextForm::AsEscaped || text.find('\0') == std::string_view::npos;
+}
+
+std::string DialectProfile::quote_string(std::string_view text) const {
+    if (quotes_plainly(text)) return "'" + escape_string(text) + "'";
+    std::string out;
+    if (literals.nul_text == NulTextForm::UnicodeEscape) {
+        // The backslash starts an escape in a Unicode text: it is written
+        // as one, like the NUL.
+        out = "U&'";
+        for (char c : text) {
+            if (c == '\0') out += "\\0000";
+            else if (c == '\\') out += "\\\\";
+            else if (c == '\'') out += "''";
+            else out += c;
+        }
+        return out + "'";
+    }
+    // The runs between NUL characters as quoted texts, each NUL as chr(0).
+    size_t pieces = 0;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t nul = std::min(text.find('\0', start), text.size());
+        if (nul > start) {
+            out += pieces++ ? " || '" : "'";
+            out += escape_string(text.substr(start, nul - start));
+            out += '\'';
+        }
+        if (nul == text.size()) break;
+        out += pieces++ ? " || chr(0)" : "chr(0)";
+        start = nul + 1;
+    }
+    return pieces > 1 ? "(" + out + ")" : out;
 }
 
 const DialectProfile& dialect_profile(LanguageEnum language) {

@@ -48,6 +48,13 @@ enum class JsonLiteralForm {
     ParseJson,  // PARSE_JSON('...'), line feeds and tabs as blanks
     Text,       // '...': the language has no JSON type
 };
+// How a text holding a NUL character is written, where the dialect's quoted
+// text cannot hold one as it is (DuckDB's parser ends the text there).
+enum class NulTextForm {
+    AsEscaped,      // the string escape already writes it (\x00), or the language reads it
+    Concatenation,  // ('a' || chr(0) || 'b')
+    UnicodeEscape,  // U&'a\0000b'
+};
 enum class DecimalLiteralForm {
     Bare,         // the number itself
     CastDecimal,  // CAST(ROUND(v, s) AS DECIMAL(w, s))
@@ -62,6 +69,7 @@ struct LiteralForms {
     DecimalLiteralForm decimal = DecimalLiteralForm::CastDecimal;
     IntervalForm interval = IntervalForm::UnitList;
     JsonLiteralForm json = JsonLiteralForm::Typed;
+    NulTextForm nul_text = NulTextForm::AsEscaped;
     // Type, feature and field literals in the query language's own notation
     // (TYPE '...', FEATURE '...'); bare type text and identifiers otherwise.
     bool source_notation = false;
@@ -115,6 +123,13 @@ struct DialectProfile {
     // The text escaped to stand between single quotes in a string literal
     // (without the quotes).
     std::string escape_string(std::string_view text) const;
+    // The text as a string literal, quotes included: a quoted text, or where
+    // the text holds a NUL character that a quoted text cannot hold, the
+    // expression `literals.nul_text` names, which reads back the same text.
+    std::string quote_string(std::string_view text) const;
+    // Whether quote_string writes the text as one quoted text, which may
+    // follow a type name (DATE '...').
+    bool quotes_plainly(std::string_view text) const;
 };
 
 const DialectProfile& dialect_profile(LanguageEnum language);

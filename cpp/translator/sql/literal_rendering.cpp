@@ -167,8 +167,14 @@ private:
         throw ApplicationException(code, "node=" + node.repr() + what);
     }
 
-    std::string escaped(const Value& v) const { return profile_.escape_string(text_form(v)); }
-    std::string quoted(const Value& v) const { return "'" + escaped(v) + "'"; }
+    std::string quoted(const Value& v) const { return profile_.quote_string(text_form(v)); }
+    // TYPE 'text'; a text that quote_string writes as an expression has to
+    // be cast instead, as no type name may stand before an expression.
+    std::string typed(std::string_view type_name, const Value& v) const {
+        const std::string text = text_form(v);
+        if (profile_.quotes_plainly(text)) return std::string(type_name) + " " + quoted(v);
+        return "CAST(" + profile_.quote_string(text) + " AS " + std::string(type_name) + ")";
+    }
 
     std::string items(const Value& value, int depth) {
         ValueList packed;
@@ -224,7 +230,7 @@ private:
                 const std::string& name = static_cast<const ScalarType&>(type).name();
                 // Not every engine calls the single-precision type FLOAT.
                 const std::string_view written = family == DataTypeEnum::FLOAT ? profile_.type_name(name) : name;
-                return std::string(written) + " " + quoted(number);
+                return typed(written, number);
             }
             // Without typed literals, infinities and not-a-number only read
             // as a cast of their text.
@@ -250,8 +256,8 @@ private:
             if (value.is_bool()) return node.get_value_bool() ? "TRUE" : "FALSE";
             refuse(node, "DISPLAY-LITERAL-TOKEN-NOT-BOOLEAN-LITERAL", " is not a valid boolean literal!");
         }
-        if (type.is_date()) return "DATE " + quoted(value);
-        if (type.is_timestamp()) return "TIMESTAMP " + quoted(value);
+        if (type.is_date()) return typed("DATE", value);
+        if (type.is_timestamp()) return typed("TIMESTAMP", value);
         if (type.is_interval()) return interval(value);
         if (type.is_json()) return json(value);
         if (value.is_str() && value.as_str() == "NULL") return "NULL";
@@ -292,7 +298,11 @@ private:
             case JsonLiteralForm::Text: return quoted(value);
             case JsonLiteralForm::Typed: break;
         }
-        return "JSON " + quoted(value);
+        // Trino casts a text to a JSON text value; json_parse reads it as
+        // the JSON literal does.
+        if (language_ == LanguageEnum::TRINO && !profile_.quotes_plainly(text_form(value)))
+            return "json_parse(" + quoted(value) + ")";
+        return typed("JSON", value);
     }
 
     // ------------------------------------------------------------ intervals

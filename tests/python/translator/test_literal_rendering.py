@@ -48,6 +48,13 @@ KINDS = {
         lit("it's", "VARCHAR"),
         ["'it''s'", "'it''s'", r"'it\'s'", "'it''s'", "'it''s'", "'it''s'"],
     ),
+    # A NUL ends a quoted text for DuckDB's parser: it is written as chr(0),
+    # or in an escape where the dialect has one.
+    "varchar with a NUL and a backslash": (
+        lit("a\0b\\", "VARCHAR"),
+        ["('a' || chr(0) || 'b\\')", "U&'a\\0000b\\\\'", r"'a\x00b\\'", "('a' || chr(0) || 'b\\')"]
+        + ["'a\0b\\'"] * 2,
+    ),
     "bigint": (lit(42, "BIGINT"), ["42"] * 6),
     "integer": (lit(7, "INTEGER"), ["INTEGER '7'", "INTEGER '7'", "7", "INTEGER '7'", "INTEGER '7'", "INTEGER '7'"]),
     "double": (lit(1.5, "DOUBLE"), ["DOUBLE '1.5'", "DOUBLE '1.5'", "1.5", "DOUBLE '1.5'", "DOUBLE '1.5'", "DOUBLE '1.5'"]),
@@ -81,6 +88,12 @@ KINDS = {
     "boolean": (lit("true", "BOOLEAN"), ["TRUE"] * 6),
     "date": (lit("2024-03-05", "DATE"), ["DATE '2024-03-05'"] * 6),
     "timestamp": (lit("2024-03-05 14:07:09", "TIMESTAMP"), ["TIMESTAMP '2024-03-05 14:07:09'"] * 6),
+    # No type name may stand before an expression.
+    "date with a NUL": (
+        lit("\0", "DATE"),
+        ["CAST(chr(0) AS DATE)", "CAST(U&'\\0000' AS DATE)", r"DATE '\x00'", "CAST(chr(0) AS DATE)"]
+        + ["DATE '\0'"] * 2,
+    ),
     "interval": (
         lit("1 DAY 30 MINUTES", "INTERVAL"),
         [
@@ -96,6 +109,11 @@ KINDS = {
         lit('{"a":\n"b"}', "JSON"),
         ['JSON \'{"a":\n"b"}\'', 'JSON \'{"a":\n"b"}\'', "PARSE_JSON('{\"a\": \"b\"}')"]
         + ['\'{"a":\n"b"}\'', 'JSON \'{"a":\n"b"}\'', 'JSON \'{"a":\n"b"}\''],
+    ),
+    "json with a NUL": (
+        lit('"\0"', "JSON"),
+        ["CAST(('\"' || chr(0) || '\"') AS JSON)", "json_parse(U&'\"\\0000\"')", "PARSE_JSON('\"\\x00\"')"]
+        + ["('\"' || chr(0) || '\"')"] + ["JSON '\"\0\"'"] * 2,
     ),
     "null text": (lit("NULL", "ENTITY"), ["NULL"] * 6),
     "sql column": (lit("o'col", "SQLCOLUMN"), ["'o''col'", "'o''col'", r"'o\'col'", "'o''col'", "'o''col'", "'o''col'"]),
@@ -131,6 +149,9 @@ def test_trino_and_bigquery_literals_parse(dialect, sqlglot):
 # Values executed on DuckDB and DataFusion: (node, the value read back).
 EXECUTED = [
     (lit("it's a \\ \"test\" -- /* x */\n\tend é", "VARCHAR"), "it's a \\ \"test\" -- /* x */\n\tend é"),
+    (lit("\0a\0\0b'\0", "VARCHAR"), "\0a\0\0b'\0"),
+    (lit("a\nb\r\tc\x01d\x1f\x7f", "VARCHAR"), "a\nb\r\tc\x01d\x1f\x7f"),
+    (array(lit("\0", "VARCHAR"), lit("x\0", "VARCHAR"), element="VARCHAR"), ["\0", "x\0"]),
     (lit(2**62, "BIGINT"), 2**62),
     (lit(-7, "INTEGER"), -7),
     (lit(12, "SMALLINT"), 12),
