@@ -1,8 +1,10 @@
 #include "actions/feature_statements.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <memory>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -445,6 +447,47 @@ void fill_dependencies(Feature& feature, LocalFeatures& container) {
     feature.dependencies = depths;
 }
 
+// The definitions that IF NOT EXISTS will skip because a complete one of the
+// name is stored, with the unnamed parts that only they use. The stored
+// definition stays in force, and it is the one the request's other
+// definitions read once stored: they are typed, and stored, against it, not
+// against the text the request wrote. A half-stored feature is left to the
+// store, which refuses it.
+std::vector<std::string> skipped_as_stored(RegistryStore& store,
+                                           const std::vector<std::pair<std::string, FeaturePtr>>& to_persist,
+                                           const Dict& persist_map) {
+    std::vector<std::string> skipped;
+    for (const auto& [name, feature] : to_persist) {
+        if (starts_with(name, "UNNAMED") || !feature->properties) continue;
+        const Value* mode = feature->properties->get(Value("mode_overwrite"));
+        if (mode && *mode == Value("IF_NOT_EXISTS") && store.get_feature(name)) skipped.push_back(name);
+    }
+    if (skipped.empty()) return skipped;
+    const LocalFeatures request(persist_map);
+    // The unnamed parts that the given definitions reach, through unnamed parts only.
+    auto unnamed_reached = [&request](std::vector<std::string> frontier) {
+        std::unordered_set<std::string> reached;
+        while (!frontier.empty()) {
+            const std::string name = std::move(frontier.back());
+            frontier.pop_back();
+            for (const auto& dependency : compute_direct_dependencies(name, request, nullptr, false))
+                if (starts_with(dependency, "UNNAMED") && request.contains(dependency) &&
+                    reached.insert(dependency).second)
+                    frontier.push_back(dependency);
+        }
+        return reached;
+    };
+    std::vector<std::string> kept;
+    for (const auto& [name, feature] : to_persist)
+        if (!starts_with(name, "UNNAMED") && std::find(skipped.begin(), skipped.end(), name) == skipped.end())
+            kept.push_back(name);
+    const std::unordered_set<std::string> used_by_kept = unnamed_reached(kept);
+    const std::unordered_set<std::string> used_by_skipped = unnamed_reached(skipped);
+    for (const auto& [name, feature] : to_persist)
+        if (used_by_skipped.count(name) && !used_by_kept.count(name)) skipped.push_back(name);
+    return skipped;
+}
+
 // Steps 8 to 10: alterations, drops, then the new definitions, completed
 // before they are stored.
 void apply_to_store(RegistryStore& store, const NamedDetails& to_alter, const NamedDetails& to_drop,
@@ -462,12 +505,34 @@ void apply_to_store(RegistryStore& store, const NamedDetails& to_alter, const Na
 
     // 10. new definitions, completed before they are stored
     if (!to_persist.empty()) {
+        Dict request_map;
+        for (const auto& [name, feature] : to_persist) request_map.set(Value(name), Value(feature));
+        const std::vector<std::string> skipped = skipped_as_stored(store, to_persist, request_map);
+        auto is_skipped = [&skipped](const std::string& name) {
+            return std::find(skipped.begin(), skipped.end(), name) != skipped.end();
+        };
         Dict persist_map;
         std::vector<std::string> names, formula_names;
         for (const auto& [name, feature] : to_persist) {
+            if (is_skipped(name)) continue;
             persist_map.set(Value(name), Value(feature));
             names.push_back(name);
             if (!starts_with(name, "UNNAMED")) formula_names.push_back(name);
+        }
+        // What the store reports for a definition it skips, for those that
+        // never reach it.
+        auto add_skipped = [&] {
+            for (const auto& name : skipped) {
+                if (starts_with(name, "UNNAMED")) continue;
+                const bool reported = std::any_of(persisted.begin(), persisted.end(),
+                                                  [&name](const auto& outcome) { return outcome.first == name; });
+                if (!reported) persisted.emplace_back(name, FeatureOutcome{"SKIPPED", "Feature skipped as already exists"});
+            }
+        };
+        if (names.empty()) {
+            add_skipped();
+            add_output_data("features_persisted", outcomes_to_value(persisted));
+            return;
         }
         auto prepared = std::make_shared<LocalFeatures>(persist_map);
         prepared->set_language(language);
@@ -502,7 +567,7 @@ void apply_to_store(RegistryStore& store, const NamedDetails& to_alter, const Na
                 feature->computed_properties->set(Value("config_as_json"), entry_or_none(data, "config_as_json"));
             }
 
-        if (alone.size() == 1) {
+        if (alone.size() == 1 && !is_skipped(alone.front())) {
             const std::string& name = alone.front();
             FeaturePtr feature = to_store->get(name);
             if (alone_mode == "VARIANT" || alone_mode == "MACRO") {
@@ -520,6 +585,7 @@ void apply_to_store(RegistryStore& store, const NamedDetails& to_alter, const Na
         }
 
         persisted = store.persist_features(to_store);
+        add_skipped();
         add_output_data("features_persisted", outcomes_to_value(persisted));
     }
 

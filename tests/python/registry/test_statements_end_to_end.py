@@ -223,6 +223,33 @@ def test_a_replacement_rewrites_the_dependency_records_of_the_features_above_it(
     assert [row[-2:] for row in duckdb_rows(rows["query_sql"])] == [(7, 16)]
 
 
+def test_features_beside_one_that_if_not_exists_skips_read_the_stored_definition(registry_db):
+    request(registry_db.open_store(), "CREATE FEATURES IN VL.SHOP AS SELECT PRICE := 12, NAME := 'n'")
+    # Against the stored PRICE (a number) the comparison with a text is refused,
+    # and nothing of the request is stored.
+    with pytest.raises(UserException) as refused:
+        request(registry_db.open_store(),
+                "CREATE FEATURES IF NOT EXISTS IN VL.SHOP AS SELECT PRICE := 'abc', IS_ABC := PRICE = 'abc'")
+    assert refused.value.code == "COMPARISON-TYPES-NOT-SAME"
+    assert stored(registry_db, "VL.SHOP.IS_ABC") is None
+
+    # The skipped PRICE takes its unnamed part (1 = 2) with it; COPY is typed
+    # and stored as the stored PRICE is.
+    created = request(registry_db.open_store(), "CREATE FEATURES IF NOT EXISTS IN VL.SHOP AS SELECT "
+                      "PRICE := IF(1 = 2, 'abc', 'x'), COPY := COALESCE(PRICE, PRICE)")
+    assert {row[0]: row[1] for row in duckdb_rows(created["query_sql"])} == {
+        "VL.SHOP.PRICE": "SKIPPED", "VL.SHOP.COPY": "CREATED"}
+    assert str(stored(registry_db, "VL.SHOP.COPY").feature_type) == "BIGINT"
+    assert str(stored(registry_db, "VL.SHOP.PRICE").feature_type) == "BIGINT"
+    selected = request(registry_db.open_store(), "SELECT VL.SHOP.COPY")
+    assert [row[-1] for row in duckdb_rows(selected["query_sql"])] == [12]
+
+    # Every definition skipped: nothing reaches the store, each is reported.
+    skipped = request(registry_db.open_store(), "CREATE FEATURES IF NOT EXISTS IN VL.SHOP AS SELECT PRICE := 1, NAME := 'z'")
+    assert {row[0]: row[1] for row in duckdb_rows(skipped["query_sql"])} == {
+        "VL.SHOP.PRICE": "SKIPPED", "VL.SHOP.NAME": "SKIPPED"}
+
+
 @pytest.mark.parametrize("failing", ["DESCRIBE VL.NOPE.Z", "SHOW CREATE FEATURES VL.NOPE.Z"])
 def test_a_request_refused_after_its_create_leaves_the_registry_as_it_was(registry_db, failing):
     # The statements after CREATE run once it has stored its features: one
