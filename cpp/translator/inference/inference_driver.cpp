@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "datamodel/functions/function_accessors.hpp"
+#include "datamodel/misc/definition_locations.hpp"
 #include "datamodel/functions/function_registry.hpp"
 #include "registry/expression_types.hpp"
 #include "registry/feature_lookup.hpp"
@@ -225,14 +226,22 @@ void compute_local_features_with_inferred_attributes(const std::vector<std::stri
         const std::string& name = order.names.name(id);
         FeaturePtr feature = local_features.at(name);
         std::optional<InferenceAnswer> answer;
-        if (feature->function == "TRANSFORM_L") {
-            // The nested computation may make further functions known.
-            lookups.clear();
-            complete_list_transform(name, feature, local_features);
-            answer = infer_feature_type_and_signature(name, local_features);
-        } else {
-            // Nothing ran since the lookup above: the feature is the one held.
-            answer = infer_held_feature_type_and_signature(name, feature, local_features);
+        try {
+            if (feature->function == "TRANSFORM_L") {
+                // The nested computation may make further functions known.
+                lookups.clear();
+                complete_list_transform(name, feature, local_features);
+                answer = infer_feature_type_and_signature(name, local_features);
+            } else {
+                // Nothing ran since the lookup above: the feature is the one held.
+                answer = infer_held_feature_type_and_signature(name, feature, local_features);
+            }
+        } catch (const ApplicationException& e) {
+            // A type nested too deeply is built far from any text; the
+            // feature whose type it would be was written somewhere.
+            if (e.code() != "TYPE-NESTED-TOO-DEEPLY" || !e.location().is_none()) throw;
+            throw ApplicationException(e.code(), e.message(), feature_name_to_location(name, &local_features),
+                                       e.extensions());
         }
         if (answer) {
             feature->feature_type = answer->type;

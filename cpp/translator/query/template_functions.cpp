@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "datamodel/expr_and_features/expr.hpp"
+#include "datamodel/misc/definition_locations.hpp"
 #include "registry/expression_types.hpp"
 #include "registry/feature_lookup.hpp"
 #include "shared/errors.hpp"
@@ -107,13 +108,19 @@ thread_local const std::string* outermost_expansion = nullptr;
 
 class ExpansionDepth {
 public:
-    explicit ExpansionDepth(const std::string& name) {
-        if (expansion_depth >= kMaxInlineExpansionDepth)
+    ExpansionDepth(const std::string& name, const LocalFeatures& local_features) {
+        if (expansion_depth >= kMaxInlineExpansionDepth) {
+            // Where the feature that went too deep was written, else the
+            // feature being written.
+            Value location = feature_name_to_location(name, &local_features);
+            if (location.items().empty()) location = feature_name_to_location(*outermost_expansion, &local_features);
             throw UserException("JEXPR-NESTED-TOO-DEEPLY",
                                 "Writing feature " + py_repr(Value(*outermost_expansion)) + " nests more than " +
                                     std::to_string(kMaxInlineExpansionDepth) +
                                     " expressions inside one another (at identifier=" + py_repr(Value(name)) +
-                                    "): name some of its parts as features of their own.");
+                                    "): name some of its parts as features of their own.",
+                                std::move(location));
+        }
         if (expansion_depth == 0) outermost_expansion = &name;
         ++expansion_depth;
     }
@@ -352,7 +359,7 @@ std::string render_node(const JexprSettings& s, const Value& node, const JexprCa
     // Inline: the feature's own template, with a renderer for its parameters.
     // A chain of features written inline nests one rendering per feature, so
     // the depth is bounded rather than left to the call stack.
-    ExpansionDepth depth(N);
+    ExpansionDepth depth(N, lf);
     FeaturePtr feature = get_feature(N, std::move(held), lf);
     const std::string& function = feature->function;
     if (!s.get_function_template_func)

@@ -245,6 +245,26 @@ def test_nesting_inside_one_formula_stays_bounded():
         request(f"WITH v := 7, x := {formula} SELECT x")
     assert error.value.code == "JEXPR-NESTED-TOO-DEEPLY"
     assert error.value.message.startswith("Writing feature 'X' nests more than 400 expressions"), error.value.message
+    # The place of the part that went too deep, inside the formula.
+    start = len("WITH v := 7, x := ")
+    assert [(loc.line, start < loc.column <= start + len(formula)) for loc in error.value.location] == [(1, True)] * 2
+
+
+@pytest.mark.parametrize("query, written", [
+    ("SELECT y := CAST(x AS {t}) FOR x := INPUT(BIGINT)", "{t}"),
+    ("SELECT y := x FOR x := INPUT({t})", "{t}"),
+    ("SELECT y := {a}", "{a}"),
+])
+def test_types_nested_too_deeply_are_refused_where_they_are_written(query, written):
+    t = "ARRAY<" * 1001 + "BIGINT" + ">" * 1001
+    a = "ARRAY[" * 1001 + "1" + "]" * 1001
+    text = query.format(t=t, a=a)
+    with pytest.raises(ApplicationException) as error:
+        request(text)
+    assert error.value.code == "TYPE-NESTED-TOO-DEEPLY"
+    start = text.index(written.format(t=t, a=a)) + 1
+    end = start + len(written.format(t=t, a=a))
+    assert [(loc.line, start <= loc.column <= end) for loc in error.value.location] == [(1, True)] * 2
 
 
 def test_many_features_over_one_value_each_keep_their_own_value():

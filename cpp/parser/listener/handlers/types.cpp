@@ -71,6 +71,18 @@ std::optional<std::string> entity_of(CustomOlvexListener& l, const ParseNode& ct
 
 void push(ValueList& stack, TypePtr type) { stack.push_back(type_value(type)); }
 
+// A composite type built from its inner types; one nested too deeply is
+// refused with the place of the type that went past the bound.
+template <class Make>
+auto nested(const ParseNode& ctx, Make&& make) {
+    try {
+        return make();
+    } catch (const ApplicationException& e) {
+        if (e.code() != "TYPE-NESTED-TOO-DEEPLY" || !e.location().is_none()) throw;
+        throw ApplicationException(e.code(), e.message(), get_error_locations(ctx), e.extensions());
+    }
+}
+
 ScalarParams annotated(std::optional<std::string> entity, Value stylistic_details = Value()) {
     ScalarParams params;
     params.entity = std::move(entity);
@@ -136,7 +148,7 @@ void exit_array_type(CustomOlvexListener& l, const ParseNode& ctx) {
                                {"type_brackets", Value(parens ? "PARENS" : suffix ? "SUFFIX" : "ANGLE")}});
     ValueList& stack = type_stack(l, ctx);
     TypePtr element = pop_type(stack, ctx);
-    push(stack, ArrayType::make(std::move(element), std::move(details)));
+    push(stack, nested(ctx, [&] { return ArrayType::make(std::move(element), std::move(details)); }));
 }
 
 void exit_row_field(CustomOlvexListener& l, const ParseNode& ctx) {
@@ -145,7 +157,8 @@ void exit_row_field(CustomOlvexListener& l, const ParseNode& ctx) {
     if (!has_nodes(ctx, "fieldIdentifier"))
         raise_user_exception(ctx, "ROW-FIELD-ERROR", "ROW fields must be named: ROW(field1 type1, field2 type2, ...)");
     TypePtr type = pop_type(stack, ctx);
-    stack.push_back(Value(std::const_pointer_cast<RowField>(RowField::make(l.text_of(ctx.get("fieldIdentifier")), type))));
+    RowFieldPtr field = nested(ctx, [&] { return RowField::make(l.text_of(ctx.get("fieldIdentifier")), type); });
+    stack.push_back(Value(std::const_pointer_cast<RowField>(field)));
 }
 
 void exit_row_type(CustomOlvexListener& l, const ParseNode& ctx) {
@@ -164,7 +177,7 @@ void exit_row_type(CustomOlvexListener& l, const ParseNode& ctx) {
         if (!field) throw ApplicationException("TYPE-STACK-CORRUPT", "A type stands where a row field is due");
         fields[i] = std::move(field);
     }
-    push(stack, RowType::make(std::move(fields), std::move(details)));
+    push(stack, nested(ctx, [&] { return RowType::make(std::move(fields), std::move(details)); }));
 }
 
 }  // namespace
