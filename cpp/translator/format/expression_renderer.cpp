@@ -3,14 +3,12 @@
 #include <unordered_map>
 
 #include "datamodel/functions/function_accessors.hpp"
-#include "datamodel/misc/definition_locations.hpp"
 #include "datamodel/types.hpp"
 #include "parser/query_text.hpp"
 #include "shared/errors.hpp"
 #include "shared/exceptions.hpp"
 #include "shared/printed.hpp"
 #include "translator/format/helpers.hpp"
-#include "translator/query/template_functions.hpp"
 #include "translator/sql/literal_rendering.hpp"
 
 namespace velmora::format {
@@ -210,7 +208,7 @@ public:
 
     Doc run(const Value& node, bool top_level, const ExprContext& ctx) {
         auto root = std::make_shared<SlotDoc>();
-        works_.push_back({root, node, top_level, ctx, -1, 0, false, {}, 0});
+        works_.push_back({root, node, top_level, ctx, -1, 0, false, {}});
         stack_.push_back(0);
         while (!stack_.empty()) {
             const int index = stack_.back();
@@ -230,13 +228,12 @@ private:
         size_t pending;
         bool mask;              // credentials in the literals below are masked
         std::string expanding;  // the inline feature this work expands
-        int depth;              // inline features expanded from the root down to this work
     };
 
     Doc child(const Value& expr, std::optional<ExprContext> ctx, bool mask) {
         auto slot = std::make_shared<SlotDoc>();
         const bool masked = mask || works_[current_].mask;
-        works_.push_back({slot, expr, false, ctx.value_or(CTX_ROOT), current_, 0, masked, {}, works_[current_].depth});
+        works_.push_back({slot, expr, false, ctx.value_or(CTX_ROOT), current_, 0, masked, {}});
         children_.push_back(static_cast<int>(works_.size() - 1));
         return slot;
     }
@@ -287,23 +284,6 @@ private:
             throw ApplicationException("FORMAT-CYCLE-DETECTED",
                                        "Feature " + py_repr_string(name) +
                                            " is part of its own definition and cannot be written out.");
-        // Each level of inline features nested in one another indents the
-        // text once more when it breaks: past the bound that the SQL
-        // writers keep, the text would grow with the square of the depth.
-        const int depth = works_[current_].depth + 1;
-        if (outermost_.empty()) outermost_ = name;
-        if (depth > kMaxInlineExpansionDepth) {
-            Value location = feature_name_to_location(name, lookup_.local_features().get());
-            if (location.items().empty())
-                location = feature_name_to_location(outermost_, lookup_.local_features().get());
-            throw UserException("JEXPR-NESTED-TOO-DEEPLY",
-                                "Writing feature " + py_repr(Value(outermost_)) + " nests more than " +
-                                    std::to_string(kMaxInlineExpansionDepth) +
-                                    " expressions inside one another (at identifier=" + py_repr(Value(name)) +
-                                    "): name some of its parts as features of their own.",
-                                std::move(location));
-        }
-        works_[current_].depth = depth;
         ++active_[name];
         works_[current_].expanding = name;
         const RecurseFn recurse = [this](const Value& e, std::optional<ExprContext> c, bool m) {
@@ -367,7 +347,6 @@ private:
     std::vector<int> children_;
     int current_ = -1;
     std::unordered_map<std::string, int> active_;
-    std::string outermost_;  // the first inline feature expanded
 };
 
 }  // namespace

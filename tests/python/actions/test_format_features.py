@@ -30,23 +30,6 @@ def test_a_select_comes_back_laid_out():
     assert text == "SELECT B := A * 3\nFOR\n    A := INPUT(BIGINT);"
 
 
-def test_nesting_is_bounded_as_the_sql_writers_bound_it():
-    # Each nested call indents its text once more: 5,000 of them would write
-    # a text that grows with the square of the depth.
-    deep = "FORMAT SELECT y := x" + "[1]" * 5000 + " FOR x := INPUT(ARRAY<BIGINT>)"
-    with pytest.raises(UserException) as caught:
-        answer(deep)
-    assert caught.value.code == "JEXPR-NESTED-TOO-DEEPLY"
-    assert caught.value.message.startswith("Writing feature 'Y' nests more than 400 expressions")
-    # The place of the access that went too deep, inside the chain.
-    start = deep.index("x[")
-    assert [(loc.line, start <= loc.column <= start + 3 * 5000) for loc in caught.value.location] == [(1, True)] * 2
-    # Within the bound the chains format, and flat ones stay flat.
-    assert answer("FORMAT SELECT y := x" + "[1]" * 300 + " FOR x := INPUT(ARRAY<BIGINT>)").count("1") == 300
-    assert answer("FORMAT SELECT y := x" + ".a" * 3000 + " FOR x := INPUT(BIGINT)").startswith(
-        "SELECT Y := X" + ".A" * 3000 + "\n")
-
-
 def test_every_select_statement_is_written_and_escaping_keeps_the_separator():
     query = "FORMAT (WIDTH(12)); SELECT x := 1 + 2, y := 3 + 4; SELECT z := 5 + 6"
     plain = answer(query)
