@@ -377,7 +377,9 @@ std::string pretty_print(const Doc& doc, int64_t width) {
                 for (auto it = n->parts().rbegin(); it != n->parts().rend(); ++it)
                     stack.push_back({item.indent, item.flat, it->get()});
                 break;
-            case DocKind::Indent: stack.push_back({item.indent + kIndentSize, item.flat, n->contents().get()}); break;
+            case DocKind::Indent:
+                stack.push_back({std::min(item.indent + kIndentSize, kMaxIndentation), item.flat, n->contents().get()});
+                break;
             case DocKind::Group: {
                 const bool flat = item.flat || fits_flat(n->contents().get(), width - column);
                 stack.push_back({item.indent, flat, n->contents().get()});

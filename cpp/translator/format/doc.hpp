@@ -32,6 +32,11 @@ using Doc = std::shared_ptr<const DocNode>;
 
 // Spaces of indentation per Indent.
 inline constexpr int64_t kIndentSize = 4;
+// The deepest indentation a line gets. Calls nested in one another indent
+// once per level when they break, so an unbounded indentation would make
+// the text of a deep nesting grow with the square of its depth; no
+// statement written by hand comes near this.
+inline constexpr int64_t kMaxIndentation = 100 * kIndentSize;
 
 class DocNode : public Object {
 public:

@@ -30,6 +30,17 @@ def test_a_select_comes_back_laid_out():
     assert text == "SELECT B := A * 3\nFOR\n    A := INPUT(BIGINT);"
 
 
+def test_deep_nesting_is_laid_out_in_space_linear_in_its_depth():
+    # Nested calls indent once per level when they break; past a hundred
+    # levels the indentation stops growing, or 5,000 levels would take 150 MB.
+    depth = 5000
+    text = answer("FORMAT SELECT y := x" + "[1]" * depth + " FOR x := INPUT(ARRAY<BIGINT>)")
+    indents = [len(line) - len(line.lstrip(" ")) for line in text.split("\n")]
+    assert max(indents) == 400 and indents.count(400) > depth
+    assert len(text) < 3 * depth * (400 + 20)
+    assert text.count("1") == depth
+
+
 def test_every_select_statement_is_written_and_escaping_keeps_the_separator():
     query = "FORMAT (WIDTH(12)); SELECT x := 1 + 2, y := 3 + 4; SELECT z := 5 + 6"
     plain = answer(query)
