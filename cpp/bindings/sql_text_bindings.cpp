@@ -54,6 +54,14 @@ void bind(py::module_& core) {
         [](py::handle language) { return from_value(wi_sql_factory(language_arg(language, "wi_sql_factory() language"))); },
         py::arg("language"));
     m.def(
+        "bound_column_identifier",
+        [](py::handle query, py::handle name, py::handle language) {
+            return bound_column_identifier(arg<std::string>(query, "bound_column_identifier() query"),
+                                           arg<std::string>(name, "bound_column_identifier() name"),
+                                           language_arg(language, "bound_column_identifier() language"));
+        },
+        py::arg("query"), py::arg("name"), py::arg("language"));
+    m.def(
         "olvex_identifier_to_flexible_sql",
         [](py::handle name, py::handle language) {
             return olvex_identifier_to_flexible_sql(arg<std::string>(name, "olvex_identifier_to_flexible_sql() name"),

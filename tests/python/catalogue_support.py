@@ -62,7 +62,7 @@ def recorded_import(monkeypatch, module, recorder=None):
 # before the query writer renders it: each argument is a stand-in that knows
 # its SQL text and answers what templates ask of an expression.
 
-from velmora._engine.components.translator.utils import wi_sql_factory  # noqa: E402
+from velmora._engine.components.translator.utils import bound_column_identifier, wi_sql_factory  # noqa: E402
 from velmora._engine.datamodel.types.Type import deserialize_type  # noqa: E402
 from velmora._engine.shared.enums import LanguageEnum  # noqa: E402
 
@@ -157,6 +157,9 @@ def render(config, language, *, feature_types=None, identifier=None, **args):
     def gto(expr):
         return deserialize_type(expr.type)
 
+    def bound_column(query, name):
+        return bound_column_identifier(query.sql if isinstance(query, Sql) else query, name, language)
+
     return template.render(
         p=p,
         ne=lambda expr: not expr.empty,
@@ -164,6 +167,7 @@ def render(config, language, *, feature_types=None, identifier=None, **args):
         wi=quoted,
         gt=gt,
         gto=gto,
+        bound_column=bound_column,
         zip=zip,
         local_features=None,
         language=language,

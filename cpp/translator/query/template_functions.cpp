@@ -221,7 +221,7 @@ private:
     static const TextKeys& names() {
         static const TextKeys keys{"ne",    "gt",   "gtf",  "gto",          "gta",     "gie", "ks",
                                    "wi",    "qvlh", "local_features", "is_list", "zip", "language",
-                                   "LanguageEnum"};
+                                   "LanguageEnum", "bound_column"};
         return keys;
     }
 
@@ -243,7 +243,8 @@ private:
                                 is_list,
                                 zip_function(),
                                 enum_value(language),
-                                language_enum_object()};
+                                language_enum_object(),
+                                bound_column_factory(language)};
         if (names().size() != std::size(values))
             throw ApplicationException("JEXPR-HELPERS-MISMATCH", "the renderer's helpers and their names differ in number");
         auto helpers = std::make_shared<Dict>();
@@ -539,6 +540,20 @@ Value get_bind_keys_query_factory(LanguageEnum language, LocalFeaturesPtr) {
                sql_literal_string(Value(date), language) + "' LIMIT " + std::to_string(e[1]->get_value_int());
         out += "\n    ";
         return Value(out);
+    });
+}
+
+Value bound_column_factory(LanguageEnum language) {
+    return callable("bound_column", [language](const ValueList& args, const Dict& kwargs) {
+        const Value* query = call_arg(args, kwargs, 0, "query");
+        const Value* name = call_arg(args, kwargs, 1, "name");
+        if (!query || !name) throw TypeError("bound_column() takes a query and a name");
+        auto text = [](const Value& v, const char* what) {
+            if (v.is_text()) return v.as_str();
+            const Value inner = require_expr(v, what)->get_value();
+            return inner.is_text() ? inner.as_str() : py_str(inner);
+        };
+        return Value(bound_column_identifier(text(*query, "query"), text(*name, "name"), language));
     });
 }
 

@@ -81,6 +81,10 @@ Value get_type_factory(LanguageEnum language, const std::string& output_format, 
 // ks(entity, quantity, quantity_type, selection_type, date_constraint, date):
 // a comment recording the call and a query of the bind-keys table.
 Value get_bind_keys_query_factory(LanguageEnum language, LocalFeaturesPtr local_features);
+// bound_column(query, name): the identifier by which a query embedding the
+// SELECT text `query` (a text or the query literal) reads its column `name`
+// (bound_column_identifier).
+Value bound_column_factory(LanguageEnum language);
 // qvlh(query, reference): the SQL of a nested query, run now (a query text)
 // or run earlier in the request under the reference (None).
 Value query_vl_helper_factory(LanguageEnum language, bool debug_mode = false);

@@ -34,7 +34,7 @@ constexpr const char* kSourceSelect = R"(
     {%- set all_columns = [] %}
     {%- for source, columns in column_aliases.items() %}
         {%- for column, alias in columns.items() %}
-            {%- set _ = all_columns.append(wi(source_prefix, source) ~ '.' ~ wi(column) ~ ' AS ' ~ wi(alias)) %}
+            {%- set _ = all_columns.append(wi(source_prefix, source) ~ '.' ~ column_reads[source][column] ~ ' AS ' ~ wi(alias)) %}
         {%- endfor %}
     {%- endfor %}
     {{ all_columns|join(', ') }}
@@ -353,6 +353,25 @@ std::string create_source_query_generate(const Value& sources, const Value& prep
     p.set(Value("on_condition"), on_condition);
     p.set(Value("column_aliases"), column_aliases);
     p.set(Value("nature"), nature);
+    // How each column is read from its source: by the name that a binding's
+    // own query gives it, which on DataFusion may differ from the feature's
+    // in case (bound_column_identifier).
+    Value column_reads = Value::dict();
+    if (column_aliases.is_dict())
+        for (const auto& [source, columns] : column_aliases.as_dict().items()) {
+            Value reads = Value::dict();
+            const Value* text = preprocessing.is_dict() ? preprocessing.as_dict().get(source) : nullptr;
+            const Value* kind = nature.is_dict() ? nature.as_dict().get(source) : nullptr;
+            const bool binding = text && text->is_text() && kind && kind->is_text() && kind->as_str() == "BINDING";
+            if (columns.is_dict())
+                for (const auto& [column, _] : columns.as_dict().items()) {
+                    const std::string name = column.is_text() ? column.as_str() : py_str(column);
+                    reads.as_dict().set(column, Value(binding ? bound_column_identifier(text->as_str(), name, language)
+                                                              : sql_identifier(name, language)));
+                }
+            column_reads.as_dict().set(source, reads);
+        }
+    p.set(Value("column_reads"), column_reads);
     p.set(Value("source_prefix"), Value(kSourcePrefix));
     p.set(Value("indent"), indent_function());
     p.set(Value("wi"), wi_sql_factory(language));

@@ -34,6 +34,16 @@ bool is_plain_identifier(std::string_view name, LanguageEnum language);
 // The name bare when it is a plain identifier, else sql_identifier's text.
 std::string identifier_when_needed(std::string_view name, LanguageEnum language);
 
+// The identifier by which a query that embeds the SELECT text `query` as a
+// derived table reads its output column `name`. DataFusion folds an unquoted
+// name to lower case and then matches names exactly, so the column that the
+// inner query writes as AS K is named k there: when the top SELECT list of
+// `query` shows exactly one column whose name equals `name` but for case,
+// and none that equals it exactly, that column's own name is read. In every
+// other case (another dialect, a list it cannot read, such as one with a
+// star, no match or several) the answer is sql_identifier(name).
+std::string bound_column_identifier(std::string_view query, std::string_view name, LanguageEnum language);
+
 // The identifier writer `wi` of a dialect as a callable for templates and the
 // host:
 //   wi(name)                      the identifier of the name

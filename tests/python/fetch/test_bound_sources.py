@@ -5,7 +5,9 @@ the rows compared with a plain query written by hand."""
 import pytest
 
 from fetch_support import fetch, load_catalogue
-from sql_support import create_orders_table, duckdb_connection, parse_sql
+from datafusion import SessionContext
+
+from sql_support import create_orders_table, datafusion_rows, duckdb_connection, parse_sql
 from velmora._engine.shared.enums import LanguageEnum as L
 
 load_catalogue()
@@ -74,6 +76,26 @@ def test_bind_sql_or(db):
                         "QUERY (SELECT id AS k FROM orders WHERE id < 3) FOR TABLE orders, "
                         "QUERY (SELECT 100 AS k) FOR TABLE other)", 1)
     assert got == [(1,), (2,)], sql
+
+
+@pytest.mark.parametrize("query, expected", [
+    ("WITH k := INPUT(BIGINT) SELECT k + 1 AS n FOR k := BIND_SQL(SELECT id AS k FROM orders WHERE id < 4)",
+     [(2,), (3,), (4,)]),
+    ('WITH k := INPUT(BIGINT), c := INPUT(VARCHAR) SELECT k AS kk, c AS cc '
+     'FOR (k, c) := BIND_SQL(SELECT id k, o.customer c FROM orders o WHERE id IN (1, 3))', [(1, "c1"), (3, "it's")]),
+    # Two bindings: the source layer reads each one's columns.
+    ("WITH k := INPUT(BIGINT), c := INPUT(VARCHAR) SELECT k AS kk, c AS cc "
+     "FOR k := BIND_SQL(SELECT id AS k FROM orders WHERE id < 3), c := BIND_VALUES(ARRAY['p'])", [(1, "p"), (2, "p")]),
+], ids=["one column", "two columns", "beside another binding"])
+def test_bind_sql_on_datafusion_reads_the_columns_as_the_query_names_them(db, query, expected):
+    # The parser upper-cases the names of the inline query, which DataFusion
+    # then folds to lower case: the columns are k and customer.
+    ctx = SessionContext()
+    ctx.register_record_batches("orders", [db.execute("SELECT * FROM orders").arrow().read_all().to_batches()])
+    sql = fetch(query, L.DATAFUSION).query
+    assert sorted(row[-len(expected[0]):] for row in datafusion_rows(sql, ctx)) == expected, sql
+    want = sorted(row[-len(expected[0]):] for row in db.execute(fetch(query, L.DUCKDB).query).fetchall())
+    assert want == expected
 
 
 @pytest.mark.parametrize("external", [

@@ -7,6 +7,8 @@ from catalogue_support import Sql, render
 from sql_support import datafusion_rows, duckdb_rows, parse_sql
 
 from velmora._engine.components.translator.functions.sql import bind
+from velmora._engine.components.translator.utils import bound_column_identifier
+from velmora._engine.shared.enums import LanguageEnum as L
 from velmora._engine.shared.enums import DataTypeEnum as T
 
 FEATURES = Sql.array([Sql.feature("A"), Sql.feature("B")])
@@ -109,6 +111,44 @@ def test_bind_sql_and_bind_sql_or_read_named_columns(dialect):
     assert one.replace("`", '"') == render(bind.bind_sql_function(), "duckdb", query=query, features=FEATURES).replace("`", '"')
     for sql in (one, first):
         assert rows_of(dialect, sql) in (None, [(1, "x")])
+
+
+# Inner queries spelling the columns A and B of the rows (1, 'x'), (2, 'y')
+# in other ways than the features' quoted upper-case names, which DataFusion
+# (folding unquoted names to lower case) would not find.
+SPELLED = {
+    "bare aliases": "SELECT 1 AS A, 'x' AS b UNION ALL SELECT 2, 'y'",
+    "aliases without AS": "SELECT v a, w B FROM (VALUES (1, 'x'), (2, 'y')) AS t(v, w)",
+    "qualified columns": "SELECT t.a, t.B FROM (VALUES (1, 'x'), (2, 'y')) AS t(a, b)",
+    "mixed case quoted": """SELECT v AS "a", w AS "B" FROM (VALUES (1, 'x'), (2, 'y')) AS t(v, w)""",
+    "after a WITH": "WITH w AS (SELECT 1 AS n, 'x' AS s, 'A, B' AS c) SELECT n AS a, s b FROM w "
+                    "UNION ALL SELECT 2, 'y'",
+    "comments and texts": "SELECT /* , AS z */ 1 AS a, -- AS b\n 'x, y' AS junk, 'x' AS b UNION ALL SELECT 2, '', 'y'",
+}
+
+
+@pytest.mark.parametrize("name", SPELLED)
+def test_datafusion_finds_a_bound_column_however_the_query_spells_it(name):
+    query = Sql(SPELLED[name])
+    for sql in (render(bind.bind_sql_function(), "datafusion", query=query, features=FEATURES),
+                render(bind.bind_sql_or_function(), "datafusion", queries=Sql.array([query]), features=FEATURES)):
+        assert datafusion_rows(f'SELECT "A", "B" FROM {sql} ORDER BY 1') == [(1, "x"), (2, "y")], sql
+
+
+@pytest.mark.parametrize("query, read", [
+    ("SELECT 1 AS a", '"a"'),
+    ('SELECT 1 AS "A"', '"A"'),
+    ('SELECT 1 AS a, 2 AS "A"', '"A"'),        # the exact name wins
+    ('SELECT 1 AS a, 2 AS "a"', '"A"'),        # two columns named a: left to fail loudly
+    ("SELECT *, 1 AS a FROM t", '"A"'),        # a star hides the names
+    ("SELECT a + 1 FROM t", '"A"'),            # an expression has no name of its own
+    ("SELECT CASE WHEN x THEN 1 END FROM t", '"A"'),
+    ("(SELECT 1 AS a)", '"A"'),
+    ("SELECT (SELECT 1 AS a) AS z", '"A"'),
+])
+def test_bound_column_identifier(query, read):
+    assert bound_column_identifier(query, "A", L.DATAFUSION) == read
+    assert bound_column_identifier(query, "A", L.DUCKDB) == '"A"'
 
 
 def test_extract_from_table_casts_the_column_to_the_features_type():

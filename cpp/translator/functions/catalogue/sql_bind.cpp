@@ -21,6 +21,24 @@ constexpr const char* kBindSql = R"(( SELECT
     {%- endfor %}
     FROM ({{ jexpr(p('query')) }}) AS t2 ))";
 
+// DataFusion matches names exactly once it has folded the unquoted ones to
+// lower case: each column is read by the name the query gives it, and named
+// after its feature again where the two differ.
+constexpr const char* kBindSqlDataFusion = R"(( SELECT
+    {%- for feature in p('features').get_inner_exprs(local_features=local_features) %}
+    {%- set read = bound_column(p('query'), feature.get_value()) %}
+    t2.{{ read }}{% if read != wi(feature.get_value()) %} AS {{ wi(feature.get_value()) }}{% endif %}{{ ', ' if not loop.last }}
+    {%- endfor %}
+    FROM ({{ jexpr(p('query')) }}) AS t2 ))";
+
+constexpr const char* kBindSqlOrDataFusion = R"(( SELECT
+    {%- set query = p('queries').get_inner_exprs(local_features=local_features)[0] %}
+    {%- for feature in p('features').get_inner_exprs(local_features=local_features) %}
+    {%- set read = bound_column(query, feature.get_value()) %}
+    t2.{{ read }}{% if read != wi(feature.get_value()) %} AS {{ wi(feature.get_value()) }}{% endif %}{{ ', ' if not loop.last }}
+    {%- endfor %}
+    FROM ({{ jexpr(query) }}) AS t2 ))";
+
 constexpr const char* kBindSqlOr = R"(( SELECT
     {%- for feature in p('features').get_inner_exprs(local_features=local_features) %}
     t2.{{ wi(feature.get_value()) }}{{ ', ' if not loop.last }}
@@ -189,7 +207,7 @@ void declare_sql_bind(CatalogueModule& m) {
             .operator_form("format_bind_sql")
             .sql(kBindSql)
             .bigquery(kBindSql)
-            .datafusion(kBindSql)
+            .datafusion(kBindSqlDataFusion)
             .doc(FunctionDoc::create({
                 .description = "Binds the result of the given SQL query to the given feature or features.",
                 .display_order = 400,
@@ -218,7 +236,7 @@ void declare_sql_bind(CatalogueModule& m) {
             .operator_form("format_bind_sql_or")
             .sql(kBindSqlOr)
             .bigquery(kBindSqlOr)
-            .datafusion(kBindSqlOr)
+            .datafusion(kBindSqlOrDataFusion)
             .doc(FunctionDoc::create({
                 .description = "Binds the result of one of the given SQL queries to the given feature or features. "
                                "Used for keyset optimization.",

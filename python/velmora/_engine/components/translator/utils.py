@@ -14,6 +14,11 @@ The SQL-text helpers, through which every name and text reaches generated SQL:
   of prefix + name; `wrapper_function=f` applies `f` to the identifier text;
   `hashed=True` gives the identifier of "HASHED_" + the name's alphanum_hash.
   A name is a text or an expression naming a feature or field.
+- `bound_column_identifier(query, name, language)`: the identifier by which a
+  query embedding the SELECT text `query` reads its column `name`: on
+  DataFusion, which folds unquoted names to lower case, the name the query's
+  top SELECT list gives the one column that matches `name` but for case;
+  otherwise `wi(name)`.
 - `olvex_identifier_to_flexible_sql(name, language)`: a feature or field name
   used as a value: the identifier in SQL dialects, the name escaped for
   FEATURE '...' in the query language.
@@ -43,6 +48,7 @@ generate_signatures = _core.function_registry.generate_signatures
 _sql = _core.sql_text
 
 wi_sql_factory = _sql.wi_sql_factory
+bound_column_identifier = _sql.bound_column_identifier
 olvex_identifier_to_flexible_sql = _sql.olvex_identifier_to_flexible_sql
 sql_literal_string = _sql.sql_literal_string
 sanitize_static_data_in_query = _sql.sanitize_static_data_in_query
