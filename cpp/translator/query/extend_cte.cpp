@@ -134,6 +134,78 @@ const char* const kT6 =
     "            )\n            AS {{ wi(feature_final) }}\n        FROM base_aggregation\n        GROUP BY UNIQUE_ID_XXX\n"
     "        )" VL_EXTEND_SEPARATOR;
 
+// DataFusion reads a.b as the column b of the table a, folds unquoted names to
+// lower case, casts a struct to another by field name (a ROW(...) has fields
+// c0, c1, ...) and cannot unnest a column of the query it is joined to. Its
+// templates read a field with get_field under the lower-case name that its
+// rows give their fields, pack the row with named_struct under the output
+// type's field names, quote the internal columns, and number the elements of
+// an array with an unnest in the select list.
+#define VL_FIELD_NAME(name) "'{{ " name "|lower|replace(\"'\", \"''\") }}'"
+#define VL_NAMED_STRUCT                                                                                           \
+    "named_struct({% for N, X in features_external_named %}\n\t" VL_FIELD_NAME("N") ", {{ wi(X) }}"              \
+    "{{ ',' if not loop.last }}{% endfor %})"
+
+const char* const kT1DataFusion =
+    "\n        SELECT\n            " VL_EACH("features_non_affected", "{{ wi(F) }}, ")
+    "\n            "
+    "{% for D, B in zip(fields_base_features.get_inner_exprs(), fields_base_fields.get_inner_exprs()) %}"
+    "\n            get_field({{ wi(base) }}, " VL_FIELD_NAME("B.get_value()") ") AS {{ wi(D) }}"
+    "{{ ',' if not loop.last }}\n            {% endfor %}"
+    "\n            \n        FROM {{ cte_prefix }}{{ layer - 1 }}\n    ";
+
+const char* const kT2aDataFusion =
+    "\n        WITH\n        base2 AS (\n            SELECT\n                ROW_NUMBER() OVER () AS \"UNIQUE_ID_XXX\",\n                "
+    VL_EACH("features_non_affected", "{{ wi(F) }}, ")
+    "\n                {{ wi(base) }}\n            FROM {{ cte_prefix }}{{ layer - 1 }}\n        ),\n"
+    "        base3 AS (\n            SELECT\n                \"UNIQUE_ID_XXX\",\n                "
+    VL_EACH("features_non_affected", "{{ wi(F) }}, ")
+    "\n                {{ wi(base) }},\n                unnest(generate_series(1, array_length({{ wi(base) }}))) AS ordinality_num\n"
+    "            FROM base2\n        )\n        SELECT\n"
+    "            \"UNIQUE_ID_XXX\",\n            ordinality_num AS \"ORDINALITY_NUMBER_XXX\",\n            "
+    VL_EACH("features_non_affected", "{{ wi(F) }}, ")
+    "\n            "
+    "{% for B, D in zip(fields_base_fields.get_inner_exprs(), fields_base_features.get_inner_exprs()) %}"
+    "get_field({{ wi(base) }}[ordinality_num], " VL_FIELD_NAME("B.get_value()") ") AS {{ wi(D) }}{{ ',' if not loop.last }}{% endfor %}"
+    "\n        FROM base3\n    ";
+
+const char* const kT3DataFusion =
+    "\n        {{ cte_prefix }}{{ layer }} AS (\n        WITH\n        base_other_key AS (\n"
+    "        {{ indent(external_sql, 1) }}\n        )\n        SELECT\n        "
+    VL_EACH_LF("features_non_affected", "\n\t{{ wi(F) }} AS {{ wi(F) }}, ")
+    "\n            CAST(\n                " VL_NAMED_STRUCT
+    "\n                AS {{ feature_final_type_sql }}\n            ) AS {{ wi(feature_final) }}\n"
+    "        FROM base_other_key\n        )" VL_EXTEND_SEPARATOR;
+
+const char* const kT4DataFusion =
+    "\n        {{ cte_prefix }}{{ layer }} AS (\n        WITH\n        base_other_key AS (\n"
+    "        {{ indent(external_sql, 1) }}\n        )\n        SELECT\n        \"UNIQUE_ID_XXX\",\n        "
+    VL_EACH_LF("features_non_affected", "\n\tANY_VALUE({{ wi(F) }}) AS {{ wi(F) }}, ")
+    "\n        CAST(\n            ARRAY_AGG(\n                " VL_NAMED_STRUCT
+    "\n                ORDER BY \"ORDINALITY_NUMBER_XXX\"\n            )\n            AS {{ feature_final_type_sql }}\n"
+    "        )\n        AS {{ wi(feature_final) }}\n        FROM base_other_key\n        GROUP BY \"UNIQUE_ID_XXX\"\n"
+    "        )" VL_EXTEND_SEPARATOR;
+
+const char* const kT5DataFusion =
+    "\n        {{ cte_prefix }}{{ layer }} AS (\n        WITH\n        base_aggregation AS (\n"
+    "        {{ indent(aggregation_query, 1) }}\n        )\n        SELECT\n        "
+    VL_EACH_LF("features_non_affected", "\n\tprevious_layer.{{ wi(F) }}, ")
+    "\n            CAST(" VL_NAMED_STRUCT
+    " AS {{ feature_final_type_sql }}) AS {{ wi(feature_final) }}\n"
+    "        FROM {{ cte_prefix }}{{ layer - 1 }} as previous_layer\n        LEFT JOIN base_aggregation ON "
+    "{% for field, feature in binding_field_to_feature %}get_field(previous_layer.{{ wi(base_feature) }}, "
+    VL_FIELD_NAME("field") ") = base_aggregation.{{ wi(feature) }}{{ ' AND ' if not loop.last }}{% endfor %}"
+    "\n        )" VL_EXTEND_SEPARATOR;
+
+const char* const kT6DataFusion =
+    "\n        {{ cte_prefix }}{{ layer }} AS (\n        WITH\n        base_aggregation AS (\n"
+    "        {{ indent(aggregation_query, 1) }}\n        )\n        SELECT\n            \"UNIQUE_ID_XXX\",\n            "
+    VL_EACH_LF("features_non_affected", "\n\tANY_VALUE({{ wi(F) }}) AS {{ wi(F) }}, ")
+    "\n            CAST(\n                ARRAY_AGG(\n                    " VL_NAMED_STRUCT
+    "\n                    ORDER BY \"ORDINALITY_NUMBER_XXX\"\n                )\n                AS {{ feature_final_type_sql }}\n"
+    "            )\n            AS {{ wi(feature_final) }}\n        FROM base_aggregation\n        GROUP BY \"UNIQUE_ID_XXX\"\n"
+    "        )" VL_EXTEND_SEPARATOR;
+
 constexpr const char* kInternalColumns[] = {"UNIQUE_ID_XXX", "ORDINALITY_NUMBER_XXX"};
 
 // ------------------------------------------------------------------ helpers
@@ -271,6 +343,21 @@ Dict final_params(const Dict& jp, const ExternalParams& ep, const std::string& f
     params.set(Value("features_external"), names_value(concat({&ep.base_features, &ep.added})));
     params.set(Value("feature_final"), Value(feature_final));
     params.set(Value("feature_final_type_sql"), Value(type_sql(feature_final, lf, language)));
+    // The packed row's fields by name, for the dialects that build a row by
+    // naming its fields: the output type's fields stand in the order of
+    // features_external.
+    Value named = Value::list();
+    if (TypePtr type = get_feature_type(feature_final, lf)) {
+        const TypePtr row = type->is_array_of_rows() ? type->get_array_inner_type() : type;
+        if (row->is_row()) {
+            const RowFields& fields = row->get_row_inner_type();
+            const auto external = concat({&ep.base_features, &ep.added});
+            for (size_t i = 0; i < fields.size() && i < external.size(); ++i)
+                named.items().push_back(Value::tuple({Value(fields[i]->name()), Value(external[i])}));
+        }
+    }
+    params.set(Value("features_external_named"), named);
+    params.set(Value("base_feature"), Value(ep.base));
     return params;
 }
 
@@ -408,16 +495,20 @@ TypePtr compute_extend_output_type(const std::string& feature_final, LocalFeatur
 }
 
 std::string get_template_extend(const std::string& step, const std::string& mode, LanguageEnum language) {
+    const bool datafusion = language == LanguageEnum::DATAFUSION;
     if (step == "features_overwrite") {
-        if (mode == "EXTEND_ROW") return kT1;
+        if (mode == "EXTEND_ROW") return datafusion ? kT1DataFusion : kT1;
         if (mode == "EXTEND_ARRAY_OF_ROWS")
-            return language == LanguageEnum::TRINO ? kT2b : language == LanguageEnum::BIGQUERY ? kT2c : kT2a;
+            return language == LanguageEnum::TRINO ? kT2b
+                   : language == LanguageEnum::BIGQUERY ? kT2c
+                   : datafusion ? kT2aDataFusion
+                                : kT2a;
         if (mode == "EXTEND_ARRAY_OF_ROWS_WITH_AGGREGATION") return kT2aWithAggregation;
     } else if (step == "final") {
-        if (mode == "EXTEND_ROW") return kT3;
-        if (mode == "EXTEND_ARRAY_OF_ROWS") return kT4;
-        if (mode == "EXTEND_ROW_WITH_AGGREGATION") return kT5;
-        if (mode == "EXTEND_ARRAY_OF_ROWS_WITH_AGGREGATION") return kT6;
+        if (mode == "EXTEND_ROW") return datafusion ? kT3DataFusion : kT3;
+        if (mode == "EXTEND_ARRAY_OF_ROWS") return datafusion ? kT4DataFusion : kT4;
+        if (mode == "EXTEND_ROW_WITH_AGGREGATION") return datafusion ? kT5DataFusion : kT5;
+        if (mode == "EXTEND_ARRAY_OF_ROWS_WITH_AGGREGATION") return datafusion ? kT6DataFusion : kT6;
     }
     throw KeyError("(" + py_repr_string(step) + ", " + py_repr_string(mode) + ")");
 }

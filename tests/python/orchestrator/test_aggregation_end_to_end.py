@@ -1,6 +1,10 @@
 """Aggregates, transforms and extensions through the engine's entry, over rows
 DuckDB generates with range(), each checked against a query written by hand."""
 
+import re
+
+import datafusion
+import pyarrow as pa
 import pytest
 import sqlglot
 
@@ -233,6 +237,67 @@ def test_an_added_feature_read_from_another_extension():
                "SELECT uid + 0 AS id, ex2[s2] AS s2 FOR uid := BIND_SQL(SELECT range AS uid FROM range(5))")
     rows, sql = rows_of(query, 2)
     assert rows == duckdb_rows("SELECT range, range * 3 + 1 FROM range(5) ORDER BY range"), sql
+
+
+def host_extract_field(sql):
+    """A DataFusion session with the executing engine's EXTRACT_FIELD for the
+    one call of `sql` over BIGINT fields: the fields its first struct names,
+    taken from the row (or from each row of the array) and named as its
+    second struct says."""
+    call = sql[sql.index("EXTRACT_FIELD("):]
+    taken, named = (re.findall(r"'_' AS \"([^\"]*)\"", s) for s in re.findall(r"STRUCT\(([^)]*)\)", call)[:2])
+    arrays = "ARRAY_AGG" in sql
+    row_in, row_out = (pa.struct([(n, pa.int64()) for n in names]) for names in (taken, named))
+    base, result = (pa.list_(row_in), pa.list_(row_out)) if arrays else (row_in, row_out)
+
+    def pick(row):
+        return None if row is None else {out: row[name] for name, out in zip(taken, named)}
+
+    def extract_field(values, *_):
+        picked = [None if v is None else [pick(e) for e in v] if arrays else pick(v) for v in values.to_pylist()]
+        return pa.array(picked, result)
+
+    texts = [pa.struct([(n, pa.string()) for n in names]) for names in (taken, named)]
+    ctx = datafusion.SessionContext()
+    ctx.register_udf(datafusion.udf(extract_field, [base, *texts], result, "immutable", name="extract_field"))
+    return ctx
+
+
+EXTEND_UIDS = "FOR uid := BIND_VALUES(ARRAY[0, 1, 2, 5])"
+BOUND_O = "o := BIND_SQL(SELECT o FROM (VALUES (0), (1), (2), (3), (4), (5), (6), (7), (8)) AS v(o))"
+
+
+@pytest.mark.parametrize("query, by_hand", [
+    pytest.param("WITH uid := INPUT(BIGINT), r := ROW(uid AS user_id, uid * 10 AS amount), k := INPUT(BIGINT), "
+                 "score := k * 3 + 1, ex := EXTEND(r WITH score AS s VIA user_id BIND TO k) "
+                 f"SELECT uid + 0 AS id, ex {EXTEND_UIDS}",
+                 [(u, {"user_id": u, "amount": u * 10, "s": u * 3 + 1}) for u in (0, 1, 2, 5)], id="row"),
+    pytest.param('WITH uid := INPUT(BIGINT), r := ROW(uid AS "User.Id"), k := INPUT(BIGINT), score := k * 3 + 1, '
+                 'ex := EXTEND(r WITH score AS "s/x" VIA "User.Id" BIND TO k) '
+                 f"SELECT uid + 0 AS id, ex {EXTEND_UIDS}",
+                 [(u, {"user.id": u, "s/x": u * 3 + 1}) for u in (0, 1, 2, 5)], id="row with quoted names"),
+    pytest.param("WITH uid := INPUT(BIGINT), rs := ARRAY[ROW(uid AS user_id), ROW(uid + 100 AS user_id)], "
+                 "k := INPUT(BIGINT), score := k * 3 + 1, ex := EXTEND(rs WITH score AS s VIA user_id BIND TO k) "
+                 f"SELECT uid + 0 AS id, ex {EXTEND_UIDS}",
+                 [(u, [{"user_id": u, "s": u * 3 + 1}, {"user_id": u + 100, "s": (u + 100) * 3 + 1}])
+                  for u in (0, 1, 2, 5)],
+                 id="array of rows"),
+    # The totals of o * 10 per o % 3 joined on the row's key; 5 has no group.
+    # The two bindings cross: every row comes once per o.
+    pytest.param("WITH uid := INPUT(BIGINT), r := ROW(uid AS user_id), o := INPUT(BIGINT), k := o % 3, v := o * 10, "
+                 "total := SUM(v) GROUP BY k, ex := EXTEND(r WITH total AS t VIA user_id BIND TO k) "
+                 f"SELECT uid + 0 AS id, ex {EXTEND_UIDS}, {BOUND_O}",
+                 [(u, {"user_id": u, "t": [90, 120, 150][u]}) for u in (0, 1, 2)] * 9
+                 + [(5, {"user_id": None, "t": None})] * 9, id="row with aggregation"),
+])
+def test_extend_on_datafusion_gives_the_rows_of_duckdb(query, by_hand):
+    duck = sorted(duckdb_rows(outputs(request(query, L.DUCKDB))["query_sql"]), key=repr)
+    sql = outputs(request(query, L.DATAFUSION))["query_sql"]
+    fusion = sorted(datafusion_rows(sql, host_extract_field(sql)), key=repr)
+    assert duck == sorted(by_hand, key=repr)
+    assert fusion == duck, sql
+    for language, dialect in ((L.TRINO, "trino"), (L.BIGQUERY, "bigquery")):
+        parse_sql(outputs(request(query, language))["query_sql"], dialect)
 
 
 @pytest.mark.parametrize("item, carried", [("q", "u"), ('"q.t"', '"u.id"')], ids=["plain names", "names with a dot"])

@@ -6,7 +6,7 @@ import pytest
 
 from fetch_support import fetch
 from rewrites_support import typed
-from sql_support import duckdb_rows, parse_sql
+from sql_support import datafusion_rows, duckdb_rows, parse_sql
 from velmora._engine.components.translator.query_sql.extend import (
     compute_extend_output_type,
     get_template_extend,
@@ -107,10 +107,43 @@ def test_packing_builds_the_extended_row_or_array():
         (i, i, [{"user_id": i * 10 + p, "name": f"e{p}", "score": p} for p in (1, 2)]) for i in range(2)]
 
 
+# The same rows on DataFusion, whose rows name their fields in lower case.
+FIXTURE_DF = ("WITH CTE_0 AS (SELECT value AS \"N\", named_struct('user_id', value, 'name', 'u' || value) AS \"R\", "
+              "make_array(named_struct('user_id', value, 'name', 'a'), named_struct('user_id', value * 10, 'name', 'b')) "
+              "AS \"RS\" FROM range(3))")
+
+
+def test_datafusion_unpacking_and_packing_give_the_rows_of_duckdb():
+    # DataFusion reads R."user_id" as a table's column, casts a ROW(...) to a
+    # struct by field name (its fields are c0, c1, ...) and cannot unnest a
+    # column of the query it is joined to.
+    for mode, base in (("EXTEND_ROW", "R"), ("EXTEND_ARRAY_OF_ROWS", "RS")):
+        wanted = duckdb_rows(FIXTURE + " SELECT * FROM (" + unpacking(mode, base) + ")")
+        got = datafusion_rows(FIXTURE_DF + " SELECT * FROM (" + unpacking(mode, base, L.DATAFUSION) + ")")
+        assert sorted(got) == sorted(wanted), mode
+
+    def packed(mode, nested):
+        row = "STRUCT<user_id BIGINT, name VARCHAR, score BIGINT>"
+        return render("final", mode, L.DATAFUSION, layer=1, last_layer=1, external_sql=nested,
+                      features_non_affected=Expression.IdentifierList(["N"]), local_features=None,
+                      features_external=["K", "NAME", "SCORE"], feature_final="E",
+                      features_external_named=[("user_id", "K"), ("name", "NAME"), ("score", "SCORE")],
+                      feature_final_type_sql=row if mode == "EXTEND_ROW" else f"ARRAY<{row}>")
+    nested = 'SELECT value AS "N", value AS "K", \'u\' || value AS "NAME", value * 3 AS "SCORE" FROM range(3)'
+    rows = datafusion_rows("WITH " + packed("EXTEND_ROW", nested).strip() + " SELECT * FROM CTE_1")
+    assert sorted(rows) == [(n, {"user_id": n, "name": f"u{n}", "score": 3 * n}) for n in range(3)]
+    nested = ('SELECT a.value AS "UNIQUE_ID_XXX", b.p AS "ORDINALITY_NUMBER_XXX", a.value AS "N", '
+              'a.value * 10 + b.p AS "K", \'e\' || b.p AS "NAME", b.p AS "SCORE" '
+              'FROM range(2) a CROSS JOIN (VALUES (2), (1)) b(p)')
+    rows = datafusion_rows("WITH " + packed("EXTEND_ARRAY_OF_ROWS", nested).strip() + " SELECT * FROM CTE_1")
+    assert sorted(rows) == [
+        (i, i, [{"user_id": i * 10 + p, "name": f"e{p}", "score": p} for p in (1, 2)]) for i in range(2)]
+
+
 def test_templates_by_dialect_and_the_aggregation_join():
     assert get_template_extend("features_overwrite", "EXTEND_ARRAY_OF_ROWS", L.TRINO, {}) != \
         get_template_extend("features_overwrite", "EXTEND_ARRAY_OF_ROWS", L.BIGQUERY, {})
-    for language in (L.DATAFUSION, L.TRINO, L.BIGQUERY):
+    for language in (L.TRINO, L.BIGQUERY):
         assert get_template_extend("final", "EXTEND_ROW", language, {}) == \
             get_template_extend("final", "EXTEND_ROW", L.DUCKDB, {})
     with pytest.raises(KeyError):
@@ -160,3 +193,4 @@ def test_extend_over_an_array_of_rows_keeps_each_rows_elements_in_order():
                                             {'user_id': range + 100, 'amount': range, 's': (range + 100) * 3 + 1}]
                              FROM range(3) ORDER BY range""")
     assert sorted(r[-2:] for r in duckdb_rows(result.query)) == by_hand
+
