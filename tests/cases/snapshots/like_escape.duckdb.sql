@@ -1,7 +1,7 @@
 /* START_OF_QUERY reference: default */
 
 WITH
-CTE_9ZXT8YA4_0 AS (
+CTE_2VBD2JPZ_0 AS (
 SELECT
 
 	('100%' LIKE '100!%' ESCAPE '!') AS "A", 
@@ -16,7 +16,22 @@ SELECT
 	('1_0' LIKE '1#_0' ESCAPE '#') AS "D", 
 
 
-	('10%' LIKE '10\%' ESCAPE '\') AS "E"
+	('10%' LIKE '10\%' ESCAPE '\') AS "E", 
+
+
+	('a!bc' LIKE 'a!!b%' ESCAPE '!') AS "F", 
+
+
+	('a\bc' LIKE 'a!!b%' ESCAPE '!') AS "G", 
+
+
+	('a!%' LIKE 'a!!!%' ESCAPE '!') AS "H", 
+
+
+	('a!x' LIKE 'a!!!%' ESCAPE '!') AS "I", 
+
+
+	('50%' LIKE '50\%' ESCAPE '\') AS "J"
 
 
 
@@ -28,8 +43,8 @@ CteTypeEnum.FINAL
 */
 
 SELECT
-    "A", "B", "C", "D", "E"
-FROM CTE_9ZXT8YA4_0
+    "A", "B", "C", "D", "E", "F", "G", "H", "I", "J"
+FROM CTE_2VBD2JPZ_0
 
 
 

@@ -125,6 +125,28 @@ CASES = {
     "like given escape": ("LIKE", {"expr1": s("100%"), "expr2": s("100!%"), "escape": s("!")}, None, True, SAME),
     "like given escape is literal": ("LIKE", {"expr1": s("1000"), "expr2": s("100!%"), "escape": s("!")}, None,
                                      False, SAME),
+    # An escape character of one's own escapes itself, the wildcards and any
+    # other character; a backslash is then an ordinary character. BigQuery
+    # and DataFusion take only the backslash and get the pattern rewritten.
+    **{f"like {name}": ("LIKE", {"expr1": s(string), "expr2": s(pattern), "escape": s(escape)}, None, want, SAME)
+       for name, string, pattern, escape, want in [
+           ("doubled escape", "a!b", "a!!b", "!", True),
+           ("doubled escape then wildcard", "a!bxyz", "a!!b%", "!", True),
+           ("doubled escape is no backslash", "a\\bxyz", "a!!b%", "!", False),
+           ("doubled escape then escaped wildcard", "a!%", "a!!!%", "!", True),
+           ("doubled escape then escaped wildcard is literal", "a!x", "a!!!%", "!", False),
+           ("escaped backslash", "a\\", "a!\\", "!", True),
+           ("backslash is ordinary", "a\\b", "a\\b", "!", True),
+           ("escaped letter", "ab", "a!b", "!", True),
+           ("backslash as the given escape", "50%", "50\\%", "\\", True),
+           ("backslash as the given escape is literal", "50x", "50\\%", "\\", False),
+           ("bracket escape", "a]b", "a]]b", "]", True),
+           ("caret escape", "a^_", "a^^^_", "^", True),
+           ("caret escape is literal", "a^x", "a^^^_", "^", False),
+           ("digit escape", "a%b", "a1%b", "1", True),
+       ]},
+    "not like doubled escape": ("NOT_LIKE", {"expr1": s("a\\b"), "expr2": s("a!!b"), "escape": s("!")}, None, True,
+                                SAME),
     "not like prefix": ("NOT_LIKE", {"expr1": s("hello"), "expr2": s("h%")}, None, False, SAME),
     "not like case": ("NOT_LIKE", {"expr1": s("hello"), "expr2": s("HELLO")}, None, True, SAME),
     "not like null": ("NOT_LIKE", {"expr1": NULL_VARCHAR, "expr2": s("pattern")}, None, None, SAME),
@@ -260,6 +282,23 @@ def test_rounded_equality_on_bigquery_rounds_to_the_digits(a, b, equal):
         [(value,)] = duckdb_rows(sqlglot.transpile(call.select_sql(), read="bigquery", write="duckdb")[0])
         answers.append(value)
     assert answers == [equal, not equal]
+
+
+LIKE_WITH_ESCAPE = [key for key in CASES if key.startswith(("like ", "not like ")) and "escape" in CASES[key][1]]
+
+
+@pytest.mark.parametrize("key", LIKE_WITH_ESCAPE)
+def test_bigquery_rewrites_a_pattern_with_its_own_escape(key):
+    """BigQuery reads a backslash as the escape and has no ESCAPE clause.
+    Nothing runs BigQuery here: the pattern it would match, read by SQLGlot
+    and computed by DuckDB (whose regular expressions are BigQuery's RE2),
+    matches with the backslash as escape as DuckDB matches the given one."""
+    import sqlglot
+
+    function, params, _, want, _ = CASES[key]
+    (like,) = parse_sql(rendering(key, L.BIGQUERY).select_sql(), "bigquery")[0].find_all(sqlglot.exp.Like)
+    [(got,)] = duckdb_rows(f"SELECT {like.this.sql('duckdb')} LIKE {like.expression.sql('duckdb')} ESCAPE '\\'")
+    assert (not got if function == "NOT_LIKE" else got) == want, like.sql("bigquery")
 
 
 def test_rounded_orderings_leave_infinity_to_the_engine():

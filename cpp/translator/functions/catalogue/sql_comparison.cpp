@@ -335,15 +335,40 @@ std::string pattern_template(const std::string& keyword) {
 }
 
 // BigQuery has no ESCAPE clause and DataFusion takes none but the backslash:
-// both read a backslash as the escape character. A given escape character is
-// turned into a backslash in the pattern, after the pattern's own
-// backslashes are made literal. `backslash` is one backslash as a string
-// literal of the dialect.
-std::string backslash_pattern_template(const std::string& keyword, const std::string& backslash,
-                                       const std::string& two_backslashes, const std::string& escape_clause) {
-    return "({{ jexpr(p('expr1')) }} " + keyword + " {% if ne(p('escape')) %}REPLACE(REPLACE({{ jexpr(p('expr2')) }}, " +
-           backslash + ", " + two_backslashes + "), {{ jexpr(p('escape')) }}, " + backslash +
-           "){% else %}{{ jexpr(p('expr2')) }}{% endif %}" + escape_clause + ")";
+// both read a backslash as the escape character. A pattern with another
+// escape character E is rewritten by one left-to-right pass of a regular
+// expression over its characters, so that E and the character after it (E
+// itself, a wildcard, a backslash, any other) become a backslash and that
+// character, and every other backslash, which is then an ordinary character,
+// becomes two; one replacement of E by a backslash after the other could not
+// tell a doubled E from E before a backslash. E stands in a bracket
+// expression, escaped where it would mean something there. On BigQuery a
+// second pass drops the backslash before every character but a wildcard or
+// a backslash, which are the escapes it documents.
+
+// E as it stands in the bracket expression; `backslash` is one backslash as
+// a string literal of the dialect, and the dialect joins two texts as
+// concat_open, the first, sep, the second, concat_close.
+std::string escape_class(const std::string& backslash, const std::string& concat_open, const std::string& sep,
+                         const std::string& concat_close) {
+    const std::string e = "{{ jexpr(p('escape')) }}";
+    return "CASE WHEN " + e + " IN (" + backslash + ", ']', '[', '^', '-', '&', '~') THEN " + concat_open +
+           backslash + sep + e + concat_close + " ELSE " + e + " END";
+}
+
+std::string datafusion_pattern_template(const std::string& keyword) {
+    return "({{ jexpr(p('expr1')) }} " + keyword +
+           " {% if ne(p('escape')) %}regexp_replace({{ jexpr(p('expr2')) }}, '(?s)[' || " +
+           escape_class("'\\'", "", " || ", "") +
+           " || '](.)|(\\\\)', '\\\\\\1\\2', 'g'){% else %}{{ jexpr(p('expr2')) }}{% endif %} ESCAPE '\\')";
+}
+
+std::string bigquery_pattern_template(const std::string& keyword) {
+    return "({{ jexpr(p('expr1')) }} " + keyword +
+           " {% if ne(p('escape')) %}REGEXP_REPLACE(REGEXP_REPLACE({{ jexpr(p('expr2')) }}, CONCAT('(?s)[', " +
+           escape_class("'\\\\'", "CONCAT(", ", ", ")") +
+           ", '](.)|(\\\\\\\\)'), '\\\\\\\\\\\\1\\\\2'), '(?s)(\\\\\\\\[%_\\\\\\\\])|\\\\\\\\(.)', '\\\\1\\\\2')"
+           "{% else %}{{ jexpr(p('expr2')) }}{% endif %})";
 }
 
 Fn pattern(bool negated) {
@@ -352,8 +377,8 @@ Fn pattern(bool negated) {
     fn.operator_form_factory("like_keyword", {Value(keyword)}, {{"prec", Value(int64_t{4})}})
         .category(C::COMPARISON__PATTERN_MATCHING)
         .sql(pattern_template(keyword))
-        .bigquery(backslash_pattern_template(keyword, "'\\\\'", "'\\\\\\\\'", ""))
-        .datafusion(backslash_pattern_template(keyword, "'\\'", "'\\\\'", " ESCAPE '\\'"))
+        .bigquery(bigquery_pattern_template(keyword))
+        .datafusion(datafusion_pattern_template(keyword))
         .positions({"expr1", "expr2", "escape"})
         .inference(I::STATIC)
         .signatures("VARCHAR, VARCHAR, [VARCHAR | EMPTY] -> BOOLEAN");
