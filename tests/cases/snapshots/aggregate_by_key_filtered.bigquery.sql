@@ -31,9 +31,15 @@ CTE_JXK9P4Q1_3 AS (
         SELECT (
             CAST(MIN_BY(`Y`, `X`) AS INT64),
             CAST(MAX_BY(`Y`, `X`) AS INT64),
-            CAST(MIN_BY(`Y`, `X`) FILTER (WHERE `UNNAMED_FEATURE_V15EG4`) AS INT64),
-            CAST(MAX_BY(`Y`, `X`) FILTER (WHERE `UNNAMED_FEATURE_23WP9T`) AS INT64),
-            CAST(MIN_BY(`Y`, `X`, 2) FILTER (WHERE `UNNAMED_FEATURE_EE3GQM`) AS ARRAY<INT64>)
+            CAST(MIN_BY(`Y`, CASE
+                WHEN `UNNAMED_FEATURE_V15EG4` THEN `X`
+            END) AS INT64),
+            CAST(MAX_BY(`Y`, CASE
+                WHEN `UNNAMED_FEATURE_23WP9T` THEN `X`
+            END) AS INT64),
+            CAST(MIN_BY(`Y`, CASE
+                WHEN `UNNAMED_FEATURE_EE3GQM` THEN `X`
+            END, 2) AS ARRAY<INT64>)
         ) AS `AGGREGATE_2SXHSJ2A`
         FROM CTE_JXK9P4Q1_2
     )

@@ -28,8 +28,12 @@ CTE_2QSR5B5E_3 AS (
     AGGREGATION AS (
         SELECT `K`,
             (
-                CAST(COUNT_IF(`P`) AS INT64),
-                CAST(COUNT_IF(`P`) FILTER (WHERE `UNNAMED_FEATURE_GFE5QY`) AS INT64)
+                CAST(COUNT(CASE
+                    WHEN (`P`) THEN 1
+                END) AS INT64),
+                CAST(COUNT(CASE
+                    WHEN (`UNNAMED_FEATURE_GFE5QY`) AND (`P`) THEN 1
+                END) AS INT64)
             ) AS `AGGREGATE_22PYMABR`
         FROM CTE_2QSR5B5E_2
         GROUP BY `K`

@@ -34,9 +34,15 @@ CTE_JKPZTE6P_3 AS (
         SELECT `K`,
             (
                 CAST(MAX_BY(`V`, `W`, 2) AS ARRAY<INT64>),
-                CAST(MIN_BY(`V`, `W`, 2) FILTER (WHERE `UNNAMED_FEATURE_6M7TR7`) AS ARRAY<INT64>),
-                CAST(MIN(`V`, 2) FILTER (WHERE `UNNAMED_FEATURE_2JG4ZU`) AS ARRAY<INT64>),
-                CAST(MAX_BY(`V`, `W`) FILTER (WHERE `UNNAMED_FEATURE_9XWRSF`) AS INT64)
+                CAST(MIN_BY(`V`, CASE
+                    WHEN `UNNAMED_FEATURE_6M7TR7` THEN `W`
+                END, 2) AS ARRAY<INT64>),
+                CAST(MIN(CASE
+                    WHEN `UNNAMED_FEATURE_2JG4ZU` THEN `V`
+                END, 2) AS ARRAY<INT64>),
+                CAST(MAX_BY(`V`, CASE
+                    WHEN `UNNAMED_FEATURE_9XWRSF` THEN `W`
+                END) AS INT64)
             ) AS `AGGREGATE_22PYMABR`
         FROM CTE_JKPZTE6P_2
         GROUP BY `K`

@@ -9,6 +9,7 @@ import statistics
 import pytest
 from catalogue_support import Sql, render
 from sql_support import datafusion_rows, duckdb_rows, parse_sql
+from sqlglot import transpile
 
 from velmora._engine.components.translator.functions.sql import aggregate
 from velmora._engine.datamodel.functions.metadata import Tag
@@ -81,8 +82,12 @@ def test_every_aggregate_with_and_without_its_filter(builder, args, type_, whole
     for with_filter, expected in ((False, whole), (True, filtered)):
         sql = aggregate_sql(builder, "duckdb", args, type_, with_filter)
         assert same(duckdb_rows(sql)[0][0], expected), sql
-        for dialect in ("trino", "bigquery"):
-            parse_sql(aggregate_sql(builder, dialect, args, type_, with_filter), dialect)
+        parse_sql(aggregate_sql(builder, "trino", args, type_, with_filter), "trino")
+        # BigQuery has no FILTER clause: its text, moved to DuckDB, gives the same value.
+        sql = aggregate_sql(builder, "bigquery", args, type_, with_filter)
+        parse_sql(sql, "bigquery")
+        assert "FILTER" not in sql
+        assert same(duckdb_rows(transpile(sql, read="bigquery", write="duckdb")[0])[0][0], expected), sql
         sql = aggregate_sql(builder, "datafusion", args, type_, with_filter)
         if builder not in ORDERED_IN_DATAFUSION:
             assert "FILTER" not in sql
@@ -183,8 +188,8 @@ def test_the_n_extremes_on_datafusion_are_duckdbs(builder, args):
                               "{{ jexpr(p('expr')) }} END{% else %}{{ jexpr(p('expr')) }}{% endif %}) AS {{ gt(identifier) }})"),
     ("AGG_max", L.TRINO, "CAST(max({{ jexpr(p('expr')) }}) {% if ne(p('where')) %}FILTER (WHERE "
                          "{{ jexpr(p('where')) }}) {% endif %} AS {{ gt(identifier) }})"),
-    ("X_AGG_Y", L.BIGQUERY, "CAST(X_Y({{ jexpr(p('expr')) }}) {% if ne(p('where')) %}FILTER (WHERE "
-                            "{{ jexpr(p('where')) }}) {% endif %} AS {{ gt(identifier) }})"),
+    ("X_AGG_Y", L.BIGQUERY, "CAST(X_Y({% if ne(p('where')) %}CASE WHEN {{ jexpr(p('where')) }} THEN "
+                            "{{ jexpr(p('expr')) }} END{% else %}{{ jexpr(p('expr')) }}{% endif %}) AS {{ gt(identifier) }})"),
     ("AGG_SUM", L.SQL, ""),
     ("AGG_SUM", L.OLVEX, ""),
     ("AGG_SUM", L.SNOWFLAKE, ""),

@@ -69,6 +69,13 @@ Arguments arguments_of(const std::string& name) {
 
 constexpr const char* kCast = " AS {{ gt(identifier) }})";
 
+std::string bigquery_name(const std::string& name) {
+    if (name == "BOOL_AND") return "LOGICAL_AND";
+    if (name == "BOOL_OR") return "LOGICAL_OR";
+    if (name == "APPROX_DISTINCT") return "APPROX_COUNT_DISTINCT";
+    return name;
+}
+
 constexpr const char* kRailroadHead = "\nDiagram(\n  Sequence(\n    Terminal(\"";
 constexpr const char* kRailroadTail =
     "\n    Terminal(\")\"),\n    Choice(0, Skip(),\n      Sequence(\n        Terminal(\"FILTER\"),\n"
@@ -96,9 +103,13 @@ std::string generate_aggregation_templates(std::string_view function, LanguageEn
     switch (language) {
         case LanguageEnum::DUCKDB:
         case LanguageEnum::TRINO:
-        case LanguageEnum::BIGQUERY:
             return "CAST(" + name + "(" + args.plain +
                    ") {% if ne(p('where')) %}FILTER (WHERE {{ jexpr(p('where')) }}) {% endif %}" + kCast;
+        case LanguageEnum::BIGQUERY:
+            // BigQuery has no FILTER clause either, and names a few of the
+            // aggregates its own way.
+            return "CAST(" + bigquery_name(name) + "({% if ne(p('where')) %}" + args.when_filtered + "{% else %}" +
+                   args.plain + "{% endif %})" + kCast;
         case LanguageEnum::DATAFUSION:
             return "CAST(" + name + "({% if ne(p('where')) %}" + args.when_filtered + "{% else %}" + args.plain +
                    "{% endif %})" + kCast;
@@ -409,9 +420,10 @@ void count_distinct_templates(Fn& fn) {
     const std::string plain = "CAST(COUNT(DISTINCT " + expr +
                               ") {% if ne(p('where')) %}FILTER (WHERE {{ jexpr(p('where')) }}) {% endif %}" + kCast;
     fn.trino(plain).duckdb(plain);
-    fn.datafusion("CAST(COUNT(DISTINCT {% if ne(p('where')) %}" + filtered("expr") + "{% else %}" + expr +
-                  "{% endif %})" + kCast);
-    fn.bigquery(plain);
+    const std::string unfiltered = "CAST(COUNT(DISTINCT {% if ne(p('where')) %}" + filtered("expr") + "{% else %}" +
+                                   expr + "{% endif %})" + kCast;
+    fn.datafusion(unfiltered);
+    fn.bigquery(unfiltered);
 }
 
 // ---- by-value, sum, distinct estimate and dispersion
@@ -487,7 +499,6 @@ Declaration operator_of(const Member& m) { return operator_entry(m); }
 // ---- correlation, regression and percentile
 
 constexpr const char* kFilter = "{% if ne(p('where')) %}FILTER (WHERE {{ jexpr(p('where')) }}) {% endif %}";
-constexpr const char* kTwo = "{{ jexpr(p('expr_y')) }}, {{ jexpr(p('expr_x')) }}";
 constexpr const char* kPercentileArgs = "{{ jexpr(p('expr')) }}, CAST({{ jexpr(p('percentile')) }} AS FLOAT)";
 
 struct Statistic {
@@ -539,16 +550,19 @@ Declaration statistic_operator(const Statistic& s) {
         .doc(OperatorDoc::create(std::move(doc)));
 }
 
+// An argument as BigQuery reads it under the condition, having no FILTER
+// clause: NULL on the rows that fail it, which the aggregates skip.
+std::string bigquery_kept(std::string_view param) {
+    return "{% if ne(p('where')) %}" + filtered(param) + "{% else %}" + jexpr_of(param) + "{% endif %}";
+}
+
 // BigQuery has no regression aggregates: each is a formula over those it has.
 std::string regression_bigquery(std::string_view x) {
-    const std::string f = kFilter;
-    const std::string slope = "COVAR_POP(" + std::string(kTwo) + ") " + f +
-                              " / NULLIF(VAR_POP({{ jexpr(p('expr_x')) }}) " + f + ", 0)";
+    const std::string y = bigquery_kept("expr_y"), xs = bigquery_kept("expr_x");
+    const std::string slope = "COVAR_POP(" + y + ", " + xs + ") / NULLIF(VAR_POP(" + xs + "), 0)";
     if (x == "REGR_SLOPE") return "CAST(" + slope + kCast;
-    if (x == "REGR_INTERCEPT")
-        return "CAST(AVG({{ jexpr(p('expr_y')) }}) " + f + " - (" + slope + ") * AVG({{ jexpr(p('expr_x')) }}) " +
-               f + kCast;
-    return "CAST(POWER(CORR(" + std::string(kTwo) + ") " + f + ", 2)" + kCast;
+    if (x == "REGR_INTERCEPT") return "CAST(AVG(" + y + ") - (" + slope + ") * AVG(" + xs + ")" + kCast;
+    return "CAST(POWER(CORR(" + y + ", " + xs + "), 2)" + kCast;
 }
 
 Declaration statistic_function(const Statistic& s) {
@@ -589,7 +603,7 @@ Declaration approx_percentile_function() {
         .trino("CAST(APPROX_PERCENTILE(" + std::string(kPercentileArgs) + ") " + f + kCast)
         .datafusion("CAST(APPROX_PERCENTILE_CONT({% if ne(p('where')) %}" + filtered("expr") + "{% else %}" +
                     jexpr_of("expr") + "{% endif %}, {{ jexpr(p('percentile')) }})" + kCast)
-        .bigquery("CAST(APPROX_QUANTILES({{ jexpr(p('expr')) }}, 100) " + f +
+        .bigquery("CAST(APPROX_QUANTILES(" + bigquery_kept("expr") + ", 100)" +
                   "[OFFSET(CAST({{ jexpr(p('percentile')) }} * 100 AS INT64))]" + kCast)
         .positions({"expr", "percentile", "group_by", "where"});
     return finish(fn);
@@ -651,7 +665,7 @@ void declare_sql_aggregate(CatalogueModule& m) {
             "CAST(COUNT(CASE WHEN {% if ne(p('where')) %}({{ jexpr(p('where')) }}) AND {% endif %}(" + jexpr_of("expr") +
             ") THEN 1 END)" + kCast;
         return single("COUNT_IF", C::GROUP_BY__COUNTING,
-                      {{LanguageEnum::DATAFUSION, counted}, {LanguageEnum::DUCKDB, counted}});
+                      {{LanguageEnum::DATAFUSION, counted}, {LanguageEnum::DUCKDB, counted}, {LanguageEnum::BIGQUERY, counted}});
     });
     m.add("count_distinct_operator", [] { return operator_of(count_distinct()); });
     m.add("count_distinct_function", [] {
