@@ -26,6 +26,12 @@ std::string filtered(std::string_view param) {
     return "CASE WHEN {{ jexpr(p('where')) }} THEN " + jexpr_of(param) + " END";
 }
 
+// The argument as an engine without a FILTER clause reads it: filtered
+// under a condition, as it is without one.
+std::string kept_by_filter(std::string_view param) {
+    return "{% if ne(p('where')) %}" + filtered(param) + "{% else %}" + jexpr_of(param) + "{% endif %}";
+}
+
 constexpr const char* kCount = "{% if ne(p('num_values')) %}, {{ jexpr(p('num_values')) }}{% endif %}";
 
 bool is_two_sided(std::string_view name) {
@@ -238,8 +244,7 @@ std::string datafusion_extreme(bool largest, bool by_key) {
     const std::string kept =
         " FILTER (WHERE " + key + " IS NOT NULL{% if ne(p('where')) %} AND {{ jexpr(p('where')) }}{% endif %})";
     const std::string one = by_key ? "first_value(" + ordered + kept
-                                   : std::string(largest ? "MAX" : "MIN") + "({% if ne(p('where')) %}" +
-                                         filtered("expr") + "{% else %}" + value + "{% endif %})";
+                                   : std::string(largest ? "MAX" : "MIN") + "(" + kept_by_filter("expr") + ")";
     return "CAST({% if ne(p('num_values')) %}array_slice(array_agg(" + ordered + kept +
            ", 1, {{ jexpr(p('num_values')) }}){% else %}" + one + "{% endif %}" + kCast;
 }
@@ -420,8 +425,7 @@ void count_distinct_templates(Fn& fn) {
     const std::string plain = "CAST(COUNT(DISTINCT " + expr +
                               ") {% if ne(p('where')) %}FILTER (WHERE {{ jexpr(p('where')) }}) {% endif %}" + kCast;
     fn.trino(plain).duckdb(plain);
-    const std::string unfiltered = "CAST(COUNT(DISTINCT {% if ne(p('where')) %}" + filtered("expr") + "{% else %}" +
-                                   expr + "{% endif %})" + kCast;
+    const std::string unfiltered = "CAST(COUNT(DISTINCT " + kept_by_filter("expr") + ")" + kCast;
     fn.datafusion(unfiltered);
     fn.bigquery(unfiltered);
 }
@@ -550,15 +554,9 @@ Declaration statistic_operator(const Statistic& s) {
         .doc(OperatorDoc::create(std::move(doc)));
 }
 
-// An argument as BigQuery reads it under the condition, having no FILTER
-// clause: NULL on the rows that fail it, which the aggregates skip.
-std::string bigquery_kept(std::string_view param) {
-    return "{% if ne(p('where')) %}" + filtered(param) + "{% else %}" + jexpr_of(param) + "{% endif %}";
-}
-
 // BigQuery has no regression aggregates: each is a formula over those it has.
 std::string regression_bigquery(std::string_view x) {
-    const std::string y = bigquery_kept("expr_y"), xs = bigquery_kept("expr_x");
+    const std::string y = kept_by_filter("expr_y"), xs = kept_by_filter("expr_x");
     const std::string slope = "COVAR_POP(" + y + ", " + xs + ") / NULLIF(VAR_POP(" + xs + "), 0)";
     if (x == "REGR_SLOPE") return "CAST(" + slope + kCast;
     if (x == "REGR_INTERCEPT") return "CAST(AVG(" + y + ") - (" + slope + ") * AVG(" + xs + ")" + kCast;
@@ -601,9 +599,8 @@ Declaration approx_percentile_function() {
         .operator_form_factory("format_aggregation", {Value("APPROX_PERCENTILE"), texts({"expr", "percentile"})})
         .duckdb("CAST(APPROX_QUANTILE(" + std::string(kPercentileArgs) + ") " + f + kCast)
         .trino("CAST(APPROX_PERCENTILE(" + std::string(kPercentileArgs) + ") " + f + kCast)
-        .datafusion("CAST(APPROX_PERCENTILE_CONT({% if ne(p('where')) %}" + filtered("expr") + "{% else %}" +
-                    jexpr_of("expr") + "{% endif %}, {{ jexpr(p('percentile')) }})" + kCast)
-        .bigquery("CAST(APPROX_QUANTILES(" + bigquery_kept("expr") + ", 100)" +
+        .datafusion("CAST(APPROX_PERCENTILE_CONT(" + kept_by_filter("expr") + ", {{ jexpr(p('percentile')) }})" + kCast)
+        .bigquery("CAST(APPROX_QUANTILES(" + kept_by_filter("expr") + ", 100)" +
                   "[OFFSET(CAST({{ jexpr(p('percentile')) }} * 100 AS INT64))]" + kCast)
         .positions({"expr", "percentile", "group_by", "where"});
     return finish(fn);
@@ -647,8 +644,7 @@ void declare_sql_aggregate(CatalogueModule& m) {
     // rounds the mean to them before the cast: the mean is a DOUBLE, so the
     // values are averaged as DOUBLE there.
     m.add("avg_function", [] {
-        const std::string doubled = "CAST(AVG(CAST({% if ne(p('where')) %}" + filtered("expr") + "{% else %}" +
-                                    jexpr_of("expr") + "{% endif %} AS DOUBLE))" + kCast;
+        const std::string doubled = "CAST(AVG(CAST(" + kept_by_filter("expr") + " AS DOUBLE))" + kCast;
         return single("AVG", C::GROUP_BY__NUMERIC, {{LanguageEnum::DATAFUSION, doubled}});
     });
     m.add("bool_and_operator", [] { return operator_of(bool_and()); });
