@@ -226,10 +226,35 @@ std::string TemplateCompiled::render(const Dict& params) const {
 }
 
 namespace {
+// The error this thread last logged while it left a rendering. A rendering
+// nested in another (a feature written inside the template of the one that
+// reads it) passes its error out through every level: each level would log
+// the same error with its own template, one record per level of a nesting
+// that the input controls. The innermost level logs it; the levels it passes
+// through see it again and stay quiet. Any rendering that starts forgets it:
+// an error still on its way out starts none, so one seen later is new.
+struct LoggedError {
+    const void* address = nullptr;
+    std::string message;
+};
+thread_local LoggedError last_logged;
+
+bool seen_before(const std::exception& error) {
+    return last_logged.address == &error && last_logged.message == error.what();
+}
+
 template <class Render>
 auto render_logged(std::string_view source, const Render& render) {
+    last_logged.address = nullptr;
     try {
         return render();
+    } catch (const std::exception& error) {
+        if (!seen_before(error)) {
+            log("velmora._engine.shared.exceptions", LogLevel::ERROR, "Error rendering template",
+                make_dict({{"template", Value(source)}, {"error", describe_error(std::current_exception())}}), true);
+            last_logged = {&error, error.what()};
+        }
+        throw;
     } catch (...) {
         log("velmora._engine.shared.exceptions", LogLevel::ERROR, "Error rendering template",
             make_dict({{"template", Value(source)}, {"error", describe_error(std::current_exception())}}), true);

@@ -3,6 +3,7 @@ run on DuckDB and DataFusion and parsed as Trino and BigQuery, the clauses
 of a statement, SELECT TRACE, FOR CROSS and the inputs of a query."""
 
 import pytest
+import structlog
 
 from orchestrator_support import outputs, request
 from sql_support import datafusion_rows, duckdb_rows, parse_sql
@@ -241,9 +242,12 @@ def test_nesting_inside_one_formula_stays_bounded():
     formula = "v"
     for _ in range(1200):
         formula = f"({formula} + 1)"
-    with pytest.raises(UserException) as error:
-        request(f"WITH v := 7, x := {formula} SELECT x")
+    with structlog.testing.capture_logs() as logs:
+        with pytest.raises(UserException) as error:
+            request(f"WITH v := 7, x := {formula} SELECT x")
     assert error.value.code == "JEXPR-NESTED-TOO-DEEPLY"
+    # The error passes out through every nested rendering: it is logged once.
+    assert [r["event"] for r in logs].count("Error rendering template") == 1
     assert error.value.message.startswith("Writing feature 'X' nests more than 400 expressions"), error.value.message
     # The place of the part that went too deep, inside the formula.
     start = len("WITH v := 7, x := ")
