@@ -121,8 +121,15 @@ class UnnamedIdentities {
 public:
     explicit UnnamedIdentities(const LocalFeatures& local_features) : lf_(local_features) {}
 
-    int64_t of(const std::string& start) {
-        if (!unnamed(start)) return -1;
+    int64_t of(const std::string& start) { return unnamed(start) ? walk(start) : -1; }
+
+    // The same for what a feature of any name computes.
+    int64_t of_definition(const std::string& start) {
+        return lf_.contains(start) && lf_.get(start) ? walk(start) : -1;
+    }
+
+private:
+    int64_t walk(const std::string& start) {
         struct Frame {
             std::string name;
             std::vector<std::string> dependencies;
@@ -155,7 +162,6 @@ public:
         return ids_.at(start);
     }
 
-private:
     bool unnamed(const std::string& name) const {
         return name.starts_with(kUnnamedFeaturePrefix) && lf_.contains(name) && lf_.get(name);
     }
@@ -251,6 +257,33 @@ void same_inline_keys_as_one(LocalFeatures& local_features) {
         auto params = std::make_shared<Dict>(*feature->params);
         params->set(Value("group_by"), Value(std::make_shared<ArrayExpr>(items, group_by->type())));
         local_features.update_feature_property(name, "params", Value(params));
+    }
+    if (first.empty()) return;
+    // The same expression written inline elsewhere (selected, alone or
+    // inside a larger expression) or selected under a name of its own reads
+    // the key instead of the rows: it then stands beside the aggregates
+    // grouped by that key, as the key itself does, where computed from the
+    // rows it would be refused with AGGREGATE-WITH-REPORT. Features of a
+    // nested query are named otherwise and keep their own definitions.
+    std::set<std::string> selected;
+    for (const Value& node : local_features.final_nodes.items())
+        if (node.is_text()) selected.insert(node.as_str());
+    std::vector<std::pair<std::string, std::string>> aliases;  // feature, key it reads
+    for (const auto& [name, feature] : local_features.all_items()) {
+        if (aggregates(feature->function)) continue;
+        if (!name.starts_with(kUnnamedFeaturePrefix) && !selected.count(name)) continue;
+        const int64_t id = identities.of_definition(name);
+        const auto at = id < 0 ? first.end() : first.find(id);
+        if (at == first.end()) continue;
+        const std::string key = expr_of_value(at->second)->get_value_identifier();
+        if (key != name) aliases.emplace_back(name, key);
+    }
+    for (const auto& [name, key] : aliases) {
+        auto params = std::make_shared<Dict>();
+        params->set(Value("feature"), Value(Expression::Identifier(key)));
+        local_features.update_feature_property(name, "function", Value("ALIAS"));
+        local_features.update_feature_property(name, "params", Value(params));
+        local_features.update_feature_property(name, "stylistic_form", Value());
     }
 }
 

@@ -117,6 +117,38 @@ def test_keys_written_inline_twice_group_once_when_they_are_the_same(first, seco
     parse_sql(outputs(request(query, L.TRINO))["query_sql"], "trino")
 
 
+# A selected expression beside a sum grouped by a key written inline -> the
+# rows by hand when it is the key or an expression of the key alone, None
+# when it reads the rows themselves and the query is refused.
+SELECTED_BESIDE_INLINE_KEYS = [
+    ("qty % 2 AS k", "qty % 2", "SELECT range % 2, SUM(range) FROM range(1, 7) GROUP BY range % 2"),
+    ("qty % 2", "qty % 2", "SELECT range % 2, SUM(range) FROM range(1, 7) GROUP BY range % 2"),
+    ("(qty % 2) * 10 AS k", "qty % 2", "SELECT (range % 2) * 10, SUM(range) FROM range(1, 7) GROUP BY range % 2"),
+    ("qty > 2 AS k", "qty % 2, qty > 2",
+     "SELECT range > 2, SUM(range) FROM range(1, 7) GROUP BY range % 2, range > 2"),
+    ("qty % 3 AS k", "qty % 2", None),
+    ("qty % 2 + qty AS k", "qty % 2", None),
+]
+
+
+@pytest.mark.parametrize("selected, key, by_hand", SELECTED_BESIDE_INLINE_KEYS,
+                         ids=[f"{a} | {b}" for a, b, _ in SELECTED_BESIDE_INLINE_KEYS])
+def test_an_expression_selected_beside_its_inline_key_is_that_key(selected, key, by_hand):
+    query = (f"WITH qty := INPUT(BIGINT) SELECT {selected}, SUM(qty) GROUP BY {key} AS total "
+             "FOR qty := BIND_VALUES(ARRAY[3, 6, 1, 5, 2, 4])")
+    if by_hand is None:
+        with pytest.raises(UserException) as refused:
+            request(query)
+        assert refused.value.code == "AGGREGATE-WITH-REPORT"
+        assert "UNNAMED" not in refused.value.message
+        return
+    for language in (L.DUCKDB, L.DATAFUSION):
+        rows, sql = rows_of(query, 2, language)
+        assert rows == sorted(duckdb_rows(by_hand)), sql
+    for language, dialect in ((L.TRINO, "trino"), (L.BIGQUERY, "bigquery")):
+        parse_sql(outputs(request(query, language))["query_sql"], dialect)
+
+
 # ORDER BY, LIMIT and OFFSET of ARRAY_AGG -> the arrays of qty 1 to 6 by hand,
 # grouped by evenness when `grouped`. The values are bound out of order, and
 # as values rather than by a query that DataFusion could not run.

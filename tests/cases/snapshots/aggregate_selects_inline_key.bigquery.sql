@@ -1,0 +1,56 @@
+/* START_OF_QUERY reference: default */
+WITH
+CTE_25BU3EQD_0 AS (
+    (
+        SELECT *
+        FROM UNNEST(
+            CAST(ARRAY[1, 2, 3, 4, 5] AS ARRAY<INT64>)
+        ) AS `X`
+    )
+),
+CTE_25BU3EQD_1 AS (
+    SELECT CAST(`X` AS INT64) AS `X`
+    FROM CTE_25BU3EQD_0
+),
+CTE_25BU3EQD_2 AS (
+    SELECT MOD((CAST(`X` + 1 AS INT64)), 3) AS `UNNAMED_FEATURE_2KKR3D`,
+        `X`
+    FROM CTE_25BU3EQD_1
+),
+CTE_25BU3EQD_3 AS (
+    WITH
+    AGGREGATION AS (
+        SELECT `UNNAMED_FEATURE_2KKR3D`,
+            (
+                CAST(SUM(`X`) AS INT64),
+                CAST(COUNT(`X`) AS INT64)
+            ) AS `AGGREGATE_NTDEYD1J`
+        FROM CTE_25BU3EQD_2
+        GROUP BY `UNNAMED_FEATURE_2KKR3D`
+    )
+    SELECT `UNNAMED_FEATURE_2KKR3D`,
+        `AGGREGATE_NTDEYD1J`
+    FROM AGGREGATION
+),
+CTE_25BU3EQD_4 AS (
+    SELECT CAST(
+        `AGGREGATE_NTDEYD1J`[ORDINAL(2)]
+        as INT64) AS `C`,
+        `UNNAMED_FEATURE_2KKR3D` AS `K`,
+        CAST(
+            `AGGREGATE_NTDEYD1J`[ORDINAL(1)]
+            as INT64) AS `S`,
+        CAST((`UNNAMED_FEATURE_2KKR3D`) * 10 AS INT64) AS `TEN_K`
+    FROM CTE_25BU3EQD_3
+)
+/*
+reference = default [final layer=5]
+CteTypeEnum.FINAL
+*/
+SELECT `K`,
+    `TEN_K`,
+    `S`,
+    `C`
+FROM CTE_25BU3EQD_4
+ORDER BY `K`
+/* END_OF_QUERY reference: default */

@@ -1,0 +1,50 @@
+/* START_OF_QUERY reference: default */
+WITH
+CTE_25BU3EQD_0 AS (
+    (
+        SELECT t1.*
+        FROM UNNEST(make_array(1, 2, 3, 4, 5)) AS t1("X")
+    )
+),
+CTE_25BU3EQD_1 AS (
+    SELECT CAST("X" AS BIGINT) AS "X"
+    FROM CTE_25BU3EQD_0
+),
+CTE_25BU3EQD_2 AS (
+    SELECT ((CAST("X" + 1 AS BIGINT)) % 3) AS "UNNAMED_FEATURE_2KKR3D",
+        "X"
+    FROM CTE_25BU3EQD_1
+),
+CTE_25BU3EQD_3 AS (
+    WITH
+    AGGREGATION AS (
+        SELECT "UNNAMED_FEATURE_2KKR3D",
+            struct(
+                CAST(SUM("X") AS BIGINT),
+                CAST(COUNT("X") AS BIGINT)
+            ) AS "AGGREGATE_NTDEYD1J"
+        FROM CTE_25BU3EQD_2
+        GROUP BY "UNNAMED_FEATURE_2KKR3D"
+    )
+    SELECT "UNNAMED_FEATURE_2KKR3D",
+        "AGGREGATE_NTDEYD1J"
+    FROM AGGREGATION
+),
+CTE_25BU3EQD_4 AS (
+    SELECT get_field("AGGREGATE_NTDEYD1J", 'c1') AS "C",
+        "UNNAMED_FEATURE_2KKR3D" AS "K",
+        get_field("AGGREGATE_NTDEYD1J", 'c0') AS "S",
+        CAST(("UNNAMED_FEATURE_2KKR3D") * 10 AS BIGINT) AS "TEN_K"
+    FROM CTE_25BU3EQD_3
+)
+/*
+reference = default [final layer=5]
+CteTypeEnum.FINAL
+*/
+SELECT "K",
+    "TEN_K",
+    "S",
+    "C"
+FROM CTE_25BU3EQD_4
+ORDER BY "K"
+/* END_OF_QUERY reference: default */
