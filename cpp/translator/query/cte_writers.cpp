@@ -14,6 +14,9 @@
 #include "translator/sources/source_query.hpp"
 #include "translator/sql/sql_names.hpp"
 #include "shared/template/template_runtime.hpp"
+#include "shared/text.hpp"
+#include "translator/format/expression_renderer.hpp"
+#include "translator/rewrites/rewrite_features_extend.hpp"
 
 namespace velmora {
 
@@ -642,6 +645,42 @@ Value deduplicate_function() {
     return fn;
 }
 
+// A carried feature as the user wrote it: its own name, or for an
+// expression written inline (the engine names it) that expression. Merged
+// aggregates keep the definition the user wrote in a copy of their own,
+// and a merged aggregate stands for the aggregates read from it.
+std::string written_form(const std::string& name, const LocalFeaturesPtr& lf) {
+    if (!is_generated_feature_name(name)) return name;
+    const std::string copy = feature_to_feature_ref(name);
+    try {
+        const format::ExpressionRenderer renderer(lf);
+        const format::Doc doc =
+            renderer.render(Value(Expression::Identifier(lf->contains(copy) ? copy : name)), true);
+        return std::string(strip_unicode_space(format::pretty_print(doc, 1000)));
+    } catch (const std::exception&) {
+        return name;
+    }
+}
+
+std::vector<std::string> written_forms(const std::vector<std::string>& names, const LocalFeaturesPtr& lf) {
+    std::vector<std::string> out;
+    for (const auto& name : names) {
+        const FeaturePtr feature = lf->contains(name) ? lf->get(name) : nullptr;
+        bool shown = false;
+        if (feature && feature->function == "AGGREGATE")
+            for (const auto& [other, read] : lf->all_items()) {
+                const ExprPtr base = read->function == "EXTRACT" ? read->param("base") : nullptr;
+                if (!base || !base->is_identifier() || base->get_value_identifier() != name) continue;
+                out.push_back(written_form(other, lf));
+                shown = true;
+            }
+        if (!shown) out.push_back(written_form(name, lf));
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
 }  // namespace
 
 std::string query_aggregate(const std::string& feature_final, const LocalFeaturesPtr& lf, const Dict& jp,
@@ -663,11 +702,10 @@ std::string query_aggregate(const std::string& feature_final, const LocalFeature
             std::find(carried_only.begin(), carried_only.end(), name) == carried_only.end())
             carried_only.push_back(name);
     if (!carried_only.empty() && std::find(options.begin(), options.end(), "transform_u") == options.end()) {
-        std::sort(carried_only.begin(), carried_only.end());
         throw UserException("AGGREGATE-WITH-REPORT",
                             "No other features than the aggregated ones or derived from them should be returned in the "
                             "resultset. In this case: " +
-                                py_repr(names_value(carried_only)) + ".");
+                                py_repr(names_value(written_forms(carried_only, lf))) + ".");
     }
     Value fields_aggregate;
     if (group_by->is_array())
