@@ -261,8 +261,11 @@ void make_aggregates_follow_their_rows(dag::DepMap& layered, const LocalFeatures
 // its result, would cut the selected features off from their rows. Such an
 // aggregate is left out, with the columns only it asked for. An aggregate
 // that a reached AGGREGATE feature lists is computed by that feature's CTE,
-// so it counts as read. A query written per element of an array folds every
-// aggregate of its container, read or not: it keeps them all.
+// so it counts as read. An UNNEST or an EXTEND is isolated too: an unread
+// UNNEST turns the rows into its elements, and an unread EXTEND would be
+// computed for nothing (and refused where it cannot be). A query written
+// per element of an array folds every aggregate of its container, read or
+// not: it keeps them all.
 void left_out_unread_aggregates(const LocalFeatures& lf, const Names& final_nodes, const Names& upstream,
                                 Names& intermediary, Names& isolated) {
     std::vector<std::string> options;
@@ -270,7 +273,8 @@ void left_out_unread_aggregates(const LocalFeatures& lf, const Names& final_node
         if (o.is_text()) options.push_back(o.as_str());
     if (std::find(options.begin(), options.end(), "transform_a") != options.end()) return;
     auto aggregates = [](const std::string& function) {
-        return is_aggregate_function(function) || function == "AGGREGATE";
+        return is_aggregate_function(function) || function == "AGGREGATE" || function == "UNNEST" ||
+               function == "EXTEND";
     };
     if (!any_feature_calls(lf, aggregates)) return;
     std::unordered_set<std::string> reached(final_nodes.begin(), final_nodes.end());

@@ -251,6 +251,33 @@ def test_extensions_over_generated_rows(features, selected, by_hand):
     parse_sql(outputs(request(query, L.TRINO))["query_sql"], "trino")
 
 
+# An UNNEST or an EXTEND defined but not selected, beside aggregates that
+# are: left out, it neither turns the rows into the array's elements nor
+# passes on a layer of its own that cuts the aggregates off from their rows.
+UNREAD_ISOLATED = {
+    "unnest": "each := UNNEST(rs)",
+    "extend": "score := k * 3 + 1, ex := EXTEND(rs WITH score AS s VIA user_id BIND TO k)",
+    "extend of a row by an aggregate":
+        "per_key := SUM(k) GROUP BY k % 3, ex := EXTEND(r WITH per_key AS t VIA user_id BIND TO k)",
+}
+
+
+@pytest.mark.parametrize("unread", UNREAD_ISOLATED.values(), ids=UNREAD_ISOLATED.keys())
+@pytest.mark.parametrize("selected, by_hand", [
+    ("COUNT(uid) AS n, SUM(uid) AS total", [(4, 8)]),
+    ("uid % 2 AS odd, SUM(uid) GROUP BY uid % 2 AS total", [(0, 2), (1, 6)]),
+])
+def test_an_unselected_unnest_or_extension_is_left_out(unread, selected, by_hand):
+    query = ("WITH uid := INPUT(BIGINT), k := INPUT(BIGINT), r := ROW(uid AS user_id), "
+             f"rs := ARRAY[r, ROW(uid * 10 AS user_id)], {unread} SELECT {selected} "
+             "FOR (uid, k) := BIND_VALUES(ARRAY[ROW(0, 0), ROW(1, 1), ROW(2, 2), ROW(5, 5)])")
+    for language in (L.DUCKDB, L.DATAFUSION):
+        rows, sql = rows_of(query, 2, language)
+        assert rows == by_hand, sql
+    for language, dialect in ((L.TRINO, "trino"), (L.BIGQUERY, "bigquery")):
+        parse_sql(outputs(request(query, language))["query_sql"], dialect)
+
+
 def test_an_extension_through_fields_named_with_a_dot():
     # The base's field and the added field keep their whole names.
     query = ('WITH uid := INPUT(BIGINT), r := ROW(uid AS "user.id", uid * 10 AS amount), k := INPUT(BIGINT), '
