@@ -662,6 +662,8 @@ std::string written_form(const std::string& name, const LocalFeaturesPtr& lf) {
     }
 }
 
+}  // namespace
+
 std::vector<std::string> written_forms(const std::vector<std::string>& names, const LocalFeaturesPtr& lf) {
     std::vector<std::string> out;
     for (const auto& name : names) {
@@ -680,8 +682,6 @@ std::vector<std::string> written_forms(const std::vector<std::string>& names, co
     out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;
 }
-
-}  // namespace
 
 std::string query_aggregate(const std::string& feature_final, const LocalFeaturesPtr& lf, const Dict& jp,
                             const std::vector<std::string>& features_non_affected,

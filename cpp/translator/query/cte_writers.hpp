@@ -33,6 +33,11 @@ std::string query_final(const Dict& jinja_params, const std::vector<std::string>
 std::string inert_in_block_comment(std::string_view text);
 std::string query_final_array(const Dict& jinja_params, const std::vector<std::string>& features_non_affected);
 
+// The features a refusal names, as the user wrote them: an expression
+// written inline (which the engine names) as that expression. Sorted, each
+// once.
+std::vector<std::string> written_forms(const std::vector<std::string>& names, const LocalFeaturesPtr& local_features);
+
 // The CTE of a layer that computes one aggregate feature (an aggregate
 // function, or AGGREGATE over inline aggregates) grouped by its keys.
 std::string query_aggregate(const std::string& feature_final, const LocalFeaturesPtr& local_features,

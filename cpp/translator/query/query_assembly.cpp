@@ -417,12 +417,11 @@ std::string create_query(const CreateQueryArgs& args) {
             }
             case CteTypeEnum::UNNEST:
                 if (!stage->fields_or_features_to_report.empty()) {
-                    std::vector<std::string> report = stage->fields_or_features_to_report;
-                    std::sort(report.begin(), report.end());
                     throw UserException("UNNEST-WITH-REPORT",
                                         "Only return unnested features and features derived from them. Don't include "
                                         "any other features in the result set. In this case: " +
-                                            py_repr(names_value(report)) + ".");
+                                            py_repr(names_value(written_forms(stage->fields_or_features_to_report, lf))) +
+                                            ".");
                 }
                 text += query_unnest(stage->fields_or_features_to_compute[0], stage_params, lf);
                 break;
