@@ -114,25 +114,44 @@ const char* const kT4 =
     "        )\n        AS {{ wi(feature_final) }}\n        FROM base_other_key\n        GROUP BY UNIQUE_ID_XXX\n"
     "        )" VL_EXTEND_SEPARATOR;
 
+// The packed members of the aggregating strategy: the base fields are read
+// from the base itself (`base_value` writes one, F holding its name), the
+// added features from the aggregation joined to it, so a base that has no
+// group keeps its own fields.
+#define VL_PACKED_MEMBERS(base_value)                                                                             \
+    "{% for N, FROM_BASE, F in packed_members %}\n\t{% if FROM_BASE %}" base_value                                \
+    "{% else %}base_aggregation.{{ wi(F) }}{% endif %}{{ ',' if not loop.last }}{% endfor %}"
+
 const char* const kT5 =
     "\n        {{ cte_prefix }}{{ layer }} AS (\n        WITH\n        base_aggregation AS (\n"
     "        {{ indent(aggregation_query, 1) }}\n        )\n        SELECT\n        "
     VL_EACH_LF("features_non_affected", "\n\tprevious_layer.{{ wi(F) }}, ")
-    "\n            CAST(" VL_STRUCT_OR_ROW "(" VL_EXTERNAL_COLUMNS
+    "\n            CAST(" VL_STRUCT_OR_ROW "(" VL_PACKED_MEMBERS("previous_layer.{{ base_feature_name }}.{{ wi(F) }}")
     ") AS {{ feature_final_type_sql }}) AS {{ wi(feature_final) }}\n"
     "        FROM {{ cte_prefix }}{{ layer - 1 }} as previous_layer\n        LEFT JOIN base_aggregation ON "
     "{% for field, feature in binding_field_to_feature %}previous_layer.{{ base_feature_name }}.{{ wi(field) }} = "
     "base_aggregation.{{ wi(feature) }}{{ ' AND ' if not loop.last }}{% endfor %}"
     "\n        )" VL_EXTEND_SEPARATOR;
 
-const char* const kT6 =
-    "\n        {{ cte_prefix }}{{ layer }} AS (\n        WITH\n        base_aggregation AS (\n"
-    "        {{ indent(aggregation_query, 1) }}\n        )\n        SELECT\n            UNIQUE_ID_XXX,\n            "
-    VL_EACH_LF("features_non_affected", "\n\tANY_VALUE({{ wi(F) }}) AS {{ wi(F) }}, ")
-    "\n            CAST(\n                ARRAY_AGG(\n                    " VL_STRUCT_OR_ROW "(" VL_EXTERNAL_COLUMNS
-    ")\n                    ORDER BY ORDINALITY_NUMBER_XXX\n                )\n                AS {{ feature_final_type_sql }}\n"
-    "            )\n            AS {{ wi(feature_final) }}\n        FROM base_aggregation\n        GROUP BY UNIQUE_ID_XXX\n"
-    "        )" VL_EXTEND_SEPARATOR;
+// An array base: its elements, unpacked one per row as for the strategy
+// without aggregation (`elements_query`, each base field under its own
+// alias), are joined to the aggregation on the bound fields and regrouped by
+// the row they came from, in element order.
+#define VL_T6(unique_id, ordinality, members)                                                                     \
+    "\n        {{ cte_prefix }}{{ layer }} AS (\n        WITH\n        base_aggregation AS (\n"                       \
+    "        {{ indent(aggregation_query, 1) }}\n        ),\n        base_elements AS (\n"                          \
+    "        {{ indent(elements_query, 1) }}\n        )\n        SELECT\n            base_elements." unique_id     \
+    ",\n            " VL_EACH_LF("features_non_affected", "\n\tANY_VALUE(base_elements.{{ wi(F) }}) AS {{ wi(F) }}, ") \
+    "\n            CAST(\n                ARRAY_AGG(\n                    " members                                  \
+    "\n                    ORDER BY base_elements." ordinality "\n                )\n"                            \
+    "                AS {{ feature_final_type_sql }}\n            )\n            AS {{ wi(feature_final) }}\n"      \
+    "        FROM base_elements\n        LEFT JOIN base_aggregation ON "                                           \
+    "{% for element, feature in element_join %}base_elements.{{ wi(element) }} = base_aggregation.{{ wi(feature) }}" \
+    "{{ ' AND ' if not loop.last }}{% endfor %}"                                                                     \
+    "\n        GROUP BY base_elements." unique_id "\n        )" VL_EXTEND_SEPARATOR
+
+const char* const kT6 = VL_T6("UNIQUE_ID_XXX", "ORDINALITY_NUMBER_XXX",
+                              VL_STRUCT_OR_ROW "(" VL_PACKED_MEMBERS("base_elements.{{ wi(F) }}") ")");
 
 // DataFusion reads a.b as the column b of the table a, folds unquoted names to
 // lower case, casts a struct to another by field name (a ROW(...) has fields
@@ -186,25 +205,24 @@ const char* const kT4DataFusion =
     "        )\n        AS {{ wi(feature_final) }}\n        FROM base_other_key\n        GROUP BY \"UNIQUE_ID_XXX\"\n"
     "        )" VL_EXTEND_SEPARATOR;
 
+#define VL_NAMED_PACKED_MEMBERS(base_value)                                                                       \
+    "named_struct({% for N, FROM_BASE, F in packed_members %}\n\t" VL_FIELD_NAME("N") ", {% if FROM_BASE %}"      \
+    base_value "{% else %}base_aggregation.{{ wi(F) }}{% endif %}{{ ',' if not loop.last }}{% endfor %})"
+
 const char* const kT5DataFusion =
     "\n        {{ cte_prefix }}{{ layer }} AS (\n        WITH\n        base_aggregation AS (\n"
     "        {{ indent(aggregation_query, 1) }}\n        )\n        SELECT\n        "
     VL_EACH_LF("features_non_affected", "\n\tprevious_layer.{{ wi(F) }}, ")
-    "\n            CAST(" VL_NAMED_STRUCT
+    "\n            CAST("
+    VL_NAMED_PACKED_MEMBERS("get_field(previous_layer.{{ wi(base_feature) }}, " VL_FIELD_NAME("F") ")")
     " AS {{ feature_final_type_sql }}) AS {{ wi(feature_final) }}\n"
     "        FROM {{ cte_prefix }}{{ layer - 1 }} as previous_layer\n        LEFT JOIN base_aggregation ON "
     "{% for field, feature in binding_field_to_feature %}get_field(previous_layer.{{ wi(base_feature) }}, "
     VL_FIELD_NAME("field") ") = base_aggregation.{{ wi(feature) }}{{ ' AND ' if not loop.last }}{% endfor %}"
     "\n        )" VL_EXTEND_SEPARATOR;
 
-const char* const kT6DataFusion =
-    "\n        {{ cte_prefix }}{{ layer }} AS (\n        WITH\n        base_aggregation AS (\n"
-    "        {{ indent(aggregation_query, 1) }}\n        )\n        SELECT\n            \"UNIQUE_ID_XXX\",\n            "
-    VL_EACH_LF("features_non_affected", "\n\tANY_VALUE({{ wi(F) }}) AS {{ wi(F) }}, ")
-    "\n            CAST(\n                ARRAY_AGG(\n                    " VL_NAMED_STRUCT
-    "\n                    ORDER BY \"ORDINALITY_NUMBER_XXX\"\n                )\n                AS {{ feature_final_type_sql }}\n"
-    "            )\n            AS {{ wi(feature_final) }}\n        FROM base_aggregation\n        GROUP BY \"UNIQUE_ID_XXX\"\n"
-    "        )" VL_EXTEND_SEPARATOR;
+const char* const kT6DataFusion = VL_T6("\"UNIQUE_ID_XXX\"", "\"ORDINALITY_NUMBER_XXX\"",
+                                        VL_NAMED_PACKED_MEMBERS("base_elements.{{ wi(F) }}"));
 
 constexpr const char* kInternalColumns[] = {"UNIQUE_ID_XXX", "ORDINALITY_NUMBER_XXX"};
 
@@ -294,6 +312,10 @@ struct ExternalParams {
     std::string base;
     std::vector<std::string> base_fields;
     std::vector<std::string> base_features;
+    // Whether each base field is bound, and the features the bound ones
+    // stand for, in base order.
+    std::vector<bool> bound;
+    std::vector<std::string> bound_base_features;
     std::vector<std::string> added;
     std::vector<std::string> internal;
     std::vector<std::string> final_nodes;
@@ -361,10 +383,11 @@ Dict final_params(const Dict& jp, const ExternalParams& ep, const std::string& f
     return params;
 }
 
-std::string without_aggregation(const std::string& feature_final, const LocalFeaturesPtr& lf, const Dict& jp,
-                                LanguageEnum language, ExternalParams& ep, const RowFields& base_fields,
-                                const std::vector<std::string>& features, const std::string& mode) {
-    LocalFeaturesPtr catalog = catalog_container(feature_final, *lf);
+// The unpacking SELECT of the previous layer: one row per base row (or per
+// element of the base array), each base field under the name given for it in
+// `aliases`.
+std::string unpacking_select(const Dict& jp, const ExternalParams& ep, const std::vector<std::string>& aliases,
+                             LanguageEnum language, const std::string& mode) {
     Dict unpack;
     unpack.set(Value("features_non_affected"), Value(feature_names_to_expr(ep.features_non_affected)));
     unpack.set(Value("base"), Value(Expression::Identifier(ep.base)));
@@ -372,11 +395,18 @@ std::string without_aggregation(const std::string& feature_final, const LocalFea
     // where needed (a template rendered without base_sql writes it bare).
     unpack.set(Value("base_sql"), Value(identifier_when_needed(ep.base, language)));
     unpack.set(Value("fields_base_fields"), Value(feature_names_to_expr(ep.base_fields)));
-    unpack.set(Value("fields_base_features"), Value(feature_names_to_expr(ep.base_features)));
+    unpack.set(Value("fields_base_features"), Value(feature_names_to_expr(aliases)));
     unpack.set(Value("fields_added"), Value(feature_names_to_expr(ep.added)));
     for (const char* key : {"layer", "cte_prefix", "wi", "jexpr", "ne"}) unpack.set(Value(key), param_of(jp, key));
     unpack.set(Value("zip"), zip_function());
-    const std::string select = TemplateCompiled(get_template_extend("features_overwrite", mode, language)).render(unpack);
+    return TemplateCompiled(get_template_extend("features_overwrite", mode, language)).render(unpack);
+}
+
+std::string without_aggregation(const std::string& feature_final, const LocalFeaturesPtr& lf, const Dict& jp,
+                                LanguageEnum language, ExternalParams& ep, const RowFields& base_fields,
+                                const std::vector<std::string>& features, const std::string& mode) {
+    LocalFeaturesPtr catalog = catalog_container(feature_final, *lf);
+    const std::string select = unpacking_select(jp, ep, ep.base_features, language, mode);
 
     auto overwrite = std::make_shared<LocalFeatures>();
     {
@@ -405,25 +435,37 @@ std::string without_aggregation(const std::string& feature_final, const LocalFea
     return TemplateCompiled(get_template_extend("final", mode, language)).render(params);
 }
 
+// The members of the packed row of the aggregating strategy, in the order of
+// the output type's fields: (field name, whether it is a base field, what it
+// is read from: the name under which `base` holds the base field, or the
+// added feature).
+Value packed_members(const ExternalParams& ep, const std::vector<std::string>& base,
+                     const std::string& feature_final, const LocalFeatures& lf) {
+    Value members = Value::list();
+    TypePtr type = get_feature_type(feature_final, lf);
+    if (!type) return members;
+    const TypePtr row = type->is_array_of_rows() ? type->get_array_inner_type() : type;
+    if (!row->is_row()) return members;
+    const RowFields& fields = row->get_row_inner_type();
+    for (size_t i = 0; i < fields.size() && i < base.size() + ep.added.size(); ++i) {
+        const bool from_base = i < base.size();
+        members.items().push_back(Value::tuple({Value(fields[i]->name()), Value(from_base),
+                                                Value(from_base ? base[i] : ep.added[i - base.size()])}));
+    }
+    return members;
+}
+
 std::string with_aggregation(const std::string& feature_final, const LocalFeaturesPtr& lf, const Dict& jp,
                              LanguageEnum language, ExternalParams& ep, const std::string& cte_mode) {
-    const std::string mode = cte_mode == "EXTEND_ARRAY_OF_ROWS" ? "EXTEND_ARRAY_OF_ROWS_WITH_AGGREGATION"
-                                                                : "EXTEND_ROW_WITH_AGGREGATION";
+    const bool array = cte_mode == "EXTEND_ARRAY_OF_ROWS";
+    const std::string mode = array ? "EXTEND_ARRAY_OF_ROWS_WITH_AGGREGATION" : "EXTEND_ROW_WITH_AGGREGATION";
     LocalFeaturesPtr catalog = catalog_container(feature_final, *lf);
-    ep.final_nodes = deduplicated(concat({&ep.internal, &ep.base_features, &ep.added}));
-    const auto internal_bindings = concat({&ep.internal, &ep.base_features});
-    // A copy: the group-by lists below grow, and the catalogue's features
-    // are the query's own.
-    LocalFeaturesPtr dependencies = dependency_container(ep, *catalog, internal_bindings)->clone();
-    for (const auto& name : ep.internal) dependencies->set(name, input_feature(name, scalar_type("BIGINT")));
-    for (const auto& [name, feature] : dependencies->all_items()) {
-        if (!is_aggregate_function(get_feature_function(name, *dependencies))) continue;
-        const Value* group_by = feature->params->get(Value("group_by"));
-        if (!group_by) continue;
-        Value items = require_expr(*group_by, "group_by")->get_inner_exprs(dependencies.get());
-        for (const auto& internal : ep.internal)
-            items.items().push_back(Value(std::make_shared<IdentifierExpr>(internal)));
-    }
+    // The nested query aggregates on its own, one row per group, keyed by the
+    // features the bound base fields stand for; the CTE joins it to the base
+    // on those fields. The writer supplies nothing to it, so every binding
+    // that feeds the aggregation (the one of its group keys too) goes with it.
+    ep.final_nodes = deduplicated(concat({&ep.bound_base_features, &ep.added}));
+    LocalFeaturesPtr dependencies = dependency_container(ep, *catalog, {});
     const std::string sql =
         nested_sql(ep.final_nodes, dependencies->clone(), language, "extend_with_aggregation");
     const std::string aggregation_query =
@@ -438,6 +480,22 @@ std::string with_aggregation(const std::string& feature_final, const LocalFeatur
     for (size_t i = 0; i < fields.size() && i < bound.size(); ++i)
         pairs.items().push_back(Value::tuple({Value(fields[i]), Value(bound[i])}));
     params.set(Value("binding_field_to_feature"), pairs);
+    if (!array) {
+        params.set(Value("packed_members"), packed_members(ep, ep.base_fields, feature_final, *lf));
+        return TemplateCompiled(get_template_extend("final", mode, language)).render(params);
+    }
+
+    // The elements' fields are unpacked under names of their own, which
+    // neither a carried feature nor a bound one can take.
+    std::vector<std::string> aliases;
+    Value element_join = Value::list();
+    for (size_t i = 0; i < ep.base_fields.size(); ++i) {
+        aliases.push_back("BASE_FIELD_" + std::to_string(i + 1) + "_XXX");
+        if (ep.bound[i]) element_join.items().push_back(Value::tuple({Value(aliases.back()), Value(ep.base_features[i])}));
+    }
+    params.set(Value("elements_query"), Value(unpacking_select(jp, ep, aliases, language, cte_mode)));
+    params.set(Value("element_join"), element_join);
+    params.set(Value("packed_members"), packed_members(ep, aliases, feature_final, *lf));
     return TemplateCompiled(get_template_extend("final", mode, language)).render(params);
 }
 
@@ -582,6 +640,8 @@ std::string query_extend(const std::string& feature_final, const LocalFeaturesPt
         ep.base_fields.push_back(field->name());
         auto bound = binding.find(to_upper(field->name()));
         ep.base_features.push_back(bound != binding.end() ? bound->second : to_upper(field->name()));
+        ep.bound.push_back(bound != binding.end());
+        if (ep.bound.back()) ep.bound_base_features.push_back(bound->second);
     }
     ep.added = item_names(feature_final, "features", *lf);
     if (mode == "EXTEND_ARRAY_OF_ROWS") ep.internal.assign(std::begin(kInternalColumns), std::end(kInternalColumns));

@@ -6,7 +6,8 @@
 // nested query's results back into the EXTEND feature's row or rows. Without
 // aggregation the previous layer is unpacked into the nested graph's binding
 // source; with aggregation the nested query aggregates on its own and is
-// joined back on the bindings (row base) or regrouped (array base).
+// joined on the bindings to the base row, or to each element of the base
+// array, which are then regrouped.
 #pragma once
 
 #include <optional>

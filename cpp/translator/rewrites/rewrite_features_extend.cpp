@@ -155,6 +155,42 @@ RowFields base_row_fields(const std::string& base_name, const LocalFeatures& sna
                                                  (type ? type->repr() : std::string("None")));
 }
 
+bool is_bind_function(const std::string& function) {
+    return function == "BIND_VALUES" || function == "BIND_VALUE" || function == "BIND_SQL" || function == "BIND_SQL_OR";
+}
+
+std::set<std::string> with_upstream(const std::vector<std::string>& names, LocalFeatures& lf) {
+    std::set<std::string> reached(names.begin(), names.end());
+    if (names.empty()) return reached;
+    ValueList nodes;
+    for (const auto& name : names) nodes.emplace_back(name);
+    for (auto& name : get_upstream_dependencies(nodes, lf, nullptr, false)) reached.insert(std::move(name));
+    return reached;
+}
+
+// A binding that feeds only what the extensions add is their nested queries'
+// (each takes it from its catalogue): left in the query, its rows would join
+// every row of the query, which reads none of its features.
+void drop_bindings_of_added_features(LocalFeatures& lf, const std::vector<std::string>& added) {
+    std::vector<std::string> finals;
+    for (const Value& v : lf.final_nodes.items())
+        if (v.is_str()) finals.push_back(v.as_str());
+    const std::set<std::string> outer = with_upstream(finals, lf);
+    const std::set<std::string> inner = with_upstream(added, lf);
+    std::vector<std::string> dropped;
+    for (const auto& [name, feature] : lf.all_items()) {
+        if (!is_bind_function(get_feature_function(name, lf))) continue;
+        bool feeds_outer = false, feeds_inner = false;
+        for (const ExprPtr& item : inner_exprs(get_feature_param(name, "features", lf), lf)) {
+            const std::string bound = py_str(item->get_value());
+            feeds_outer = feeds_outer || outer.count(bound);
+            feeds_inner = feeds_inner || inner.count(bound);
+        }
+        if (feeds_inner && !feeds_outer) dropped.push_back(name);
+    }
+    for (const auto& name : dropped) lf.pop(name);
+}
+
 struct GroupMember {
     std::string name;
     std::vector<Value> as_fields;
@@ -206,8 +242,7 @@ std::set<std::string> get_externally_bound_features(LocalFeatures& lf) {
     std::set<std::string> bound;
     for (const auto& [name, feature] : lf.all_items()) {
         const std::string function = get_feature_function(name, lf);
-        if (function != "BIND_VALUES" && function != "BIND_VALUE" && function != "BIND_SQL" && function != "BIND_SQL_OR")
-            continue;
+        if (!is_bind_function(function)) continue;
         for (const ExprPtr& item : inner_exprs(get_feature_param(name, "features", lf), lf))
             bound.insert(py_str(item->get_value()));
     }
@@ -291,6 +326,7 @@ void rewrite_features_extend(LocalFeatures& lf) {
     for (const auto& [name, feature] : snapshot->all_items())
         catalog.items().push_back(Value(std::make_shared<LiteralExpr>(Value(feature), feature_type)));
 
+    std::vector<std::string> added_by_any;
     for (const auto& [key, member_names] : groups) {
         const std::string combined = "EXTEND_" + alphanum_hash(key);
         const std::string base_name = base_feature_of_key(key);
@@ -345,6 +381,7 @@ void rewrite_features_extend(LocalFeatures& lf) {
             to_add.push_back(v.as_str());
 
         const ExtendBindings bindings = resolve_extend_bindings(lf, base_fields, to_add, given);
+        added_by_any.insert(added_by_any.end(), to_add.begin(), to_add.end());
         std::vector<std::string> refs;
         for (const auto& feature : to_add) refs.push_back(feature_to_feature_ref(feature));
         lf.set(combined, make_feature(combined, "EXTEND",
@@ -355,6 +392,7 @@ void rewrite_features_extend(LocalFeatures& lf) {
                                        {"binding_features", Expression::IdentifierList(bindings.features)},
                                        {"catalog", std::make_shared<ArrayExpr>(Value::list(catalog.items()))}}));
     }
+    drop_bindings_of_added_features(lf, added_by_any);
 }
 
 }  // namespace velmora

@@ -324,6 +324,7 @@ def host_extract_field(sql):
 
 EXTEND_UIDS = "FOR uid := BIND_VALUES(ARRAY[0, 1, 2, 5])"
 BOUND_O = "o := BIND_SQL(SELECT o FROM (VALUES (0), (1), (2), (3), (4), (5), (6), (7), (8)) AS v(o))"
+TOTALS = {0: 0 + 30 + 60, 1: 10 + 40 + 70, 2: 20 + 50 + 80}  # SUM(o * 10) per o % 3 over BOUND_O
 
 
 @pytest.mark.parametrize("query, by_hand", [
@@ -341,13 +342,22 @@ BOUND_O = "o := BIND_SQL(SELECT o FROM (VALUES (0), (1), (2), (3), (4), (5), (6)
                  [(u, [{"user_id": u, "s": u * 3 + 1}, {"user_id": u + 100, "s": (u + 100) * 3 + 1}])
                   for u in (0, 1, 2, 5)],
                  id="array of rows"),
-    # The totals of o * 10 per o % 3 joined on the row's key; 5 has no group.
-    # The two bindings cross: every row comes once per o.
-    pytest.param("WITH uid := INPUT(BIGINT), r := ROW(uid AS user_id), o := INPUT(BIGINT), k := o % 3, v := o * 10, "
-                 "total := SUM(v) GROUP BY k, ex := EXTEND(r WITH total AS t VIA user_id BIND TO k) "
+    # The totals of o * 10 per o % 3 joined on the row's key (or on each
+    # element's); a key without a group keeps its own fields. The bindings
+    # of o feed the aggregation only: they join none of the outer rows.
+    pytest.param("WITH uid := INPUT(BIGINT), r := ROW(uid AS user_id, uid * 10 AS amount), o := INPUT(BIGINT), "
+                 "k := o % 3, v := o * 10, total := SUM(v) GROUP BY k, "
+                 "ex := EXTEND(r WITH total AS t VIA user_id BIND TO k) "
                  f"SELECT uid + 0 AS id, ex {EXTEND_UIDS}, {BOUND_O}",
-                 [(u, {"user_id": u, "t": [90, 120, 150][u]}) for u in (0, 1, 2)] * 9
-                 + [(5, {"user_id": None, "t": None})] * 9, id="row with aggregation"),
+                 [(u, {"user_id": u, "amount": u * 10, "t": TOTALS.get(u)}) for u in (0, 1, 2, 5)],
+                 id="row with aggregation"),
+    pytest.param("WITH uid := INPUT(BIGINT), rs := ARRAY[ROW(uid AS user_id, uid * 10 AS amount), "
+                 "ROW(uid + 1 AS user_id, uid AS amount)], o := INPUT(BIGINT), k := o % 3, v := o * 10, "
+                 "total := SUM(v) GROUP BY k, ex := EXTEND(rs WITH total AS t VIA user_id BIND TO k) "
+                 f"SELECT uid + 0 AS id, ex {EXTEND_UIDS}, {BOUND_O}",
+                 [(u, [{"user_id": u, "amount": u * 10, "t": TOTALS.get(u)},
+                       {"user_id": u + 1, "amount": u, "t": TOTALS.get(u + 1)}]) for u in (0, 1, 2, 5)],
+                 id="array of rows with aggregation"),
 ])
 def test_extend_on_datafusion_gives_the_rows_of_duckdb(query, by_hand):
     duck = sorted(duckdb_rows(outputs(request(query, L.DUCKDB))["query_sql"]), key=repr)

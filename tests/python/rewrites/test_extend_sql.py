@@ -151,9 +151,13 @@ def test_templates_by_dialect_and_the_aggregation_join():
     cte = render("final", "EXTEND_ROW_WITH_AGGREGATION", layer=2, last_layer=2, aggregation_query="SELECT 1",
                  features_non_affected=Expression.IdentifierList([]), local_features=None,
                  features_external=["K"], feature_final="E", feature_final_type_sql="ROW(k BIGINT)",
-                 base_feature_name="R", binding_field_to_feature=[("user_id", "K"), ("name", "NM")])
+                 base_feature_name="R", binding_field_to_feature=[("user_id", "K"), ("name", "NM")],
+                 packed_members=[("user_id", True, "user_id"), ("k", False, "K")])
     assert ('LEFT JOIN base_aggregation ON previous_layer.R."user_id" = base_aggregation."K" AND '
             'previous_layer.R."name" = base_aggregation."NM"\n') in cte
+    # The base's fields come from the base, not from the aggregation, which
+    # has no row for a key without a group.
+    assert 'ROW(\n\tprevious_layer.R."user_id",\n\tbase_aggregation."K")' in cte
 
 
 # ------------------------------------------------------------------ whole queries
