@@ -435,6 +435,39 @@ std::string without_aggregation(const std::string& feature_final, const LocalFea
     return TemplateCompiled(get_template_extend("final", mode, language)).render(params);
 }
 
+// Aggregates that share a group-by stand merged in the catalogue, each read
+// back by position from one AGGREGATE feature. The nested translation merges
+// the aggregates it computes on its own, and would take the merged feature
+// for one more of them: each reader takes back its own aggregate instead.
+void unmerge_aggregates(LocalFeatures& dependencies) {
+    std::vector<std::pair<std::string, FeaturePtr>> readers;
+    std::vector<std::string> merged;
+    for (const auto& [name, feature] : dependencies.all_items()) {
+        if (feature->function != "EXTRACT") continue;
+        const Value* base = feature->params->get(Value("base"));
+        const Value* position = feature->params->get(Value("positions"));
+        if (!base || !position) continue;
+        ExprPtr base_expr = require_expr(*base, "base");
+        if (!base_expr->is_identifier()) continue;
+        const std::string aggregate = base_expr->get_value_identifier();
+        FeaturePtr merged_feature = dependencies.get(aggregate);
+        const Value at = require_expr(*position, "positions")->get_value();
+        if (!merged_feature || merged_feature->function != "AGGREGATE" || !at.is_int()) continue;
+        const Value members =
+            get_feature_param(aggregate, "features", dependencies)->get_inner_exprs(&dependencies);
+        const int64_t i = at.as_int();
+        if (i < 1 || i > static_cast<int64_t>(members.items().size())) continue;
+        Dict update;
+        update.set(Value("name"), Value(name));
+        readers.emplace_back(name, require_expr(members.items()[i - 1], "an AGGREGATE member")
+                                       ->get_value_feature(&dependencies)
+                                       ->model_copy(update));
+        if (!holds(merged, aggregate)) merged.push_back(aggregate);
+    }
+    for (auto& [name, feature] : readers) dependencies.set(name, feature);
+    for (const auto& name : merged) dependencies.pop(name);
+}
+
 // The members of the packed row of the aggregating strategy, in the order of
 // the output type's fields: (field name, whether it is a base field, what it
 // is read from: the name under which `base` holds the base field, or the
@@ -466,6 +499,7 @@ std::string with_aggregation(const std::string& feature_final, const LocalFeatur
     // that feeds the aggregation (the one of its group keys too) goes with it.
     ep.final_nodes = deduplicated(concat({&ep.bound_base_features, &ep.added}));
     LocalFeaturesPtr dependencies = dependency_container(ep, *catalog, {});
+    unmerge_aggregates(*dependencies);
     const std::string sql =
         nested_sql(ep.final_nodes, dependencies->clone(), language, "extend_with_aggregation");
     const std::string aggregation_query =
@@ -650,7 +684,12 @@ std::string query_extend(const std::string& feature_final, const LocalFeaturesPt
     for (const auto& added : ep.added) {
         std::vector<std::string> chain{added};
         for (auto& name : upstream_of({added}, *lf)) chain.push_back(std::move(name));
-        for (const auto& name : chain) aggregates = is_aggregate_function(get_feature_function(name, *lf)) || aggregates;
+        // Aggregates that share a group-by stand merged in one AGGREGATE
+        // feature, read back by position: that merge aggregates as well.
+        for (const auto& name : chain) {
+            const std::string function = get_feature_function(name, *lf);
+            aggregates = is_aggregate_function(function) || function == "AGGREGATE" || aggregates;
+        }
     }
     const std::vector<std::string> features = concat({&ep.internal, &ep.features_non_affected, &ep.base_features});
     if (aggregates) return with_aggregation(feature_final, lf, jp, *language, ep, mode);

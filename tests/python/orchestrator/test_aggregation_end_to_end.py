@@ -325,6 +325,7 @@ def host_extract_field(sql):
 EXTEND_UIDS = "FOR uid := BIND_VALUES(ARRAY[0, 1, 2, 5])"
 BOUND_O = "o := BIND_SQL(SELECT o FROM (VALUES (0), (1), (2), (3), (4), (5), (6), (7), (8)) AS v(o))"
 TOTALS = {0: 0 + 30 + 60, 1: 10 + 40 + 70, 2: 20 + 50 + 80}  # SUM(o * 10) per o % 3 over BOUND_O
+GROUPS = {0: (2, 7), 2: (1, 1), 4: (1, 3)}  # COUNT(v) and MAX(v) per k
 
 
 @pytest.mark.parametrize("query, by_hand", [
@@ -358,6 +359,16 @@ TOTALS = {0: 0 + 30 + 60, 1: 10 + 40 + 70, 2: 20 + 50 + 80}  # SUM(o * 10) per o
                  [(u, [{"user_id": u, "amount": u * 10, "t": TOTALS.get(u)},
                        {"user_id": u + 1, "amount": u, "t": TOTALS.get(u + 1)}]) for u in (0, 1, 2, 5)],
                  id="array of rows with aggregation"),
+    # The group key bound with the aggregated value, by one binding.
+    pytest.param("WITH uid := INPUT(BIGINT), rs := ARRAY[ROW(uid AS user_id), ROW(uid * 2 AS user_id)], "
+                 "k := INPUT(BIGINT), v := INPUT(BIGINT), n := COUNT(v) GROUP BY k, top := MAX(v) GROUP BY k, "
+                 "ex := EXTEND(rs WITH n, top AS best VIA user_id BIND TO k) "
+                 f"SELECT uid + 0 AS id, ex {EXTEND_UIDS}, "
+                 "(k, v) := BIND_SQL(SELECT k, v FROM (VALUES (0, 5), (0, 7), (2, 1), (4, 3)) AS s(k, v))",
+                 [(u, [{"user_id": u, "n": GROUPS.get(u, (None, None))[0], "best": GROUPS.get(u, (None, None))[1]},
+                       {"user_id": 2 * u, "n": GROUPS.get(2 * u, (None, None))[0],
+                        "best": GROUPS.get(2 * u, (None, None))[1]}]) for u in (0, 1, 2, 5)],
+                 id="array of rows with aggregations over a joint binding"),
 ])
 def test_extend_on_datafusion_gives_the_rows_of_duckdb(query, by_hand):
     duck = sorted(duckdb_rows(outputs(request(query, L.DUCKDB))["query_sql"]), key=repr)
