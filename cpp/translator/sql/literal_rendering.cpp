@@ -278,13 +278,27 @@ private:
         const std::string width = std::to_string(type.width().value_or(default_width));
         if (form == DecimalLiteralForm::CastText)
             return "CAST('" + plain_decimal_text(number) + "' AS DECIMAL(" + width + ", " + scale + "))";
-        const std::string rounded = "CAST(ROUND(" + number + ", " + scale + ") AS ";
         if (form == DecimalLiteralForm::CastNumeric)
-            return rounded +
+            return "CAST(ROUND(" + exact_numeric(number) + ", " + scale + ") AS " +
                    std::string(profile_.decimal_name(type.width().value_or(default_width),
                                                      type.scale().value_or(default_scale))) +
                    ")";
-        return rounded + "DECIMAL(" + width + ", " + scale + "))";
+        return "CAST(ROUND(" + number + ", " + scale + ") AS DECIMAL(" + width + ", " + scale + "))";
+    }
+
+    // BigQuery reads a bare number with a point as a FLOAT64, which rounds
+    // away the digits past its sixteenth or so and holds most fractions only
+    // approximately (0.1 + 0.2 is no 0.3 there): the digits go in as a
+    // decimal literal instead, NUMERIC when it holds them, else BIGNUMERIC.
+    std::string exact_numeric(const std::string& number) const {
+        const std::string digits = plain_decimal_text(number);
+        const size_t sign = !digits.empty() && (digits[0] == '-' || digits[0] == '+') ? 1 : 0;
+        const size_t point = digits.find('.');
+        const size_t whole = (point == std::string::npos ? digits.size() : point) - sign;
+        const size_t fraction = point == std::string::npos ? 0 : digits.size() - point - 1;
+        const std::string_view name = profile_.decimal_name(static_cast<int64_t>(whole + fraction),
+                                                            static_cast<int64_t>(fraction));
+        return std::string(name) + " '" + digits + "'";
     }
 
     std::string json(const Value& value) const {

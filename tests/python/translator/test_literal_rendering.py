@@ -7,6 +7,7 @@ import math
 
 import numpy as np
 import pytest
+import sqlglot
 from sql_support import datafusion_rows, duckdb_rows, parse_sql
 
 from velmora._engine.components.translator.literals import _format_double_olvex, display_literal_token
@@ -63,14 +64,15 @@ KINDS = {
     "decimal": (
         lit(1.234, "DECIMAL(10, 2)"),
         ["CAST(ROUND(1.234, 2) AS DECIMAL(10, 2))"] * 2
-        + ["CAST(ROUND(1.234, 2) AS NUMERIC)", "CAST('1.234' AS DECIMAL(10, 2))", "1.234"]
+        + ["CAST(ROUND(NUMERIC '1.234', 2) AS NUMERIC)", "CAST('1.234' AS DECIMAL(10, 2))", "1.234"]
         + ["CAST(ROUND(1.234, 2) AS DECIMAL(10, 2))"],
     ),
     # More digits after the point than BigQuery's NUMERIC keeps.
     "decimal wider than numeric": (
         lit("0.12345678901234567890", "DECIMAL(20, 20)"),
         ["CAST(ROUND(0.12345678901234567890, 20) AS DECIMAL(20, 20))"] * 2
-        + ["CAST(ROUND(0.12345678901234567890, 20) AS BIGNUMERIC)", "CAST('0.12345678901234567890' AS DECIMAL(20, 20))"]
+        + ["CAST(ROUND(BIGNUMERIC '0.12345678901234567890', 20) AS BIGNUMERIC)"]
+        + ["CAST('0.12345678901234567890' AS DECIMAL(20, 20))"]
         + ["0.12345678901234567890", "CAST(ROUND(0.12345678901234567890, 20) AS DECIMAL(20, 20))"],
     ),
     "query": (lit("SELECT 1", "QUERY"), ["SELECT 1"] * 6),
@@ -188,6 +190,18 @@ def test_duckdb_and_datafusion_read_back(node, expected):
     for dialect, rows in [(L.DUCKDB, duckdb_rows), (L.DATAFUSION, datafusion_rows)]:
         [(value,)] = rows(f"SELECT {display_literal_token(node, dialect)} AS v")
         assert value == expected, dialect
+
+
+@pytest.mark.parametrize("node, expected", [(n, e) for n, e in EXECUTED if n.type.is_decimal()], ids=str)
+def test_bigquery_decimals_reach_it_as_their_digits(node, expected):
+    # BigQuery reads a number with a point or an exponent as a FLOAT64, which
+    # holds neither 17 digits nor most fractions exactly: only the digits
+    # after ROUND may stand bare, and the value is the text of a decimal.
+    [statement] = parse_sql(f"SELECT {display_literal_token(node, L.BIGQUERY)} AS v", "bigquery")
+    numbers = [n for n in statement.find_all(sqlglot.exp.Literal) if not n.is_string]
+    assert all(n.this.isdigit() for n in numbers), statement.sql("bigquery")
+    [text] = [n.this for n in statement.find_all(sqlglot.exp.Literal) if n.is_string]
+    assert decimal.Decimal(text) == decimal.Decimal(str(node.get_value()).strip())
 
 
 def test_json_reads_back_as_json():
@@ -354,7 +368,7 @@ def test_bigquery_non_finite_doubles_are_casts():
 def test_bigquery_writes_typed_numbers_bare_without_their_blanks():
     assert display_literal_token(lit(" 7 ", "INTEGER"), L.BIGQUERY) == "7"
     assert display_literal_token(lit("\t2.5 ", "FLOAT"), L.BIGQUERY) == "2.5"
-    assert display_literal_token(lit(" -1.25 ", "DECIMAL(4, 2)"), L.BIGQUERY) == "CAST(ROUND(-1.25, 2) AS NUMERIC)"
+    assert display_literal_token(lit(" -1.25 ", "DECIMAL(4, 2)"), L.BIGQUERY) == "CAST(ROUND(NUMERIC '-1.25', 2) AS NUMERIC)"
 
 
 def test_packed_numeric_arrays_are_plain_numbers():
