@@ -181,7 +181,9 @@ private:
     //   digits and refuses more than a few digits past nanoseconds;
     // - DataFusion takes the precisions 0, 3, 6 and 9 only;
     // - BigQuery's TIMESTAMP is zoned and in microseconds, and takes neither;
-    // - Trino takes any precision up to 12, with or without a zone.
+    // - Trino takes any precision up to 12, with or without a zone; without
+    //   one its TIMESTAMP is TIMESTAMP(3), which would round away the
+    //   microseconds the other engines keep, so it gets 6.
     // A precision the engine has no unit for becomes its next finer unit, and
     // one past its finest unit that unit: no digit the type asks for is lost.
     // The value is not rounded to the digits asked for, since a type is also
@@ -203,7 +205,7 @@ private:
             case LanguageEnum::BIGQUERY:
                 return;
             case LanguageEnum::TRINO:
-                if (precision) out += "(" + std::to_string(std::min<int64_t>(*precision, 12)) + ")";
+                out += "(" + std::to_string(precision ? std::min<int64_t>(*precision, 12) : 6) + ")";
                 if (t.with_time_zone()) out += " WITH TIME ZONE";
                 return;
             default:

@@ -67,6 +67,10 @@ TEST(TypeSerialize, WritesEachDialectsNotation) {
         {decimal_type(10, 2), L::DUCKDB, "DECIMAL(10,2)"},
         {timestamp(3, true), L::TRINO, "TIMESTAMP(3) WITH TIME ZONE"},
         {timestamp(std::nullopt, false), L::DUCKDB, "TIMESTAMP"},
+        // Trino's TIMESTAMP alone keeps milliseconds; the other engines keep
+        // microseconds.
+        {timestamp(std::nullopt, false), L::TRINO, "TIMESTAMP(6)"},
+        {timestamp(std::nullopt, true), L::TRINO, "TIMESTAMP(6) WITH TIME ZONE"},
         {with_entity("BIGINT", "USER"), L::OLVEX, "BIGINT#USER"},
         {with_entity("BIGINT", "USER"), L::DUCKDB, "BIGINT"},
         {with_entity("INT", "USER"), L::BIGQUERY, "INT64"},
@@ -139,7 +143,7 @@ TEST(TypeSerialize, QuotesFieldNamesThatTheTypeSyntaxReadsAsWords) {
         // Of these words, SQL reserves WITH, ARRAY and STRUCT (see below).
         const bool reserved = lower == "with" || lower == "array" || lower == "struct";
         EXPECT_EQ(t->serialize(L::TRINO),
-                  "ROW(" + (reserved ? "\"" + lower + "\"" : lower) + " INT,  TIMESTAMP WITH TIME ZONE)");
+                  "ROW(" + (reserved ? "\"" + lower + "\"" : lower) + " INT,  TIMESTAMP(6) WITH TIME ZONE)");
         EXPECT_EQ(*deserialize_type(t->serialize(L::OLVEX)), *t) << word;
     }
     EXPECT_EQ(row({{"amount", scalar_type("INT")}, {"int_1", scalar_type("INT")}})->serialize(L::OLVEX),
