@@ -8,7 +8,7 @@ CTE_JKPZTE6P_0 AS (
         FROM (
             SELECT *
             FROM UNNEST(
-                CAST(ARRAY[CAST(STRUCT(1, 5, 2) AS STRUCT<field_1 INT64, field_2 INT64, field_3 INT64>), CAST(STRUCT(1, 20, 1) AS STRUCT<field_1 INT64, field_2 INT64, field_3 INT64>), CAST(STRUCT(1, 7, 3) AS STRUCT<field_1 INT64, field_2 INT64, field_3 INT64>), CAST(STRUCT(2, 3, 9) AS STRUCT<field_1 INT64, field_2 INT64, field_3 INT64>), CAST(STRUCT(3, 4, CAST(CAST(NULL AS STRING) /* NULL::UNSPECIFIED is by convention VARCHAR */ AS INT64)) AS STRUCT<field_1 INT64, field_2 INT64, field_3 INT64>)] AS ARRAY<STRUCT<field_1 INT64, field_2 INT64, field_3 INT64>>)
+                CAST(ARRAY[CAST(STRUCT(1, 5, 2) AS STRUCT<field_1 INT64, field_2 INT64, field_3 INT64>), CAST(STRUCT(1, 20, 1) AS STRUCT<field_1 INT64, field_2 INT64, field_3 INT64>), CAST(STRUCT(1, 7, 3) AS STRUCT<field_1 INT64, field_2 INT64, field_3 INT64>), CAST(STRUCT(2, 3, 9) AS STRUCT<field_1 INT64, field_2 INT64, field_3 INT64>), CAST(STRUCT(3, 4, CAST(NULL AS INT64)) AS STRUCT<field_1 INT64, field_2 INT64, field_3 INT64>)] AS ARRAY<STRUCT<field_1 INT64, field_2 INT64, field_3 INT64>>)
             )
         )
     )

@@ -3,7 +3,7 @@ WITH
 CTE_JKPZTE6P_0 AS (
     (
         SELECT t1.*
-        FROM UNNEST(UNNEST(make_array(NAMED_STRUCT('field_1', 1, 'field_2', 5, 'field_3', 2), NAMED_STRUCT('field_1', 1, 'field_2', 20, 'field_3', 1), NAMED_STRUCT('field_1', 1, 'field_2', 7, 'field_3', 3), NAMED_STRUCT('field_1', 2, 'field_2', 3, 'field_3', 9), NAMED_STRUCT('field_1', 3, 'field_2', 4, 'field_3', CAST(CAST(NULL AS VARCHAR) /* NULL::UNSPECIFIED is by convention VARCHAR */ AS BIGINT))))) AS t1("K", "V", "W")
+        FROM UNNEST(UNNEST(make_array(NAMED_STRUCT('field_1', 1, 'field_2', 5, 'field_3', 2), NAMED_STRUCT('field_1', 1, 'field_2', 20, 'field_3', 1), NAMED_STRUCT('field_1', 1, 'field_2', 7, 'field_3', 3), NAMED_STRUCT('field_1', 2, 'field_2', 3, 'field_3', 9), NAMED_STRUCT('field_1', 3, 'field_2', 4, 'field_3', CAST(NULL AS BIGINT))))) AS t1("K", "V", "W")
     )
 ),
 CTE_JKPZTE6P_1 AS (

@@ -7,7 +7,7 @@ CTE_JKPZTE6P_0 AS (
             t['field_3'] as "W"
         FROM (
             SELECT UNNEST(
-                CAST(ARRAY[STRUCT_PACK("field_1" := 1, "field_2" := 5, "field_3" := 2), STRUCT_PACK("field_1" := 1, "field_2" := 20, "field_3" := 1), STRUCT_PACK("field_1" := 1, "field_2" := 7, "field_3" := 3), STRUCT_PACK("field_1" := 2, "field_2" := 3, "field_3" := 9), STRUCT_PACK("field_1" := 3, "field_2" := 4, "field_3" := CAST(CAST(NULL AS VARCHAR) /* NULL::UNSPECIFIED is by convention VARCHAR */ AS BIGINT))] AS ROW("field_1" BIGINT, "field_2" BIGINT, "field_3" BIGINT)[])
+                CAST(ARRAY[STRUCT_PACK("field_1" := 1, "field_2" := 5, "field_3" := 2), STRUCT_PACK("field_1" := 1, "field_2" := 20, "field_3" := 1), STRUCT_PACK("field_1" := 1, "field_2" := 7, "field_3" := 3), STRUCT_PACK("field_1" := 2, "field_2" := 3, "field_3" := 9), STRUCT_PACK("field_1" := 3, "field_2" := 4, "field_3" := CAST(NULL AS BIGINT))] AS ROW("field_1" BIGINT, "field_2" BIGINT, "field_3" BIGINT)[])
             ) as t
         )
     )

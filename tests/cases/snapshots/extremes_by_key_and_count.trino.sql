@@ -4,7 +4,7 @@ CTE_JKPZTE6P_0 AS (
     (
         SELECT t1.*
         FROM UNNEST(
-            CAST(ARRAY[CAST(ROW(1, 5, 2) AS ROW(field_1 BIGINT, field_2 BIGINT, field_3 BIGINT)), CAST(ROW(1, 20, 1) AS ROW(field_1 BIGINT, field_2 BIGINT, field_3 BIGINT)), CAST(ROW(1, 7, 3) AS ROW(field_1 BIGINT, field_2 BIGINT, field_3 BIGINT)), CAST(ROW(2, 3, 9) AS ROW(field_1 BIGINT, field_2 BIGINT, field_3 BIGINT)), CAST(ROW(3, 4, CAST(CAST(NULL AS VARCHAR) /* NULL::UNSPECIFIED is by convention VARCHAR */ AS BIGINT)) AS ROW(field_1 BIGINT, field_2 BIGINT, field_3 BIGINT))] AS ARRAY(ROW(field_1 BIGINT, field_2 BIGINT, field_3 BIGINT)))
+            CAST(ARRAY[CAST(ROW(1, 5, 2) AS ROW(field_1 BIGINT, field_2 BIGINT, field_3 BIGINT)), CAST(ROW(1, 20, 1) AS ROW(field_1 BIGINT, field_2 BIGINT, field_3 BIGINT)), CAST(ROW(1, 7, 3) AS ROW(field_1 BIGINT, field_2 BIGINT, field_3 BIGINT)), CAST(ROW(2, 3, 9) AS ROW(field_1 BIGINT, field_2 BIGINT, field_3 BIGINT)), CAST(ROW(3, 4, CAST(NULL AS BIGINT)) AS ROW(field_1 BIGINT, field_2 BIGINT, field_3 BIGINT))] AS ARRAY(ROW(field_1 BIGINT, field_2 BIGINT, field_3 BIGINT)))
         ) AS t1("K", "V", "W")
     )
 ),

@@ -6,7 +6,7 @@ CTE_23XMS7H8_0 AS (
         WHEN (1 < 2) THEN 10
         ELSE 20
     END AS "I",
-        COALESCE(CAST(CAST(NULL AS VARCHAR) /* NULL::UNSPECIFIED is by convention VARCHAR */ AS BIGINT), 5) AS "K"
+        COALESCE(CAST(NULL AS BIGINT), 5) AS "K"
 )
 /*
 reference = default [final layer=1]

@@ -5,7 +5,7 @@ CTE_23XMS7H8_0 AS (
         (1 < 2)
         IS NULL, NULL, IF(
             (1 < 2), 10, 20)) AS "I",
-        COALESCE(CAST(CAST(NULL AS VARCHAR) /* NULL::UNSPECIFIED is by convention VARCHAR */ AS BIGINT), 5) AS "K"
+        COALESCE(CAST(NULL AS BIGINT), 5) AS "K"
 )
 /*
 reference = default [final layer=1]

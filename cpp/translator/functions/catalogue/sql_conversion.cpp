@@ -9,7 +9,13 @@ namespace velmora::catalogue {
 
 namespace conversion {
 
-const std::string_view kSimpleCast = "%(fn)s({{ jexpr(p('expr')) }} AS {{ jexpr(p('as_type')) }})";
+// A value of no type of its own (a bare NULL) is a NULL of the target type:
+// the text-typed NULL that it renders alone is no array or row, and
+// DataFusion makes an array of it one NULL element, where Trino and BigQuery
+// refuse the cast.
+const std::string_view kSimpleCast =
+    "%(fn)s({% if gto(p('expr')).is_unspecified() %}NULL{% else %}{{ jexpr(p('expr')) }}{% endif %} AS "
+    "{{ jexpr(p('as_type')) }})";
 
 // A source field is read by its whole name: inside a text (a single quote
 // doubled) for a row, as an identifier quoted where a bare one would not read
