@@ -298,6 +298,17 @@ std::pair<std::vector<std::string>, std::vector<std::string>> compute_intermedia
         if (!(kinds_of[k] & kAggregateFeature)) continue;
         for (const ExprPtr& e : inner(param(*items[k].first, "features"))) merged_members.insert(name_of(e));
     }
+    // A cast whose values a binding reads is written inside the binding's
+    // source, which reads no earlier layer: its operand cannot be a column
+    // computed before it, and is written in place.
+    std::unordered_set<std::string> bound_casts;
+    for (size_t k = 0; k < items.size(); ++k) {
+        if (!(kinds_of[k] & kBinding) || items[k].second->function != "BIND_VALUES") continue;
+        const Value* array = items[k].second->params->get(Value("array"));
+        if (!array) continue;
+        const ExprPtr values = require_expr(*array, "array");
+        if (values->is_identifier()) bound_casts.insert(values->get_value_identifier());
+    }
     for (size_t k = 0; k < items.size(); ++k) {
         const std::string& N = *items[k].first;
         const Feature& f = *items[k].second;
@@ -319,7 +330,7 @@ std::pair<std::vector<std::string>, std::vector<std::string>> compute_intermedia
             TypePtr t = known_operand_type(*e, lf);
             Value v = e->get_value();
             if (lf.language() == LanguageEnum::DUCKDB && !(v.is_str() && v.as_str() == "NULL") && !e->is_literal() &&
-                t && t->is_array_of_rows())
+                t && t->is_array_of_rows() && !bound_casts.contains(N))
                 I.push_back(feature_name_text(v));
         }
         if (kinds & kExtendOrUnnest) {

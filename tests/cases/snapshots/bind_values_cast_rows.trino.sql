@@ -1,0 +1,24 @@
+/* START_OF_QUERY reference: default */
+WITH
+CTE_2R888Z5N_0 AS (
+    (
+        SELECT t1.*
+        FROM UNNEST(CAST(
+            CAST(ARRAY[CAST(ROW(CAST(ROUND(1.5, 1) AS DECIMAL(2, 1)), 2) AS ROW(field_1 DECIMAL(2, 1), field_2 BIGINT)), CAST(ROW(CAST(ROUND(-0.25, 2) AS DECIMAL(3, 2)), CAST(NULL AS BIGINT)) AS ROW(field_1 DECIMAL(3, 2), field_2 BIGINT))] AS ARRAY(ROW(field_1 DECIMAL(3, 2), field_2 BIGINT)))
+            AS ARRAY(ROW(x DECIMAL(10, 2), y BIGINT)))) AS t1("X", "Y")
+    )
+),
+CTE_2R888Z5N_1 AS (
+    SELECT CAST("X" AS DECIMAL(10, 2)) AS "X",
+        CAST("Y" AS BIGINT) AS "Y"
+    FROM CTE_2R888Z5N_0
+)
+/*
+reference = default [final layer=2]
+CteTypeEnum.FINAL
+*/
+SELECT "X",
+    "Y"
+FROM CTE_2R888Z5N_1
+ORDER BY "X" DESC
+/* END_OF_QUERY reference: default */
