@@ -56,6 +56,25 @@ const std::string_view kDatafusionJsonCast = R"(
 {%%- endif -%%}
 )";
 
+// DataFusion casts a struct to another by field name, where the other
+// engines convert field by field in order: a row is rebuilt under the target's
+// field names (in lower case, as its rows name their fields) and cast then, so
+// that the fields meet by position there too; a NULL row stays NULL, not a
+// row of NULL fields. Rows of different lengths and arrays of rows keep the
+// plain cast.
+const std::string_view kDatafusionRowCast = R"(
+{%%- if gto(p('expr')).is_row() and p('as_type').get_value_type().is_row() and gto(p('expr')).fields|length == p('as_type').get_value_type().fields|length -%%}
+    {%%- set target_fields = p('as_type').get_value_type().fields -%%}
+    %(fn)s(CASE WHEN {{ jexpr(p('expr')) }} IS NULL THEN NULL ELSE named_struct(
+        {%%- for type_source in gto(p('expr')).fields -%%}
+            '{{ target_fields[loop.index0].name|lower|replace("'", "''") }}', get_field({{ jexpr(p('expr')) }}, '{{ type_source.name|lower|replace("'", "''") }}'){{ ', ' if not loop.last }}
+        {%%- endfor -%%}
+    ) END AS {{ jexpr(p('as_type')) }})
+{%%- else -%%}
+    %(fallback)s
+{%%- endif -%%}
+)";
+
 std::string fill_cast_format(std::string_view format, std::string_view fn, std::string_view fallback) {
     std::string out;
     out.reserve(format.size() + fn.size() + fallback.size());
@@ -96,6 +115,14 @@ std::string bigquery_cast(std::string_view fallback_fn) {
 std::string datafusion_json_or(std::string_view fallback_fn) {
     return fill_cast_format(kDatafusionJsonCast, "", simple_cast(fallback_fn));
 }
+
+namespace {
+
+std::string datafusion_cast(std::string_view fn, const std::string& fallback) {
+    return fill_cast_format(kDatafusionRowCast, fn, fallback);
+}
+
+}  // namespace
 
 // BigQuery has no LIST_TRANSFORM: one field of every row of an array is read
 // there through UNNEST, as several fields are. DuckDB subscripts only unnamed
@@ -289,7 +316,7 @@ void declare_sql_conversion(CatalogueModule& m) {
             .sql(simple_cast("CAST"))
             .duckdb(duckdb_cast("CAST"))
             .bigquery(bigquery_cast("CAST"))
-            .datafusion(datafusion_json_or("CAST"))
+            .datafusion(datafusion_cast("CAST", datafusion_json_or("CAST")))
             .doc(FunctionDoc::create(std::move(doc)))
             .examples(cast_examples());
     });
@@ -301,7 +328,7 @@ void declare_sql_conversion(CatalogueModule& m) {
             .sql(simple_cast("CAST"))
             .duckdb(duckdb_cast("CAST"))
             .bigquery(bigquery_cast("CAST"))
-            .datafusion(datafusion_json_or("CAST"))
+            .datafusion(datafusion_cast("CAST", datafusion_json_or("CAST")))
             .doc(FunctionDoc::create(std::move(doc)))
             .examples({});
     });
@@ -315,7 +342,7 @@ void declare_sql_conversion(CatalogueModule& m) {
             .duckdb(duckdb_cast("CAST"))
             .trino(simple_cast("CAST"))
             .bigquery(bigquery_cast("SAFE_CAST"))
-            .datafusion(simple_cast("CAST"))
+            .datafusion(datafusion_cast("CAST", simple_cast("CAST")))
             .doc(FunctionDoc::create(std::move(doc)))
             .examples({catalogue::example("UNSAFE_CAST('123' AS BIGINT)", "123", out("123", D::BIGINT), "Valid string to integer")});
     });
@@ -333,7 +360,7 @@ void declare_sql_conversion(CatalogueModule& m) {
             .duckdb(duckdb_cast("TRY_CAST"))
             .trino(simple_cast("TRY_CAST"))
             .bigquery(bigquery_cast("SAFE_CAST"))
-            .datafusion(simple_cast("TRY_CAST"))
+            .datafusion(datafusion_cast("TRY_CAST", simple_cast("TRY_CAST")))
             .doc(FunctionDoc::create(std::move(doc)))
             .examples({catalogue::example("TRY_CAST('123' AS BIGINT)", "123", out("123", D::BIGINT), "Valid string to integer"),
                        catalogue::example("TRY_CAST('abc' AS BIGINT)", "NULL::BIGINT", out("NULL", D::BIGINT),

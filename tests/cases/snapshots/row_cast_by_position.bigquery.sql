@@ -1,0 +1,16 @@
+/* START_OF_QUERY reference: default */
+WITH
+CTE_224V1RDS_0 AS (
+    SELECT CAST(CAST(STRUCT(CAST(STRUCT(1) AS STRUCT<x INT64>)) AS STRUCT<y STRUCT<x INT64>>) AS STRUCT<z STRUCT<x FLOAT64>>) AS `N`,
+        CAST(CAST(STRUCT(1, 'x') AS STRUCT<a INT64, b STRING>) AS STRUCT<b STRING, a STRING>) AS `S`,
+        SAFE_CAST(CAST(STRUCT('7', '8') AS STRUCT<p STRING, q STRING>) AS STRUCT<q INT64, r INT64>) AS `T`
+)
+/*
+reference = default [final layer=1]
+CteTypeEnum.FINAL
+*/
+SELECT `S`,
+    `T`,
+    `N`
+FROM CTE_224V1RDS_0
+/* END_OF_QUERY reference: default */

@@ -1,0 +1,20 @@
+/* START_OF_QUERY reference: default */
+WITH
+CTE_2XBJ61CC_0 AS (
+    SELECT CAST(CASE
+        WHEN CAST(NULL AS STRUCT<a BIGINT>) IS NULL THEN NULL
+        ELSE named_struct('b', get_field(CAST(NULL AS STRUCT<a BIGINT>), 'a'))
+    END AS STRUCT<b BIGINT>) AS "C",
+        CAST(CASE
+            WHEN NAMED_STRUCT('a', 2) IS NULL THEN NULL
+            ELSE named_struct('b', get_field(NAMED_STRUCT('a', 2), 'a'))
+        END AS STRUCT<b BIGINT>) AS "D"
+)
+/*
+reference = default [final layer=1]
+CteTypeEnum.FINAL
+*/
+SELECT "C",
+    "D"
+FROM CTE_2XBJ61CC_0
+/* END_OF_QUERY reference: default */
