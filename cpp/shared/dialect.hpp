@@ -58,7 +58,7 @@ enum class NulTextForm {
 enum class DecimalLiteralForm {
     Bare,         // the number itself
     CastDecimal,  // CAST(ROUND(v, s) AS DECIMAL(w, s))
-    CastNumeric,  // CAST(ROUND(v, s) AS NUMERIC)
+    CastNumeric,  // CAST(ROUND(NUMERIC 'v', s) AS NUMERIC): a bare number with a point reads as a FLOAT64
     CastText,     // CAST('v' AS DECIMAL(w, s)): a bare number with a point reads as a double
 };
 struct LiteralForms {
