@@ -16,7 +16,9 @@
 //   type of a bare NULL) is written as the dialect's text type, as a bare NULL
 //   is cast: no engine has a type of that name. The query language, the
 //   generic template language and the query plan keep the name, so stored
-//   and shown types read back as they were.
+//   and shown types read back as they were;
+// - in DataFusion's SQL, JSON is written as its text type: DataFusion has no
+//   JSON type and holds a JSON value as its text.
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -130,6 +132,7 @@ private:
     // A scalar type's name in the dialect.
     std::string_view scalar_name(const ScalarType& t) const {
         if (writes_engine_sql() && t.name_family() == DataTypeEnum::UNSPECIFIED) return dialect_name("VARCHAR");
+        if (language_ == LanguageEnum::DATAFUSION && t.name_family() == DataTypeEnum::JSON) return "VARCHAR";
         return dialect_name(t.name());
     }
 

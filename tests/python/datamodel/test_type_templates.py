@@ -69,6 +69,9 @@ def render(t, language, include_parameters=True):
         return _template("TimestampType", language).render(
             base=_dialect_name("TIMESTAMP", language), precision=t.precision, with_time_zone=t.with_time_zone
         )
+    # DataFusion has no JSON type: it holds a JSON value as its text.
+    if language == "DATAFUSION" and t.is_json():
+        return "VARCHAR"
     if t.is_decimal():
         if not include_parameters:
             return _dialect_name("DECIMAL", language)
