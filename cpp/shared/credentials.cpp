@@ -40,6 +40,23 @@ const std::vector<CredentialPattern>& credential_patterns() {
         const std::string key = json_secret_key();
         // scheme://user:password@host
         out->push_back({Regex(R"(([A-Za-z][A-Za-z0-9+.\-]*://[^/\s:@'"]*:)([^@\s/'"]+)(@))"), mask});
+        // {"api_key": "..."}. The JSON values are masked before the
+        // key=value pairs and headers below: those stop at any quote, an
+        // escaped one too, and would leave the rest of such a value shown.
+        out->push_back({Regex(R"re((")re" + key + R"re("\s*:\s*")((?:[^"\\]|\\.)+)("))re", Regex::IGNORECASE),
+                        mask});
+        // {"api_key": 123}: shown as a text, so that it reads as masked
+        out->push_back({Regex(R"re((")re" + key + R"re("\s*:\s*)(-?[0-9][0-9.eE+\-]*))re", Regex::IGNORECASE),
+                        "\"" + mask + "\""});
+        // {\"api_key\": \"...\"}: JSON kept as a string inside JSON (a
+        // stored configuration repeats the JSON parameters that way). The
+        // value ends at the first \" that is not an escaped quote of the
+        // inner JSON (\\\"): each step takes a character, an escape of the
+        // outer text, or an escape of the inner one (\\ and what follows).
+        out->push_back({Regex(R"re((\\")re" + key +
+                                  R"re(\\"\s*:\s*\\")((?:[^"\\]|\\[^"\\]|\\\\(?:[^"\\]|\\.))+)(\\"))re",
+                              Regex::IGNORECASE),
+                        mask});
         // password=..., ;pwd=..., ?token=... (up to the next separator)
         out->push_back({Regex(std::string(R"((\b(?:)") + kSecretKeys + R"()\s*=\s*)([^;&\s'",)]+))",
                               Regex::IGNORECASE),
@@ -57,16 +74,6 @@ const std::vector<CredentialPattern>& credential_patterns() {
         out->push_back({Regex(std::string(R"((\b(?:)") + kSecretKeys + R"()\s*=\s*')((?:[^']|'')+)('))",
                               Regex::IGNORECASE),
                         mask});
-        // {"api_key": "..."}
-        out->push_back({Regex(R"re((")re" + key + R"re("\s*:\s*")((?:[^"\\]|\\.)+)("))re", Regex::IGNORECASE),
-                        mask});
-        // {"api_key": 123}: shown as a text, so that it reads as masked
-        out->push_back({Regex(R"re((")re" + key + R"re("\s*:\s*)(-?[0-9][0-9.eE+\-]*))re", Regex::IGNORECASE),
-                        "\"" + mask + "\""});
-        // {\"api_key\": \"...\"}: JSON kept as a string inside JSON (a
-        // stored configuration repeats the JSON parameters that way)
-        out->push_back(
-            {Regex(R"re((\\")re" + key + R"re(\\"\s*:\s*\\")((?:[^"\\]|\\\\)+)(\\"))re", Regex::IGNORECASE), mask});
         return out;
     }();
     return *patterns;

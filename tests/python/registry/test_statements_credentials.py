@@ -18,7 +18,7 @@ from sql_support import duckdb_rows
 from statement_support import run
 from velmora._engine.components.actions import utils as action_utils
 from velmora._engine.components.orchestrator import query_vl_helper
-from velmora._engine.datamodel.features.credentials import ENCRYPTED_PREFIX, protect_features_row
+from velmora._engine.datamodel.features.credentials import ENCRYPTED_PREFIX, mask_credentials, protect_features_row
 from velmora._engine.shared import context_state as cs
 from velmora._engine.shared.config import get_settings
 from velmora._engine.shared.enums import LanguageEnum as L
@@ -200,6 +200,11 @@ JSON_SECRETS = [
     pytest.param("HEADERS", '{"x-auth-token": "at-88", "client_secret": "cs-66", "Accept": "a-1"}', "cs-66", "a-1",
                  id="header-token-and-client-secret"),
     pytest.param("BODY", '{"refresh_token": 998877, "scope": "s-3"}', "998877", "s-3", id="body-number-token"),
+    # An escaped quote inside the secret: what follows it is the secret still.
+    pytest.param("HEADERS", r'{"X-Api-Key": "hk-\"tail-55", "Accept": "text/csv"}', "tail-55", "text/csv",
+                 id="header-api-key-escaped-quote"),
+    pytest.param("BODY", r'{"payload": "{\"api_key\": \"ab\\\"tail-31\"}", "page": "p-4"}', "tail-31", "p-4",
+                 id="json-in-json-escaped-quote"),
 ]
 
 
@@ -275,6 +280,23 @@ def test_the_text_show_create_gives_is_refused_rather_than_storing_the_mask(regi
         request(registry_db.open_store(), shown_create.replace("CREATE FEATURES AS", "CREATE FEATURES IN VL.SRC AS"))
     assert err.value.code == "CREDENTIAL-MASKED"
     assert registry_db.dump() == before
+
+
+@pytest.mark.parametrize("text, shown", [
+    pytest.param(r'{"api_key": "ab\"cd", "page": "p"}', r'{"api_key": "********", "page": "p"}', id="json"),
+    pytest.param(r'{"X-Api-Key": "ab\"cd", "Accept": "x"}', r'{"X-Api-Key": "********", "Accept": "x"}',
+                 id="json-header"),
+    # JSON kept as a string inside JSON: its own escaped quote reads \\\"
+    pytest.param(r'{"h": "{\"api_key\": \"ab\\\"cd\", \"page\": \"p\"}"}',
+                 r'{"h": "{\"api_key\": \"********\", \"page\": \"p\"}"}', id="json-in-json"),
+    pytest.param(r'{"h": "{\"Authorization\": \"Bearer ab\\\"cdef\"}"}', r'{"h": "{\"Authorization\": \"********\"}"}',
+                 id="json-in-json-header"),
+    # An escaped backslash before the closing quote ends the value there.
+    pytest.param(r'{"h": "{\"token\": \"ab\\\\\", \"page\": \"p\"}"}',
+                 r'{"h": "{\"token\": \"********\", \"page\": \"p\"}"}', id="json-in-json-escaped-backslash"),
+])
+def test_a_json_secret_is_masked_through_its_escaped_quotes(text, shown):
+    assert mask_credentials(text) == shown
 
 
 def test_a_password_that_is_the_mask_is_refused():
