@@ -3,8 +3,11 @@
 #include <unordered_set>
 
 #include "datamodel/expr_and_features/expr.hpp"
+#include "translator/feature_builder/feature_details.hpp"
 #include "shared/credentials.hpp"
 #include "shared/errors.hpp"
+#include "shared/host_container.hpp"
+#include "shared/nesting.hpp"
 #include "shared/string_utils.hpp"
 
 namespace velmora {
@@ -130,7 +133,146 @@ Value shown_description_value(const Value& value, const ShownSecrets& secrets, i
     return value.is_tuple() ? Value::tuple(std::move(items)) : Value::list(std::move(items));
 }
 
+// A text as an Olvex or SQL literal writes it, without the quotes.
+std::string sql_quoted(const std::string& text) { return replace_all(text, "'", "''"); }
+
+// The forms a secret takes in the texts of outputs: as written, inside a SQL
+// or Olvex literal, inside a JSON string, and inside JSON kept as a string
+// inside JSON; each with the form of what shows in its place.
+std::vector<std::pair<std::string, std::string>> written_forms(const ShownSecret& s) {
+    std::vector<std::pair<std::string, std::string>> forms;
+    auto add = [&forms](std::string secret, std::string shown) {
+        for (const auto& [known, _] : forms)
+            if (known == secret) return;
+        forms.emplace_back(std::move(secret), std::move(shown));
+    };
+    const std::string json = json_escaped(s.secret);
+    const std::string json_shown = json_escaped(s.shown);
+    if (s.whole) {
+        // A whole credential is looked for only as a quoted literal: bare, a
+        // short password could match any part of a text.
+        add("'" + sql_quoted(s.secret) + "'", "'" + sql_quoted(s.shown) + "'");
+        add("\"" + json + "\"", "\"" + json_shown + "\"");
+        add("\\\"" + json_escaped(json) + "\\\"", "\\\"" + json_escaped(json_shown) + "\\\"");
+    } else {
+        add(s.secret, s.shown);
+        add(sql_quoted(s.secret), sql_quoted(s.shown));
+        add(json, json_shown);
+        add(json_escaped(json), json_escaped(json_shown));
+    }
+    return forms;
+}
+
+// What masks the texts of an output: the secrets, each in its written forms.
+struct OutputMask {
+    const ShownSecrets& secrets;
+    std::vector<std::pair<std::string, std::string>> forms;
+
+    explicit OutputMask(const ShownSecrets& known) : secrets(known) {
+        for (const ShownSecret& s : secrets)
+            for (auto& form : written_forms(s)) forms.push_back(std::move(form));
+    }
+
+    std::string text(const std::string& text) const {
+        // The parser's records keep a literal's text as written, its quotes doubled.
+        for (const ShownSecret& s : secrets) {
+            if (text == s.secret) return s.shown;
+            if (text == sql_quoted(s.secret)) return sql_quoted(s.shown);
+        }
+        std::string out = text;
+        for (const auto& [secret, shown] : forms) out = replace_all(out, secret, shown);
+        return mask_credentials_in_text(out);
+    }
+};
+
+std::optional<Value> masked_value(const Value& value, const OutputMask& mask);
+
+std::optional<Value> masked_expr(const Expr& expr, const OutputMask& mask) {
+    if (!expr.is_literal() && !expr.is_array()) return std::nullopt;
+    const std::optional<Value> details = masked_value(expr.stylistic_details, mask);
+    const std::optional<Value> value = masked_value(expr.value(), mask);
+    if (!details && !value) return std::nullopt;
+    ExprPtr out;
+    if (expr.is_literal())
+        out = std::make_shared<LiteralExpr>(value ? *value : expr.value(), expr.type());
+    else
+        out = std::make_shared<ArrayExpr>(value ? *value : expr.value(), expr.type());
+    out->stylistic_details = details ? *details : expr.stylistic_details;
+    return Value(out);
+}
+
+std::optional<Value> masked_value(const Value& value, const OutputMask& mask) {
+    if (value.is_str()) {
+        std::string shown = mask.text(value.as_str());
+        if (shown == value.as_str()) return std::nullopt;
+        return Value(std::move(shown));
+    }
+    if (value.is_dict()) {
+        NestingGuard level("masking the credentials of an output");
+        const Dict::Items& items = value.as_dict().items();
+        std::optional<Value> out;
+        for (size_t i = 0; i < items.size(); ++i) {
+            std::optional<Value> masked = masked_value(items[i].second, mask);
+            if (masked && !out) {
+                out = Value::dict();
+                for (size_t j = 0; j < i; ++j) out->as_dict().set(items[j].first, items[j].second);
+            }
+            if (out) out->as_dict().set(items[i].first, masked ? std::move(*masked) : items[i].second);
+        }
+        return out;
+    }
+    if (value.is_sequence()) {
+        NestingGuard level("masking the credentials of an output");
+        const ValueList& items = value.items();
+        std::optional<ValueList> out;
+        for (size_t i = 0; i < items.size(); ++i) {
+            std::optional<Value> masked = masked_value(items[i], mask);
+            if (masked && !out) out.emplace(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(i));
+            if (out) out->push_back(masked ? std::move(*masked) : items[i]);
+        }
+        if (!out) return std::nullopt;
+        return value.is_tuple() ? Value::tuple(std::move(*out)) : Value::list(std::move(*out));
+    }
+    if (HostContainer* host = host_container_of(value)) {
+        // A host map or list is read as a copy; the masked copy replaces it.
+        if (host->shape() == HostContainer::Shape::Other) return std::nullopt;
+        return masked_value(host->snapshot(), mask);
+    }
+    const std::shared_ptr<Object> object = value.is_object() ? value.as_object() : nullptr;
+    if (auto expr = std::dynamic_pointer_cast<Expr>(object)) {
+        NestingGuard level("masking the credentials of an output");
+        return masked_expr(*expr, mask);
+    }
+    if (auto details = std::dynamic_pointer_cast<GetFeatureDetailsFromAntlrActionsOutput>(object)) {
+        // The records and expressions the builder read the statement into
+        // (shown by EXPLAIN); its features are the engine's own and stay.
+        NestingGuard level("masking the credentials of an output");
+        std::optional<Value> records = masked_value(details->antlr_features, mask);
+        std::optional<Value> names = masked_value(details->ids_to_feature_names, mask);
+        std::optional<Value> exprs = masked_value(details->ids_to_exprs, mask);
+        if (!records && !names && !exprs) return std::nullopt;
+        auto out = std::make_shared<GetFeatureDetailsFromAntlrActionsOutput>(*details);
+        if (records) out->antlr_features = std::move(*records);
+        if (names) out->ids_to_feature_names = std::move(*names);
+        if (exprs) out->ids_to_exprs = std::move(*exprs);
+        return Value(out);
+    }
+    return std::nullopt;
+}
+
 }  // namespace
+
+ShownSecrets secrets_of_connections(const LocalFeatures& features) {
+    ShownSecrets out;
+    for (const auto& [name, held] : features.features()->items())
+        if (FeaturePtr feature = feature_of_value(held); feature && is_source_connection(feature->function))
+            for (ShownSecret& s : secrets_of(feature.get())) out.push_back(std::move(s));
+    return out;
+}
+
+std::optional<Value> masked_output(const Value& value, const ShownSecrets& secrets) {
+    return masked_value(value, OutputMask(secrets));
+}
 
 Value masked_description(const Feature& feature, const Value& description) {
     if (!is_source_connection(feature.function)) return description;

@@ -1,10 +1,12 @@
 // Small steps the statement actions share.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "datamodel/expr_and_features/feature.hpp"
+#include "datamodel/expr_and_features/local_features.hpp"
 #include "parser/model/antlr_actions.hpp"
 
 namespace velmora {
@@ -42,5 +44,15 @@ std::string masked_text(std::string text, const ShownSecrets& secrets);
 // texts hold none of the feature's credentials. Other features' descriptions
 // come back as they are.
 Value masked_description(const Feature& feature, const Value& description);
+
+// The secrets of every source connection the container holds.
+ShownSecrets secrets_of_connections(const LocalFeatures& features);
+// An output as it may leave the engine: the value with the secrets, and
+// whatever else reads as a credential, masked in its texts, in its maps and
+// lists, in the literal expressions they hold and in the feature builder's
+// records; none when nothing in it changes. The value itself is never
+// changed (the engine may still be using it); other objects are kept as
+// they are.
+std::optional<Value> masked_output(const Value& value, const ShownSecrets& secrets);
 
 }  // namespace velmora

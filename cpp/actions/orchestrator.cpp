@@ -5,6 +5,7 @@
 #include <random>
 
 #include "actions/action_seams.hpp"
+#include "actions/action_support.hpp"
 #include "actions/base_container.hpp"
 #include "actions/feature_statements.hpp"
 #include "actions/select_features.hpp"
@@ -223,6 +224,27 @@ void explain_answer(LanguageEnum language, const ActionSeams& seams) {
     add_output_data("query_outputs", columns);
 }
 
+// A statement that stores features writes their definitions into its debug
+// outputs, the credentials of its source connections with them, and those
+// outputs leave the engine with the response, which its caller may log or
+// show: once the statement is done, they are masked as the log masks a
+// text. The request's own SQL is its answer and stays as it is. A request
+// whose connections hold no secret and whose text holds no credential word
+// has nothing to mask and is not walked.
+void mask_credentials_in_outputs(const AntlrActions& actions, const std::string& text) {
+    if (!actions.includes_any({OlvexActionType::CREATE_FEATURES, OlvexActionType::CREATE_FEATURE})) return;
+    ShownSecrets secrets;
+    if (LocalFeaturesPtr base = local_features_of_value(get_local_features_base()))
+        secrets = secrets_of_connections(*base);
+    if (secrets.empty() && !may_hold_credentials(text)) return;
+    const std::string ns = current_output_namespace();
+    replace_outputs_within(ns, [&](const std::string& output_ns, const std::string& name,
+                                   const Value& value) -> std::optional<Value> {
+        if (output_ns == ns && name == "query_sql") return std::nullopt;
+        return masked_output(value, secrets);
+    });
+}
+
 std::vector<std::string> options_or_empty(const std::optional<std::vector<std::string>>& options) {
     return options.value_or(std::vector<std::string>{});
 }
@@ -363,6 +385,7 @@ Value query_vl_helper(const QueryRequest& request) {
         if (is_host_interrupt(std::current_exception())) throw;
         rethrow_at_original_positions(text, clean_query(text));
     }
+    mask_credentials_in_outputs(actions, text);
 
     const std::chrono::duration<double> elapsed = std::chrono::system_clock::now() - start;
     add_output_data("execution_id", Value(uuid4()));

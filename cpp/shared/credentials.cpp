@@ -79,6 +79,8 @@ const std::vector<CredentialPattern>& credential_patterns() {
     return *patterns;
 }
 
+}  // namespace
+
 // Whether a text may hold what a pattern above masks: each pattern needs
 // one of these words or the "://" of an address. Every request's text and
 // SQL pass here on their way to the log, and most hold none of them: one
@@ -97,8 +99,6 @@ bool may_hold_credentials(std::string_view text) {
         if (lowered.find(word) != std::string::npos) return true;
     return false;
 }
-
-}  // namespace
 
 std::string mask_credentials_in_text(const std::string& text) {
     if (!may_hold_credentials(text)) return text;

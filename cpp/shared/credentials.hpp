@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace velmora {
 
@@ -17,6 +18,10 @@ inline constexpr const char* kCredentialMask = "********";
 // credential headers (Authorization, cookies, API keys) and bearer or basic
 // tokens.
 std::string mask_credentials_in_text(const std::string& text);
+
+// Whether the text holds a word (or the "://" of an address) that each
+// masked credential goes with: a text without one holds nothing to mask.
+bool may_hold_credentials(std::string_view text);
 
 // Whether a property name names a credential (password, token, secret, ...).
 bool is_credential_property(const std::string& name);

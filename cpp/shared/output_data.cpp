@@ -452,6 +452,29 @@ Value read_output_data() {
     return map;
 }
 
+void replace_outputs_within(const std::string& ns,
+                            const std::function<std::optional<Value>(const std::string&, const std::string&,
+                                                                     const Value&)>& replace) {
+    std::optional<MapRef> bound = bound_output_map();
+    if (!bound) return;
+    const std::string nested = ns + ".";
+    for (const Value& ns_key : bound->keys()) {
+        if (!ns_key.is_str()) continue;
+        const std::string& name = ns_key.as_str();
+        if (name != ns && !name.starts_with(nested)) continue;
+        Value held;
+        if (!bound->lookup(ns_key, held)) continue;
+        std::optional<MapRef> outputs = MapRef::of(held);
+        if (!outputs) continue;
+        for (const Value& output_key : outputs->keys()) {
+            Value value;
+            if (!output_key.is_str() || !outputs->lookup(output_key, value)) continue;
+            if (std::optional<Value> replaced = replace(name, output_key.as_str(), value))
+                outputs->store(output_key, *replaced);
+        }
+    }
+}
+
 int64_t get_computations_tokens() {
     std::optional<MapRef> bound = bound_output_map();
     if (!bound) return 0;

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,13 @@ Value get_output_data();
 // The output map as engine data, for readers inside the engine: the
 // engine's own map, or a copy of what a host map holds.
 Value read_output_data();
+// Replaces outputs of the namespace `ns` and of the namespaces below it
+// (`ns` + "." + ...): `replace` is given each output's namespace, name and
+// value, and gives the value to store in its place or none to keep it.
+void replace_outputs_within(const std::string& ns,
+                            const std::function<std::optional<Value>(const std::string& output_namespace,
+                                                                     const std::string& output_name,
+                                                                     const Value& output_value)>& replace);
 // The number of stored outputs over all namespaces.
 int64_t get_computations_tokens();
 // Whether an output holds a feature-container snapshot, by its name.

@@ -25,6 +25,7 @@ from velmora._engine.shared.enums import LanguageEnum as L
 from velmora._engine.shared.exceptions import ApplicationException, UserException
 from velmora._engine.shared.identity_scope import IdentityScope
 from velmora._engine.shared.user_context_state import cv_user_context
+from velmora._engine.shared.utils import serialize_object_for_logging
 
 KEY = base64.urlsafe_b64encode(bytes(range(32))).decode()
 OTHER_KEY = base64.urlsafe_b64encode(bytes(range(1, 33))).decode()
@@ -158,18 +159,26 @@ def test_a_configuration_that_cannot_be_computed_fails_without_showing_credentia
     assert registry_db.dump() == before
 
 
-def request(store, query, language=L.DUCKDB):
-    """The outputs of the request's own level, through the engine's entry."""
+def respond(store, query, language=L.DUCKDB, output_data=None):
+    """The whole response of the engine's entry to the request; its outputs
+    go into `output_data` when one is given (the caller's own map)."""
     def body():
         cv_user_context.set(IdentityScope(id="u1", project_id="shop"))
+        if output_data is not None:
+            cs.cv_output_data.set(output_data)
         try:
             with cs.registry_store_scope(store):
-                response = query_vl_helper(query, language, reference="default")
-                return response["data"][response["reference"]]
+                return query_vl_helper(query, language, reference="default")
         finally:
             cs.reset_context_state()
 
     return contextvars.Context().run(body)
+
+
+def request(store, query, language=L.DUCKDB):
+    """The outputs of the request's own level, through the engine's entry."""
+    response = respond(store, query, language)
+    return response["data"][response["reference"]]
 
 
 def read_feature(registry_db, name):
@@ -297,6 +306,71 @@ def test_the_text_show_create_gives_is_refused_rather_than_storing_the_mask(regi
 ])
 def test_a_json_secret_is_masked_through_its_escaped_quotes(text, shown):
     assert mask_credentials(text) == shown
+
+
+# A connection holding a secret in each of its forms: a text the secret holds
+# (which no output may show), the parameter that holds the secret and the
+# parameter's exact value.
+RESPONSE_CASES = [
+    pytest.param("SOURCE_REDIS('redis://cache:6379' WITH (USERNAME = 'app', PASSWORD = 's3cr''et-pw'))", "et-pw",
+                 "password", "s3cr'et-pw", id="password"),
+    pytest.param("SOURCE_JDBC('postgresql://app:pa55word@db:5432/shop')", "pa55word",
+                 "dsn", "postgresql://app:pa55word@db:5432/shop", id="address"),
+    pytest.param("SOURCE_HTTP('https://api.example' WITH (HEADERS = '{\"Authorization\": \"Bearer eyJhbGciOi.tok\"}'))",
+                 "eyJhbGciOi", "headers", '{"Authorization": "Bearer eyJhbGciOi.tok"}', id="authorization-header"),
+    pytest.param("SOURCE_HTTP('https://api.example' WITH (HEADERS = "
+                 r"""'{"api_key": "k-\"tail-42", "Accept": "a-1"}'))""",
+                 "tail-42", "headers", r'{"api_key": "k-\"tail-42", "Accept": "a-1"}', id="json-api-key"),
+]
+
+
+@pytest.mark.parametrize("connection, secret, param, value", RESPONSE_CASES)
+def test_no_output_of_the_create_response_shows_the_credential(
+        registry_db, credentials_key, connection, secret, param, value):
+    credentials_key(KEY)
+    response = respond(registry_db.open_store(), f"CREATE FEATURES IN VL.SRC AS SELECT C := {connection}")
+    level = response["data"]["default"]
+    assert level["features_result"] == {"VL.SRC.C": ("CREATED", "Feature created as not exists")}
+    assert secret not in json.dumps(response, default=str)
+    assert secret not in json.dumps(serialize_object_for_logging(response["data"]), default=str)
+    # The builder's records keep their shape, the mask in place of the secret.
+    for name in ("antlr_actions_cpp", "local_feature_definition_dicts", "get_feature_details_from_antlr_actions"):
+        assert "********" in str(level[name])
+    shown = level["local_feature_definition_dicts"]["local_feature_definition_dicts"]["VL.SRC.C"]["params"][param]
+    assert type(shown).__name__ == "LiteralExpr" and "********" in shown.get_value()
+    [sources] = [outputs for ns, outputs in response["data"].items() if ns.startswith("default.")]
+    assert "********" in sources["query_sql"]
+
+    # The statement stored the real value, and the source runs with it.
+    assert read_feature(registry_db, "VL.SRC.C").params[param].get_value() == value
+    [[ran]] = duckdb_rows(request(registry_db.open_store(), "SELECT VL.SRC.C")["query_sql"])
+    assert json.loads(ran)[param] == value
+
+
+def test_a_select_in_the_creating_transaction_keeps_its_sql(registry_db, credentials_key):
+    # The request's own SQL is its answer: run, it must log in.
+    credentials_key(KEY)
+    response = respond(registry_db.open_store(), "START TRANSACTION; CREATE FEATURES IN VL.SRC AS SELECT "
+                       "C := SOURCE_REDIS('redis://cache:6379' WITH (PASSWORD = 's3cret-pw')); "
+                       "SELECT VL.SRC.C; COMMIT;")
+    level = response["data"]["default"]
+    [[ran]] = duckdb_rows(level["query_sql"])
+    assert json.loads(ran)["password"] == "s3cret-pw"
+    others = {name: value for name, value in level.items() if name != "query_sql"}
+    assert "s3cret-pw" not in json.dumps(others, default=str)
+    assert "********" in str(others["antlr_actions_cpp"])
+
+
+def test_an_explained_create_in_the_callers_map_shows_no_credential(registry_db, credentials_key):
+    credentials_key(KEY)
+    theirs = {"earlier": {"note": "password=kept-as-is"}}
+    response = respond(registry_db.open_store(), "EXPLAIN CREATE FEATURES IN VL.SRC AS SELECT "
+                       "C := SOURCE_REDIS('redis://cache:6379' WITH (PASSWORD = 's3cret-pw'))", output_data=theirs)
+    assert response["data"] is theirs
+    assert "s3cret-pw" not in json.dumps(response, default=str)
+    assert "********" in str(theirs["default"]["feature_details_from_antlr_actions"])
+    # Only the request's own levels are masked.
+    assert theirs["earlier"] == {"note": "password=kept-as-is"}
 
 
 def test_a_password_that_is_the_mask_is_refused():
