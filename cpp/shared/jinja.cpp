@@ -243,6 +243,11 @@ bool seen_before(const std::exception& error) {
     return last_logged.address == &error && last_logged.message == error.what();
 }
 
+void log_render_error(std::string_view source) {
+    log("velmora._engine.shared.exceptions", LogLevel::ERROR, "Error rendering template",
+        make_dict({{"template", Value(source)}, {"error", describe_error(std::current_exception())}}), true);
+}
+
 template <class Render>
 auto render_logged(std::string_view source, const Render& render) {
     last_logged.address = nullptr;
@@ -250,14 +255,12 @@ auto render_logged(std::string_view source, const Render& render) {
         return render();
     } catch (const std::exception& error) {
         if (!seen_before(error)) {
-            log("velmora._engine.shared.exceptions", LogLevel::ERROR, "Error rendering template",
-                make_dict({{"template", Value(source)}, {"error", describe_error(std::current_exception())}}), true);
+            log_render_error(source);
             last_logged = {&error, error.what()};
         }
         throw;
     } catch (...) {
-        log("velmora._engine.shared.exceptions", LogLevel::ERROR, "Error rendering template",
-            make_dict({{"template", Value(source)}, {"error", describe_error(std::current_exception())}}), true);
+        log_render_error(source);
         throw;
     }
 }
