@@ -266,17 +266,17 @@ void make_aggregates_follow_their_rows(dag::DepMap& layered, const LocalFeatures
 // computed for nothing (and refused where it cannot be). A query written
 // per element of an array folds every aggregate of its container, read or
 // not: it keeps them all.
-void left_out_unread_aggregates(const LocalFeatures& lf, const Names& final_nodes, const Names& upstream,
+void left_out_unread_isolated(const LocalFeatures& lf, const Names& final_nodes, const Names& upstream,
                                 Names& intermediary, Names& isolated) {
     std::vector<std::string> options;
     for (const Value& o : lf.options.items())
         if (o.is_text()) options.push_back(o.as_str());
     if (std::find(options.begin(), options.end(), "transform_a") != options.end()) return;
-    auto aggregates = [](const std::string& function) {
+    auto isolating = [](const std::string& function) {
         return is_aggregate_function(function) || function == "AGGREGATE" || function == "UNNEST" ||
                function == "EXTEND";
     };
-    if (!any_feature_calls(lf, aggregates)) return;
+    if (!any_feature_calls(lf, isolating)) return;
     std::unordered_set<std::string> reached(final_nodes.begin(), final_nodes.end());
     reached.insert(upstream.begin(), upstream.end());
     for (const auto& item : lf.features()->items()) {
@@ -289,11 +289,11 @@ void left_out_unread_aggregates(const LocalFeatures& lf, const Names& final_node
     std::unordered_set<std::string> unread;
     for (const auto& item : lf.features()->items()) {
         const FeaturePtr feature = feature_of_value(item.second);
-        if (feature && aggregates(feature->function) && !reached.count(item.first.as_str()))
+        if (feature && isolating(feature->function) && !reached.count(item.first.as_str()))
             unread.insert(item.first.as_str());
     }
     if (unread.empty()) return;
-    // What the unread aggregates alone add to the two lists.
+    // What the unread features alone add to the two lists.
     const auto [all_intermediary, all_isolated] = compute_intermediary_and_isolated_features(lf, options);
     const auto [kept_intermediary, kept_isolated] = compute_intermediary_and_isolated_features(lf, options, &unread);
     auto drop = [](Names& names, const Names& all, const Names& kept) {
@@ -476,7 +476,7 @@ ComputeFeaturesPerLayerOutputPtr compute_features_per_layer(const std::vector<st
         return out;
     };
     Names intermediary = within(intermediary_nodes), isolated = within(isolated_features);
-    left_out_unread_aggregates(lf, final_nodes, upstream, intermediary, isolated);
+    left_out_unread_isolated(lf, final_nodes, upstream, intermediary, isolated);
     Names explicit_nodes = deduplicated({&final_nodes, &sources, &intermediary, &isolated});
     const Names bindings = connected_bindings(lf, explicit_nodes);
     explicit_nodes = deduplicated({&explicit_nodes, &bindings});
