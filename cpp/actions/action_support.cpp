@@ -139,7 +139,7 @@ std::string sql_quoted(const std::string& text) { return replace_all(text, "'", 
 // The forms a secret takes in the texts of outputs: as written, inside a SQL
 // or Olvex literal, inside a JSON string, and inside JSON kept as a string
 // inside JSON; each with the form of what shows in its place.
-std::vector<std::pair<std::string, std::string>> written_forms(const ShownSecret& s) {
+std::vector<std::pair<std::string, std::string>> secret_forms(const ShownSecret& s) {
     std::vector<std::pair<std::string, std::string>> forms;
     auto add = [&forms](std::string secret, std::string shown) {
         for (const auto& [known, _] : forms)
@@ -170,7 +170,7 @@ struct OutputMask {
 
     explicit OutputMask(const ShownSecrets& known) : secrets(known) {
         for (const ShownSecret& s : secrets)
-            for (auto& form : written_forms(s)) forms.push_back(std::move(form));
+            for (auto& form : secret_forms(s)) forms.push_back(std::move(form));
     }
 
     std::string text(const std::string& text) const {
