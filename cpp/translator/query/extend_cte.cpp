@@ -21,6 +21,7 @@
 #include "translator/query/cte_writers.hpp"
 #include "translator/query/query_plan.hpp"
 #include "translator/query/template_functions.hpp"
+#include "translator/rewrites/rewrite_features_extend.hpp"
 #include "translator/sql/sql_names.hpp"
 
 namespace velmora {
@@ -633,8 +634,7 @@ LocalFeaturesPtr get_local_features_dependencies_extend(const std::string& featu
         if (auto entity = type ? type->get_entity() : std::nullopt) extras.push_back(*entity);
     }
     for (const auto& [name, feature] : lf.all_items()) {
-        const std::string& f = feature->function;
-        if (f != "BIND_VALUE" && f != "BIND_VALUES" && f != "BIND_SQL" && f != "BIND_SQL_OR") continue;
+        if (!binds_extended_features(feature->function)) continue;
         const std::vector<std::string> bound = inner_value_texts(get_feature_param(name, "features", lf), lf);
         if (std::any_of(bound.begin(), bound.end(), [&](const auto& b) { return holds(internal_bindings, b); })) continue;
         if (std::any_of(bound.begin(), bound.end(),

@@ -155,10 +155,6 @@ RowFields base_row_fields(const std::string& base_name, const LocalFeatures& sna
                                                  (type ? type->repr() : std::string("None")));
 }
 
-bool is_bind_function(const std::string& function) {
-    return function == "BIND_VALUES" || function == "BIND_VALUE" || function == "BIND_SQL" || function == "BIND_SQL_OR";
-}
-
 std::set<std::string> with_upstream(const std::vector<std::string>& names, LocalFeatures& lf) {
     std::set<std::string> reached(names.begin(), names.end());
     if (names.empty()) return reached;
@@ -179,7 +175,7 @@ void drop_bindings_of_added_features(LocalFeatures& lf, const std::vector<std::s
     const std::set<std::string> inner = with_upstream(added, lf);
     std::vector<std::string> dropped;
     for (const auto& [name, feature] : lf.all_items()) {
-        if (!is_bind_function(get_feature_function(name, lf))) continue;
+        if (!binds_extended_features(get_feature_function(name, lf))) continue;
         bool feeds_outer = false, feeds_inner = false;
         for (const ExprPtr& item : inner_exprs(get_feature_param(name, "features", lf), lf)) {
             const std::string bound = py_str(item->get_value());
@@ -199,6 +195,10 @@ struct GroupMember {
 };
 
 }  // namespace
+
+bool binds_extended_features(const std::string& function) {
+    return function == "BIND_VALUES" || function == "BIND_VALUE" || function == "BIND_SQL" || function == "BIND_SQL_OR";
+}
 
 std::string feature_to_feature_ref(const std::string& feature_name) {
     return "FEATURE_OR_FIELD_" + alphanum_hash_of_text(feature_name);
@@ -242,7 +242,7 @@ std::set<std::string> get_externally_bound_features(LocalFeatures& lf) {
     std::set<std::string> bound;
     for (const auto& [name, feature] : lf.all_items()) {
         const std::string function = get_feature_function(name, lf);
-        if (!is_bind_function(function)) continue;
+        if (!binds_extended_features(function)) continue;
         for (const ExprPtr& item : inner_exprs(get_feature_param(name, "features", lf), lf))
             bound.insert(py_str(item->get_value()));
     }

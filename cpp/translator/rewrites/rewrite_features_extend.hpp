@@ -22,6 +22,10 @@ namespace velmora {
 // Rewrites the container in place.
 void rewrite_features_extend(LocalFeatures& local_features);
 
+// Whether a feature of this function binds features an EXTEND's nested
+// query can read its values from.
+bool binds_extended_features(const std::string& function);
+
 // "FEATURE_OR_FIELD_" + the hash of the name: how an added feature is carried
 // as a field of the combined feature.
 std::string feature_to_feature_ref(const std::string& feature_name);
