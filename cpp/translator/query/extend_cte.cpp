@@ -79,12 +79,14 @@ const char* const kT2b =
     "            CROSS JOIN UNNEST ({{ wi(base) }}) WITH ORDINALITY AS t("
     "{% for B in fields_base_fields.get_inner_exprs() %}{{ wi(B) }}, {% endfor %}ORDINALITY_NUMBER_XXX)\n        ";
 
+// BigQuery numbers the elements by their offset in the array: a window over
+// the unnested rows would number them in no particular order.
 const char* const kT2c =
-    VL_T2_HEAD("ROW_NUMBER() OVER () AS ORDINALITY_NUMBER_XXX")
+    VL_T2_HEAD("ELEMENT_OFFSET_XXX + 1 AS ORDINALITY_NUMBER_XXX")
     "{% for B, D in zip(fields_base_fields.get_inner_exprs(), fields_base_features.get_inner_exprs()) %}"
     "items.{{ wi(B) }} AS {{ wi(D) }}{{ ',' if not loop.last }}{% endfor %}"
     "  /* Comes from the cross join */\n            FROM base2\n"
-    "            CROSS JOIN UNNEST({{ wi(base) }}) as items\n        ";
+    "            CROSS JOIN UNNEST({{ wi(base) }}) as items WITH OFFSET AS ELEMENT_OFFSET_XXX\n        ";
 
 // Registered beside the others, rendered by no writer: the aggregating
 // strategy over an array of rows has no unpacking step.

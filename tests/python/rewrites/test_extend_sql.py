@@ -3,6 +3,7 @@ rows made by range(), and whole queries through the fetch driver checked
 against SQL written by hand."""
 
 import pytest
+import sqlglot
 
 from fetch_support import fetch
 from rewrites_support import typed
@@ -76,6 +77,16 @@ def test_unpacking_spreads_the_base_into_the_bound_columns():
         FROM (SELECT ROW_NUMBER() OVER () AS i, * FROM CTE_0) n, (VALUES (1), (2)) o(pos)""")
     assert sorted(r[1:] for r in rows) == sorted(r[1:] for r in by_hand)
     assert len({(r[0], r[2]) for r in rows}) == 3  # one number per source row
+
+
+def test_bigquery_array_unpacking_numbers_the_elements_of_each_array():
+    # No BigQuery runs here: its SQL, read by SQLGlot and written for DuckDB.
+    sql = sqlglot.transpile(unpacking("EXTEND_ARRAY_OF_ROWS", "RS", L.BIGQUERY), read="bigquery", write="duckdb")[0]
+    rows = duckdb_rows(FIXTURE + " SELECT * FROM (" + sql + ")")
+    # (N, element position, K, NAME): each element at its place in its array.
+    assert sorted(r[2:3] + r[1:2] + r[3:] for r in rows) == [
+        (n, p, n * 10 ** (p - 1), "ab"[p - 1]) for n in range(3) for p in (1, 2)], sql
+    assert len({(r[0], r[2]) for r in rows}) == 3
 
 
 @pytest.mark.parametrize("language, dialect", [(L.TRINO, "trino"), (L.BIGQUERY, "bigquery")])
