@@ -49,17 +49,23 @@ const char* const kT1 =
     "{{ ',' if not loop.last }}\n            {% endfor %}"
     "\n            \n        FROM {{ cte_prefix }}{{ layer - 1 }}\n    ";
 
+// A row whose array is empty or NULL is unpacked all the same, as one row
+// without an element: its position is 0 for an empty array and NULL for a
+// NULL one, so that the packing gives the row back its array as it was.
+// Elements are numbered from 1.
+#define VL_POSITION_OR_NONE(position) "CASE WHEN {{ wi(base) }} IS NOT NULL THEN COALESCE(" position ", 0) END"
+
 // Unpacking SELECT of an array of rows, elements addressed by index.
 const char* const kT2a =
     "\n        WITH\n        base2 AS (\n            SELECT\n                ROW_NUMBER() OVER () AS UNIQUE_ID_XXX,\n                "
     VL_EACH("features_non_affected", "{{ wi(F) }}, ")
     "\n                {{ wi(base) }}\n            FROM {{ cte_prefix }}{{ layer - 1 }}\n        )\n        SELECT\n"
-    "            UNIQUE_ID_XXX,\n            ordinality_num AS ORDINALITY_NUMBER_XXX,\n            "
+    "            UNIQUE_ID_XXX,\n            " VL_POSITION_OR_NONE("ordinality_num") " AS ORDINALITY_NUMBER_XXX,\n            "
     VL_EACH("features_non_affected", "{{ wi(F) }}, ")
     "\n            "
     "{% for B, D in zip(fields_base_fields.get_inner_exprs(), fields_base_features.get_inner_exprs()) %}"
     "{{ wi(base) }}[ordinality_num].{{ wi(B) }} AS {{ wi(D) }}{{ ',' if not loop.last }}{% endfor %}"
-    "\n        FROM base2\n        CROSS JOIN UNNEST(generate_series(1, array_length({{ wi(base) }}))) AS t(ordinality_num)\n    ";
+    "\n        FROM base2\n        LEFT JOIN UNNEST(generate_series(1, array_length({{ wi(base) }}))) AS t(ordinality_num) ON TRUE\n    ";
 
 // The first part of the Trino and BigQuery unpacking; `position` is how the
 // element position is read.
@@ -72,21 +78,21 @@ const char* const kT2a =
         "features_non_affected", "{{ wi(F) }}, ") "\n                "
 
 const char* const kT2b =
-    VL_T2_HEAD("ORDINALITY_NUMBER_XXX")
+    VL_T2_HEAD(VL_POSITION_OR_NONE("ORDINALITY_NUMBER_XXX") " AS ORDINALITY_NUMBER_XXX")
     "{% for B, D in zip(fields_base_fields.get_inner_exprs(), fields_base_features.get_inner_exprs()) %}"
     "{{ wi(B) }} AS {{ wi(D) }}{{ ',' if not loop.last }}{% endfor %}"
     "  /* Comes from the cross join */\n            FROM base2\n"
-    "            CROSS JOIN UNNEST ({{ wi(base) }}) WITH ORDINALITY AS t("
-    "{% for B in fields_base_fields.get_inner_exprs() %}{{ wi(B) }}, {% endfor %}ORDINALITY_NUMBER_XXX)\n        ";
+    "            LEFT JOIN UNNEST ({{ wi(base) }}) WITH ORDINALITY AS t("
+    "{% for B in fields_base_fields.get_inner_exprs() %}{{ wi(B) }}, {% endfor %}ORDINALITY_NUMBER_XXX) ON TRUE\n        ";
 
 // BigQuery numbers the elements by their offset in the array: a window over
 // the unnested rows would number them in no particular order.
 const char* const kT2c =
-    VL_T2_HEAD("ELEMENT_OFFSET_XXX + 1 AS ORDINALITY_NUMBER_XXX")
+    VL_T2_HEAD(VL_POSITION_OR_NONE("ELEMENT_OFFSET_XXX + 1") " AS ORDINALITY_NUMBER_XXX")
     "{% for B, D in zip(fields_base_fields.get_inner_exprs(), fields_base_features.get_inner_exprs()) %}"
     "items.{{ wi(B) }} AS {{ wi(D) }}{{ ',' if not loop.last }}{% endfor %}"
     "  /* Comes from the cross join */\n            FROM base2\n"
-    "            CROSS JOIN UNNEST({{ wi(base) }}) as items WITH OFFSET AS ELEMENT_OFFSET_XXX\n        ";
+    "            LEFT JOIN UNNEST({{ wi(base) }}) as items WITH OFFSET AS ELEMENT_OFFSET_XXX\n        ";
 
 // Registered beside the others, rendered by no writer: the aggregating
 // strategy over an array of rows has no unpacking step.
@@ -108,13 +114,20 @@ const char* const kT3 =
     "\n                ) AS {{ feature_final_type_sql }}\n            ) AS {{ wi(feature_final) }}\n"
     "        FROM base_other_key\n        )" VL_EXTEND_SEPARATOR;
 
+// The packed array of a row: its elements in order, or, for a row unpacked
+// without an element, an empty array (position 0) or NULL.
+#define VL_PACKED_ARRAY(position, members)                                                                        \
+    "\n        CASE WHEN MAX(" position ") > 0 THEN CAST(\n            ARRAY_AGG(\n                " members         \
+    "\n                ORDER BY " position "\n            )\n            AS {{ feature_final_type_sql }}\n        )" \
+    "\n        WHEN MAX(" position ") = 0 THEN CAST({{ 'ARRAY[]' if language == LanguageEnum.TRINO else '[]' }} AS "    \
+    "{{ feature_final_type_sql }})\n        END\n        AS {{ wi(feature_final) }}"
+
 const char* const kT4 =
     "\n        {{ cte_prefix }}{{ layer }} AS (\n        WITH\n        base_other_key AS (\n"
     "        {{ indent(external_sql, 1) }}\n        )\n        SELECT\n        UNIQUE_ID_XXX,\n        "
     VL_EACH_LF("features_non_affected", "\n\tANY_VALUE({{ wi(F) }}) AS {{ wi(F) }}, ")
-    "\n        CAST(\n            ARRAY_AGG(\n                " VL_STRUCT_OR_ROW "(" VL_EXTERNAL_COLUMNS
-    ")\n                ORDER BY ORDINALITY_NUMBER_XXX\n            )\n            AS {{ feature_final_type_sql }}\n"
-    "        )\n        AS {{ wi(feature_final) }}\n        FROM base_other_key\n        GROUP BY UNIQUE_ID_XXX\n"
+    VL_PACKED_ARRAY("ORDINALITY_NUMBER_XXX", VL_STRUCT_OR_ROW "(" VL_EXTERNAL_COLUMNS ")")
+    "\n        FROM base_other_key\n        GROUP BY UNIQUE_ID_XXX\n"
     "        )" VL_EXTEND_SEPARATOR;
 
 // The packed members of the aggregating strategy: the base fields are read
@@ -145,10 +158,8 @@ const char* const kT5 =
     "        {{ indent(aggregation_query, 1) }}\n        ),\n        base_elements AS (\n"                          \
     "        {{ indent(elements_query, 1) }}\n        )\n        SELECT\n            base_elements." unique_id     \
     ",\n            " VL_EACH_LF("features_non_affected", "\n\tANY_VALUE(base_elements.{{ wi(F) }}) AS {{ wi(F) }}, ") \
-    "\n            CAST(\n                ARRAY_AGG(\n                    " members                                  \
-    "\n                    ORDER BY base_elements." ordinality "\n                )\n"                            \
-    "                AS {{ feature_final_type_sql }}\n            )\n            AS {{ wi(feature_final) }}\n"      \
-    "        FROM base_elements\n        LEFT JOIN base_aggregation ON "                                           \
+    VL_PACKED_ARRAY("base_elements." ordinality, members)                                                         \
+    "\n        FROM base_elements\n        LEFT JOIN base_aggregation ON "                                           \
     "{% for element, feature in element_join %}base_elements.{{ wi(element) }} = base_aggregation.{{ wi(feature) }}" \
     "{{ ' AND ' if not loop.last }}{% endfor %}"                                                                     \
     "\n        GROUP BY base_elements." unique_id "\n        )" VL_EXTEND_SEPARATOR
@@ -182,7 +193,9 @@ const char* const kT2aDataFusion =
     "\n                {{ wi(base) }}\n            FROM {{ cte_prefix }}{{ layer - 1 }}\n        ),\n"
     "        base3 AS (\n            SELECT\n                \"UNIQUE_ID_XXX\",\n                "
     VL_EACH("features_non_affected", "{{ wi(F) }}, ")
-    "\n                {{ wi(base) }},\n                unnest(generate_series(1, array_length({{ wi(base) }}))) AS ordinality_num\n"
+    "\n                {{ wi(base) }},\n                unnest(CASE WHEN array_length({{ wi(base) }}) > 0 THEN "
+    "generate_series(1, array_length({{ wi(base) }})) ELSE make_array(CASE WHEN {{ wi(base) }} IS NOT NULL THEN 0 END) "
+    "END) AS ordinality_num\n"
     "            FROM base2\n        )\n        SELECT\n"
     "            \"UNIQUE_ID_XXX\",\n            ordinality_num AS \"ORDINALITY_NUMBER_XXX\",\n            "
     VL_EACH("features_non_affected", "{{ wi(F) }}, ")
@@ -203,9 +216,8 @@ const char* const kT4DataFusion =
     "\n        {{ cte_prefix }}{{ layer }} AS (\n        WITH\n        base_other_key AS (\n"
     "        {{ indent(external_sql, 1) }}\n        )\n        SELECT\n        \"UNIQUE_ID_XXX\",\n        "
     VL_EACH_LF("features_non_affected", "\n\tANY_VALUE({{ wi(F) }}) AS {{ wi(F) }}, ")
-    "\n        CAST(\n            ARRAY_AGG(\n                " VL_NAMED_STRUCT
-    "\n                ORDER BY \"ORDINALITY_NUMBER_XXX\"\n            )\n            AS {{ feature_final_type_sql }}\n"
-    "        )\n        AS {{ wi(feature_final) }}\n        FROM base_other_key\n        GROUP BY \"UNIQUE_ID_XXX\"\n"
+    VL_PACKED_ARRAY("\"ORDINALITY_NUMBER_XXX\"", VL_NAMED_STRUCT)
+    "\n        FROM base_other_key\n        GROUP BY \"UNIQUE_ID_XXX\"\n"
     "        )" VL_EXTEND_SEPARATOR;
 
 #define VL_NAMED_PACKED_MEMBERS(base_value)                                                                       \

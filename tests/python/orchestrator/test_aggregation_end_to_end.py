@@ -326,6 +326,12 @@ EXTEND_UIDS = "FOR uid := BIND_VALUES(ARRAY[0, 1, 2, 5])"
 BOUND_O = "o := BIND_SQL(SELECT o FROM (VALUES (0), (1), (2), (3), (4), (5), (6), (7), (8)) AS v(o))"
 TOTALS = {0: 0 + 30 + 60, 1: 10 + 40 + 70, 2: 20 + 50 + 80}  # SUM(o * 10) per o % 3 over BOUND_O
 GROUPS = {0: (2, 7), 2: (1, 1), 4: (1, 3)}  # COUNT(v) and MAX(v) per k
+# Rows whose arrays hold elements out of key order, no element, or NULL.
+ELEMENT_ROW = "ROW<user_id BIGINT, amount BIGINT>"
+BOUND_ARRAYS = ("FOR (uid, rs) := BIND_VALUES(ARRAY[ROW(1, ARRAY[ROW(5 AS user_id, 50 AS amount), "
+                "ROW(2 AS user_id, 20 AS amount), ROW(7 AS user_id, 70 AS amount)]), "
+                f"ROW(2, CAST(ARRAY[] AS ARRAY<{ELEMENT_ROW}>)), ROW(3, CAST(NULL AS ARRAY<{ELEMENT_ROW}>))])")
+ELEMENTS = {1: (5, 2, 7), 2: (), 3: None}
 
 
 @pytest.mark.parametrize("query, by_hand", [
@@ -369,6 +375,20 @@ GROUPS = {0: (2, 7), 2: (1, 1), 4: (1, 3)}  # COUNT(v) and MAX(v) per k
                        {"user_id": 2 * u, "n": GROUPS.get(2 * u, (None, None))[0],
                         "best": GROUPS.get(2 * u, (None, None))[1]}]) for u in (0, 1, 2, 5)],
                  id="array of rows with aggregations over a joint binding"),
+    # A row without elements keeps its array, empty or NULL.
+    pytest.param(f"WITH uid := INPUT(BIGINT), rs := INPUT(ARRAY<{ELEMENT_ROW}>), k := INPUT(BIGINT), "
+                 "score := k * 3 + 1, ex := EXTEND(rs WITH score AS s VIA user_id BIND TO k) "
+                 f"SELECT uid + 0 AS id, ex {BOUND_ARRAYS}",
+                 [(u, None if keys is None else [{"user_id": e, "amount": e * 10, "s": e * 3 + 1} for e in keys])
+                  for u, keys in ELEMENTS.items()],
+                 id="arrays of rows, empty or NULL"),
+    pytest.param(f"WITH uid := INPUT(BIGINT), rs := INPUT(ARRAY<{ELEMENT_ROW}>), o := INPUT(BIGINT), k := o % 3, "
+                 "v := o * 10, total := SUM(v) GROUP BY k, "
+                 "ex := EXTEND(rs WITH total AS t VIA user_id BIND TO k) "
+                 f"SELECT uid + 0 AS id, ex {BOUND_ARRAYS}, {BOUND_O}",
+                 [(u, None if keys is None else [{"user_id": e, "amount": e * 10, "t": TOTALS.get(e)} for e in keys])
+                  for u, keys in ELEMENTS.items()],
+                 id="arrays of rows, empty or NULL, with aggregation"),
 ])
 def test_extend_on_datafusion_gives_the_rows_of_duckdb(query, by_hand):
     duck = sorted(duckdb_rows(outputs(request(query, L.DUCKDB))["query_sql"]), key=repr)

@@ -79,13 +79,24 @@ def test_unpacking_spreads_the_base_into_the_bound_columns():
     assert len({(r[0], r[2]) for r in rows}) == 3  # one number per source row
 
 
-def test_bigquery_array_unpacking_numbers_the_elements_of_each_array():
-    # No BigQuery runs here: its SQL, read by SQLGlot and written for DuckDB.
-    sql = sqlglot.transpile(unpacking("EXTEND_ARRAY_OF_ROWS", "RS", L.BIGQUERY), read="bigquery", write="duckdb")[0]
-    rows = duckdb_rows(FIXTURE + " SELECT * FROM (" + sql + ")")
-    # (N, element position, K, NAME): each element at its place in its array.
-    assert sorted(r[2:3] + r[1:2] + r[3:] for r in rows) == [
-        (n, p, n * 10 ** (p - 1), "ab"[p - 1]) for n in range(3) for p in (1, 2)], sql
+# Arrays whose elements are out of key order, one empty and one NULL.
+ELEMENT = "STRUCT(user_id BIGINT, name VARCHAR)"
+FIXTURE_SPARSE = (f"WITH CTE_0 AS (SELECT * FROM (VALUES (0, [{{'user_id': 5, 'name': 'b'}}, "
+                  f"{{'user_id': 2, 'name': 'a'}}]::{ELEMENT}[]), (1, []::{ELEMENT}[]), (2, NULL::{ELEMENT}[])) "
+                  "v(\"N\", \"RS\"))")
+
+
+@pytest.mark.parametrize("language", [L.DUCKDB, L.BIGQUERY])
+def test_array_unpacking_numbers_each_arrays_elements_and_keeps_a_row_without_any(language):
+    sql = unpacking("EXTEND_ARRAY_OF_ROWS", "RS", language)
+    if language == L.BIGQUERY:
+        # No BigQuery runs here: its SQL, read by SQLGlot and written for DuckDB.
+        sql = sqlglot.transpile(sql, read="bigquery", write="duckdb")[0]
+    rows = duckdb_rows(FIXTURE_SPARSE + " SELECT * FROM (" + sql + ")")
+    # (N, position, K, NAME): an element at its place in its own array; an
+    # empty array at position 0, a NULL one at none.
+    assert sorted((r[2:3] + r[1:2] + r[3:] for r in rows), key=repr) == [
+        (0, 1, 5, "b"), (0, 2, 2, "a"), (1, 0, None, None), (2, None, None, None)], sql
     assert len({(r[0], r[2]) for r in rows}) == 3
 
 

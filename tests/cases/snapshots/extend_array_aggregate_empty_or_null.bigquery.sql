@@ -1,0 +1,140 @@
+/* START_OF_QUERY reference: default */
+WITH
+CTE_BCRG77U9_0 AS (
+    (
+        SELECT field_1 as `UID`,
+            field_2 as `RS`
+        FROM (
+            SELECT *
+            FROM UNNEST(
+                CAST(ARRAY[CAST(STRUCT(1,
+                    CAST(ARRAY[CAST(STRUCT(2, 'a') AS STRUCT<user_id INT64, tag STRING>), CAST(STRUCT(7, 'b') AS STRUCT<user_id INT64, tag STRING>), CAST(STRUCT(0, 'c') AS STRUCT<user_id INT64, tag STRING>)] AS ARRAY<STRUCT<user_id INT64, tag STRING>>)
+                ) AS STRUCT<field_1 INT64, field_2 ARRAY<STRUCT<user_id INT64, tag STRING>>>), CAST(STRUCT(2, CAST(
+                    ARRAY[]
+                    AS ARRAY<STRUCT<user_id INT64, tag STRING>>)) AS STRUCT<field_1 INT64, field_2 ARRAY<STRUCT<user_id INT64, tag STRING>>>), CAST(STRUCT(3, CAST(NULL AS ARRAY<STRUCT<user_id INT64, tag STRING>>)) AS STRUCT<field_1 INT64, field_2 ARRAY<STRUCT<user_id INT64, tag STRING>>>), CAST(STRUCT(4,
+                        CAST(ARRAY[CAST(STRUCT(1, 'd') AS STRUCT<user_id INT64, tag STRING>)] AS ARRAY<STRUCT<user_id INT64, tag STRING>>)
+                    ) AS STRUCT<field_1 INT64, field_2 ARRAY<STRUCT<user_id INT64, tag STRING>>>)] AS ARRAY<STRUCT<field_1 INT64, field_2 ARRAY<STRUCT<user_id INT64, tag STRING>>>>)
+            )
+        )
+    )
+),
+CTE_BCRG77U9_1 AS (
+    SELECT CAST(`RS` AS ARRAY<STRUCT<user_id INT64, tag STRING>>) AS `RS`,
+        CAST(`UID` AS INT64) AS `UID`
+    FROM CTE_BCRG77U9_0
+),
+CTE_BCRG77U9_2 AS (
+    WITH
+    base_aggregation AS (
+        /* OLVEX START (EXTEND_TMY4KCY8) */ /* START_OF_QUERY reference: extend_with_aggregation */
+        WITH
+        CTE_235MJZ1G_0 AS (
+            (
+                SELECT t2.`O`
+                FROM (
+                    SELECT O
+                    FROM (
+                        VALUES (0),
+                            (1),
+                            (2),
+                            (3),
+                            (4),
+                            (5),
+                            (6),
+                            (7),
+                            (8)
+                    ) AS V(O)
+                ) AS t2
+            )
+        ),
+        CTE_235MJZ1G_1 AS (
+            SELECT CAST(`O` AS INT64) AS `O`
+            FROM CTE_235MJZ1G_0
+        ),
+        CTE_235MJZ1G_2 AS (
+            SELECT MOD(`O`, 3) AS `K`,
+                CAST(`O` * 10 AS INT64) AS `V`
+            FROM CTE_235MJZ1G_1
+        ),
+        CTE_235MJZ1G_3 AS (
+            WITH
+            AGGREGATION AS (
+                SELECT `K`,
+                    (
+                        CAST(SUM(`V`) AS INT64)
+                    ) AS `TOTAL`
+                FROM CTE_235MJZ1G_2
+                GROUP BY `K`
+            )
+            SELECT `K`,
+                `TOTAL`
+            FROM AGGREGATION
+        )
+        /*
+    reference = extend_with_aggregation [final layer=4]
+    CteTypeEnum.FINAL
+    */
+        SELECT `K`,
+            `TOTAL`
+        FROM CTE_235MJZ1G_3
+        /* END_OF_QUERY reference: extend_with_aggregation */ /* OLVEX END (EXTEND_TMY4KCY8) */
+        ),
+    base_elements AS (
+        WITH
+        base2 AS (
+            SELECT ROW_NUMBER() OVER () AS UNIQUE_ID_XXX,
+                `UID`,
+                `RS`
+            FROM CTE_BCRG77U9_1
+        )
+        SELECT UNIQUE_ID_XXX,
+            CASE
+                WHEN `RS` IS NOT NULL THEN COALESCE(ELEMENT_OFFSET_XXX + 1, 0)
+            END AS ORDINALITY_NUMBER_XXX,
+            `UID`,
+            items.`USER_ID` AS `BASE_FIELD_1_XXX`,
+            items.`TAG` AS `BASE_FIELD_2_XXX` /* Comes from the cross join */
+            FROM base2
+        LEFT JOIN UNNEST(`RS`) as items WITH
+        OFFSET AS ELEMENT_OFFSET_XXX
+    )
+    SELECT base_elements.UNIQUE_ID_XXX,
+        ANY_VALUE(base_elements.`UID`) AS `UID`,
+        CASE
+            WHEN MAX(base_elements.ORDINALITY_NUMBER_XXX) > 0 THEN CAST(
+                ARRAY_AGG(
+                    STRUCT(
+                        base_elements.`BASE_FIELD_1_XXX`,
+                        base_elements.`BASE_FIELD_2_XXX`,
+                        base_aggregation.`TOTAL`)
+                    ORDER BY base_elements.ORDINALITY_NUMBER_XXX
+                )
+                AS ARRAY<STRUCT<user_id INT64, tag STRING, feature_or_field_2bt9hc57 INT64>>
+            )
+            WHEN MAX(base_elements.ORDINALITY_NUMBER_XXX) = 0 THEN CAST([] AS ARRAY<STRUCT<user_id INT64, tag STRING, feature_or_field_2bt9hc57 INT64>>)
+        END AS `EXTEND_TMY4KCY8`
+    FROM base_elements
+    LEFT JOIN base_aggregation ON base_elements.`BASE_FIELD_1_XXX` = base_aggregation.`K`
+    GROUP BY base_elements.UNIQUE_ID_XXX
+),
+CTE_BCRG77U9_3 AS (
+    SELECT CAST(
+        ARRAY(
+            SELECT AS STRUCT x.`USER_ID`,
+                x.`TAG`,
+                x.`FEATURE_OR_FIELD_2BT9HC57`
+            FROM UNNEST(`EXTEND_TMY4KCY8`) x
+        )
+        as ARRAY<STRUCT<user_id INT64, tag STRING, t INT64>>) AS `EX`,
+        CAST(`UID` + 0 AS INT64) AS `ID`
+    FROM CTE_BCRG77U9_2
+)
+/*
+reference = default [final layer=4]
+CteTypeEnum.FINAL
+*/
+SELECT `ID`,
+    `EX`
+FROM CTE_BCRG77U9_3
+ORDER BY `ID`
+/* END_OF_QUERY reference: default */
