@@ -232,11 +232,80 @@ private:
     std::map<std::string, int64_t> texts_;
 };
 
-// Grouping keys written inline the same way in several aggregates are made
-// the first of them, so that those aggregates share one grouping.
+// The features an ALIAS chain from `name` passes through, `name` first and
+// the feature it ends at last (`name` alone when it is no ALIAS of a feature
+// the container holds). The chain is the input's to make long, and a cycle
+// of aliases (refused elsewhere) ends where it meets itself.
+std::vector<std::string> alias_chain(const std::string& name, const LocalFeatures& local_features) {
+    std::vector<std::string> chain{name};
+    std::set<std::string> met{name};
+    while (local_features.contains(chain.back())) {
+        const FeaturePtr feature = local_features.get(chain.back());
+        if (!feature || feature->function != "ALIAS") break;
+        const ExprPtr target = feature->param("feature");
+        if (!target || !target->is_identifier()) break;
+        const std::string& next = target->get_value_identifier();
+        if (!local_features.contains(next) || !met.insert(next).second) break;
+        chain.push_back(next);
+    }
+    return chain;
+}
+
+// Grouping keys that compute the same thing are made one key, so that the
+// aggregates grouped by them share one grouping. A key written inline is an
+// unnamed feature named after its place in the text: it is replaced by a
+// named feature that computes the same, when there is one among the keys or
+// the selected features (an aggregate or a selected feature may read that
+// name, which then has to be the key itself), else by the first of its kind.
+// A key the query names stays as written.
 void same_inline_keys_as_one(LocalFeatures& local_features) {
     UnnamedIdentities identities(local_features);
-    std::map<int64_t, Value> first;
+    auto is_unnamed = [](const std::string& name) { return name.starts_with(kUnnamedFeaturePrefix); };
+    std::set<std::string> selected;
+    for (const Value& node : local_features.final_nodes.items())
+        if (node.is_text()) selected.insert(node.as_str());
+
+    // The key each kind of key becomes, and every named key, in the order
+    // the aggregates give them.
+    std::map<int64_t, std::string> key_of;
+    std::map<int64_t, std::string> first_unnamed;
+    std::map<std::string, Value> items_of;  // a key as a group-by writes it
+    std::set<std::string> named_keys;
+    for (const auto& [name, feature] : local_features.all_items()) {
+        if (!aggregates(feature->function)) continue;
+        const ExprPtr group_by = feature->param("group_by");
+        if (!group_by || !group_by->is_array()) continue;
+        for (const Value& item : group_by->get_value().items()) {
+            const ExprPtr key = expr_of_value(item);
+            if (!key || !key->is_identifier()) continue;
+            const std::string& key_name = key->get_value_identifier();
+            items_of.try_emplace(key_name, item);
+            if (!is_unnamed(key_name)) {
+                named_keys.insert(key_name);
+                const int64_t id = identities.of_definition(key_name);
+                if (id >= 0) key_of.try_emplace(id, key_name);
+                continue;
+            }
+            const int64_t id = identities.of(key_name);
+            if (id >= 0) first_unnamed.try_emplace(id, key_name);
+        }
+    }
+    if (key_of.empty() && first_unnamed.empty()) return;
+    // A selected feature, or the feature its aliases lead to, that computes
+    // what an inline key computes is that key's name when no key names it.
+    std::vector<std::pair<std::string, int64_t>> selected_ids;  // feature, what it computes
+    for (const Value& node : local_features.final_nodes.items()) {
+        if (!node.is_text() || !local_features.contains(node.as_str())) continue;
+        const std::string target = alias_chain(node.as_str(), local_features).back();
+        const FeaturePtr feature = local_features.get(target);
+        if (!feature || aggregates(feature->function)) continue;
+        const int64_t id = identities.of_definition(target);
+        if (id < 0) continue;
+        selected_ids.emplace_back(node.as_str(), id);
+        if (!is_unnamed(target) && first_unnamed.count(id)) key_of.try_emplace(id, target);
+    }
+    for (const auto& [id, name] : first_unnamed) key_of.try_emplace(id, name);
+
     for (const auto& [name, feature] : local_features.all_items()) {
         if (!aggregates(feature->function)) continue;
         const ExprPtr group_by = feature->param("group_by");
@@ -245,12 +314,12 @@ void same_inline_keys_as_one(LocalFeatures& local_features) {
         bool changed = false;
         for (Value& item : items.items()) {
             const ExprPtr key = expr_of_value(item);
-            if (!key || !key->is_identifier()) continue;
+            if (!key || !key->is_identifier() || !is_unnamed(key->get_value_identifier())) continue;
             const int64_t id = identities.of(key->get_value_identifier());
-            if (id < 0) continue;
-            auto [at, added] = first.try_emplace(id, item);
-            if (added || expr_of_value(at->second)->get_value_identifier() == key->get_value_identifier()) continue;
-            item = at->second;
+            const auto at = id < 0 ? key_of.end() : key_of.find(id);
+            if (at == key_of.end() || at->second == key->get_value_identifier()) continue;
+            const auto written = items_of.find(at->second);
+            item = written != items_of.end() ? written->second : Value(Expression::Identifier(at->second));
             changed = true;
         }
         if (!changed) continue;
@@ -258,26 +327,30 @@ void same_inline_keys_as_one(LocalFeatures& local_features) {
         params->set(Value("group_by"), Value(std::make_shared<ArrayExpr>(items, group_by->type())));
         local_features.update_feature_property(name, "params", Value(params));
     }
-    if (first.empty()) return;
     // The same expression written inline elsewhere (selected, alone or
     // inside a larger expression) or selected under a name of its own reads
     // the key instead of the rows: it then stands beside the aggregates
     // grouped by that key, as the key itself does, where computed from the
-    // rows it would be refused with AGGREGATE-WITH-REPORT. Features of a
-    // nested query are named otherwise and keep their own definitions.
-    std::set<std::string> selected;
-    for (const Value& node : local_features.final_nodes.items())
-        if (node.is_text()) selected.insert(node.as_str());
+    // rows it would be refused with AGGREGATE-WITH-REPORT. A feature whose
+    // aliases already lead to the key keeps them, and a named key keeps its
+    // definition. Features of a nested query are named otherwise and keep
+    // their own definitions.
     std::vector<std::pair<std::string, std::string>> aliases;  // feature, key it reads
-    for (const auto& [name, feature] : local_features.all_items()) {
-        if (aggregates(feature->function)) continue;
-        if (!name.starts_with(kUnnamedFeaturePrefix) && !selected.count(name)) continue;
-        const int64_t id = identities.of_definition(name);
-        const auto at = id < 0 ? first.end() : first.find(id);
-        if (at == first.end()) continue;
-        const std::string key = expr_of_value(at->second)->get_value_identifier();
-        if (key != name) aliases.emplace_back(name, key);
-    }
+    auto alias = [&](const std::string& name, int64_t id) {
+        const auto at = id < 0 ? key_of.end() : key_of.find(id);
+        if (at == key_of.end() || named_keys.count(name)) return;
+        const std::string& key = at->second;
+        const std::vector<std::string> from_name = alias_chain(name, local_features);
+        const std::vector<std::string> from_key = alias_chain(key, local_features);
+        if (std::find(from_name.begin(), from_name.end(), key) != from_name.end() ||
+            std::find(from_key.begin(), from_key.end(), name) != from_key.end())
+            return;
+        aliases.emplace_back(name, key);
+    };
+    for (const auto& [name, feature] : local_features.all_items())
+        if (!aggregates(feature->function) && is_unnamed(name) && !selected.count(name))
+            alias(name, identities.of_definition(name));
+    for (const auto& [name, id] : selected_ids) alias(name, id);
     for (const auto& [name, key] : aliases) {
         auto params = std::make_shared<Dict>();
         params->set(Value("feature"), Value(Expression::Identifier(key)));

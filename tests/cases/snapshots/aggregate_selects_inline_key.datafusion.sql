@@ -11,30 +11,30 @@ CTE_25BU3EQD_1 AS (
     FROM CTE_25BU3EQD_0
 ),
 CTE_25BU3EQD_2 AS (
-    SELECT ((CAST("X" + 1 AS BIGINT)) % 3) AS "UNNAMED_FEATURE_2KKR3D",
+    SELECT ((CAST("X" + 1 AS BIGINT)) % 3) AS "K",
         "X"
     FROM CTE_25BU3EQD_1
 ),
 CTE_25BU3EQD_3 AS (
     WITH
     AGGREGATION AS (
-        SELECT "UNNAMED_FEATURE_2KKR3D",
+        SELECT "K",
             struct(
                 CAST(SUM("X") AS BIGINT),
                 CAST(COUNT("X") AS BIGINT)
-            ) AS "AGGREGATE_NTDEYD1J"
+            ) AS "AGGREGATE_22PYMABR"
         FROM CTE_25BU3EQD_2
-        GROUP BY "UNNAMED_FEATURE_2KKR3D"
+        GROUP BY "K"
     )
-    SELECT "UNNAMED_FEATURE_2KKR3D",
-        "AGGREGATE_NTDEYD1J"
+    SELECT "K",
+        "AGGREGATE_22PYMABR"
     FROM AGGREGATION
 ),
 CTE_25BU3EQD_4 AS (
-    SELECT get_field("AGGREGATE_NTDEYD1J", 'c1') AS "C",
-        "UNNAMED_FEATURE_2KKR3D" AS "K",
-        get_field("AGGREGATE_NTDEYD1J", 'c0') AS "S",
-        CAST(("UNNAMED_FEATURE_2KKR3D") * 10 AS BIGINT) AS "TEN_K"
+    SELECT get_field("AGGREGATE_22PYMABR", 'c1') AS "C",
+        get_field("AGGREGATE_22PYMABR", 'c0') AS "S",
+        CAST(("K") * 10 AS BIGINT) AS "TEN_K",
+        "K"
     FROM CTE_25BU3EQD_3
 )
 /*

@@ -149,6 +149,42 @@ def test_an_expression_selected_beside_its_inline_key_is_that_key(selected, key,
         parse_sql(outputs(request(query, language))["query_sql"], dialect)
 
 
+# The key named (k, or j of the same definition), written inline, or both,
+# selected under one or more names and read by the aggregates -> the rows by
+# hand for x = 1 to 5 (x % 2 is 1, 0, 1, 0, 1), or the name of the selected
+# feature that reads the rows and is refused.
+NAMED_AND_INLINE_KEYS = [
+    ("k AS p, k AS q, SUM(x) GROUP BY x % 2 AS s", [(0, 0, 6), (1, 1, 9)]),
+    ("x % 2 AS p, x % 2 AS q, SUM(x) GROUP BY k AS s", [(0, 0, 6), (1, 1, 9)]),
+    ("k AS p, x % 2 AS q, SUM(x) GROUP BY k AS s", [(0, 0, 6), (1, 1, 9)]),
+    ("j, SUM(x) GROUP BY k AS s", [(0, 6), (1, 9)]),
+    ("k, SUM(k) GROUP BY x % 2 AS s", [(0, 0), (1, 3)]),
+    ("x % 2 AS p, SUM(k) GROUP BY k AS s", [(0, 0), (1, 3)]),
+    ("k AS p, SUM(k) GROUP BY x % 2 AS s, COUNT(x) GROUP BY x % 2 AS c", [(0, 0, 2), (1, 3, 3)]),
+    ("k, SUM(x) GROUP BY k AS s, COUNT(x) GROUP BY x % 2 AS c", [(0, 6, 2), (1, 9, 3)]),
+    ("x % 3 AS m, SUM(k) GROUP BY x % 2 AS s", "M"),
+    # An alias the aggregate reads is no key: it is carried past the grouping.
+    ("a, SUM(a) GROUP BY k AS s", "A"),
+]
+
+
+@pytest.mark.parametrize("selected, by_hand", NAMED_AND_INLINE_KEYS, ids=[s for s, _ in NAMED_AND_INLINE_KEYS])
+def test_a_key_named_or_written_inline_is_one_key_however_selected(selected, by_hand):
+    query = ("WITH x := INPUT(BIGINT), k := x % 2, j := x % 2, a := k "
+             f"SELECT {selected} FOR x := BIND_VALUES(ARRAY[1, 2, 3, 4, 5])")
+    if isinstance(by_hand, str):
+        with pytest.raises(UserException) as refused:
+            request(query)
+        assert refused.value.code == "AGGREGATE-WITH-REPORT"
+        assert refused.value.message.endswith(f"In this case: ['{by_hand}']."), refused.value.message
+        return
+    for language in (L.DUCKDB, L.DATAFUSION):
+        rows, sql = rows_of(query, len(by_hand[0]), language)
+        assert rows == by_hand, sql
+    for language, dialect in ((L.TRINO, "trino"), (L.BIGQUERY, "bigquery")):
+        parse_sql(outputs(request(query, language))["query_sql"], dialect)
+
+
 # ORDER BY, LIMIT and OFFSET of ARRAY_AGG -> the arrays of qty 1 to 6 by hand,
 # grouped by evenness when `grouped`. The values are bound out of order, and
 # as values rather than by a query that DataFusion could not run.
