@@ -305,10 +305,28 @@ ExtendBindings resolve_extend_bindings(LocalFeatures& lf, const std::vector<Base
 void rewrite_features_extend(LocalFeatures& lf) {
     if (!rewrites::any_feature_calls(lf, {"EXTEND"})) return;
 
+    // An extension that nothing the query delivers reads is left out of the
+    // query, as every unread isolated feature is: it is neither rewritten
+    // nor refused where what it adds cannot be computed. A query written per
+    // element of an array keeps all, as it keeps its unread aggregates; a
+    // container without final nodes has nothing to tell them apart by.
+    std::vector<std::string> finals;
+    for (const Value& v : lf.final_nodes.items())
+        if (v.is_str()) finals.push_back(v.as_str());
+    bool keeps_all = finals.empty();
+    for (const Value& o : lf.options.items()) keeps_all = keeps_all || (o.is_str() && o.as_str() == "transform_a");
+    const std::set<std::string> read = keeps_all ? std::set<std::string>{} : with_upstream(finals, lf);
+    std::vector<std::string> unread_added;
+
     // Groups by base key, in the order of their first members.
     std::vector<std::pair<Value, std::vector<std::string>>> groups;
     for (const auto& [name, feature] : lf.all_items()) {
         if (get_feature_function(name, lf) != "EXTEND") continue;
+        if (!keeps_all && !read.count(name)) {
+            for (const ExprPtr& e : inner_exprs(get_feature_param(name, "features", lf), lf))
+                unread_added.push_back(py_str(e->get_value()));
+            continue;
+        }
         const Value key = get_feature_param(name, "base", lf)->get_value();
         auto group = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == key; });
         if (group == groups.end()) {
@@ -392,6 +410,8 @@ void rewrite_features_extend(LocalFeatures& lf) {
                                        {"binding_features", Expression::IdentifierList(bindings.features)},
                                        {"catalog", std::make_shared<ArrayExpr>(Value::list(catalog.items()))}}));
     }
+    // What only an unread extension adds is read by no query either.
+    added_by_any.insert(added_by_any.end(), unread_added.begin(), unread_added.end());
     drop_bindings_of_added_features(lf, added_by_any);
 }
 

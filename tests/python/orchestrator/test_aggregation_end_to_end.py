@@ -295,6 +295,11 @@ UNREAD_ISOLATED = {
     "extend": "score := k * 3 + 1, ex := EXTEND(rs WITH score AS s VIA user_id BIND TO k)",
     "extend of a row by an aggregate":
         "per_key := SUM(k) GROUP BY k % 3, ex := EXTEND(r WITH per_key AS t VIA user_id BIND TO k)",
+    # Selected, each would be refused: what it adds reads an input that
+    # nothing binds, or groups by one that only its own binding binds.
+    "extend by a feature of an unbound input": "w := INPUT(BIGINT), ex := EXTEND(r WITH w + 1 AS t VIA user_id BIND TO k)",
+    "extend by an aggregate grouped by an input it binds":
+        "o := INPUT(BIGINT), per_o := SUM(o) GROUP BY o % 3, ex := EXTEND(r WITH per_o AS t VIA user_id BIND TO o)",
 }
 
 
@@ -310,6 +315,32 @@ def test_an_unselected_unnest_or_extension_is_left_out(unread, selected, by_hand
     for language in (L.DUCKDB, L.DATAFUSION):
         rows, sql = rows_of(query, 2, language)
         assert rows == by_hand, sql
+    for language, dialect in ((L.TRINO, "trino"), (L.BIGQUERY, "bigquery")):
+        parse_sql(outputs(request(query, language))["query_sql"], dialect)
+
+
+# Two extensions of one base, one of them adding a feature of an input that
+# nothing binds: selected, that one is refused by the input's name; unread,
+# it is left out and the other one is computed alone (k * 3 + 1 for k = uid).
+@pytest.mark.parametrize("selected, by_hand", [
+    ("ex[s] AS s", [(1, 4), (2, 7), (5, 16)]),
+    ("bad[b] AS b", None),
+    ("ex[s] AS s, bad[b] AS b", None),
+])
+def test_only_the_extensions_the_query_reads_need_their_inputs(selected, by_hand):
+    query = ("WITH uid := INPUT(BIGINT), k := INPUT(BIGINT), w := INPUT(BIGINT), r := ROW(uid AS user_id), "
+             "ex := EXTEND(r WITH k * 3 + 1 AS s VIA user_id BIND TO k), "
+             "bad := EXTEND(r WITH w + 1 AS b VIA user_id BIND TO k) "
+             f"SELECT uid + 0 AS id, {selected} FOR uid := BIND_VALUES(ARRAY[1, 2, 5])")
+    if by_hand is None:
+        with pytest.raises(UserException) as refused:
+            request(query)
+        assert refused.value.code == "EXTEND-UNRESOLVABLE-FEATURES"
+        assert "(no path from bindings): ['W']" in refused.value.message, refused.value.message
+        return
+    # DataFusion has no function for the reader of an extension's fields.
+    rows, sql = rows_of(query, 2)
+    assert rows == by_hand, sql
     for language, dialect in ((L.TRINO, "trino"), (L.BIGQUERY, "bigquery")):
         parse_sql(outputs(request(query, language))["query_sql"], dialect)
 
