@@ -232,24 +232,42 @@ private:
     std::map<std::string, int64_t> texts_;
 };
 
-// The features an ALIAS chain from `name` passes through, `name` first and
-// the feature it ends at last (`name` alone when it is no ALIAS of a feature
-// the container holds). The chain is the input's to make long, and a cycle
-// of aliases (refused elsewhere) ends where it meets itself.
-std::vector<std::string> alias_chain(const std::string& name, const LocalFeatures& local_features) {
-    std::vector<std::string> chain{name};
-    std::set<std::string> met{name};
-    while (local_features.contains(chain.back())) {
-        const FeaturePtr feature = local_features.get(chain.back());
-        if (!feature || feature->function != "ALIAS") break;
-        const ExprPtr target = feature->param("feature");
-        if (!target || !target->is_identifier()) break;
-        const std::string& next = target->get_value_identifier();
-        if (!local_features.contains(next) || !met.insert(next).second) break;
-        chain.push_back(next);
+// The feature an ALIAS chain ends at: a name itself when it is no ALIAS of
+// a feature the container holds. The chains are the input's to make long,
+// and every selected feature may start one: each name is walked once, and a
+// cycle of aliases (refused elsewhere) ends where it meets itself.
+class AliasEnds {
+public:
+    explicit AliasEnds(const LocalFeatures& local_features) : lf_(local_features) {}
+
+    const std::string& of(const std::string& start) {
+        if (const auto found = ends_.find(start); found != ends_.end()) return found->second;
+        std::vector<std::string> path{start};
+        std::set<std::string> met{start};
+        std::string end = start;
+        while (true) {
+            const std::string& at = path.back();
+            if (const auto found = ends_.find(at); found != ends_.end()) {
+                end = found->second;
+                break;
+            }
+            end = at;
+            const FeaturePtr feature = lf_.contains(at) ? lf_.get(at) : nullptr;
+            if (!feature || feature->function != "ALIAS") break;
+            const ExprPtr target = feature->param("feature");
+            if (!target || !target->is_identifier()) break;
+            const std::string& next = target->get_value_identifier();
+            if (!lf_.contains(next) || !met.insert(next).second) break;
+            path.push_back(next);
+        }
+        for (const auto& name : path) ends_.try_emplace(name, end);
+        return ends_.at(start);
     }
-    return chain;
-}
+
+private:
+    const LocalFeatures& lf_;
+    std::map<std::string, std::string> ends_;
+};
 
 // Grouping keys that compute the same thing are made one key, so that the
 // aggregates grouped by them share one grouping. A key written inline is an
@@ -260,6 +278,7 @@ std::vector<std::string> alias_chain(const std::string& name, const LocalFeature
 // A key the query names stays as written.
 void same_inline_keys_as_one(LocalFeatures& local_features) {
     UnnamedIdentities identities(local_features);
+    AliasEnds alias_ends(local_features);
     auto is_unnamed = [](const std::string& name) { return name.starts_with(kUnnamedFeaturePrefix); };
     std::set<std::string> selected;
     for (const Value& node : local_features.final_nodes.items())
@@ -296,7 +315,7 @@ void same_inline_keys_as_one(LocalFeatures& local_features) {
     std::vector<std::pair<std::string, int64_t>> selected_ids;  // feature, what it computes
     for (const Value& node : local_features.final_nodes.items()) {
         if (!node.is_text() || !local_features.contains(node.as_str())) continue;
-        const std::string target = alias_chain(node.as_str(), local_features).back();
+        const std::string target = alias_ends.of(node.as_str());
         const FeaturePtr feature = local_features.get(target);
         if (!feature || aggregates(feature->function)) continue;
         const int64_t id = identities.of_definition(target);
@@ -340,11 +359,9 @@ void same_inline_keys_as_one(LocalFeatures& local_features) {
         const auto at = id < 0 ? key_of.end() : key_of.find(id);
         if (at == key_of.end() || named_keys.count(name)) return;
         const std::string& key = at->second;
-        const std::vector<std::string> from_name = alias_chain(name, local_features);
-        const std::vector<std::string> from_key = alias_chain(key, local_features);
-        if (std::find(from_name.begin(), from_name.end(), key) != from_name.end() ||
-            std::find(from_key.begin(), from_key.end(), name) != from_key.end())
-            return;
+        // Aliases that end where the key's end already read it (and aliasing
+        // one on the other's way would make a cycle).
+        if (alias_ends.of(name) == alias_ends.of(key)) return;
         aliases.emplace_back(name, key);
     };
     for (const auto& [name, feature] : local_features.all_items())
