@@ -255,7 +255,7 @@ std::pair<std::string, std::optional<int64_t>> CustomOlvexListener::get_correspo
     for (std::string_view accessor : precision_operator_accessors()) {
         if (!has_operator(accessor)) continue;
         static const std::vector<std::string> kPrefixes{"=.", "!=.", "<>.", "<.", "<=.", ">.", ">=."};
-        digits = int_of_text(replace_multiple_at_start(ctx.text(), kPrefixes, ""));
+        digits = written_integer(ctx, replace_multiple_at_start(ctx.text(), kPrefixes, ""), "precision");
         break;
     }
     for (const auto& [accessor, function] : operator_functions()) {

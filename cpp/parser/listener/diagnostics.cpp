@@ -1,9 +1,11 @@
 #include "parser/listener/diagnostics.hpp"
 
+#include <algorithm>
 #include <memory>
 
 #include "datamodel/misc/location.hpp"
 #include "parser/listener/custom_listener.hpp"
+#include "parser/listener/names.hpp"
 #include "parser/listener/statement_support.hpp"
 #include "parser/syntax_policy.hpp"
 #include "shared/exceptions.hpp"
@@ -60,6 +62,17 @@ void raise_syntax_infringement(const ParseNode& ctx, const std::string& code, co
     std::string text = message;
     if (feature && !feature->empty()) text += " (defining feature " + *feature + ")";
     add_strict_infringement(code, std::move(text), get_error_locations(ctx));
+}
+
+int64_t written_integer(const ParseNode& ctx, std::string_view digits, const std::string& what) {
+    const bool all_digits = !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
+    if (!all_digits) return int_of_text(digits);
+    const std::string_view significant = digits.substr(std::min(digits.find_first_not_of('0'), digits.size() - 1));
+    // 9223372036854775807 is the largest: 19 digits.
+    constexpr std::string_view kLargest = "9223372036854775807";
+    if (significant.size() > kLargest.size() || (significant.size() == kLargest.size() && significant > kLargest))
+        raise_user_exception(ctx, "INTEGER-TOO-LARGE", "The " + what + " " + std::string(digits) + " is too large");
+    return int_of_text(digits);
 }
 
 Value extract_position(const CustomOlvexListener& listener, const ParseNode& item) {

@@ -5,8 +5,10 @@
 // when the node lies inside an aliased SELECT item.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "parser/tree/parse_tree.hpp"
 #include "shared/value.hpp"
@@ -30,6 +32,11 @@ std::optional<std::string> find_feature_name(const ParseNode& ctx);
 [[noreturn]] void raise_user_exception(const ParseNode& ctx, const std::string& code, const std::string& message);
 
 void raise_syntax_infringement(const ParseNode& ctx, const std::string& code, const std::string& message);
+
+// The integer that `digits`, written at `ctx`, spell. One past the range of
+// a 64-bit integer is the user's error, "INTEGER-TOO-LARGE" at the node,
+// rather than an internal failure; `what` names the number in the message.
+int64_t written_integer(const ParseNode& ctx, std::string_view digits, const std::string& what);
 
 // The position clause of one ALTER property: ("HIDE"), ("FIRST"), ("LAST"),
 // ("AFTER", name), ("BEFORE", name), ("ABSOLUTE", text) as a tuple, or None.

@@ -104,6 +104,9 @@ KINDS = [
         {"action_type": "FORMAT", "format_options": {"WIDTH": 120, "FIX": True}, "query_num": 0},
     ]),
     ("FORMAT", [{"action_type": "FORMAT", "format_options": {}, "query_num": 0}]),
+    ("FORMAT (WIDTH(9223372036854775807))", [
+        {"action_type": "FORMAT", "format_options": {"WIDTH": 9223372036854775807}, "query_num": 0},
+    ]),
     ("SHOW CREATE FEATURES (LANGUAGE DUCKDB) A, NS.B", [
         {"action_type": "SHOW_CREATE_FEATURES", "features": ["A", "NS.B"], "language": "DUCKDB", "query_num": 0},
     ]),
@@ -192,6 +195,15 @@ ERRORS = [
      "The width 99999999999999999999 of DECIMAL is too large", [(1, 17), (1, 48)], "D"),
     ("SELECT CAST(T AS TIMESTAMP(99999999999999999999)) AS D", "INVALID-TIMESTAMP-TYPE",
      "The precision 99999999999999999999 of TIMESTAMP is too large", [(1, 17), (1, 47)], "D"),
+    # Numbers past a 64-bit integer, where the statement reads them as integers.
+    ("FORMAT (WIDTH(99999999999999999999))", "INTEGER-TOO-LARGE", "The WIDTH 99999999999999999999 is too large",
+     [(1, 14), (1, 34)], None),
+    ("SHOW FEATURES LIMIT 1 OFFSET 9223372036854775808", "INTEGER-TOO-LARGE",
+     "The OFFSET 9223372036854775808 is too large", [(1, 29), (1, 48)], None),
+    ("SELECT 1 =.99999999999999999999 2 AS B", "INTEGER-TOO-LARGE", "The precision 99999999999999999999 is too large",
+     [(1, 9)], "B"),
+    ("SELECT 1 BETWEEN.99999999999999999999 0 AND 2 AS B", "INTEGER-TOO-LARGE",
+     "The precision 99999999999999999999 is too large", [(1, 9), (1, 44)], "B"),
 ]
 
 

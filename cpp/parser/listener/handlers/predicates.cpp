@@ -3,6 +3,7 @@
 // stored under the predicated node. Without a predicate the node spans its
 // value alone, shares its hash and needs no record.
 #include "parser/listener/custom_listener.hpp"
+#include "parser/listener/diagnostics.hpp"
 #include "parser/listener/handler_families.hpp"
 #include "parser/listener/names.hpp"
 
@@ -45,7 +46,7 @@ void between(CustomOlvexListener& l, const ParseNode& predicated, const ParseNod
     ParseNode op_token = predicate.get("operator_");
     const std::string op = op_token ? op_token.text() : std::string();
     std::optional<int64_t> digits;
-    if (op.starts_with("BETWEEN.")) digits = int_of_text(op.substr(8));
+    if (op.starts_with("BETWEEN.")) digits = written_integer(predicate, std::string_view(op).substr(8), "precision");
     ParseNode lower = predicate.get("lower");
     ParseNode upper = predicate.get("upper");
     Value params = Value::list({Value(l.key(value)), Value(l.key(lower)), Value(l.key(upper))});

@@ -1,6 +1,7 @@
 // The statements that define no feature: transaction boundaries, EXPLAIN,
 // FORMAT, DESCRIBE, USE, SHOW and SHOW CREATE. Each appends one action when
 // the walk leaves it; USE also sets the namespace for the statements after it.
+#include "parser/listener/diagnostics.hpp"
 #include "parser/listener/handler_families.hpp"
 #include "parser/listener/names.hpp"
 #include "parser/listener/statement_support.hpp"
@@ -69,7 +70,7 @@ Value extract_format_options(const CustomOlvexListener& l, const ParseNode& ctx)
         if (has_nodes(option, "FIX")) options.as_dict().set(Value("FIX"), Value(true));
         else if (has_nodes(option, "ESCAPED")) options.as_dict().set(Value("ESCAPED"), Value(true));
         else if (has_nodes(option, "WIDTH"))
-            options.as_dict().set(Value("WIDTH"), Value(int_of_text(l.text_of(option.get("value")))));
+            options.as_dict().set(Value("WIDTH"), Value(written_integer(option.get("value"), l.text_of(option.get("value")), "WIDTH")));
     }
     return options;
 }
@@ -110,9 +111,10 @@ Value optional_text(const CustomOlvexListener& l, const ParseNode& spec, const c
     return has_nodes(spec, label) ? text_or_none(l, spec.get(label)) : Value();
 }
 
-Value optional_int(const CustomOlvexListener& l, const ParseNode& offset_limit, const char* label) {
+Value optional_int(const CustomOlvexListener& l, const ParseNode& offset_limit, const char* label, const char* what) {
     if (!offset_limit || !has_nodes(offset_limit, label)) return Value();
-    return Value(int_of_text(l.text_of(offset_limit.get(label))));
+    const ParseNode number = offset_limit.get(label);
+    return Value(written_integer(number, l.text_of(number), what));
 }
 
 void exit_show_entities(CustomOlvexListener& l, const ParseNode& ctx) {
@@ -141,8 +143,8 @@ void exit_show_entities(CustomOlvexListener& l, const ParseNode& ctx) {
         {"pattern", optional_text(l, spec, "pattern")},
         {"where", has_nodes(spec, "where") ? Value(spec.get("where").input_stream()) : Value()},
         {"order_by", order_by},
-        {"limit", optional_int(l, offset_limit, "limit")},
-        {"offset", optional_int(l, offset_limit, "offset")},
+        {"limit", optional_int(l, offset_limit, "limit", "LIMIT")},
+        {"offset", optional_int(l, offset_limit, "offset", "OFFSET")},
         {"from_", has_nodes(spec, "from") ? texts_of(l, spec.get_list("from")) : Value()},
     }, kActionRoom));
 }
