@@ -13,6 +13,7 @@
 #include "datamodel/misc/location.hpp"
 #include "parser/bridge/native_parse.hpp"
 #include "parser/bridge/parse_records.hpp"
+#include "parser/bridge/source_positions.hpp"
 #include "parser/listener/listener_init.hpp"
 #include "parser/tree/node_objects.hpp"
 #include "shared/errors.hpp"
@@ -135,14 +136,23 @@ void bind(py::module_& core) {
         "convert_runtime_tree",
         [](const py::object& tree, const py::str& text) { return node_py(convert_runtime_tree(tree, text)->root()); },
         py::arg("tree"), py::arg("text"));
+    // Given the text as the user wrote it (`text` being its cleaned form),
+    // what the walk refuses is shown where the user wrote it, as on the
+    // native road.
     m.def(
         "walk_runtime_tree",
-        [](const py::object& tree, const py::str& text, bool debug_mode) {
+        [](const py::object& tree, const py::str& text, bool debug_mode, const std::optional<std::string>& original) {
             std::shared_ptr<ParseTree> converted = convert_runtime_tree(tree, text);
-            WalkedActions walked = build_actions(debug_mode, converted->root(), std::make_shared<PythonContexts>(), false);
+            WalkedActions walked;
+            try {
+                walked = build_actions(debug_mode, converted->root(), std::make_shared<PythonContexts>(), false);
+            } catch (...) {
+                if (!original) throw;
+                rethrow_at_original_positions(*original, text.cast<std::string>());
+            }
             return py::make_tuple(from_value(walked.actions), walked.debug_log);
         },
-        py::arg("tree"), py::arg("text"), py::arg("debug_mode"));
+        py::arg("tree"), py::arg("text"), py::arg("debug_mode"), py::arg("original") = py::none());
 }
 
 }  // namespace

@@ -204,6 +204,10 @@ ERRORS = [
      [(1, 9)], "B"),
     ("SELECT 1 BETWEEN.99999999999999999999 0 AND 2 AS B", "INTEGER-TOO-LARGE",
      "The precision 99999999999999999999 is too large", [(1, 9), (1, 44)], "B"),
+    # Cleaning drops a pair of parentheses before the refused literal: both
+    # roads show it where it was written.
+    ("SELECT ((1)) AS A, HUGEINT '1' AS H", "LITERAL-TYPE-NON-SUPPORTED",
+     "Literal type constructor HUGEINT is not supported.", [(1, 19), (1, 27)], "H"),
 ]
 
 

@@ -34,7 +34,7 @@ tracer = trace.get_tracer(__name__)
 def parse_query(query, debug_mode=False):
     if not isinstance(debug_mode, bool):
         raise TypeError(f"debug_mode must be a bool, not {type(debug_mode).__name__}")
-    query = clean_query(query)
+    original, query = query, clean_query(query)
     captured = io.StringIO()
     try:
         started = time.time()
@@ -57,7 +57,7 @@ def parse_query(query, debug_mode=False):
         logger.info(f"PY - Time to get the nodes and build the tree: {time.time() - started}")
 
         started = time.time()
-        actions, debug_log = _bridge.walk_runtime_tree(tree, query, debug_mode)
+        actions, debug_log = _bridge.walk_runtime_tree(tree, query, debug_mode, original)
         logger.info(f"PY - Time to walk the tree: {time.time() - started}")
         if error_listener.get_errors():
             errors = error_listener.get_errors()
