@@ -1,7 +1,11 @@
 // The four conversions (CAST, its :: form, TRY_CAST, UNSAFE_CAST): which
 // conversions are allowed, and the output type, which is the requested one
 // except that an integer becomes the DECIMAL that holds all its values.
+#include <tuple>
+#include <vector>
+
 #include "shared/jinja.hpp"
+#include "shared/text.hpp"
 #include "translator/inference/handlers/handler_support.hpp"
 #include "translator/inference/inference_tables.hpp"
 #include "translator/inference/type_compatibility.hpp"
@@ -28,6 +32,33 @@ std::string invalid_pair_message(const std::string& feature_name, const TypePtr&
     return compiled.render(params);
 }
 
+// Whether a field inside an array would take another name: rows of equal
+// length convert field by field in order, so a field renamed there pairs with
+// a source field of another name. DataFusion pairs the fields of a struct by
+// name and has no way to rebuild the elements of an array under new names, so
+// such a cast would swap values or fail there. Walked with a stack, as the
+// depth of the types is the query's.
+bool renames_fields_inside_array(const TypePtr& source, const TypePtr& target) {
+    std::vector<std::tuple<const Type*, const Type*, bool>> pending{{source.get(), target.get(), false}};
+    while (!pending.empty()) {
+        const auto [from, to, inside_array] = pending.back();
+        pending.pop_back();
+        if (from->is_array() && to->is_array()) {
+            pending.emplace_back(static_cast<const ArrayType*>(from)->element_type().get(),
+                                 static_cast<const ArrayType*>(to)->element_type().get(), true);
+        } else if (from->is_row() && to->is_row()) {
+            const RowFields& from_fields = static_cast<const RowType*>(from)->fields();
+            const RowFields& to_fields = static_cast<const RowType*>(to)->fields();
+            if (from_fields.size() != to_fields.size()) continue;
+            for (size_t i = 0; i < from_fields.size(); ++i) {
+                if (inside_array && to_lower(from_fields[i]->name()) != to_lower(to_fields[i]->name())) return true;
+                pending.emplace_back(from_fields[i]->field_type().get(), to_fields[i]->field_type().get(), inside_array);
+            }
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 MaybeAnswer infer_cast(const InferenceContext& ctx) {
@@ -45,6 +76,10 @@ MaybeAnswer infer_cast(const InferenceContext& ctx) {
                                      refused + ": Arrays of rows can only be cast as arrays of rows.");
         if (source->is_row() && !target->is_row())
             ctx.raise_user_exception("CAST-INVALID-PAIR-ROW", refused + ": Rows can only be cast as rows.");
+        if (ctx.language == LanguageEnum::DATAFUSION && renames_fields_inside_array(source, target))
+            ctx.raise_user_exception("CAST-RENAMED-FIELDS-IN-ARRAY-NOT-SUPPORTED",
+                                     refused + ": the rows of an array cannot take other field names on "
+                                               "LanguageEnum.DATAFUSION.");
         return ctx.r(target);
     }
     auto from = std::dynamic_pointer_cast<const ScalarType>(source);
