@@ -1,6 +1,6 @@
 /* START_OF_QUERY reference: default */
 WITH
-CTE_2XBJ61CC_0 AS (
+CTE_2QM1EX9A_0 AS (
     SELECT CAST(CASE
         WHEN CAST(NULL AS STRUCT<a BIGINT>) IS NULL THEN NULL
         ELSE named_struct('b', get_field(CAST(NULL AS STRUCT<a BIGINT>), 'a'))
@@ -8,13 +8,15 @@ CTE_2XBJ61CC_0 AS (
         CAST(CASE
             WHEN NAMED_STRUCT('a', 2) IS NULL THEN NULL
             ELSE named_struct('b', get_field(NAMED_STRUCT('a', 2), 'a'))
-        END AS STRUCT<b BIGINT>) AS "D"
+        END AS STRUCT<b BIGINT>) AS "D",
+        CAST(CAST(NULL AS ARRAY<STRUCT<a BIGINT>>) AS ARRAY<STRUCT<a DOUBLE>>) AS "E"
 )
 /*
 reference = default [final layer=1]
 CteTypeEnum.FINAL
 */
 SELECT "C",
-    "D"
-FROM CTE_2XBJ61CC_0
+    "D",
+    "E"
+FROM CTE_2QM1EX9A_0
 /* END_OF_QUERY reference: default */

@@ -20,23 +20,50 @@ const std::string_view kSimpleCast =
 // A source field is read by its whole name: inside a text (a single quote
 // doubled) for a row, as an identifier quoted where a bare one would not read
 // as that name (a dot, a quote, a reserved word) for the elements of an array.
-const std::string_view kDuckdbRowArrayCast = R"(
+// DuckDB converts a named struct by name, so a field that is itself a row
+// whose fields take other names is rebuilt without names too; the others are
+// read as they are. A NULL row or array stays NULL, where the unnamed row
+// would be a row of NULL fields and list_zip an empty array.
+const std::string_view kDuckdbRowArrayCast = R"tpl(
+{%%- macro renamed(source, target) -%%}
+    {%%- if source.is_row() and target.is_row() and source.fields|length == target.fields|length -%%}
+        {%%- for type_source in source.fields -%%}
+            {%%- if type_source.name|lower != target.fields[loop.index0].name|lower -%%}R{%%- endif -%%}
+            {{ renamed(type_source.field_type, target.fields[loop.index0].field_type) }}
+        {%%- endfor -%%}
+    {%%- endif -%%}
+{%%- endmacro -%%}
+{%%- macro unnamed(value, source, target) -%%}
+    {%%- if renamed(source, target) -%%}
+        CASE WHEN {{ value }} IS NULL THEN NULL ELSE row(
+            {%%- for type_source in source.fields -%%}
+                {{ unnamed(value ~ "['" ~ type_source.name|lower|replace("'", "''") ~ "']", type_source.field_type, target.fields[loop.index0].field_type) }}{{ ', ' if not loop.last }}
+            {%%- endfor -%%}
+        ) END
+    {%%- else -%%}
+        {{ value }}
+    {%%- endif -%%}
+{%%- endmacro -%%}
+{%%- set type_target = p('as_type').get_value_type() -%%}
 {%%- if gto(p('expr')).is_row() -%%}
-    row(
+    {%%- set target_fields = type_target.fields if type_target.is_row() and type_target.fields|length == gto(p('expr')).fields|length else none -%%}
+    CASE WHEN {{ jexpr(p('expr')) }} IS NULL THEN NULL ELSE row(
         {%%- for type_source in gto(p('expr')).fields -%%}
-            {{ jexpr(p('expr')) }}['{{ type_source.name|lower|replace("'", "''") }}']{{ ', ' if not loop.last }}
+            {{ unnamed(jexpr(p('expr')) ~ "['" ~ type_source.name|lower|replace("'", "''") ~ "']", type_source.field_type, target_fields[loop.index0].field_type if target_fields is not none else type_source.field_type) }}{{ ', ' if not loop.last }}
         {%%- endfor -%%}
-    )::{{ jexpr(p('as_type')) }}
+    )::{{ jexpr(p('as_type')) }} END
 {%%- elif gto(p('expr')).is_array_of_rows() -%%}
-    list_zip(
-        {%%- for type_source in gto(p('expr')).get_array_inner_type().get_row_inner_type() -%%}
-            [item.{{ wi(type_source.name|lower, when_needed=True) }} FOR item IN {{ jexpr(p('expr')) }}]{{ ', ' if not loop.last }}
+    {%%- set source_fields = gto(p('expr')).get_array_inner_type().get_row_inner_type() -%%}
+    {%%- set target_fields = type_target.get_array_inner_type().get_row_inner_type() if type_target.is_array_of_rows() and type_target.get_array_inner_type().get_row_inner_type()|length == source_fields|length else none -%%}
+    CASE WHEN {{ jexpr(p('expr')) }} IS NULL THEN NULL ELSE list_zip(
+        {%%- for type_source in source_fields -%%}
+            [{{ unnamed("item." ~ wi(type_source.name|lower, when_needed=True), type_source.field_type, target_fields[loop.index0].field_type if target_fields is not none else type_source.field_type) }} FOR item IN {{ jexpr(p('expr')) }}]{{ ', ' if not loop.last }}
         {%%- endfor -%%}
-    )::{{ jexpr(p('as_type')) }}
+    )::{{ jexpr(p('as_type')) }} END
 {%%- else -%%}
     %(fallback)s
 {%%- endif -%%}
-)";
+)tpl";
 
 // The target is a type literal, whose own type is TYPE: the branch is chosen
 // by the type it holds.
@@ -60,20 +87,34 @@ const std::string_view kDatafusionJsonCast = R"(
 // engines convert field by field in order: a row is rebuilt under the target's
 // field names (in lower case, as its rows name their fields) and cast then, so
 // that the fields meet by position there too; a NULL row stays NULL, not a
-// row of NULL fields. Rows of different lengths and arrays of rows keep the
-// plain cast.
-const std::string_view kDatafusionRowCast = R"(
-{%%- if gto(p('expr')).is_row() and p('as_type').get_value_type().is_row() and gto(p('expr')).fields|length == p('as_type').get_value_type().fields|length -%%}
-    {%%- set target_fields = p('as_type').get_value_type().fields -%%}
-    %(fn)s(CASE WHEN {{ jexpr(p('expr')) }} IS NULL THEN NULL ELSE named_struct(
-        {%%- for type_source in gto(p('expr')).fields -%%}
-            '{{ target_fields[loop.index0].name|lower|replace("'", "''") }}', get_field({{ jexpr(p('expr')) }}, '{{ type_source.name|lower|replace("'", "''") }}'){{ ', ' if not loop.last }}
+// row of NULL fields. A field that is itself a row is rebuilt the same way
+// when a field under it takes another name. Rows of different lengths and
+// arrays of rows keep the plain cast (type inference refuses an array whose
+// rows would take other names).
+const std::string_view kDatafusionRowCast = R"tpl(
+{%%- macro renamed(source, target) -%%}
+    {%%- if source.is_row() and target.is_row() and source.fields|length == target.fields|length -%%}
+        {%%- for type_source in source.fields -%%}
+            {%%- if type_source.name|lower != target.fields[loop.index0].name|lower -%%}R{%%- endif -%%}
+            {{ renamed(type_source.field_type, target.fields[loop.index0].field_type) }}
         {%%- endfor -%%}
-    ) END AS {{ jexpr(p('as_type')) }})
+    {%%- endif -%%}
+{%%- endmacro -%%}
+{%%- macro rebuilt(value, source, target) -%%}
+    CASE WHEN {{ value }} IS NULL THEN NULL ELSE named_struct(
+        {%%- for type_source in source.fields -%%}
+            {%%- set type_target = target.fields[loop.index0] -%%}
+            {%%- set field = "get_field(" ~ value ~ ", '" ~ type_source.name|lower|replace("'", "''") ~ "')" -%%}
+            '{{ type_target.name|lower|replace("'", "''") }}', {{ rebuilt(field, type_source.field_type, type_target.field_type) if renamed(type_source.field_type, type_target.field_type) else field }}{{ ', ' if not loop.last }}
+        {%%- endfor -%%}
+    ) END
+{%%- endmacro -%%}
+{%%- if gto(p('expr')).is_row() and p('as_type').get_value_type().is_row() and gto(p('expr')).fields|length == p('as_type').get_value_type().fields|length -%%}
+    %(fn)s({{ rebuilt(jexpr(p('expr')), gto(p('expr')), p('as_type').get_value_type()) }} AS {{ jexpr(p('as_type')) }})
 {%%- else -%%}
     %(fallback)s
 {%%- endif -%%}
-)";
+)tpl";
 
 std::string fill_cast_format(std::string_view format, std::string_view fn, std::string_view fallback) {
     std::string out;

@@ -1,0 +1,14 @@
+/* START_OF_QUERY reference: default */
+WITH
+CTE_2Z6PYH7Z_0 AS (
+    SELECT CAST(
+        CAST(ARRAY[CAST(STRUCT(CAST(STRUCT(3, 4) AS STRUCT<a INT64, b INT64>)) AS STRUCT<r STRUCT<a INT64, b INT64>>), CAST(STRUCT(CAST(NULL AS STRUCT<a INT64, b INT64>)) AS STRUCT<r STRUCT<a INT64, b INT64>>)] AS ARRAY<STRUCT<r STRUCT<a INT64, b INT64>>>)
+        AS ARRAY<STRUCT<r STRUCT<b INT64, a INT64>>>) AS `W`
+)
+/*
+reference = default [final layer=1]
+CteTypeEnum.FINAL
+*/
+SELECT `W`
+FROM CTE_2Z6PYH7Z_0
+/* END_OF_QUERY reference: default */
