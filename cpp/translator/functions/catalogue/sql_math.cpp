@@ -33,10 +33,25 @@ Value big(std::string text) { return typed(Value(std::move(text)), T::BIGINT); }
 
 const std::vector<std::string> operators_link{"[Operators](/docs/olvex/syntax_reference/all_operators)"};
 
+// DuckDB computes two decimals of at most 18 digits in 64 bits, whose
+// result it keeps at 18 digits: a sum or product that type inference gives
+// more digits, and that holds them, overflowed there. The first operand is
+// then widened to 38 digits, which DuckDB computes in 128 bits.
+std::string first_operand_for_duckdb() {
+    const auto narrow = [](const char* node) {
+        return std::string("gto(") + node + ").is_decimal() and gto(" + node + ").width is not none and gto(" + node +
+               ").width <= 18 and gto(" + node + ").scale is not none";
+    };
+    return "{% if language == LanguageEnum.DUCKDB and gto(identifier).is_decimal() and gto(identifier).width is not none "
+           "and gto(identifier).width > 18 and " + narrow("p('expr1')") + " and " + narrow("p('expr2')") +
+           " %}CAST({{ jexpr(p('expr1')) }} AS DECIMAL(38, {{ gto(p('expr1')).scale }})){% else %}"
+           "{{ jexpr(p('expr1')) }}{% endif %}";
+}
+
 // The typed sum, difference or product: the SQL result carries the type
 // that type inference gave the call.
 std::string typed_infix(std::string_view op) {
-    return "CAST({{ jexpr(p('expr1')) }} " + std::string(op) +
+    return "CAST(" + first_operand_for_duckdb() + " " + std::string(op) +
            " {{ jexpr(p('expr2')) }} AS {{ get_data_type_string(gt(identifier), language) }})";
 }
 
