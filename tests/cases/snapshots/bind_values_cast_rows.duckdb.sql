@@ -5,14 +5,12 @@ CTE_2R888Z5N_0 AS (
         SELECT t['x'] as "X",
             t['y'] as "Y"
         FROM (
-            SELECT UNNEST(CASE
-                WHEN CAST(ARRAY[STRUCT_PACK("field_1" := CAST(ROUND(1.5, 1) AS DECIMAL(2, 1)), "field_2" := 2), STRUCT_PACK("field_1" := CAST(ROUND(-0.25, 2) AS DECIMAL(3, 2)), "field_2" := CAST(NULL AS BIGINT))] AS ROW("field_1" DECIMAL(3, 2), "field_2" BIGINT)[]) IS NULL THEN NULL
-                ELSE list_zip([item.field_1 FOR item IN
-                    CAST(ARRAY[STRUCT_PACK("field_1" := CAST(ROUND(1.5, 1) AS DECIMAL(2, 1)), "field_2" := 2), STRUCT_PACK("field_1" := CAST(ROUND(-0.25, 2) AS DECIMAL(3, 2)), "field_2" := CAST(NULL AS BIGINT))] AS ROW("field_1" DECIMAL(3, 2), "field_2" BIGINT)[])
-                ], [item.field_2 FOR item IN
-                    CAST(ARRAY[STRUCT_PACK("field_1" := CAST(ROUND(1.5, 1) AS DECIMAL(2, 1)), "field_2" := 2), STRUCT_PACK("field_1" := CAST(ROUND(-0.25, 2) AS DECIMAL(3, 2)), "field_2" := CAST(NULL AS BIGINT))] AS ROW("field_1" DECIMAL(3, 2), "field_2" BIGINT)[])
-                ])::ROW("x" DECIMAL(10, 2), "y" BIGINT)[]
-            END) as t
+            SELECT UNNEST([CASE
+                WHEN item IS NULL THEN NULL
+                ELSE row(item.field_1, item.field_2)
+            END FOR item IN
+                CAST(ARRAY[STRUCT_PACK("field_1" := CAST(ROUND(1.5, 1) AS DECIMAL(2, 1)), "field_2" := 2), STRUCT_PACK("field_1" := CAST(ROUND(-0.25, 2) AS DECIMAL(3, 2)), "field_2" := CAST(NULL AS BIGINT))] AS ROW("field_1" DECIMAL(3, 2), "field_2" BIGINT)[])
+            ]::ROW("x" DECIMAL(10, 2), "y" BIGINT)[]) as t
         )
     )
 ),

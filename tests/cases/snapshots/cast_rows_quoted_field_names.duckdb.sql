@@ -8,10 +8,10 @@ CTE_2BEDTAWS_0 AS (
         CAST(ARRAY[STRUCT_PACK("user.id" := 1, "b" := 'p', "order" := 2)] AS ROW("user.id" BIGINT, "b" VARCHAR, "order" BIGINT)[]) AS "UNNAMED_FEATURE_UH2QWB"
 ),
 CTE_2BEDTAWS_1 AS (
-    SELECT CASE
-        WHEN "UNNAMED_FEATURE_UH2QWB" IS NULL THEN NULL
-        ELSE list_zip([item."user.id" FOR item IN "UNNAMED_FEATURE_UH2QWB"], [item.b FOR item IN "UNNAMED_FEATURE_UH2QWB"], [item."order" FOR item IN "UNNAMED_FEATURE_UH2QWB"])::ROW("x" DOUBLE, "y" VARCHAR, "z" BIGINT)[]
-    END AS "L",
+    SELECT [CASE
+        WHEN item IS NULL THEN NULL
+        ELSE row(item."user.id", item.b, item."order")
+    END FOR item IN "UNNAMED_FEATURE_UH2QWB"]::ROW("x" DOUBLE, "y" VARCHAR, "z" BIGINT)[] AS "L",
         "R"
     FROM CTE_2BEDTAWS_0
 )

@@ -1,6 +1,6 @@
 /* START_OF_QUERY reference: default */
 WITH
-CTE_2QM1EX9A_0 AS (
+CTE_BVJYR6A6_0 AS (
     SELECT CASE
         WHEN CAST(NULL AS ROW("a" BIGINT)) IS NULL THEN NULL
         ELSE row(CAST(NULL AS ROW("a" BIGINT))['a'])::ROW("b" BIGINT)
@@ -9,16 +9,21 @@ CTE_2QM1EX9A_0 AS (
             WHEN STRUCT_PACK("a" := 2) IS NULL THEN NULL
             ELSE row(STRUCT_PACK("a" := 2)['a'])::ROW("b" BIGINT)
         END AS "D",
+        CAST(ARRAY[STRUCT_PACK("a" := 1), CAST(NULL AS ROW("a" BIGINT))] AS ROW("a" BIGINT)[]) AS "UNNAMED_FEATURE_2RPSBB",
         CAST(NULL AS ROW("a" BIGINT)[]) AS "Y"
 ),
-CTE_2QM1EX9A_1 AS (
-    SELECT CASE
-        WHEN "Y" IS NULL THEN NULL
-        ELSE list_zip([item.a FOR item IN "Y"])::ROW("a" DOUBLE)[]
-    END AS "E",
+CTE_BVJYR6A6_1 AS (
+    SELECT [CASE
+        WHEN item IS NULL THEN NULL
+        ELSE row(item.a)
+    END FOR item IN "Y"]::ROW("a" DOUBLE)[] AS "E",
+        [CASE
+            WHEN item IS NULL THEN NULL
+            ELSE row(item.a)
+        END FOR item IN "UNNAMED_FEATURE_2RPSBB"]::ROW("a" DOUBLE)[] AS "F",
         "C",
         "D"
-    FROM CTE_2QM1EX9A_0
+    FROM CTE_BVJYR6A6_0
 )
 /*
 reference = default [final layer=2]
@@ -26,6 +31,7 @@ CteTypeEnum.FINAL
 */
 SELECT "C",
     "D",
-    "E"
-FROM CTE_2QM1EX9A_1
+    "E",
+    "F"
+FROM CTE_BVJYR6A6_1
 /* END_OF_QUERY reference: default */

@@ -322,7 +322,7 @@ def test_duckdb_converts_rows_and_arrays_of_rows_field_by_field(function):
     assert duckdb_rows(one.select_sql()) == [({"x": 1, "y": "2"},)]
     many = CallRendering(function, L.DUCKDB, {"expr": col("r"), "as_type": type_lit(f"ARRAY<{PAIR}>")},
                          {"r": (rows(source, row(A=i(3), b=i(4))), "ARRAY<ROW<A BIGINT, b BIGINT>>")})
-    assert "list_zip([item.a FOR item IN \"r\"], [item.b FOR item IN \"r\"])::" in many.render()
+    assert "row(item.a, item.b) END FOR item IN \"r\"]::" in many.render()
     assert duckdb_rows(many.select_sql()) == [([{"x": 1, "y": "2"}, {"x": 3, "y": "4"}],)]
 
 
@@ -340,7 +340,7 @@ def test_duckdb_conversion_field_by_field_quotes_the_source_names(function):
     assert duckdb_rows(one.select_sql()) == [({"x": 1, "y": "2", "z": 3.0},)]
     many = CallRendering(function, L.DUCKDB, {"expr": col("r"), "as_type": type_lit(f"ARRAY<{TRIPLE}>")},
                          {"r": (rows(ODD, ODD), f"ARRAY<{ODD_TYPE}>")})
-    assert '[item."user.id" FOR item IN "r"], [item."c\'d" FOR item IN "r"], [item."order" FOR' in many.render()
+    assert 'row(item."user.id", item."c\'d", item."order") END FOR item IN "r"]' in many.render()
     assert duckdb_rows(many.select_sql()) == [([{"x": 1, "y": "2", "z": 3.0}] * 2,)]
 
 

@@ -22,8 +22,9 @@ const std::string_view kSimpleCast =
 // as that name (a dot, a quote, a reserved word) for the elements of an array.
 // DuckDB converts a named struct by name, so a field that is itself a row
 // whose fields take other names is rebuilt without names too; the others are
-// read as they are. A NULL row or array stays NULL, where the unnamed row
-// would be a row of NULL fields and list_zip an empty array.
+// read as they are. A NULL row stays NULL, where the unnamed row would be a
+// row of NULL fields; so does each NULL row of an array, which is rebuilt
+// row by row (a NULL array giving NULL).
 const std::string_view kDuckdbRowArrayCast = R"tpl(
 {%%- macro renamed(source, target) -%%}
     {%%- if source.is_row() and target.is_row() and source.fields|length == target.fields|length -%%}
@@ -55,11 +56,11 @@ const std::string_view kDuckdbRowArrayCast = R"tpl(
 {%%- elif gto(p('expr')).is_array_of_rows() -%%}
     {%%- set source_fields = gto(p('expr')).get_array_inner_type().get_row_inner_type() -%%}
     {%%- set target_fields = type_target.get_array_inner_type().get_row_inner_type() if type_target.is_array_of_rows() and type_target.get_array_inner_type().get_row_inner_type()|length == source_fields|length else none -%%}
-    CASE WHEN {{ jexpr(p('expr')) }} IS NULL THEN NULL ELSE list_zip(
+    [CASE WHEN item IS NULL THEN NULL ELSE row(
         {%%- for type_source in source_fields -%%}
-            [{{ unnamed("item." ~ wi(type_source.name|lower, when_needed=True), type_source.field_type, target_fields[loop.index0].field_type if target_fields is not none else type_source.field_type) }} FOR item IN {{ jexpr(p('expr')) }}]{{ ', ' if not loop.last }}
+            {{ unnamed("item." ~ wi(type_source.name|lower, when_needed=True), type_source.field_type, target_fields[loop.index0].field_type if target_fields is not none else type_source.field_type) }}{{ ', ' if not loop.last }}
         {%%- endfor -%%}
-    )::{{ jexpr(p('as_type')) }} END
+    ) END FOR item IN {{ jexpr(p('expr')) }}]::{{ jexpr(p('as_type')) }}
 {%%- else -%%}
     %(fallback)s
 {%%- endif -%%}
