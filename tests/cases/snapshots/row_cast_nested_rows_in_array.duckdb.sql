@@ -1,7 +1,7 @@
 /* START_OF_QUERY reference: default */
 WITH
 CTE_2Z6PYH7Z_0 AS (
-    SELECT CAST(ARRAY[STRUCT_PACK("r" := STRUCT_PACK("a" := 3, "b" := 4)), STRUCT_PACK("r" := CAST(NULL AS ROW("a" BIGINT, "b" BIGINT)))] AS ROW("r" ROW("a" BIGINT, "b" BIGINT))[]) AS "UNNAMED_FEATURE_2X49YB"
+    SELECT CAST(ARRAY[STRUCT_PACK("r" := STRUCT_PACK("a" := 3, "b" := 4)), STRUCT_PACK("r" := CAST(NULL AS ROW("a" BIGINT, "b" BIGINT)))] AS ROW("r" ROW("a" BIGINT, "b" BIGINT))[]) AS "UNNAMED_FEATURE_6MAD3C"
 ),
 CTE_2Z6PYH7Z_1 AS (
     SELECT [CASE
@@ -10,7 +10,7 @@ CTE_2Z6PYH7Z_1 AS (
             WHEN item.r IS NULL THEN NULL
             ELSE row(item.r['a'], item.r['b'])
         END)
-    END FOR item IN "UNNAMED_FEATURE_2X49YB"]::ROW("r" ROW("b" BIGINT, "a" BIGINT))[] AS "W"
+    END FOR item IN "UNNAMED_FEATURE_6MAD3C"]::ROW("r" ROW("b" BIGINT, "a" BIGINT))[] AS "W"
     FROM CTE_2Z6PYH7Z_0
 )
 /*
