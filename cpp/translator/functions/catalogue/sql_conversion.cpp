@@ -21,8 +21,8 @@ const std::string_view kSimpleCast =
 // doubled) for a row, as an identifier quoted where a bare one would not read
 // as that name (a dot, a quote, a reserved word) for the elements of an array.
 // DuckDB converts a named struct by name, so a field that is itself a row
-// whose fields take other names is rebuilt without names too; the others are
-// read as they are. A NULL row stays NULL, where the unnamed row would be a
+// whose fields take other names, or an array of such rows, is rebuilt
+// without names too; the others are read as they are. A NULL row stays NULL, where the unnamed row would be a
 // row of NULL fields; so does each NULL row of an array, which is rebuilt
 // row by row (a NULL array giving NULL).
 const std::string_view kDuckdbRowArrayCast = R"tpl(
@@ -32,15 +32,19 @@ const std::string_view kDuckdbRowArrayCast = R"tpl(
             {%%- if type_source.name|lower != target.fields[loop.index0].name|lower -%%}R{%%- endif -%%}
             {{ renamed(type_source.field_type, target.fields[loop.index0].field_type) }}
         {%%- endfor -%%}
+    {%%- elif source.is_array() and target.is_array() -%%}
+        {{ renamed(source.element_type, target.element_type) }}
     {%%- endif -%%}
 {%%- endmacro -%%}
-{%%- macro unnamed(value, source, target) -%%}
-    {%%- if renamed(source, target) -%%}
+{%%- macro unnamed(value, source, target, depth) -%%}
+    {%%- if renamed(source, target) and source.is_row() -%%}
         CASE WHEN {{ value }} IS NULL THEN NULL ELSE row(
             {%%- for type_source in source.fields -%%}
-                {{ unnamed(value ~ "['" ~ type_source.name|lower|replace("'", "''") ~ "']", type_source.field_type, target.fields[loop.index0].field_type) }}{{ ', ' if not loop.last }}
+                {{ unnamed(value ~ "['" ~ type_source.name|lower|replace("'", "''") ~ "']", type_source.field_type, target.fields[loop.index0].field_type, depth) }}{{ ', ' if not loop.last }}
             {%%- endfor -%%}
         ) END
+    {%%- elif renamed(source, target) -%%}
+        [{{ unnamed("element_" ~ depth, source.element_type, target.element_type, depth + 1) }} FOR element_{{ depth }} IN {{ value }}]
     {%%- else -%%}
         {{ value }}
     {%%- endif -%%}
@@ -50,7 +54,7 @@ const std::string_view kDuckdbRowArrayCast = R"tpl(
     {%%- set target_fields = type_target.fields if type_target.is_row() and type_target.fields|length == gto(p('expr')).fields|length else none -%%}
     CASE WHEN {{ jexpr(p('expr')) }} IS NULL THEN NULL ELSE row(
         {%%- for type_source in gto(p('expr')).fields -%%}
-            {{ unnamed(jexpr(p('expr')) ~ "['" ~ type_source.name|lower|replace("'", "''") ~ "']", type_source.field_type, target_fields[loop.index0].field_type if target_fields is not none else type_source.field_type) }}{{ ', ' if not loop.last }}
+            {{ unnamed(jexpr(p('expr')) ~ "['" ~ type_source.name|lower|replace("'", "''") ~ "']", type_source.field_type, target_fields[loop.index0].field_type if target_fields is not none else type_source.field_type, 1) }}{{ ', ' if not loop.last }}
         {%%- endfor -%%}
     )::{{ jexpr(p('as_type')) }} END
 {%%- elif gto(p('expr')).is_array_of_rows() -%%}
@@ -58,9 +62,11 @@ const std::string_view kDuckdbRowArrayCast = R"tpl(
     {%%- set target_fields = type_target.get_array_inner_type().get_row_inner_type() if type_target.is_array_of_rows() and type_target.get_array_inner_type().get_row_inner_type()|length == source_fields|length else none -%%}
     [CASE WHEN item IS NULL THEN NULL ELSE row(
         {%%- for type_source in source_fields -%%}
-            {{ unnamed("item." ~ wi(type_source.name|lower, when_needed=True), type_source.field_type, target_fields[loop.index0].field_type if target_fields is not none else type_source.field_type) }}{{ ', ' if not loop.last }}
+            {{ unnamed("item." ~ wi(type_source.name|lower, when_needed=True), type_source.field_type, target_fields[loop.index0].field_type if target_fields is not none else type_source.field_type, 1) }}{{ ', ' if not loop.last }}
         {%%- endfor -%%}
     ) END FOR item IN {{ jexpr(p('expr')) }}]::{{ jexpr(p('as_type')) }}
+{%%- elif gto(p('expr')).is_array() and renamed(gto(p('expr')), type_target) -%%}
+    {{ unnamed(jexpr(p('expr')), gto(p('expr')), type_target, 1) }}::{{ jexpr(p('as_type')) }}
 {%%- else -%%}
     %(fallback)s
 {%%- endif -%%}
