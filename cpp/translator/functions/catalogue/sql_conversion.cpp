@@ -17,15 +17,10 @@ const std::string_view kSimpleCast =
     "%(fn)s({% if gto(p('expr')).is_unspecified() %}NULL{% else %}{{ jexpr(p('expr')) }}{% endif %} AS "
     "{{ jexpr(p('as_type')) }})";
 
-// A source field is read by its whole name: inside a text (a single quote
-// doubled) for a row, as an identifier quoted where a bare one would not read
-// as that name (a dot, a quote, a reserved word) for the elements of an array.
-// DuckDB converts a named struct by name, so a field that is itself a row
-// whose fields take other names, or an array of such rows, is rebuilt
-// without names too; the others are read as they are. A NULL row stays NULL, where the unnamed row would be a
-// row of NULL fields; so does each NULL row of an array, which is rebuilt
-// row by row (a NULL array giving NULL).
-const std::string_view kDuckdbRowArrayCast = R"tpl(
+// Whether a cast from `source` to `target` gives some field, in a row or in
+// the rows of an array at any depth, another name: a non-empty text then.
+// Rows of equal length convert field by field in order.
+const std::string_view kRenamedMacro = R"tpl(
 {%%- macro renamed(source, target) -%%}
     {%%- if source.is_row() and target.is_row() and source.fields|length == target.fields|length -%%}
         {%%- for type_source in source.fields -%%}
@@ -36,6 +31,18 @@ const std::string_view kDuckdbRowArrayCast = R"tpl(
         {{ renamed(source.element_type, target.element_type) }}
     {%%- endif -%%}
 {%%- endmacro -%%}
+)tpl";
+
+// A source field is read by its whole name: inside a text (a single quote
+// doubled) for a row, as an identifier quoted where a bare one would not read
+// as that name (a dot, a quote, a reserved word) for the elements of an array.
+// DuckDB converts a named struct by name, so a field that is itself a row
+// whose fields take other names, or an array of such rows, is rebuilt
+// without names too; the others are read as they are. A NULL row stays
+// NULL, where the unnamed row would be a row of NULL fields; so does each
+// NULL row of an array, which is rebuilt row by row (a NULL array giving
+// NULL).
+const std::string_view kDuckdbRowArrayCast = R"tpl(
 {%%- macro unnamed(value, source, target, depth) -%%}
     {%%- if renamed(source, target) and source.is_row() -%%}
         CASE WHEN {{ value }} IS NULL THEN NULL ELSE row(
@@ -99,20 +106,12 @@ const std::string_view kDatafusionJsonCast = R"(
 // arrays of rows keep the plain cast (type inference refuses an array whose
 // rows would take other names).
 const std::string_view kDatafusionRowCast = R"tpl(
-{%%- macro renamed(source, target) -%%}
-    {%%- if source.is_row() and target.is_row() and source.fields|length == target.fields|length -%%}
-        {%%- for type_source in source.fields -%%}
-            {%%- if type_source.name|lower != target.fields[loop.index0].name|lower -%%}R{%%- endif -%%}
-            {{ renamed(type_source.field_type, target.fields[loop.index0].field_type) }}
-        {%%- endfor -%%}
-    {%%- endif -%%}
-{%%- endmacro -%%}
 {%%- macro rebuilt(value, source, target) -%%}
     CASE WHEN {{ value }} IS NULL THEN NULL ELSE named_struct(
         {%%- for type_source in source.fields -%%}
             {%%- set type_target = target.fields[loop.index0] -%%}
             {%%- set field = "get_field(" ~ value ~ ", '" ~ type_source.name|lower|replace("'", "''") ~ "')" -%%}
-            '{{ type_target.name|lower|replace("'", "''") }}', {{ rebuilt(field, type_source.field_type, type_target.field_type) if renamed(type_source.field_type, type_target.field_type) else field }}{{ ', ' if not loop.last }}
+            '{{ type_target.name|lower|replace("'", "''") }}', {{ rebuilt(field, type_source.field_type, type_target.field_type) if type_source.field_type.is_row() and renamed(type_source.field_type, type_target.field_type) else field }}{{ ', ' if not loop.last }}
         {%%- endfor -%%}
     ) END
 {%%- endmacro -%%}
@@ -153,7 +152,7 @@ std::string fill_cast_format(std::string_view format, std::string_view fn, std::
 std::string simple_cast(std::string_view fn) { return fill_cast_format(kSimpleCast, fn, ""); }
 
 std::string duckdb_cast(std::string_view fallback_fn) {
-    return fill_cast_format(kDuckdbRowArrayCast, "", simple_cast(fallback_fn));
+    return fill_cast_format(std::string(kRenamedMacro).append(kDuckdbRowArrayCast), "", simple_cast(fallback_fn));
 }
 
 std::string bigquery_cast(std::string_view fallback_fn) {
@@ -167,7 +166,7 @@ std::string datafusion_json_or(std::string_view fallback_fn) {
 namespace {
 
 std::string datafusion_cast(std::string_view fn, const std::string& fallback) {
-    return fill_cast_format(kDatafusionRowCast, fn, fallback);
+    return fill_cast_format(std::string(kRenamedMacro).append(kDatafusionRowCast), fn, fallback);
 }
 
 }  // namespace
