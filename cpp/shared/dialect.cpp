@@ -93,6 +93,10 @@ std::array<DialectProfile, 9> build_profiles() {
     // DataFusion reads a NUL inside a quoted text, but a query text holding
     // one does not survive every client, log or terminal on its way.
     datafusion.literals.nul_text = NulTextForm::Concatenation;
+    // DataFusion ends a line comment at a line feed only, and its dollar
+    // quote tags may start with a digit.
+    datafusion.lexicon.comment_ends_at_cr = false;
+    datafusion.lexicon.dollar_tag_digit_first = true;
     return profiles;
 }
 

@@ -85,6 +85,8 @@ struct SqlLexicon {
     bool backslash_escapes = false;    // every quoted text reads backslash escapes
     bool triple_quotes = false;        // '''...''' and """..."""
     bool hash_comments = false;        // # starts a line comment
+    bool comment_ends_at_cr = true;    // a line comment ends at a carriage return as at a line feed
+    bool dollar_tag_digit_first = false;  // $1$...$1$ is a quoted text
     bool operator==(const SqlLexicon&) const = default;
 };
 

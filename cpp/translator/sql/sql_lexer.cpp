@@ -25,7 +25,10 @@ constexpr std::array<unsigned char, 256> kClasses = make_classes();
 bool is_space(char c) { return kClasses[static_cast<unsigned char>(c)] == kSpace; }
 bool is_word_char(char c) { return kClasses[static_cast<unsigned char>(c)] == kWord; }
 
-bool is_tag_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+// Tags hold non-ASCII letters too: every byte of a multi-byte character.
+bool is_tag_start(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || static_cast<unsigned char>(c) >= 0x80;
+}
 bool is_tag_char(char c) { return is_tag_start(c) || (c >= '0' && c <= '9'); }
 
 class Lexer {
@@ -57,7 +60,10 @@ private:
             return SqlTokenKind::Space;
         }
         if ((c == '-' && at(i + 1) == '-') || (c == '#' && lx_.hash_comments)) {
-            while (i < s_.size() && s_[i] != '\n') ++i;
+            // Where a carriage return does not end the comment, one before a
+            // line feed is white space all the same.
+            while (i < s_.size() && s_[i] != '\n' && !(s_[i] == '\r' && (lx_.comment_ends_at_cr || at(i + 1) == '\n')))
+                ++i;
             return SqlTokenKind::LineComment;
         }
         if (c == '/' && at(i + 1) == '*') {
@@ -157,7 +163,7 @@ private:
     // $tag$ ... $tag$ from `i` (the first $); false when no tag opens there.
     bool dollar_quoted(size_t& i) {
         size_t j = i + 1;
-        if (j < s_.size() && is_tag_start(s_[j]))
+        if (j < s_.size() && (is_tag_start(s_[j]) || (lx_.dollar_tag_digit_first && is_tag_char(s_[j]))))
             while (j < s_.size() && is_tag_char(s_[j])) ++j;
         if (at(j) != '$') return false;
         const std::string_view tag = s_.substr(i, j + 1 - i);
@@ -171,18 +177,18 @@ private:
 };
 
 // The lexicons of the languages whose SQL the engine writes.
-const std::array<SqlLexicon, 3>& target_lexicons() {
-    static const std::array<SqlLexicon, 3> lexicons = {dialect_profile(LanguageEnum::DUCKDB).lexicon,
-                                                       dialect_profile(LanguageEnum::TRINO).lexicon,
-                                                       dialect_profile(LanguageEnum::BIGQUERY).lexicon};
+const std::array<SqlLexicon, 4>& target_lexicons() {
+    static const std::array<SqlLexicon, 4> lexicons = {
+        dialect_profile(LanguageEnum::DUCKDB).lexicon, dialect_profile(LanguageEnum::TRINO).lexicon,
+        dialect_profile(LanguageEnum::BIGQUERY).lexicon, dialect_profile(LanguageEnum::DATAFUSION).lexicon};
     return lexicons;
 }
 
 // Whether the target lexicons can read this text differently: they differ
-// only on backslashes, # and $ signs, tripled quotes and comments inside
-// comments.
+// only on backslashes, # and $ signs, carriage returns, tripled quotes and
+// comments inside comments.
 bool readings_can_differ(std::string_view sql, const std::vector<SqlToken>& first) {
-    for (char c : {'\\', '#', '$'})
+    for (char c : {'\\', '#', '$', '\r'})
         if (sql.find(c) != std::string_view::npos) return true;
     if (sql.find("'''") != std::string_view::npos || sql.find("\"\"\"") != std::string_view::npos) return true;
     for (const SqlToken& t : first)

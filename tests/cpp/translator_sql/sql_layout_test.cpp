@@ -31,6 +31,7 @@ TEST(SqlLexer, FindsWhereLiteralsEnd) {
     const SqlLexicon duck = dialect_profile(LanguageEnum::DUCKDB).lexicon;
     const SqlLexicon trino = dialect_profile(LanguageEnum::TRINO).lexicon;
     const SqlLexicon bq = dialect_profile(LanguageEnum::BIGQUERY).lexicon;
+    const SqlLexicon df = dialect_profile(LanguageEnum::DATAFUSION).lexicon;
     struct Case {
         const char* sql;
         const SqlLexicon& lexicon;
@@ -47,6 +48,13 @@ TEST(SqlLexer, FindsWhereLiteralsEnd) {
         {"/* a /* b */ c */ d", duck, {"/* a /* b */ c */"}},
         {"/* a /* b */ c */ d", trino, {"/* a /* b */"}},
         {"x -- c 'q\ny", duck, {"-- c 'q"}},
+        {"x -- c\r'y\n z'", duck, {"-- c", "'y\n z'"}},
+        {"x # c\r'y\n z'", bq, {"# c", "'y\n z'"}},
+        {"x -- c\r'y\n z", df, {"-- c\r'y"}},
+        {"x -- c\r\ny", df, {"-- c"}},
+        {"$\xc3\xa9$ a $\xc3\xa9$ x", duck, {"$\xc3\xa9$ a $\xc3\xa9$"}},
+        {"$1$ a $1$ x", duck, {}},
+        {"$1$ a $1$ x", df, {"$1$ a $1$"}},
         {"x # c\ny", bq, {"# c"}},
         {"x # c\ny", duck, {}},
         {"'''a ' b''' c", bq, {"'''a ' b'''"}},

@@ -77,6 +77,10 @@ SELECT 'first part '
 SELECT E'it\'s   a\ttab' AS e, $$ dollar 'quoted'   text $$ AS d, $tag$ with $$ inside   $tag$ AS t,
     'back\slash   kept' AS b
 """,
+    # A carriage return ends a line comment, and the literal after it
+    # continues the one before it.
+    "line comment ended by a carriage return": "SELECT 'a' -- it's\r'\n   x   ' AS v, 2 AS w",
+    "dollar tag with a non-ASCII letter": "SELECT $é$ a   b $é$ AS v, $_1$ c   d $_1$ AS w",
     "nested comments and comment markers": """
 SELECT 1 /* outer /* inner 'quote */ still comment */ AS a, -- it's a comment with 'quote
     2 AS "b -- c", '-- literal' AS "/* d */"
@@ -133,6 +137,9 @@ WITH CTE_0 AS (SELECT 1 AS "VL.a", 'it''s -- x' AS "VL.b/c", ARRAY[1, 2] AS "arr
   CTE_1 AS (SELECT *, CASE WHEN "VL.a" = 1 THEN 'one' ELSE '/* other */' END AS "k" FROM CTE_0)
 SELECT "VL.a", "VL.b/c", "k", "arr" FROM CTE_1 WHERE "VL.a" IN (SELECT 1 UNION ALL SELECT 2) ORDER BY "VL.a"
 """,
+    "dollar tag starting with a digit": "SELECT $1$ a   b $1$ AS v,   2 AS w",
+    # A carriage return does not end a line comment here.
+    "line comment past a carriage return": "SELECT 1 AS v -- c\r'\n, '  x  ' AS w",
     "intervals and typed literals": """
 SELECT INTERVAL '1 DAYS 30 MINUTES' AS i, DOUBLE '1.5' AS d, INTEGER '7' AS n, '{"a": 1}' AS j,
     ROW(1, 'x') AS r, DATE '2024-01-02' AS dt
