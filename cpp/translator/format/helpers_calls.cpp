@@ -41,10 +41,10 @@ FormattingFunctionPtr external_reader(const std::string& name, const std::string
     });
 }
 
-FormattingFunctionPtr external_extractor(const std::string& name, const std::string& keyword, bool bare_column) {
-    return plain(name, [keyword, bare_column](const FormatCall& call, const Dict&) {
+FormattingFunctionPtr external_extractor(const std::string& name, const std::string& keyword, bool named_column) {
+    return plain(name, [keyword, named_column](const FormatCall& call, const Dict&) {
         Value column = call.p("column");
-        Doc column_doc = bare_column ? render_bare_value(column) : call.recurse(column);
+        Doc column_doc = named_column ? render_field_name(column) : call.recurse(column);
         Doc source = call.arg("source");
         return soft_frame(keyword, cat(column_doc, text(" FROM "), source, text(" AS "), render_bare_type(call.p("type"))));
     });
@@ -202,7 +202,7 @@ FormattingFunctionPtr format_index_function(const std::string& name) {
     return product("_format_index_function_fmt", make_dict({{"name", Value(name)}}),
                    [name](const FormatCall& call, const Dict&) {
                        Doc base = call.arg("base");
-                       return soft_frame(name + "(", cat(base, text(" BY "), render_bare_value(call.p("key"))));
+                       return soft_frame(name + "(", cat(base, text(" BY "), render_field_name(call.p("key"))));
                    });
 }
 
@@ -220,7 +220,7 @@ FormattingFunctionPtr make_format_external_columns() {
         };
         std::vector<Doc> items;
         for (size_t i = 0; i < columns.size(); ++i) {
-            std::vector<Doc> pieces{render_bare_value(columns[i])};
+            std::vector<Doc> pieces{render_field_name(columns[i])};
             if (i < aliases.size() && is_nonempty(aliases[i]))
                 pieces.insert(pieces.end(), {text(" AS "), render_bare_value(aliases[i])});
             if (i < types.size()) pieces.insert(pieces.end(), {text(" "), render_bare_type(types[i])});
@@ -263,7 +263,7 @@ FormattingFunctionPtr make_format_external_view_extract() {
 
 FormattingFunctionPtr make_format_bind_columns() {
     return plain("format_bind_columns", [](const FormatCall& call, const Dict&) {
-        std::vector<Doc> columns = bare_values(operands(call, call.p("columns")));
+        std::vector<Doc> columns = field_names(operands(call, call.p("columns")));
         Value source_type = call.p("source_type");
         Value source_content = call.p("source_content");
         return hard_frame("BIND_COLUMNS(",

@@ -369,3 +369,13 @@ def test_field_names_that_are_no_plain_identifiers_are_written_quoted():
         ' m := ARRAY_MERGE(base, ARRAY[ROW(1 AS "k.y", 2 AS z)] JOIN ON "k.y")')
     for written in ('1 AS "USER.ID"', '2 AS "A/B"', 'R["USER.ID"]', 'X AS "C.V"', 'JOIN ON "K.Y"', "2 AS Z"):
         assert written in formatted, formatted
+    # Index keys and the columns that sources and bindings read are field
+    # names too.
+    formatted = _round_trip(
+        'WITH l := ARRAY[ROW(1 AS "k.y")], i := INDEX_UNIQUE(l BY "k.y"), m := INDEX_MULTI(l BY "order"),'
+        " q := EXTERNAL_SQL_QUERY('SELECT 1'), x := EXTERNAL_SQL_EXTRACT(\"from\" FROM q AS BIGINT),"
+        ' cols := EXTERNAL_COLUMNS("a.b" AS n VARCHAR BIND TO who, id BIGINT FROM TABLE(users))\n'
+        "SELECT i, m, x, cols, c\nFOR who := INPUT(VARCHAR), (c, d) := BIND_COLUMNS(\"c.x\", \"order\" FROM TABLE(t))")
+    for written in ('(L BY "K.Y")', '(L BY "ORDER")', 'EXTERNAL_SQL_EXTRACT("FROM" FROM Q', '"A.B" AS N VARCHAR',
+                    "ID BIGINT", '"C.X",\n', '"ORDER"\n'):
+        assert written in formatted, formatted
