@@ -377,6 +377,47 @@ void same_inline_keys_as_one(LocalFeatures& local_features) {
     }
 }
 
+// An aggregate that reads an alias of its own grouping key, an alias the
+// query also delivers (selected, or on the way from a selected feature to
+// what it names), reads the key instead: the alias is then computed from the
+// key beside the aggregates, where read from the rows it would have to be
+// carried past the grouping and be refused with AGGREGATE-WITH-REPORT.
+void aggregates_read_keys_not_their_aliases(LocalFeatures& local_features) {
+    AliasEnds alias_ends(local_features);
+    std::set<std::string> selected;  // each chain walked once
+    for (const Value& node : local_features.final_nodes.items()) {
+        if (!node.is_text()) continue;
+        std::string at = node.as_str();
+        while (selected.insert(at).second) {
+            const FeaturePtr feature = local_features.contains(at) ? local_features.get(at) : nullptr;
+            const ExprPtr target = feature && feature->function == "ALIAS" ? feature->param("feature") : nullptr;
+            if (!target || !target->is_identifier()) break;
+            at = target->get_value_identifier();
+        }
+    }
+    std::vector<std::pair<std::string, std::shared_ptr<Dict>>> updates;
+    for (const auto& [name, feature] : local_features.all_items()) {
+        if (!is_aggregate_function(feature->function)) continue;
+        const ExprPtr group_by = feature->param("group_by");
+        if (!group_by || !group_by->is_array()) continue;
+        std::set<std::string> keys;
+        for (const Value& item : group_by->get_value().items())
+            if (const ExprPtr key = expr_of_value(item); key && key->is_identifier())
+                keys.insert(key->get_value_identifier());
+        std::shared_ptr<Dict> params;
+        for (const auto& [param, value] : feature->params->items()) {
+            const ExprPtr read = param.is_text() && param.as_str() == "group_by" ? nullptr : expr_of_value(value);
+            if (!read || !read->is_identifier() || !selected.count(read->get_value_identifier())) continue;
+            const std::string& end = alias_ends.of(read->get_value_identifier());
+            if (end == read->get_value_identifier() || !keys.count(end)) continue;
+            if (!params) params = std::make_shared<Dict>(*feature->params);
+            params->set(param, Value(Expression::Identifier(end)));
+        }
+        if (params) updates.emplace_back(name, params);
+    }
+    for (const auto& [name, params] : updates) local_features.update_feature_property(name, "params", Value(params));
+}
+
 }  // namespace
 
 void full_table_rewrite(LocalFeatures& local_features) {
@@ -385,6 +426,7 @@ void full_table_rewrite(LocalFeatures& local_features) {
         }))
         return;
     same_inline_keys_as_one(local_features);
+    aggregates_read_keys_not_their_aliases(local_features);
     // Insertion-ordered: the groups in the order of their first aggregate.
     std::vector<std::string> refs;
     std::map<std::string, ExprPtr> group_bys;

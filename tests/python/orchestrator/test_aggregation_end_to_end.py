@@ -163,8 +163,10 @@ NAMED_AND_INLINE_KEYS = [
     ("k AS p, SUM(k) GROUP BY x % 2 AS s, COUNT(x) GROUP BY x % 2 AS c", [(0, 0, 2), (1, 3, 3)]),
     ("k, SUM(x) GROUP BY k AS s, COUNT(x) GROUP BY x % 2 AS c", [(0, 6, 2), (1, 9, 3)]),
     ("x % 3 AS m, SUM(k) GROUP BY x % 2 AS s", "M"),
-    # An alias the aggregate reads is no key: it is carried past the grouping.
-    ("a, SUM(a) GROUP BY k AS s", "A"),
+    # An alias of the key that an aggregate reads is computed from the key;
+    # an alias of another feature is carried past the grouping.
+    ("a, SUM(a) GROUP BY k AS s", [(0, 0), (1, 3)]),
+    ("a, SUM(a) GROUP BY x % 3 AS s", "A"),
 ]
 
 
