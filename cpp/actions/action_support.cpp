@@ -24,6 +24,13 @@ std::string feature_name_of_id(const Value& ids_to_feature_names, const Value& i
     return name.as_str();
 }
 
+ExprPtr literal_of_id(const Value& ids_to_exprs, const Value& id) {
+    if (!ids_to_exprs.is_dict()) return nullptr;
+    const Value* found = ids_to_exprs.as_dict().get(id);
+    ExprPtr expr = found ? expr_of_value(*found) : nullptr;
+    return expr && expr->is_literal() ? expr : nullptr;
+}
+
 std::vector<std::string> selected_feature_names(const AntlrAction& action, const Value& ids_to_feature_names) {
     std::vector<std::string> names;
     const Value ids = action.get(Value("features"));

@@ -17,6 +17,10 @@ Value lookup_parse_id(const Value& ids_map, const Value& id);
 // The feature name a parse id stands for: its entry in `ids_to_feature_names`,
 // else the id itself, which must then be a text.
 std::string feature_name_of_id(const Value& ids_to_feature_names, const Value& id);
+// The literal a parse id stands for when a literal was written in its place
+// (a WHERE condition or an ORDER BY key), else null: such a literal is no
+// feature of the request.
+ExprPtr literal_of_id(const Value& ids_to_exprs, const Value& id);
 // The names the "features" ids of an action's record stand for, in order.
 std::vector<std::string> selected_feature_names(const AntlrAction& action, const Value& ids_to_feature_names);
 

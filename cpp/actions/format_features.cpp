@@ -200,12 +200,16 @@ std::shared_ptr<QueryAttributes> build_query_attributes_for_action(const Value& 
     const Value qnw = properties_entry(record, "query_properties_qnw");
     auto qa = std::make_shared<QueryAttributes>();
 
-    if (const Value* where = qs.as_dict().get(Value("where")))
-        qa->set_clause("where", Value(Expression::Identifier(feature_name_of_id(ids_to_feature_names, *where))));
+    // A literal written in place of a feature is written back as it is: it
+    // has no feature, so its name would be one the engine made up.
+    auto written = [&](const Value& id) {
+        if (ExprPtr literal = literal_of_id(ids_to_exprs, id)) return literal;
+        return Expression::Identifier(feature_name_of_id(ids_to_feature_names, id));
+    };
+    if (const Value* where = qs.as_dict().get(Value("where"))) qa->set_clause("where", Value(written(*where)));
     if (ValueList ids = list_of(qnw, "order_by"); !ids.empty()) {
         ValueList elements;
-        for (const Value& id : ids)
-            elements.push_back(Value(Expression::Identifier(feature_name_of_id(ids_to_feature_names, id))));
+        for (const Value& id : ids) elements.push_back(Value(written(id)));
         qa->set_clause("order_by", Value(array_of("FEATURE", std::move(elements))));
     }
     for (const char* key : {"order_by_asc_desc", "order_by_nulls"}) {

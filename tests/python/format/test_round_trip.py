@@ -379,3 +379,10 @@ def test_field_names_that_are_no_plain_identifiers_are_written_quoted():
     for written in ('(L BY "K.Y")', '(L BY "ORDER")', 'EXTERNAL_SQL_EXTRACT("FROM" FROM Q', '"A.B" AS N VARCHAR',
                     "ID BIGINT", '"C.X",\n', '"ORDER"\n'):
         assert written in formatted, formatted
+
+
+def test_a_literal_condition_or_sort_key_is_written_back_as_written():
+    # No feature stands behind them, so the formatter has no name to write.
+    formatted = _round_trip("SELECT a\nFOR a := INPUT(BIGINT)\nWHERE TRUE\nORDER BY 1 DESC, a, 'x'")
+    assert "WHERE TRUE" in formatted and "1 DESC" in formatted and "'x'" in formatted, formatted
+    assert "UNNAMED" not in formatted, formatted
