@@ -136,6 +136,14 @@ std::string rounded_equality(const std::string& isinf, const std::string& isnan,
 
 const std::string kDigitsDecimal = "DECIMAL(18,{{ jexpr(p('digits')) }})";
 
+// DataFusion computes a boolean ELSE branch for the rows the WHEN branches
+// have already answered as well, and its decimal cast of an infinity or NaN
+// fails the whole query: the operand reaches the cast only where it is
+// finite (NULL elsewhere, where the branch's answer is not used).
+std::string finite_only(const std::string& operand) {
+    return "CASE WHEN abs(" + operand + ") < CAST('Infinity' AS DOUBLE) THEN " + operand + " END";
+}
+
 std::string equality_template(const std::string& plain, const std::string& rounded) {
     return "{% if p('digits').is_empty() %}\n" + plain + "\n{% else %}\n" + rounded + "\n{% endif %}";
 }
@@ -549,9 +557,9 @@ void declare_sql_comparison(CatalogueModule& m) {
                 "    ({{ jexpr(p('expr1')) }} = {{ jexpr(p('expr2')) }})",
                 "    CASE\n        WHEN abs({{ jexpr(p('expr1')) }}) = CAST('Infinity' AS DOUBLE) OR abs({{ "
                 "jexpr(p('expr2')) }}) = CAST('Infinity' AS DOUBLE) THEN NULL\n        WHEN isnan({{ "
-                "jexpr(p('expr1')) }}) OR isnan({{ jexpr(p('expr2')) }}) THEN NULL\n        ELSE (CAST({{ "
-                "jexpr(p('expr1')) }} AS " +
-                    kDigitsDecimal + ") = CAST({{ jexpr(p('expr2')) }} AS " + kDigitsDecimal + "))\n    END")))
+                "jexpr(p('expr1')) }}) OR isnan({{ jexpr(p('expr2')) }}) THEN NULL\n        ELSE (CAST(" +
+                    finite_only("{{ jexpr(p('expr1')) }}") + " AS " + kDigitsDecimal + ") = CAST(" +
+                    finite_only("{{ jexpr(p('expr2')) }}") + " AS " + kDigitsDecimal + "))\n    END")))
             .positions({"expr1", "expr2", "digits"})
             .inference(I::DYNAMIC);
         return fn;

@@ -1,0 +1,41 @@
+/* START_OF_QUERY reference: default */
+WITH
+CTE_8BEQP866_0 AS (
+    (
+        SELECT t['field_1'] as "N",
+            t['field_2'] as "X"
+        FROM (
+            SELECT UNNEST(
+                CAST(ARRAY[STRUCT_PACK("field_1" := 1, "field_2" := DOUBLE 'inf'), STRUCT_PACK("field_1" := 2, "field_2" := DOUBLE '1.004'), STRUCT_PACK("field_1" := 3, "field_2" := DOUBLE 'nan'), STRUCT_PACK("field_1" := 4, "field_2" := DOUBLE '-1.04')] AS ROW("field_1" BIGINT, "field_2" DOUBLE)[])
+            ) as t
+        )
+    )
+),
+CTE_8BEQP866_1 AS (
+    SELECT CAST("N" AS BIGINT) AS "N",
+        CAST("X" AS DOUBLE) AS "X"
+    FROM CTE_8BEQP866_0
+),
+CTE_8BEQP866_2 AS (
+    SELECT CASE
+        WHEN ISINF("X") OR ISINF(DOUBLE '-1.0') THEN NULL::BOOLEAN
+        WHEN ISNAN("X") OR ISNAN(DOUBLE '-1.0') THEN NULL::BOOLEAN
+        ELSE (CAST("X" AS DECIMAL(18, 1)) = CAST(DOUBLE '-1.0' AS DECIMAL(18, 1)))
+    END AS "NEAR_MINUS_ONE",
+        CASE
+            WHEN ISINF("X") OR ISINF(DOUBLE '1.0') THEN NULL::BOOLEAN
+            WHEN ISNAN("X") OR ISNAN(DOUBLE '1.0') THEN NULL::BOOLEAN
+            ELSE (CAST("X" AS DECIMAL(18, 2)) = CAST(DOUBLE '1.0' AS DECIMAL(18, 2)))
+        END AS "NEAR_ONE",
+        "N"
+    FROM CTE_8BEQP866_1
+)
+/*
+reference = default [final layer=3]
+CteTypeEnum.FINAL
+*/
+SELECT "NEAR_ONE",
+    "NEAR_MINUS_ONE"
+FROM CTE_8BEQP866_2
+ORDER BY "N"
+/* END_OF_QUERY reference: default */
