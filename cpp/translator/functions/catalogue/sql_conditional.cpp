@@ -70,10 +70,14 @@ void declare_sql_conditional(CatalogueModule& m) {
             .sql("IF({{ jexpr(p('condition')) }} IS NULL, NULL, IF({{ jexpr(p('condition')) }}, {{ "
                  "jexpr(p('true_value')) }}{% if ne(p('false_value')) %}, {{ jexpr(p('false_value')) }}{% else %}, "
                  "NULL{% endif %}))")
-            // DataFusion has no IF function; CASE gives the same three outcomes.
-            .datafusion("CASE WHEN {{ jexpr(p('condition')) }} IS NULL THEN NULL WHEN {{ jexpr(p('condition')) }} "
-                        "THEN {{ jexpr(p('true_value')) }} ELSE {% if ne(p('false_value')) %}{{ "
-                        "jexpr(p('false_value')) }}{% else %}NULL{% endif %} END")
+            // DataFusion has no IF function; a CASE on the condition's value
+            // gives the same three outcomes (a NULL condition matches
+            // neither). A searched CASE would not do: DataFusion rewrites one
+            // of BOOLEAN values into AND and OR, which compute both branches
+            // for every row, so IF(x = 0, FALSE, 10 // x > 1) failed on the
+            // division that the condition guards.
+            .datafusion("CASE {{ jexpr(p('condition')) }} WHEN TRUE THEN {{ jexpr(p('true_value')) }}"
+                        "{% if ne(p('false_value')) %} WHEN FALSE THEN {{ jexpr(p('false_value')) }}{% endif %} END")
             .positions({"condition", "true_value", "false_value"})
             .inference(I::DYNAMIC)
             .examples({catalogue::example("IF(TRUE, 1, 2)", "1", out("1", D::BIGINT), "TRUE condition returns true_value"),
