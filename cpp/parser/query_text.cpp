@@ -343,9 +343,21 @@ std::string clean_query(std::string_view query) {
 }
 
 std::string written_name(std::string_view name) {
-    // A qualified name is read part by part with any quotes kept in the
-    // name's text, so no quoting gives it back: it is written as it stands.
-    if (name.find_first_of(".:") != std::string_view::npos) return std::string(name);
+    if (name.find_first_of(".:") != std::string_view::npos) {
+        // A qualified name is read part by part with any quotes kept in the
+        // name's text, so no quoting gives such a name back: it is written
+        // as it stands.
+        if (name.find_first_of(":\"") != std::string_view::npos) return std::string(name);
+        // A part that is a reserved word (VL.S.SELECT) does not read bare;
+        // the whole name in quotes reads as the same dotted name.
+        for (size_t start = 0;;) {
+            const size_t dot = std::min(name.find('.', start), name.size());
+            if (!native_syntax::reads_as_identifier(to_upper(name.substr(start, dot - start))))
+                return "\"" + std::string(name) + "\"";
+            if (dot == name.size()) return std::string(name);
+            start = dot + 1;
+        }
+    }
     if (native_syntax::reads_as_identifier(to_upper(name))) return std::string(name);
     return "\"" + replace_all(name, "\"", "\"\"") + "\"";
 }

@@ -43,14 +43,22 @@ def test_the_text_defines_the_features_and_their_plan_once(tmp_path):
         "code_snippet", "query_sql", "query_outputs"]
 
 
-def test_the_text_run_as_a_request_recreates_the_definitions(tmp_path):
-    with registry(tmp_path / "r.db", STORED):
+# A reserved word as a part of a name reads back only inside a quoted name.
+RESERVED = ('CREATE FEATURES IN vl.s AS SELECT "SELECT" := INPUT(BIGINT), "ORDER" := "SELECT" + 1, '
+            'c := "ORDER" * 2, d := 1')
+
+
+@pytest.mark.parametrize("stored_text, plan", [
+    (STORED, {"VL.S.A", "VL.S.B", "VL.S.C"}),
+    (RESERVED, {"VL.S.SELECT", "VL.S.ORDER", "VL.S.C"})])
+def test_the_text_run_as_a_request_recreates_the_definitions(tmp_path, stored_text, plan):
+    with registry(tmp_path / "r.db", stored_text):
         text = show("SHOW CREATE FEATURES VL.S.C")["code_snippet"]
         stored = request("SHOW CREATE FEATURES VL.S.C")[1]  # nothing defined by the text itself
         assert not stored.local_features.keys()
     recreated = request(text)[1].local_features
-    original = request(STORED)[1].local_features
-    assert set(definitions(recreated)) == {"VL.S.A", "VL.S.B", "VL.S.C"}
+    original = request(stored_text)[1].local_features
+    assert set(definitions(recreated)) == plan, text
     assert definitions(recreated) == {n: d for n, d in definitions(original).items() if n != "VL.S.D"}
 
 
