@@ -488,6 +488,32 @@ std::vector<std::string> skipped_as_stored(RegistryStore& store,
     return skipped;
 }
 
+// The request read the stored features its new definitions use while it
+// built them; another request may have dropped one and committed since, its
+// check of dependants unable to see these definitions. Asked once they are
+// written (the store holds the read features against a drop from then on),
+// so that no definition is stored reading a feature that no longer exists.
+void refuse_if_read_features_gone(RegistryStore& store, const LocalFeatures& written,
+                                  const FeatureOutcomes& persisted) {
+    std::vector<std::string> read;
+    for (const auto& [name, outcome] : persisted) {
+        if (outcome.status != "CREATED" && outcome.status != "REPLACED") continue;
+        FeaturePtr feature = written.get(name);
+        if (!feature || !feature->dependencies) continue;
+        for (const auto& [dependency, depth] : feature->dependencies->items()) {
+            if (!dependency.is_text()) continue;
+            const std::string& used = dependency.as_str();
+            if (starts_with(used, "VL.") && !written.contains(used) &&
+                std::find(read.begin(), read.end(), used) == read.end())
+                read.push_back(used);
+        }
+    }
+    for (const auto& name : read)
+        if (!store.is_feature(name))
+            throw UserException("FEATURE-NOT-FOUND", "Feature feature_name=" + py_repr(Value(name)) +
+                                                         " was dropped while features that read it were being created.");
+}
+
 // Steps 8 to 10: alterations, drops, then the new definitions, completed
 // before they are stored.
 void apply_to_store(RegistryStore& store, const NamedDetails& to_alter, const NamedDetails& to_drop,
@@ -585,6 +611,7 @@ void apply_to_store(RegistryStore& store, const NamedDetails& to_alter, const Na
         }
 
         persisted = store.persist_features(to_store);
+        refuse_if_read_features_gone(store, *to_store, persisted);
         add_skipped();
         add_output_data("features_persisted", outcomes_to_value(persisted));
     }

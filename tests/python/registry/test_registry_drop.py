@@ -1,3 +1,6 @@
+import threading
+import time
+
 import pytest
 from sqlalchemy.orm import Session
 
@@ -90,3 +93,27 @@ def test_the_base_store_needs_its_hooks(registry_db):
             base.persist_features(container(feature("VL.S.A")))
         with pytest.raises(NotImplementedError, match=r"^Subclasses must implement _update_position\(\)$"):
             base._update_position("VL.S.A", 1.0)
+
+
+def test_a_drop_under_way_while_a_definition_reading_the_feature_commits_is_refused(registry_db):
+    create(registry_db.open_store(), feature("VL.S.Y"))
+    creator, dropper = registry_db.open_store(), registry_db.open_store()
+    # Stored, not yet committed: the drop's first look at the dependants
+    # cannot see it.
+    creator.persist_features(container(feature("VL.S.R", dependencies={"VL.S.Y": 1})))
+    refusals = []
+
+    def drop():
+        try:
+            dropper.drop_features({"VL.S.Y": {}})
+            dropper.commit()
+        except UserException as refused:
+            refusals.append(refused.code)
+
+    dropping = threading.Thread(target=drop)
+    dropping.start()
+    time.sleep(0.5)  # the drop waits for the definition's locks
+    creator.commit()
+    dropping.join()
+    assert refusals == ["DROP-FEATURE-DEPENDENCY"]
+    assert names(registry_db) == ["VL.S.R", "VL.S.Y"]

@@ -262,3 +262,23 @@ def test_a_request_refused_after_its_create_leaves_the_registry_as_it_was(regist
     # Mended, the same request stores them as if the refused one never ran.
     request(registry_db.open_store(), query.replace("VL.NOPE.Z", "VL.TX.B"))
     assert stored(registry_db, "VL.TX.B").function == "ADD"
+
+
+def test_a_definition_whose_stored_feature_another_request_drops_meanwhile_is_refused(registry_db):
+    request(registry_db.open_store(), "CREATE FEATURES IN VL.RACE AS SELECT B := 1, C := 2")
+    creator = registry_db.open_store()
+    persist = creator.persist_features
+
+    def dropped_first(features):
+        # Built against the stored B; another request drops it and commits.
+        other = registry_db.open_store()
+        other.drop_features({"VL.RACE.B": {}})
+        other.commit()
+        return persist(features)
+
+    creator.persist_features = dropped_first
+    with pytest.raises(UserException) as refused:
+        request(creator, "CREATE FEATURES IN VL.RACE AS SELECT D := (B + 1) * 2, E := C + 1")
+    assert refused.value.code == "FEATURE-NOT-FOUND" and "VL.RACE.B" in refused.value.message
+    assert stored(registry_db, "VL.RACE.D") is None and stored(registry_db, "VL.RACE.E") is None
+    assert stored(registry_db, "VL.RACE.B") is None and stored(registry_db, "VL.RACE.C") is not None

@@ -221,6 +221,7 @@ class SQLAlchemyRegistryStore:
             if errors:
                 raise UserException("CREATE-FEATURES-ERRORS", "VelmoraCreateFeatureError: errors=" + _printed_list(errors))
             self._verify_persisted(written, feature_results)
+            self._lock_read_features(features, written, feature_results)
             replaced = {name for name, (status, _) in feature_results.items() if status == "REPLACED"}
             if replaced:
                 self._refresh_dependants(replaced, set(written))
@@ -378,6 +379,32 @@ class SQLAlchemyRegistryStore:
                 "Features were reported as persisted but verification failed: " + _printed_list(failures),
             )
 
+    def _lock_read_features(self, features, written, feature_results):
+        """Locks the stored features that the written definitions read
+        against a concurrent drop until the transaction ends: a drop that
+        deleted one of them first holds this call until it commits (the
+        feature statements then find the feature gone and refuse), and one
+        that deletes later waits for this transaction and then sees its
+        definitions among the dependants. On SQLite the flushed writes hold
+        the file's write lock already, and the lock clause is left out."""
+        read = set()
+        for name in written:
+            if feature_results.get(name, ("", ""))[0] in ("CREATED", "REPLACED"):
+                read.update(d for d in (features[name].dependencies or {}) if d not in features and not _is_unnamed(d))
+        if not read:
+            return
+        stmt = (
+            select(SQLMFeature.id)
+            .where(SQLMFeature.project_id == current_project_id(), SQLMFeature.name.in_(sorted(read)))
+            .with_for_update(read=True)
+        )
+        try:
+            self._db.scalars(stmt).all()
+        except SQLAlchemyError as err:
+            raise ApplicationException(
+                "FEATURE-PERSIST-FAILED", f"Failed to persist features due to a database error: {err}"
+            ) from err
+
     def _refresh_dependants(self, replaced, fresh):
         """Rewrites the dependency records of the stored features that reach a
         replaced one. Each record lists every feature its feature reaches, so
@@ -451,15 +478,7 @@ class SQLAlchemyRegistryStore:
         if not features:
             return {}
         with self._rolled_back_on_failure():
-            dependants = set()
-            for name in features:
-                dependants.update(self.get_downstream_of(name))
-            dependants.difference_update(features)
-            if dependants:
-                raise UserException(
-                    "DROP-FEATURE-DEPENDENCY",
-                    "You must drop all dependant features  " + _printed_set(dependants) + " before dropping this feature.",
-                )
+            self._refuse_dependants(features)
             project = current_project_id()
             feature_results = {}
             for name, details in features.items():
@@ -481,12 +500,32 @@ class SQLAlchemyRegistryStore:
                     self._db.rollback()
                     logger.exception("Error while dropping feature", feature_name=name)
                     raise ApplicationException("FEATURE-DROP-FAILED", f"Failed to drop feature '{name}': {err}") from err
+            if any(status == "DELETED" for status, _ in feature_results.values()):
+                # Checked again now that the deletes hold the records (and on
+                # SQLite the file's write lock): a feature that reads one of
+                # them, committed by another request since the first check,
+                # is seen here, and the drop is refused instead of leaving it
+                # reading a feature that no longer exists.
+                self._refuse_dependants(features)
             not_found = [name for name, (status, _) in feature_results.items() if status == "NOT_FOUND"]
             if not_found:
                 raise UserException(
                     "DROP-FEATURE-ERRORS", "Some errors occurred while dropping the feature: errors=" + _printed_list(not_found)
                 )
             return feature_results
+
+    def _refuse_dependants(self, features):
+        """Refuses the drop while a stored feature outside `features` depends
+        on one of them."""
+        dependants = set()
+        for name in features:
+            dependants.update(self.get_downstream_of(name))
+        dependants.difference_update(features)
+        if dependants:
+            raise UserException(
+                "DROP-FEATURE-DEPENDENCY",
+                "You must drop all dependant features  " + _printed_set(dependants) + " before dropping this feature.",
+            )
 
     def alter_features(self, features: dict[FeatureName, dict]):
         """Changes the description, status and position information of stored
