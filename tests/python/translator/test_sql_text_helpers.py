@@ -125,6 +125,8 @@ def test_quoted_texts_read_back():
 def test_static_data_cells_cast_back():
     cases = [
         ("O'Brien", "VARCHAR", "O'Brien"),
+        # DuckDB's parser ends a quoted text at a NUL.
+        ("a\0'b\0", "VARCHAR", "a\0'b\0"),
         (42, "BIGINT", 42),
         (1.5, "DOUBLE", 1.5),
         (True, "BOOLEAN", True),
