@@ -154,13 +154,23 @@ private:
 // a strategy it must ask gives.
 TEST(SelectActions, AHostStrategyReadingAsTheEnginesGivesTheSameRecords) {
     const std::string query =
-        "SELECT \"Quoted\"\"Name\" + PI AS A, _t.B, \"\" AS E FROM T AS _t; "
+        "SELECT \"Quoted\"\"Name\" + PI AS A, _t.B, \"e\" AS E FROM T AS _t; "
         "WITH Q AS (SELECT C FROM U) SELECT Q.C, `D`; CREATE FEATURE N AS \"x\" - 3";
     Walk engine(query);
     Walk host(query, listener_handlers(), false, std::make_shared<ForwardingScopes>());
     ASSERT_FALSE(engine.state->get_actions().items().empty());
     EXPECT_EQ(py_repr(host.state->get_actions()), py_repr(engine.state->get_actions()));
     EXPECT_EQ(py_repr(host.state->values()), py_repr(engine.state->values()));
+    // The empty quoted name is refused through either strategy.
+    for (bool forwarding : {false, true}) {
+        try {
+            Walk refused("SELECT \"\" AS E", listener_handlers(), false,
+                         forwarding ? std::make_shared<ForwardingScopes>() : nullptr);
+            ADD_FAILURE() << "the empty name was read";
+        } catch (const UserException& e) {
+            EXPECT_EQ(e.code(), "FEATURE-NAME-EMPTY");
+        }
+    }
 }
 
 // An engine walk lists a top-level statement's records themselves; a host's

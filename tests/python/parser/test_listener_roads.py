@@ -156,6 +156,8 @@ ERRORS = [
     ("SELECT CORR(1) AS C", "AGGREGATE-FUNCTION-NOT-ENOUGH-ARGUMENTS",
      "Aggregate function function='CORR' requires exactly 2 arguments (y, x)!", "C"),
     ("SELECT SUM(1, 2) AS S", "INVALID-ARGUMENT-COUNT", "Function SUM() expects 1 argument but 2 were provided", "S"),
+    # Read on, the name reached the dependency walk as an absent dependency (an engine fault).
+    ('SELECT "" + 1 AS E', "FEATURE-NAME-EMPTY", 'A feature name cannot be empty: ""', "E"),
 ]
 
 

@@ -72,6 +72,10 @@ void exit_feature_identifier(CustomOlvexListener& l, const ParseNode& ctx) {
     if (l.reads_node_texts()) written = ctx.text();
     std::optional<std::string> text = written ? std::optional<std::string>(remove_quotes(*written)) : l.get_text(ctx);
     const std::string name = text.value_or("");
+    // Only the quoted form "" gives an empty name. Nothing can be defined
+    // under it, and a read of it would reach the dependency walk as an
+    // absent dependency.
+    if (text && name.empty()) raise_user_exception(ctx, "FEATURE-NAME-EMPTY", "A feature name cannot be empty: \"\"");
     if (is_built_in_constant(name)) {
         l.register_feature(ctx, {.function = name, .additional_params = make_dict({{"from", from}})});
         return;
