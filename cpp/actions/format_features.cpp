@@ -7,6 +7,7 @@
 #include "actions/static_data.hpp"
 #include "datamodel/expr_and_features/expression_factory.hpp"
 #include "registry/feature_lookup.hpp"
+#include "translator/feature_builder/absolute_names.hpp"
 #include "shared/errors.hpp"
 #include "shared/exceptions.hpp"
 #include "translator/format/query_layout.hpp"
@@ -237,6 +238,8 @@ std::optional<std::string> get_formatted_query(const AntlrActions& actions,
                                                int64_t width, bool escaped, const std::vector<std::string>& options,
                                                bool fix_strict) {
     if (formatting_unsupported_reason(actions)) return std::nullopt;
+    // The layout would write the last definition of a name in place of each.
+    refuse_duplicate_definitions(feature_details.antlr_features);
     const Value& ids_to_feature_names = feature_details.ids_to_feature_names;
     const Value& ids_to_exprs = feature_details.ids_to_exprs;
     const LocalFeaturesPtr& local_features = feature_details.local_features;

@@ -10,8 +10,10 @@
 #include <ctime>
 #include <functional>
 #include <optional>
+#include <unordered_set>
 
 #include "shared/errors.hpp"
+#include "shared/exceptions.hpp"
 #include "shared/output_data.hpp"
 #include "shared/printed.hpp"
 #include "shared/text.hpp"
@@ -291,6 +293,20 @@ Value get_absolute_names_from_antlr_features_new(const ValueList& antlr_features
     each.reserve(views.size());
     for (const RecordView& view : views) each.push_back(&view);
     return absolute_names_of(each);
+}
+
+void refuse_duplicate_definitions(const Value& antlr_features) {
+    if (!antlr_features.is_sequence())
+        throw TypeError("antlr_features must be a list, not " + antlr_features.type_name());
+    std::unordered_set<std::string> defined;
+    for (const RecordView& view : views_of(antlr_features.items())) {
+        record_of(view);
+        if (view.nested_query_name || !is_identifier_record(view)) continue;
+        if (!non_empty_text(view.feature_used) || view.as_name == nullptr || !view.as_name->truthy()) continue;
+        if (!defined.insert(view.feature_used->as_str()).second)
+            throw UserException("DUPLICATE_FEATURE_DEFINITION",
+                                "Duplicate feature definition: " + view.feature_used->as_str());
+    }
 }
 
 std::vector<RecordView> add_absolute_names_to_records(const Value& antlr_features) {

@@ -22,6 +22,12 @@ std::vector<RecordView> add_absolute_names_to_records(const Value& antlr_feature
 // The same over views of the records as they stand (one per record, in order).
 std::vector<RecordView> add_absolute_names_to_records(const Value& antlr_features, std::vector<RecordView> views);
 
+// Refuses a name that two top-level definitions of `antlr_features` give, as
+// the resolver does ("DUPLICATE_FEATURE_DEFINITION"), for the requests that
+// resolve no names: the features built from the records keep only one
+// definition of each name.
+void refuse_duplicate_definitions(const Value& antlr_features);
+
 // Node id ("feature_name") -> absolute name without "LOCAL." or "MAIN.", for
 // the "FEATURE_IDENTIFIER" records of `antlr_features`. Namespace errors of
 // the resolver pass unchanged, and then nothing is logged.

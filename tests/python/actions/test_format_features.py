@@ -90,6 +90,23 @@ def test_one_empty_select_list_means_nothing_to_format():
     assert "query_sql" not in outputs()
 
 
+@pytest.mark.parametrize("query", [
+    "FORMAT SELECT a := 1, a := 2",
+    "FORMAT WITH a := 1 SELECT a FOR a := INPUT(BIGINT)",
+])
+def test_a_name_defined_twice_is_refused(query):
+    # The layout wrote the last definition in place of each: SELECT A := 2, A := 2.
+    with pytest.raises(UserException) as caught:
+        answer(query)
+    assert (caught.value.code, caught.value.message) == ("DUPLICATE_FEATURE_DEFINITION", "Duplicate feature definition: A")
+
+
+def test_a_nested_query_may_define_a_name_of_the_outer_one():
+    text = answer("FORMAT SELECT t := TRANSFORM(r USING (SELECT a FOR a := INPUT(BIGINT)) METHOD UNNEST)"
+                  " FOR a := INPUT(BIGINT), r := INPUT(ARRAY<ROW<a BIGINT>>)")
+    assert text.count("A := INPUT(BIGINT)") == 2
+
+
 def test_a_star_lists_the_inputs_only_with_transform_u():
     query = "FORMAT SELECT * FOR a := INPUT(BIGINT), b := INPUT(VARCHAR)"
     assert answer(query).startswith("SELECT *\n")
