@@ -320,6 +320,7 @@ Value query_vl_helper(const QueryRequest& request) {
     if (!request.reference) throw ApplicationException("REFERENCE-REQUIRED", "Reference is required");
     const LanguageEnum language = *request.language;
 
+    own_request_maps();
     set_output_data_stack(Value(*request.reference));
     const Value transform_funcs = request.transform_funcs.is_none() ? Value::dict() : request.transform_funcs;
     span.set_attribute("olvex.query", Value(request.query));

@@ -396,7 +396,7 @@ void add_through_general_path(const std::string& output_name, const Value& value
     if (!bound) {
         // A map of this context's own, bound first and then filled, so that
         // a map the storage keeps in the host's form is filled in that form.
-        cv_output_data.assign(Value::dict());
+        bind_engine_map(cv_output_data);
         bound = map_of(cv_output_data.get(), "the output data");
     }
     MapRef& outputs_by_namespace = *bound;

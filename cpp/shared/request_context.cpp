@@ -3,6 +3,7 @@
 #include <memory>
 #include <mutex>
 
+#include "shared/deep_copy.hpp"
 #include "shared/errors.hpp"
 #include "shared/exceptions.hpp"
 #include "shared/host_container.hpp"
@@ -146,12 +147,51 @@ void set_local_features_base(const Value& local_features_base) {
     // first entry goes into a map of this context's own, bound first so
     // that a storage which keeps the map in the host's form holds it so.
     if (bases_empty(bases)) {
-        cv_local_features_bases.assign(Value::dict());
+        bind_engine_map(cv_local_features_bases);
         bases = bound_bases();
     }
     // The map is changed in place: whoever holds it sees the new base.
     if (HostContainer* host = host_bases(bases)) host->store(Value(reference), local_features_base);
     else bases.as_dict().set(Value(reference), local_features_base);
+}
+
+namespace {
+
+// The last map the engine bound to each of the two variables, held so that
+// no other map can take its address.
+const ContextVar cv_engine_output_map("cv_engine_output_map", ContextOwner::ENGINE);
+const ContextVar cv_engine_bases_map("cv_engine_bases_map", ContextOwner::ENGINE);
+
+const ContextVar& engine_map_of(const ContextVar& var) {
+    return &var == &cv_output_data ? cv_engine_output_map : cv_engine_bases_map;
+}
+
+// The map itself, however the storage hands it out (a host map comes back in
+// a new wrapper on each read).
+const void* map_identity(const Value& map) {
+    if (map.is_dict()) return map.dict_ptr().get();
+    if (!map.is_object()) return nullptr;
+    if (const auto* copyable = dynamic_cast<const DeepCopyable*>(map.as_object().get()))
+        return copyable->memo_identity();
+    return map.as_object().get();
+}
+
+}  // namespace
+
+void bind_engine_map(const ContextVar& var) {
+    var.assign(Value::dict());
+    engine_map_of(var).assign(var.get());
+}
+
+void own_request_maps() {
+    if (!output_level_names().empty()) return;
+    for (const ContextVar* var : {&cv_output_data, &cv_local_features_bases}) {
+        const Value map = var->get();
+        if (map.is_none()) continue;
+        const Value made = engine_map_of(*var).get();
+        // A map the host bound is its own to share.
+        if (!made.is_none() && map_identity(map) == map_identity(made)) bind_engine_map(*var);
+    }
 }
 
 // ------------------------------------------------------------------------ reset
@@ -188,9 +228,9 @@ void reset_context_state() {
     cv_local_function_registry.assign(Value());
     cv_user_context.assign(Value());
     cv_call_stack.assign(Value::list());
-    cv_output_data.assign(Value::dict());
+    bind_engine_map(cv_output_data);
     cv_output_data_stack.assign(Value::list());
-    cv_local_features_bases.assign(Value::dict());
+    bind_engine_map(cv_local_features_bases);
     cv_debug_mode.assign(Value(false));
     cv_registry_lookups.assign(Value());
     cv_output_path.assign(Value());

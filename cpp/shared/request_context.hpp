@@ -66,6 +66,18 @@ std::string joined_reference(const std::vector<std::string>& names);
 Value get_local_features_base();
 void set_local_features_base(const Value& local_features_base);
 
+// Binds a new empty map of the engine's own to `var` (the output data or the
+// base containers), remembered as the engine's.
+void bind_engine_map(const ContextVar& var);
+// Called as a request starts: a request that no other request runs gets
+// output data and base containers of its own, unless the host bound maps of
+// its own for them. A map the engine made for an earlier call (a reset, a
+// request or a build run outside any request) is otherwise inherited by every
+// context copied from that one, an asynchronous task's included, and each
+// request would read the others' outputs, memoised nested queries among them,
+// and answer with them.
+void own_request_maps();
+
 // Resolves, at each reset, the operation that drops the strict-syntax
 // collector. The parser layer installs its own at start-up and the host one
 // that looks it up in its module; with none, a reset drops nothing there.

@@ -96,3 +96,32 @@ def test_asyncio_tasks_keep_their_own_levels_and_outputs():
     assert set(data_b) == {"outer_b", "outer_b.b", "outer_b.b.b"} and data_b["outer_b"]["marker"] == "b"
     assert data_a["outer_a.a"]["query_outputs"] == [("X", "BIGINT")]
     assert data_b["outer_b.b"]["query_outputs"] == [("Y", "BIGINT")]
+
+
+def test_requests_in_contexts_copied_from_one_that_ran_a_request_share_no_outputs():
+    # A warm-up request leaves the engine's own output map bound in its
+    # context, and every context copied from that one (each asyncio task's)
+    # inherits it: the TRANSFORM's nested query of the second request was read
+    # back from the first one's outputs, in the first one's dialect.
+    query = ("WITH items := ARRAY[ROW(1 AS qty, 2 AS price), ROW(3 AS qty, 4 AS price)] SELECT TRANSFORM(items USING"
+             " (SELECT qty * price AS amount ORDER BY amount DESC LIMIT 1) METHOD CORRELATED) AS t")
+
+    def answer(language):
+        cv_user_context.set(IdentityScope(id="u", project_id="p1"))
+        response = query_vl_helper(query, language, reference="default")
+        return outputs(response)["query_sql"], sorted(response["data"])
+
+    alone = contextvars.Context().run(answer, L.TRINO)
+    parent = contextvars.Context()
+    parent.run(answer, L.DUCKDB)
+
+    async def one():
+        return answer(L.TRINO)
+
+    async def tasks():
+        return await asyncio.gather(one(), one())
+
+    copied = parent.run(lambda: contextvars.copy_context().run(answer, L.TRINO))
+    in_tasks = parent.run(lambda: asyncio.run(tasks()))
+    assert copied == alone
+    assert in_tasks == [alone, alone]
