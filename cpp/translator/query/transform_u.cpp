@@ -212,13 +212,24 @@ void check_import_purity(const std::string& feature_name, const std::vector<std:
     }
 }
 
-LocalFeaturesPtr determine_imports_and_their_dependencies(const std::vector<std::string>& imports, LocalFeatures& lf) {
+LocalFeaturesPtr determine_imports_and_their_dependencies(const std::vector<std::string>& imports, LocalFeatures& lf,
+                                                          const LocalFeatures* provided) {
     auto out = std::make_shared<LocalFeatures>();
+    // A feature the nested request receives as an input holds the outer
+    // row's value: what the outer query computed it from (its bindings and
+    // sources among them) must not come in, or the nested query reads those
+    // as a second source and pairs every element with every outer row.
+    LocalFeaturesPtr walk = provided ? lf.union_with(*provided) : nullptr;
     for (const auto& name : imports) {
         out->set(name, get_feature(name, lf));
         const std::vector<std::string> deps = get_upstream_dependencies({Value(name)}, lf, nullptr, true);
         check_import_purity(name, deps, lf);
-        for (const auto& d : deps) out->set(d, get_feature(d, lf));
+        if (!walk) {
+            for (const auto& d : deps) out->set(d, get_feature(d, lf));
+            continue;
+        }
+        for (const auto& d : get_upstream_dependencies({Value(name)}, *walk, nullptr, true))
+            out->set(d, get_feature(d, *walk));
     }
     return out;
 }
@@ -237,7 +248,7 @@ TypePtr query_transform_u_return_output_type(const std::string& feature_name, Lo
     NestedRequest request;
     request.query = query_text(feature_name, lf);
     LocalFeaturesPtr injected = transform_function_for_transform_u_inference(feature_name, lf);
-    LocalFeaturesPtr imports = determine_imports_and_their_dependencies(import_names(feature_name, lf), lf);
+    LocalFeaturesPtr imports = determine_imports_and_their_dependencies(import_names(feature_name, lf), lf, injected.get());
     request.language = *language;
     request.reference = "inference_for_" + feature_name;
     request.options = {"transform_u", "inference_only"};
@@ -487,7 +498,7 @@ std::string query_transform_u(const std::string& T, const std::vector<std::strin
     bind_params->set(Value("features"), Value(Expression::IdentifierList(input_names)));
     injected->set("SOURCE_IMPORT", simple_feature("SOURCE_IMPORT", "BIND_SQL", bind_params));
 
-    LocalFeaturesPtr imports = determine_imports_and_their_dependencies(import_names(T, *lf), *lf);
+    LocalFeaturesPtr imports = determine_imports_and_their_dependencies(import_names(T, *lf), *lf, injected.get());
     NestedRequest request;
     request.query = query_text(T, *lf);
     request.language = *language;

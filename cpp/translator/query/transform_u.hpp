@@ -40,9 +40,11 @@ TypePtr query_transform_u_return_output_type(const std::string& feature_name, Lo
 LocalFeaturesPtr transform_function_for_transform_u_inference(const std::string& feature_name,
                                                               LocalFeatures& local_features);
 // The imported features and everything upstream of them, each once; an
-// impure one is refused.
+// impure one is refused. The walk upstream stops at the features of
+// `provided` (the nested request's own inputs), which replace the outer ones.
 LocalFeaturesPtr determine_imports_and_their_dependencies(const std::vector<std::string>& imports,
-                                                          LocalFeatures& local_features);
+                                                          LocalFeatures& local_features,
+                                                          const LocalFeatures* provided = nullptr);
 void check_import_purity(const std::string& feature_name, const std::vector<std::string>& dependencies,
                          LocalFeatures& local_features);
 std::vector<std::string> additional_dependencies_transform_u(const std::string& feature_name,

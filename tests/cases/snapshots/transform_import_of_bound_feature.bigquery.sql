@@ -1,0 +1,102 @@
+/* START_OF_QUERY reference: default */
+WITH
+CTE_2G2NSVEF_0 AS (
+    (
+        SELECT *
+        FROM UNNEST(
+            CAST(ARRAY[1, 2] AS ARRAY<INT64>)
+        ) AS `UID`
+    )
+),
+CTE_2G2NSVEF_1 AS (
+    SELECT CAST(`UID` AS INT64) AS `UID`
+    FROM CTE_2G2NSVEF_0
+),
+CTE_2G2NSVEF_2 AS (
+    SELECT CAST(`UID` + 0 AS INT64) AS `ID`,
+        CAST(ARRAY[CAST(STRUCT(`UID`) AS STRUCT<q INT64>), CAST(STRUCT(CAST(`UID` * 10 AS INT64)) AS STRUCT<q INT64>)] AS ARRAY<STRUCT<q INT64>>) AS `ITEMS`,
+        `UID`
+    FROM CTE_2G2NSVEF_1
+),
+CTE_2G2NSVEF_3 AS (
+    WITH
+    CTE_SOURCE_T AS (
+        SELECT `ID`,
+            `UID`,
+            st.Q as Q
+        FROM (
+            SELECT `UID`,
+                ANY_VALUE(`ID`) AS `ID`,
+                ANY_VALUE(ITEMS) AS ITEMS
+            FROM CTE_2G2NSVEF_2
+            GROUP BY `UID`
+        ) AS src,
+            UNNEST(ITEMS) as st
+    ),
+    TRANSFORMATION AS (
+        /* START_OF_QUERY reference: T */
+        WITH
+        CTE_KW2A9WGR_0 AS (
+            (
+                SELECT t2.`ID`,
+                    t2.`UID`,
+                    t2.`Q`
+                FROM (
+                    SELECT AS STRUCT "ID",
+                        "UID",
+                        "Q"
+                    FROM CTE_SOURCE_T
+                ) AS t2
+            )
+        ),
+        CTE_KW2A9WGR_1 AS (
+            SELECT CAST(`ID` AS INT64) AS `ID`,
+                CAST(`Q` AS INT64) AS `Q`,
+                CAST(`UID` AS INT64) AS `UID`
+            FROM CTE_KW2A9WGR_0
+        ),
+        CTE_KW2A9WGR_2 AS (
+            SELECT CAST(`Q` + CAST(`UID` * 100 AS INT64) AS INT64) AS `D`,
+                `ID`,
+                `UID`
+            FROM CTE_KW2A9WGR_1
+        )
+        /*
+reference = T [final layer=3]
+CteTypeEnum.FINAL
+*/
+        SELECT `D`,
+            `ID`,
+            `UID`
+        FROM CTE_KW2A9WGR_2
+        ORDER BY `D`
+        /* END_OF_QUERY reference: T */
+        ),
+    PACKING AS (
+        SELECT `UID`,
+            ARRAY_SLICE(
+                ARRAY_AGG(
+                    STRUCT(`D` AS d)
+                    ORDER BY `D`
+                ),
+                0,
+                9999999
+            ) AS T
+        FROM TRANSFORMATION
+        GROUP BY `UID`
+    )
+    SELECT s.`UID`,
+        s.`ID`,
+        COALESCE(p.T, ARRAY[]) AS T
+    FROM CTE_2G2NSVEF_2 s
+    LEFT JOIN PACKING p ON p.`UID` IS NOT DISTINCT FROM s.`UID`
+)
+/*
+reference = default [final layer=4]
+CteTypeEnum.FINAL
+*/
+SELECT `ID`,
+    `T`
+FROM CTE_2G2NSVEF_3
+ORDER BY `ID`
+/* END_OF_QUERY reference: default */

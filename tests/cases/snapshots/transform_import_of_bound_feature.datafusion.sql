@@ -1,0 +1,106 @@
+/* START_OF_QUERY reference: default */
+WITH
+CTE_2G2NSVEF_0 AS (
+    (
+        SELECT t1.*
+        FROM UNNEST(make_array(1, 2)) AS t1("UID")
+    )
+),
+CTE_2G2NSVEF_1 AS (
+    SELECT CAST("UID" AS BIGINT) AS "UID"
+    FROM CTE_2G2NSVEF_0
+),
+CTE_2G2NSVEF_2 AS (
+    SELECT CAST("UID" + 0 AS BIGINT) AS "ID",
+        make_array(NAMED_STRUCT('q', "UID"), NAMED_STRUCT('q', CAST("UID" * 10 AS BIGINT))) AS "ITEMS",
+        "UID"
+    FROM CTE_2G2NSVEF_1
+),
+CTE_2G2NSVEF_3 AS (
+    WITH
+    "CTE_SOURCE_T" AS (
+        WITH
+        UNNESTING AS (
+            SELECT "ID",
+                "UID",
+                unnest("ITEMS") as st
+            FROM (
+                SELECT "UID",
+                    FIRST_VALUE("ID") AS "ID",
+                    FIRST_VALUE("ITEMS") AS "ITEMS"
+                FROM CTE_2G2NSVEF_2
+                GROUP BY "UID"
+            ) AS src
+        )
+        SELECT "ID",
+            "UID",
+            st.Q as "Q"
+        FROM UNNESTING
+    ),
+    TRANSFORMATION AS (
+        /* START_OF_QUERY reference: T */
+        WITH
+        CTE_KW2A9WGR_0 AS (
+            (
+                SELECT t2."ID",
+                    t2."UID",
+                    t2."Q"
+                FROM (
+                    SELECT "ID",
+                        "UID",
+                        "Q"
+                    FROM "CTE_SOURCE_T"
+                ) AS t2
+            )
+        ),
+        CTE_KW2A9WGR_1 AS (
+            SELECT CAST("ID" AS BIGINT) AS "ID",
+                CAST("Q" AS BIGINT) AS "Q",
+                CAST("UID" AS BIGINT) AS "UID"
+            FROM CTE_KW2A9WGR_0
+        ),
+        CTE_KW2A9WGR_2 AS (
+            SELECT CAST("Q" + CAST("UID" * 100 AS BIGINT) AS BIGINT) AS "D",
+                "ID",
+                "UID"
+            FROM CTE_KW2A9WGR_1
+        )
+        /*
+reference = T [final layer=3]
+CteTypeEnum.FINAL
+*/
+        SELECT "D",
+            "ID",
+            "UID"
+        FROM CTE_KW2A9WGR_2
+        ORDER BY "D"
+        /* END_OF_QUERY reference: T */
+        ),
+    PACKING AS (
+        SELECT "UID",
+            ARRAY_SLICE(
+                ARRAY_AGG(
+                    named_struct('d', CAST("D" AS BIGINT))
+                    ORDER BY "D"
+                ),
+                1,
+                9999999
+            ) AS "T"
+        FROM TRANSFORMATION
+        GROUP BY "UID"
+    )
+    SELECT s."UID",
+        s."ID",
+        COALESCE(p."T", ARRAY[]) AS "T"
+    FROM CTE_2G2NSVEF_2 s
+    LEFT JOIN PACKING p ON p."UID" IS NOT DISTINCT FROM s."UID"
+)
+/*
+reference = default [final layer=4]
+CteTypeEnum.FINAL
+*/
+SELECT "ID",
+    "T"
+FROM CTE_2G2NSVEF_3
+ORDER BY "ID"
+/* END_OF_QUERY reference: default */
