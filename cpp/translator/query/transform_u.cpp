@@ -523,12 +523,16 @@ std::string query_transform_u(const std::string& T, const std::vector<std::strin
                        }
                        return container_value(merged);
                    })},
-         {"query_attributes", callable("query_attributes", [lf, report](const ValueList& args, const Dict& kwargs) {
+         {"query_attributes", callable("query_attributes", [lf, keys](const ValueList& args, const Dict& kwargs) {
               const Value* qa = call_arg(args, kwargs, 0, "query_attributes");
               auto attributes = qa ? object_as<QueryAttributes>(*qa) : nullptr;
               if (!attributes) throw TypeError("the query-attributes hook takes a QueryAttributes");
+              // The packing reads only the keys from the transformed rows; the
+              // carried features come from the previous layer. Selecting them
+              // here too would make an aggregation of the USING query group
+              // by them as well, finer than by its key.
               ValueList& items = attributes->clause("select")->get_inner_exprs(lf.get()).items();
-              for (const auto& r : report) items.push_back(Value(std::make_shared<IdentifierExpr>(r)));
+              for (const auto& k : keys) items.push_back(Value(std::make_shared<IdentifierExpr>(k)));
               return *qa;
           })}});
     const Value details = run_nested_request(request);

@@ -19,7 +19,7 @@ CTE_Q9YJQETU_1 AS (
     TRANSFORMATION AS (
         /* START_OF_QUERY reference: T */
         WITH
-        CTE_BGCJY1N4_0 AS (
+        CTE_2KPJD5PY_0 AS (
             (
                 SELECT t2.`R`,
                     t2.`Q__T`
@@ -30,23 +30,21 @@ CTE_Q9YJQETU_1 AS (
                 ) AS t2
             )
         ),
-        CTE_BGCJY1N4_1 AS (
+        CTE_2KPJD5PY_1 AS (
             SELECT CAST(`Q__T` AS INT64) AS `Q__T`,
                 CAST(`R` AS STRUCT<`user__id` INT64, `a/b` INT64, `c'd` INT64>) AS `R`
-            FROM CTE_BGCJY1N4_0
+            FROM CTE_2KPJD5PY_0
         ),
-        CTE_BGCJY1N4_2 AS (
-            SELECT CAST(`Q__T` * 2 AS INT64) AS `O__K`,
-                `R`
-            FROM CTE_BGCJY1N4_1
+        CTE_2KPJD5PY_2 AS (
+            SELECT CAST(`Q__T` * 2 AS INT64) AS `O__K`
+            FROM CTE_2KPJD5PY_1
         )
         /*
 reference = T [final layer=3]
 CteTypeEnum.FINAL
 */
-        SELECT `O__K`,
-            `R`
-        FROM CTE_BGCJY1N4_2
+        SELECT `O__K`
+        FROM CTE_2KPJD5PY_2
         /* END_OF_QUERY reference: T */
         )
     SELECT s.`R`,

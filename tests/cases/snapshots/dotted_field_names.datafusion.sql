@@ -24,7 +24,7 @@ CTE_Q9YJQETU_1 AS (
     TRANSFORMATION AS (
         /* START_OF_QUERY reference: T */
         WITH
-        CTE_BGCJY1N4_0 AS (
+        CTE_2KPJD5PY_0 AS (
             (
                 SELECT t2."R",
                     t2."Q.T"
@@ -35,23 +35,21 @@ CTE_Q9YJQETU_1 AS (
                 ) AS t2
             )
         ),
-        CTE_BGCJY1N4_1 AS (
+        CTE_2KPJD5PY_1 AS (
             SELECT CAST("Q.T" AS BIGINT) AS "Q.T",
                 CAST("R" AS STRUCT<"user.id" BIGINT, "a/b" BIGINT, "c'd" BIGINT>) AS "R"
-            FROM CTE_BGCJY1N4_0
+            FROM CTE_2KPJD5PY_0
         ),
-        CTE_BGCJY1N4_2 AS (
-            SELECT CAST("Q.T" * 2 AS BIGINT) AS "O.K",
-                "R"
-            FROM CTE_BGCJY1N4_1
+        CTE_2KPJD5PY_2 AS (
+            SELECT CAST("Q.T" * 2 AS BIGINT) AS "O.K"
+            FROM CTE_2KPJD5PY_1
         )
         /*
 reference = T [final layer=3]
 CteTypeEnum.FINAL
 */
-        SELECT "O.K",
-            "R"
-        FROM CTE_BGCJY1N4_2
+        SELECT "O.K"
+        FROM CTE_2KPJD5PY_2
         /* END_OF_QUERY reference: T */
         )
     SELECT s."R",

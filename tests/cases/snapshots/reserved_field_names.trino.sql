@@ -19,7 +19,7 @@ CTE_Q9YJQETU_1 AS (
     TRANSFORMATION AS (
         /* START_OF_QUERY reference: T */
         WITH
-        CTE_2AN1P8FE_0 AS (
+        CTE_2FMG7G9U_0 AS (
             (
                 SELECT t2."R",
                     t2."FROM"
@@ -30,23 +30,21 @@ CTE_Q9YJQETU_1 AS (
                 ) AS t2
             )
         ),
-        CTE_2AN1P8FE_1 AS (
+        CTE_2FMG7G9U_1 AS (
             SELECT CAST("FROM" AS BIGINT) AS "FROM",
                 CAST("R" AS ROW("select" BIGINT, "from" BIGINT)) AS "R"
-            FROM CTE_2AN1P8FE_0
+            FROM CTE_2FMG7G9U_0
         ),
-        CTE_2AN1P8FE_2 AS (
-            SELECT CAST("FROM" * 2 AS BIGINT) AS "ORDER",
-                "R"
-            FROM CTE_2AN1P8FE_1
+        CTE_2FMG7G9U_2 AS (
+            SELECT CAST("FROM" * 2 AS BIGINT) AS "ORDER"
+            FROM CTE_2FMG7G9U_1
         )
         /*
 reference = T [final layer=3]
 CteTypeEnum.FINAL
 */
-        SELECT "ORDER",
-            "R"
-        FROM CTE_2AN1P8FE_2
+        SELECT "ORDER"
+        FROM CTE_2FMG7G9U_2
         /* END_OF_QUERY reference: T */
         )
     SELECT s."R",

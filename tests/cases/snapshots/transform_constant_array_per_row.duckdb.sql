@@ -30,7 +30,7 @@ CTE_2ZV1PM1B_2 AS (
     TRANSFORMATION AS (
         /* START_OF_QUERY reference: T */
         WITH
-        CTE_CACB8R5C_0 AS (
+        CTE_5MP12C6D_0 AS (
             (
                 SELECT t2."X",
                     t2."QTY",
@@ -43,24 +43,22 @@ CTE_2ZV1PM1B_2 AS (
                 ) AS t2
             )
         ),
-        CTE_CACB8R5C_1 AS (
+        CTE_5MP12C6D_1 AS (
             SELECT CAST("PRICE" AS BIGINT) AS "PRICE",
                 CAST("QTY" AS BIGINT) AS "QTY",
                 CAST("X" AS BIGINT) AS "X"
-            FROM CTE_CACB8R5C_0
+            FROM CTE_5MP12C6D_0
         ),
-        CTE_CACB8R5C_2 AS (
-            SELECT CAST("QTY" * "PRICE" AS BIGINT) AS "AMOUNT",
-                "X"
-            FROM CTE_CACB8R5C_1
+        CTE_5MP12C6D_2 AS (
+            SELECT CAST("QTY" * "PRICE" AS BIGINT) AS "AMOUNT"
+            FROM CTE_5MP12C6D_1
         )
         /*
 reference = T [final layer=3]
 CteTypeEnum.FINAL
 */
-        SELECT "AMOUNT",
-            "X"
-        FROM CTE_CACB8R5C_2
+        SELECT "AMOUNT"
+        FROM CTE_5MP12C6D_2
         ORDER BY "AMOUNT"
         /* END_OF_QUERY reference: T */
         )

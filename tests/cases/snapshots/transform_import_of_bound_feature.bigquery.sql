@@ -36,7 +36,7 @@ CTE_2G2NSVEF_3 AS (
     TRANSFORMATION AS (
         /* START_OF_QUERY reference: T */
         WITH
-        CTE_KW2A9WGR_0 AS (
+        CTE_2WVV1K7M_0 AS (
             (
                 SELECT t2.`ID`,
                     t2.`UID`,
@@ -49,26 +49,24 @@ CTE_2G2NSVEF_3 AS (
                 ) AS t2
             )
         ),
-        CTE_KW2A9WGR_1 AS (
+        CTE_2WVV1K7M_1 AS (
             SELECT CAST(`ID` AS INT64) AS `ID`,
                 CAST(`Q` AS INT64) AS `Q`,
                 CAST(`UID` AS INT64) AS `UID`
-            FROM CTE_KW2A9WGR_0
+            FROM CTE_2WVV1K7M_0
         ),
-        CTE_KW2A9WGR_2 AS (
+        CTE_2WVV1K7M_2 AS (
             SELECT CAST(`Q` + CAST(`UID` * 100 AS INT64) AS INT64) AS `D`,
-                `ID`,
                 `UID`
-            FROM CTE_KW2A9WGR_1
+            FROM CTE_2WVV1K7M_1
         )
         /*
 reference = T [final layer=3]
 CteTypeEnum.FINAL
 */
         SELECT `D`,
-            `ID`,
             `UID`
-        FROM CTE_KW2A9WGR_2
+        FROM CTE_2WVV1K7M_2
         ORDER BY `D`
         /* END_OF_QUERY reference: T */
         ),
