@@ -292,7 +292,7 @@ const char* const kTransformU =
     "{% for a in features_any_value %}s.{{ wi(a) }}, {% endfor %}\n"
     "COALESCE(p.{{ feature_final_sql }}, ARRAY[]) AS {{ feature_final_sql }}\n"
     "FROM {{ cte_source_name }} s\n"
-    "LEFT JOIN PACKING p ON {% for k in features_key %}p.{{ wi(k) }} IS NOT DISTINCT FROM s.{{ wi(k) }}"
+    "LEFT JOIN PACKING p ON {% for k in features_key %}(p.{{ wi(k) }} IS NOT DISTINCT FROM s.{{ wi(k) }})"
     "{{ ' AND ' if not loop.last }}{% endfor %}"
     "{% else %}"
     ")\n"

@@ -87,7 +87,7 @@ CteTypeEnum.FINAL
         s."ID",
         COALESCE(p.T, ARRAY[]) AS T
     FROM CTE_2G2NSVEF_2 s
-    LEFT JOIN PACKING p ON p."UID" IS NOT DISTINCT FROM s."UID"
+    LEFT JOIN PACKING p ON (p."UID" IS NOT DISTINCT FROM s."UID")
 )
 /*
 reference = default [final layer=4]

@@ -88,7 +88,7 @@ CteTypeEnum.FINAL
         s.`UID`,
         COALESCE(p.T, ARRAY[]) AS T
     FROM CTE_XW7WMCFC_2 s
-    LEFT JOIN PACKING p ON p.`G` IS NOT DISTINCT FROM s.`G`
+    LEFT JOIN PACKING p ON (p.`G` IS NOT DISTINCT FROM s.`G`)
 )
 /*
 reference = default [final layer=4]

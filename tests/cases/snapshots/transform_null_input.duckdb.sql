@@ -88,7 +88,7 @@ CteTypeEnum.FINAL
     SELECT s."X",
         COALESCE(p.T, ARRAY[]) AS T
     FROM CTE_2ZV1PM1B_2 s
-    LEFT JOIN PACKING p ON p."X" IS NOT DISTINCT FROM s."X"
+    LEFT JOIN PACKING p ON (p."X" IS NOT DISTINCT FROM s."X")
 )
 /*
 reference = default [final layer=4]

@@ -1,0 +1,100 @@
+/* START_OF_QUERY reference: default */
+WITH
+CTE_K1G3HFKW_0 AS (
+    (
+        SELECT t1.*
+        FROM UNNEST(
+            CAST(ARRAY[5, 7, 5] AS ARRAY(BIGINT))
+        ) WITH ORDINALITY AS t1("A", "N")
+    )
+),
+CTE_K1G3HFKW_1 AS (
+    SELECT CAST("A" AS BIGINT) AS "A",
+        CAST("N" AS BIGINT) AS "N"
+    FROM CTE_K1G3HFKW_0
+),
+CTE_K1G3HFKW_2 AS (
+    SELECT CAST(ARRAY[CAST(ROW("A") AS ROW(q BIGINT)), CAST(ROW("N") AS ROW(q BIGINT))] AS ARRAY(ROW(q BIGINT))) AS "ITEMS",
+        "A",
+        "N"
+    FROM CTE_K1G3HFKW_1
+),
+CTE_K1G3HFKW_3 AS (
+    WITH
+    CTE_SOURCE_T AS (
+        SELECT "N",
+            "A",
+            t.*
+        FROM (
+            SELECT "N",
+                "A",
+                ANY_VALUE(ITEMS) AS ITEMS
+            FROM CTE_K1G3HFKW_2
+            GROUP BY "N",
+                "A"
+        ) AS src
+        LEFT JOIN UNNEST(ITEMS) as t ON TRUE
+    ),
+    TRANSFORMATION AS (
+        /* START_OF_QUERY reference: T */
+        WITH
+        CTE_237C3KKP_0 AS (
+            (
+                SELECT t2."N",
+                    t2."A",
+                    t2."Q"
+                FROM (
+                    SELECT "N",
+                        "A",
+                        "Q"
+                    FROM CTE_SOURCE_T
+                ) AS t2
+            )
+        ),
+        CTE_237C3KKP_1 AS (
+            SELECT CAST("A" AS BIGINT) AS "A",
+                CAST("N" AS BIGINT) AS "N",
+                CAST("Q" AS BIGINT) AS "Q"
+            FROM CTE_237C3KKP_0
+        )
+        /*
+reference = T [final layer=2]
+CteTypeEnum.FINAL
+*/
+        SELECT "Q",
+            "N",
+            "A"
+        FROM CTE_237C3KKP_1
+        ORDER BY "Q" DESC
+        /* END_OF_QUERY reference: T */
+        ),
+    PACKING AS (
+        SELECT "N",
+            "A",
+            SLICE(
+                ARRAY_AGG(
+                    CAST(ROW("Q") AS ROW(q BIGINT))
+                    ORDER BY "Q" DESC
+                ),
+                1,
+                9999999
+            ) AS T
+        FROM TRANSFORMATION
+        GROUP BY "N",
+            "A"
+    )
+    SELECT s."N",
+        s."A",
+        COALESCE(p.T, ARRAY[]) AS T
+    FROM CTE_K1G3HFKW_2 s
+    LEFT JOIN PACKING p ON (p."N" IS NOT DISTINCT FROM s."N") AND (p."A" IS NOT DISTINCT FROM s."A")
+)
+/*
+reference = default [final layer=4]
+CteTypeEnum.FINAL
+*/
+SELECT "N",
+    "T"
+FROM CTE_K1G3HFKW_3
+ORDER BY "N"
+/* END_OF_QUERY reference: default */
