@@ -1,8 +1,10 @@
 #include "translator/query/query_assembly.hpp"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "datamodel/expr_and_features/expression_factory.hpp"
+#include "datamodel/misc/definition_locations.hpp"
 #include "registry/feature_lookup.hpp"
 #include "shared/errors.hpp"
 #include "shared/exceptions.hpp"
@@ -12,6 +14,7 @@
 #include "shared/output_data.hpp"
 #include "shared/printed.hpp"
 #include "shared/request_context.hpp"
+#include "translator/dependencies.hpp"
 #include "translator/format/doc.hpp"
 #include "translator/format/expression_renderer.hpp"
 #include "translator/layering.hpp"
@@ -134,6 +137,54 @@ std::string debug_text(const Value& v) {
     return py_repr(v);
 }
 
+// The names that features of the container list as the features they give
+// values to: the bindings, and what else feeds features from outside.
+std::unordered_set<std::string> fed_feature_names(const LocalFeatures& lf) {
+    std::unordered_set<std::string> fed;
+    for (const auto& [name, feature] : lf.all_items()) {
+        const ExprPtr features = feature->param("features");
+        if (!features) continue;
+        for (const Value& item : features->get_inner_exprs(&lf).items())
+            if (const ExprPtr e = expr_of_value(item); e && e->is_identifier()) fed.insert(e->get_value_identifier());
+    }
+    return fed;
+}
+
+// An input takes its values from a binding; a positional parameter takes
+// them from nothing a query holds. Neither has SQL of its own, so a query
+// that reads one with no source is refused here, naming it, rather than
+// failing when its layer is written.
+void refuse_inputs_without_values(const LocalFeatures& lf, const std::vector<std::string>& final_nodes) {
+    const std::unordered_set<std::string> fed = fed_feature_names(lf);
+    std::vector<std::string> pending(final_nodes.rbegin(), final_nodes.rend());
+    std::unordered_set<std::string> seen(pending.begin(), pending.end());
+    std::vector<std::string> scratch;
+    while (!pending.empty()) {
+        const std::string name = std::move(pending.back());
+        pending.pop_back();
+        const FeaturePtr f = lf.get(name);
+        if (!f) continue;
+        if (f->function == "INPUT_PARAMETER") {
+            const ExprPtr position = f->param("position");
+            throw UserException("INPUT-PARAMETER-WITHOUT-VALUE",
+                                "Input parameter $" + (position ? py_str(position->get_value()) : std::string("?")) +
+                                    " has no value: a positional parameter cannot be evaluated in a query.",
+                                feature_name_to_location(name, &lf));
+        }
+        if (f->function == "INPUT") {
+            if (!fed.count(name))
+                throw UserException("INPUT-NOT-BOUND",
+                                    "Feature " + name +
+                                        " is an INPUT that nothing binds: bind it to values using BIND_VALUE(), "
+                                        "BIND_VALUES() or BIND_COLUMNS().",
+                                    feature_name_to_location(name, &lf));
+            continue;
+        }
+        for (const auto& d : direct_dependencies_of(name, lf, false, scratch))
+            if (seen.insert(d).second) pending.push_back(d);
+    }
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------ validity
@@ -241,10 +292,11 @@ std::string create_query(const CreateQueryArgs& args) {
         throw UserException("NOT-VALID-FOR-PERSISTENCE",
                             "local_features_specific=" + lf_text() + " is not valid for query writing!");
     const std::vector<std::string> final_nodes = names_of(lf->final_nodes, "final_nodes");
+    const std::string reference = get_current_reference();
+    const bool unbound_allowed = reference == "show_create" || reference == "persistence_prepared_statement.select" ||
+                                 reference == "default.persistence_prepared_statement.persistence_prepared_statement";
     if (!is_valid_for_query_evaluation(*lf)) {
-        const std::string reference = get_current_reference();
-        if (reference != "show_create" && reference != "persistence_prepared_statement.select" &&
-            reference != "default.persistence_prepared_statement.persistence_prepared_statement") {
+        if (!unbound_allowed) {
             std::string unbound;
             for (const auto& name : final_nodes) {
                 const std::string f = get_feature_function(name, *lf);
@@ -328,6 +380,10 @@ std::string create_query(const CreateQueryArgs& args) {
         language != LanguageEnum::DATAFUSION && language != LanguageEnum::QUERYPLAN)
         throw UserException("LANGUAGE-NOT-SUPPORTED",
                             "language=" + enum_debug_form(enum_value(language).as_enum()) + " is not supported.");
+    // The inputs of a nested transform query are fed by the query around it.
+    if (!unbound_allowed && language != LanguageEnum::QUERYPLAN && !holds(options, "transform_a") &&
+        !holds(options, "transform_u") && !holds(options, "transform_c") && !holds(options, "transform_l"))
+        refuse_inputs_without_values(*lf, final_nodes);
     std::vector<QueryPlanStagePtr> plan;
     Value plan_value = Value::list();
     for (const Value& pair : with_report.items()) {
