@@ -7,6 +7,11 @@
 
 namespace velmora {
 
+void check_feature_name_to_select(const std::string& expression) {
+    if (!is_valid_name(expression))
+        throw UserException("INVALID-FEATURE-NAME-TO-SELECT", "Invalid feature name: " + expression);
+}
+
 std::vector<std::string> feature_expressions_to_feature_names(const std::vector<std::string>& feature_expressions) {
     std::vector<std::string> names;
     for (const auto& expression : feature_expressions) {
@@ -15,9 +20,8 @@ std::vector<std::string> feature_expressions_to_feature_names(const std::vector<
             for (auto& name : feature_names_from_query("SHOW " + listing)) names.push_back(std::move(name));
         } else if (!expression.empty() && expression[0] == '*') {
             throw NotImplementedError("SelectAll is not implemented");
-        } else if (!is_valid_name(expression)) {
-            throw UserException("INVALID-FEATURE-NAME-TO-SELECT", "Invalid feature name: " + expression);
         } else {
+            check_feature_name_to_select(expression);
             names.push_back(expression);
         }
     }

@@ -8,6 +8,10 @@
 
 namespace velmora {
 
+// A name that a statement lists must be a valid feature name: else the
+// UserException "INVALID-FEATURE-NAME-TO-SELECT" naming it.
+void check_feature_name_to_select(const std::string& expression);
+
 // In order, duplicates kept. A bare star form is "SelectAll is not
 // implemented" (a NotImplementedError for the host); an invalid name the
 // UserException "INVALID-FEATURE-NAME-TO-SELECT".

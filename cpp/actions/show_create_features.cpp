@@ -4,6 +4,7 @@
 #include <set>
 
 #include "actions/action_support.hpp"
+#include "actions/feature_names.hpp"
 #include "actions/static_data.hpp"
 #include "datamodel/expr_and_features/expression_factory.hpp"
 #include "datamodel/types.hpp"
@@ -58,6 +59,9 @@ void show_create_features(const AntlrActions& actions, const Value& /*used_globa
     }
     names = distinct_names(names);
     if (names.empty()) return;
+    // The names come from the statement as written, so a malformed one is the
+    // user's error, told before the registry is asked.
+    for (const std::string& name : names) check_feature_name_to_select(name);
     // A language the statement does not name, or names wrongly, is the
     // query language's own.
     const LanguageEnum target = enum_from_value<LanguageEnum>(language_value).value_or(LanguageEnum::OLVEX);

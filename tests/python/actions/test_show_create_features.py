@@ -9,6 +9,7 @@ from sql_support import duckdb_rows
 from velmora._engine.components.actions.show_create_features import show_create_features
 from velmora._engine.components.actions.show_entities import generate_query_sql_to_return_static_data as static
 from velmora._engine.shared.enums import LanguageEnum as L
+from velmora._engine.shared.exceptions import UserException
 
 STORED = "CREATE FEATURES IN vl.s AS SELECT a := INPUT(BIGINT), b := a + 1, c := b * 2, d := a - 1"
 
@@ -72,4 +73,18 @@ def test_the_statement_chooses_the_dialect_not_the_request(tmp_path, clause, lan
 
 def test_without_names_nothing_is_written():
     out = show("SELECT 1 AS x")
+    assert not {"code_snippet", "query_sql"} & set(out)
+
+
+# A part quoted on its own keeps its quotes in the name, an alias of USE is no
+# namespace here and a blank is no name character: each is refused as written,
+# before anything is written for the valid name beside it.
+@pytest.mark.parametrize("written, name", [
+    ('VL.S."1X"', 'VL.S."1X"'), ("_s.B", "_S.B"), ('"VL.S.A B"', "VL.S.A B")])
+def test_a_malformed_name_is_the_users_error(tmp_path, written, name):
+    with registry(tmp_path / "r.db", STORED):
+        with pytest.raises(UserException) as raised:
+            show(f"USE VL.S AS _s; SHOW CREATE FEATURES VL.S.A, {written}")
+        out = outputs()
+    assert (raised.value.code, raised.value.message) == ("INVALID-FEATURE-NAME-TO-SELECT", f"Invalid feature name: {name}")
     assert not {"code_snippet", "query_sql"} & set(out)
