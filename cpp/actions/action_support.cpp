@@ -1,8 +1,10 @@
 #include "actions/action_support.hpp"
 
+#include <unordered_map>
 #include <unordered_set>
 
 #include "datamodel/expr_and_features/expr.hpp"
+#include "datamodel/expr_and_features/local_features.hpp"
 #include "translator/feature_builder/feature_details.hpp"
 #include "shared/credentials.hpp"
 #include "shared/errors.hpp"
@@ -174,6 +176,10 @@ std::vector<std::pair<std::string, std::string>> secret_forms(const ShownSecret&
 struct OutputMask {
     const ShownSecrets& secrets;
     std::vector<std::pair<std::string, std::string>> forms;
+    // The masked copy of each feature and container met so far (none when it
+    // holds nothing to mask): outputs share them, and a feature may lead back
+    // to one already being copied.
+    mutable std::unordered_map<const Object*, std::optional<Value>> copies;
 
     explicit OutputMask(const ShownSecrets& known) : secrets(known) {
         for (const ShownSecret& s : secrets)
@@ -193,6 +199,8 @@ struct OutputMask {
 };
 
 std::optional<Value> masked_value(const Value& value, const OutputMask& mask);
+std::optional<Value> masked_feature(const FeaturePtr& feature, const OutputMask& mask);
+std::optional<Value> masked_local_features(const LocalFeaturesPtr& features, const OutputMask& mask);
 
 std::optional<Value> masked_expr(const Expr& expr, const OutputMask& mask) {
     if (!expr.is_literal() && !expr.is_array()) return std::nullopt;
@@ -250,21 +258,73 @@ std::optional<Value> masked_value(const Value& value, const OutputMask& mask) {
         NestingGuard level("masking the credentials of an output");
         return masked_expr(*expr, mask);
     }
+    if (auto feature = std::dynamic_pointer_cast<Feature>(object)) {
+        NestingGuard level("masking the credentials of an output");
+        return masked_feature(feature, mask);
+    }
+    if (auto features = std::dynamic_pointer_cast<LocalFeatures>(object)) {
+        NestingGuard level("masking the credentials of an output");
+        return masked_local_features(features, mask);
+    }
     if (auto details = std::dynamic_pointer_cast<GetFeatureDetailsFromAntlrActionsOutput>(object)) {
-        // The records and expressions the builder read the statement into
-        // (shown by EXPLAIN); its features are the engine's own and stay.
+        // The records, expressions and features the builder read the
+        // statement into (shown by EXPLAIN).
         NestingGuard level("masking the credentials of an output");
         std::optional<Value> records = masked_value(details->antlr_features, mask);
         std::optional<Value> names = masked_value(details->ids_to_feature_names, mask);
         std::optional<Value> exprs = masked_value(details->ids_to_exprs, mask);
-        if (!records && !names && !exprs) return std::nullopt;
+        std::optional<Value> features =
+            details->local_features ? masked_local_features(details->local_features, mask) : std::nullopt;
+        if (!records && !names && !exprs && !features) return std::nullopt;
         auto out = std::make_shared<GetFeatureDetailsFromAntlrActionsOutput>(*details);
         if (records) out->antlr_features = std::move(*records);
         if (names) out->ids_to_feature_names = std::move(*names);
         if (exprs) out->ids_to_exprs = std::move(*exprs);
+        if (features) out->local_features = local_features_of_value(*features);
         return Value(out);
     }
     return std::nullopt;
+}
+
+// The engine goes on with its own features: an output gets a copy, every
+// field of it masked, and its containers are replaced, never written into.
+std::optional<Value> masked_feature(const FeaturePtr& feature, const OutputMask& mask) {
+    if (auto known = mask.copies.find(feature.get()); known != mask.copies.end()) return known->second;
+    auto copy = std::make_shared<Feature>(*feature);
+    mask.copies[feature.get()] = Value(copy);
+    bool changed = false;
+    for (const Member* m : Feature::member_table().fields())
+        if (std::optional<Value> masked = masked_value(m->get(*feature), mask)) {
+            m->set(*copy, *masked);
+            changed = true;
+        }
+    std::optional<Value> out = changed ? std::optional<Value>(Value(copy)) : std::nullopt;
+    mask.copies[feature.get()] = out;
+    return out;
+}
+
+// A container of the same names, settings and order, the features holding
+// a credential replaced by their masked copies.
+std::optional<Value> masked_local_features(const LocalFeaturesPtr& features, const OutputMask& mask) {
+    if (auto known = mask.copies.find(features.get()); known != mask.copies.end()) return known->second;
+    LocalFeaturesPtr copy = features->share_features();
+    mask.copies[features.get()] = Value(copy);
+    bool changed = false;
+    for (const auto& [name, feature] : features->all_items()) {
+        std::optional<Value> masked = feature ? masked_feature(feature, mask) : std::nullopt;
+        if (!masked) continue;
+        copy->set(name, feature_of_value(*masked));
+        changed = true;
+    }
+    if (std::optional<Value> constants = masked_value(features->const_values, mask)) {
+        copy->const_values = std::move(*constants);
+        changed = true;
+    }
+    // The typing recorded for the engine's features is not this copy's.
+    copy->set_typing_seal(nullptr);
+    std::optional<Value> out = changed ? std::optional<Value>(Value(copy)) : std::nullopt;
+    mask.copies[features.get()] = out;
+    return out;
 }
 
 }  // namespace

@@ -380,3 +380,60 @@ def test_a_password_that_is_the_mask_is_refused():
     with pytest.raises(UserException) as err:
         protect_features_row(row)
     assert err.value.code == "CREDENTIAL-MASKED" and "PASSWORD" in err.value.message
+
+
+def containers_of(value, depth=0):
+    """The engine's objects among a response's outputs, with those they hold:
+    each can be turned into plain data by whoever gets the response."""
+    assert depth < 40
+    if isinstance(value, (str, bytes, int, float, bool)) or value is None:
+        return
+    if isinstance(value, dict) or type(value).__name__ == "DictView":
+        for item in value.values():
+            yield from containers_of(item, depth + 1)
+    elif isinstance(value, (list, tuple)) or type(value).__name__ == "ListView":
+        for item in value:
+            yield from containers_of(item, depth + 1)
+    else:
+        yield value
+        if type(value).__name__ == "GetFeatureDetailsFromAntlrActionsOutput":
+            yield value.local_features
+
+
+def plain(container):
+    for name in ("to_dict", "model_dump"):
+        if hasattr(container, name):
+            return json.dumps(getattr(container, name)(), default=str)
+    return json.dumps(str(container))
+
+
+@pytest.mark.parametrize("statement", [
+    pytest.param("CREATE FEATURES IN VL.SRC AS SELECT C := {}", id="create"),
+    pytest.param("EXPLAIN CREATE FEATURES IN VL.SRC AS SELECT C := {}", id="explain"),
+    pytest.param("START TRANSACTION; CREATE FEATURES IN VL.SRC AS SELECT C := {}; SELECT VL.SRC.C; COMMIT;",
+                 id="create-then-select"),
+])
+@pytest.mark.parametrize("connection, secret, param, value", RESPONSE_CASES)
+def test_the_feature_containers_of_the_create_response_hold_no_credential(
+        registry_db, credentials_key, statement, connection, secret, param, value):
+    credentials_key(KEY)
+    response = respond(registry_db.open_store(), statement.format(connection))
+    containers = list(containers_of(response["data"]))
+    kinds = {type(c).__name__ for c in containers}
+    assert "LocalFeatures" in kinds
+    if statement.startswith("EXPLAIN"):
+        assert "GetFeatureDetailsFromAntlrActionsOutput" in kinds
+    for container in containers:
+        assert secret not in plain(container), type(container).__name__
+    # The containers keep their features, the mask in place of the secret.
+    held = [c for c in containers if type(c).__name__ == "LocalFeatures" and "VL.SRC.C" in c.available_features_named()]
+    assert held
+    for container in held:
+        feature = container.to_dict()["VL.SRC.C"]
+        assert feature["function"] == connection.split("(")[0]
+        assert "********" in json.dumps(feature["params"][param], default=str)
+
+    if not statement.startswith("EXPLAIN"):
+        assert read_feature(registry_db, "VL.SRC.C").params[param].get_value() == value
+        [[ran]] = duckdb_rows(request(registry_db.open_store(), "SELECT VL.SRC.C")["query_sql"])
+        assert json.loads(ran)[param] == value
