@@ -481,11 +481,22 @@ ComputeFeaturesPerLayerOutputPtr compute_features_per_layer(const std::vector<st
     const Names bindings = connected_bindings(lf, explicit_nodes);
     explicit_nodes = deduplicated({&explicit_nodes, &bindings});
     const Names all_nodes = deduplicated({&explicit_nodes, &upstream});
+    // A binding is typed against the values it binds (its array of rows), so
+    // what it reads is typed with it, even when nothing selected reads the
+    // binding's other columns: an extension's nested query binds one input
+    // of a multi-column binding and meets the rest untyped otherwise.
+    Names bindings_upstream;
+    if (!bindings.empty()) {
+        ValueList bound;
+        for (const auto& n : bindings) bound.emplace_back(n);
+        bindings_upstream = get_upstream_dependencies(bound, lf, additional, follow_feature_literals);
+    }
+    const Names typed = deduplicated({&all_nodes, &bindings_upstream});
 
-    lf.load_features(all_nodes);
+    lf.load_features(typed);
     lf.load_unnamed_features();
     lf.load_functions_in_local_function_registry();
-    lf.infer_attributes(all_nodes, follow_feature_literals);
+    lf.infer_attributes(typed, follow_feature_literals);
 
     // Feature literals never make an edge of the layering.
     RecursiveDependencies recursive = compute_recursive_dependencies(explicit_nodes, lf, additional, false);
