@@ -291,17 +291,10 @@ std::string sanitize_static_data_in_query(const Value& value, LanguageEnum langu
     else content = text_form(value);
     const DialectProfile& profile = dialect_profile(language);
     if (profile.quotes_plainly(content)) return profile.escape_string(content);
-    // The callers write the cell between quotes of their own; a NUL, which
-    // such a quoted text cannot hold, closes it, joins chr(0) and opens the
-    // rest, so the cell still reads back as the whole text.
-    std::string out;
-    size_t start = 0;
-    for (size_t nul = content.find('\0'); nul != std::string::npos; nul = content.find('\0', start)) {
-        out += profile.escape_string(std::string_view(content).substr(start, nul - start));
-        out += "' || chr(0) || '";
-        start = nul + 1;
-    }
-    return out + profile.escape_string(std::string_view(content).substr(start));
+    // The callers write the cell between quotes of their own, which cannot
+    // hold a NUL: the cell closes them, joins the dialect's own literal of the
+    // text and opens them again, so that it still reads back as the whole text.
+    return "' || " + profile.quote_string(content) + " || '";
 }
 
 }  // namespace velmora
