@@ -2,6 +2,7 @@
 // a query written per element of an array (the "transform_a" option).
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "datamodel/expr_and_features/expression_factory.hpp"
@@ -232,6 +233,16 @@ private:
     std::map<std::string, int64_t> texts_;
 };
 
+// The name an ALIAS feature names, or none when `name` is no ALIAS of a
+// feature by its name.
+std::optional<std::string> aliased_name(const LocalFeatures& local_features, const std::string& name) {
+    const FeaturePtr feature = local_features.contains(name) ? local_features.get(name) : nullptr;
+    if (!feature || feature->function != "ALIAS") return std::nullopt;
+    const ExprPtr target = feature->param("feature");
+    if (!target || !target->is_identifier()) return std::nullopt;
+    return target->get_value_identifier();
+}
+
 // The feature an ALIAS chain ends at: a name itself when it is no ALIAS of
 // a feature the container holds. The chains are the input's to make long,
 // and every selected feature may start one: each name is walked once, and a
@@ -252,13 +263,9 @@ public:
                 break;
             }
             end = at;
-            const FeaturePtr feature = lf_.contains(at) ? lf_.get(at) : nullptr;
-            if (!feature || feature->function != "ALIAS") break;
-            const ExprPtr target = feature->param("feature");
-            if (!target || !target->is_identifier()) break;
-            const std::string& next = target->get_value_identifier();
-            if (!lf_.contains(next) || !met.insert(next).second) break;
-            path.push_back(next);
+            std::optional<std::string> next = aliased_name(lf_, at);
+            if (!next || !lf_.contains(*next) || !met.insert(*next).second) break;
+            path.push_back(std::move(*next));
         }
         for (const auto& name : path) ends_.try_emplace(name, end);
         return ends_.at(start);
@@ -387,13 +394,8 @@ void aggregates_read_keys_not_their_aliases(LocalFeatures& local_features) {
     std::set<std::string> selected;  // each chain walked once
     for (const Value& node : local_features.final_nodes.items()) {
         if (!node.is_text()) continue;
-        std::string at = node.as_str();
-        while (selected.insert(at).second) {
-            const FeaturePtr feature = local_features.contains(at) ? local_features.get(at) : nullptr;
-            const ExprPtr target = feature && feature->function == "ALIAS" ? feature->param("feature") : nullptr;
-            if (!target || !target->is_identifier()) break;
-            at = target->get_value_identifier();
-        }
+        std::optional<std::string> at = node.as_str();
+        while (at && selected.insert(*at).second) at = aliased_name(local_features, *at);
     }
     std::vector<std::pair<std::string, std::shared_ptr<Dict>>> updates;
     for (const auto& [name, feature] : local_features.all_items()) {
