@@ -103,24 +103,24 @@ void select_one(const AntlrAction& action, LanguageEnum language, const GetFeatu
     std::vector<std::string> hidden;
     // A literal written as the condition or as a sort key is no feature, and
     // ORDER BY 1 would read as the first column where the SQL runs.
-    if (has_key(qs, "where") && literal_of_id(fd.ids_to_exprs, lookup_item(qs, Value("where"))))
-        throw UserException("WHERE-CANNOT-BE-LITERAL",
-                            "The WHERE clause of a query cannot be a literal, even TRUE or FALSE.");
-    if (has_items(qnw, "order_by"))
-        for (const Value& id : lookup_item(qnw, Value("order_by")).items())
-            if (literal_of_id(fd.ids_to_exprs, id))
-                throw UserException("ORDER-BY-CANNOT-BE-LITERAL",
-                                    "An ORDER BY key cannot be a literal: the rows are sorted by features, not by the "
-                                    "place of a column.");
     if (has_key(qs, "where")) {
-        const std::string where = feature_name_of_id(fd.ids_to_feature_names, lookup_item(qs, Value("where")));
+        const Value id = lookup_item(qs, Value("where"));
+        if (literal_of_id(fd.ids_to_exprs, id))
+            throw UserException("WHERE-CANNOT-BE-LITERAL",
+                                "The WHERE clause of a query cannot be a literal, even TRUE or FALSE.");
+        const std::string where = feature_name_of_id(fd.ids_to_feature_names, id);
         qa->set_clause("where", Value(Expression::Identifier(where)));
         hidden.push_back(where);
     }
     if (has_items(qnw, "order_by")) {
         std::vector<std::string> order_by;
-        for (const Value& id : lookup_item(qnw, Value("order_by")).items())
+        for (const Value& id : lookup_item(qnw, Value("order_by")).items()) {
+            if (literal_of_id(fd.ids_to_exprs, id))
+                throw UserException("ORDER-BY-CANNOT-BE-LITERAL",
+                                    "An ORDER BY key cannot be a literal: the rows are sorted by features, not by the "
+                                    "place of a column.");
             order_by.push_back(feature_name_of_id(fd.ids_to_feature_names, id));
+        }
         qa->set_clause("order_by", Value(identifiers(order_by)));
         hidden.insert(hidden.end(), order_by.begin(), order_by.end());
     }
