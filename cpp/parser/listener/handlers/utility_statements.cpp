@@ -63,6 +63,11 @@ void exit_explain(CustomOlvexListener& l, const ParseNode& ctx) {
                                 {"format", options.as_dict().get_or(Value("FORMAT"))}}, kActionRoom));
 }
 
+// The integer a number node spells; past 64 bits, the user's error there.
+int64_t integer_at(const CustomOlvexListener& l, const ParseNode& number, const std::string& what) {
+    return written_integer(number, l.text_of(number), what);
+}
+
 Value extract_format_options(const CustomOlvexListener& l, const ParseNode& ctx) {
     Value options = Value::dict();
     if (!has_nodes(ctx, "formatOptionBlock")) return options;
@@ -70,7 +75,7 @@ Value extract_format_options(const CustomOlvexListener& l, const ParseNode& ctx)
         if (has_nodes(option, "FIX")) options.as_dict().set(Value("FIX"), Value(true));
         else if (has_nodes(option, "ESCAPED")) options.as_dict().set(Value("ESCAPED"), Value(true));
         else if (has_nodes(option, "WIDTH"))
-            options.as_dict().set(Value("WIDTH"), Value(written_integer(option.get("value"), l.text_of(option.get("value")), "WIDTH")));
+            options.as_dict().set(Value("WIDTH"), Value(integer_at(l, option.get("value"), "WIDTH")));
     }
     return options;
 }
@@ -113,8 +118,7 @@ Value optional_text(const CustomOlvexListener& l, const ParseNode& spec, const c
 
 Value optional_int(const CustomOlvexListener& l, const ParseNode& offset_limit, const char* label, const char* what) {
     if (!offset_limit || !has_nodes(offset_limit, label)) return Value();
-    const ParseNode number = offset_limit.get(label);
-    return Value(written_integer(number, l.text_of(number), what));
+    return Value(integer_at(l, offset_limit.get(label), what));
 }
 
 void exit_show_entities(CustomOlvexListener& l, const ParseNode& ctx) {
