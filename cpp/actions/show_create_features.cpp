@@ -12,6 +12,7 @@
 #include "shared/output_data.hpp"
 #include "shared/request_context.hpp"
 #include "translator/format/query_layout.hpp"
+#include "translator/dependencies.hpp"
 #include "translator/layering.hpp"
 
 namespace velmora {
@@ -43,6 +44,21 @@ std::vector<std::string> layered_names(const Value& plan) {
     for (const auto& [layer, names] : layers)
         for (std::string& name : names_in(*names, "a layer's names")) out.push_back(std::move(name));
     return out;
+}
+
+// The named features and every feature of the container they read,
+// directly or through others.
+std::set<std::string> reached_from(const std::vector<std::string>& names, const LocalFeatures& lf) {
+    std::set<std::string> reached(names.begin(), names.end());
+    std::vector<std::string> frontier(names.begin(), names.end());
+    while (!frontier.empty()) {
+        const std::string name = std::move(frontier.back());
+        frontier.pop_back();
+        if (!lf.contains(name)) continue;
+        for (const std::string& dependency : compute_direct_dependencies(name, lf, nullptr, true))
+            if (reached.insert(dependency).second) frontier.push_back(dependency);
+    }
+    return reached;
 }
 
 }  // namespace
@@ -79,13 +95,21 @@ void show_create_features(const AntlrActions& actions, const Value& /*used_globa
 
     // An expression written without a name is printed inside the definition
     // that reads it: listed on its own it would be a bare SELECT item, which
-    // CREATE FEATURES refuses to store.
+    // CREATE FEATURES refuses to store. The container also holds the
+    // request's own features: of those, only the ones the named features
+    // read belong to the text, which recreates what it shows and no more.
+    // What the registry lent is there for the named features alone.
     const std::set<std::string> in_layers(layered.begin(), layered.end());
+    const std::set<std::string> reached = reached_from(names, *lf);
+    auto shown = [&](const std::string& name) {
+        const bool of_the_request = base && base->contains(name);
+        return (reached.contains(name) || !of_the_request) && !is_generated_feature_name(name);
+    };
     std::vector<std::string> to_format;
     for (const std::string& name : lf->keys())
-        if (!in_layers.contains(name) && !is_generated_feature_name(name)) to_format.push_back(name);
+        if (!in_layers.contains(name) && shown(name)) to_format.push_back(name);
     for (const std::string& name : layered)
-        if (!is_generated_feature_name(name)) to_format.push_back(name);
+        if (shown(name)) to_format.push_back(name);
 
     QueryAttributes query_attributes;
     query_attributes.set_clause("select", Value(feature_names_to_expr(names)));

@@ -282,3 +282,27 @@ def test_a_definition_whose_stored_feature_another_request_drops_meanwhile_is_re
     assert refused.value.code == "FEATURE-NOT-FOUND" and "VL.RACE.B" in refused.value.message
     assert stored(registry_db, "VL.RACE.D") is None and stored(registry_db, "VL.RACE.E") is None
     assert stored(registry_db, "VL.RACE.B") is None and stored(registry_db, "VL.RACE.C") is not None
+
+
+@pytest.mark.parametrize("statements, shown", [
+    # Features of the request that the named one does not read stay out.
+    ("CREATE TEMPORARY FEATURES IN VL.T AS SELECT Z := 1, Y := Z + 2; SHOW CREATE FEATURES VL.SHOP.TOTAL",
+     {"VL.SHOP.PRICE", "VL.SHOP.QTY", "VL.SHOP.TOTAL"}),
+    ("SELECT VL.SHOP.SALE_QTY + 1 AS NEXT_QTY FOR VL.SHOP.SALE_QTY := BIND_VALUES(ARRAY[1]); "
+     "SHOW CREATE FEATURES VL.SHOP.TOTAL", {"VL.SHOP.PRICE", "VL.SHOP.QTY", "VL.SHOP.TOTAL"}),
+    # Those it reads are shown with it.
+    ("CREATE TEMPORARY FEATURES IN VL.T AS SELECT Z := 1, Y := Z + VL.SHOP.TOTAL, X := 3; SHOW CREATE FEATURES VL.T.Y",
+     {"VL.T.Z", "VL.T.Y", "VL.SHOP.PRICE", "VL.SHOP.QTY", "VL.SHOP.TOTAL"}),
+])
+def test_show_create_beside_other_statements_recreates_what_it_names(registry_db, statements, shown):
+    request(registry_db.open_store(), SHOP)
+    text = request(registry_db.open_store(), f"START TRANSACTION; {statements}; COMMIT")["code_snippet"]
+    defined = {line.strip().split(" := ")[0] for line in text.splitlines() if " := " in line}
+    assert defined == shown, text
+
+    # Run in a project of its own, the text stores those and nothing else.
+    created = request(registry_db.open_store(), text, project="fresh")
+    assert {row[0] for row in duckdb_rows(created["query_sql"])} == shown
+    selected = request(registry_db.open_store(), "SELECT VL.SHOP.TOTAL FOR (VL.SHOP.PRICE, VL.SHOP.QTY) := "
+                       "BIND_VALUES(ARRAY[ROW(4, 5)])", project="fresh")
+    assert [row[-1] for row in duckdb_rows(selected["query_sql"])] == [21]
