@@ -290,7 +290,7 @@ const char* const kTransformU =
     "SELECT\n"
     "{% for k in features_key %}s.{{ wi(k) }}, {% endfor %}\n"
     "{% for a in features_any_value %}s.{{ wi(a) }}, {% endfor %}\n"
-    "COALESCE(p.{{ feature_final_sql }}, ARRAY[]) AS {{ feature_final_sql }}\n"
+    "{{ packed_or_empty }} AS {{ feature_final_sql }}\n"
     "FROM {{ cte_source_name }} s\n"
     "LEFT JOIN PACKING p ON {% for k in features_key %}(p.{{ wi(k) }} IS NOT DISTINCT FROM s.{{ wi(k) }})"
     "{{ ' AND ' if not loop.last }}{% endfor %}"
@@ -298,7 +298,7 @@ const char* const kTransformU =
     ")\n"
     "SELECT\n"
     "{% for a in features_any_value %}s.{{ wi(a) }}, {% endfor %}\n"
-    "COALESCE(p.{{ feature_final_sql }}, ARRAY[]) AS {{ feature_final_sql }}\n"
+    "{{ packed_or_empty }} AS {{ feature_final_sql }}\n"
     "FROM {{ cte_source_name }} s\n"
     "CROSS JOIN (\n"
     "SELECT\n"
@@ -445,6 +445,23 @@ std::optional<int64_t> clause_integer(const QueryAttributes& attributes, const c
     return n;
 }
 
+// The packed array of a row of the previous layer. A NULL array stays NULL
+// and an empty one empty: nothing of the USING query reaches them, neither
+// an aggregate's one row over no elements nor the all-NULL row Trino's outer
+// unnest gives an empty or NULL array. Without an explicit KEY the keys
+// determine the array, so the row's own array decides; under a KEY the
+// array packs the elements of every row sharing the key, and only a row that
+// finds no elements there is told apart by its own array.
+std::string packed_or_empty(LanguageEnum language, const std::string& packed, const std::string& array,
+                            bool explicit_key) {
+    if (explicit_key) return "COALESCE(" + packed + ", CASE WHEN " + array + " IS NOT NULL THEN ARRAY[] END)";
+    const char* length = language == LanguageEnum::DUCKDB     ? "len"
+                         : language == LanguageEnum::BIGQUERY ? "ARRAY_LENGTH"
+                                                              : "cardinality";
+    return "CASE WHEN " + array + " IS NULL THEN NULL WHEN " + length + "(" + array + ") = 0 THEN ARRAY[] ELSE COALESCE(" +
+           packed + ", ARRAY[]) END";
+}
+
 std::string slice_name(LanguageEnum language) {
     switch (language) {
         case LanguageEnum::TRINO: return "SLICE";
@@ -545,6 +562,7 @@ std::string query_transform_u(const std::string& T, const std::vector<std::strin
     // (the source CTE holds one per element and would repeat them).
     const std::string previous_cte =
         py_str(param_of(jinja_params, "cte_prefix")) + std::to_string(param_of(jinja_params, "layer").as_int() - 1);
+    const bool explicit_key = !is_empty_expr_universal(*get_feature_param(T, "by", *lf), *lf);
     Dict params = jinja_params;
     params.set(Value("internal_query_attributes"), Value(std::static_pointer_cast<Object>(internal)));
     params.set(Value("final_query"), sql);
@@ -561,9 +579,9 @@ std::string query_transform_u(const std::string& T, const std::vector<std::strin
                          c.insert(c.end(), keys.begin(), keys.end());
                          return c;
                      }(), base, base_fields,
-                                       unnest_source(*language, wi, keys, any_value, base,
-                                                     !is_empty_expr_universal(*get_feature_param(T, "by", *lf), *lf),
-                                                     previous_cte))));
+                                       unnest_source(*language, wi, keys, any_value, base, explicit_key, previous_cte))));
+    params.set(Value("packed_or_empty"), Value(packed_or_empty(*language, "p." + name_text(*language, wi, T),
+                                                               "s." + wi_text(wi, base), explicit_key)));
     params.set(Value("struct_text"), Value(struct_text(*language, wi, row_fields_of(T, *lf))));
     params.set(Value("slice_name"), Value(slice_name(*language)));
     params.set(Value("default_start"), Value(*language == LanguageEnum::BIGQUERY ? "0" : "1"));

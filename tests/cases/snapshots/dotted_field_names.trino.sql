@@ -48,7 +48,11 @@ CteTypeEnum.FINAL
         /* END_OF_QUERY reference: T */
         )
     SELECT s."R",
-        COALESCE(p.T, ARRAY[]) AS T
+        CASE
+            WHEN s."UNNAMED_FEATURE_27VUMU" IS NULL THEN NULL
+            WHEN cardinality(s."UNNAMED_FEATURE_27VUMU") = 0 THEN ARRAY[]
+            ELSE COALESCE(p.T, ARRAY[])
+        END AS T
     FROM CTE_Q9YJQETU_0 s
     CROSS JOIN (
         SELECT SLICE(

@@ -51,7 +51,11 @@ CteTypeEnum.FINAL
         /* END_OF_QUERY reference: T */
         )
     SELECT s."R",
-        COALESCE(p.T, ARRAY[]) AS T
+        CASE
+            WHEN s."UNNAMED_FEATURE_71A61K" IS NULL THEN NULL
+            WHEN len(s."UNNAMED_FEATURE_71A61K") = 0 THEN ARRAY[]
+            ELSE COALESCE(p.T, ARRAY[])
+        END AS T
     FROM CTE_Q9YJQETU_0 s
     CROSS JOIN (
         SELECT ARRAY_SLICE(

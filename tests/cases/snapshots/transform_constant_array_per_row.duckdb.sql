@@ -63,7 +63,11 @@ CteTypeEnum.FINAL
         /* END_OF_QUERY reference: T */
         )
     SELECT s."X",
-        COALESCE(p.T, ARRAY[]) AS T
+        CASE
+            WHEN s."ITEMS" IS NULL THEN NULL
+            WHEN len(s."ITEMS") = 0 THEN ARRAY[]
+            ELSE COALESCE(p.T, ARRAY[])
+        END AS T
     FROM CTE_2ZV1PM1B_1 s
     CROSS JOIN (
         SELECT ARRAY_SLICE(

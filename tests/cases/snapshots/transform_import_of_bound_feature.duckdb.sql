@@ -88,7 +88,11 @@ CteTypeEnum.FINAL
     )
     SELECT s."UID",
         s."ID",
-        COALESCE(p.T, ARRAY[]) AS T
+        CASE
+            WHEN s."ITEMS" IS NULL THEN NULL
+            WHEN len(s."ITEMS") = 0 THEN ARRAY[]
+            ELSE COALESCE(p.T, ARRAY[])
+        END AS T
     FROM CTE_2G2NSVEF_2 s
     LEFT JOIN PACKING p ON (p."UID" IS NOT DISTINCT FROM s."UID")
 )

@@ -89,7 +89,9 @@ CteTypeEnum.FINAL
     )
     SELECT s."G",
         s."UID",
-        COALESCE(p.T, ARRAY[]) AS T
+        COALESCE(p.T, CASE
+            WHEN s."ITEMS" IS NOT NULL THEN ARRAY[]
+        END) AS T
     FROM CTE_XW7WMCFC_2 s
     LEFT JOIN PACKING p ON (p."G" IS NOT DISTINCT FROM s."G")
 )

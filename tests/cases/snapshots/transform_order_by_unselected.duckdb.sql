@@ -49,7 +49,11 @@ CteTypeEnum.FINAL
         ORDER BY "W"
         /* END_OF_QUERY reference: T */
         )
-    SELECT COALESCE(p.T, ARRAY[]) AS T
+    SELECT CASE
+        WHEN s."ITEMS" IS NULL THEN NULL
+        WHEN len(s."ITEMS") = 0 THEN ARRAY[]
+        ELSE COALESCE(p.T, ARRAY[])
+    END AS T
     FROM CTE_2TJKQW5P_0 s
     CROSS JOIN (
         SELECT ARRAY_SLICE(

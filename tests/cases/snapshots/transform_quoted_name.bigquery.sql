@@ -45,7 +45,11 @@ CteTypeEnum.FINAL
         FROM CTE_5MP12C6D_2
         /* END_OF_QUERY reference: T.X */
         )
-    SELECT COALESCE(p.`T__X`, ARRAY[]) AS `T__X`
+    SELECT CASE
+        WHEN s.`ITEMS` IS NULL THEN NULL
+        WHEN ARRAY_LENGTH(s.`ITEMS`) = 0 THEN ARRAY[]
+        ELSE COALESCE(p.`T__X`, ARRAY[])
+    END AS `T__X`
     FROM CTE_2PXEZWME_0 s
     CROSS JOIN (
         SELECT ARRAY_SLICE(

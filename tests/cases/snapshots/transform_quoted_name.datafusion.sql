@@ -49,7 +49,11 @@ CteTypeEnum.FINAL
         FROM CTE_5MP12C6D_2
         /* END_OF_QUERY reference: T.X */
         )
-    SELECT COALESCE(p."T.X", ARRAY[]) AS "T.X"
+    SELECT CASE
+        WHEN s."ITEMS" IS NULL THEN NULL
+        WHEN cardinality(s."ITEMS") = 0 THEN ARRAY[]
+        ELSE COALESCE(p."T.X", ARRAY[])
+    END AS "T.X"
     FROM CTE_2PXEZWME_0 s
     CROSS JOIN (
         SELECT ARRAY_SLICE(

@@ -94,7 +94,11 @@ CteTypeEnum.FINAL
         GROUP BY `X`
     )
     SELECT s.`X`,
-        COALESCE(p.T, ARRAY[]) AS T
+        CASE
+            WHEN s.`ITEMS` IS NULL THEN NULL
+            WHEN ARRAY_LENGTH(s.`ITEMS`) = 0 THEN ARRAY[]
+            ELSE COALESCE(p.T, ARRAY[])
+        END AS T
     FROM CTE_2ZV1PM1B_2 s
     LEFT JOIN PACKING p ON (p.`X` IS NOT DISTINCT FROM s.`X`)
 )

@@ -89,7 +89,11 @@ CteTypeEnum.FINAL
     )
     SELECT s."N",
         s."A",
-        COALESCE(p.T, ARRAY[]) AS T
+        CASE
+            WHEN s."ITEMS" IS NULL THEN NULL
+            WHEN len(s."ITEMS") = 0 THEN ARRAY[]
+            ELSE COALESCE(p.T, ARRAY[])
+        END AS T
     FROM CTE_K1G3HFKW_2 s
     LEFT JOIN PACKING p ON (p."N" IS NOT DISTINCT FROM s."N") AND (p."A" IS NOT DISTINCT FROM s."A")
 )
