@@ -4,50 +4,54 @@ CTE_2TJKQW5P_0 AS (
     SELECT CAST(ARRAY[CAST(ROW(1, 2) AS ROW(qty BIGINT, price BIGINT)), CAST(ROW(3, 4) AS ROW(qty BIGINT, price BIGINT)), CAST(ROW(5, 1) AS ROW(qty BIGINT, price BIGINT))] AS ARRAY(ROW(qty BIGINT, price BIGINT))) AS "ITEMS"
 ),
 CTE_2TJKQW5P_1 AS (
-    SELECT (
-        /* START_OF_QUERY reference: T */
-        WITH
-        TRANSFORMATION AS (
+    SELECT CASE
+        WHEN "ITEMS" IS NULL THEN NULL
+        WHEN cardinality("ITEMS") = 0 THEN ARRAY[]
+        ELSE COALESCE((
+            /* START_OF_QUERY reference: T */
             WITH
-            CTE_5MP12C6D_0 AS (
-                (
-                    SELECT t2."QTY",
-                        t2."PRICE"
-                    FROM (
-                        SELECT U.*
-                        FROM UNNEST(ITEMS) AS U(QTY, PRICE)
-                    ) AS t2
+            TRANSFORMATION AS (
+                WITH
+                CTE_5MP12C6D_0 AS (
+                    (
+                        SELECT t2."QTY",
+                            t2."PRICE"
+                        FROM (
+                            SELECT U.*
+                            FROM UNNEST(ITEMS) AS U(QTY, PRICE)
+                        ) AS t2
+                    )
+                ),
+                CTE_5MP12C6D_1 AS (
+                    SELECT CAST("PRICE" AS BIGINT) AS "PRICE",
+                        CAST("QTY" AS BIGINT) AS "QTY"
+                    FROM CTE_5MP12C6D_0
+                ),
+                CTE_5MP12C6D_2 AS (
+                    SELECT CAST("QTY" * "PRICE" AS BIGINT) AS "AMOUNT"
+                    FROM CTE_5MP12C6D_1
                 )
-            ),
-            CTE_5MP12C6D_1 AS (
-                SELECT CAST("PRICE" AS BIGINT) AS "PRICE",
-                    CAST("QTY" AS BIGINT) AS "QTY"
-                FROM CTE_5MP12C6D_0
-            ),
-            CTE_5MP12C6D_2 AS (
-                SELECT CAST("QTY" * "PRICE" AS BIGINT) AS "AMOUNT"
-                FROM CTE_5MP12C6D_1
-            )
-            /*
+                /*
 reference = T [final layer=3]
 CteTypeEnum.FINAL
 */
-            SELECT "AMOUNT"
-            FROM CTE_5MP12C6D_2
-            ORDER BY "AMOUNT" DESC
-            -- LIMIT 2
-            )
-        SELECT slice(
-            array_agg(
-                CAST(ROW("AMOUNT") AS ROW("amount" BIGINT))
+                SELECT "AMOUNT"
+                FROM CTE_5MP12C6D_2
                 ORDER BY "AMOUNT" DESC
-            ),
-            1,
-            2
-        ) AS T
-        FROM TRANSFORMATION
-        /* END_OF_QUERY reference: T */
-        ) AS "T"
+                -- LIMIT 2
+                )
+            SELECT slice(
+                array_agg(
+                    CAST(ROW("AMOUNT") AS ROW("amount" BIGINT))
+                    ORDER BY "AMOUNT" DESC
+                ),
+                1,
+                2
+            ) AS T
+            FROM TRANSFORMATION
+            /* END_OF_QUERY reference: T */
+            ), ARRAY[])
+    END AS "T"
     FROM CTE_2TJKQW5P_0
 )
 /*

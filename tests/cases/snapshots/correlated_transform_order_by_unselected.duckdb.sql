@@ -4,49 +4,53 @@ CTE_2TJKQW5P_0 AS (
     SELECT CAST(ARRAY[STRUCT_PACK("qty" := 1), STRUCT_PACK("qty" := 3), STRUCT_PACK("qty" := 2)] AS ROW("qty" BIGINT)[]) AS "ITEMS"
 ),
 CTE_2TJKQW5P_1 AS (
-    SELECT (
-        /* START_OF_QUERY reference: T */
-        WITH
-        TRANSFORMATION AS (
+    SELECT CASE
+        WHEN "ITEMS" IS NULL THEN NULL
+        WHEN len("ITEMS") = 0 THEN ARRAY[]
+        ELSE COALESCE((
+            /* START_OF_QUERY reference: T */
             WITH
-            CTE_2SR73JJR_0 AS (
-                (
-                    SELECT t2."QTY"
-                    FROM (
-                        SELECT UNNEST.QTY
-                        FROM UNNEST(ITEMS)
-                    ) AS t2
+            TRANSFORMATION AS (
+                WITH
+                CTE_2SR73JJR_0 AS (
+                    (
+                        SELECT t2."QTY"
+                        FROM (
+                            SELECT UNNEST.QTY
+                            FROM UNNEST(ITEMS)
+                        ) AS t2
+                    )
+                ),
+                CTE_2SR73JJR_1 AS (
+                    SELECT CAST("QTY" AS BIGINT) AS "QTY"
+                    FROM CTE_2SR73JJR_0
+                ),
+                CTE_2SR73JJR_2 AS (
+                    SELECT CAST("QTY" + 1 AS BIGINT) AS "Q",
+                        "QTY"
+                    FROM CTE_2SR73JJR_1
                 )
-            ),
-            CTE_2SR73JJR_1 AS (
-                SELECT CAST("QTY" AS BIGINT) AS "QTY"
-                FROM CTE_2SR73JJR_0
-            ),
-            CTE_2SR73JJR_2 AS (
-                SELECT CAST("QTY" + 1 AS BIGINT) AS "Q",
-                    "QTY"
-                FROM CTE_2SR73JJR_1
-            )
-            /*
+                /*
 reference = T [final layer=3]
 CteTypeEnum.FINAL
 */
-            SELECT "Q",
-                "QTY"
-            FROM CTE_2SR73JJR_2
-            ORDER BY "QTY" DESC
-        )
-        SELECT ARRAY_SLICE(
-            ARRAY_AGG(
-                STRUCT_PACK(q := "Q")
+                SELECT "Q",
+                    "QTY"
+                FROM CTE_2SR73JJR_2
                 ORDER BY "QTY" DESC
-            ),
-            1,
-            999999999
-        ) AS T
-        FROM TRANSFORMATION
-        /* END_OF_QUERY reference: T */
-        ) AS "T"
+            )
+            SELECT ARRAY_SLICE(
+                ARRAY_AGG(
+                    STRUCT_PACK(q := "Q")
+                    ORDER BY "QTY" DESC
+                ),
+                1,
+                999999999
+            ) AS T
+            FROM TRANSFORMATION
+            /* END_OF_QUERY reference: T */
+            ), ARRAY[])
+    END AS "T"
     FROM CTE_2TJKQW5P_0
 )
 /*

@@ -268,7 +268,10 @@ def test_array_merge_datafusion_with_host_zip_merge():
 
 
 def test_transform_correlated_reuses_the_nested_sql():
-    nested = "/* START_OF_QUERY reference: x */\nSELECT 1 AS s\nLIMIT 1\n/* END_OF_QUERY reference: x */"
+    # The stored SQL stands for the nested query over the array's elements,
+    # folded into one array as the correlated wrapper folds them.
+    nested = ("/* START_OF_QUERY reference: x */\nSELECT ARRAY_AGG(x) FROM UNNEST(items) AS t(x) WHERE x > 1\n"
+              "LIMIT 1\n/* END_OF_QUERY reference: x */")
     stored = {"VL.TEST.OUT": nested}
 
     def qvlh(query, reference):
@@ -276,9 +279,15 @@ def test_transform_correlated_reuses_the_nested_sql():
 
     templates = row.transform_c_function().templates
     out_type = "ARRAY<ROW(sum_value BIGINT)>"
-    duck = render(templates[L.DUCKDB], L.DUCKDB, {}, out_type, qvlh=qvlh)
-    assert duck == f"\n(\n    {nested}\n)"
-    trino = render(templates[L.TRINO], L.TRINO, {}, out_type, qvlh=qvlh)
+    args = {"from": Arg("items", "ARRAY<BIGINT>")}
+    duck = render(templates[L.DUCKDB], L.DUCKDB, args, out_type, qvlh=qvlh)
+    assert f"(\n    {nested}\n)" in duck
+    # Only a NULL array gives NULL: an empty one, or one the query keeps no
+    # element of, gives an empty array.
+    rows = duckdb_rows(f"SELECT {duck} FROM (VALUES (1, [1, 2, 3]), (2, [1]), (3, []), (4, NULL)) AS v(n, items) "
+                       "ORDER BY n")
+    assert rows == [([2, 3],), ([],), ([],), (None,)]
+    trino = render(templates[L.TRINO], L.TRINO, args, out_type, qvlh=qvlh)
     assert "-- LIMIT 1" in trino
     parse_sql("SELECT " + trino, "trino")
     # BigQuery gets one comment and nothing else, whatever the nested SQL holds.

@@ -201,9 +201,17 @@ void declare_olvex_row(CatalogueModule& m) {
     m.add("transform_c_function", [] {
         return Fn("TRANSFORM_C")
             .category(FunctionCategoryEnum::ARRAY_OF_ROWS)
-            .duckdb("\n(\n    {{ qvlh(None, identifier) }}\n)\n")
+            // The subquery folds no rows into NULL: an empty array, or one
+            // whose every element the query leaves out, gives an empty array,
+            // and only a NULL array stays NULL. An array without elements is
+            // not queried at all, or an aggregate of the query would make one
+            // row of NULLs out of nothing.
+            .duckdb("\nCASE WHEN {{ jexpr(p('from')) }} IS NULL THEN NULL WHEN len({{ jexpr(p('from')) }}) = 0 THEN ARRAY[] "
+                    "ELSE COALESCE((\n    {{ qvlh(None, identifier) }}\n), ARRAY[]) END\n")
             // Comments out the rest of every line holding LIMIT.
-            .trino("\n(\n    {{ qvlh(None, identifier).replace('LIMIT', '-- LIMIT') }}\n)\n        ")
+            .trino("\nCASE WHEN {{ jexpr(p('from')) }} IS NULL THEN NULL WHEN cardinality({{ jexpr(p('from')) }}) = 0 "
+                   "THEN ARRAY[] ELSE COALESCE((\n    {{ qvlh(None, identifier).replace('LIMIT', '-- LIMIT') }}\n), "
+                   "ARRAY[]) END\n        ")
             // BigQuery refuses the correlated form; the text is only a sketch
             // inside a comment, so the nested query's own comment marks are
             // broken up to keep it one comment, nested or not.
