@@ -1,0 +1,156 @@
+/* START_OF_QUERY reference: default */
+WITH
+CTE_2TJKQW5P_0 AS (
+    SELECT CAST(ARRAY[STRUCT_PACK("k" := 1, "vs" :=
+        CAST(ARRAY[STRUCT_PACK("v" := 5), STRUCT_PACK("v" := 6)] AS ROW("v" BIGINT)[])
+    ), STRUCT_PACK("k" := 2, "vs" := CAST(
+        ARRAY[]
+        AS ROW("v" BIGINT)[])), STRUCT_PACK("k" := 3, "vs" := CAST(NULL AS ROW("v" BIGINT)[]))] AS ROW("k" BIGINT, "vs" ROW("v" BIGINT)[])[]) AS "ITEMS"
+),
+CTE_2TJKQW5P_1 AS (
+    WITH
+    CTE_SOURCE_T AS (
+        SELECT UNNEST(st)
+        FROM (
+            SELECT UNNEST("ITEMS") AS st
+            FROM (
+                SELECT ANY_VALUE("ITEMS") AS "ITEMS"
+                FROM CTE_2TJKQW5P_0
+            ) AS src
+        )
+    ),
+    TRANSFORMATION AS (
+        /* START_OF_QUERY reference: T */
+        WITH
+        CTE_4P78GHDE_0 AS (
+            (
+                SELECT t2."K",
+                    t2."VS"
+                FROM (
+                    SELECT "K",
+                        "VS"
+                    FROM CTE_SOURCE_T
+                ) AS t2
+            )
+        ),
+        CTE_4P78GHDE_1 AS (
+            SELECT CAST("K" AS BIGINT) AS "K",
+                CAST("VS" AS ROW("v" BIGINT)[]) AS "VS"
+            FROM CTE_4P78GHDE_0
+        ),
+        CTE_4P78GHDE_2 AS (
+            WITH
+            CTE_SOURCE_WS AS (
+                SELECT "K",
+                    "VS",
+                    UNNEST(st)
+                FROM (
+                    SELECT "K",
+                        "VS",
+                        UNNEST("VS") AS st
+                    FROM (
+                        SELECT "VS",
+                            ANY_VALUE("K") AS "K"
+                        FROM CTE_4P78GHDE_1
+                        GROUP BY "VS"
+                    ) AS src
+                )
+            ),
+            TRANSFORMATION AS (
+                /* START_OF_QUERY reference: WS */
+                WITH
+                CTE_3SJXESW5_0 AS (
+                    (
+                        SELECT t2."K",
+                            t2."VS",
+                            t2."V"
+                        FROM (
+                            SELECT "K",
+                                "VS",
+                                "V"
+                            FROM CTE_SOURCE_WS
+                        ) AS t2
+                    )
+                ),
+                CTE_3SJXESW5_1 AS (
+                    SELECT CAST("K" AS BIGINT) AS "K",
+                        CAST("V" AS BIGINT) AS "V",
+                        CAST("VS" AS ROW("v" BIGINT)[]) AS "VS"
+                    FROM CTE_3SJXESW5_0
+                ),
+                CTE_3SJXESW5_2 AS (
+                    SELECT CAST("V" + 1 AS BIGINT) AS "W",
+                        "VS"
+                    FROM CTE_3SJXESW5_1
+                )
+                /*
+reference = WS [final layer=3]
+CteTypeEnum.FINAL
+*/
+                SELECT "W",
+                    "VS"
+                FROM CTE_3SJXESW5_2
+                /* END_OF_QUERY reference: WS */
+                ),
+            PACKING AS (
+                SELECT "VS",
+                    ARRAY_SLICE(
+                        ARRAY_AGG(
+                            STRUCT_PACK(w := "W")
+                        ),
+                        1,
+                        9999999
+                    ) AS WS
+                FROM TRANSFORMATION
+                GROUP BY "VS"
+            )
+            SELECT s."VS",
+                s."K",
+                CASE
+                    WHEN s."VS" IS NULL THEN NULL
+                    WHEN len(s."VS") = 0 THEN ARRAY[]
+                    ELSE COALESCE(p.WS, ARRAY[])
+                END AS WS
+            FROM CTE_4P78GHDE_1 s
+            LEFT JOIN PACKING p ON (p."VS" IS NOT DISTINCT FROM s."VS")
+        ),
+        CTE_4P78GHDE_3 AS (
+            SELECT "K" AS "KK",
+                "WS"
+            FROM CTE_4P78GHDE_2
+        )
+        /*
+reference = T [final layer=4]
+CteTypeEnum.FINAL
+*/
+        SELECT "KK",
+            "WS"
+        FROM CTE_4P78GHDE_3
+        ORDER BY "KK"
+        /* END_OF_QUERY reference: T */
+        )
+    SELECT CASE
+        WHEN s."ITEMS" IS NULL THEN NULL
+        WHEN len(s."ITEMS") = 0 THEN ARRAY[]
+        ELSE COALESCE(p.T, ARRAY[])
+    END AS T
+    FROM CTE_2TJKQW5P_0 s
+    CROSS JOIN (
+        SELECT ARRAY_SLICE(
+            ARRAY_AGG(
+                STRUCT_PACK(kk := "KK", ws := "WS")
+                ORDER BY "KK"
+            ),
+            1,
+            9999999
+        ) AS T
+        FROM TRANSFORMATION
+    ) p
+)
+/*
+reference = default [final layer=2]
+CteTypeEnum.FINAL
+*/
+SELECT "T"
+FROM CTE_2TJKQW5P_1
+/* END_OF_QUERY reference: default */
