@@ -15,6 +15,7 @@
 #include "datamodel/expr_and_features/expression_factory.hpp"
 #include "datamodel/functions/function_accessors.hpp"
 #include "datamodel/functions/function_registry.hpp"
+#include "datamodel/misc/location.hpp"
 #include "shared/errors.hpp"
 #include "shared/exceptions.hpp"
 #include "shared/json_writer.hpp"
@@ -589,6 +590,42 @@ void fill_nested_fields(Dict& definitions, const Dict& nested_definitions) {
     }
 }
 
+// EXTEND computes each feature it adds for every row of its base. A literal
+// written in the place of one is no feature: later steps would read its
+// value as the name of one and look that name up in vain.
+void refuse_literals_added_by_extend(const std::vector<RecordView>& views) {
+    std::vector<const RecordView*> extends;
+    for (const RecordView& v : views)
+        if (RecordView::is_text(v.function, "EXTEND")) extends.push_back(&v);
+    if (extends.empty()) return;
+    std::unordered_map<std::string, const RecordView*> literals;
+    for (const RecordView& v : views)
+        if (v.function && is_one_of<kLiteralKinds>(*v.function) && v.feature_name && v.feature_name->is_str())
+            literals.emplace(v.feature_name->as_str(), &v);
+    for (const RecordView* extend : extends) {
+        if (!extend->params || !extend->params->is_sequence() || extend->params->items().size() < 2) continue;
+        const Value& added = extend->params->items()[1];
+        if (!added.is_sequence()) continue;
+        for (const Value& id : added.items()) {
+            const auto found = id.is_str() ? literals.find(id.as_str()) : literals.end();
+            if (found == literals.end()) continue;
+            const RecordView& literal = *found->second;
+            const Value raw = entry_or(literal.value);
+            // A typed literal (DATE '2024-01-31') keeps its type's name in its record.
+            const std::string kind = literal.type && literal.type->is_text() ? literal.type->as_str() : "";
+            const bool typed = !kind.empty() && !kind.ends_with("Literal");
+            const std::string shown = typed                     ? kind + " '" + py_str(raw) + "'"
+                                      : kind == "StringLiteral" ? "'" + py_str(raw) + "'"
+                                                                : py_str(raw);
+            std::optional<Value> positions = tuple_of_positions(literal);
+            throw UserException("EXTEND-FEATURE-IS-LITERAL",
+                                "EXTEND adds features, each computed for every row of its base, not literals: " +
+                                    shown + " is a literal.",
+                                positions ? position_info_to_locations(*positions) : Value());
+        }
+    }
+}
+
 // Step 9: an EXTEND field added without a name is named after its feature.
 void name_extend_fields(const Dict& definitions) {
     for (const auto& [name, definition] : definitions.items()) {
@@ -820,6 +857,7 @@ FeaturesFromRecords get_features_from_antlr_features(const ValueList& antlr_feat
     FeaturesFromRecords out;
     // No entry is added to or removed from a record below: the views hold.
     const std::vector<RecordView> views = std::move(taken_views);
+    refuse_literals_added_by_extend(views);
     // Where each record's name is held in the table: a record's name is read
     // there, without its node id looked up again.
     std::vector<size_t> name_at;

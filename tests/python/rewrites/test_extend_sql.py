@@ -220,3 +220,17 @@ def test_extend_over_an_array_of_rows_keeps_each_rows_elements_in_order():
                              FROM range(3) ORDER BY range""")
     assert sorted(r[-2:] for r in duckdb_rows(result.query)) == by_hand
 
+
+# ------------------------------------------------------------------ refusals
+
+@pytest.mark.parametrize("literal, shown", [
+    ("5", "5"), ("'it''s'", "'it''s'"), ("TRUE", "TRUE"), ("DATE '2024-01-31'", "DATE '2024-01-31'")])
+def test_a_literal_added_by_extend_is_refused_where_it_stands(literal, shown):
+    with pytest.raises(UserException) as error:
+        fetch(ROWS + f"ex := EXTEND(r WITH score AS s,\n  {literal} AS c VIA user_id BIND TO k) SELECT ex AS x "
+              "FOR uid := BIND_VALUES(ARRAY[1])", L.DUCKDB)
+    assert error.value.code == "EXTEND-FEATURE-IS-LITERAL"
+    assert error.value.message.endswith(f"not literals: {shown} is a literal.")
+    assert (error.value.location[0].line, error.value.location[0].column) == (2, 2)
+
+
