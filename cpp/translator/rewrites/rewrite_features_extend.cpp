@@ -5,6 +5,7 @@
 
 #include "datamodel/expr_and_features/expression_factory.hpp"
 #include "datamodel/functions/function_accessors.hpp"
+#include "datamodel/misc/definition_locations.hpp"
 #include "registry/expression_types.hpp"
 #include "registry/feature_lookup.hpp"
 #include "shared/exceptions.hpp"
@@ -193,6 +194,85 @@ struct GroupMember {
     std::vector<std::string> feature_names;
     std::vector<ExprPtr> feature_exprs;
 };
+
+bool is_aggregation(const std::string& function) { return is_aggregate_function(function) || function == "AGGREGATE"; }
+
+// The aggregations a feature is computed from: each path upstream from it
+// ends at the first aggregation met, since what that one reads is computed
+// before it groups. Each comes as (its name, the name to show): aggregates
+// that share their keys stand merged in one AGGREGATE feature, each read
+// back by a reader that keeps the aggregate's own name.
+std::vector<std::pair<std::string, std::string>> nearest_aggregations(const std::string& feature, LocalFeatures& lf) {
+    // An explicit stack: the depth of the graph is the query's to choose.
+    std::vector<std::pair<std::string, std::string>> found, stack{{feature, feature}};
+    std::set<std::string> visited;
+    while (!stack.empty()) {
+        auto [name, reader] = std::move(stack.back());
+        stack.pop_back();
+        if (!visited.insert(name).second) continue;
+        const std::string function = get_feature_function(name, lf);
+        if (is_aggregation(function)) {
+            found.emplace_back(name, function == "AGGREGATE" ? reader : name);
+            continue;
+        }
+        // Pushed last to first, so that the first dependency is met first.
+        std::vector<std::string> direct = compute_direct_dependencies(name, lf, nullptr, false);
+        for (auto d = direct.rbegin(); d != direct.rend(); ++d)
+            stack.emplace_back(std::move(*d), function == "EXTRACT" ? name : std::string());
+    }
+    return found;
+}
+
+// An extension that aggregates joins the rows of its aggregation to the rows
+// of its base on the features the base's fields are bound to: the
+// aggregation gives one row per value of its GROUP BY keys, so each bound
+// feature must be one of them. Without that the nested query would select a
+// bound feature beside an aggregate that is not grouped by it, and fail there
+// under names the query never wrote.
+void refuse_aggregations_not_grouped_by_bindings(LocalFeatures& lf, const std::vector<GroupMember>& members,
+                                                 const std::vector<std::string>& features_to_add,
+                                                 const ExtendBindings& bindings, const LocalFeatures& snapshot) {
+    for (const auto& added : features_to_add) {
+        for (const auto& [aggregation, shown] : nearest_aggregations(added, lf)) {
+            // An aggregate that takes no GROUP BY at all is not one this
+            // join is written for; it is left to the nested query.
+            const FeaturePtr feature = lf.get(aggregation);
+            if (feature && !feature->params->get(Value("group_by"))) continue;
+            const std::vector<std::string> keys = group_by_features(aggregation, lf);
+            std::string refusal;
+            std::string code;
+            const std::string what =
+                added == shown || shown.empty() ? added + ": it is" : added + ": it is computed from " + shown + ",";
+            const std::string named = shown.empty() ? added : shown;
+            if (keys.empty()) {
+                code = "EXTEND-AGGREGATE-WITHOUT-GROUP-BY";
+                refusal = "EXTEND cannot add " + what +
+                          " an aggregation without GROUP BY, whose one value over all rows has no key to meet the "
+                          "rows of the base on. EXTEND joins an aggregation to its base through the features the "
+                          "base's fields are bound to (" +
+                          printed_list(bindings.features) + "): group " + named + " by them.";
+            } else {
+                for (size_t i = 0; i < bindings.features.size() && refusal.empty(); ++i) {
+                    if (std::find(keys.begin(), keys.end(), bindings.features[i]) != keys.end()) continue;
+                    code = "EXTEND-AGGREGATE-NOT-GROUPED-BY-BINDING";
+                    refusal = "EXTEND cannot add " + what + " an aggregation not grouped by " + bindings.features[i] +
+                              ", the feature the base field " + bindings.fields[i] +
+                              " is bound to. EXTEND joins an aggregation to its base through the bound features, "
+                              "which must be among its GROUP BY keys.";
+                }
+            }
+            if (refusal.empty()) continue;
+            // Where the EXTEND that asked for the feature was written.
+            Value location;
+            for (const GroupMember& m : members)
+                if (std::find(m.feature_names.begin(), m.feature_names.end(), added) != m.feature_names.end()) {
+                    location = feature_name_to_location(m.name, &snapshot);
+                    break;
+                }
+            throw UserException(code, refusal, location);
+        }
+    }
+}
 
 }  // namespace
 
@@ -399,6 +479,7 @@ void rewrite_features_extend(LocalFeatures& lf) {
             to_add.push_back(v.as_str());
 
         const ExtendBindings bindings = resolve_extend_bindings(lf, base_fields, to_add, given);
+        refuse_aggregations_not_grouped_by_bindings(lf, members, to_add, bindings, *snapshot);
         added_by_any.insert(added_by_any.end(), to_add.begin(), to_add.end());
         std::vector<std::string> refs;
         for (const auto& feature : to_add) refs.push_back(feature_to_feature_ref(feature));

@@ -8,6 +8,8 @@ import sqlglot
 from fetch_support import fetch
 from rewrites_support import typed
 from sql_support import datafusion_rows, duckdb_rows, parse_sql
+# Imported for what it registers: the refusals below aggregate with SUM and COUNT.
+from velmora._engine.components.translator.functions.sql import aggregate  # noqa: F401
 from velmora._engine.components.translator.query_sql.extend import (
     compute_extend_output_type,
     get_template_extend,
@@ -234,3 +236,37 @@ def test_a_literal_added_by_extend_is_refused_where_it_stands(literal, shown):
     assert (error.value.location[0].line, error.value.location[0].column) == (2, 2)
 
 
+
+# rs holds two rows whose field k is bound to k; o is bound beside k.
+AGGREGATED = ("WITH rs := INPUT(ARRAY<ROW<k BIGINT, tag VARCHAR>>), k := INPUT(BIGINT), o := INPUT(BIGINT), {}, "
+              "ex := EXTEND(rs WITH {} VIA k BIND TO k) SELECT ex AS x "
+              "FOR CROSS rs := BIND_VALUES(ARRAY[ARRAY[ROW(5 AS k, 'a' AS tag), ROW(7 AS k, 'b' AS tag)]]), "
+              "(k, o) := BIND_VALUES(ARRAY[ROW(5, 1), ROW(5, 2), ROW(7, 1)])")
+
+
+@pytest.mark.parametrize("features, added, code, says", [
+    ("sc := SUM(o)", "sc AS c", "EXTEND-AGGREGATE-WITHOUT-GROUP-BY",
+     "EXTEND cannot add SC: it is an aggregation without GROUP BY"),
+    ("sc := SUM(o), d := sc * 2", "d AS c", "EXTEND-AGGREGATE-WITHOUT-GROUP-BY",
+     "EXTEND cannot add D: it is computed from SC, an aggregation without GROUP BY"),
+    # Two aggregates over the same (no) keys are computed together; the
+    # refusal names them as the query does.
+    ("s1 := SUM(o), s2 := COUNT(o)", "s1 AS a, s2 AS b", "EXTEND-AGGREGATE-WITHOUT-GROUP-BY",
+     "EXTEND cannot add S1: it is an aggregation without GROUP BY"),
+    # Grouped by k beneath, but the total of those sums is one value.
+    ("s1 := SUM(o) GROUP BY k, tot := SUM(s1)", "tot AS c", "EXTEND-AGGREGATE-WITHOUT-GROUP-BY",
+     "EXTEND cannot add TOT: it is an aggregation without GROUP BY"),
+    ("sc := SUM(o) GROUP BY o % 2", "sc AS c", "EXTEND-AGGREGATE-NOT-GROUPED-BY-BINDING",
+     "EXTEND cannot add SC: it is an aggregation not grouped by K, the feature the base field K is bound to"),
+])
+def test_an_aggregation_extend_cannot_join_on_its_bindings_is_refused(features, added, code, says):
+    with pytest.raises(UserException) as error:
+        fetch(AGGREGATED.format(features, added), L.DUCKDB)
+    assert error.value.code == code
+    assert error.value.message.startswith(says), error.value.message
+
+
+def test_an_aggregation_grouped_by_the_bound_feature_is_joined_on_it():
+    query = AGGREGATED.format("sc := SUM(o) GROUP BY k, n := COUNT(o) GROUP BY k", "sc AS c, n AS m")
+    assert duckdb_rows(fetch(query, L.DUCKDB).query) == [
+        ([{"k": 5, "tag": "a", "c": 3, "m": 2}, {"k": 7, "tag": "b", "c": 1, "m": 1}],)]

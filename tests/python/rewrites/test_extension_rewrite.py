@@ -137,12 +137,14 @@ def test_a_binding_outside_the_extension_resolves_an_input():
 
 
 def aggregate_graph(*extra):
-    """An EXTEND adding an aggregation grouped by a feature of the input K
-    that the extension binds (the aggregate catalogue is a test entry)."""
+    """An EXTEND adding an aggregation grouped by the input K that the
+    extension binds, and by a feature of it (the aggregate catalogue is a
+    test entry)."""
     ensure_library()
     return container(
         feature("K", "INPUT"), feature("G", "QA_ADD", a="K", b=lit(1)),
-        feature("T", "AGG_QA_SUM", expr="K", where=Expression.Empty(), group_by=ArrayExpr(value=[ident("G")])),
+        feature("T", "AGG_QA_SUM", expr="K", where=Expression.Empty(),
+                group_by=ArrayExpr(value=[ident("K"), ident("G")])),
         feature("R", "QA_ROWS", "ROW<user_id BIGINT>", values=array(1)),
         feature("E", "EXTEND", "ROW<user_id BIGINT, t BIGINT>", base="R", features=ArrayExpr(value=[ident("T")]),
                 as_fields=ArrayExpr(value=[Expression.Empty()]),
