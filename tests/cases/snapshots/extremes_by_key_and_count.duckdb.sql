@@ -32,10 +32,10 @@ CTE_JKPZTE6P_3 AS (
     AGGREGATION AS (
         SELECT "K",
             (
-                CAST(MAX_BY("V", "W", 2) AS BIGINT[]),
-                CAST(MIN_BY("V", "W", 2) FILTER (WHERE "UNNAMED_FEATURE_6M7TR7") AS BIGINT[]),
+                CAST(list_slice(list("V" ORDER BY "W" DESC) FILTER (WHERE "W" IS NOT NULL), 1, 2) AS BIGINT[]),
+                CAST(list_slice(list("V" ORDER BY "W" ASC) FILTER (WHERE "W" IS NOT NULL AND "UNNAMED_FEATURE_6M7TR7"), 1, 2) AS BIGINT[]),
                 CAST(MIN("V", 2) FILTER (WHERE "UNNAMED_FEATURE_2JG4ZU") AS BIGINT[]),
-                CAST(MAX_BY("V", "W") FILTER (WHERE "UNNAMED_FEATURE_9XWRSF") AS BIGINT)
+                CAST(ARG_MAX_NULL("V", "W") FILTER (WHERE "W" IS NOT NULL AND "UNNAMED_FEATURE_9XWRSF") AS BIGINT)
             ) AS "AGGREGATE_22PYMABR"
         FROM CTE_JKPZTE6P_2
         GROUP BY "K"

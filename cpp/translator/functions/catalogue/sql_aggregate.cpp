@@ -249,6 +249,20 @@ std::string datafusion_extreme(bool largest, bool by_key) {
            ", 1, {{ jexpr(p('num_values')) }}){% else %}" + one + "{% endif %}" + kCast;
 }
 
+// DuckDB's MAX_BY and MIN_BY skip the rows whose value is NULL, so a NULL at
+// the extreme key gave the value of the next row instead. ARG_MAX_NULL and
+// ARG_MIN_NULL keep that NULL; the N extremes are the first N values ordered
+// by the key, NULLs among them. Rows whose key is NULL stay out.
+std::string duckdb_extreme_by(bool largest) {
+    const std::string value = jexpr_of("expr");
+    const std::string key = jexpr_of("expr_min_max");
+    const std::string kept =
+        " FILTER (WHERE " + key + " IS NOT NULL{% if ne(p('where')) %} AND {{ jexpr(p('where')) }}{% endif %})";
+    return "CAST({% if ne(p('num_values')) %}list_slice(list(" + value + " ORDER BY " + key +
+           (largest ? " DESC" : " ASC") + ")" + kept + ", 1, {{ jexpr(p('num_values')) }}){% else %}" +
+           (largest ? "ARG_MAX_NULL(" : "ARG_MIN_NULL(") + value + ", " + key + ")" + kept + "{% endif %}" + kCast;
+}
+
 FunctionDocPtr hidden_doc() { return FunctionDoc::create(FunctionDocSpec{.tags = {Tag::SKIP_DOC_GENERATION}}); }
 
 Fn& finish(Fn& fn) { return fn.inference(InferenceModeEnum::DYNAMIC).doc(hidden_doc()); }
@@ -689,7 +703,8 @@ void declare_sql_aggregate(CatalogueModule& m) {
         m.add(lower + "_operator", [largest] { return operator_of(extreme_by(largest)); });
         m.add(lower + "_function", [x, largest] {
             Fn fn = function_entry(x, C::GROUP_BY__COLLECTION, {"expr", "expr_min_max"}, {"num_values"},
-                                   {{LanguageEnum::DATAFUSION, datafusion_extreme(largest, true)}});
+                                   {{LanguageEnum::DATAFUSION, datafusion_extreme(largest, true)},
+                                    {LanguageEnum::DUCKDB, duckdb_extreme_by(largest)}});
             fn.position("expr").position("group_by", E::DYNAMIC_ARRAY).position("where");
             fn.position("expr_min_max").position("num_values");
             return Declaration(finish(fn));
