@@ -577,6 +577,16 @@ std::string regression_bigquery(std::string_view x) {
     return "CAST(POWER(CORR(" + y + ", " + xs + "), 2)" + kCast;
 }
 
+// The engines answer a group of one pair with NaN (DuckDB's CORR and
+// REGR_SLOPE) or 0 (COVAR_POP), where the documented answer is NULL below two
+// pairs: the statistic is computed only from two pairs on.
+std::string from_two_pairs(const std::string& text) {
+    const std::string tail = kCast;
+    const std::string pairs = "COUNT(CASE WHEN " + jexpr_of("expr_y") + " IS NOT NULL AND " + jexpr_of("expr_x") +
+                              " IS NOT NULL{% if ne(p('where')) %} AND {{ jexpr(p('where')) }}{% endif %} THEN 1 END)";
+    return "CAST(CASE WHEN " + pairs + " >= 2 THEN " + text.substr(5, text.size() - 5 - tail.size()) + " END" + tail;
+}
+
 Declaration statistic_function(const Statistic& s) {
     const std::string x = s.x;
     Fn fn("AGG_" + x);
@@ -584,7 +594,8 @@ Declaration statistic_function(const Statistic& s) {
         .operator_form_factory("format_aggregation", {Value(x), texts({"expr_y", "expr_x"})});
     const bool regression = x.starts_with("REGR_");
     for (const auto& [language, text] : generate_all_aggregation_templates("AGG_" + x))
-        fn.text_for(language, regression && language == LanguageEnum::BIGQUERY ? regression_bigquery(x) : text);
+        fn.text_for(language,
+                    from_two_pairs(regression && language == LanguageEnum::BIGQUERY ? regression_bigquery(x) : text));
     fn.positions({"expr_y", "expr_x", "group_by", "where"});
     return finish(fn);
 }
