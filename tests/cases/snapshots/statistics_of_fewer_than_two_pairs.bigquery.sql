@@ -8,7 +8,7 @@ CTE_FJ352EPW_0 AS (
         FROM (
             SELECT *
             FROM UNNEST(
-                CAST(ARRAY[CAST(STRUCT(1, 1.0, 2.0) AS STRUCT<field_1 INT64, field_2 FLOAT64, field_3 FLOAT64>), CAST(STRUCT(1, CAST(NULL AS FLOAT64), 3.0) AS STRUCT<field_1 INT64, field_2 FLOAT64, field_3 FLOAT64>), CAST(STRUCT(1, 4.0, CAST(NULL AS FLOAT64)) AS STRUCT<field_1 INT64, field_2 FLOAT64, field_3 FLOAT64>), CAST(STRUCT(2, 2.0, 1.0) AS STRUCT<field_1 INT64, field_2 FLOAT64, field_3 FLOAT64>), CAST(STRUCT(2, 4.0, 2.0) AS STRUCT<field_1 INT64, field_2 FLOAT64, field_3 FLOAT64>), CAST(STRUCT(2, 6.0, 3.0) AS STRUCT<field_1 INT64, field_2 FLOAT64, field_3 FLOAT64>)] AS ARRAY<STRUCT<field_1 INT64, field_2 FLOAT64, field_3 FLOAT64>>)
+                CAST(ARRAY[CAST(STRUCT(1, 1.0, 2.0) AS STRUCT<field_1 INT64, field_2 FLOAT64, field_3 FLOAT64>), CAST(STRUCT(1, CAST(NULL AS FLOAT64), 3.0) AS STRUCT<field_1 INT64, field_2 FLOAT64, field_3 FLOAT64>), CAST(STRUCT(1, 4.0, CAST(NULL AS FLOAT64)) AS STRUCT<field_1 INT64, field_2 FLOAT64, field_3 FLOAT64>), CAST(STRUCT(2, 2.0, 1.0) AS STRUCT<field_1 INT64, field_2 FLOAT64, field_3 FLOAT64>), CAST(STRUCT(2, 4.0, 2.0) AS STRUCT<field_1 INT64, field_2 FLOAT64, field_3 FLOAT64>), CAST(STRUCT(2, 6.0, 3.0) AS STRUCT<field_1 INT64, field_2 FLOAT64, field_3 FLOAT64>), CAST(STRUCT(3, 1.0, 2.0) AS STRUCT<field_1 INT64, field_2 FLOAT64, field_3 FLOAT64>), CAST(STRUCT(3, 5.0, 2.0) AS STRUCT<field_1 INT64, field_2 FLOAT64, field_3 FLOAT64>), CAST(STRUCT(3, 7.0, CAST(NULL AS FLOAT64)) AS STRUCT<field_1 INT64, field_2 FLOAT64, field_3 FLOAT64>)] AS ARRAY<STRUCT<field_1 INT64, field_2 FLOAT64, field_3 FLOAT64>>)
             )
         )
     )
@@ -20,7 +20,7 @@ CTE_FJ352EPW_1 AS (
     FROM CTE_FJ352EPW_0
 ),
 CTE_FJ352EPW_2 AS (
-    SELECT (CAST(`X` AS DECIMAL(18, 0)) < CAST(3.0 AS DECIMAL(18, 0))) AS `UNNAMED_FEATURE_KFKFER`,
+    SELECT (CAST(`X` AS DECIMAL(18, 0)) < CAST(3.0 AS DECIMAL(18, 0))) AS `UNNAMED_FEATURE_9SR749`,
         `K`,
         `X`,
         `Y`
@@ -63,11 +63,11 @@ CTE_FJ352EPW_3 AS (
                 END AS FLOAT64),
                 CAST(CASE
                     WHEN COUNT(CASE
-                        WHEN `Y` IS NOT NULL AND `X` IS NOT NULL AND `UNNAMED_FEATURE_KFKFER` THEN 1
+                        WHEN `Y` IS NOT NULL AND `X` IS NOT NULL AND `UNNAMED_FEATURE_9SR749` THEN 1
                     END) >= 2 THEN COVAR_POP(CASE
-                        WHEN `UNNAMED_FEATURE_KFKFER` THEN `Y`
+                        WHEN `UNNAMED_FEATURE_9SR749` THEN `Y`
                     END, CASE
-                        WHEN `UNNAMED_FEATURE_KFKFER` THEN `X`
+                        WHEN `UNNAMED_FEATURE_9SR749` THEN `X`
                     END)
                 END AS FLOAT64)
             ) AS `AGGREGATE_22PYMABR`

@@ -3,7 +3,7 @@ WITH
 CTE_FJ352EPW_0 AS (
     (
         SELECT t1.*
-        FROM UNNEST(UNNEST(make_array(NAMED_STRUCT('field_1', 1, 'field_2', DOUBLE '1.0', 'field_3', DOUBLE '2.0'), NAMED_STRUCT('field_1', 1, 'field_2', CAST(NULL AS DOUBLE), 'field_3', DOUBLE '3.0'), NAMED_STRUCT('field_1', 1, 'field_2', DOUBLE '4.0', 'field_3', CAST(NULL AS DOUBLE)), NAMED_STRUCT('field_1', 2, 'field_2', DOUBLE '2.0', 'field_3', DOUBLE '1.0'), NAMED_STRUCT('field_1', 2, 'field_2', DOUBLE '4.0', 'field_3', DOUBLE '2.0'), NAMED_STRUCT('field_1', 2, 'field_2', DOUBLE '6.0', 'field_3', DOUBLE '3.0')))) AS t1("K", "Y", "X")
+        FROM UNNEST(UNNEST(make_array(NAMED_STRUCT('field_1', 1, 'field_2', DOUBLE '1.0', 'field_3', DOUBLE '2.0'), NAMED_STRUCT('field_1', 1, 'field_2', CAST(NULL AS DOUBLE), 'field_3', DOUBLE '3.0'), NAMED_STRUCT('field_1', 1, 'field_2', DOUBLE '4.0', 'field_3', CAST(NULL AS DOUBLE)), NAMED_STRUCT('field_1', 2, 'field_2', DOUBLE '2.0', 'field_3', DOUBLE '1.0'), NAMED_STRUCT('field_1', 2, 'field_2', DOUBLE '4.0', 'field_3', DOUBLE '2.0'), NAMED_STRUCT('field_1', 2, 'field_2', DOUBLE '6.0', 'field_3', DOUBLE '3.0'), NAMED_STRUCT('field_1', 3, 'field_2', DOUBLE '1.0', 'field_3', DOUBLE '2.0'), NAMED_STRUCT('field_1', 3, 'field_2', DOUBLE '5.0', 'field_3', DOUBLE '2.0'), NAMED_STRUCT('field_1', 3, 'field_2', DOUBLE '7.0', 'field_3', CAST(NULL AS DOUBLE))))) AS t1("K", "Y", "X")
     )
 ),
 CTE_FJ352EPW_1 AS (
@@ -13,7 +13,7 @@ CTE_FJ352EPW_1 AS (
     FROM CTE_FJ352EPW_0
 ),
 CTE_FJ352EPW_2 AS (
-    SELECT (CAST("X" AS DECIMAL(18, 0)) < CAST(DOUBLE '3.0' AS DECIMAL(18, 0))) AS "UNNAMED_FEATURE_KFKFER",
+    SELECT (CAST("X" AS DECIMAL(18, 0)) < CAST(DOUBLE '3.0' AS DECIMAL(18, 0))) AS "UNNAMED_FEATURE_9SR749",
         "K",
         "X",
         "Y"
@@ -56,11 +56,11 @@ CTE_FJ352EPW_3 AS (
                 END AS DOUBLE),
                 CAST(CASE
                     WHEN COUNT(CASE
-                        WHEN "Y" IS NOT NULL AND "X" IS NOT NULL AND "UNNAMED_FEATURE_KFKFER" THEN 1
+                        WHEN "Y" IS NOT NULL AND "X" IS NOT NULL AND "UNNAMED_FEATURE_9SR749" THEN 1
                     END) >= 2 THEN COVAR_POP(CASE
-                        WHEN "UNNAMED_FEATURE_KFKFER" THEN "Y"
+                        WHEN "UNNAMED_FEATURE_9SR749" THEN "Y"
                     END, CASE
-                        WHEN "UNNAMED_FEATURE_KFKFER" THEN "X"
+                        WHEN "UNNAMED_FEATURE_9SR749" THEN "X"
                     END)
                 END AS DOUBLE)
             ) AS "AGGREGATE_22PYMABR"

@@ -7,7 +7,7 @@ CTE_FJ352EPW_0 AS (
             t['field_3'] as "X"
         FROM (
             SELECT UNNEST(
-                CAST(ARRAY[STRUCT_PACK("field_1" := 1, "field_2" := DOUBLE '1.0', "field_3" := DOUBLE '2.0'), STRUCT_PACK("field_1" := 1, "field_2" := CAST(NULL AS DOUBLE), "field_3" := DOUBLE '3.0'), STRUCT_PACK("field_1" := 1, "field_2" := DOUBLE '4.0', "field_3" := CAST(NULL AS DOUBLE)), STRUCT_PACK("field_1" := 2, "field_2" := DOUBLE '2.0', "field_3" := DOUBLE '1.0'), STRUCT_PACK("field_1" := 2, "field_2" := DOUBLE '4.0', "field_3" := DOUBLE '2.0'), STRUCT_PACK("field_1" := 2, "field_2" := DOUBLE '6.0', "field_3" := DOUBLE '3.0')] AS ROW("field_1" BIGINT, "field_2" DOUBLE, "field_3" DOUBLE)[])
+                CAST(ARRAY[STRUCT_PACK("field_1" := 1, "field_2" := DOUBLE '1.0', "field_3" := DOUBLE '2.0'), STRUCT_PACK("field_1" := 1, "field_2" := CAST(NULL AS DOUBLE), "field_3" := DOUBLE '3.0'), STRUCT_PACK("field_1" := 1, "field_2" := DOUBLE '4.0', "field_3" := CAST(NULL AS DOUBLE)), STRUCT_PACK("field_1" := 2, "field_2" := DOUBLE '2.0', "field_3" := DOUBLE '1.0'), STRUCT_PACK("field_1" := 2, "field_2" := DOUBLE '4.0', "field_3" := DOUBLE '2.0'), STRUCT_PACK("field_1" := 2, "field_2" := DOUBLE '6.0', "field_3" := DOUBLE '3.0'), STRUCT_PACK("field_1" := 3, "field_2" := DOUBLE '1.0', "field_3" := DOUBLE '2.0'), STRUCT_PACK("field_1" := 3, "field_2" := DOUBLE '5.0', "field_3" := DOUBLE '2.0'), STRUCT_PACK("field_1" := 3, "field_2" := DOUBLE '7.0', "field_3" := CAST(NULL AS DOUBLE))] AS ROW("field_1" BIGINT, "field_2" DOUBLE, "field_3" DOUBLE)[])
             ) as t
         )
     )
@@ -19,7 +19,7 @@ CTE_FJ352EPW_1 AS (
     FROM CTE_FJ352EPW_0
 ),
 CTE_FJ352EPW_2 AS (
-    SELECT (CAST("X" AS DECIMAL(18, 0)) < CAST(DOUBLE '3.0' AS DECIMAL(18, 0))) AS "UNNAMED_FEATURE_KFKFER",
+    SELECT (CAST("X" AS DECIMAL(18, 0)) < CAST(DOUBLE '3.0' AS DECIMAL(18, 0))) AS "UNNAMED_FEATURE_9SR749",
         "K",
         "X",
         "Y"
@@ -33,7 +33,13 @@ CTE_FJ352EPW_3 AS (
                 CAST(CASE
                     WHEN COUNT(CASE
                         WHEN "Y" IS NOT NULL AND "X" IS NOT NULL THEN 1
-                    END) >= 2 THEN CORR("Y", "X")
+                    END) >= 2 THEN CASE
+                        WHEN VAR_POP(CASE
+                            WHEN "Y" IS NOT NULL AND "X" IS NOT NULL THEN "X"
+                        END) > 0 AND VAR_POP(CASE
+                            WHEN "Y" IS NOT NULL AND "X" IS NOT NULL THEN "Y"
+                        END) > 0 THEN CORR("Y", "X")
+                    END
                 END AS DOUBLE),
                 CAST(CASE
                     WHEN COUNT(CASE
@@ -48,7 +54,11 @@ CTE_FJ352EPW_3 AS (
                 CAST(CASE
                     WHEN COUNT(CASE
                         WHEN "Y" IS NOT NULL AND "X" IS NOT NULL THEN 1
-                    END) >= 2 THEN REGR_SLOPE("Y", "X")
+                    END) >= 2 THEN CASE
+                        WHEN VAR_POP(CASE
+                            WHEN "Y" IS NOT NULL AND "X" IS NOT NULL THEN "X"
+                        END) > 0 THEN REGR_SLOPE("Y", "X")
+                    END
                 END AS DOUBLE),
                 CAST(CASE
                     WHEN COUNT(CASE
@@ -62,8 +72,8 @@ CTE_FJ352EPW_3 AS (
                 END AS DOUBLE),
                 CAST(CASE
                     WHEN COUNT(CASE
-                        WHEN "Y" IS NOT NULL AND "X" IS NOT NULL AND "UNNAMED_FEATURE_KFKFER" THEN 1
-                    END) >= 2 THEN COVAR_POP("Y", "X") FILTER (WHERE "UNNAMED_FEATURE_KFKFER")
+                        WHEN "Y" IS NOT NULL AND "X" IS NOT NULL AND "UNNAMED_FEATURE_9SR749" THEN 1
+                    END) >= 2 THEN COVAR_POP("Y", "X") FILTER (WHERE "UNNAMED_FEATURE_9SR749")
                 END AS DOUBLE)
             ) AS "AGGREGATE_22PYMABR"
         FROM CTE_FJ352EPW_2

@@ -587,15 +587,32 @@ std::string from_two_pairs(const std::string& text) {
     return "CAST(CASE WHEN " + pairs + " >= 2 THEN " + text.substr(5, text.size() - 5 - tail.size()) + " END" + tail;
 }
 
+// DuckDB's REGR_SLOPE and CORR are NaN where every x (for CORR, or every y)
+// of the pairs is the same; the slope is documented as NULL there, a
+// correlation lies between -1 and 1, and both are NULL on the other engines.
+std::string of_varying_values(const std::string& text, bool y_too) {
+    const std::string tail = kCast;
+    const auto paired = [](const char* of) {
+        return "VAR_POP(CASE WHEN " + jexpr_of("expr_y") + " IS NOT NULL AND " + jexpr_of("expr_x") +
+               " IS NOT NULL{% if ne(p('where')) %} AND {{ jexpr(p('where')) }}{% endif %} THEN " + jexpr_of(of) +
+               " END) > 0";
+    };
+    return "CAST(CASE WHEN " + paired("expr_x") + (y_too ? " AND " + paired("expr_y") : "") + " THEN " +
+           text.substr(5, text.size() - 5 - tail.size()) + " END" + tail;
+}
+
 Declaration statistic_function(const Statistic& s) {
     const std::string x = s.x;
     Fn fn("AGG_" + x);
     fn.category(C::GROUP_BY__STATISTICAL)
         .operator_form_factory("format_aggregation", {Value(x), texts({"expr_y", "expr_x"})});
     const bool regression = x.starts_with("REGR_");
-    for (const auto& [language, text] : generate_all_aggregation_templates("AGG_" + x))
-        fn.text_for(language,
-                    from_two_pairs(regression && language == LanguageEnum::BIGQUERY ? regression_bigquery(x) : text));
+    for (const auto& [language, text] : generate_all_aggregation_templates("AGG_" + x)) {
+        std::string own = regression && language == LanguageEnum::BIGQUERY ? regression_bigquery(x) : text;
+        if ((x == "REGR_SLOPE" || x == "CORR") && language == LanguageEnum::DUCKDB)
+            own = of_varying_values(own, x == "CORR");
+        fn.text_for(language, from_two_pairs(own));
+    }
     fn.positions({"expr_y", "expr_x", "group_by", "where"});
     return finish(fn);
 }
