@@ -9,6 +9,7 @@
 #include "translator/sql/array_slice.hpp"
 
 #include <cctype>
+#include <stdexcept>
 
 #include "shared/data_types.hpp"
 
@@ -577,28 +578,36 @@ std::string regression_bigquery(std::string_view x) {
     return "CAST(POWER(CORR(" + y + ", " + xs + "), 2)" + kCast;
 }
 
+// What a pair gives when both its values are there and the FILTER, if any,
+// keeps its row; NULL otherwise.
+std::string of_kept_pairs(const std::string& then) {
+    return "CASE WHEN " + jexpr_of("expr_y") + " IS NOT NULL AND " + jexpr_of("expr_x") +
+           " IS NOT NULL{% if ne(p('where')) %} AND {{ jexpr(p('where')) }}{% endif %} THEN " + then + " END";
+}
+
+// A statistic's template, one cast to the feature's type, computed only where
+// the condition holds: the condition goes inside that cast.
+std::string computed_when(const std::string& condition, const std::string& text) {
+    const std::string head = "CAST(", tail = kCast;
+    if (!text.starts_with(head) || !text.ends_with(tail))
+        throw std::logic_error("a statistic's template is not one cast to the feature's type: " + text);
+    return head + "CASE WHEN " + condition + " THEN " + text.substr(head.size(), text.size() - head.size() - tail.size()) +
+           " END" + tail;
+}
+
 // The engines answer a group of one pair with NaN (DuckDB's CORR and
 // REGR_SLOPE) or 0 (COVAR_POP), where the documented answer is NULL below two
 // pairs: the statistic is computed only from two pairs on.
 std::string from_two_pairs(const std::string& text) {
-    const std::string tail = kCast;
-    const std::string pairs = "COUNT(CASE WHEN " + jexpr_of("expr_y") + " IS NOT NULL AND " + jexpr_of("expr_x") +
-                              " IS NOT NULL{% if ne(p('where')) %} AND {{ jexpr(p('where')) }}{% endif %} THEN 1 END)";
-    return "CAST(CASE WHEN " + pairs + " >= 2 THEN " + text.substr(5, text.size() - 5 - tail.size()) + " END" + tail;
+    return computed_when("COUNT(" + of_kept_pairs("1") + ") >= 2", text);
 }
 
 // DuckDB's REGR_SLOPE and CORR are NaN where every x (for CORR, or every y)
 // of the pairs is the same; the slope is documented as NULL there, a
 // correlation lies between -1 and 1, and both are NULL on the other engines.
 std::string of_varying_values(const std::string& text, bool y_too) {
-    const std::string tail = kCast;
-    const auto paired = [](const char* of) {
-        return "VAR_POP(CASE WHEN " + jexpr_of("expr_y") + " IS NOT NULL AND " + jexpr_of("expr_x") +
-               " IS NOT NULL{% if ne(p('where')) %} AND {{ jexpr(p('where')) }}{% endif %} THEN " + jexpr_of(of) +
-               " END) > 0";
-    };
-    return "CAST(CASE WHEN " + paired("expr_x") + (y_too ? " AND " + paired("expr_y") : "") + " THEN " +
-           text.substr(5, text.size() - 5 - tail.size()) + " END" + tail;
+    const auto varies = [](const char* of) { return "VAR_POP(" + of_kept_pairs(jexpr_of(of)) + ") > 0"; };
+    return computed_when(varies("expr_x") + (y_too ? " AND " + varies("expr_y") : ""), text);
 }
 
 Declaration statistic_function(const Statistic& s) {
