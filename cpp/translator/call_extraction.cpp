@@ -113,6 +113,14 @@ FunctionCall library_call(const Dict& antlr_feature, const std::string& written,
 
 FunctionCall udf_call(const Dict& antlr_feature, const Value& params, const Dict& ids_to_exprs) {
     const std::string written = Codec<std::string>::from(required(antlr_feature, "function"), ArgSite{"function"});
+    // The grammar reads (A, B) as a call without a name; nothing can be
+    // called by the empty name, and the walk over dependencies would meet it
+    // as a feature without a name.
+    if (written.empty())
+        throw UserException("PARENTHESIZED-LIST-NOT-SUPPORTED",
+                            "A list in parentheses cannot stand as a value: write ROW(...) for a row or ARRAY[...] "
+                            "for an array",
+                            extract_location(antlr_feature));
     Value named = make_dict({{"function", Value(Expression::Identifier(written))}});
     const ValueList& arguments = arguments_of(params);
     for (size_t i = 0; i < arguments.size(); ++i)
