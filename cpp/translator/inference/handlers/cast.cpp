@@ -64,7 +64,15 @@ bool renames_fields_inside_array(const TypePtr& source, const TypePtr& target) {
 MaybeAnswer infer_cast(const InferenceContext& ctx) {
     if (!one_of(ctx.function, {"CAST", "CAST_PG", "TRY_CAST", "UNSAFE_CAST"})) return std::nullopt;
     TypePtr source = ctx.param_type("expr");
-    TypePtr target = ctx.param("as_type")->get_value_type();
+    // CAST(x, y) and CAST(x) read as generic calls: their second argument,
+    // if any, is a value, not the type to convert to.
+    ExprPtr as_type = ctx.param("as_type");
+    if (!ctx.own_type(*as_type)->is_type())
+        ctx.raise_user_exception("CAST-TARGET-NOT-TYPE",
+                                 ctx.function + " of feature " + ctx.feature_name +
+                                     " needs a type to convert to, written as " + ctx.function + "(value AS type)",
+                                 as_type->is_empty() ? std::string_view{} : std::string_view{"as_type"});
+    TypePtr target = as_type->get_value_type();
     if (source->is_unspecified()) return ctx.r(target);
 
     const std::string refused = "Invalid conversion when using CAST for feature " + ctx.feature_name;
