@@ -197,6 +197,8 @@ const char* const kFinalArrayBigquery =
 
 #undef VL_ORDER_KEYS
 
+// An aggregate of constants alone has no layer below it to read: it reads
+// the one row of a query without inputs.
 const char* const kAggregate =
     "\n    {{ cte_prefix }}{{ layer }} AS (\n"
     "        WITH AGGREGATION AS (\n"
@@ -207,7 +209,7 @@ const char* const kAggregate =
     "                {{ row_keyword }}({% for feature_expr in features_to_aggregate %}\n\t"
     "{{ jexpr(feature_expr, force_display_recursively=True) }}{{ ', ' if not loop.last }}{% endfor %}\n"
     "                ) AS {{ wi(feature_final_expr) }}\n"
-    "            FROM {{ cte_prefix }}{{ layer - 1 }}\n"
+    "            {% if layer > 0 %}FROM {{ cte_prefix }}{{ layer - 1 }}{% endif %}\n"
     "            {% if S %}GROUP BY\n"
     "                {% for item in S %}{{ jexpr(item) }}{{ ', ' if not loop.last }}{% endfor %}{% endif %}\n"
     "        )\n"
