@@ -21,7 +21,13 @@ void rewrite_element_at_key_or_keys(LocalFeatures& local_features) {
     if (!rewrites::any_feature_calls(local_features, {"ELEMENT_AT_KEY", "ELEMENTS_AT_KEY"})) return;
     for (const auto& [name, feature] : local_features.all_items()) {
         if (feature->function != "ELEMENT_AT_KEY" && feature->function != "ELEMENTS_AT_KEY") continue;
-        const std::string index = get_feature_param(name, "index", local_features)->get_value_identifier();
+        // A lookup on anything but an index is left for the type inference,
+        // which refuses it where the text names it.
+        ExprPtr index_param = get_feature_param(name, "index", local_features);
+        if (!index_param->is_identifier()) continue;
+        const std::string index = index_param->get_value_identifier();
+        const std::string index_function = get_feature_function(index, local_features);
+        if (index_function != "INDEX_UNIQUE" && index_function != "INDEX_MULTI") continue;
         const std::string base = get_feature_param(index, "base", local_features)->get_value_identifier();
         local_features.at(name)->params->set(Value("base"), Value(std::make_shared<IdentifierExpr>(base)));
     }
