@@ -30,10 +30,25 @@ void require_literal_array(const InferenceContext& ctx, const ExprPtr& array) {
     }
 }
 
+// More names than the values give columns would be bound to columns that the
+// written query does not have.
+void require_enough_columns(const InferenceContext& ctx, const TypePtr& element, size_t bound) {
+    if (bound < 2 || element->is_unknown() || element->is_unspecified()) return;
+    ExprPtr ordinality = held_param(*ctx.feature, "ordinality");
+    const bool numbered = ordinality && ordinality->get_value().is_bool() && ordinality->get_value().as_bool();
+    const size_t columns = (element->is_row() ? element->get_row_inner_type().size() : 1) + (numbered ? 1 : 0);
+    if (bound <= columns) return;
+    ctx.raise_user_exception("BIND-VALUES-TOO-MANY-FEATURES",
+                             "BIND_VALUES() binds " + std::to_string(bound) + " features but its values give " +
+                                 std::to_string(columns) + " column" + (columns == 1 ? "" : "s") +
+                                 (numbered ? " with the ordinality" : ""));
+}
+
 void require_bound_types(const InferenceContext& ctx, const ExprPtr& features) {
     TypePtr array_type_ = ctx.param_type("array");
     if (!array_type_->is_array()) return;
     TypePtr element = array_type_->get_array_inner_type();
+    require_enough_columns(ctx, element, ctx.inner_exprs(features).size());
     size_t i = 0;
     for (const ExprPtr& entry : ctx.inner_exprs(features)) {
         const size_t position = i++;
