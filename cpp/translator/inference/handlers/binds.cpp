@@ -46,7 +46,11 @@ void require_enough_columns(const InferenceContext& ctx, const TypePtr& element,
 
 void require_bound_types(const InferenceContext& ctx, const ExprPtr& features) {
     TypePtr array_type_ = ctx.param_type("array");
-    if (!array_type_->is_array()) return;
+    if (!array_type_->is_array()) {
+        if (array_type_->is_unknown() || array_type_->is_unspecified()) return;
+        ctx.raise_user_exception("BIND-VALUES-NOT-ARRAY",
+                                 "BIND_VALUES() binds the elements of an array, got " + olvex(array_type_), "array");
+    }
     TypePtr element = array_type_->get_array_inner_type();
     require_enough_columns(ctx, element, ctx.inner_exprs(features).size());
     size_t i = 0;
