@@ -200,7 +200,7 @@ void make_aggregates_follow_their_rows(dag::DepMap& layered, const LocalFeatures
     for (size_t k = 0; k < n; ++k) {
         FeaturePtr f = lf.get(names.name(layered.keys[k]));
         if (!f) continue;
-        aggregate[k] = is_aggregate_function(f->function) || f->function == "AGGREGATE";
+        aggregate[k] = is_aggregation(f->function);
         any = any || aggregate[k];
     }
     if (!any) return;
@@ -273,8 +273,7 @@ void left_out_unread_isolated(const LocalFeatures& lf, const Names& final_nodes,
         if (o.is_text()) options.push_back(o.as_str());
     if (std::find(options.begin(), options.end(), "transform_a") != options.end()) return;
     auto isolating = [](const std::string& function) {
-        return is_aggregate_function(function) || function == "AGGREGATE" || function == "UNNEST" ||
-               function == "EXTEND";
+        return is_aggregation(function) || function == "UNNEST" || function == "EXTEND";
     };
     if (!any_feature_calls(lf, isolating)) return;
     std::unordered_set<std::string> reached(final_nodes.begin(), final_nodes.end());

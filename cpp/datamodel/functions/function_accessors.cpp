@@ -38,6 +38,8 @@ bool is_aggregate_function(std::string_view name) {
     return config && config->is_aggregate();
 }
 
+bool is_aggregation(std::string_view function) { return function == "AGGREGATE" || is_aggregate_function(function); }
+
 bool is_window_function(std::string_view name) {
     auto config = get_function_config(name);
     return config && config->is_window();

@@ -28,6 +28,9 @@ std::vector<RestrictionEnum> get_function_restrictions(std::string_view name);
 std::shared_ptr<const SignatureTable> get_function_signatures(std::string_view name);
 bool has_function_signatures(std::string_view name);
 bool is_aggregate_function(std::string_view name);
+// A catalogue aggregate, or the AGGREGATE feature that computes those
+// sharing their keys together: a feature whose function groups rows.
+bool is_aggregation(std::string_view function);
 bool is_window_function(std::string_view name);
 // The template that serves `language` (see TemplateTable::for_language);
 // null when none does or no entry bears the name.

@@ -42,8 +42,6 @@ ExprPtr group_by_of(const Feature& feature) {
     return group_by;
 }
 
-bool aggregates(const std::string& function) { return is_aggregate_function(function) || function == "AGGREGATE"; }
-
 // The level an aggregate's inputs live at: the group-bys of the nearest
 // aggregates it reads through other features, none for the rows themselves.
 // Aggregates of one group-by are computed in one pass over one set of rows,
@@ -77,7 +75,7 @@ private:
             const FeaturePtr feature = lf_.contains(name) ? lf_.get(name) : nullptr;
             if (!feature) {
                 done_[name];
-            } else if (aggregates(feature->function)) {
+            } else if (is_aggregation(feature->function)) {
                 done_[name].insert(group_by_to_group_by_ref(group_by_of(*feature), lf_));
             } else {
                 open_.insert(name);
@@ -298,7 +296,7 @@ void same_inline_keys_as_one(LocalFeatures& local_features) {
     std::map<std::string, Value> items_of;  // a key as a group-by writes it
     std::set<std::string> named_keys;
     for (const auto& [name, feature] : local_features.all_items()) {
-        if (!aggregates(feature->function)) continue;
+        if (!is_aggregation(feature->function)) continue;
         const ExprPtr group_by = feature->param("group_by");
         if (!group_by || !group_by->is_array()) continue;
         for (const Value& item : group_by->get_value().items()) {
@@ -324,7 +322,7 @@ void same_inline_keys_as_one(LocalFeatures& local_features) {
         if (!node.is_text() || !local_features.contains(node.as_str())) continue;
         const std::string target = alias_ends.of(node.as_str());
         const FeaturePtr feature = local_features.get(target);
-        if (!feature || aggregates(feature->function)) continue;
+        if (!feature || is_aggregation(feature->function)) continue;
         const int64_t id = identities.of_definition(target);
         if (id < 0) continue;
         selected_ids.emplace_back(node.as_str(), id);
@@ -333,7 +331,7 @@ void same_inline_keys_as_one(LocalFeatures& local_features) {
     for (const auto& [id, name] : first_unnamed) key_of.try_emplace(id, name);
 
     for (const auto& [name, feature] : local_features.all_items()) {
-        if (!aggregates(feature->function)) continue;
+        if (!is_aggregation(feature->function)) continue;
         const ExprPtr group_by = feature->param("group_by");
         if (!group_by || !group_by->is_array()) continue;
         Value items = Value::list(group_by->get_value().items());
@@ -372,7 +370,7 @@ void same_inline_keys_as_one(LocalFeatures& local_features) {
         aliases.emplace_back(name, key);
     };
     for (const auto& [name, feature] : local_features.all_items())
-        if (!aggregates(feature->function) && is_unnamed(name) && !selected.count(name))
+        if (!is_aggregation(feature->function) && is_unnamed(name) && !selected.count(name))
             alias(name, identities.of_definition(name));
     for (const auto& [name, id] : selected_ids) alias(name, id);
     for (const auto& [name, key] : aliases) {
@@ -423,9 +421,7 @@ void aggregates_read_keys_not_their_aliases(LocalFeatures& local_features) {
 }  // namespace
 
 void full_table_rewrite(LocalFeatures& local_features) {
-    if (!rewrites::any_feature_calls_where(local_features, [](const std::string& function) {
-            return is_aggregate_function(function) || function == "AGGREGATE";
-        }))
+    if (!rewrites::any_feature_calls_where(local_features, [](const std::string& function) { return is_aggregation(function); }))
         return;
     same_inline_keys_as_one(local_features);
     aggregates_read_keys_not_their_aliases(local_features);
@@ -436,7 +432,7 @@ void full_table_rewrite(LocalFeatures& local_features) {
     InputLevels levels(local_features);
     for (const auto& [name, feature] : local_features.all_items()) {
         const std::string function = get_feature_function(name, local_features);
-        if (!aggregates(function)) continue;
+        if (!is_aggregation(function)) continue;
         ExprPtr group_by = group_by_of(*feature);
         const std::string group_ref = group_by_to_group_by_ref(group_by, local_features);
         // The usual case, every input a row, keeps the group-by's own name.

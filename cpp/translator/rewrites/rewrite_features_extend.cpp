@@ -195,8 +195,6 @@ struct GroupMember {
     std::vector<ExprPtr> feature_exprs;
 };
 
-bool is_aggregation(const std::string& function) { return is_aggregate_function(function) || function == "AGGREGATE"; }
-
 // The aggregations a feature is computed from: each path upstream from it
 // ends at the first aggregation met, since what that one reads is computed
 // before it groups. Each comes as (its name, the name to show): aggregates
