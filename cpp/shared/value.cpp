@@ -115,8 +115,15 @@ long owner_count(const Value& v) {
 }
 
 // The last reference to a list, tuple, dict or object: dropping it releases
-// what that holds.
-bool is_last_reference(const Value& v) { return v.can_hold_values() && owner_count(v) == 1; }
+// what that holds. Asked of every item of every container dropped, most of
+// them texts and numbers: made in place, each kind is told by one test of
+// the variant's index, with no call per item.
+[[gnu::always_inline]] inline bool is_last_reference(const Value& v) {
+    if (v.is_sequence()) return v.sequence().use_count() == 1;
+    if (v.is_dict()) return v.dict_ptr().use_count() == 1;
+    if (v.is_object()) return v.as_object().use_count() == 1;
+    return false;
+}
 
 // Containers release what they hold inside their destructors, one inside
 // another, down to kDirectReleaseDepth levels. Below that depth, the
@@ -162,7 +169,14 @@ void release_nested(ForEachSlot for_each_slot, Clear clear) {
 // Only a container that holds the last reference to another can start a
 // chain of releases; any other is released as a vector is.
 void Sequence::release_items(ValueList& items) {
-    if (std::none_of(items.begin(), items.end(), is_last_reference)) return;
+    bool holds_last = false;
+    for (const Value& v : items) {
+        if (is_last_reference(v)) {
+            holds_last = true;
+            break;
+        }
+    }
+    if (!holds_last) return;
     release_nested(
         [&](auto&& take) {
             for (Value& v : items) take(v);
@@ -171,9 +185,15 @@ void Sequence::release_items(ValueList& items) {
 }
 
 void Dict::release_items() {
-    if (std::none_of(items_.begin(), items_.end(),
-                     [](const Item& item) { return is_last_reference(item.first) || is_last_reference(item.second); }))
-        return;
+    // A plain loop: through an algorithm, the test of an entry stayed a call.
+    bool holds_last = false;
+    for (const Item& item : items_) {
+        if (is_last_reference(item.second) || is_last_reference(item.first)) {
+            holds_last = true;
+            break;
+        }
+    }
+    if (!holds_last) return;
     release_nested(
         [this](auto&& take) {
             slots_.clear();
