@@ -155,6 +155,18 @@ std::unordered_set<std::string> fed_feature_names(const LocalFeatures& lf) {
 // that reads one with no source is refused here, naming it, rather than
 // failing when its layer is written.
 void refuse_inputs_without_values(const LocalFeatures& lf, const std::vector<std::string>& final_nodes) {
+    // The walk below refuses only at a held INPUT or INPUT_PARAMETER: a
+    // container without one (most queries) is spared a dependency walk of
+    // every final node.
+    bool holds_input = false;
+    for (const auto& item : lf.features()->items()) {
+        const FeaturePtr f = feature_of_value(item.second);
+        if (f && (f->function == "INPUT" || f->function == "INPUT_PARAMETER")) {
+            holds_input = true;
+            break;
+        }
+    }
+    if (!holds_input) return;
     const std::unordered_set<std::string> fed = fed_feature_names(lf);
     std::vector<std::string> pending(final_nodes.rbegin(), final_nodes.rend());
     std::unordered_set<std::string> seen(pending.begin(), pending.end());
