@@ -4,6 +4,8 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <string_view>
+#include <unordered_map>
 
 #include "datamodel/expr_and_features/expression_factory.hpp"
 #include "datamodel/functions/function_accessors.hpp"
@@ -421,7 +423,14 @@ void aggregates_read_keys_not_their_aliases(LocalFeatures& local_features) {
 }  // namespace
 
 void full_table_rewrite(LocalFeatures& local_features) {
-    if (!rewrites::any_feature_calls_where(local_features, [](const std::string& function) { return is_aggregation(function); }))
+    // Each function judged once: the test looks it up in the registry, and a
+    // container repeats a few functions over many features.
+    std::unordered_map<std::string_view, bool> judged;
+    if (!rewrites::any_feature_calls_where(local_features, [&judged](const std::string& function) {
+            auto [at, added] = judged.try_emplace(function, false);
+            if (added) at->second = is_aggregation(function);
+            return at->second;
+        }))
         return;
     same_inline_keys_as_one(local_features);
     aggregates_read_keys_not_their_aliases(local_features);
