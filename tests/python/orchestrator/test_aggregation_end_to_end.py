@@ -223,6 +223,21 @@ def test_extreme_values_with_a_count_are_arrays():
     rows, sql = rows_of(query, 2)
     assert rows == duckdb_rows("SELECT MAX(range, 2), MIN_BY(range * 10, range, 2) FROM range(1, 7)"), sql
 
+
+@pytest.mark.parametrize("call, written", [
+    ("MIN_BY(qty * 10, qty, 'two')", "VARCHAR"),
+    ("MAX(qty, 1.5e0)", "DOUBLE"),
+    ("MAX_BY(qty, qty, qty = 2)", "BOOLEAN"),
+])
+def test_a_count_of_extreme_values_must_be_an_integer(call, written):
+    # Every engine refuses such a count where the query runs.
+    with pytest.raises(UserException) as refused:
+        request(f"WITH qty := INPUT(BIGINT), top := {call} SELECT top {QTY}", L.DATAFUSION)
+    assert refused.value.code == "AGGREGATE-NUM-VALUES-NOT-INTEGER"
+    assert f"When computing TOP, the number of values of {call.split('(')[0]} must be an integer, not {written}" \
+        in refused.value.message
+    assert (refused.value.location[0].line, refused.value.location[0].column) == (1, 34)
+
 # One order per id, its items made from the id: (id, 2) and (id + 1, 3) as
 # (qty, price).
 ORDERS = ("WITH uid := INPUT(BIGINT), "

@@ -26,6 +26,17 @@ MaybeAnswer infer_aggregate_row(const InferenceContext& ctx) {
     return ctx.r(RowType::make(std::move(fields)));
 }
 
+// Every engine takes the count of extreme values as an integer only, and
+// refuses a text or a double where the query runs.
+void require_integer_count(const InferenceContext& ctx, const std::string& base) {
+    TypePtr count = ctx.param_type("num_values");
+    if (count && count->is_xxxint()) return;
+    ctx.raise_user_exception("AGGREGATE-NUM-VALUES-NOT-INTEGER",
+                             "When computing " + ctx.feature_name + ", the number of values of " + base +
+                                 " must be an integer, not " + olvex(count) + ".",
+                             "num_values");
+}
+
 }  // namespace
 
 MaybeAnswer infer_aggregate_and_window(const InferenceContext& ctx) {
@@ -39,8 +50,10 @@ MaybeAnswer infer_aggregate_and_window(const InferenceContext& ctx) {
         TypePtr input = ctx.param_type(two_sided ? "expr_y" : "expr");
         TypePtr output = get_function_output_type(ctx.feature_name, f, input, ctx.raiser());
         // With a count, the extreme values come back as an array of that many.
-        if (one_of(base, {"MIN", "MAX", "MIN_BY", "MAX_BY"}) && ctx.param("num_values")->is_not_empty())
+        if (one_of(base, {"MIN", "MAX", "MIN_BY", "MAX_BY"}) && ctx.param("num_values")->is_not_empty()) {
+            require_integer_count(ctx, base);
             return ctx.r(ArrayType::make(output));
+        }
         return ctx.r(output);
     }
     if (is_window_function(f)) {
