@@ -26,10 +26,10 @@ CTE_JKPZTE6P_3 AS (
     AGGREGATION AS (
         SELECT "K",
             struct(
-                CAST(array_slice(array_agg("V" ORDER BY "W" DESC) FILTER (WHERE "W" IS NOT NULL), 1, 2) AS ARRAY<BIGINT>),
-                CAST(array_slice(array_agg("V" ORDER BY "W" ASC) FILTER (WHERE "W" IS NOT NULL AND "UNNAMED_FEATURE_6M7TR7"), 1, 2) AS ARRAY<BIGINT>),
-                CAST(array_slice(array_agg("V" ORDER BY "V" ASC) FILTER (WHERE "V" IS NOT NULL AND "UNNAMED_FEATURE_2JG4ZU"), 1, 2) AS ARRAY<BIGINT>),
-                CAST(first_value("V" ORDER BY "W" DESC) FILTER (WHERE "W" IS NOT NULL AND "UNNAMED_FEATURE_9XWRSF") AS BIGINT)
+                CAST(array_slice(array_agg("V" ORDER BY ("W") DESC) FILTER (WHERE "W" IS NOT NULL), 1, 2) AS ARRAY<BIGINT>),
+                CAST(array_slice(array_agg("V" ORDER BY ("W") ASC) FILTER (WHERE "W" IS NOT NULL AND "UNNAMED_FEATURE_6M7TR7"), 1, 2) AS ARRAY<BIGINT>),
+                CAST(array_slice(array_agg("V" ORDER BY ("V") ASC) FILTER (WHERE "V" IS NOT NULL AND "UNNAMED_FEATURE_2JG4ZU"), 1, 2) AS ARRAY<BIGINT>),
+                CAST(first_value("V" ORDER BY ("W") DESC) FILTER (WHERE "W" IS NOT NULL AND "UNNAMED_FEATURE_9XWRSF") AS BIGINT)
             ) AS "AGGREGATE_22PYMABR"
         FROM CTE_JKPZTE6P_2
         GROUP BY "K"

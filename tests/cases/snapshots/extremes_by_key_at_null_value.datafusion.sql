@@ -24,11 +24,11 @@ CTE_KWNU2PKX_3 AS (
     AGGREGATION AS (
         SELECT "K",
             struct(
-                CAST(first_value("V" ORDER BY "W" ASC) FILTER (WHERE "W" IS NOT NULL) AS BIGINT),
-                CAST(first_value("V" ORDER BY "W" DESC) FILTER (WHERE "W" IS NOT NULL) AS BIGINT),
-                CAST(array_slice(array_agg("V" ORDER BY "W" ASC) FILTER (WHERE "W" IS NOT NULL), 1, 2) AS ARRAY<BIGINT>),
-                CAST(array_slice(array_agg("V" ORDER BY "W" DESC) FILTER (WHERE "W" IS NOT NULL), 1, 2) AS ARRAY<BIGINT>),
-                CAST(first_value("V" ORDER BY "W" ASC) FILTER (WHERE "W" IS NOT NULL AND "UNNAMED_FEATURE_26HESG") AS BIGINT)
+                CAST(first_value("V" ORDER BY ("W") ASC) FILTER (WHERE "W" IS NOT NULL) AS BIGINT),
+                CAST(first_value("V" ORDER BY ("W") DESC) FILTER (WHERE "W" IS NOT NULL) AS BIGINT),
+                CAST(array_slice(array_agg("V" ORDER BY ("W") ASC) FILTER (WHERE "W" IS NOT NULL), 1, 2) AS ARRAY<BIGINT>),
+                CAST(array_slice(array_agg("V" ORDER BY ("W") DESC) FILTER (WHERE "W" IS NOT NULL), 1, 2) AS ARRAY<BIGINT>),
+                CAST(first_value("V" ORDER BY ("W") ASC) FILTER (WHERE "W" IS NOT NULL AND "UNNAMED_FEATURE_26HESG") AS BIGINT)
             ) AS "AGGREGATE_22PYMABR"
         FROM CTE_KWNU2PKX_2
         GROUP BY "K"

@@ -237,11 +237,13 @@ Fn function_entry(const std::string& x, C category, std::initializer_list<std::s
 // DataFusion has neither MAX_BY nor MIN_BY, and its MAX and MIN take no
 // count: the value at the extreme key is the first of the values ordered
 // by that key, and the N extremes are the first N of them. Rows whose key is
-// NULL are left out, as the other engines leave them.
+// NULL are left out, as the other engines leave them. The key is ordered in
+// parentheses: DataFusion reads a bare integer there as the number of a
+// column, so MIN_BY(v, 4) would order by a fourth column that is not there.
 std::string datafusion_extreme(bool largest, bool by_key) {
     const std::string value = jexpr_of("expr");
     const std::string key = by_key ? jexpr_of("expr_min_max") : value;
-    const std::string ordered = value + " ORDER BY " + key + (largest ? " DESC" : " ASC") + ")";
+    const std::string ordered = value + " ORDER BY (" + key + ")" + (largest ? " DESC" : " ASC") + ")";
     const std::string kept =
         " FILTER (WHERE " + key + " IS NOT NULL{% if ne(p('where')) %} AND {{ jexpr(p('where')) }}{% endif %})";
     const std::string one = by_key ? "first_value(" + ordered + kept
