@@ -282,7 +282,7 @@ const char* const kTransformU =
     "),\n"
     "PACKING AS (\n"
     "SELECT\n"
-    "{% for k in features_key %}{{ wi(k) }}, {% endfor %}\n"
+    "{{ packing_keys }}\n"
     "{{ packed }}\n"
     "FROM TRANSFORMATION\n"
     "GROUP BY {% for k in features_key %}{{ wi(k) }}{{ ', ' if not loop.last }}{% endfor %}\n"
@@ -462,6 +462,29 @@ std::string packed_or_empty(LanguageEnum language, const std::string& packed, co
            packed + ", ARRAY[]) END";
 }
 
+// The keys as the packing selects them. DataFusion's hash join derives a
+// filter from the bounds of its build side's keys and pushes it into the
+// other side, and it cannot compare two equal arrays or rows there: the
+// join fails ("Uncomparable values") once the rows hold one such key twice
+// and the packing orders its elements. A key read through FIRST_VALUE is an
+// aggregate's result, below which no filter is pushed; over its own group
+// it is the key itself.
+std::string packing_keys(LanguageEnum language, const Value& wi, const std::vector<std::string>& keys,
+                         const LocalFeatures& lf) {
+    bool nested = false;
+    if (language == LanguageEnum::DATAFUSION)
+        for (const auto& k : keys) {
+            const TypePtr type = get_feature_type(k, lf);
+            nested = nested || (type && !type->is_scalar());
+        }
+    std::string out;
+    for (const auto& k : keys) {
+        const std::string name = wi_text(wi, k);
+        out += (nested ? "FIRST_VALUE(" + name + ") AS " + name : name) + ", ";
+    }
+    return out;
+}
+
 std::string slice_name(LanguageEnum language) {
     switch (language) {
         case LanguageEnum::TRINO: return "SLICE";
@@ -571,6 +594,7 @@ std::string query_transform_u(const std::string& T, const std::vector<std::strin
     params.set(Value("unnest_cte_name"), Value(source_cte));
     params.set(Value("cte_source_name"), Value(previous_cte));
     params.set(Value("features_key"), names_value(keys));
+    params.set(Value("packing_keys"), Value(packing_keys(*language, wi, keys, *lf)));
     params.set(Value("features_any_value"), names_value(any_value));
     params.set(Value("feature_base_name"), Value(base));
     params.set(Value("unnest_text"),

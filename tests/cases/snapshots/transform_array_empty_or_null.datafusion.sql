@@ -73,7 +73,7 @@ CteTypeEnum.FINAL
         /* END_OF_QUERY reference: T */
         ),
     PACKING AS (
-        SELECT "RS",
+        SELECT FIRST_VALUE("RS") AS "RS",
             ARRAY_SLICE(
                 ARRAY_AGG(
                     named_struct('amount', CAST("AMOUNT" AS BIGINT))
@@ -176,7 +176,7 @@ CteTypeEnum.FINAL
         /* END_OF_QUERY reference: S */
         ),
     PACKING AS (
-        SELECT "RS",
+        SELECT FIRST_VALUE("RS") AS "RS",
             ARRAY_SLICE(
                 ARRAY_AGG(
                     named_struct('total', CAST("TOTAL" AS BIGINT))

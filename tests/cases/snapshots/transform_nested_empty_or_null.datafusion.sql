@@ -94,7 +94,7 @@ CteTypeEnum.FINAL
                 /* END_OF_QUERY reference: WS */
                 ),
             PACKING AS (
-                SELECT "VS",
+                SELECT FIRST_VALUE("VS") AS "VS",
                     ARRAY_SLICE(
                         ARRAY_AGG(
                             named_struct('w', CAST("W" AS BIGINT))
