@@ -5,6 +5,7 @@
 #include "datamodel/functions/function_accessors.hpp"
 #include "registry/expression_types.hpp"
 #include "registry/feature_lookup.hpp"
+#include "shared/number_text.hpp"
 #include "shared/printed.hpp"
 #include "shared/request_context.hpp"
 #include "translator/inference/inference_tables.hpp"
@@ -126,12 +127,40 @@ void dynamic_pre_validation(const InferenceContext& ctx, const FunctionConfig& c
     raise_signature_unknown(ctx, param_types, config.signatures);
 }
 
+void validate_integer_literals(const InferenceContext& ctx) {
+    // The number of a $n parameter is no value the SQL holds.
+    if (!ctx.feature || !ctx.feature->params || ctx.function == "INPUT_PARAMETER") return;
+    // Arrays written inline nest as deep as the text does: walked with a
+    // stack of their own, each element under the parameter that holds it.
+    std::vector<std::pair<ExprPtr, std::string>> pending;
+    for (const auto& [key, value] : ctx.feature->params->items())
+        if (ExprPtr expr = expr_of_value(value); expr && key.is_str()) pending.emplace_back(expr, key.as_str());
+    while (!pending.empty()) {
+        auto [expr, name] = std::move(pending.back());
+        pending.pop_back();
+        if (expr->is_literal()) {
+            if (const std::optional<std::string> digits = wide_integer_digits(expr->get_value()))
+                ctx.raise_user_exception("INTEGER-TOO-LARGE",
+                                         "The integer " + *digits +
+                                             " is too large for BIGINT, which holds -9223372036854775808 to "
+                                             "9223372036854775807; a wider number is written as a decimal",
+                                         name);
+        } else if (expr->is_array()) {
+            const Value items = expr->get_inner_exprs(&ctx.local_features);
+            if (!items.is_sequence()) continue;
+            for (const Value& item : items.items())
+                if (ExprPtr inner = expr_of_value(item)) pending.emplace_back(inner, name);
+        }
+    }
+}
+
 void pre_validate_call(const InferenceContext& ctx) {
     // The checks read only types and parameters, so the configuration found
     // here stays the one in force for all of them; an unknown function is
     // refused before any check runs.
     const ConstFunctionConfigPtr config = require_function_config(ctx.function);
     validate_evaluation_modes(ctx, *config);
+    validate_integer_literals(ctx);
     validate_variadic_param_types(ctx);
     validate_annotations(ctx, *config);
     validate_function_availability(ctx);

@@ -1,10 +1,10 @@
 // The checks every call passes before the inference handlers see it, in
 // this order: parameters written as their evaluation mode asks (a literal,
-// an array shape), variadic arguments of one type, annotated arguments only
-// where the function accepts them, functions of changing result only while
-// constants are evaluated, dialect-only parameters only for that dialect,
-// and the declared signatures of dynamically typed functions. Each returns
-// or raises a located user error.
+// an array shape), integer literals a BIGINT holds, variadic arguments of
+// one type, annotated arguments only where the function accepts them,
+// functions of changing result only while constants are evaluated,
+// dialect-only parameters only for that dialect, and the declared signatures
+// of dynamically typed functions. Each returns or raises a located user error.
 #pragma once
 
 #include "datamodel/functions/function_config.hpp"
@@ -16,12 +16,16 @@ namespace velmora::inference {
 // pre_validate_call found.
 void validate_evaluation_modes(const InferenceContext& ctx, const FunctionConfig& config);
 void validate_variadic_param_types(const InferenceContext& ctx);
+// An integer literal past 64 bits, which no engine reads as the BIGINT it is
+// typed: DuckDB widens it and DataFusion reads a double, so the feature's
+// cast fails or rounds. Refused at the parameter that holds it.
+void validate_integer_literals(const InferenceContext& ctx);
 void validate_annotations(const InferenceContext& ctx, const FunctionConfig& config);
 void validate_function_availability(const InferenceContext& ctx);
 void validate_language_params(const InferenceContext& ctx);
 void dynamic_pre_validation(const InferenceContext& ctx, const FunctionConfig& config);
 
-// All six, in order.
+// All seven, in order.
 void pre_validate_call(const InferenceContext& ctx);
 
 }  // namespace velmora::inference
