@@ -1,6 +1,6 @@
 /* START_OF_QUERY reference: default */
 WITH
-CTE_2TMZUGQR_0 AS (
+CTE_JRNATBP1_0 AS (
     (
         SELECT *
         FROM UNNEST(
@@ -8,34 +8,43 @@ CTE_2TMZUGQR_0 AS (
         ) AS `K`
     )
 ),
-CTE_2TMZUGQR_1 AS (
+CTE_JRNATBP1_1 AS (
     SELECT CAST(`K` AS INT64) AS `K`
-    FROM CTE_2TMZUGQR_0
+    FROM CTE_JRNATBP1_0
 ),
-CTE_2TMZUGQR_2 AS (
+CTE_JRNATBP1_2 AS (
     WITH
     AGGREGATION AS (
         SELECT (
             CAST(MIN_BY(7, 4) AS INT64),
             CAST(MAX(5, 2) AS ARRAY<INT64>),
-            CAST(MIN_BY(3, 1, 1) AS ARRAY<INT64>)
+            CAST(MIN_BY(3, 1, 1) AS ARRAY<INT64>),
+            COALESCE(
+                ARRAY_AGG(
+                    `K`
+                    ORDER BY 3, `K` DESC
+                ),
+                CAST([] AS ARRAY<INT64>))
         ) AS `AGGREGATE_2SXHSJ2A`
-        FROM CTE_2TMZUGQR_1
+        FROM CTE_JRNATBP1_1
     )
     SELECT `AGGREGATE_2SXHSJ2A`
     FROM AGGREGATION
 ),
-CTE_2TMZUGQR_3 AS (
+CTE_JRNATBP1_3 AS (
     SELECT CAST(
-        `AGGREGATE_2SXHSJ2A`[ORDINAL(3)]
-        as ARRAY<INT64>) AS `LOW`,
+        `AGGREGATE_2SXHSJ2A`[ORDINAL(4)]
+        as ARRAY<INT64>) AS `KS`,
+        CAST(
+            `AGGREGATE_2SXHSJ2A`[ORDINAL(3)]
+            as ARRAY<INT64>) AS `LOW`,
         CAST(
             `AGGREGATE_2SXHSJ2A`[ORDINAL(1)]
             as INT64) AS `M`,
         CAST(
             `AGGREGATE_2SXHSJ2A`[ORDINAL(2)]
             as ARRAY<INT64>) AS `TOP`
-    FROM CTE_2TMZUGQR_2
+    FROM CTE_JRNATBP1_2
 )
 /*
 reference = default [final layer=4]
@@ -43,6 +52,7 @@ CteTypeEnum.FINAL
 */
 SELECT `M`,
     `TOP`,
-    `LOW`
-FROM CTE_2TMZUGQR_3
+    `LOW`,
+    `KS`
+FROM CTE_JRNATBP1_3
 /* END_OF_QUERY reference: default */

@@ -26,14 +26,14 @@ CTE_REKKMT66_3 AS (
                 COALESCE(
                     ARRAY_AGG(
                         "V"
-                        ORDER BY "V" DESC
+                        ORDER BY ("V") DESC
                     )
                     FILTER (WHERE "UNNAMED_FEATURE_6M7TR7"),
                     CAST(make_array() AS ARRAY<BIGINT>)),
                 COALESCE(ARRAY_SLICE(
                     ARRAY_AGG(
                         "V"
-                        ORDER BY "V" DESC
+                        ORDER BY ("V") DESC
                     )
                     FILTER (WHERE "UNNAMED_FEATURE_2416PS"), 1, 1),
                     CAST(make_array() AS ARRAY<BIGINT>))

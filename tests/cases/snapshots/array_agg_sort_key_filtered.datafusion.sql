@@ -24,14 +24,14 @@ CTE_26DM2HRY_3 AS (
             COALESCE(
                 ARRAY_AGG(
                     "Y"
-                    ORDER BY "X" DESC
+                    ORDER BY ("X") DESC
                 )
                 FILTER (WHERE "UNNAMED_FEATURE_23QN28"),
                 CAST(make_array() AS ARRAY<BIGINT>)),
             COALESCE(
                 ARRAY_AGG(
                     "Y"
-                    ORDER BY "X"
+                    ORDER BY ("X")
                 ),
                 CAST(make_array() AS ARRAY<BIGINT>))
         ) AS "AGGREGATE_2SXHSJ2A"

@@ -324,7 +324,9 @@ Member array_agg() {
                      out("[1, 2, 3, 4, 5]", D::ARRAYBIGINT), "Array of values")}};
 }
 
-// LIMIT and OFFSET cut the aggregated array, ordered by its ORDER BY.
+// LIMIT and OFFSET cut the aggregated array, ordered by its ORDER BY, whose
+// keys DataFusion reads in parentheses: bare, an integer would be the number
+// of a column.
 // The engines give NULL for a group that FILTER leaves without rows, and
 // for no rows at all: the function gives an empty array there. BigQuery has
 // no FILTER clause, and an array holding NULL cannot leave a BigQuery query:
@@ -340,7 +342,9 @@ const std::string kArrayAgg =
     "                    {% if if_kept %}IF({{ jexpr(p('where')) }}, {{ jexpr(p('expr')) }}, NULL) IGNORE NULLS"
     "{% else %}{{ jexpr(p('expr')) }}{% endif %}\n"
     "                    {% if ne(p('order_by')) %}ORDER BY {% for ob, obac, obnull in zip(gie(p('order_by')), "
-    "gie(p('order_by_asc_desc')), gie(p('order_by_nulls'))) %}{{ jexpr(ob) }}{{ ' ' + jexpr(obac) if ne(obac) else "
+    "gie(p('order_by_asc_desc')), gie(p('order_by_nulls'))) %}"
+    "{% if language == LanguageEnum.DATAFUSION %}({{ jexpr(ob) }}){% else %}{{ jexpr(ob) }}{% endif %}"
+    "{{ ' ' + jexpr(obac) if ne(obac) else "
     "'' }}{{ ' NULLS ' + jexpr(obnull) if ne(obnull) else '' }}{{ ', ' if not loop.last }}{% endfor %}{% endif %}\n"
     "                )\n"
     "                {% if ne(p('where')) and not if_kept %}FILTER (WHERE {{ jexpr(p('where')) }}){% endif %}\n"
