@@ -238,6 +238,28 @@ def test_a_count_of_extreme_values_must_be_an_integer(call, written):
         in refused.value.message
     assert (refused.value.location[0].line, refused.value.location[0].column) == (1, 34)
 
+
+@pytest.mark.parametrize("call, function", [
+    ("STDDEV_POP(CAST(qty AS VARCHAR))", "AGG_STDDEV_POP"),
+    ("VAR_SAMP(qty > 2)", "AGG_VAR_SAMP"),
+    ("CORR(qty, 'x')", "AGG_CORR"),
+    ("REGR_SLOPE(DATE '2024-01-01', qty)", "AGG_REGR_SLOPE"),
+])
+def test_statistics_of_values_that_are_no_numbers_are_refused(call, function):
+    with pytest.raises(UserException) as refused:
+        request(f"WITH qty := INPUT(BIGINT), s := {call} SELECT s {QTY}", L.DUCKDB)
+    assert refused.value.code == "FUNCTION-NOT-NUMERIC"
+    assert f"When computing S, aggregate function {function} only supports numeric types" in refused.value.message
+
+
+def test_statistics_of_numbers_of_any_numeric_type_pass():
+    query = ("WITH qty := INPUT(BIGINT), v := VAR_POP(qty * 1.5), c := CORR(qty, CAST(qty AS DOUBLE) * 2e0) "
+             f"SELECT v, c {QTY}")
+    rows, sql = rows_of(query, 2)
+    # 1.5 times 1 to 6: the variance of 1 to 6 (35 / 12) times 2.25; c is exactly linear.
+    assert rows[0][0] == pytest.approx(35 / 12 * 2.25) and rows[0][1] == pytest.approx(1.0), sql
+
+
 # One order per id, its items made from the id: (id, 2) and (id + 1, 3) as
 # (qty, price).
 ORDERS = ("WITH uid := INPUT(BIGINT), "

@@ -37,6 +37,17 @@ void require_integer_count(const InferenceContext& ctx, const std::string& base)
                              "num_values");
 }
 
+// The dispersion and two-variable statistics take numbers only in every
+// engine, which refuses a text where the query runs.
+void require_numeric(const InferenceContext& ctx, const char* side) {
+    TypePtr type = ctx.param_type(side);
+    if (!type || type->is_numeric() || type->is_unknown() || type->is_unspecified()) return;
+    ctx.raise_user_exception("FUNCTION-NOT-NUMERIC",
+                             "When computing " + ctx.feature_name + ", aggregate function " + ctx.function +
+                                 " only supports numeric types, not expr_type=" + type->repr(),
+                             side);
+}
+
 }  // namespace
 
 MaybeAnswer infer_aggregate_and_window(const InferenceContext& ctx) {
@@ -47,6 +58,12 @@ MaybeAnswer infer_aggregate_and_window(const InferenceContext& ctx) {
         std::string base = f;
         for (size_t at = base.find("AGG_"); at != std::string::npos; at = base.find("AGG_", at)) base.erase(at, 4);
         const bool two_sided = one_of(base, {"CORR", "COVAR_POP", "COVAR_SAMP", "REGR_SLOPE", "REGR_INTERCEPT", "REGR_R2"});
+        if (two_sided) {
+            require_numeric(ctx, "expr_y");
+            require_numeric(ctx, "expr_x");
+        } else if (one_of(base, {"STDDEV_POP", "STDDEV_SAMP", "VAR_POP", "VAR_SAMP"})) {
+            require_numeric(ctx, "expr");
+        }
         TypePtr input = ctx.param_type(two_sided ? "expr_y" : "expr");
         TypePtr output = get_function_output_type(ctx.feature_name, f, input, ctx.raiser());
         // With a count, the extreme values come back as an array of that many.
