@@ -27,14 +27,24 @@ MaybeAnswer infer_aggregate_row(const InferenceContext& ctx) {
 }
 
 // Every engine takes the count of extreme values as an integer only, and
-// refuses a text or a double where the query runs.
+// refuses a text or a double where the query runs. A written count below 1
+// is refused too: DuckDB's MIN and MAX refuse it when the query runs,
+// and DataFusion's slice would read a negative one from the array's end.
 void require_integer_count(const InferenceContext& ctx, const std::string& base) {
     TypePtr count = ctx.param_type("num_values");
-    if (count && count->is_xxxint()) return;
-    ctx.raise_user_exception("AGGREGATE-NUM-VALUES-NOT-INTEGER",
-                             "When computing " + ctx.feature_name + ", the number of values of " + base +
-                                 " must be an integer, not " + olvex(count) + ".",
-                             "num_values");
+    if (!count || !count->is_xxxint())
+        ctx.raise_user_exception("AGGREGATE-NUM-VALUES-NOT-INTEGER",
+                                 "When computing " + ctx.feature_name + ", the number of values of " + base +
+                                     " must be an integer, not " + olvex(count) + ".",
+                                 "num_values");
+    ExprPtr written = ctx.param("num_values");
+    if (!written->is_literal()) return;
+    const Value value = written->get_value();
+    if (value.is_int() && value.as_int() < 1)
+        ctx.raise_user_exception("AGGREGATE-NUM-VALUES-NOT-POSITIVE",
+                                 "When computing " + ctx.feature_name + ", the number of values of " + base +
+                                     " must be at least 1, not " + std::to_string(value.as_int()) + ".",
+                                 "num_values");
 }
 
 // The dispersion and two-variable statistics take numbers only in every
