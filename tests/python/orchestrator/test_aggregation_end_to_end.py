@@ -246,6 +246,7 @@ def test_a_count_of_extreme_values_must_be_a_positive_integer(call, code, told):
     ("VAR_SAMP(qty > 2)", "AGG_VAR_SAMP"),
     ("CORR(qty, 'x')", "AGG_CORR"),
     ("REGR_SLOPE(DATE '2024-01-01', qty)", "AGG_REGR_SLOPE"),
+    ("STDDEV_SAMP(NULL)", "AGG_STDDEV_SAMP"),
 ])
 def test_statistics_of_values_that_are_no_numbers_are_refused(call, function):
     with pytest.raises(UserException) as refused:

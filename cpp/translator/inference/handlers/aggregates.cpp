@@ -48,13 +48,14 @@ void require_integer_count(const InferenceContext& ctx, const std::string& base)
 }
 
 // The dispersion and two-variable statistics take numbers only in every
-// engine, which refuses a text where the query runs.
+// engine, which refuses a text, or the bare NULL written as one, where the
+// query runs; SUM and AVG are refused alike.
 void require_numeric(const InferenceContext& ctx, const char* side) {
     TypePtr type = ctx.param_type(side);
-    if (!type || type->is_numeric() || type->is_unknown() || type->is_unspecified()) return;
+    if (type && type->is_numeric()) return;
     ctx.raise_user_exception("FUNCTION-NOT-NUMERIC",
                              "When computing " + ctx.feature_name + ", aggregate function " + ctx.function +
-                                 " only supports numeric types, not expr_type=" + type->repr(),
+                                 " only supports numeric types, not expr_type=" + type_repr(type),
                              side);
 }
 
