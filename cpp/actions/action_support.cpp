@@ -5,6 +5,7 @@
 
 #include "datamodel/expr_and_features/expr.hpp"
 #include "datamodel/expr_and_features/local_features.hpp"
+#include "translator/call_extraction.hpp"
 #include "translator/feature_builder/feature_details.hpp"
 #include "shared/credentials.hpp"
 #include "shared/errors.hpp"
@@ -31,6 +32,16 @@ ExprPtr literal_of_id(const Value& ids_to_exprs, const Value& id) {
     const Value* found = ids_to_exprs.as_dict().get(id);
     ExprPtr expr = found ? expr_of_value(*found) : nullptr;
     return expr && expr->is_literal() ? expr : nullptr;
+}
+
+Value location_of_id(const Value& antlr_features, const Value& id) {
+    if (!antlr_features.is_sequence()) return Value();
+    for (const Value& record : antlr_features.items()) {
+        if (!record.is_dict()) continue;
+        const Value* name = record.as_dict().get_text("feature_name");
+        if (name && *name == id) return extract_location(record.as_dict());
+    }
+    return Value();
 }
 
 std::vector<std::string> selected_feature_names(const AntlrAction& action, const Value& ids_to_feature_names) {

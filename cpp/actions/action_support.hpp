@@ -21,6 +21,9 @@ std::string feature_name_of_id(const Value& ids_to_feature_names, const Value& i
 // (a WHERE condition or an ORDER BY key), else null: such a literal is no
 // feature of the request.
 ExprPtr literal_of_id(const Value& ids_to_exprs, const Value& id);
+// Where the text a parse id stands for was written: the locations of the
+// record of that id among `antlr_features`, else none.
+Value location_of_id(const Value& antlr_features, const Value& id);
 // The names the "features" ids of an action's record stand for, in order.
 std::vector<std::string> selected_feature_names(const AntlrAction& action, const Value& ids_to_feature_names);
 

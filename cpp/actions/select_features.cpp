@@ -107,7 +107,8 @@ void select_one(const AntlrAction& action, LanguageEnum language, const GetFeatu
         const Value id = lookup_item(qs, Value("where"));
         if (literal_of_id(fd.ids_to_exprs, id))
             throw UserException("WHERE-CANNOT-BE-LITERAL",
-                                "The WHERE clause of a query cannot be a literal, even TRUE or FALSE.");
+                                "The WHERE clause of a query cannot be a literal, even TRUE or FALSE.",
+                                location_of_id(fd.antlr_features, id));
         const std::string where = feature_name_of_id(fd.ids_to_feature_names, id);
         qa->set_clause("where", Value(Expression::Identifier(where)));
         hidden.push_back(where);
@@ -118,7 +119,8 @@ void select_one(const AntlrAction& action, LanguageEnum language, const GetFeatu
             if (literal_of_id(fd.ids_to_exprs, id))
                 throw UserException("ORDER-BY-CANNOT-BE-LITERAL",
                                     "An ORDER BY key cannot be a literal: the rows are sorted by features, not by the "
-                                    "place of a column.");
+                                    "place of a column.",
+                                    location_of_id(fd.antlr_features, id));
             order_by.push_back(feature_name_of_id(fd.ids_to_feature_names, id));
         }
         qa->set_clause("order_by", Value(identifiers(order_by)));
