@@ -1,6 +1,7 @@
 // Literals written in the text: one token record each, which the parent's
 // parameters name by the literal's node hash.
 #include "parser/listener/custom_listener.hpp"
+#include "parser/listener/diagnostics.hpp"
 #include "parser/listener/handler_families.hpp"
 
 #include <cctype>
@@ -104,8 +105,15 @@ void exit_string_literal(CustomOlvexListener& l, const ParseNode& ctx) {
     const std::string text = ctx.text();
     if (text.starts_with("`"))
         details = make_dict({{"stylistic_details", make_dict({{"quote_style", Value("BACKTICK")}})}});
-    else if (text.starts_with("U&'"))
-        details = make_dict({{"value", Value(unicode_string_value(text))}});
+    else if (text.starts_with("U&'")) {
+        try {
+            details = make_dict({{"value", Value(unicode_string_value(text))}});
+        } catch (const UserException& e) {
+            // The escapes are read from the text alone; where it stands is known here.
+            if (!e.location().is_none()) throw;
+            throw UserException(e.code(), e.message(), get_error_locations(ctx), e.extensions());
+        }
+    }
     l.register_literal(ctx, details);
 }
 
