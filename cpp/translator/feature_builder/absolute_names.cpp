@@ -18,6 +18,7 @@
 #include "shared/printed.hpp"
 #include "shared/text.hpp"
 #include "shared/value_codec.hpp"
+#include "translator/call_extraction.hpp"
 #include "translator/namespaces.hpp"
 
 namespace velmora {
@@ -106,6 +107,34 @@ Value log_entry(const Dict& shape, const std::array<const Value*, N>& values) {
         const Value* v = values[at++];
         return v ? *v : kNone;
     })));
+}
+
+// The resolver knows a repeated definition by its name alone; the place to
+// show is the text that defines the name again.
+template <class Resolve>
+ResolvedNames with_duplicate_located(const std::vector<const RecordView*>& named, Resolve&& resolve) {
+    try {
+        return resolve();
+    } catch (const UserException& e) {
+        static const std::string kLead = "Duplicate feature definition: ";
+        if (e.code() != "DUPLICATE_FEATURE_DEFINITION" || !e.location().is_none() || !e.message().starts_with(kLead))
+            throw;
+        const std::string name = e.message().substr(kLead.size());
+        const RecordView* first = nullptr;
+        const RecordView* again = nullptr;
+        for (const RecordView* record : named) {
+            if (!record->as_name || !record->as_name->truthy() || !record->dict) continue;
+            if (!record->feature_used->is_str() || record->feature_used->as_str() != name) continue;
+            if (first) {
+                again = record;
+                break;
+            }
+            first = record;
+        }
+        const RecordView* shown = again ? again : first;
+        if (!shown) throw;
+        throw UserException(e.code(), e.message(), extract_location(*shown->dict), e.extensions());
+    }
 }
 
 Value absolute_names_of(const std::vector<const RecordView*>& antlr_features) {
@@ -222,7 +251,8 @@ Value absolute_names_of(const std::vector<const RecordView*>& antlr_features) {
     if (one_group) {
         std::vector<size_t> places;
         const NamespaceContext context(use, spec_group.empty() ? create_in : namespaces_in[spec_group.front()], from);
-        const ResolvedNames resolved = NamespaceResolver::resolve_features_once(specs, context, &places);
+        const ResolvedNames resolved = with_duplicate_located(
+            named, [&] { return NamespaceResolver::resolve_features_once(specs, context, &places); });
         resolved_names.reserve(resolved.size());
         // The names are distinct: each is appended at its own place.
         for (const auto& [name, absolute] : resolved) resolved_names.append_new(Value(name), Value(absolute));
@@ -238,7 +268,8 @@ Value absolute_names_of(const std::vector<const RecordView*>& antlr_features) {
             for (size_t k : members) group.push_back(specs[k]);
             std::vector<size_t> places;
             const NamespaceContext context(use, namespaces_in[g], from);
-            const ResolvedNames resolved = NamespaceResolver::resolve_features_once(group, context, &places);
+            const ResolvedNames resolved = with_duplicate_located(
+                named, [&] { return NamespaceResolver::resolve_features_once(group, context, &places); });
             // A name of two groups logs the absolute name of the later one.
             for (const auto& [name, absolute] : resolved) resolved_names.set(Value(name), Value(absolute));
             for (size_t j = 0; j < members.size(); ++j) {
@@ -305,7 +336,8 @@ void refuse_duplicate_definitions(const Value& antlr_features) {
         if (!non_empty_text(view.feature_used) || view.as_name == nullptr || !view.as_name->truthy()) continue;
         if (!defined.insert(view.feature_used->as_str()).second)
             throw UserException("DUPLICATE_FEATURE_DEFINITION",
-                                "Duplicate feature definition: " + view.feature_used->as_str());
+                                "Duplicate feature definition: " + view.feature_used->as_str(),
+                                view.dict ? extract_location(*view.dict) : Value());
     }
 }
 
