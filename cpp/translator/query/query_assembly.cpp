@@ -310,16 +310,21 @@ std::string create_query(const CreateQueryArgs& args) {
     if (!is_valid_for_query_evaluation(*lf)) {
         if (!unbound_allowed) {
             std::string unbound;
+            // The first feature left unbound is shown where it is defined.
+            Value location;
             for (const auto& name : final_nodes) {
                 const std::string f = get_feature_function(name, *lf);
-                if (f == "INPUT" || f == "VARIANT" || f == "MACRO") unbound += (unbound.empty() ? "" : ", ") + name;
+                if (f != "INPUT" && f != "VARIANT" && f != "MACRO") continue;
+                if (unbound.empty()) location = feature_name_to_location(name, lf.get());
+                unbound += (unbound.empty() ? "" : ", ") + name;
             }
             if (!unbound.empty())
                 throw UserException("NOT-VALID-FOR-EVALUATION",
                                     "Features " + unbound +
                                         " should be bound to values using BIND_VALUE(), BIND_VALUES() or BIND_COLUMNS() "
                                         "when evaluating the query with reference '" +
-                                        reference + "'.");
+                                        reference + "'.",
+                                    location);
         }
     }
     // 8. the dialect's function templates
@@ -489,7 +494,8 @@ std::string create_query(const CreateQueryArgs& args) {
                                         "Only return unnested features and features derived from them. Don't include "
                                         "any other features in the result set. In this case: " +
                                             py_repr(names_value(written_forms(stage->fields_or_features_to_report, lf))) +
-                                            ".");
+                                            ".",
+                                        location_of_written_first(stage->fields_or_features_to_report, lf));
                 }
                 text += query_unnest(stage->fields_or_features_to_compute[0], stage_params, lf);
                 break;
