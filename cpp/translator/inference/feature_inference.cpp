@@ -1,6 +1,7 @@
 #include "translator/inference/feature_inference.hpp"
 
 #include "datamodel/functions/function_accessors.hpp"
+#include "datamodel/misc/definition_locations.hpp"
 #include "registry/feature_lookup.hpp"
 #include "shared/exceptions.hpp"
 #include "shared/printed.hpp"
@@ -96,7 +97,8 @@ std::optional<InferenceAnswer> infer_held_feature_type_and_signature(const std::
         // then meets its own missing type. That is the user's cycle.
         if (error.code() != "OUTPUT-TYPE-NOT-TYPE" || !reads_itself(feature_name, *held, local_features)) throw;
         throw UserException("CYCLE-DETECTED", "Some cycles have been detected in the dependency graph: " +
-                                                  py_repr(Value::list({Value(feature_name)})));
+                                                  py_repr(Value::list({Value(feature_name)})),
+                            feature_name_to_location(feature_name, &local_features));
     }
 }
 
