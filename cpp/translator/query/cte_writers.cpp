@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "datamodel/expr_and_features/expression_factory.hpp"
+#include "datamodel/misc/definition_locations.hpp"
 #include "shared/errors.hpp"
 #include "shared/jinja.hpp"
 #include "shared/printed.hpp"
@@ -685,6 +686,20 @@ std::vector<std::string> written_forms(const std::vector<std::string>& names, co
     return out;
 }
 
+Value location_of_written_first(const std::vector<std::string>& names, const LocalFeaturesPtr& lf) {
+    std::vector<std::pair<std::string, std::string>> by_form;
+    for (const auto& name : names) by_form.emplace_back(written_form(name, lf), name);
+    std::sort(by_form.begin(), by_form.end());
+    for (const auto& [form, name] : by_form) {
+        // An inline expression that was merged keeps its positions in its copy.
+        const std::string copy = feature_to_feature_ref(name);
+        Value location = feature_name_to_location(lf->contains(copy) ? copy : name, lf.get());
+        if (location.is_sequence() && location.items().empty()) location = feature_name_to_location(name, lf.get());
+        if (location.is_sequence() && !location.items().empty()) return location;
+    }
+    return Value();
+}
+
 std::string query_aggregate(const std::string& feature_final, const LocalFeaturesPtr& lf, const Dict& jp,
                             const std::vector<std::string>& features_non_affected,
                             const std::vector<std::string>& options) {
@@ -707,7 +722,8 @@ std::string query_aggregate(const std::string& feature_final, const LocalFeature
         throw UserException("AGGREGATE-WITH-REPORT",
                             "No other features than the aggregated ones or derived from them should be returned in the "
                             "resultset. In this case: " +
-                                py_repr(names_value(written_forms(carried_only, lf))) + ".");
+                                py_repr(names_value(written_forms(carried_only, lf))) + ".",
+                            location_of_written_first(carried_only, lf));
     }
     Value fields_aggregate;
     if (group_by->is_array())

@@ -37,6 +37,9 @@ std::string query_final_array(const Dict& jinja_params, const std::vector<std::s
 // written inline (which the engine names) as that expression. Sorted, each
 // once.
 std::vector<std::string> written_forms(const std::vector<std::string>& names, const LocalFeaturesPtr& local_features);
+// Where the feature that comes first among their written forms is defined,
+// for a refusal that names them all; none when no position is known.
+Value location_of_written_first(const std::vector<std::string>& names, const LocalFeaturesPtr& local_features);
 
 // The CTE of a layer that computes one aggregate feature (an aggregate
 // function, or AGGREGATE over inline aggregates) grouped by its keys.
