@@ -8,6 +8,7 @@
 
 #include "datamodel/functions/function_accessors.hpp"
 #include "datamodel/functions/function_registry.hpp"
+#include "datamodel/misc/definition_locations.hpp"
 #include "registry/expression_types.hpp"
 #include "registry/feature_lookup.hpp"
 #include "shared/errors.hpp"
@@ -232,7 +233,19 @@ public:
 
 private:
     ExprPtr param(const char* p) const { return get_feature_param(name_, p, lf_); }
-    std::string name_of(const char* p) const { return param(p)->get_value_identifier(); }
+    // A literal written where a feature is read (TRANSFORM(3 USING ...)) is
+    // the user's slip, shown where it was written.
+    std::string name_of(const char* p) const {
+        ExprPtr e = param(p);
+        if (e->is_literal()) {
+            const Value value = e->get_value();
+            const std::string shown = value.is_text() ? "'" + value.as_str() + "'" : py_str(value);
+            throw UserException("EXPR-IS-NOT-AN-IDENTIFIER",
+                                "A feature is expected here, not the literal " + shown + ".",
+                                param_name_to_location(name_, p, &lf_));
+        }
+        return e->get_value_identifier();
+    }
 
     static ExprPtr param_held(const Feature& f, const char* p) {
         const Value* v = f.params->get(Value(p));
