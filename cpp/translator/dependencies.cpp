@@ -711,7 +711,17 @@ std::vector<std::string> get_upstream_dependencies(const ValueList& nodes, Local
         if (any_empty)
             for (const auto& d : deps)
                 if (!d.empty()) loadable.push_back(d);
-        for (auto& n : load_missing_features(local_features, any_empty ? loadable : deps)) added.push_back(std::move(n));
+        Names loaded;
+        try {
+            loaded = load_missing_features(local_features, any_empty ? loadable : deps);
+        } catch (const UserException& e) {
+            // The lookup knows the unknown name alone; the feature that reads
+            // it is where the user wrote it.
+            const bool placed = e.location().is_sequence() ? !e.location().items().empty() : !e.location().is_none();
+            if ((e.code() != "FEATURE-NOT-FOUND" && e.code() != "FUNCTION-NOT-FOUND") || placed) throw;
+            throw UserException(e.code(), e.message(), feature_name_to_location(name, &local_features), e.extensions());
+        }
+        for (auto& n : loaded) added.push_back(std::move(n));
         if (first_expansion) {
             local_features.load_unnamed_features_of(local_features.keys());
             load_functions_in_local_function_registry(local_features);
