@@ -9,6 +9,13 @@ MaybeAnswer infer_potential_macro_or_udf(const InferenceContext& ctx) {
     if (ctx.function != "POTENTIAL_MACRO_OR_UDF") return std::nullopt;
     const std::string called = ctx.param("function")->get_value_identifier();
     if (get_feature_function(called, ctx.local_features) == "UDF") return ctx.r(scalar_type("FEATURE"));
+    // A feature name followed by parentheses reads as a call, as in a (a + 1)
+    // where an operator was left out; only what declares inputs takes arguments.
+    if (!get_feature(called, ctx.local_features)->params->contains(Value("inputs")))
+        ctx.raise_user_exception("CALLED-FEATURE-NOT-A-MACRO",
+                                 "Feature " + called +
+                                     " is neither a macro nor a user-defined function, so it cannot be called with "
+                                     "arguments.");
     ExprPtr inputs = get_feature_param(called, "inputs", ctx.local_features);
     const std::vector<ExprPtr> items = ctx.inner_exprs(inputs);
     size_t position = 0;
