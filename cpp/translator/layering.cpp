@@ -197,13 +197,11 @@ void make_aggregates_follow_their_rows(dag::DepMap& layered, const LocalFeatures
     const size_t n = layered.size();
     std::vector<char> aggregate(n, 0);
     bool any = false;
-    std::unordered_map<std::string_view, char> judged;
+    AggregationVerdicts aggregation;
     for (size_t k = 0; k < n; ++k) {
         FeaturePtr f = lf.get(names.name(layered.keys[k]));
         if (!f) continue;
-        auto [at, added] = judged.try_emplace(f->function, 0);
-        if (added) at->second = is_aggregation(f->function);
-        aggregate[k] = at->second;
+        aggregate[k] = aggregation(f->function);
         any = any || aggregate[k];
     }
     if (!any) return;
@@ -275,13 +273,9 @@ void left_out_unread_isolated(const LocalFeatures& lf, const Names& final_nodes,
     for (const Value& o : lf.options.items())
         if (o.is_text()) options.push_back(o.as_str());
     if (std::find(options.begin(), options.end(), "transform_a") != options.end()) return;
-    // A container repeats a few functions over many features: each is
-    // judged once (the aggregate test looks the function up in the registry).
-    std::unordered_map<std::string_view, bool> judged;
-    auto isolating = [&judged](const std::string& function) {
-        auto [at, added] = judged.try_emplace(function, false);
-        if (added) at->second = is_aggregation(function) || function == "UNNEST" || function == "EXTEND";
-        return at->second;
+    AggregationVerdicts aggregation;
+    auto isolating = [&aggregation](const std::string& function) {
+        return aggregation(function) || function == "UNNEST" || function == "EXTEND";
     };
     if (!any_feature_calls(lf, isolating)) return;
     std::unordered_set<std::string> reached(final_nodes.begin(), final_nodes.end());

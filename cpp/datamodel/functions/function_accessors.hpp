@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "datamodel/functions/function_config.hpp"
@@ -31,6 +32,22 @@ bool is_aggregate_function(std::string_view name);
 // A catalogue aggregate, or the AGGREGATE feature that computes those
 // sharing their keys together: a feature whose function groups rows.
 bool is_aggregation(std::string_view function);
+// is_aggregation asked once per distinct function, for a scan over a
+// container, which repeats a few functions over many features (each answer
+// looks the function up in the registry). The names asked must outlive it:
+// they are the features' own texts, and the registry must not change while
+// it is in use.
+class AggregationVerdicts {
+public:
+    bool operator()(std::string_view function) {
+        auto [at, added] = verdicts_.try_emplace(function, false);
+        if (added) at->second = is_aggregation(function);
+        return at->second;
+    }
+
+private:
+    std::unordered_map<std::string_view, bool> verdicts_;
+};
 bool is_window_function(std::string_view name);
 // The template that serves `language` (see TemplateTable::for_language);
 // null when none does or no entry bears the name.

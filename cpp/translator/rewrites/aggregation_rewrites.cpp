@@ -4,8 +4,6 @@
 #include <map>
 #include <optional>
 #include <set>
-#include <string_view>
-#include <unordered_map>
 
 #include "datamodel/expr_and_features/expression_factory.hpp"
 #include "datamodel/functions/function_accessors.hpp"
@@ -423,14 +421,9 @@ void aggregates_read_keys_not_their_aliases(LocalFeatures& local_features) {
 }  // namespace
 
 void full_table_rewrite(LocalFeatures& local_features) {
-    // Each function judged once: the test looks it up in the registry, and a
-    // container repeats a few functions over many features.
-    std::unordered_map<std::string_view, bool> judged;
-    if (!rewrites::any_feature_calls_where(local_features, [&judged](const std::string& function) {
-            auto [at, added] = judged.try_emplace(function, false);
-            if (added) at->second = is_aggregation(function);
-            return at->second;
-        }))
+    AggregationVerdicts aggregation;
+    if (!rewrites::any_feature_calls_where(local_features,
+                                           [&aggregation](const std::string& function) { return aggregation(function); }))
         return;
     same_inline_keys_as_one(local_features);
     aggregates_read_keys_not_their_aliases(local_features);
