@@ -423,7 +423,7 @@ void aggregates_read_keys_not_their_aliases(LocalFeatures& local_features) {
 void full_table_rewrite(LocalFeatures& local_features) {
     AggregationVerdicts aggregation;
     if (!rewrites::any_feature_calls_where(local_features,
-                                           [&aggregation](const std::string& function) { return aggregation(function); }))
+                                           [&aggregation](const std::string& f) { return aggregation(f); }))
         return;
     same_inline_keys_as_one(local_features);
     aggregates_read_keys_not_their_aliases(local_features);

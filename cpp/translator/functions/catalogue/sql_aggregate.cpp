@@ -33,6 +33,16 @@ std::string kept_by_filter(std::string_view param) {
     return "{% if ne(p('where')) %}" + filtered(param) + "{% else %}" + jexpr_of(param) + "{% endif %}";
 }
 
+// The condition, and the call's own FILTER condition when it has one.
+std::string and_where(const std::string& condition) {
+    return condition + "{% if ne(p('where')) %} AND {{ jexpr(p('where')) }}{% endif %}";
+}
+
+// The rows whose key is there and that the call's FILTER, if any, keeps.
+std::string filter_of_keyed_rows(const std::string& key) {
+    return " FILTER (WHERE " + and_where(key + " IS NOT NULL") + ")";
+}
+
 constexpr const char* kCount = "{% if ne(p('num_values')) %}, {{ jexpr(p('num_values')) }}{% endif %}";
 
 bool is_two_sided(std::string_view name) {
@@ -244,8 +254,7 @@ std::string datafusion_extreme(bool largest, bool by_key) {
     const std::string value = jexpr_of("expr");
     const std::string key = by_key ? jexpr_of("expr_min_max") : value;
     const std::string ordered = value + " ORDER BY (" + key + ")" + (largest ? " DESC" : " ASC") + ")";
-    const std::string kept =
-        " FILTER (WHERE " + key + " IS NOT NULL{% if ne(p('where')) %} AND {{ jexpr(p('where')) }}{% endif %})";
+    const std::string kept = filter_of_keyed_rows(key);
     const std::string one = by_key ? "first_value(" + ordered + kept
                                    : std::string(largest ? "MAX" : "MIN") + "(" + kept_by_filter("expr") + ")";
     return "CAST({% if ne(p('num_values')) %}array_slice(array_agg(" + ordered + kept +
@@ -259,8 +268,7 @@ std::string datafusion_extreme(bool largest, bool by_key) {
 std::string duckdb_extreme_by(bool largest) {
     const std::string value = jexpr_of("expr");
     const std::string key = jexpr_of("expr_min_max");
-    const std::string kept =
-        " FILTER (WHERE " + key + " IS NOT NULL{% if ne(p('where')) %} AND {{ jexpr(p('where')) }}{% endif %})";
+    const std::string kept = filter_of_keyed_rows(key);
     return "CAST({% if ne(p('num_values')) %}list_slice(list(" + value + " ORDER BY " + key +
            (largest ? " DESC" : " ASC") + ")" + kept + ", 1, {{ jexpr(p('num_values')) }}){% else %}" +
            (largest ? "ARG_MAX_NULL(" : "ARG_MIN_NULL(") + value + ", " + key + ")" + kept + "{% endif %}" + kCast;
@@ -587,8 +595,8 @@ std::string regression_bigquery(std::string_view x) {
 // What a pair gives when both its values are there and the FILTER, if any,
 // keeps its row; NULL otherwise.
 std::string of_kept_pairs(const std::string& then) {
-    return "CASE WHEN " + jexpr_of("expr_y") + " IS NOT NULL AND " + jexpr_of("expr_x") +
-           " IS NOT NULL{% if ne(p('where')) %} AND {{ jexpr(p('where')) }}{% endif %} THEN " + then + " END";
+    return "CASE WHEN " + and_where(jexpr_of("expr_y") + " IS NOT NULL AND " + jexpr_of("expr_x") + " IS NOT NULL") +
+           " THEN " + then + " END";
 }
 
 // A statistic's template, one cast to the feature's type, computed only where
