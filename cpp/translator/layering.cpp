@@ -18,6 +18,7 @@
 #include "translator/dag/layers.hpp"
 #include "translator/dependencies.hpp"
 #include "translator/query/query_plan.hpp"
+#include "translator/rewrites/rewrite_support.hpp"
 
 namespace velmora {
 
@@ -63,21 +64,11 @@ Value layers_value(const std::vector<std::pair<int64_t, std::vector<dag::NodeId>
     return out;
 }
 
-// Whether a feature of the container calls one of the functions: read in
-// place, where the loops below would first copy every name.
-template <class Calls>
-bool any_feature_calls(const LocalFeatures& lf, Calls&& calls) {
-    for (const auto& item : lf.features()->items()) {
-        const FeaturePtr feature = feature_of_value(item.second);
-        if (feature && calls(feature->function)) return true;
-    }
-    return false;
-}
-
 // The binding features of the container that bind an explicit node.
 Names connected_bindings(const LocalFeatures& lf, const Names& explicit_nodes) {
     Names out;
-    if (!any_feature_calls(lf, [](const std::string& f) { return one_of(kBindingFunctions, f); })) return out;
+    const auto binding = [](const std::string& f) { return one_of(kBindingFunctions, f); };
+    if (!rewrites::any_feature_calls_where(lf, binding)) return out;
     const std::unordered_set<std::string_view> explicit_set(explicit_nodes.begin(), explicit_nodes.end());
     for (const auto& [name, feature] : lf.all_items()) {
         if (!one_of(kBindingFunctions, feature->function)) continue;
@@ -277,7 +268,7 @@ void left_out_unread_isolated(const LocalFeatures& lf, const Names& final_nodes,
     auto isolating = [&aggregation](const std::string& function) {
         return aggregation(function) || function == "UNNEST" || function == "EXTEND";
     };
-    if (!any_feature_calls(lf, isolating)) return;
+    if (!rewrites::any_feature_calls_where(lf, isolating)) return;
     std::unordered_set<std::string> reached(final_nodes.begin(), final_nodes.end());
     reached.insert(upstream.begin(), upstream.end());
     for (const auto& item : lf.features()->items()) {
@@ -448,7 +439,7 @@ ComputeFeaturesPerLayerOutputPtr compute_features_per_layer(const std::vector<st
         // A stored extension's added features are no dependencies of it: the
         // ones not held yet come from the registry, with their unnamed parts.
         std::vector<std::string> not_held;
-        if (any_feature_calls(lf, [](const std::string& f) { return f == "EXTEND"; })) {
+        if (rewrites::any_feature_calls(lf, {"EXTEND"})) {
             for (const auto& [name, feature] : lf.all_items()) {
                 if (feature->function != "EXTEND") continue;
                 for (const Value& item : get_feature_param(name, "features", lf)->get_inner_exprs(&lf).items())
