@@ -247,12 +247,28 @@ def test_a_count_of_extreme_values_must_be_a_positive_integer(call, code, told):
     ("CORR(qty, 'x')", "AGG_CORR"),
     ("REGR_SLOPE(DATE '2024-01-01', qty)", "AGG_REGR_SLOPE"),
     ("STDDEV_SAMP(NULL)", "AGG_STDDEV_SAMP"),
+    ("APPROX_PERCENTILE(qty > 2, 0.5)", "AGG_APPROX_PERCENTILE"),
 ])
 def test_statistics_of_values_that_are_no_numbers_are_refused(call, function):
     with pytest.raises(UserException) as refused:
         request(f"WITH qty := INPUT(BIGINT), s := {call} SELECT s {QTY}", L.DUCKDB)
     assert refused.value.code == "FUNCTION-NOT-NUMERIC"
     assert f"When computing S, aggregate function {function} only supports numeric types" in refused.value.message
+
+
+@pytest.mark.parametrize("percentile, code, told", [
+    ("'half'", "AGGREGATE-PERCENTILE-NOT-NUMERIC", "must be a number, not VARCHAR"),
+    ("NULL", "AGGREGATE-PERCENTILE-NOT-NUMERIC", "must be a number, not UNSPECIFIED"),
+    ("-0.5", "AGGREGATE-PERCENTILE-OUT-OF-RANGE", "must lie between 0 and 1, not -0.5"),
+    ("2", "AGGREGATE-PERCENTILE-OUT-OF-RANGE", "must lie between 0 and 1, not 2"),
+    ("1.0000001e0", "AGGREGATE-PERCENTILE-OUT-OF-RANGE", "must lie between 0 and 1, not 1.0000001"),
+])
+def test_a_percentile_must_be_a_number_from_0_to_1(percentile, code, told):
+    with pytest.raises(UserException) as refused:
+        request(f"WITH qty := INPUT(BIGINT), p := APPROX_PERCENTILE(qty, {percentile}) SELECT p {QTY}", L.DATAFUSION)
+    assert refused.value.code == code
+    assert f"When computing P, the percentile of APPROX_PERCENTILE {told}" in refused.value.message
+    assert (refused.value.location[0].line, refused.value.location[0].column) == (1, 32)
 
 
 def test_statistics_of_numbers_of_any_numeric_type_pass():

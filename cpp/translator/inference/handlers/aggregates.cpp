@@ -1,6 +1,8 @@
 // AGGREGATE (several features gathered into one row), the aggregate and
 // window functions (their parameters checked, their output read off their
 // input), and RELATED, which takes the type of what it adds.
+#include <cstdlib>
+
 #include "datamodel/functions/function_accessors.hpp"
 #include "translator/inference/handlers/handler_support.hpp"
 #include "translator/inference/signature_matching.hpp"
@@ -47,9 +49,9 @@ void require_integer_count(const InferenceContext& ctx, const std::string& base)
                                  "num_values");
 }
 
-// The dispersion and two-variable statistics take numbers only in every
-// engine, which refuses a text, or the bare NULL written as one, where the
-// query runs; SUM and AVG are refused alike.
+// The dispersion, two-variable and percentile statistics take numbers only
+// in every engine, which refuses a text, or the bare NULL written as one,
+// where the query runs; SUM and AVG are refused alike.
 void require_numeric(const InferenceContext& ctx, const char* side) {
     TypePtr type = ctx.param_type(side);
     if (type && type->is_numeric()) return;
@@ -57,6 +59,31 @@ void require_numeric(const InferenceContext& ctx, const char* side) {
                              "When computing " + ctx.feature_name + ", aggregate function " + ctx.function +
                                  " only supports numeric types, not expr_type=" + type_repr(type),
                              side);
+}
+
+// Every engine reads the percentile as a number between 0 and 1: DuckDB and
+// DataFusion refuse a written one outside that range when they plan the
+// query, Trino when it runs, and BigQuery's offset past the quantiles fails.
+void require_percentile(const InferenceContext& ctx) {
+    TypePtr type = ctx.param_type("percentile");
+    if (!type || !type->is_numeric())
+        ctx.raise_user_exception("AGGREGATE-PERCENTILE-NOT-NUMERIC",
+                                 "When computing " + ctx.feature_name +
+                                     ", the percentile of APPROX_PERCENTILE must be a number, not " + olvex(type) + ".",
+                                 "percentile");
+    ExprPtr written = ctx.param("percentile");
+    if (!written->is_literal()) return;
+    const Value value = written->get_value();
+    double number = 0;
+    if (value.is_int() || value.is_float()) number = value.as_double();
+    else if (value.is_str()) number = std::strtod(value.as_str().c_str(), nullptr);
+    else return;
+    if (!(number >= 0 && number <= 1))
+        ctx.raise_user_exception("AGGREGATE-PERCENTILE-OUT-OF-RANGE",
+                                 "When computing " + ctx.feature_name +
+                                     ", the percentile of APPROX_PERCENTILE must lie between 0 and 1, not " +
+                                     (value.is_str() ? value.as_str() : py_repr(value)) + ".",
+                                 "percentile");
 }
 
 }  // namespace
@@ -74,6 +101,9 @@ MaybeAnswer infer_aggregate_and_window(const InferenceContext& ctx) {
             require_numeric(ctx, "expr_x");
         } else if (one_of(base, {"STDDEV_POP", "STDDEV_SAMP", "VAR_POP", "VAR_SAMP"})) {
             require_numeric(ctx, "expr");
+        } else if (base == "APPROX_PERCENTILE") {
+            require_numeric(ctx, "expr");
+            require_percentile(ctx);
         }
         TypePtr input = ctx.param_type(two_sided ? "expr_y" : "expr");
         TypePtr output = get_function_output_type(ctx.feature_name, f, input, ctx.raiser());
