@@ -133,6 +133,7 @@ def test_bigquery_regression_formulas(name):
 
 def test_approximate_percentile():
     config = aggregate.approx_percentile_function()
+    X = Sql("x", type="BIGINT")  # the template reads the value's type
     for with_filter, low, high in ((False, 3, 4), (True, 3, 3)):
         where = {"where": COND} if with_filter else {}
         for language, run in (("duckdb", duckdb_rows), ("datafusion", datafusion_rows)):

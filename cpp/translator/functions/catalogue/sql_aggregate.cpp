@@ -532,7 +532,12 @@ Declaration operator_of(const Member& m) { return operator_entry(m); }
 // ---- correlation, regression and percentile
 
 constexpr const char* kFilter = "{% if ne(p('where')) %}FILTER (WHERE {{ jexpr(p('where')) }}) {% endif %}";
-constexpr const char* kPercentileArgs = "{{ jexpr(p('expr')) }}, CAST({{ jexpr(p('percentile')) }} AS FLOAT)";
+// DuckDB's APPROX_QUANTILE of a decimal answers a whole number, dropping its
+// digits past the point, and Trino's APPROX_PERCENTILE takes no decimal: a
+// decimal is read as a double there, and the result cast back to its type.
+constexpr const char* kPercentileArgs =
+    "{% if gto(p('expr')).is_decimal() %}CAST({{ jexpr(p('expr')) }} AS DOUBLE){% else %}{{ jexpr(p('expr')) }}"
+    "{% endif %}, CAST({{ jexpr(p('percentile')) }} AS FLOAT)";
 
 struct Statistic {
     const char* x;
