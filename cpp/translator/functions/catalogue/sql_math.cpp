@@ -1466,8 +1466,12 @@ void declare_sql_math(CatalogueModule& m) {
         return Fn("TO_BASE")
             .category(C::MATH__BASE_CONVERSION)
             .sql("TO_BASE({{ jexpr(p('expr')) }}, {{ jexpr(p('base')) }})")
-            // DuckDB takes the base as an INTEGER only, and refuses a BIGINT.
-            .duckdb("TO_BASE({{ jexpr(p('expr')) }}, CAST({{ jexpr(p('base')) }} AS INTEGER))")
+            // DuckDB takes the base as an INTEGER only, and refuses a BIGINT;
+            // it refuses a negative number where the query runs, which Trino
+            // writes as its magnitude after a minus sign.
+            .duckdb("CASE WHEN {{ jexpr(p('expr')) }} < 0 THEN '-' || TO_BASE(-({{ jexpr(p('expr')) }}), "
+                    "CAST({{ jexpr(p('base')) }} AS INTEGER)) ELSE TO_BASE({{ jexpr(p('expr')) }}, "
+                    "CAST({{ jexpr(p('base')) }} AS INTEGER)) END")
             .trino("UPPER(TO_BASE({{ jexpr(p('expr')) }}, {{ jexpr(p('base')) }}))")
             // DataFusion has no TO_BASE and nothing to write one with.
             .datafusion(not_supported)
