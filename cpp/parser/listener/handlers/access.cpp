@@ -2,8 +2,10 @@
 // index-building functions. Positions are logged as integer-literal tokens
 // as written; what they mean is the library function's business.
 #include "parser/listener/custom_listener.hpp"
+#include "parser/listener/diagnostics.hpp"
 #include "parser/listener/handler_families.hpp"
 #include "shared/exceptions.hpp"
+#include "shared/printed.hpp"
 
 namespace velmora {
 
@@ -21,9 +23,19 @@ ParseNode bracket_content(const ParseNode& ctx) {
     return spec;
 }
 
+// The grammar reads any number in brackets; only a whole one names a
+// position, and a fraction or an exponent would reach the integer reading of
+// the position as a text that is none.
+Value position_token(CustomOlvexListener& l, const ParseNode& number) {
+    if (number.class_name() != "IntegerLiteral")
+        raise_user_exception(number, "INVALID-INTEGER-LITERAL",
+                             "A position in brackets must be an integer, not " + py_repr_string(l.text_of(number)));
+    return Value(l.log_token(number, "IntegerLiteral"));
+}
+
 Value optional_position(CustomOlvexListener& l, const ParseNode& spec, const char* label) {
     ParseNode number = spec.get(label);
-    return number ? Value(l.log_token(number, "IntegerLiteral")) : Value();
+    return number ? position_token(l, number) : Value();
 }
 
 void exit_range(CustomOlvexListener& l, const ParseNode& ctx) {
@@ -37,7 +49,7 @@ void exit_range(CustomOlvexListener& l, const ParseNode& ctx) {
 void exit_indexes(CustomOlvexListener& l, const ParseNode& ctx) {
     Value positions = Value::list();
     for (const ParseNode& n : bracket_content(ctx).get_list("elements"))
-        positions.items().push_back(Value(l.log_token(n, "IntegerLiteral")));
+        positions.items().push_back(position_token(l, n));
     Value base(l.key(ctx.get("base")));
     if (positions.items().size() == 1)
         return register_operator(l, ctx, "ELEMENT_AT_POS", Value::list({base, positions.items().front()}));
