@@ -335,6 +335,29 @@ bool named_as_written(const RecordView& v) {
                           record_keys::is_text_value(*function, "FIELD_IDENTIFIER")));
 }
 
+// A quoted name may hold what no feature name can (a blank, a dash, a doubled
+// quote); every lookup of the feature would refuse it as the engine's own
+// fault, so it is refused here, where it was written. What may come first
+// (an underscore marks an alias) is for the name resolution to judge, and a
+// table's name is a quoted path of the database's, kept as written.
+void refuse_unusable_written_name(const RecordView& v) {
+    if (!v.feature_used->is_text() || RecordView::is_text(v.context, "TABLE") ||
+        !(RecordView::is_text(v.function, "FEATURE_IDENTIFIER") ||
+          RecordView::is_text(v.function, "FEATURE_OR_FIELD_IDENTIFIER")))
+        return;
+    const std::string& name = v.feature_used->as_str();
+    const bool usable = std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
+               c == '/' || c == ':' || c == '@' || c == '#';
+    });
+    if (usable) return;
+    std::optional<Value> positions = tuple_of_positions(v);
+    throw UserException("INVALID-FEATURE-NAME",
+                        "Feature name " + name +
+                            " is not valid: a feature name holds only ASCII letters, digits and _ . / : @ #.",
+                        positions ? position_info_to_locations(*positions) : Value());
+}
+
 // `at` receives where each record's name is held in the table: a place that
 // holds the name of that record's node id for as long as the table lives.
 Value name_table(const ValueList& records, const std::vector<RecordView>& views, const ValueList& selected_ids,
@@ -388,6 +411,7 @@ Value name_table(const ValueList& records, const std::vector<RecordView>& views,
     for (size_t i = 0; i < views.size(); ++i) {
         const RecordView& v = views[i];
         if (!named_as_written(v)) continue;
+        refuse_unusable_written_name(v);
         n.items()[at[i]].second = Value(absolute_name_of(v, v.feature_used));
     }
     for (const RecordView& v : views) {
