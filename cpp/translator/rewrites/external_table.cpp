@@ -229,7 +229,10 @@ namespace {
 
 TypePtr bound_feature_type(const std::string& name, const LocalFeatures& lf) {
     FeaturePtr f = lf.get(name);
-    if (f && f->function == "INPUT" && f->params->contains(Value("type"))) return f->param("type")->get_value_type();
+    // INPUT() written without a type holds an empty one: the inference's own
+    // refusal of the missing type names it to the user.
+    if (f && f->function == "INPUT" && f->params->contains(Value("type")) && !f->param("type")->is_empty())
+        return f->param("type")->get_value_type();
     return get_feature_type(name, lf);
 }
 
