@@ -88,6 +88,9 @@ MaybeAnswer infer_if(const InferenceContext& ctx) {
     ExprPtr false_value = ctx.param("false_value");
     if (!ctx.expr_type(*condition)->is_boolean())
         ctx.raise_user_exception("IF-CONDITION-NOT-BOOLEAN", "IF() condition must be a BOOLEAN");
+    // IF(c) has no value to give when c holds: the writers would leave its
+    // place empty in the SQL.
+    if (true_value->is_empty()) ctx.raise_user_exception("IF-NO-TRUE-VALUE", "IF() needs a true_value");
     std::vector<TypePtr> types{ctx.expr_type(*true_value)};
     if (!false_value->is_empty()) types.push_back(ctx.expr_type(*false_value));
     return ctx.r(unify_types(types, "IF-MIXED-TYPES", "IF() true_value and false_value must have the same type",
