@@ -5,12 +5,14 @@
 
 #include "datamodel/expr_and_features/expr.hpp"
 #include "datamodel/expr_and_features/local_features.hpp"
+#include "datamodel/misc/location.hpp"
 #include "translator/call_extraction.hpp"
 #include "translator/feature_builder/feature_details.hpp"
 #include "shared/credentials.hpp"
 #include "shared/errors.hpp"
 #include "shared/host_container.hpp"
 #include "shared/nesting.hpp"
+#include "shared/printed.hpp"
 #include "shared/string_utils.hpp"
 
 namespace velmora {
@@ -42,6 +44,32 @@ Value location_of_id(const Value& antlr_features, const Value& id) {
         if (name && *name == id) return extract_location(record.as_dict());
     }
     return Value();
+}
+
+Value location_of_unknown_name(const Value& antlr_features, const std::string& message) {
+    if (!antlr_features.is_sequence()) return Value();
+    Value first;
+    std::pair<int64_t, int64_t> first_at;
+    for (const Value& record : antlr_features.items()) {
+        if (!record.is_dict()) continue;
+        const Dict& r = record.as_dict();
+        const Value* function = r.get_text("function");
+        const Value* used = r.get_text("feature_used");
+        const Value* as_name = r.get_text("as_name");
+        // A name after AS defines it; only a read is the unknown name.
+        if (!function || !function->is_text() || function->as_str() != "FEATURE_IDENTIFIER") continue;
+        if (!used || !used->is_str() || (as_name && as_name->truthy())) continue;
+        if (!message.starts_with("Feature feature_name=" + py_repr_string(used->as_str()) + " not found")) continue;
+        Value location = extract_location(r);
+        if (location.items().empty()) continue;
+        const auto& at = static_cast<const Location&>(*location.items().front().as_object());
+        const std::pair<int64_t, int64_t> here{at.line(), at.column()};
+        if (first.is_none() || here < first_at) {
+            first = std::move(location);
+            first_at = here;
+        }
+    }
+    return first;
 }
 
 std::vector<std::string> selected_feature_names(const AntlrAction& action, const Value& ids_to_feature_names) {

@@ -456,15 +456,25 @@ void exec_query(const AntlrActions& actions, const ExecQueryArgs& args) {
     if (run_formatted(actions, args, global_properties, options, seams)) return;
 
     refuse_unavailable_statements(actions, seams, explain, explain_parsing, prepared);
-    if (actions.includes_any(
-            {OlvexActionType::SELECT_FEATURES, OlvexActionType::CREATE_FEATURES, OlvexActionType::CREATE_FEATURE}))
-        prepare_local_features_base(*details, args.language, options, args.const_values);
-    if (prepared) {
-        seams.prepare_prepared_statement(call);
-        return;
+    try {
+        if (actions.includes_any(
+                {OlvexActionType::SELECT_FEATURES, OlvexActionType::CREATE_FEATURES, OlvexActionType::CREATE_FEATURE}))
+            prepare_local_features_base(*details, args.language, options, args.const_values);
+        if (prepared) {
+            seams.prepare_prepared_statement(call);
+            return;
+        }
+        if (explain_parsing) return;
+        run_statement_actions(call, seams);
+    } catch (const UserException& e) {
+        // The lookup knows the unknown name alone, and the dependency walk
+        // places it at the feature that reads it, or nowhere for a select
+        // item: the user wrote the name itself somewhere in this text.
+        if (e.code() != "FEATURE-NOT-FOUND") throw;
+        Value written = location_of_unknown_name(details->antlr_features, e.message());
+        if (written.is_none()) throw;
+        throw UserException(e.code(), e.message(), std::move(written), e.extensions());
     }
-    if (explain_parsing) return;
-    run_statement_actions(call, seams);
     if (explain) explain_answer(args.language, seams);
 }
 

@@ -107,6 +107,10 @@ def test_a_query_without_statements_is_refused():
 @pytest.mark.parametrize("query, code, line, column", [
     ("\n\n   SELECT ABS(1, 2) AS x", "INVALID-ARGUMENT-COUNT", 3, 10),
     ("SELECT ((1)) AS a, ABS('a') AS x", "FUNCTION-SIGNATURE-UNKNOWN", 1, 23),
+    # an unknown name: where it is read, not the feature or item that reads it
+    ("\n\n   WITH x := 1 SELECT y", "FEATURE-NOT-FOUND", 3, 22),
+    ("WITH x := 1, b := ((x)) + CASE WHEN x = 1 THEN c END SELECT b", "FEATURE-NOT-FOUND", 1, 47),
+    ("WITH x := 1 SELECT x,\n  y + 1 AS z", "FEATURE-NOT-FOUND", 2, 2),
 ])
 def test_refusals_after_the_parse_are_at_the_position_the_user_wrote(query, code, line, column):
     # The features keep positions of the cleaned text (trimmed, without the
