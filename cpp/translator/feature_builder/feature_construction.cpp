@@ -16,6 +16,7 @@
 #include "datamodel/functions/function_accessors.hpp"
 #include "datamodel/functions/function_registry.hpp"
 #include "datamodel/misc/location.hpp"
+#include "registry/function_suggestions.hpp"
 #include "shared/errors.hpp"
 #include "shared/exceptions.hpp"
 #include "shared/json_writer.hpp"
@@ -475,6 +476,28 @@ TypePtr written_decimal_type(const std::string& text) {
     return scalar_type("DECIMAL", ScalarParams{.width = digits, .scale = scale});
 }
 
+// INPUT's own form reads a type. Written as a plain call, it reads what
+// another feature computes, and an input is typed before anything it reads:
+// the type would be missing where the input is read. A literal is left to
+// the typing, which refuses it with the types to try.
+void refuse_input_of_a_value(const FunctionCall& call, const RecordView& v) {
+    if (!call.function.is_text() || call.function.as_str() != "INPUT" || !call.params.is_dict()) return;
+    const Value* type = call.params.as_dict().get(Value("type"));
+    const ExprPtr written = type ? expr_of_value(*type) : nullptr;
+    if (!written || !written->is_identifier()) return;
+    Value location;
+    if (v.param_positions && v.param_positions->is_sequence() && !v.param_positions->items().empty() &&
+        v.param_positions->items().front().is_dict())
+        location = extract_location(v.param_positions->items().front().as_dict());
+    if (location.is_none() || location.items().empty()) location = extract_location(*v.dict);
+    Value suggestions = Value::list();
+    for (const auto& t : suggest_similar_types(Value())) suggestions.items().emplace_back(t);
+    throw UserException("EXTERNAL-TYPE-NOT-TYPE",
+                        "INPUT() takes a type, as in INPUT(BIGINT), not a value read from other features. Try one "
+                        "among " + py_repr(suggestions),
+                        std::move(location));
+}
+
 ExprPtr literal_expr(const RecordView& v, EntityMapping& entity_mapping) {
     if (!v.type)
         throw ApplicationException("MISSING-KEY-TYPE", "Missing key 'type' in antlr_feature=" + py_repr(*v.record));
@@ -563,6 +586,7 @@ Value definition_of_call(const RecordView& v, const std::string& name, const Dic
     // The call's entries ("function", "params") are none of the keys above.
     FunctionCall call = extract_function_call_parts(*v.dict, *v.params, required(v.function, record_keys::function),
                                                     ids_to_exprs, name);
+    refuse_input_of_a_value(call, v);
     def.append_new(record_keys::function, std::move(call.function));
     def.append_new(record_keys::params, std::move(call.params));
     const Value& original = call.original_function_name;

@@ -111,6 +111,9 @@ def test_a_query_without_statements_is_refused():
     ("\n\n   WITH x := 1 SELECT y", "FEATURE-NOT-FOUND", 3, 22),
     ("WITH x := 1, b := ((x)) + CASE WHEN x = 1 THEN c END SELECT b", "FEATURE-NOT-FOUND", 1, 47),
     ("WITH x := 1 SELECT x,\n  y + 1 AS z", "FEATURE-NOT-FOUND", 2, 2),
+    # INPUT given a value that other features compute instead of a type
+    ("WITH a := INPUT(NULL), b := a + 1 SELECT b", "EXTERNAL-TYPE-NOT-TYPE", 1, 16),
+    ("WITH x := 1, a := INPUT(ABS(x)) SELECT a", "EXTERNAL-TYPE-NOT-TYPE", 1, 24),
 ])
 def test_refusals_after_the_parse_are_at_the_position_the_user_wrote(query, code, line, column):
     # The features keep positions of the cleaned text (trimmed, without the
