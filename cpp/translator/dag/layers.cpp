@@ -27,11 +27,14 @@ std::string written(const NameTable& names, const std::vector<NodeId>& ids, char
 std::string set_text(const NameTable& names, const std::vector<NodeId>& ids) { return written(names, ids, '{', '}'); }
 std::string list_text(const NameTable& names, const std::vector<NodeId>& ids) { return written(names, ids, '[', ']'); }
 
-[[noreturn]] void report_cycles(const DepMap& node_deps, const NameTable& names, const std::vector<char>& placed) {
+[[noreturn]] void report_cycles(const DepMap& node_deps, const NameTable& names, const std::vector<char>& placed,
+                               const CycleLocator& locate) {
     std::vector<std::string> texts;
+    std::vector<std::string> all_members;
     for (const auto& cycle : find_clean_cycles(cycle_graph(node_deps, names.size()), names)) {
         std::vector<std::string> members;
         for (NodeId id : cycle) members.push_back(names.name(id));
+        all_members.insert(all_members.end(), members.begin(), members.end());
         std::sort(members.begin(), members.end());
         members.erase(std::unique(members.begin(), members.end()), members.end());
         std::string text;
@@ -46,7 +49,8 @@ std::string list_text(const NameTable& names, const std::vector<NodeId>& ids) { 
         Value listed = Value::list();
         for (auto& t : texts) listed.items().emplace_back(std::move(t));
         throw UserException("CYCLE-DETECTED",
-                            "Some cycles have been detected in the dependency graph: " + py_repr(listed));
+                            "Some cycles have been detected in the dependency graph: " + py_repr(listed),
+                            locate ? locate(all_members) : Value());
     }
     std::vector<NodeId> missing;
     for (size_t k = 0; k < node_deps.size(); ++k)
@@ -77,7 +81,7 @@ std::vector<int64_t> layers_by_id(const LayerMap& map, size_t id_count) {
 
 }  // namespace
 
-LayerMap topological_layers(const DepMap& node_deps, const NameTable& names) {
+LayerMap topological_layers(const DepMap& node_deps, const NameTable& names, const CycleLocator& locate) {
     const size_t n = node_deps.size();
     const std::vector<int32_t> position = node_deps.key_positions(names.size());
     const auto dependents = dependents_by_position(node_deps, position, names);
@@ -107,7 +111,7 @@ LayerMap topological_layers(const DepMap& node_deps, const NameTable& names) {
                                                                 "). This suggests a cycle or algorithm bug.");
         current = std::move(next);
     }
-    if (layers.size() != n) report_cycles(node_deps, names, placed);
+    if (layers.size() != n) report_cycles(node_deps, names, placed, locate);
     return layers;
 }
 

@@ -4,11 +4,13 @@
 // plan and its validation. All on ids of one NameTable.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "shared/value.hpp"
 #include "translator/dag/graph.hpp"
 
 namespace velmora::dag {
@@ -18,8 +20,11 @@ namespace velmora::dag {
 // entries come layer by layer; layer 0 in key order, each later layer in the
 // order its names were released by the layer before. A cycle is the
 // UserException "CYCLE-DETECTED" naming the features of every cycle; a
-// listed name that is no key is a KeyError.
-LayerMap topological_layers(const DepMap& node_deps, const NameTable& names);
+// listed name that is no key is a KeyError. `locate`, when given, places
+// the refusal: it is handed the names of every cycle, and its answer is the
+// refusal's location.
+using CycleLocator = std::function<Value(const std::vector<std::string>& members)>;
+LayerMap topological_layers(const DepMap& node_deps, const NameTable& names, const CycleLocator& locate = {});
 
 // The graph cut down to the explicit names: each explicit name (in the
 // order given, each once) reads the explicit names it reaches through

@@ -7,6 +7,7 @@
 
 #include "datamodel/functions/function_accessors.hpp"
 #include "datamodel/misc/definition_locations.hpp"
+#include "datamodel/misc/location.hpp"
 #include "datamodel/functions/function_registry.hpp"
 #include "registry/expression_types.hpp"
 #include "registry/feature_lookup.hpp"
@@ -69,7 +70,23 @@ ProcessingOrder processing_order(const std::vector<std::string>& feature_names, 
         }
         graph.add(id, std::move(reads));
     }
-    dag::LayerMap layers = dag::topological_layers(graph, names);
+    // A cycle is shown at the member written first in the request's text.
+    auto first_written = [&lf](const std::vector<std::string>& members) {
+        Value first;
+        std::pair<int64_t, int64_t> first_at;
+        for (const auto& member : members) {
+            Value location = feature_name_to_location(member, &lf);
+            if (!location.is_sequence() || location.items().empty()) continue;
+            const auto& at = static_cast<const Location&>(*location.items().front().as_object());
+            const std::pair<int64_t, int64_t> here{at.line(), at.column()};
+            if (first.is_none() || here < first_at) {
+                first = std::move(location);
+                first_at = here;
+            }
+        }
+        return first;
+    };
+    dag::LayerMap layers = dag::topological_layers(graph, names, first_written);
     std::sort(layers.begin(), layers.end(), [&](const auto& a, const auto& b) {
         return a.second != b.second ? a.second < b.second : names.name_less(a.first, b.first);
     });

@@ -114,6 +114,9 @@ def test_a_query_without_statements_is_refused():
     # INPUT given a value that other features compute instead of a type
     ("WITH a := INPUT(NULL), b := a + 1 SELECT b", "EXTERNAL-TYPE-NOT-TYPE", 1, 16),
     ("WITH x := 1, a := INPUT(ABS(x)) SELECT a", "EXTERNAL-TYPE-NOT-TYPE", 1, 24),
+    # a cycle of several features: at the member written first, whatever its name
+    ("WITH b := 1 + a,\n     a := b + 1 SELECT a", "CYCLE-DETECTED", 1, 10),
+    ("WITH x := 1, c := x + b, b := a + 1,\n a := c SELECT a", "CYCLE-DETECTED", 1, 18),
 ])
 def test_refusals_after_the_parse_are_at_the_position_the_user_wrote(query, code, line, column):
     # The features keep positions of the cleaned text (trimmed, without the
