@@ -224,21 +224,22 @@ def test_extreme_values_with_a_count_are_arrays():
     assert rows == duckdb_rows("SELECT MAX(range, 2), MIN_BY(range * 10, range, 2) FROM range(1, 7)"), sql
 
 
-@pytest.mark.parametrize("call, code, told", [
-    ("MIN_BY(qty * 10, qty, 'two')", "AGGREGATE-NUM-VALUES-NOT-INTEGER", "must be an integer, not VARCHAR"),
-    ("MAX(qty, 1.5e0)", "AGGREGATE-NUM-VALUES-NOT-INTEGER", "must be an integer, not DOUBLE"),
-    ("MAX_BY(qty, qty, qty = 2)", "AGGREGATE-NUM-VALUES-NOT-INTEGER", "must be an integer, not BOOLEAN"),
-    ("MAX(qty, 0)", "AGGREGATE-NUM-VALUES-NOT-POSITIVE", "must be at least 1, not 0"),
-    ("MIN_BY(qty, qty, -1)", "AGGREGATE-NUM-VALUES-NOT-POSITIVE", "must be at least 1, not -1"),
+@pytest.mark.parametrize("call, code, told, count", [
+    ("MIN_BY(qty * 10, qty, 'two')", "AGGREGATE-NUM-VALUES-NOT-INTEGER", "must be an integer, not VARCHAR", "'two'"),
+    ("MAX(qty, 1.5e0)", "AGGREGATE-NUM-VALUES-NOT-INTEGER", "must be an integer, not DOUBLE", "1.5e0"),
+    ("MAX_BY(qty, qty, qty = 2)", "AGGREGATE-NUM-VALUES-NOT-INTEGER", "must be an integer, not BOOLEAN", "qty = 2"),
+    ("MAX(qty, 0)", "AGGREGATE-NUM-VALUES-NOT-POSITIVE", "must be at least 1, not 0", "0"),
+    ("MIN_BY(qty, qty, -1)", "AGGREGATE-NUM-VALUES-NOT-POSITIVE", "must be at least 1, not -1", "-1"),
 ])
-def test_a_count_of_extreme_values_must_be_a_positive_integer(call, code, told):
+def test_a_count_of_extreme_values_must_be_a_positive_integer(call, code, told, count):
     # DuckDB refuses such a count where the query runs, or DataFusion reads
     # a negative one from the end of the ordered values.
     with pytest.raises(UserException) as refused:
         request(f"WITH qty := INPUT(BIGINT), top := {call} SELECT top {QTY}", L.DATAFUSION)
     assert refused.value.code == code
     assert f"When computing TOP, the number of values of {call.split('(')[0]} {told}" in refused.value.message
-    assert (refused.value.location[0].line, refused.value.location[0].column) == (1, 34)
+    # shown at the count itself, not at the whole call
+    assert (refused.value.location[0].line, refused.value.location[0].column) == (1, 34 + call.rindex(count))
 
 
 @pytest.mark.parametrize("call, function", [

@@ -104,6 +104,15 @@ void exit_aggregate(CustomOlvexListener& l, const ParseNode& ctx) {
     }
 
     Value params;
+    // The count of extreme values is refused where it is written; the other
+    // parameters keep the call's own positions.
+    NodeList param_contexts;
+    const NodeList written = ctx.get_list("expr");
+    auto place_count = [&](size_t param_index, size_t argument_index) {
+        if (argument_index >= written.size()) return;
+        param_contexts.assign(param_index + 1, ParseNode());
+        param_contexts[param_index] = written[argument_index];
+    };
     switch (entry->row) {
         case AggregateRow::ArrayAgg: {
             ParseNode limits = ctx.get("offsetLimit");
@@ -122,12 +131,17 @@ void exit_aggregate(CustomOlvexListener& l, const ParseNode& ctx) {
             break;
         case AggregateRow::MinMax:
             params = Value::list({argument(arguments, 0), group_by, filter, argument(arguments, 1)});
+            place_count(3, 1);
             break;
         case AggregateRow::MinMaxBy:
             params = Value::list({argument(arguments, 0), group_by, filter, argument(arguments, 1), argument(arguments, 2)});
+            place_count(4, 2);
             break;
     }
-    l.register_feature(ctx, {.function = "AGG_" + name, .params = params, .stylistic_form = StylisticFormEnum::OPERATOR});
+    l.register_feature(ctx, {.function = "AGG_" + name,
+                             .params = params,
+                             .stylistic_form = StylisticFormEnum::OPERATOR,
+                             .param_contexts = std::move(param_contexts)});
 }
 
 // A frame bound as (bound keyword key, offset expression key).
