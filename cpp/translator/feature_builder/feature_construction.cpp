@@ -507,7 +507,8 @@ ExprPtr literal_expr(const RecordView& v, EntityMapping& entity_mapping) {
     const std::optional<DataTypeEnum> type = kind.is_text() ? literal_equivalent(kind.as_str()) : std::nullopt;
     if (!type)
         throw UserException("LITERAL-NON-SUPPORTED",
-                            "Type " + py_str(kind) + " is not in LITERAL_EQUIVALENTS=" + py_repr(literal_equivalents_value()));
+                            "Type " + py_str(kind) + " is not in LITERAL_EQUIVALENTS=" + py_repr(literal_equivalents_value()),
+                            v.dict ? extract_location(*v.dict) : Value());
     // The parsed text keeps a quote inside a quoted literal doubled, as it is
     // written; the literal's value is the text it stands for, which every
     // writer escapes again for its own output.

@@ -155,6 +155,8 @@ LocalFeaturesPtr get_local_input_features_from_feature_names(const std::string& 
         // The driver runs this after typing the container: the read keeps
         // the type of the feature it replaces.
         read->feature_type = type;
+        // A refusal about the feature still shows where the user defined it.
+        if (source && source->meta) read->meta = std::make_shared<Dict>(*source->meta);
         out->set(name, read);
     }
     return out;

@@ -117,6 +117,7 @@ def test_a_query_without_statements_is_refused():
     # a cycle of several features: at the member written first, whatever its name
     ("WITH b := 1 + a,\n     a := b + 1 SELECT a", "CYCLE-DETECTED", 1, 10),
     ("WITH x := 1, c := x + b, b := a + 1,\n a := c SELECT a", "CYCLE-DETECTED", 1, 18),
+    ("WITH a := 1,\n  b := X'0F' SELECT b", "LITERAL-NON-SUPPORTED", 2, 7),
 ])
 def test_refusals_after_the_parse_are_at_the_position_the_user_wrote(query, code, line, column):
     # The features keep positions of the cleaned text (trimmed, without the
