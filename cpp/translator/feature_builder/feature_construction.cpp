@@ -492,9 +492,9 @@ void refuse_input_of_a_value(const FunctionCall& call, const RecordView& v) {
     if (location.is_none() || location.items().empty()) location = extract_location(*v.dict);
     Value suggestions = Value::list();
     for (const auto& t : suggest_similar_types(Value())) suggestions.items().emplace_back(t);
+    // The typing's own words for a type argument that holds no type.
     throw UserException("EXTERNAL-TYPE-NOT-TYPE",
-                        "INPUT() takes a type, as in INPUT(BIGINT), not a value read from other features. Try one "
-                        "among " + py_repr(suggestions),
+                        "output_type=None is not a valid type! Try one among " + py_repr(suggestions),
                         std::move(location));
 }
 
