@@ -84,14 +84,6 @@ const Value& required(const Dict& d, const Value& key) {
     return *v;
 }
 
-// A mapping entry that may be absent or None: an empty dict then.
-Value dict_entry(const Dict& d, const Value& key) {
-    const Value v = d.get_or(key);
-    if (v.is_none()) return Value::dict();
-    if (!v.is_dict()) throw TypeError(key.as_str() + " must be a dict, not " + v.type_name());
-    return v;
-}
-
 ExprPtr expr_at(const Dict& ids_to_exprs, const Value& id) {
     const Value& held = required(ids_to_exprs, id);
     // The label of the refusal is written only when there is one.
@@ -130,7 +122,8 @@ const Value& required(const Value* entry, const Value& key) {
     return *entry;
 }
 
-// As dict_entry, for an entry the view found.
+// A mapping entry that the view found, which may be absent or None: an
+// empty dict then.
 Value dict_entry(const Value* entry, const Value& key) {
     if (!entry || entry->is_none()) return Value::dict();
     if (!entry->is_dict()) throw TypeError(key.as_str() + " must be a dict, not " + entry->type_name());
@@ -507,7 +500,8 @@ ExprPtr literal_expr(const RecordView& v, EntityMapping& entity_mapping) {
     const std::optional<DataTypeEnum> type = kind.is_text() ? literal_equivalent(kind.as_str()) : std::nullopt;
     if (!type)
         throw UserException("LITERAL-NON-SUPPORTED",
-                            "Type " + py_str(kind) + " is not in LITERAL_EQUIVALENTS=" + py_repr(literal_equivalents_value()),
+                            "Type " + py_str(kind) +
+                                " is not in LITERAL_EQUIVALENTS=" + py_repr(literal_equivalents_value()),
                             v.dict ? extract_location(*v.dict) : Value());
     // The parsed text keeps a quote inside a quoted literal doubled, as it is
     // written; the literal's value is the text it stands for, which every
