@@ -49,7 +49,6 @@ Value location_of_id(const Value& antlr_features, const Value& id) {
 Value location_of_unknown_name(const Value& antlr_features, const std::string& message) {
     if (!antlr_features.is_sequence()) return Value();
     Value first;
-    std::pair<int64_t, int64_t> first_at;
     for (const Value& record : antlr_features.items()) {
         if (!record.is_dict()) continue;
         const Dict& r = record.as_dict();
@@ -60,14 +59,7 @@ Value location_of_unknown_name(const Value& antlr_features, const std::string& m
         if (!function || !function->is_text() || function->as_str() != "FEATURE_IDENTIFIER") continue;
         if (!used || !used->is_str() || (as_name && as_name->truthy())) continue;
         if (!message.starts_with("Feature feature_name=" + py_repr_string(used->as_str()) + " not found")) continue;
-        Value location = extract_location(r);
-        if (location.items().empty()) continue;
-        const auto& at = static_cast<const Location&>(*location.items().front().as_object());
-        const std::pair<int64_t, int64_t> here{at.line(), at.column()};
-        if (first.is_none() || here < first_at) {
-            first = std::move(location);
-            first_at = here;
-        }
+        keep_earliest(first, extract_location(r));
     }
     return first;
 }

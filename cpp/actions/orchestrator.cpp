@@ -473,7 +473,7 @@ void exec_query(const AntlrActions& actions, const ExecQueryArgs& args) {
         if (e.code() != "FEATURE-NOT-FOUND") throw;
         Value written = location_of_unknown_name(details->antlr_features, e.message());
         if (written.is_none()) throw;
-        throw UserException(e.code(), e.message(), std::move(written), e.extensions());
+        rethrow_at(e, std::move(written));
     }
     if (explain) explain_answer(args.language, seams);
 }

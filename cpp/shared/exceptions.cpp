@@ -20,6 +20,15 @@ EngineException::EngineException(std::string code, std::string message, Value lo
     what_ = code_ + ": " + message_;
 }
 
+bool has_location(const EngineException& error) {
+    const Value& location = error.location();
+    return !location.is_none() && !location.items().empty();
+}
+
+void rethrow_at(const UserException& error, Value location) {
+    throw UserException(error.code(), error.message(), std::move(location), error.extensions());
+}
+
 void add_feature_context(const Value& extensions) {
     if (!extensions.is_dict()) return;
     Dict& d = extensions.as_dict();

@@ -48,6 +48,14 @@ public:
     const char* kind() const override { return "ApplicationException"; }
 };
 
+// Whether the error shows a place in the query text: its location is
+// neither None nor an empty list.
+bool has_location(const EngineException& error);
+// The user's error again, code, message and extensions unchanged, at
+// `location`: an error raised far from the text is placed by a caller that
+// knows where the user wrote it.
+[[noreturn]] void rethrow_at(const UserException& error, Value location);
+
 // Adds the "context" entry naming the feature when the extensions name one.
 void add_feature_context(const Value& extensions);
 

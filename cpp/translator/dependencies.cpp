@@ -717,9 +717,8 @@ std::vector<std::string> get_upstream_dependencies(const ValueList& nodes, Local
         } catch (const UserException& e) {
             // The lookup knows the unknown name alone; the feature that reads
             // it is where the user wrote it.
-            const bool placed = e.location().is_sequence() ? !e.location().items().empty() : !e.location().is_none();
-            if ((e.code() != "FEATURE-NOT-FOUND" && e.code() != "FUNCTION-NOT-FOUND") || placed) throw;
-            throw UserException(e.code(), e.message(), feature_name_to_location(name, &local_features), e.extensions());
+            if ((e.code() != "FEATURE-NOT-FOUND" && e.code() != "FUNCTION-NOT-FOUND") || has_location(e)) throw;
+            rethrow_at(e, feature_name_to_location(name, &local_features));
         }
         for (auto& n : loaded) added.push_back(std::move(n));
         if (first_expansion) {

@@ -1,6 +1,7 @@
 #include "datamodel/misc/location.hpp"
 
 #include <functional>
+#include <utility>
 
 #include "shared/errors.hpp"
 
@@ -47,6 +48,16 @@ Value position_info_to_locations(const Value& position_info) {
         else if (!v.is_none()) throw TypeError("position_info entries must be integers or None, not " + v.type_name());
     }
     return position_info_to_locations(parts[0], parts[1], parts[2], parts[3]);
+}
+
+void keep_earliest(Value& first, Value candidate) {
+    if (candidate.is_none() || candidate.items().empty()) return;
+    if (!first.is_none() && !first.items().empty()) {
+        const auto& held = static_cast<const Location&>(*first.items().front().as_object());
+        const auto& other = static_cast<const Location&>(*candidate.items().front().as_object());
+        if (std::pair(other.line(), other.column()) >= std::pair(held.line(), held.column())) return;
+    }
+    first = std::move(candidate);
 }
 
 }  // namespace velmora

@@ -45,4 +45,8 @@ Value position_info_to_locations(const std::optional<int64_t>& start_line, const
 // else gives no location.
 Value position_info_to_locations(const Value& position_info);
 
+// Keeps in `first` whichever of two location lists starts earlier in the
+// text (line, then column); a list that is empty or None places nothing.
+void keep_earliest(Value& first, Value candidate);
+
 }  // namespace velmora

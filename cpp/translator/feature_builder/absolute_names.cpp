@@ -117,7 +117,7 @@ ResolvedNames with_duplicate_located(const std::vector<const RecordView*>& named
         return resolve();
     } catch (const UserException& e) {
         static const std::string kLead = "Duplicate feature definition: ";
-        if (e.code() != "DUPLICATE_FEATURE_DEFINITION" || !e.location().is_none() || !e.message().starts_with(kLead))
+        if (e.code() != "DUPLICATE_FEATURE_DEFINITION" || has_location(e) || !e.message().starts_with(kLead))
             throw;
         const std::string name = e.message().substr(kLead.size());
         const RecordView* first = nullptr;
@@ -133,7 +133,7 @@ ResolvedNames with_duplicate_located(const std::vector<const RecordView*>& named
         }
         const RecordView* shown = again ? again : first;
         if (!shown) throw;
-        throw UserException(e.code(), e.message(), extract_location(*shown->dict), e.extensions());
+        rethrow_at(e, extract_location(*shown->dict));
     }
 }
 

@@ -73,17 +73,7 @@ ProcessingOrder processing_order(const std::vector<std::string>& feature_names, 
     // A cycle is shown at the member written first in the request's text.
     auto first_written = [&lf](const std::vector<std::string>& members) {
         Value first;
-        std::pair<int64_t, int64_t> first_at;
-        for (const auto& member : members) {
-            Value location = feature_name_to_location(member, &lf);
-            if (!location.is_sequence() || location.items().empty()) continue;
-            const auto& at = static_cast<const Location&>(*location.items().front().as_object());
-            const std::pair<int64_t, int64_t> here{at.line(), at.column()};
-            if (first.is_none() || here < first_at) {
-                first = std::move(location);
-                first_at = here;
-            }
-        }
+        for (const auto& member : members) keep_earliest(first, feature_name_to_location(member, &lf));
         return first;
     };
     dag::LayerMap layers = dag::topological_layers(graph, names, first_written);

@@ -481,9 +481,8 @@ void rewrite_features_extend(LocalFeatures& lf) {
             bindings = resolve_extend_bindings(lf, base_fields, to_add, given);
         } catch (const UserException& e) {
             // The bindings belong to the group as a whole: shown at its first EXTEND.
-            if (e.code() != "EXTEND-UNRESOLVABLE-FEATURES" || !e.location().is_none() || members.empty()) throw;
-            throw UserException(e.code(), e.message(), feature_name_to_location(members.front().name, snapshot.get()),
-                                e.extensions());
+            if (e.code() != "EXTEND-UNRESOLVABLE-FEATURES" || has_location(e) || members.empty()) throw;
+            rethrow_at(e, feature_name_to_location(members.front().name, snapshot.get()));
         }
         refuse_aggregations_not_grouped_by_bindings(lf, members, to_add, bindings, *snapshot);
         added_by_any.insert(added_by_any.end(), to_add.begin(), to_add.end());

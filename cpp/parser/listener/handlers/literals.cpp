@@ -110,8 +110,8 @@ void exit_string_literal(CustomOlvexListener& l, const ParseNode& ctx) {
             details = make_dict({{"value", Value(unicode_string_value(text))}});
         } catch (const UserException& e) {
             // The escapes are read from the text alone; where it stands is known here.
-            if (!e.location().is_none()) throw;
-            throw UserException(e.code(), e.message(), get_error_locations(ctx), e.extensions());
+            if (has_location(e)) throw;
+            rethrow_at(e, get_error_locations(ctx));
         }
     }
     l.register_literal(ctx, details);
