@@ -22,7 +22,7 @@ EngineException::EngineException(std::string code, std::string message, Value lo
 
 bool has_location(const EngineException& error) {
     const Value& location = error.location();
-    return !location.is_none() && !location.items().empty();
+    return location.is_sequence() ? !location.items().empty() : !location.is_none();
 }
 
 void rethrow_at(const UserException& error, Value location) {

@@ -50,12 +50,21 @@ Value position_info_to_locations(const Value& position_info) {
     return position_info_to_locations(parts[0], parts[1], parts[2], parts[3]);
 }
 
+namespace {
+
+// The first location of a list of them, or null for anything else.
+const Location* leading_location(const Value& locations) {
+    if (!locations.is_sequence() || locations.items().empty() || !locations.items().front().is_object()) return nullptr;
+    return dynamic_cast<const Location*>(locations.items().front().as_object().get());
+}
+
+}  // namespace
+
 void keep_earliest(Value& first, Value candidate) {
-    if (candidate.is_none() || candidate.items().empty()) return;
-    if (!first.is_none() && !first.items().empty()) {
-        const auto& held = static_cast<const Location&>(*first.items().front().as_object());
-        const auto& other = static_cast<const Location&>(*candidate.items().front().as_object());
-        if (std::pair(other.line(), other.column()) >= std::pair(held.line(), held.column())) return;
+    const Location* other = leading_location(candidate);
+    if (!other) return;
+    if (const Location* held = leading_location(first)) {
+        if (std::pair(other->line(), other->column()) >= std::pair(held->line(), held->column())) return;
     }
     first = std::move(candidate);
 }
