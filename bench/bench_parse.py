@@ -9,9 +9,10 @@ Four reports:
   node record read into the interpreter, and, once the native parser bridge
   is built, from the text to the action records (its parse_actions);
 - nesting: the parse time of one expression nested ever deeper, for
-  parentheses, calls, CASE and queries in parentheses, first parse of the
-  process (prediction caches cold) and best of the repeats; past the parser's
-  limits the text is refused, which the table says;
+  parentheses, calls, COALESCE (a keyword that also names a call), CASE and
+  queries in parentheses, first parse of the process (prediction caches cold)
+  and best of the repeats; past the parser's limits the text is refused,
+  which the table says;
 - memory: the peak memory of a fresh interpreter that parses a corpus;
 - split: one traced parse's shares of lexing and parsing, flattening and
   listing the hidden tokens.
@@ -48,6 +49,8 @@ TEMPLATES = [
 NESTING = {
     "parentheses": ("(", ")", "1"),
     "calls": ("F(", ")", "1"),
+    # A keyword with a construct of its own that is also a function name.
+    "COALESCE": ("COALESCE(", ")", "1"),
     "CASE": ("CASE WHEN 1 THEN ", " END", "1"),
     "queries": ("(", ")", "SELECT 1"),
 }

@@ -1,7 +1,9 @@
 #include "native_syntax/ast_builder/prediction.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <stdexcept>
+#include <utility>
 #include <type_traits>
 
 #include "OlvexParser.h"
@@ -64,6 +66,205 @@ ParenthesisDecision find_parenthesis_decision(const ATN& atn) {
 
 const ParenthesisDecision& parenthesis_decision(const ATN& atn) {
     static const ParenthesisDecision decision = find_parenthesis_decision(atn);
+    return decision;
+}
+
+// A keyword that is also a function name begins two alternatives of the same
+// decision of primaryExpression: its own construct (through featureExpression,
+// the lower alternative) and the generic call. For the keywords here the
+// construct matches every argument list the generic call matches, or every
+// one but "()": both read to the same ")" and end the expression alike, so
+// the runtime reads ahead to that ")" (at every level of a nesting) only to
+// take the construct. The keywords are checked against the grammar at start.
+struct KeywordCallDecision {
+    enum Answer : uint8_t {
+        Unknown,    // left to the runtime's prediction
+        Construct,  // the construct, whatever the arguments
+        Arguments,  // the construct when an argument follows "(", else the generic call
+    };
+    size_t decision = 0;
+    size_t construct = 0;  // the alternative featureExpression
+    size_t generic = 0;    // the alternative functionIdentifier "(" arguments ")"
+    std::vector<Answer> by_token;
+};
+
+// The keywords whose construct takes the generic call's argument lists: all
+// of them, or all but the empty one. Others (aggregates and window functions,
+// which read on after the ")", casts, EXTRACT, POSITION, ...) are not here.
+constexpr std::pair<size_t, KeywordCallDecision::Answer> kKeywordCalls[] = {
+    {OlvexParser::COALESCE, KeywordCallDecision::Arguments},
+    {OlvexParser::LEAST, KeywordCallDecision::Arguments},
+    {OlvexParser::GREATEST, KeywordCallDecision::Arguments},
+    {OlvexParser::ALL, KeywordCallDecision::Arguments},
+    {OlvexParser::ANY, KeywordCallDecision::Arguments},
+    {OlvexParser::CONCAT, KeywordCallDecision::Construct},
+    {OlvexParser::CONCAT_WS, KeywordCallDecision::Construct},
+    {OlvexParser::ARRAY_CONCAT, KeywordCallDecision::Construct},
+};
+
+// The symbols of an argument list, as the check below reads them: a token
+// type, or a rule entered (its index, negated and less one).
+using Symbol = ptrdiff_t;
+Symbol rule_symbol(size_t rule) { return -static_cast<Symbol>(rule) - 1; }
+
+// The states reached from `from` by steps that match nothing, stopping at
+// `end`; whether `end` is among them.
+bool close_over(std::vector<const ATNState*>& states, const ATNState* end) {
+    bool reached = false;
+    for (size_t i = 0; i < states.size(); ++i) {
+        const ATNState* state = states[i];
+        if (state == end) {
+            reached = true;
+            continue;
+        }
+        for (const Transition* step : state->transitions) {
+            if (!step->isEpsilon() || step->getSerializationType() == Transition::RULE) continue;
+            if (std::find(states.begin(), states.end(), step->target) == states.end()) states.push_back(step->target);
+        }
+    }
+    return reached;
+}
+
+// Whether the part of an alternative from `from` to `end` matches the symbols.
+bool matches(const ATNState* from, const ATNState* end, const std::vector<Symbol>& symbols, size_t max_token) {
+    std::vector<const ATNState*> states{from};
+    bool at_end = close_over(states, end);
+    for (const Symbol symbol : symbols) {
+        std::vector<const ATNState*> next;
+        for (const ATNState* state : states) {
+            for (const Transition* step : state->transitions) {
+                const bool rule = step->getSerializationType() == Transition::RULE;
+                const ATNState* target = nullptr;
+                if (rule && symbol == rule_symbol(step->target->ruleIndex)) {
+                    target = static_cast<const antlr4::atn::RuleTransition*>(step)->followState;
+                } else if (!rule && !step->isEpsilon() && symbol >= 0 &&
+                           step->matches(static_cast<size_t>(symbol), 0, max_token)) {
+                    target = step->target;
+                }
+                if (target != nullptr && std::find(next.begin(), next.end(), target) == next.end()) {
+                    next.push_back(target);
+                }
+            }
+        }
+        states = std::move(next);
+        if (states.empty()) return false;
+        at_end = close_over(states, end);
+    }
+    return at_end;
+}
+
+// The symbols met on the way from `from` to `end`.
+std::vector<Symbol> alphabet(const ATNState* from, const ATNState* end) {
+    std::vector<Symbol> symbols;
+    std::vector<const ATNState*> seen{from};
+    for (size_t i = 0; i < seen.size(); ++i) {
+        if (seen[i] == end) continue;
+        for (const Transition* step : seen[i]->transitions) {
+            const ATNState* target = step->target;
+            if (step->getSerializationType() == Transition::RULE) {
+                symbols.push_back(rule_symbol(target->ruleIndex));
+                target = static_cast<const antlr4::atn::RuleTransition*>(step)->followState;
+            } else if (!step->isEpsilon()) {
+                for (const ssize_t token : step->label().toList()) symbols.push_back(token);
+            }
+            if (std::find(seen.begin(), seen.end(), target) == seen.end()) seen.push_back(target);
+        }
+    }
+    std::sort(symbols.begin(), symbols.end());
+    symbols.erase(std::unique(symbols.begin(), symbols.end()), symbols.end());
+    return symbols;
+}
+
+// The state after the "(" that follows the alternative's first token or rule.
+const ATNState* after_parenthesis(const ATNState* alternative) {
+    const ATNState* first = first_step(alternative);
+    if (first->transitions.size() != 1) return nullptr;
+    const Transition* step = first->transitions[0];
+    const ATNState* next = step->getSerializationType() == Transition::RULE
+                               ? static_cast<const antlr4::atn::RuleTransition*>(step)->followState
+                               : step->target;
+    const ATNState* open = first_step(next);
+    if (open->transitions.size() != 1 || open->transitions[0]->getSerializationType() != Transition::ATOM ||
+        !open->transitions[0]->label().contains(static_cast<size_t>(OlvexParser::LEFT_PAREN))) {
+        return nullptr;
+    }
+    return open->transitions[0]->target;
+}
+
+const antlr4::atn::BlockStartState* rule_block(const ATN& atn, size_t rule) {
+    const ATNState* state = first_step(atn.ruleToStartState[rule]);
+    return dynamic_cast<const antlr4::atn::BlockStartState*>(state);
+}
+
+// Every keyword listed begins exactly the construct and the generic call among
+// the decision's alternatives, and one alternative of featureExpression; and
+// every argument list of up to five symbols that the generic call matches, the
+// construct matches too (but "()" where an argument is wanted).
+KeywordCallDecision find_keyword_call_decision(const ATN& atn) {
+    KeywordCallDecision found;
+    found.decision = parenthesis_decision(atn).decision;
+    const antlr4::atn::DecisionState* primary = atn.getDecisionState(found.decision);
+    const auto* primary_block = dynamic_cast<const antlr4::atn::BlockStartState*>(primary);
+    const antlr4::atn::BlockStartState* constructs = rule_block(atn, OlvexParser::RuleFeatureExpression);
+    if (primary_block == nullptr || constructs == nullptr) throw std::logic_error("no keyword call decision");
+    for (size_t k = 0; k < primary->transitions.size(); ++k) {
+        const ATNState* first = first_step(primary->transitions[k]->target);
+        if (first->transitions.size() != 1 || first->transitions[0]->getSerializationType() != Transition::RULE) {
+            continue;
+        }
+        const size_t rule = first->transitions[0]->target->ruleIndex;
+        if (rule == OlvexParser::RuleFeatureExpression) found.construct = k + 1;
+        if (rule == OlvexParser::RuleFunctionIdentifier) found.generic = k + 1;
+    }
+    if (found.construct == 0 || found.generic == 0) throw std::logic_error("no keyword call decision");
+    const ATNState* generic = after_parenthesis(primary->transitions[found.generic - 1]->target);
+    if (generic == nullptr) throw std::logic_error("the generic call takes no parenthesis");
+    const std::vector<Symbol> generic_symbols = alphabet(generic, primary_block->endState);
+    const size_t max_token = atn.maxTokenType;
+    found.by_token.assign(max_token + 1, KeywordCallDecision::Unknown);
+    for (const auto& [keyword, answer] : kKeywordCalls) {
+        const auto fail = [keyword = keyword](const char* what) {
+            return std::logic_error("keyword call " + std::to_string(keyword) + ": " + what);
+        };
+        for (size_t k = 0; k < primary->transitions.size(); ++k) {
+            const bool begins = atn.nextTokens(primary->transitions[k]->target).contains(keyword);
+            if (begins != (k + 1 == found.construct || k + 1 == found.generic)) {
+                throw fail("begins another alternative of primaryExpression, or not both");
+            }
+        }
+        const ATNState* construct = nullptr;
+        for (const Transition* alternative : constructs->transitions) {
+            if (!atn.nextTokens(alternative->target).contains(keyword)) continue;
+            if (construct != nullptr) throw fail("begins two constructs");
+            construct = after_parenthesis(alternative->target);
+            if (construct == nullptr) throw fail("takes no parenthesis");
+        }
+        if (construct == nullptr) throw fail("has no construct");
+        // Every list of symbols up to five long.
+        std::vector<size_t> digits;
+        for (size_t length = 0; length <= 5; ++length) {
+            digits.assign(length, 0);
+            for (;;) {
+                std::vector<Symbol> symbols;
+                for (const size_t digit : digits) symbols.push_back(generic_symbols[digit]);
+                const bool empty_list = symbols.size() == 1 && symbols[0] == OlvexParser::RIGHT_PAREN;
+                if (matches(generic, primary_block->endState, symbols, max_token) &&
+                    !(answer == KeywordCallDecision::Arguments && empty_list) &&
+                    !matches(construct, constructs->endState, symbols, max_token)) {
+                    throw fail("has a construct that does not take every argument list of a call");
+                }
+                size_t at = 0;
+                while (at < length && ++digits[at] == generic_symbols.size()) digits[at++] = 0;
+                if (at == length) break;
+            }
+        }
+        found.by_token[keyword] = answer;
+    }
+    return found;
+}
+
+const KeywordCallDecision& keyword_call_decision(const ATN& atn) {
+    static const KeywordCallDecision decision = find_keyword_call_decision(atn);
     return decision;
 }
 
@@ -278,8 +479,26 @@ size_t FastPrediction::adaptivePredict(antlr4::TokenStream* input, size_t decisi
             case ParenthesisMap::Reading::Unknown: break;
         }
     }
+    if (const size_t known = keyword_call(input, decision); known != ATN::INVALID_ALT_NUMBER) return known;
     if (const size_t known = predict_from_known_edges(input, decision); known != ATN::INVALID_ALT_NUMBER) return known;
     return ParserATNSimulator::adaptivePredict(input, decision, outer);
+}
+
+// The same for a keyword's construct against the generic call: for text that
+// parses, the runtime's reading ahead would end in their conflict at the ")"
+// and take the construct, the lower alternative.
+size_t FastPrediction::keyword_call(antlr4::TokenStream* input, size_t decision) {
+    const KeywordCallDecision& calls = keyword_call_decision(atn);
+    if (decision != calls.decision) return ATN::INVALID_ALT_NUMBER;
+    const size_t keyword = input->LA(1);
+    if (keyword >= calls.by_token.size() || input->LA(2) != OlvexParser::LEFT_PAREN) return ATN::INVALID_ALT_NUMBER;
+    switch (calls.by_token[keyword]) {
+        case KeywordCallDecision::Construct: return calls.construct;
+        case KeywordCallDecision::Arguments:
+            return input->LA(3) == OlvexParser::RIGHT_PAREN ? calls.generic : calls.construct;
+        case KeywordCallDecision::Unknown: break;
+    }
+    return ATN::INVALID_ALT_NUMBER;
 }
 
 // Most predictions of a warm cache follow known edges of the decision's DFA

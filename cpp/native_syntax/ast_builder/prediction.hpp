@@ -8,7 +8,9 @@
 // Both passes avoid one cost that grows with the square of the nesting: a
 // parenthesis that opens an expression is either the expression's own or a
 // call without a name (the tuple form), and telling these apart makes the
-// runtime read ahead to the closing parenthesis, again at every level.
+// runtime read ahead to the closing parenthesis, again at every level. The
+// first pass avoids the same cost where a keyword that also names a function
+// begins both its own construct and a generic call (COALESCE(...)).
 #pragma once
 
 #include <cstddef>
@@ -163,6 +165,8 @@ protected:
 
 private:
     size_t predict_from_known_edges(antlr4::TokenStream* input, size_t decision);
+    // A keyword's own construct against the generic call of the same name.
+    size_t keyword_call(antlr4::TokenStream* input, size_t decision);
 
     const ParenthesisMap& parentheses_;
     DfaEdgeTable& edges_;

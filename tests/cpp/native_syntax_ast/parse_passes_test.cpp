@@ -136,6 +136,41 @@ TEST(ParsePasses, AgreeWithTheRuntimesFullContextParse) {
     }
 }
 
+// A keyword that names both a construct of its own and a generic call: the
+// first pass takes one of them without reading ahead to the ")". Every keyword
+// that it does this for, nested, mixed with calls, with and without arguments,
+// followed by postfix operators, and in faulty forms.
+const char* const kKeywordCallTexts[] = {
+    "SELECT COALESCE(COALESCE(A, 1), COALESCE(), F(COALESCE(1)), (COALESCE(B)))",
+    "SELECT LEAST(1, GREATEST(2, 3)), LEAST(), GREATEST(), GREATEST(LEAST(A))",
+    "SELECT ALL(A, ANY(B)), ANY(), ALL() AS X, ANY(ALL(1) AND ANY(2))",
+    "SELECT CONCAT(), CONCAT_WS(',', CONCAT('a', 'b')), CONCAT(CONCAT()), CONCAT_WS()",
+    "SELECT ARRAY_CONCAT(), ARRAY_CONCAT(A, B DEDUPLICATE ON X), ARRAY_CONCAT(ARRAY_CONCAT(A)),"
+    " ARRAY_CONCAT(DEDUPLICATE ON X, Y)",
+    "SELECT COALESCE(LEAST(CONCAT(ALL(ANY(ARRAY_CONCAT(GREATEST(CONCAT_WS(F(1), ())))))))) AS X",
+    "SELECT COALESCE(A)[1], CONCAT(A, B)[X], LEAST(1, 2) + GREATEST(3) * 2 > ALL(1, 2) FROM T",
+    "SELECT COALESCE(SUM(X) OVER (PARTITION BY Y), COUNT(*), CAST(A AS INT), IF(A, 1, 2))",
+    "SELECT COALESCE(1,)",
+    "SELECT COALESCE(1 2), LEAST(3)",
+    "SELECT CONCAT(,), GREATEST(1)",
+    "SELECT LEAST(1 + (1)",
+    "SELECT COALESCE(COALESCE(1) AS X",
+    "SELECT ARRAY_CONCAT(A DEDUPLICATE), ALL(1)",
+    "SELECT ALL(1, ) + ANY()",
+    "SELECT COALESCE AS X",
+    "SELECT COALESCE(1) OVER (ORDER BY X)",
+    "SELECT CONCAT(1) FILTER (WHERE X)",
+};
+
+TEST(ParsePasses, KeywordCallsAgreeWithTheRuntimesFullContextParse) {
+    for (const std::string rule : {"multiStatement", "expression"}) {
+        for (const char* text : kKeywordCallTexts) {
+            const std::string body = rule == "expression" ? std::string(text).substr(7) : std::string(text);
+            expect_same(reference_parse(body, rule), driver_parse(body, rule), rule + ": " + body);
+        }
+    }
+}
+
 TEST(ParsePasses, NestingBeyondTheLimitIsARefusedText) {
     // Brackets are counted before the parse, rules while it runs: a sign or
     // NOT nests one rule, a CASE seven.
