@@ -51,6 +51,9 @@ NESTING = {
     "calls": ("F(", ")", "1"),
     # A keyword with a construct of its own that is also a function name.
     "COALESCE": ("COALESCE(", ")", "1"),
+    # The same closed once too often: the second pass, with the runtime's
+    # full-context prediction, reports the error.
+    "COALESCE )": ("COALESCE(", ")", "1", " AS X ) ("),
     "CASE": ("CASE WHEN 1 THEN ", " END", "1"),
     "queries": ("(", ")", "SELECT 1"),
 }
@@ -69,8 +72,8 @@ def corpus(count, seed=7):
 
 
 def nested(kind, depth):
-    opening, closing, inner = NESTING[kind]
-    return "SELECT " + opening * depth + inner + closing * depth
+    opening, closing, inner, *tail = NESTING[kind]
+    return "SELECT " + opening * depth + inner + closing * depth + "".join(tail)
 
 
 def read_records(result):
@@ -143,7 +146,7 @@ def report_nesting(builder, depths, repeat):
             result = builder.parse(text, "multiStatement")
             first = time.perf_counter() - start
             best = best_of(repeat, lambda: builder.parse(text, "multiStatement"))
-            note = " refused" if result.errors else ""
+            note = " refused" if any("nests too deeply" in error.message for error in result.errors) else ""
             cells.append(f"{1000 * first:>9.1f} /{1000 * best:>8.1f}{note:>8}")
         print(f"{depth:>6} | " + " | ".join(f"{cell:>28}" for cell in cells))
 

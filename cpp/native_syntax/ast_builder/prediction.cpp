@@ -459,6 +459,10 @@ FastPrediction::FastPrediction(antlr4::Parser* parser, DecisionCache& cache, con
       parentheses_(parentheses),
       edges_(cache.edges) {
     setPredictionMode(antlr4::atn::PredictionMode::SLL);
+    // Checked here, where a grammar that no longer fits the list fails the
+    // parse, rather than in a prediction, whose failure would only send every
+    // text to the second pass.
+    keyword_call_decision(atn);
 }
 
 antlr4::dfa::DFAState* FastPrediction::addDFAState(antlr4::dfa::DFA& dfa, antlr4::dfa::DFAState* D) {
@@ -600,11 +604,25 @@ bool plain_configurations(const antlr4::atn::ATNConfigSet& configs, bool may_lea
 // where the simulation follows the parser's context instead of every rule's
 // context, it finds the same alternatives together, and so the same
 // ambiguity.
+// Both are read for every state of a path, and the paths of the predictions
+// at the levels of a nesting run through the same states, each as long as
+// the rest of the nesting: found once per state, they cost the pass no more
+// than the runtime's walk of the paths.
+const FullPrediction::StateFacts& FullPrediction::facts(const antlr4::dfa::DFAState* state) const {
+    auto [at, added] = facts_.try_emplace(state);
+    if (added) {
+        at->second.within_rule = plain_configurations(*state->configs, false);
+        at->second.single_alternative = antlr4::atn::PredictionModeClass::resolvesToJustOneViableAlt(
+            antlr4::atn::PredictionModeClass::getConflictingAltSubsets(state->configs.get()));
+    }
+    return at->second;
+}
+
 bool FullPrediction::confirmed_conflict() const {
     if (_dfa == nullptr || _dfa->isPrecedenceDfa() || _dfa->s0 == nullptr || path_.empty()) return false;
     if (!plain_configurations(*_dfa->s0->configs, false)) return false;
     for (size_t i = 0; i + 1 < path_.size(); ++i) {
-        if (!plain_configurations(*path_[i].state->configs, false)) return false;
+        if (!facts(path_[i].state).within_rule) return false;
     }
     const antlr4::dfa::DFAState* conflict = path_.back().state;
     if (!conflict->predicates.empty() || !plain_configurations(*conflict->configs, true)) return false;
@@ -636,10 +654,7 @@ size_t FullPrediction::execATNWithFullContext(antlr4::dfa::DFA& dfa, antlr4::dfa
     // and stack has the same lowest alternative, and report the ambiguity there.
     size_t stop_index = path_.back().token_index;
     for (const Step& step : path_) {
-        const std::vector<antlrcpp::BitSet> subsets =
-            antlr4::atn::PredictionModeClass::getConflictingAltSubsets(step.state->configs.get());
-        if (antlr4::atn::PredictionModeClass::resolvesToJustOneViableAlt(subsets) !=
-            antlr4::atn::ATN::INVALID_ALT_NUMBER) {
+        if (facts(step.state).single_alternative != antlr4::atn::ATN::INVALID_ALT_NUMBER) {
             stop_index = step.token_index;
             break;
         }

@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "antlr4-runtime.h"
@@ -205,10 +206,20 @@ private:
         size_t token_index;  // the token that led to the state
     };
 
+    // What the resolution reads of a state's configurations, which never
+    // change once the state is in a DFA.
+    struct StateFacts {
+        bool within_rule = false;  // no predicate, and no configuration left the decision's rule
+        size_t single_alternative = 0;  // the one alternative that every state and stack has, or none
+    };
+
     void record(antlr4::dfa::DFAState* state);
     bool confirmed_conflict() const;
+    const StateFacts& facts(const antlr4::dfa::DFAState* state) const;
 
     std::vector<Step> path_;  // DFA states of the current prediction, in order
+    // By state, for this pass: the cache's states outlive it.
+    mutable std::unordered_map<const antlr4::dfa::DFAState*, StateFacts> facts_;
     bool resolved_ = false;
 };
 

@@ -160,6 +160,7 @@ const char* const kKeywordCallTexts[] = {
     "SELECT COALESCE AS X",
     "SELECT COALESCE(1) OVER (ORDER BY X)",
     "SELECT CONCAT(1) FILTER (WHERE X)",
+    "SELECT COALESCE(LEAST(COALESCE(F(1), 2)) AS X) + 1",
 };
 
 TEST(ParsePasses, KeywordCallsAgreeWithTheRuntimesFullContextParse) {
@@ -169,6 +170,25 @@ TEST(ParsePasses, KeywordCallsAgreeWithTheRuntimesFullContextParse) {
             expect_same(reference_parse(body, rule), driver_parse(body, rule), rule + ": " + body);
         }
     }
+}
+
+// Nested keyword calls closed once too often: each level's prediction in the
+// second pass reads ahead to its ")".
+TEST(ParsePasses, DeepKeywordCallsWithAnErrorReportIt) {
+    std::string text = "SELECT ";
+    for (int i = 0; i < 300; ++i) text += "COALESCE(";
+    text += "1";
+    for (int i = 0; i < 300; ++i) text += ")";
+    const size_t extra = text.size() + 6;  // the ")" after " AS X "
+    text += " AS X ) (";
+    const ParseResult result = ASTBuilder().parse(text, "multiStatement");
+    ASSERT_FALSE(result.errors.empty());
+    const ParseError& error = result.errors[0];
+    EXPECT_EQ(error.code, "SYNTAX_ERROR");
+    EXPECT_EQ(error.line, 1);
+    EXPECT_EQ(error.column, static_cast<int32_t>(extra));
+    EXPECT_EQ(error.start_index, static_cast<int32_t>(extra));
+    EXPECT_EQ(error.offending_symbol, ")");
 }
 
 TEST(ParsePasses, NestingBeyondTheLimitIsARefusedText) {
