@@ -204,6 +204,19 @@ ERRORS = [
      [(1, 9)], "B"),
     ("SELECT 1 BETWEEN.99999999999999999999 0 AND 2 AS B", "INTEGER-TOO-LARGE",
      "The precision 99999999999999999999 is too large", [(1, 9), (1, 44)], "B"),
+    # A date or timestamp the calendar does not have, which every engine refuses where the query runs.
+    ("SELECT DATE '2023-02-29' AS D", "INVALID-DATE-LITERAL",
+     "Invalid DATE literal: value='2023-02-29' has no day 29: month 2 of 2023 has 28 days", [(1, 7), (1, 12)], "D"),
+    ("SELECT DATE '2024-13-01' AS D", "INVALID-DATE-LITERAL",
+     "Invalid DATE literal: value='2024-13-01' has no month 13", [(1, 7), (1, 12)], "D"),
+    ("SELECT DATE 'abc' AS D", "INVALID-DATE-LITERAL",
+     "Invalid DATE literal: value='abc' is not a date of the form YYYY-MM-DD", [(1, 7), (1, 12)], "D"),
+    ("SELECT TIMESTAMP '2024-01-01 25:00:00' AS T", "INVALID-TIMESTAMP-LITERAL",
+     "Invalid TIMESTAMP literal: value='2024-01-01 25:00:00' has no time 25:00:00", [(1, 7), (1, 17)], "T"),
+    ("SELECT TIMESTAMP '2024-01-01 24:00:00' AS T", "INVALID-TIMESTAMP-LITERAL",
+     "Invalid TIMESTAMP literal: value='2024-01-01 24:00:00' has no time 24:00:00", [(1, 7), (1, 17)], "T"),
+    ("SELECT TIMESTAMP '2024-01-01 10:00:60' AS T", "INVALID-TIMESTAMP-LITERAL",
+     "Invalid TIMESTAMP literal: value='2024-01-01 10:00:60' has no time 10:00:60", [(1, 7), (1, 17)], "T"),
     # Cleaning drops a pair of parentheses before the refused literal: both
     # roads show it where it was written.
     ("SELECT ((1)) AS A, HUGEINT '1' AS H", "LITERAL-TYPE-NON-SUPPORTED",

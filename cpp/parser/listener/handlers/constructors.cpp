@@ -2,6 +2,7 @@
 // arrays and rows. Each keeps how it was written for the formatter, and the
 // discouraged spellings are strict-syntax findings.
 #include <algorithm>
+#include <optional>
 
 #include "parser/listener/diagnostics.hpp"
 #include "parser/listener/handler_families.hpp"
@@ -67,6 +68,80 @@ void check_numeric_literal_text(const ParseNode& ctx, const std::string& type, c
                                      " to " + std::to_string(high));
 }
 
+// The digits of a date or time field starting at `at`, at least `fewest` and
+// at most `most` of them; none when fewer stand there.
+std::optional<int64_t> field_at(std::string_view text, size_t& at, size_t fewest, size_t most) {
+    size_t end = at;
+    while (end < text.size() && end - at < most && text[end] >= '0' && text[end] <= '9') ++end;
+    if (end - at < fewest) return std::nullopt;
+    int64_t value = 0;
+    for (size_t i = at; i < end; ++i) value = value * 10 + (text[i] - '0');
+    at = end;
+    return value;
+}
+
+bool skip(std::string_view text, size_t& at, char c) {
+    if (at >= text.size() || text[at] != c) return false;
+    ++at;
+    return true;
+}
+
+// Why a DATE or TIMESTAMP text names no moment of the calendar, or none when
+// it names one. It is year-month-day, then, after a blank or a T, hours and
+// minutes with optional seconds and fraction, and may end in a time zone or
+// an era, which the engines read. The engines' words for the ends of time and
+// for the epoch are theirs to read too.
+std::optional<std::string> calendar_fault(std::string_view text, bool timestamp) {
+    const std::string shape = timestamp ? " is not a timestamp of the form YYYY-MM-DD HH:MM:SS"
+                                        : " is not a date of the form YYYY-MM-DD";
+    text = strip_unicode_space(text);
+    const std::string word = to_lower(std::string(text));
+    if (word == "infinity" || word == "-infinity" || word == "epoch") return std::nullopt;
+    size_t at = 0;
+    const std::optional<int64_t> year = field_at(text, at, 1, 9);
+    if (!year || !skip(text, at, '-')) return shape;
+    const std::optional<int64_t> month = field_at(text, at, 1, 2);
+    if (!month || !skip(text, at, '-')) return shape;
+    const std::optional<int64_t> day = field_at(text, at, 1, 2);
+    if (!day) return shape;
+    if (*month < 1 || *month > 12) return " has no month " + std::to_string(*month);
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = *year % 4 == 0 && (*year % 100 != 0 || *year % 400 == 0);
+    const int64_t days = kDays[*month - 1] + (*month == 2 && leap ? 1 : 0);
+    if (*day < 1 || *day > days)
+        return " has no day " + std::to_string(*day) + ": month " + std::to_string(*month) + " of " +
+               std::to_string(*year) + " has " + std::to_string(days) + " days";
+    if (at == text.size() || strip_unicode_space(text.substr(at)) == "(BC)") return std::nullopt;
+    if (text[at] != ' ' && text[at] != 'T') return shape;
+    while (at < text.size() && text[at] == ' ') ++at;
+    if (at < text.size() && text[at] == 'T') ++at;
+    const size_t time_at = at;
+    const std::optional<int64_t> hour = field_at(text, at, 1, 2);
+    if (!hour || !skip(text, at, ':')) return shape;
+    const std::optional<int64_t> minute = field_at(text, at, 2, 2);
+    if (!minute) return shape;
+    std::optional<int64_t> second = 0;
+    if (skip(text, at, ':')) {
+        second = field_at(text, at, 2, 2);
+        if (!second) return shape;
+        if (skip(text, at, '.')) {
+            const size_t fraction = at;
+            while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+            if (at == fraction) return shape;
+        }
+    }
+    if (*hour > 23 || *minute > 59 || *second > 59)
+        return " has no time " + std::string(text.substr(time_at, at - time_at));
+    // A zone or an era is the engines' to read.
+    for (; at < text.size(); ++at) {
+        const char c = text[at];
+        const bool zone = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+                          c == '-' || c == ':' || c == '/' || c == '_' || c == '(' || c == ')' || c == ' ';
+        if (!zone) return shape;
+    }
+    return std::nullopt;
+}
+
 void exit_type_constructor(CustomOlvexListener& l, const ParseNode& ctx) {
     const std::string type = get_canonical_type(l.text_of(ctx.get("datatype")));
     if (std::find(std::begin(kLiteralTypes), std::end(kLiteralTypes), type) == std::end(kLiteralTypes))
@@ -87,6 +162,11 @@ void exit_type_constructor(CustomOlvexListener& l, const ParseNode& ctx) {
     if (std::find(std::begin(kNumericLiteralTypes), std::end(kNumericLiteralTypes), type) !=
         std::end(kNumericLiteralTypes))
         check_numeric_literal_text(ctx, type, value);
+    // Every engine refuses a day the calendar lacks where the query runs.
+    if (type == "DATE" || type == "TIMESTAMP")
+        if (std::optional<std::string> fault = calendar_fault(value, type == "TIMESTAMP"))
+            raise_user_exception(ctx, "INVALID-" + type + "-LITERAL",
+                                 "Invalid " + type + " literal: value=" + py_repr_string(value) + *fault);
     Value record = make_dict({{"function", Value("FEATURE_LITERAL")}, {"value", Value(value)}, {"type", Value(type)}});
     Dict& out = record.as_dict();
     add_positions(record, ctx);
