@@ -75,6 +75,13 @@ int64_t written_integer(const ParseNode& ctx, std::string_view digits, const std
     return int_of_text(digits);
 }
 
+// A count of rows past 64 bits is no count any engine takes: the user's
+// error at the number, not the engine's where the query runs.
+std::string row_count_token(CustomOlvexListener& l, const ParseNode& number, const std::string& what) {
+    written_integer(number, l.text_of(number), what);
+    return l.log_token(number, "IntegerLiteral");
+}
+
 Value extract_position(const CustomOlvexListener& listener, const ParseNode& item) {
     for (const char* keyword : {"HIDE", "FIRST", "LAST"}) {
         if (has_nodes(item, std::string(keyword) + "()")) return Value::tuple({Value(keyword)});

@@ -38,6 +38,9 @@ void raise_syntax_infringement(const ParseNode& ctx, const std::string& code, co
 // rather than an internal failure; `what` names the number in the message.
 int64_t written_integer(const ParseNode& ctx, std::string_view digits, const std::string& what);
 
+// The token of a LIMIT or OFFSET count, refused past 64 bits at the number.
+std::string row_count_token(CustomOlvexListener& l, const ParseNode& number, const std::string& what);
+
 // The position clause of one ALTER property: ("HIDE"), ("FIRST"), ("LAST"),
 // ("AFTER", name), ("BEFORE", name), ("ABSOLUTE", text) as a tuple, or None.
 Value extract_position(const CustomOlvexListener& listener, const ParseNode& item);

@@ -118,8 +118,8 @@ void exit_aggregate(CustomOlvexListener& l, const ParseNode& ctx) {
             ParseNode limits = ctx.get("offsetLimit");
             ParseNode limit = limits ? limits.get("limit") : ParseNode();
             ParseNode offset = limits ? limits.get("offset") : ParseNode();
-            Value limit_key = limit ? Value(l.log_token(limit, "IntegerLiteral")) : Value();
-            Value offset_key = offset ? Value(l.log_token(offset, "IntegerLiteral")) : Value();
+            Value limit_key = limit ? Value(row_count_token(l, limit, "LIMIT")) : Value();
+            Value offset_key = offset ? Value(row_count_token(l, offset, "OFFSET")) : Value();
             params = Value::list({argument(arguments, 0), group_by, filter, none_if_empty(order_by),
                                   none_if_empty(directions), none_if_empty(null_orders), limit_key, offset_key});
             break;

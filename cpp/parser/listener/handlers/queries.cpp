@@ -104,9 +104,9 @@ void exit_query_no_with(CustomOlvexListener& l, const ParseNode& ctx) {
     Value record = Value::dict();
     if (ParseNode offset_limit = has_nodes(ctx, "offsetLimit") ? ctx.get("offsetLimit") : ParseNode()) {
         if (has_nodes(offset_limit, "limit"))
-            record.as_dict().set(Value("limit"), Value(l.log_token(offset_limit.get("limit"), "IntegerLiteral")));
+            record.as_dict().set(Value("limit"), Value(row_count_token(l, offset_limit.get("limit"), "LIMIT")));
         if (has_nodes(offset_limit, "offset"))
-            record.as_dict().set(Value("offset"), Value(l.log_token(offset_limit.get("offset"), "IntegerLiteral")));
+            record.as_dict().set(Value("offset"), Value(row_count_token(l, offset_limit.get("offset"), "OFFSET")));
     }
     if (has_nodes(ctx, "sortItem")) {
         NodeList items = ctx.get_list("sortItem");
