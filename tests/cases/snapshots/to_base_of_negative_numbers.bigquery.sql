@@ -13,24 +13,24 @@ CTE_ZXXKTHJG_1 AS (
     FROM CTE_ZXXKTHJG_0
 ),
 CTE_ZXXKTHJG_2 AS (
-    SELECT CASE 2
-        WHEN 16 THEN UPPER(FORMAT('%x', `I`))
-        WHEN 8 THEN FORMAT('%o', `I`)
+    SELECT CONCAT(IF(`I` < 0, '-', ''), CASE 2
+        WHEN 16 THEN UPPER(FORMAT('%x', ABS(`I`)))
+        WHEN 8 THEN FORMAT('%o', ABS(`I`))
         WHEN 2 THEN (
-            SELECT STRING_AGG(CAST(MOD(CAST(FLOOR(`I` / POW(2, n)) AS INT64), 2) AS STRING), '' ORDER BY n DESC)
+            SELECT STRING_AGG(CAST(MOD(CAST(FLOOR(ABS(`I`) / POW(2, n)) AS INT64), 2) AS STRING), '' ORDER BY n DESC)
             FROM UNNEST(GENERATE_ARRAY(0, 63)) AS n
-            WHERE POW(2, n) <= `I` OR n = 0
+            WHERE POW(2, n) <= ABS(`I`) OR n = 0
         )
-    END AS `BIN`,
-        CASE 16
-            WHEN 16 THEN UPPER(FORMAT('%x', `I`))
-            WHEN 8 THEN FORMAT('%o', `I`)
+    END) AS `BIN`,
+        CONCAT(IF(`I` < 0, '-', ''), CASE 16
+            WHEN 16 THEN UPPER(FORMAT('%x', ABS(`I`)))
+            WHEN 8 THEN FORMAT('%o', ABS(`I`))
             WHEN 2 THEN (
-                SELECT STRING_AGG(CAST(MOD(CAST(FLOOR(`I` / POW(2, n)) AS INT64), 2) AS STRING), '' ORDER BY n DESC)
+                SELECT STRING_AGG(CAST(MOD(CAST(FLOOR(ABS(`I`) / POW(2, n)) AS INT64), 2) AS STRING), '' ORDER BY n DESC)
                 FROM UNNEST(GENERATE_ARRAY(0, 63)) AS n
-                WHERE POW(2, n) <= `I` OR n = 0
+                WHERE POW(2, n) <= ABS(`I`) OR n = 0
             )
-        END AS `HEX`,
+        END) AS `HEX`,
         `I`
     FROM CTE_ZXXKTHJG_1
 )

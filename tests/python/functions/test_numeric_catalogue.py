@@ -477,6 +477,8 @@ def test_unsupported_dialects_are_refused_not_written():
 
 def test_to_base_on_bigquery_writes_the_digits_of_bases_2_8_and_16():
     sql = render("TO_BASE", "bigquery", {"expr": big(10), "base": big(2)}, "VARCHAR")
-    assert sql.startswith("CASE CAST(2 AS BIGINT)\n            WHEN 16 THEN UPPER(FORMAT('%x', ")
-    assert sql.endswith("\n            END")
+    # The sign stands before the digits of the magnitude: FORMAT refuses a negative number.
+    assert sql.startswith("CONCAT(IF(CAST(10 AS BIGINT) < 0, '-', ''), CASE CAST(2 AS BIGINT)\n"
+                          "            WHEN 16 THEN UPPER(FORMAT('%x', ABS(")
+    assert sql.endswith("\n            END)")
     parse_sql(f"SELECT {sql}", "bigquery")

@@ -1475,13 +1475,17 @@ void declare_sql_math(CatalogueModule& m) {
             .trino("UPPER(TO_BASE({{ jexpr(p('expr')) }}, {{ jexpr(p('base')) }}))")
             // DataFusion has no TO_BASE and nothing to write one with.
             .datafusion(not_supported)
-            .bigquery("CASE {{ jexpr(p('base')) }}\n"
-                      "            WHEN 16 THEN UPPER(FORMAT('%x', {{ jexpr(p('expr')) }}))\n"
-                      "            WHEN 8 THEN FORMAT('%o', {{ jexpr(p('expr')) }})\n"
-                      "            WHEN 2 THEN (SELECT STRING_AGG(CAST(MOD(CAST(FLOOR({{ jexpr(p('expr')) }} / POW(2, n)) "
-                      "AS INT64), 2) AS STRING), '' ORDER BY n DESC) FROM UNNEST(GENERATE_ARRAY(0, 63)) AS n WHERE "
-                      "POW(2, n) <= {{ jexpr(p('expr')) }} OR n = 0)\n"
-                      "            END")
+            // BigQuery's FORMAT refuses a negative number in hexadecimal and
+            // octal, and the binary digits are those of the magnitude: the
+            // sign is written before the magnitude's digits.
+            .bigquery("CONCAT(IF({{ jexpr(p('expr')) }} < 0, '-', ''), CASE {{ jexpr(p('base')) }}\n"
+                      "            WHEN 16 THEN UPPER(FORMAT('%x', ABS({{ jexpr(p('expr')) }})))\n"
+                      "            WHEN 8 THEN FORMAT('%o', ABS({{ jexpr(p('expr')) }}))\n"
+                      "            WHEN 2 THEN (SELECT STRING_AGG(CAST(MOD(CAST(FLOOR(ABS({{ jexpr(p('expr')) }}) "
+                      "/ POW(2, n)) AS INT64), 2) AS STRING), '' ORDER BY n DESC) FROM UNNEST(GENERATE_ARRAY(0, 63)) "
+                      "AS n WHERE "
+                      "POW(2, n) <= ABS({{ jexpr(p('expr')) }}) OR n = 0)\n"
+                      "            END)")
             .positions({"expr", "base"})
             .inference(I::PARTIAL)
             .signatures("BIGINT, BIGINT -> VARCHAR")
