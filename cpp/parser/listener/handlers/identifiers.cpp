@@ -87,9 +87,36 @@ void exit_field_identifier(CustomOlvexListener& l, const ParseNode& ctx) {
     register_token(l, ctx, record_text::FIELD_IDENTIFIER, Value(), l.get_text(ctx));
 }
 
+// A namespace is the first part of the names of its features, so it holds
+// what a feature name can: a blank or a dash in a quoted part would make every
+// name in it one no lookup reads, refused as the engine's own fault. The
+// names CREATE makes take the namespace's text as it stands, so there a quote
+// is refused too; elsewhere a quoted part of name characters is written back
+// as it was written. A table's path is the database's, kept as written.
+void refuse_unusable_namespace(const ParseNode& ctx, const std::string& text) {
+    static constexpr std::string_view kNamespaceUses[] = {"UseNamespaceAsAlias", "QueryShowSpecification", "SelectAll"};
+    static constexpr std::string_view kNamingUses[] = {"CreateMultiFeaturesStatement", "CreateSingleFeatureStatement"};
+    const ParseNode parent = ctx.parent();
+    if (!parent) return;
+    const std::string_view use = parent.class_name();
+    const bool naming = std::find(std::begin(kNamingUses), std::end(kNamingUses), use) != std::end(kNamingUses);
+    if (!naming && std::find(std::begin(kNamespaceUses), std::end(kNamespaceUses), use) == std::end(kNamespaceUses))
+        return;
+    const bool usable = std::all_of(text.begin(), text.end(), [naming](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
+               c == '/' || c == ':' || c == '@' || c == '#' || (c == '"' && !naming);
+    });
+    if (!usable)
+        raise_user_exception(ctx, "INVALID-NAMESPACE-NAME",
+                             "Namespace " + text +
+                                 " is not valid: a namespace holds only ASCII letters, digits and _ . / : @ #.");
+}
+
 void exit_namespace_identifier(CustomOlvexListener& l, const ParseNode& ctx) {
     static const Value kNamespaceIdentifier = Value::interned("NAMESPACE_IDENTIFIER");
-    register_token(l, ctx, kNamespaceIdentifier, Value(), l.get_text(ctx));
+    std::optional<std::string> text = l.get_text(ctx);
+    if (text) refuse_unusable_namespace(ctx, *text);
+    register_token(l, ctx, kNamespaceIdentifier, Value(), std::move(text));
 }
 
 void exit_other_identifier(CustomOlvexListener& l, const ParseNode& ctx) {
