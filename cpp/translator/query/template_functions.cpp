@@ -383,6 +383,13 @@ std::string render_node(const JexprSettings& s, const Value& node, const JexprCa
     const FunctionTemplate* tpl =
         !own_helpers ? s.helpers->template_of(function, *s.get_function_template_func, tpl_owner)
                      : (tpl_owner = (*s.get_function_template_func)(function)).get();
+    // A macro has no SQL of its own: its calls become features of their own
+    // before the query is written, and a feature that reads it as a value
+    // (an alias of it, an array of it) is the user's mistake.
+    if (!tpl && function == "MACRO")
+        throw UserException("MACRO-NOT-CALLED",
+                            "Feature " + N + " is a MACRO read as a value: call it with its inputs, " + N + "(...).",
+                            feature_name_to_location(N, container.get()));
     if (!tpl) throw ApplicationException("JEXPR-CANNOT-FIND-TEMPLATE", "Can't find template for identifier=" + quoted(N));
 
     if (tpl->is_not_supported() || tpl->source().starts_with("[***"))
