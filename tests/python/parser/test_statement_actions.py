@@ -223,6 +223,15 @@ ERRORS = [
      "Invalid TIMESTAMP literal: value='2024-01-01 24:00:00' has no time 24:00:00", [(1, 7), (1, 17)], "T"),
     ("SELECT TIMESTAMP '2024-01-01 10:00:60' AS T", "INVALID-TIMESTAMP-LITERAL",
      "Invalid TIMESTAMP literal: value='2024-01-01 10:00:60' has no time 10:00:60", [(1, 7), (1, 17)], "T"),
+    # A JSON text that is no JSON document, which the engines refuse where the query runs.
+    ("SELECT JSON '{' AS J", "INVALID-JSON-LITERAL", "Invalid JSON literal: value='{' is not a JSON document",
+     [(1, 7), (1, 12)], "J"),
+    ("SELECT JSON '[1] x' AS J", "INVALID-JSON-LITERAL", "Invalid JSON literal: value='[1] x' is not a JSON document",
+     [(1, 7), (1, 12)], "J"),
+    ("""SELECT JSON '{"a" 1}' AS J""", "INVALID-JSON-LITERAL",
+     """Invalid JSON literal: value='{"a" 1}' is not a JSON document""", [(1, 7), (1, 12)], "J"),
+    ("SELECT JSON '01' AS J", "INVALID-JSON-LITERAL", "Invalid JSON literal: value='01' is not a JSON document",
+     [(1, 7), (1, 12)], "J"),
     # A namespace is the first part of its features' names: a quoted part makes names no lookup reads.
     ('CREATE FEATURES IN VL."a b" AS SELECT 1 AS X', "INVALID-NAMESPACE-NAME",
      'Namespace VL."A B" is not valid: a namespace holds only ASCII letters, digits and _ . / : @ #.',

@@ -2,7 +2,9 @@
 // arrays and rows. Each keeps how it was written for the formatter, and the
 // discouraged spellings are strict-syntax findings.
 #include <algorithm>
+#include <cctype>
 #include <optional>
+#include <vector>
 
 #include "parser/listener/diagnostics.hpp"
 #include "parser/listener/handler_families.hpp"
@@ -142,6 +144,114 @@ std::optional<std::string> calendar_fault(std::string_view text, bool timestamp)
     return std::nullopt;
 }
 
+// Whether a text is one JSON document, as the engines read a JSON literal
+// where the query runs; a comma before a closing bracket and the numbers
+// NaN and Infinity, which DuckDB reads, are allowed. The open brackets are
+// kept on a list of their own, so deep nesting costs no depth of calls.
+bool is_json_text(std::string_view t) {
+    const size_t n = t.size();
+    size_t i = 0;
+    auto blanks = [&] {
+        while (i < n && (t[i] == ' ' || t[i] == '\t' || t[i] == '\n' || t[i] == '\r')) ++i;
+    };
+    auto digit = [&](size_t at) { return at < n && t[at] >= '0' && t[at] <= '9'; };
+    auto word = [&](std::string_view w) {
+        if (t.substr(i, w.size()) != w) return false;
+        i += w.size();
+        return true;
+    };
+    auto string = [&] {
+        if (i >= n || t[i] != '"') return false;
+        for (++i; i < n; ++i) {
+            const unsigned char c = static_cast<unsigned char>(t[i]);
+            if (c == '"') {
+                ++i;
+                return true;
+            }
+            if (c < 0x20) return false;
+            if (c != '\\') continue;
+            if (++i >= n) return false;
+            if (t[i] == 'u') {
+                for (size_t k = 1; k <= 4; ++k)
+                    if (i + k >= n || !std::isxdigit(static_cast<unsigned char>(t[i + k]))) return false;
+                i += 4;
+            } else if (std::string_view("\"\\/bfnrt").find(t[i]) == std::string_view::npos) {
+                return false;
+            }
+        }
+        return false;
+    };
+    auto number = [&] {
+        if (i < n && t[i] == '-') ++i;
+        if (word("Infinity")) return true;
+        if (!digit(i)) return false;
+        if (t[i] == '0') ++i;
+        else
+            while (digit(i)) ++i;
+        if (i < n && t[i] == '.') {
+            if (!digit(++i)) return false;
+            while (digit(i)) ++i;
+        }
+        if (i < n && (t[i] == 'e' || t[i] == 'E')) {
+            ++i;
+            if (i < n && (t[i] == '+' || t[i] == '-')) ++i;
+            if (!digit(i)) return false;
+            while (digit(i)) ++i;
+        }
+        return true;
+    };
+    // After "{" or ",": a key and its colon, or the closing brace.
+    auto key = [&] {
+        blanks();
+        if (!string()) return false;
+        blanks();
+        return i < n && t[i++] == ':';
+    };
+    std::vector<char> open;
+    bool value_expected = true;
+    for (;;) {
+        blanks();
+        if (value_expected) {
+            if (i >= n) return false;
+            const char c = t[i];
+            if (c == '{' || c == '[') {
+                ++i;
+                open.push_back(c);
+                blanks();
+                if (i < n && t[i] == (c == '{' ? '}' : ']')) {
+                    ++i;
+                    open.pop_back();
+                    value_expected = false;
+                } else if (c == '{' && !key()) {
+                    return false;
+                }
+                continue;
+            }
+            bool read;
+            if (c == '"') read = string();
+            else if (c == '-' || c == 'I' || (c >= '0' && c <= '9')) read = number();
+            else read = word("true") || word("false") || word("null") || word("NaN");
+            if (!read) return false;
+            value_expected = false;
+            continue;
+        }
+        if (open.empty()) return i == n;
+        if (i >= n) return false;
+        const char close = open.back() == '{' ? '}' : ']';
+        if (t[i] == close) {
+            ++i;
+            open.pop_back();
+            continue;
+        }
+        if (t[i++] != ',') return false;
+        blanks();
+        // A comma before the closing bracket is read as none.
+        if (i < n && t[i] == close) continue;
+        if (open.back() == '{' && !key()) return false;
+        value_expected = true;
+    }
+}
+
 void exit_type_constructor(CustomOlvexListener& l, const ParseNode& ctx) {
     const std::string type = get_canonical_type(l.text_of(ctx.get("datatype")));
     if (std::find(std::begin(kLiteralTypes), std::end(kLiteralTypes), type) == std::end(kLiteralTypes))
@@ -162,6 +272,9 @@ void exit_type_constructor(CustomOlvexListener& l, const ParseNode& ctx) {
     if (std::find(std::begin(kNumericLiteralTypes), std::end(kNumericLiteralTypes), type) !=
         std::end(kNumericLiteralTypes))
         check_numeric_literal_text(ctx, type, value);
+    if (type == "JSON" && !is_json_text(value))
+        raise_user_exception(ctx, "INVALID-JSON-LITERAL",
+                             "Invalid JSON literal: value=" + py_repr_string(value) + " is not a JSON document");
     // Every engine refuses a day the calendar lacks where the query runs.
     if (type == "DATE" || type == "TIMESTAMP")
         if (std::optional<std::string> fault = calendar_fault(value, type == "TIMESTAMP"))
