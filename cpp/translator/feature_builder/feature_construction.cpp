@@ -507,7 +507,18 @@ ExprPtr literal_expr(const RecordView& v, EntityMapping& entity_mapping) {
     // written; the literal's value is the text it stands for, which every
     // writer escapes again for its own output.
     const bool quoted = raw.is_str() && !is_one_of<kVerbatimTextKinds>(kind);
-    Value value = get_value_with_the_right_type(quoted ? Value(replace_all(raw.as_str(), "''", "'")) : raw, *type);
+    // A text the literal's type cannot read is the user's, where it is written.
+    Value value;
+    try {
+        value = get_value_with_the_right_type(quoted ? Value(replace_all(raw.as_str(), "''", "'")) : raw, *type);
+    } catch (const UserException& e) {
+        if (has_location(e) || !v.dict) throw;
+        rethrow_at(e, extract_location(*v.dict));
+    } catch (const ApplicationException& e) {
+        if (e.code() != "INVALID-TYPE-TEXT" || *type != DataTypeEnum::TYPE) throw;
+        throw UserException("INVALID-TYPE-LITERAL", "Invalid TYPE literal: " + std::string(e.message()),
+                            v.dict ? extract_location(*v.dict) : Value());
+    }
     if (record_keys::is_text_value(kind, "TypeLiteral"))
         if (TypePtr t = type_from_value(value))
             value = type_value(update_type_entities_with_resolved_names(t, entity_mapping.get()));
