@@ -13,6 +13,7 @@
 #include "datamodel/expr_and_features/feature_references.hpp"
 #include "datamodel/expr_and_features/expression_factory.hpp"
 #include "datamodel/expr_and_features/feature.hpp"
+#include "datamodel/misc/definition_locations.hpp"
 #include "datamodel/misc/query_attributes.hpp"
 #include "datamodel/types.hpp"
 #include "registry/expression_types.hpp"
@@ -256,6 +257,20 @@ Value variant_or_macro_check(const std::string& feature_name, const LocalFeature
     params.set(Value("feature"), Value(feature));
     params.set(Value("base"), Value(base));
     if (variant) {
+        // A query may put a literal in place of a feature; a stored variant
+        // is checked with each replacement declared as a feature of its own
+        // stored type, so only features can stand there.
+        const Value replacements =
+            get_feature_param(feature_name, "replacement", *local_features)->get_inner_exprs(local_features.get());
+        for (const Value& item : replacements.is_sequence() ? replacements.items() : ValueList{}) {
+            auto expr = std::dynamic_pointer_cast<Expr>(item.is_object() ? item.as_object() : nullptr);
+            if (!expr || !expr->is_literal()) continue;
+            const Value value = expr->get_value();
+            const std::string shown = value.is_text() ? "'" + value.as_str() + "'" : py_str(value);
+            throw UserException("EXPR-IS-NOT-AN-IDENTIFIER",
+                                "A stored VARIANT replaces features with features, not with the literal " + shown + ".",
+                                param_name_to_location(feature_name, "replacement", local_features.get()));
+        }
         params.set(Value("list_origin"), details_of("origin"));
         params.set(Value("list_replacement"), details_of("replacement"));
     } else {

@@ -165,6 +165,9 @@ def test_refusals_before_the_store_is_touched(registry_db):
          "V2 := VARIANT(A REPLACING FEATURES A WITH A)", None, UserException, "CREATE-FEATURE-INDEPENDANTLY",
          "Features of type VARIANT, MACRO or PREPARED_STATEMENT must be persisted independently: "
          "['VL.SHOP.V1', 'VL.SHOP.V2']"),
+        ("CREATE FEATURES IN VL.SHOP AS SELECT A := 1, V := VARIANT(A REPLACING FEATURES A WITH 5)", None,
+         UserException, "EXPR-IS-NOT-AN-IDENTIFIER",
+         "A stored VARIANT replaces features with features, not with the literal 5."),
         ("DROP FEATURES", None, UserException, "DROP-FEATURES-WITHOUT-SPECIFICATIONS",
          "You cannot DROP FEATURES without any specifications."),
     ]
