@@ -64,6 +64,13 @@ def test_a_property_that_cannot_be_altered_fails_the_statement(stored, registry_
     stored.commit()
     assert registry_db.dump() == before
 
+    # A status outside the life cycle would make the feature unreadable.
+    with pytest.raises(UserException) as err:
+        stored.alter_features({"VL.S.A": {"alterations": {"description": "changed", "status": "'PROD'"}}})
+    assert err.value.code == "INVALID-FEATURE-STATUS" and "'PROD'" in err.value.message
+    stored.commit()
+    assert registry_db.dump() == before
+
     with pytest.raises(ApplicationException) as err:
         stored.alter_features({"VL.S.A": {"alterations": {"description": 42}}})
     assert err.value.code == "FEATURE-ALTER-FAILED"

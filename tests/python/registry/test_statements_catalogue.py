@@ -99,10 +99,10 @@ def test_a_drop_that_lists_nothing_fails_or_warns(registry_db, query, code, mess
 
 def test_alter_changes_the_stored_description_and_status(registry_db):
     run(SHOP, registry_db.open_store())
-    outputs = run("ALTER FEATURES VL.SHOP.PRICE SET DESCRIPTION = 'unit price', STATUS = 'PROD'", registry_db.open_store())
+    outputs = run("ALTER FEATURES VL.SHOP.PRICE SET DESCRIPTION = 'unit price', STATUS = 'BETA'", registry_db.open_store())
     assert outputs["features_altered"] == {"VL.SHOP.PRICE": ("ALTERED", "Feature successfully altered")}
     assert registry_db.execute("SELECT description, status FROM features WHERE name = 'VL.SHOP.PRICE'") == [
-        ("unit price", "PROD")]
+        ("unit price", "BETA")]
     # The expansion may list nothing: nothing is altered, nothing reported.
     assert run("ALTER FEATURES VL.SHOP.NOPE SET DESCRIPTION = 'x'", registry_db.open_store()) == {}
 

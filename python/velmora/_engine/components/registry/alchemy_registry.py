@@ -36,6 +36,7 @@ from velmora._engine.datamodel.features.converters import (
     current_project_id,
 )
 from velmora._engine.datamodel.features.models import SQLMFeature, SQLMFeatureComputed
+from velmora._engine.shared.enums import FeatureStatusEnum
 from velmora._engine.shared.exceptions import ApplicationException, UserException
 
 logger = structlog.get_logger()
@@ -82,6 +83,9 @@ def _printed_list(items):
 def _printed_set(items):
     # Sorted, so that the same refusal always reads the same.
     return "{" + ", ".join(repr(item) for item in sorted(items)) + "}"
+
+
+_STATUS_TEXTS = tuple(member.value for member in FeatureStatusEnum)
 
 
 def _literal_text(value):
@@ -571,6 +575,14 @@ class SQLAlchemyRegistryStore:
 
     @staticmethod
     def _set_property(record, feature_name, property_name, value):
+        if property_name == "status" and value not in _STATUS_TEXTS:
+            # Every read of the feature turns its status into a member: any
+            # other text would leave the feature unreadable.
+            raise UserException(
+                "INVALID-FEATURE-STATUS",
+                f"Status '{value}' is not valid for feature '{feature_name}'. "
+                f"Valid statuses are: {', '.join(_STATUS_TEXTS)}.",
+            )
         if property_name in ("description", "status"):
             setattr(record, property_name, value)
         elif property_name == "position_info":
