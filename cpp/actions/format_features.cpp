@@ -6,12 +6,14 @@
 #include "actions/action_support.hpp"
 #include "actions/static_data.hpp"
 #include "datamodel/expr_and_features/expression_factory.hpp"
+#include "datamodel/misc/definition_locations.hpp"
 #include "registry/feature_lookup.hpp"
 #include "translator/feature_builder/absolute_names.hpp"
 #include "shared/errors.hpp"
 #include "shared/exceptions.hpp"
 #include "translator/format/query_layout.hpp"
 #include "translator/format/strict_patch.hpp"
+#include "translator/namespaces.hpp"
 
 namespace velmora {
 namespace {
@@ -240,6 +242,12 @@ std::optional<std::string> get_formatted_query(const AntlrActions& actions,
     if (formatting_unsupported_reason(actions)) return std::nullopt;
     // The layout would write the last definition of a name in place of each.
     refuse_duplicate_definitions(feature_details.antlr_features);
+    // The names are kept as written: the check that resolving them makes
+    // for a leading underscore is made here.
+    for (const std::string& name : feature_details.local_features->keys())
+        if (!name.empty() && name[0] == '_' && !is_aliased_reference(name))
+            throw UserException("FEATURE_NAME_UNDERSCORE", "Feature name cannot start with underscore: " + name,
+                                feature_name_to_location(name, feature_details.local_features.get()));
     const Value& ids_to_feature_names = feature_details.ids_to_feature_names;
     const Value& ids_to_exprs = feature_details.ids_to_exprs;
     const LocalFeaturesPtr& local_features = feature_details.local_features;

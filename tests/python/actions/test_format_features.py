@@ -90,15 +90,18 @@ def test_one_empty_select_list_means_nothing_to_format():
     assert "query_sql" not in outputs()
 
 
-@pytest.mark.parametrize("query", [
-    "FORMAT SELECT a := 1, a := 2",
-    "FORMAT WITH a := 1 SELECT a FOR a := INPUT(BIGINT)",
-])
-def test_a_name_defined_twice_is_refused(query):
+@pytest.mark.parametrize("query, code, message", [
     # The layout wrote the last definition in place of each: SELECT A := 2, A := 2.
+    ("FORMAT SELECT a := 1, a := 2", "DUPLICATE_FEATURE_DEFINITION", "Duplicate feature definition: A"),
+    ("FORMAT WITH a := 1 SELECT a FOR a := INPUT(BIGINT)", "DUPLICATE_FEATURE_DEFINITION",
+     "Duplicate feature definition: A"),
+    # Refused as a query refuses it, not by the lookup the layout makes.
+    ("FORMAT SELECT a := 1, _ := 2", "FEATURE_NAME_UNDERSCORE", "Feature name cannot start with underscore: _"),
+])
+def test_a_name_the_resolver_refuses_is_refused(query, code, message):
     with pytest.raises(UserException) as caught:
         answer(query)
-    assert (caught.value.code, caught.value.message) == ("DUPLICATE_FEATURE_DEFINITION", "Duplicate feature definition: A")
+    assert (caught.value.code, caught.value.message) == (code, message)
 
 
 def test_a_nested_query_may_define_a_name_of_the_outer_one():
