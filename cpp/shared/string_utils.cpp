@@ -50,6 +50,8 @@ bool is_valid_name(std::string_view value) {
     return (first & kFirst) && (later & kLater);
 }
 
+bool is_name_character(char c) { return (kNameByte[static_cast<unsigned char>(c)] & kLater) != 0; }
+
 std::string escape_control_characters(std::string_view text) {
     static const char* hex = "0123456789abcdef";
     std::string out;

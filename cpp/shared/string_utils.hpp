@@ -17,6 +17,10 @@ inline constexpr std::string_view kValidNamePattern = "^[a-zA-Z0-9][a-zA-Z0-9_\\
 
 bool is_valid_name(std::string_view value);
 
+// Whether `c` may stand in a name after its first character: an ASCII
+// letter or digit, or one of _ . / : @ #.
+bool is_name_character(char c);
+
 // The text with its control characters (C0, DEL, C1 and the Unicode line and
 // paragraph separators) written as escapes: \n, \r, \t, else \xNN or
 // \uNNNN; so that no text quoted in a log line or message can start a line

@@ -1,5 +1,7 @@
 #include "translator/call_extraction.hpp"
 
+#include <algorithm>
+
 #include "datamodel/expr_and_features/expression_factory.hpp"
 #include "datamodel/functions/function_accessors.hpp"
 #include "datamodel/functions/function_registry.hpp"
@@ -9,6 +11,7 @@
 #include "shared/nesting.hpp"
 #include "shared/number_text.hpp"
 #include "shared/printed.hpp"
+#include "shared/string_utils.hpp"
 #include "shared/value_codec.hpp"
 #include "translator/feature_builder/record_keys.hpp"
 #include "translator/local_function_loading.hpp"
@@ -120,6 +123,13 @@ FunctionCall udf_call(const Dict& antlr_feature, const Value& params, const Dict
         throw UserException("PARENTHESIZED-LIST-NOT-SUPPORTED",
                             "A list in parentheses cannot stand as a value: write ROW(...) for a row or ARRAY[...] "
                             "for an array",
+                            extract_location(antlr_feature));
+    // A quoted name may hold what no macro's or function's name can (a blank,
+    // a dash): the lookup of the macro would refuse it as its own fault.
+    if (!std::all_of(written.begin(), written.end(), is_name_character))
+        throw UserException("INVALID-FEATURE-NAME",
+                            "Feature name " + written +
+                                " is not valid: a feature name holds only ASCII letters, digits and _ . / : @ #.",
                             extract_location(antlr_feature));
     Value named = make_dict({{"function", Value(Expression::Identifier(written))}});
     const ValueList& arguments = arguments_of(params);

@@ -340,11 +340,7 @@ void refuse_unusable_written_name(const RecordView& v) {
           RecordView::is_text(v.function, "FEATURE_OR_FIELD_IDENTIFIER")))
         return;
     const std::string& name = v.feature_used->as_str();
-    const bool usable = std::all_of(name.begin(), name.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
-               c == '/' || c == ':' || c == '@' || c == '#';
-    });
-    if (usable) return;
+    if (std::all_of(name.begin(), name.end(), is_name_character)) return;
     std::optional<Value> positions = tuple_of_positions(v);
     throw UserException("INVALID-FEATURE-NAME",
                         "Feature name " + name +

@@ -10,6 +10,7 @@
 #include "parser/listener/statement_support.hpp"
 #include "parser/model/record_texts.hpp"
 #include "shared/sql_text.hpp"
+#include "shared/string_utils.hpp"
 
 namespace velmora {
 
@@ -102,10 +103,8 @@ void refuse_unusable_namespace(const ParseNode& ctx, const std::string& text) {
     const bool naming = std::find(std::begin(kNamingUses), std::end(kNamingUses), use) != std::end(kNamingUses);
     if (!naming && std::find(std::begin(kNamespaceUses), std::end(kNamespaceUses), use) == std::end(kNamespaceUses))
         return;
-    const bool usable = std::all_of(text.begin(), text.end(), [naming](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
-               c == '/' || c == ':' || c == '@' || c == '#' || (c == '"' && !naming);
-    });
+    const bool usable =
+        std::all_of(text.begin(), text.end(), [naming](char c) { return is_name_character(c) || (c == '"' && !naming); });
     if (!usable)
         raise_user_exception(ctx, "INVALID-NAMESPACE-NAME",
                              "Namespace " + text +
