@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "datamodel/functions/function_accessors.hpp"
+#include "datamodel/misc/definition_locations.hpp"
 #include "registry/expression_types.hpp"
 #include "registry/feature_lookup.hpp"
 #include "shared/exceptions.hpp"
@@ -121,6 +122,12 @@ void rewrite_macros(LocalFeatures& local_features) {
         const std::vector<std::string> inputs = listed_names(*macro, "inputs", local_features);
         // One entry per distinct input, at its first place; a repeated input
         // takes the later argument.
+        // An argument beyond the inputs would be dropped without a word.
+        if (const size_t passed = argument_count(*feature); passed > inputs.size())
+            throw UserException("MACRO-TOO-MANY-ARGUMENTS", "Macro " + called + " takes " +
+                                                                std::to_string(inputs.size()) + " arguments, " + name +
+                                                                " passes " + std::to_string(passed),
+                                feature_name_to_location(name, &local_features));
         std::vector<std::string> order;
         Dict arguments;
         for (size_t i = 0; i < inputs.size(); ++i) {

@@ -32,6 +32,7 @@ def test_a_macro_written_as_a_call_reads_its_inputs_through_their_array_feature(
 
 @pytest.mark.parametrize("call, code", [
     ("m(3)", "MACRO-ARGUMENT-MISSING"),
+    ("m(3, 4, 5)", "MACRO-TOO-MANY-ARGUMENTS"),
     ("m('3', 4)", "MACRO-INPUT-TYPE-MISMATCH"),
 ])
 def test_a_macro_call_that_does_not_fit_the_macro_is_refused(call, code):
