@@ -9,7 +9,8 @@ Four reports:
   node record read into the interpreter, and, once the native parser bridge
   is built, from the text to the action records (its parse_actions);
 - nesting: the parse time of one expression nested ever deeper, for
-  parentheses, calls, COALESCE (a keyword that also names a call), CASE and
+  parentheses, calls, COALESCE (a keyword that also names a call), SUM (an
+  aggregate keyword that also names a call), CASE and
   queries in parentheses, first parse of the process (prediction caches cold)
   and best of the repeats; past the parser's limits the text is refused,
   which the table says;
@@ -54,6 +55,10 @@ NESTING = {
     # The same closed once too often: the second pass, with the runtime's
     # full-context prediction, reports the error.
     "COALESCE )": ("COALESCE(", ")", "1", " AS X ) ("),
+    # An aggregate keyword, also a function name, begins the aggregate, the
+    # window call and the generic call; the same closed once too often.
+    "SUM": ("SUM(", ")", "1"),
+    "SUM )": ("SUM(", ")", "1", " AS X ) ("),
     "CASE": ("CASE WHEN 1 THEN ", " END", "1"),
     "queries": ("(", ")", "SELECT 1"),
 }

@@ -81,6 +81,7 @@ struct KeywordCallDecision {
         Unknown,    // left to the runtime's prediction
         Construct,  // the construct, whatever the arguments
         Arguments,  // the construct when an argument follows "(", else the generic call
+        Aggregate,  // the construct when an argument follows "(", else left to the runtime
     };
     size_t decision = 0;
     size_t construct = 0;  // the alternative featureExpression
@@ -196,6 +197,142 @@ const antlr4::atn::BlockStartState* rule_block(const ATN& atn, size_t rule) {
     return dynamic_cast<const antlr4::atn::BlockStartState*>(state);
 }
 
+// An aggregate keyword begins two constructs, the aggregate and the window
+// function, told apart only by whether OVER follows the ")". Where it also
+// names a function, the aggregate takes every argument list but "()" that the
+// generic call takes; "()" is left to the runtime, since the window function
+// takes it too. The keywords are those that begin the aggregate: derived, not
+// listed, and only those that begin nothing else of primaryExpression.
+struct AggregateCallDecision {
+    size_t decision = 0;   // of featureExpression
+    size_t aggregate = 0;  // its alternative that reads an aggregate call
+    size_t window = 0;     // and a window call
+    std::vector<bool> by_token;  // the keywords that begin both and nothing else
+};
+
+bool enters(const ATNState* from, size_t rule) {
+    const ATNState* first = first_step(from);
+    return first->transitions.size() == 1 && first->transitions[0]->getSerializationType() == Transition::RULE &&
+           first->transitions[0]->target->ruleIndex == rule;
+}
+
+// The state after the ")" that closes the list of the alternative whose
+// list begins at `inside`, found as the target of the only ")" step reached
+// from it without entering a rule or reading another ")".
+const ATNState* after_closing(const ATNState* inside, const ATNState* end) {
+    const ATNState* found = nullptr;
+    std::vector<const ATNState*> seen{inside};
+    for (size_t i = 0; i < seen.size(); ++i) {
+        if (seen[i] == end) continue;
+        for (const Transition* step : seen[i]->transitions) {
+            const ATNState* target = step->target;
+            if (step->getSerializationType() == Transition::RULE) {
+                target = static_cast<const antlr4::atn::RuleTransition*>(step)->followState;
+            } else if (!step->isEpsilon() && step->label().contains(static_cast<size_t>(OlvexParser::RIGHT_PAREN))) {
+                if (found != nullptr && found != target) throw std::logic_error("an aggregate list closes twice");
+                found = target;
+                continue;
+            }
+            if (std::find(seen.begin(), seen.end(), target) == seen.end()) seen.push_back(target);
+        }
+    }
+    if (found == nullptr) throw std::logic_error("an aggregate list does not close");
+    return found;
+}
+
+AggregateCallDecision find_aggregate_call_decision(const ATN& atn) {
+    AggregateCallDecision found;
+    const antlr4::atn::BlockStartState* constructs = rule_block(atn, OlvexParser::RuleFeatureExpression);
+    if (constructs == nullptr) throw std::logic_error("no aggregate call decision");
+    found.decision = static_cast<size_t>(constructs->decision);
+    for (size_t k = 0; k < constructs->transitions.size(); ++k) {
+        const ATNState* alternative = constructs->transitions[k]->target;
+        if (enters(alternative, OlvexParser::RuleAggregationFunctions)) found.aggregate = k + 1;
+        if (enters(alternative, OlvexParser::RuleWindowFunctions)) found.window = k + 1;
+    }
+    if (found.aggregate == 0 || found.window == 0 || found.aggregate > found.window) {
+        throw std::logic_error("no aggregate and window alternatives, or not in that order");
+    }
+    // The window call reads OVER right after its ")", and nothing else in
+    // the grammar reads OVER: a call followed by it is a window call.
+    const ATNState* window_list = after_parenthesis(constructs->transitions[found.window - 1]->target);
+    if (window_list == nullptr) throw std::logic_error("the window call takes no parenthesis");
+    if (!enters(after_closing(window_list, constructs->endState), OlvexParser::RuleOver)) {
+        throw std::logic_error("the window call is not followed by its OVER clause");
+    }
+    size_t over_steps = 0;
+    for (const ATNState* state : atn.states) {
+        if (state == nullptr) continue;
+        for (const Transition* step : state->transitions) {
+            if (step->getSerializationType() == Transition::RULE && step->target->ruleIndex == OlvexParser::RuleOver) {
+                ++over_steps;
+            } else if (!step->isEpsilon() && step->label().contains(static_cast<size_t>(OlvexParser::OVER)) &&
+                       state->ruleIndex != OlvexParser::RuleOver) {
+                throw std::logic_error("OVER is read outside its clause");
+            }
+        }
+    }
+    if (over_steps != 1) throw std::logic_error("the OVER clause is entered from elsewhere");
+    found.by_token.assign(atn.maxTokenType + 1, false);
+    for (const ssize_t keyword : atn.nextTokens(constructs->transitions[found.aggregate - 1]->target).toList()) {
+        if (keyword < 0 || static_cast<size_t>(keyword) > atn.maxTokenType) continue;
+        bool only_these = true;
+        for (size_t k = 0; k < constructs->transitions.size(); ++k) {
+            const bool begins = atn.nextTokens(constructs->transitions[k]->target).contains(keyword);
+            if (begins != (k + 1 == found.aggregate || k + 1 == found.window)) only_these = false;
+        }
+        if (!only_these) throw std::logic_error("aggregate keyword " + std::to_string(keyword) + " begins another construct");
+        found.by_token[static_cast<size_t>(keyword)] = true;
+    }
+    return found;
+}
+
+const AggregateCallDecision& aggregate_call_decision(const ATN& atn) {
+    static const AggregateCallDecision decision = find_aggregate_call_decision(atn);
+    return decision;
+}
+
+// The aggregate keywords that also name a function, and begin nothing else of
+// primaryExpression, take the construct at its decision when the aggregate
+// takes every argument list of the generic call but "()".
+void add_aggregate_calls(const ATN& atn, KeywordCallDecision& found, const ATNState* generic,
+                         const std::vector<Symbol>& generic_symbols) {
+    const AggregateCallDecision& aggregates = aggregate_call_decision(atn);
+    const antlr4::atn::DecisionState* primary = atn.getDecisionState(found.decision);
+    const auto* primary_block = dynamic_cast<const antlr4::atn::BlockStartState*>(primary);
+    const antlr4::atn::BlockStartState* constructs = rule_block(atn, OlvexParser::RuleFeatureExpression);
+    const ATNState* construct = after_parenthesis(constructs->transitions[aggregates.aggregate - 1]->target);
+    if (construct == nullptr) throw std::logic_error("the aggregate call takes no parenthesis");
+    const size_t max_token = atn.maxTokenType;
+    for (size_t keyword = 0; keyword < aggregates.by_token.size(); ++keyword) {
+        if (!aggregates.by_token[keyword] || found.by_token[keyword] != KeywordCallDecision::Unknown) continue;
+        bool only_these = true;
+        for (size_t k = 0; k < primary->transitions.size(); ++k) {
+            const bool begins = atn.nextTokens(primary->transitions[k]->target).contains(keyword);
+            if (begins != (k + 1 == found.construct || k + 1 == found.generic)) only_these = false;
+        }
+        if (!only_these) continue;  // not a function name, or a name of something else too
+        std::vector<size_t> digits;
+        for (size_t length = 0; length <= 5; ++length) {
+            digits.assign(length, 0);
+            for (;;) {
+                std::vector<Symbol> symbols;
+                for (const size_t digit : digits) symbols.push_back(generic_symbols[digit]);
+                const bool empty_list = symbols.size() == 1 && symbols[0] == OlvexParser::RIGHT_PAREN;
+                if (!empty_list && matches(generic, primary_block->endState, symbols, max_token) &&
+                    !matches(construct, constructs->endState, symbols, max_token)) {
+                    throw std::logic_error("aggregate keyword " + std::to_string(keyword) +
+                                           " does not take every argument list of a call");
+                }
+                size_t at = 0;
+                while (at < length && ++digits[at] == generic_symbols.size()) digits[at++] = 0;
+                if (at == length) break;
+            }
+        }
+        found.by_token[keyword] = KeywordCallDecision::Aggregate;
+    }
+}
+
 // Every keyword listed begins exactly the construct and the generic call among
 // the decision's alternatives, and one alternative of featureExpression; and
 // every argument list of up to five symbols that the generic call matches, the
@@ -260,6 +397,7 @@ KeywordCallDecision find_keyword_call_decision(const ATN& atn) {
         }
         found.by_token[keyword] = answer;
     }
+    add_aggregate_calls(atn, found, generic, generic_symbols);
     return found;
 }
 
@@ -338,6 +476,16 @@ ParenthesisMap::ParenthesisMap(const std::vector<ParseTreeData::Token>& tokens, 
             parenthesis.first_inside = after;
         }
     }
+}
+
+ptrdiff_t ParenthesisMap::after_close(size_t index) const {
+    if (!balanced_ || index >= by_index_.size() || types_[index] != OlvexParser::LEFT_PAREN) return -1;
+    const int32_t close = by_index_[index].close;
+    if (close < 0) return -1;
+    for (size_t i = static_cast<size_t>(close) + 1; i < types_.size(); ++i) {
+        if (types_[i] >= 0 || i + 1 == types_.size()) return static_cast<ptrdiff_t>(i);
+    }
+    return -1;
 }
 
 ptrdiff_t ParenthesisMap::first_deeper_than(size_t limit) const {
@@ -463,6 +611,7 @@ FastPrediction::FastPrediction(antlr4::Parser* parser, DecisionCache& cache, con
     // parse, rather than in a prediction, whose failure would only send every
     // text to the second pass.
     keyword_call_decision(atn);
+    aggregate_call_decision(atn);
 }
 
 antlr4::dfa::DFAState* FastPrediction::addDFAState(antlr4::dfa::DFA& dfa, antlr4::dfa::DFAState* D) {
@@ -484,6 +633,7 @@ size_t FastPrediction::adaptivePredict(antlr4::TokenStream* input, size_t decisi
         }
     }
     if (const size_t known = keyword_call(input, decision); known != ATN::INVALID_ALT_NUMBER) return known;
+    if (const size_t known = aggregate_call(input, decision); known != ATN::INVALID_ALT_NUMBER) return known;
     if (const size_t known = predict_from_known_edges(input, decision); known != ATN::INVALID_ALT_NUMBER) return known;
     return ParserATNSimulator::adaptivePredict(input, decision, outer);
 }
@@ -500,9 +650,30 @@ size_t FastPrediction::keyword_call(antlr4::TokenStream* input, size_t decision)
         case KeywordCallDecision::Construct: return calls.construct;
         case KeywordCallDecision::Arguments:
             return input->LA(3) == OlvexParser::RIGHT_PAREN ? calls.generic : calls.construct;
+        case KeywordCallDecision::Aggregate:
+            if (input->LA(3) != OlvexParser::RIGHT_PAREN) return calls.construct;
+            break;
         case KeywordCallDecision::Unknown: break;
     }
     return ATN::INVALID_ALT_NUMBER;
+}
+
+// An aggregate keyword's call against its window call: the window call when
+// OVER follows the matching ")", else the aggregate. "()" and calls whose ")"
+// the map does not know are left to the runtime.
+size_t FastPrediction::aggregate_call(antlr4::TokenStream* input, size_t decision) {
+    const AggregateCallDecision& aggregates = aggregate_call_decision(atn);
+    if (decision != aggregates.decision) return ATN::INVALID_ALT_NUMBER;
+    const size_t keyword = input->LA(1);
+    if (keyword >= aggregates.by_token.size() || !aggregates.by_token[keyword] ||
+        input->LA(2) != OlvexParser::LEFT_PAREN || input->LA(3) == OlvexParser::RIGHT_PAREN) {
+        return ATN::INVALID_ALT_NUMBER;
+    }
+    const size_t open = static_cast<size_t>(input->LT(2)->getTokenIndex());
+    const ptrdiff_t after = parentheses_.after_close(open);
+    if (after < 0) return ATN::INVALID_ALT_NUMBER;
+    const std::vector<int32_t>& types = parentheses_.types();
+    return types[static_cast<size_t>(after)] == OlvexParser::OVER ? aggregates.window : aggregates.aggregate;
 }
 
 // Most predictions of a warm cache follow known edges of the decision's DFA

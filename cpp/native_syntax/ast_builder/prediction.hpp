@@ -10,7 +10,8 @@
 // call without a name (the tuple form), and telling these apart makes the
 // runtime read ahead to the closing parenthesis, again at every level. The
 // first pass avoids the same cost where a keyword that also names a function
-// begins both its own construct and a generic call (COALESCE(...)).
+// begins both its own construct and a generic call (COALESCE(...)), and
+// where an aggregate keyword begins both an aggregate and a window call.
 #pragma once
 
 #include <cstddef>
@@ -46,6 +47,10 @@ public:
     // Every "(" is closed, and by a ")" after it: the grammar admits no other
     // text, so a text without this has a syntax error.
     bool parentheses_match() const { return parentheses_match_; }
+
+    // The index of the first token of the default channel (or the end of
+    // input) after the ")" that closes the "(" at this index, or -1.
+    ptrdiff_t after_close(size_t index) const;
 
     // The index of the first "(" or "[" that opens more than `limit` of them
     // at once, or -1.
@@ -168,6 +173,8 @@ private:
     size_t predict_from_known_edges(antlr4::TokenStream* input, size_t decision);
     // A keyword's own construct against the generic call of the same name.
     size_t keyword_call(antlr4::TokenStream* input, size_t decision);
+    // An aggregate keyword's aggregate call against its window call.
+    size_t aggregate_call(antlr4::TokenStream* input, size_t decision);
 
     const ParenthesisMap& parentheses_;
     DfaEdgeTable& edges_;

@@ -161,6 +161,17 @@ const char* const kKeywordCallTexts[] = {
     "SELECT COALESCE(1) OVER (ORDER BY X)",
     "SELECT CONCAT(1) FILTER (WHERE X)",
     "SELECT COALESCE(LEAST(COALESCE(F(1), 2)) AS X) + 1",
+    // Aggregate keywords: an aggregate or a window call by what follows the ")".
+    "SELECT SUM(SUM(AVG(X))), MAX(MIN(COUNT_IF(A), 1)) AS M, ARRAY_AGG(SUM(X)) FROM T",
+    "SELECT SUM(X) OVER (PARTITION BY Y), SUM(SUM(X)) OVER (ORDER BY Z), MAX(SUM(X) OVER ()) FROM T",
+    "SELECT SUM(X) FILTER (WHERE X > 1), COUNT(X) GROUP BY Y, AVG(SUM(X) FILTER (WHERE B)) FROM T",
+    "SELECT ARRAY_AGG(X ORDER BY Y DESC), SUM(X ORDER BY Y LIMIT 2) + 1, STDDEV_POP(VAR_POP(X)) FROM T",
+    "SELECT SUM(), SUM() OVER (), MAX(SUM()), COUNT(*), COUNT(), MIN_BY(A, B)[1] FROM T",
+    "SELECT SUM(1) OVER, SUM(X) + 1",
+    "SELECT SUM(X ORDER BY Y) OVER (), MAX(1)",
+    "SELECT SUM(SUM(X) FILTER (WHERE Y) OVER ()), AVG(1)",
+    "SELECT SUM(() OVER (), MAX(,)",
+    "SELECT SUM(X) FILTER (Y), SUM(X) GROUP BY",
 };
 
 TEST(ParsePasses, KeywordCallsAgreeWithTheRuntimesFullContextParse) {
