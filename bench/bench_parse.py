@@ -56,9 +56,8 @@ NESTING = {
     # full-context prediction, reports the error.
     "COALESCE )": ("COALESCE(", ")", "1", " AS X ) ("),
     # An aggregate keyword, also a function name, begins the aggregate, the
-    # window call and the generic call; the same closed once too often.
+    # window call and the generic call.
     "SUM": ("SUM(", ")", "1"),
-    "SUM )": ("SUM(", ")", "1", " AS X ) ("),
     "CASE": ("CASE WHEN 1 THEN ", " END", "1"),
     "queries": ("(", ")", "SELECT 1"),
 }
