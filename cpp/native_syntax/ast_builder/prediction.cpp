@@ -197,6 +197,41 @@ const antlr4::atn::BlockStartState* rule_block(const ATN& atn, size_t rule) {
     return dynamic_cast<const antlr4::atn::BlockStartState*>(state);
 }
 
+// Whether `keyword` begins the alternatives `a` and `b` (counted from 1) of
+// the decision at `block`, and no other.
+bool begins_only(const ATN& atn, const ATNState* block, size_t keyword, size_t a, size_t b) {
+    for (size_t k = 0; k < block->transitions.size(); ++k) {
+        const bool begins = atn.nextTokens(block->transitions[k]->target).contains(keyword);
+        if (begins != (k + 1 == a || k + 1 == b)) return false;
+    }
+    return true;
+}
+
+// Whether the construct's part from `construct` to `construct_end` matches
+// every list of up to five of `symbols` that the generic call's part from
+// `generic` to `generic_end` matches; "()" aside when `but_empty`.
+bool takes_every_list(const ATNState* generic, const ATNState* generic_end, const ATNState* construct,
+                      const ATNState* construct_end, const std::vector<Symbol>& symbols, size_t max_token,
+                      bool but_empty) {
+    std::vector<size_t> digits;
+    for (size_t length = 0; length <= 5; ++length) {
+        digits.assign(length, 0);
+        for (;;) {
+            std::vector<Symbol> list;
+            for (const size_t digit : digits) list.push_back(symbols[digit]);
+            const bool empty_list = list.size() == 1 && list[0] == OlvexParser::RIGHT_PAREN;
+            if (!(but_empty && empty_list) && matches(generic, generic_end, list, max_token) &&
+                !matches(construct, construct_end, list, max_token)) {
+                return false;
+            }
+            size_t at = 0;
+            while (at < length && ++digits[at] == symbols.size()) digits[at++] = 0;
+            if (at == length) break;
+        }
+    }
+    return true;
+}
+
 // An aggregate keyword begins two constructs, the aggregate and the window
 // function, told apart only by whether OVER follows the ")". Where it also
 // names a function, the aggregate takes every argument list but "()" that the
@@ -276,12 +311,8 @@ AggregateCallDecision find_aggregate_call_decision(const ATN& atn) {
     found.by_token.assign(atn.maxTokenType + 1, false);
     for (const ssize_t keyword : atn.nextTokens(constructs->transitions[found.aggregate - 1]->target).toList()) {
         if (keyword < 0 || static_cast<size_t>(keyword) > atn.maxTokenType) continue;
-        bool only_these = true;
-        for (size_t k = 0; k < constructs->transitions.size(); ++k) {
-            const bool begins = atn.nextTokens(constructs->transitions[k]->target).contains(keyword);
-            if (begins != (k + 1 == found.aggregate || k + 1 == found.window)) only_these = false;
-        }
-        if (!only_these) throw std::logic_error("aggregate keyword " + std::to_string(keyword) + " begins another construct");
+        if (!begins_only(atn, constructs, static_cast<size_t>(keyword), found.aggregate, found.window))
+            throw std::logic_error("aggregate keyword " + std::to_string(keyword) + " begins another construct");
         found.by_token[static_cast<size_t>(keyword)] = true;
     }
     return found;
@@ -306,28 +337,12 @@ void add_aggregate_calls(const ATN& atn, KeywordCallDecision& found, const ATNSt
     const size_t max_token = atn.maxTokenType;
     for (size_t keyword = 0; keyword < aggregates.by_token.size(); ++keyword) {
         if (!aggregates.by_token[keyword] || found.by_token[keyword] != KeywordCallDecision::Unknown) continue;
-        bool only_these = true;
-        for (size_t k = 0; k < primary->transitions.size(); ++k) {
-            const bool begins = atn.nextTokens(primary->transitions[k]->target).contains(keyword);
-            if (begins != (k + 1 == found.construct || k + 1 == found.generic)) only_these = false;
-        }
-        if (!only_these) continue;  // not a function name, or a name of something else too
-        std::vector<size_t> digits;
-        for (size_t length = 0; length <= 5; ++length) {
-            digits.assign(length, 0);
-            for (;;) {
-                std::vector<Symbol> symbols;
-                for (const size_t digit : digits) symbols.push_back(generic_symbols[digit]);
-                const bool empty_list = symbols.size() == 1 && symbols[0] == OlvexParser::RIGHT_PAREN;
-                if (!empty_list && matches(generic, primary_block->endState, symbols, max_token) &&
-                    !matches(construct, constructs->endState, symbols, max_token)) {
-                    throw std::logic_error("aggregate keyword " + std::to_string(keyword) +
-                                           " does not take every argument list of a call");
-                }
-                size_t at = 0;
-                while (at < length && ++digits[at] == generic_symbols.size()) digits[at++] = 0;
-                if (at == length) break;
-            }
+        // Not a function name, or a name of something else too.
+        if (!begins_only(atn, primary, keyword, found.construct, found.generic)) continue;
+        if (!takes_every_list(generic, primary_block->endState, construct, constructs->endState, generic_symbols,
+                              max_token, true)) {
+            throw std::logic_error("aggregate keyword " + std::to_string(keyword) +
+                                   " does not take every argument list of a call");
         }
         found.by_token[keyword] = KeywordCallDecision::Aggregate;
     }
@@ -363,12 +378,8 @@ KeywordCallDecision find_keyword_call_decision(const ATN& atn) {
         const auto fail = [keyword = keyword](const char* what) {
             return std::logic_error("keyword call " + std::to_string(keyword) + ": " + what);
         };
-        for (size_t k = 0; k < primary->transitions.size(); ++k) {
-            const bool begins = atn.nextTokens(primary->transitions[k]->target).contains(keyword);
-            if (begins != (k + 1 == found.construct || k + 1 == found.generic)) {
-                throw fail("begins another alternative of primaryExpression, or not both");
-            }
-        }
+        if (!begins_only(atn, primary, keyword, found.construct, found.generic))
+            throw fail("begins another alternative of primaryExpression, or not both");
         const ATNState* construct = nullptr;
         for (const Transition* alternative : constructs->transitions) {
             if (!atn.nextTokens(alternative->target).contains(keyword)) continue;
@@ -377,23 +388,9 @@ KeywordCallDecision find_keyword_call_decision(const ATN& atn) {
             if (construct == nullptr) throw fail("takes no parenthesis");
         }
         if (construct == nullptr) throw fail("has no construct");
-        // Every list of symbols up to five long.
-        std::vector<size_t> digits;
-        for (size_t length = 0; length <= 5; ++length) {
-            digits.assign(length, 0);
-            for (;;) {
-                std::vector<Symbol> symbols;
-                for (const size_t digit : digits) symbols.push_back(generic_symbols[digit]);
-                const bool empty_list = symbols.size() == 1 && symbols[0] == OlvexParser::RIGHT_PAREN;
-                if (matches(generic, primary_block->endState, symbols, max_token) &&
-                    !(answer == KeywordCallDecision::Arguments && empty_list) &&
-                    !matches(construct, constructs->endState, symbols, max_token)) {
-                    throw fail("has a construct that does not take every argument list of a call");
-                }
-                size_t at = 0;
-                while (at < length && ++digits[at] == generic_symbols.size()) digits[at++] = 0;
-                if (at == length) break;
-            }
+        if (!takes_every_list(generic, primary_block->endState, construct, constructs->endState, generic_symbols,
+                              max_token, answer == KeywordCallDecision::Arguments)) {
+            throw fail("has a construct that does not take every argument list of a call");
         }
         found.by_token[keyword] = answer;
     }
