@@ -56,3 +56,18 @@ def test_the_position_hook_writes_within_the_transaction(store, registry_db):
     assert registry_db.positions() == {"VL.S.A": 2.0, "VL.S.B": 2.0}
     store.commit()
     assert registry_db.positions() == {"VL.S.A": None, "VL.S.B": 2.0}
+
+
+def test_dependants_of_several_names_are_the_union_of_each_names_dependants(dependants, registry_db):
+    names = [A, "VL.S.B", "VL.S.DEEP", "VL.S.UNKNOWN"]
+    for depth in (0, 99, 100):
+        each = set().union(*(dependants.get_downstream_of(name, depth) for name in names))
+        assert dependants._downstream_of_any(names, depth) == each
+    assert dependants._downstream_of_any([]) == set()
+
+
+def test_many_dependants_are_all_named(store, registry_db):
+    # More dependants than one lookup of names by id takes.
+    names = [f"VL.S.F{i}" for i in range(1200)]
+    create(store, *(feature(name, dependencies={A: 1}) for name in names))
+    assert sorted(store.get_downstream_of(A)) == sorted(names)

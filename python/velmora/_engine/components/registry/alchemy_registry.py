@@ -521,9 +521,7 @@ class SQLAlchemyRegistryStore:
     def _refuse_dependants(self, features):
         """Refuses the drop while a stored feature outside `features` depends
         on one of them."""
-        dependants = set()
-        for name in features:
-            dependants.update(self.get_downstream_of(name))
+        dependants = self._downstream_of_any(features)
         dependants.difference_update(features)
         if dependants:
             raise UserException(
@@ -658,6 +656,15 @@ class SQLAlchemyRegistryStore:
     def get_downstream_of(self, name, max_depth=99):
         raise NotImplementedError("Subclasses must implement get_downstream_of()")
 
+    def _downstream_of_any(self, names, max_depth=99):
+        """The names that `get_downstream_of` gives for any of `names`, as a
+        set. A store that can answer for all names at once overrides it: a
+        drop of a long chain asks about every feature of the chain."""
+        found = set()
+        for name in names:
+            found.update(self.get_downstream_of(name, max_depth))
+        return found
+
     def _update_position(self, feature_name, new_position):
         raise NotImplementedError("Subclasses must implement _update_position()")
 
@@ -701,6 +708,16 @@ class DatabaseRegistryStore(SQLAlchemyRegistryStore):
     def get_downstream_of(self, name, max_depth=99):
         """The stored features of the project whose dependencies hold `name`
         less than `max_depth` levels below their deepest dependency."""
+        return self._names_of_ids(self._downstream_ids([name], max_depth))
+
+    def _downstream_of_any(self, names, max_depth=99):
+        return set(self._names_of_ids(self._downstream_ids(names, max_depth)))
+
+    def _downstream_ids(self, names, max_depth):
+        """The ids of the computed records that hold any of `names` less than
+        `max_depth` levels below their deepest dependency, in the records'
+        order; one read of the project's records for all names."""
+        names = set(names)
         project = current_project_id()
         rows = self._db.execute(
             select(SQLMFeatureComputed.id, SQLMFeatureComputed.dependencies).where(
@@ -711,19 +728,31 @@ class DatabaseRegistryStore(SQLAlchemyRegistryStore):
         for feature_id, dependencies in rows:
             if isinstance(dependencies, str):
                 dependencies = json.loads(dependencies)
-            if not dependencies or name not in dependencies:
+            if not dependencies:
                 continue
-            reference_depth = int(dependencies[name])
+            held = [dependencies[name] for name in names if name in dependencies]
+            if not held:
+                continue
             largest_depth = max(int(depth) for depth in dependencies.values())
-            if largest_depth - reference_depth < max_depth:
+            if any(largest_depth - int(depth) < max_depth for depth in held):
                 kept_ids.append(feature_id)
-        names = []
-        for feature_id in kept_ids:
-            stmt = select(SQLMFeature.name).where(SQLMFeature.project_id == project, SQLMFeature.id == feature_id).limit(1)
-            found = self._db.scalars(stmt).first()
-            if found is not None:
-                names.append(found)
-        return names
+        return kept_ids
+
+    def _names_of_ids(self, feature_ids):
+        """The names of the project's features with these ids, in the ids'
+        order; an id without a feature is left out."""
+        project = current_project_id()
+        by_id = {}
+        # Bounded batches keep every statement within SQLite's limit on
+        # bound parameters.
+        for start in range(0, len(feature_ids), 500):
+            batch = feature_ids[start:start + 500]
+            stmt = select(SQLMFeature.id, SQLMFeature.name).where(
+                SQLMFeature.project_id == project, SQLMFeature.id.in_(batch)
+            )
+            for feature_id, name in self._db.execute(stmt).all():
+                by_id.setdefault(feature_id, name)
+        return [by_id[feature_id] for feature_id in feature_ids if feature_id in by_id]
 
     def _update_position(self, feature_name, new_position):
         self._db.execute(
