@@ -227,7 +227,11 @@ def main(argv):
 
 def actions_section(sizes, repeat):
     """Text -> AntlrActions through the native road (parse_actions: clean, parse, tree, walk), with the
-    statement listener's walk timed on its own over the same tree, fresh listener state each time."""
+    statement listener's walk timed on its own over the same tree, fresh listener state each time.
+
+    The walk's time stops when the walk returns its state; freeing that state is timed apart. The road
+    frees the state of a long text on a parse thread while the request goes on (as the parse frees its
+    runtime objects), so only a short text's request pays for it, and there it is small."""
     from velmora._engine.components.parser import syntax_bridge as sb
     from velmora._engine.components.parser.antlr.CustomOlvexListener import CustomOlvexListener
     from velmora._engine.components.parser.antlr.models import ParserOpts
@@ -243,11 +247,23 @@ def actions_section(sizes, repeat):
         sb.ParseTreeWalkerCpp().walk(listener, root)
         return state
 
+    def timed_walk(root, clock):
+        """Seconds of the walk and of freeing the state it made."""
+        start = clock()
+        state = walk(root)
+        walked = clock()
+        del state
+        return walked - start, clock() - walked
+
+    def best_walk(root, clock):
+        times = [timed_walk(root, clock) for _ in range(repeat)]
+        return min(t[0] for t in times), min(t[1] for t in times)
+
     builder = native_syntax.ASTBuilder()
     print("\ntext -> AntlrActions (parse_actions), and the listener's walk alone; wall clock, then CPU time "
           "(every thread of the process: steadier on a busy machine)")
     header = (f"{'statements':>10} {'MB':>7} {'actions':>8} | {'actions MB/s':>12} {'stmt/s':>8} | "
-              f"{'parse ms':>9} {'walk ms':>8} {'walk MB/s':>9} {'walk/parse':>10} | "
+              f"{'parse ms':>9} {'walk ms':>8} {'walk MB/s':>9} {'walk/parse':>10} {'free ms':>8} | "
               f"{'cpu: actions MB/s':>17} {'parse ms':>9} {'walk ms':>8} {'walk/parse':>10}")
     print(header)
     print("-" * len(header))
@@ -262,17 +278,18 @@ def actions_section(sizes, repeat):
         cleaned = clean_query(text)
         parse_time = best_of(repeat, lambda: builder.parse(cleaned, "multiStatement"))
         root = sb.build_tree(builder.parse(cleaned, "multiStatement").nodes)
-        walk_time = best_of(repeat, lambda: walk(root))
+        walk_time, free_time = best_walk(root, time.perf_counter)
         cpu = time.process_time
         actions_cpu = best_of(repeat, lambda: sb.parse_actions(text, ParserOpts(debug=False)), cpu) or 1e-9
         parse_cpu = best_of(repeat, lambda: builder.parse(cleaned, "multiStatement"), cpu) or 1e-9
-        walk_cpu = best_of(repeat, lambda: walk(root), cpu)
+        walk_cpu = best_walk(root, cpu)[0]
         print(f"{size:>10} {megabytes:>7.3f} {count:>8} | {megabytes / actions_time:>12.2f} {size / actions_time:>8.0f} | "
               f"{1000 * parse_time:>9.1f} {1000 * walk_time:>8.1f} {megabytes / walk_time:>9.2f} "
-              f"{walk_time / parse_time:>10.2f} | {megabytes / actions_cpu:>17.2f} {1000 * parse_cpu:>9.1f} "
+              f"{walk_time / parse_time:>10.2f} {1000 * free_time:>8.1f} | {megabytes / actions_cpu:>17.2f} {1000 * parse_cpu:>9.1f} "
               f"{1000 * walk_cpu:>8.1f} {walk_cpu / parse_cpu:>10.2f}")
-    print("parse: the native parse alone; walk: the statement listener over the parsed tree; "
-          "actions: the whole road, cleaning and tree building included.")
+    print("parse: the native parse alone; walk: the statement listener over the parsed tree; free: freeing the "
+          "walk's state, which the road does on a parse thread for a long text; actions: the whole road, cleaning "
+          "and tree building included.")
 
 
 if __name__ == "__main__":
