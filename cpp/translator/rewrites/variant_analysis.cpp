@@ -188,19 +188,29 @@ std::vector<ContextualizedNodes::Entry> ContextualizedNodes::of_base(const std::
 }
 
 std::string transform_array_identifiers(const std::string& array_str, const TextMap& replacements,
-                                        const ContextualizedNodes& contextualized_nodes) {
-    auto last_copy = [&](const std::string& base, const std::string& fallback) {
+                                        const ContextualizedNodes& contextualized_nodes, const NodeLookups* lookups) {
+    auto last_copy = [&](const std::string& base, const std::string& fallback, const TextMap& context) {
         const std::string* chosen = &fallback;
         std::vector<ContextualizedNodes::Entry> copies = contextualized_nodes.of_base(base);
         for (const auto& copy : copies)
-            if (text_map_covers(*copy.context, replacements)) chosen = &copy.name;
+            if (text_map_covers(*copy.context, context)) chosen = &copy.name;
         return *chosen;
     };
     std::optional<std::string> out = map_array_items(
         array_str,
         [&](const std::string& item) {
-            if (const std::string* r = text_map_find(replacements, item)) return last_copy(*r, *r);
-            return last_copy(item, item);
+            const std::string* r = text_map_find(replacements, item);
+            if (!r) return last_copy(item, item, replacements);
+            std::string chosen = last_copy(*r, *r, replacements);
+            // A replacement that is itself a variant was walked under the
+            // context overlaid with its own replacements (see
+            // resolve_parameter); its bare name is no node of the graph.
+            if (chosen == *r && lookups) {
+                TextMap walked = replacements;
+                for (const auto& [key, value] : lookups->get_replacements(*r)) text_map_set(walked, key, value);
+                if (walked != replacements) chosen = last_copy(*r, *r, walked);
+            }
+            return chosen;
         },
         true);
     return out ? *out : array_str;
@@ -253,6 +263,16 @@ std::string resolve_parameter(const std::string& param, const TextMap& context, 
         const std::string& r = *replacement;
         std::vector<std::string> candidates = copies_matching(nodes, r, context, true, true);
         if (candidates.empty()) candidates = copies_matching(nodes, r, context, false, true);
+        // A replacement that is itself a variant (a macro call whose argument
+        // calls a macro, m(m(1))) was walked under this context overlaid
+        // with its own replacements; when those rebind a key of this context
+        // neither search above can see its copy, so the walk's own copy is
+        // taken.
+        if (candidates.empty()) {
+            TextMap walked = context;
+            for (const auto& [key, value] : lookups.get_replacements(r)) text_map_set(walked, key, value);
+            if (walked != context) candidates = copies_matching(nodes, r, walked, true, true);
+        }
         if (auto chosen = choose(candidates, contextualised)) return *chosen;
         if (r.starts_with("#")) return candidates.empty() ? r : candidates.back();
         ambiguous("B1", candidates);
@@ -290,7 +310,8 @@ NodeInfo node_analysis(const WalkResult& walk, const NodeLookups& lookups) {
             if (!is_serialized_array(param)) {
                 record.transformed_parameters.push_back(resolve_parameter(param, context, contextualized, lookups));
             } else if (!context.empty()) {
-                record.transformed_parameters.push_back(transform_array_identifiers(param, context, contextualized));
+                record.transformed_parameters.push_back(
+                    transform_array_identifiers(param, context, contextualized, &lookups));
             } else {
                 // Outside every context an item is read as it is, unless it
                 // is itself a variant: the rule for arrays under a context

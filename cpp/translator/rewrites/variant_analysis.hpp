@@ -97,8 +97,11 @@ private:
     std::unordered_map<std::string, std::vector<size_t>> by_base_;
 };
 
+// With `lookups`, an item replaced by a variant finds the copy the walk made
+// of that variant under its own replacements too.
 std::string transform_array_identifiers(const std::string& array_str, const TextMap& replacements,
-                                        const ContextualizedNodes& contextualized_nodes);
+                                        const ContextualizedNodes& contextualized_nodes,
+                                        const NodeLookups* lookups = nullptr);
 
 NodeInfo node_analysis(const WalkResult& walk, const NodeLookups& lookups);
 
