@@ -1,5 +1,6 @@
 #include "actions/feature_names.hpp"
 
+#include "actions/action_seams.hpp"
 #include "actions/orchestrator.hpp"
 #include "shared/errors.hpp"
 #include "shared/exceptions.hpp"
@@ -16,6 +17,14 @@ std::vector<std::string> feature_expressions_to_feature_names(const std::vector<
     std::vector<std::string> names;
     for (const auto& expression : feature_expressions) {
         if (expression.rfind("*(", 0) == 0) {
+            // The listing runs as a SHOW statement: without the SHOW action
+            // the nested request could only fail, and its failure would read
+            // as the engine's own.
+            if (!installed_action_seams().show_entities)
+                throw UserException("FEATURE-LISTING-NOT-AVAILABLE",
+                                    "The features of " + expression +
+                                        " are found by a SHOW listing, which this engine build cannot run yet: "
+                                        "name the features to select instead.");
             const std::string listing = expression.size() > 2 ? expression.substr(2, expression.size() - 3) : "";
             for (auto& name : feature_names_from_query("SHOW " + listing)) names.push_back(std::move(name));
         } else if (!expression.empty() && expression[0] == '*') {

@@ -12,7 +12,8 @@ namespace velmora {
 // UserException "INVALID-FEATURE-NAME-TO-SELECT" naming it.
 void check_feature_name_to_select(const std::string& expression);
 
-// In order, duplicates kept. A bare star form is "SelectAll is not
+// In order, duplicates kept. A listing while the SHOW action is not
+// installed is the UserException "FEATURE-LISTING-NOT-AVAILABLE". A bare star form is "SelectAll is not
 // implemented" (a NotImplementedError for the host); an invalid name the
 // UserException "INVALID-FEATURE-NAME-TO-SELECT".
 std::vector<std::string> feature_expressions_to_feature_names(const std::vector<std::string>& feature_expressions);
