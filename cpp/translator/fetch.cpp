@@ -10,6 +10,7 @@
 
 #include "datamodel/expr_and_features/expression_factory.hpp"
 #include "datamodel/functions/function_accessors.hpp"
+#include "datamodel/misc/definition_locations.hpp"
 #include "registry/expression_types.hpp"
 #include "shared/enums.hpp"
 #include "shared/errors.hpp"
@@ -275,6 +276,34 @@ std::vector<std::string> final_nodes_of(const QueryAttributes& qa) {
     return names_of(deduplicate_preserve_order(names_value(names)), "final nodes");
 }
 
+// A TYPE literal names a type for the function that takes it as an
+// argument; selected as a column (by itself or through aliases of it) it
+// would reach SQL as a bare type name, which no engine reads as a value.
+// FEATURE and FIELD literals are left alone: they are written as quoted
+// column names, which a table the query reads may have.
+void refuse_selected_type_literals(const std::vector<std::string>& final_nodes, const LocalFeatures& lf) {
+    for (const std::string& name : final_nodes) {
+        FeaturePtr feature = lf.get(name);
+        // An alias chain visits each feature at most once.
+        for (size_t hops = 0; feature && feature->function == "ALIAS" && hops < lf.features()->size(); ++hops) {
+            const Value* target = feature->params->get(Value("feature"));
+            const ExprPtr expr = target ? expr_of_value(*target) : nullptr;
+            feature = expr && expr->is_identifier() ? lf.get(expr->get_value_str()) : nullptr;
+        }
+        if (!feature || feature->function != "VALUE") continue;
+        const Value* value = feature->params->get(Value("value"));
+        const ExprPtr literal = value ? expr_of_value(*value) : nullptr;
+        if (!literal || !literal->is_literal()) continue;
+        const TypePtr type = literal->get_type();
+        if (!type || !type->is_type()) continue;
+        throw UserException("TYPE-LITERAL-SELECTED",
+                            "TYPE '" + literal->get_value_type()->serialize(LanguageEnum::OLVEX) +
+                                "' names a type and has no value to select: it stands only as the argument of a "
+                                "function that takes a type.",
+                            feature_name_to_location(feature->name, &lf));
+    }
+}
+
 void snapshot(const std::string& after, const LocalFeaturesPtr& lf) {
     add_output_data("local_features_specific after " + after, Value(lf));
 }
@@ -489,6 +518,7 @@ FetchSqlQueryOutputPtr fetch_sql_query(const FetchSqlQueryArgs& args) {
     add_output_data("fetch_sql_query: params", params);
 
     lf->set_final_nodes(names_value(final_nodes));
+    refuse_selected_type_literals(final_nodes, *lf);
     LayeringMemo layering;
     layering.layering(*lf);
 
