@@ -243,8 +243,16 @@ bool seen_before(const std::exception& error) {
     return last_logged.address == &error && last_logged.message == error.what();
 }
 
-void log_render_error(std::string_view source) {
-    log("velmora._engine.shared.exceptions", LogLevel::ERROR, "Error rendering template",
+// A macro read as a value is found only when the template of the feature
+// that reads it asks for its SQL: the user's mistake, refused with its own
+// code and position, not a failure of the rendering.
+bool is_users_mistake_found_while_rendering(const std::exception& error) {
+    const auto* user = dynamic_cast<const UserException*>(&error);
+    return user && user->code() == "MACRO-NOT-CALLED";
+}
+
+void log_render_error(std::string_view source, LogLevel level = LogLevel::ERROR) {
+    log("velmora._engine.shared.exceptions", level, "Error rendering template",
         make_dict({{"template", Value(source)}, {"error", describe_error(std::current_exception())}}), true);
 }
 
@@ -255,7 +263,8 @@ auto render_logged(std::string_view source, const Render& render) {
         return render();
     } catch (const std::exception& error) {
         if (!seen_before(error)) {
-            log_render_error(source);
+            log_render_error(source,
+                             is_users_mistake_found_while_rendering(error) ? LogLevel::DEBUG : LogLevel::ERROR);
             last_logged = {&error, error.what()};
         }
         throw;

@@ -1,9 +1,10 @@
 """User mistakes in a select list that once reached the engine as SQL it
 refuses or as an engine failure: each is refused with its code at the place
-it was written."""
+it was written, and what looks alike but is no mistake still translates."""
 
 import duckdb
 import pytest
+import structlog
 
 from orchestrator_support import outputs, request
 from velmora._engine.shared.exceptions import UserException
@@ -33,3 +34,11 @@ def test_a_feature_literal_selected_is_a_column_name():
     sql = outputs(request("WITH ab := 1 SELECT ab, FEATURE 'ab' AS c"))["query_sql"]
     assert duckdb.connect().execute(sql).fetchall() == [(1, 1)]
 
+
+def test_a_macro_read_as_a_value_is_not_logged_as_a_rendering_failure():
+    with structlog.testing.capture_logs() as logs:
+        with pytest.raises(UserException) as caught:
+            request("WITH a := INPUT(BIGINT), m := MACRO(a * 10 USING INPUTS a) SELECT y := m")
+    assert caught.value.code == "MACRO-NOT-CALLED"
+    levels = [r["log_level"] for r in logs if r["event"] == "Error rendering template"]
+    assert levels and "error" not in levels
