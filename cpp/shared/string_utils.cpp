@@ -52,6 +52,11 @@ bool is_valid_name(std::string_view value) {
 
 bool is_name_character(char c) { return (kNameByte[static_cast<unsigned char>(c)] & kLater) != 0; }
 
+std::string invalid_feature_name_message(std::string_view name) {
+    return "Feature name " + std::string(name) +
+           " is not valid: a feature name holds only ASCII letters, digits and _ . / : @ #.";
+}
+
 std::string escape_control_characters(std::string_view text) {
     static const char* hex = "0123456789abcdef";
     std::string out;

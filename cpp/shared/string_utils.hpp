@@ -21,6 +21,10 @@ bool is_valid_name(std::string_view value);
 // letter or digit, or one of _ . / : @ #.
 bool is_name_character(char c);
 
+// The message of "INVALID-FEATURE-NAME": a name written where a feature's
+// name goes holds a character that `is_name_character` refuses.
+std::string invalid_feature_name_message(std::string_view name);
+
 // The text with its control characters (C0, DEL, C1 and the Unicode line and
 // paragraph separators) written as escapes: \n, \r, \t, else \xNN or
 // \uNNNN; so that no text quoted in a log line or message can start a line

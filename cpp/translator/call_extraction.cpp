@@ -128,8 +128,7 @@ FunctionCall udf_call(const Dict& antlr_feature, const Value& params, const Dict
     // a dash): the lookup of the macro would refuse it as its own fault.
     if (!std::all_of(written.begin(), written.end(), is_name_character))
         throw UserException("INVALID-FEATURE-NAME",
-                            "Feature name " + written +
-                                " is not valid: a feature name holds only ASCII letters, digits and _ . / : @ #.",
+                            invalid_feature_name_message(written),
                             extract_location(antlr_feature));
     Value named = make_dict({{"function", Value(Expression::Identifier(written))}});
     const ValueList& arguments = arguments_of(params);

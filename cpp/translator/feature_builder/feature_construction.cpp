@@ -343,8 +343,7 @@ void refuse_unusable_written_name(const RecordView& v) {
     if (std::all_of(name.begin(), name.end(), is_name_character)) return;
     std::optional<Value> positions = tuple_of_positions(v);
     throw UserException("INVALID-FEATURE-NAME",
-                        "Feature name " + name +
-                            " is not valid: a feature name holds only ASCII letters, digits and _ . / : @ #.",
+                        invalid_feature_name_message(name),
                         positions ? position_info_to_locations(*positions) : Value());
 }
 
