@@ -717,23 +717,28 @@ std::string PyObjectValue::str() const {
 // names again and again. Bounded, for names that keep changing. Used under
 // the interpreter lock.
 py::object interned_text(std::string_view name) {
-    // Most names come again from the same place (the text a template node
-    // keeps, a caller's literal): a small table by the address and length of
-    // the text finds those without hashing it. An address may come back
-    // holding another text, so the characters are compared too. Its entries
-    // hold their texts, and like the map are never destroyed: they may
-    // outlive the interpreter.
+    // Most names come again and again (the text a template node keeps, an
+    // output's name, a caller's literal), often from a text made anew each
+    // time: a small table by the length and the outer characters of the text
+    // finds those without hashing all of it. Its entries hold their texts,
+    // and like the map are never destroyed: they may outlive the interpreter.
     struct Recent {
-        const char* data = nullptr;
         std::string name;
         py::object text;
     };
-    constexpr size_t kRecent = 128;
-    static auto* recent = new std::array<Recent, kRecent>();
-    const auto address = reinterpret_cast<uintptr_t>(name.data());
-    Recent& slot = (*recent)[((address >> 3) ^ (address >> 11) ^ name.size()) & (kRecent - 1)];
-    if (slot.data == name.data() && slot.name.size() == name.size() &&
-        value_detail::same_chars(slot.name.data(), name.data(), name.size()))
+    constexpr size_t kRecentBits = 8;
+    static auto* recent = new std::array<Recent, size_t{1} << kRecentBits>();
+    const size_t n = name.size();
+    uint64_t mix = n;
+    if (n >= 8) {
+        mix ^= word_at(name.data()) ^ (word_at(name.data() + n - 8) * 0xC2B2AE3D27D4EB4Full);
+    } else {
+        uint64_t head = 0;
+        if (n) std::memcpy(&head, name.data(), n);
+        mix ^= head;
+    }
+    Recent& slot = (*recent)[(mix * 0x9E3779B97F4A7C15ull) >> (64 - kRecentBits)];
+    if (slot.text && slot.name.size() == n && value_detail::same_chars(slot.name.data(), name.data(), n))
         return slot.text;
     struct Hash {
         using is_transparent = void;
@@ -749,7 +754,6 @@ py::object interned_text(std::string_view name) {
         if (names->size() >= 4096) names->clear();
         it = names->emplace(std::string(name), std::move(held)).first;
     }
-    slot.data = name.data();
     slot.name.assign(name);
     slot.text = it->second;
     return it->second;
