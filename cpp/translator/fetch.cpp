@@ -449,9 +449,13 @@ struct LayeringInputs {
 // a fresh layering would store it.
 class LayeringMemo {
 public:
-    Value layering(LocalFeatures& lf) {
+    // `served_held`, when given, tells whether the answer was the one held,
+    // the container left as it was.
+    Value layering(LocalFeatures& lf, bool* served_held = nullptr) {
+        if (served_held) *served_held = false;
         if (held_ && !may_be_rewritten(lf) && inputs_.matches(lf)) {
             add_output_data("ast_layering_audit", audit_);
+            if (served_held) *served_held = true;
             return result_;
         }
         held_ = false;
@@ -568,7 +572,7 @@ FetchSqlQueryOutputPtr fetch_sql_query(const FetchSqlQueryArgs& args) {
     create.options = options;
     create.debug_mode = args.debug_mode;
     create.reference = Value(*args.reference);
-    create.layering = [&layering, &lf] { return layering.layering(*lf); };
+    create.layering = [&layering, &lf](bool& left_alone) { return layering.layering(*lf, &left_alone); };
     create.caller_lays_out = true;
     const std::string sql = beautify(create_query(create));
 

@@ -337,8 +337,11 @@ std::string create_query(const CreateQueryArgs& args) {
                                         {"intermediary_nodes", lf->intermediary_nodes},
                                         {"isolated_features", lf->isolated_features}}));
     lf->refresh();
-    const Value layering_value = args.layering ? args.layering() : lf->prepare_query();
-    lf->refresh();
+    bool left_alone = false;
+    const Value layering_value = args.layering ? args.layering(left_alone) : lf->prepare_query();
+    // A layering answered from what its caller held found the container as
+    // the refresh above left it: a second refresh would find the same nodes.
+    if (!left_alone) lf->refresh();
     const Value lf_value = object_value(lf);
     add_output_data("local_features create_query before prepare", lf_value);
     auto layering = std::dynamic_pointer_cast<ComputeFeaturesPerLayerOutput>(layering_value.as_object());

@@ -27,8 +27,9 @@ struct CreateQueryArgs {
     Value reference;  // a text or None
     // Gives the container's layering in place of its own prepare_query(): a
     // caller that already holds the layering of an unchanged container
-    // answers from it.
-    std::function<Value()> layering;
+    // answers from it, and then sets `left_alone` (nothing of the container
+    // was loaded, typed or changed).
+    std::function<Value(bool& left_alone)> layering;
     // Set by a caller that lays out the whole returned text itself: the body
     // is then not laid out first, since laying out the framed body gives the
     // same text whether or not the body was laid out before. A TRANSFORM_C
