@@ -3,8 +3,9 @@
 #include <openssl/evp.h>
 
 #include <array>
-#include <string_view>
 #include <cstdint>
+#include <string_view>
+#include <unordered_map>
 
 #include "shared/errors.hpp"
 
@@ -41,9 +42,11 @@ int hex_value(char c) {
 
 }  // namespace
 
-std::string feature_id_for_name(std::string_view feature_name) {
-    // Every feature made takes an id: the algorithm is looked up once and
-    // each thread reuses one context, which cost more than hashing a name.
+namespace {
+
+std::string hashed_feature_id(std::string_view feature_name) {
+    // The algorithm is looked up once and each thread reuses one context,
+    // which cost more than hashing a name.
     static EVP_MD* const sha1 = EVP_MD_fetch(nullptr, "SHA1", nullptr);
     struct Context {
         EVP_MD_CTX* ctx = EVP_MD_CTX_new();
@@ -65,6 +68,27 @@ std::string feature_id_for_name(std::string_view feature_name) {
     b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x50);
     b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);
     return to_text(b);
+}
+
+}  // namespace
+
+std::string feature_id_for_name(std::string_view feature_name) {
+    // Every feature made takes an id, and a request makes each of its
+    // features several times over (the parse, the containers, the
+    // rewrites): an id depends on the name alone, so each thread keeps the
+    // ids it made, up to a bound for names that keep changing, rather than
+    // hash the same name again.
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    constexpr size_t kKept = 1 << 14;
+    thread_local std::unordered_map<std::string, std::string, Hash, std::equal_to<>> kept;
+    if (auto it = kept.find(feature_name); it != kept.end()) return it->second;
+    std::string id = hashed_feature_id(feature_name);
+    if (kept.size() >= kKept) kept.clear();
+    kept.emplace(std::string(feature_name), id);
+    return id;
 }
 
 std::string canonical_uuid(std::string_view text) {

@@ -44,7 +44,13 @@ TEST(Feature, IdOfANameIsTheHostsNameBasedUuid) {
         {std::string(60, 'F'), "8ca9d826-f989-5d82-8334-100e2d53d5a3"},
         {"\xC3\x89.\xC3\xBC", "3236900e-3cd5-56e6-8b62-c1797d1f9aad"},
     };
+    // Asked again, each name gets the id it got first; so does one asked
+    // after more names than the ids kept by a thread.
+    for (int pass = 0; pass < 2; ++pass)
+        for (const auto& [name, id] : cases) EXPECT_EQ(feature_id_for_name(name), id) << name << " pass " << pass;
+    for (int i = 0; i < 20000; ++i) feature_id_for_name("N" + std::to_string(i));
     for (const auto& [name, id] : cases) EXPECT_EQ(feature_id_for_name(name), id) << name;
+    EXPECT_NE(feature_id_for_name("N1"), feature_id_for_name("N2"));
 }
 
 TEST(Feature, DefaultsAndTheIdOfItsName) {
