@@ -29,6 +29,15 @@ using Clock = std::chrono::steady_clock;
 // can fill it.
 constexpr size_t kPredictionCacheLimit = 1'000'000;
 
+// The work that the second pass may do in one parse, in configurations (see
+// FullPrediction): a base, and an allowance for each byte of text, since a
+// long text with an error late in it needs work all along. The texts of the
+// C++ tests and of the case corpus need at most some 12,000, or 80 a byte
+// (a 40 KB text that fails at its end); deeply nested faulty calls need
+// billions. The base is some 0.2 to 0.5 s of work.
+constexpr size_t kSecondPassWorkBase = 1'000'000;
+constexpr size_t kSecondPassWorkPerByte = 256;
+
 // The longest text parsed on the calling thread (on a side stack); longer
 // ones go to a parse thread.
 constexpr size_t kSideStackTextBytes = 16 << 10;
@@ -76,6 +85,58 @@ ParseError nesting_error(const NestingTooDeep& refusal) {
     record.offending_symbol = refusal.token_text;
     return record;
 }
+
+// The runtime's bail-out at the first syntax error, which also keeps the
+// index of the token it failed on.
+class FirstErrorBail : public antlr4::BailErrorStrategy {
+public:
+    void recover(antlr4::Parser* parser, std::exception_ptr error) override {
+        try {
+            std::rethrow_exception(error);
+        } catch (const antlr4::RecognitionException& failure) {
+            note(failure.getOffendingToken());
+        } catch (...) {
+        }
+        antlr4::BailErrorStrategy::recover(parser, error);
+    }
+    antlr4::Token* recoverInline(antlr4::Parser* parser) override {
+        note(parser->getCurrentToken());
+        return antlr4::BailErrorStrategy::recoverInline(parser);
+    }
+    void note(const antlr4::Token* token) {
+        if (failed_at < 0 && token != nullptr) failed_at = static_cast<ptrdiff_t>(token->getTokenIndex());
+    }
+
+    ptrdiff_t failed_at = -1;  // token index
+};
+
+// The error of a parse whose second pass spent its budget. The errors that
+// the pass reported before are the runtime's own, and the first of them is
+// the text's first error; without one, the error is put where the first
+// pass failed, which a faulty text's first error comes at or before; failing
+// that, where the second pass stopped. The prediction diagnostics, which only
+// the whole pass would give, are left out.
+ParseError budget_error(antlr4::TokenStream& tokens, const std::vector<ParseError>& reported, ptrdiff_t failed_at,
+                        size_t stopped_at) {
+    static const std::string note =
+        " (checking this text in full would take too long: only its first syntax error is reported)";
+    if (!reported.empty()) {
+        ParseError record = reported.front();
+        record.message += note;
+        return record;
+    }
+    const antlr4::Token* token = tokens.get(failed_at >= 0 ? static_cast<size_t>(failed_at) : stopped_at);
+    ParseError record;
+    record.code = "SYNTAX_ERROR";
+    record.message = "syntax error at '" + token->getText() + "'" + note;
+    record.line = static_cast<int32_t>(token->getLine());
+    record.column = static_cast<int32_t>(token->getCharPositionInLine());
+    record.start_index = static_cast<int32_t>(token->getStartIndex());
+    record.stop_index = static_cast<int32_t>(token->getStopIndex());
+    record.offending_symbol = token->getText();
+    return record;
+}
+
 
 // One pass of the parser over the tokens. The parser owns the tree, so the
 // pass lives until the tree has been flattened.
@@ -144,6 +205,33 @@ void parse_statement_by_statement(GuardedParser& parser, antlr4::CommonTokenStre
     flattener.close_node(entry, root.start, root.stop);
 }
 
+// The index of the token that the first pass fails on, for a text whose
+// parentheses do not match, which it was not run on. It runs within a work
+// budget too; past it, or where the pass fails otherwise, the index is that
+// of the first ")" that closes nothing, or of the end of input where a "("
+// is left open: a text goes wrong there at the latest. A text that nests
+// too deeply for the pass is refused, as it would be by a whole parse.
+ptrdiff_t first_pass_failure(antlr4::CommonTokenStream& tokens, DecisionCache& cache,
+                             const ParenthesisMap& parentheses, StartRule start, size_t work_budget,
+                             std::optional<NestingTooDeep>& refusal) {
+    tokens.seek(0);
+    Pass pass(tokens, false);
+    pass.parser.use_fast_prediction(cache, parentheses).limit_work(work_budget);
+    auto bail = std::make_shared<FirstErrorBail>();
+    pass.parser.setErrorHandler(bail);
+    try {
+        run_start_rule(pass.parser, start);
+    } catch (const NestingTooDeep& deep) {
+        refusal = deep;
+    } catch (const antlr4::RecognitionException& failure) {
+        bail->note(failure.getOffendingToken());
+    } catch (const std::exception&) {
+    }
+    if (bail->failed_at >= 0) return bail->failed_at;
+    const ptrdiff_t unopened = parentheses.first_unopened_close();
+    return unopened >= 0 ? unopened : static_cast<ptrdiff_t>(tokens.size()) - 1;
+}
+
 // Parses into `result`; returns the runtime's objects, to be freed later.
 std::unique_ptr<Machinery> parse_text(std::string_view input, std::string_view rule, bool trace, bool error_recovery,
                                       ASTBuilder::ParseResult& result, bool& flattened, ParseObserver* observer) {
@@ -177,6 +265,8 @@ std::unique_ptr<Machinery> parse_text(std::string_view input, std::string_view r
         // Only a text that it fails on is parsed again the full way, which
         // reports its syntax errors and prediction diagnostics.
         bool parsed = false;
+        bool first_pass_ran = false;
+        ptrdiff_t first_failure = -1;  // the token index the first pass failed on
         pass = std::make_unique<Pass>(tokens, trace);
         const antlr4::atn::ATN& atn = pass->parser.getATN();
         PredictionCaches::Lease caches = PredictionCaches::instance().lease(atn);
@@ -192,7 +282,9 @@ std::unique_ptr<Machinery> parse_text(std::string_view input, std::string_view r
             // at once: the first would fail on it, often only after reading
             // far ahead.
             pass->parser.use_fast_prediction(*caches.fast, parentheses);
-            pass->parser.setErrorHandler(std::make_shared<antlr4::BailErrorStrategy>());
+            auto bail = std::make_shared<FirstErrorBail>();
+            pass->parser.setErrorHandler(bail);
+            first_pass_ran = true;
             try {
                 if (*start == StartRule::MultiStatement && !trace) {
                     parse_statement_by_statement(pass->parser, tokens, flattener, observer);
@@ -206,20 +298,40 @@ std::unique_ptr<Machinery> parse_text(std::string_view input, std::string_view r
                 errors.push_back(nesting_error(refusal));
                 parsed = true;
                 flattened = false;
+            } catch (const antlr4::RecognitionException& failure) {
+                // A prediction outside the rules, statement by statement.
+                bail->note(failure.getOffendingToken());
+                flattened = false;
             } catch (const std::exception&) {
                 flattened = false;
             }
+            first_failure = bail->failed_at;
         }
         if (!parsed) {
             flattener.discard_nodes();
             pass.reset();
             tokens.seek(0);
             pass = std::make_unique<Pass>(tokens, trace);
-            pass->parser.use_full_prediction(*caches.full);
+            const size_t work_budget = kSecondPassWorkBase + kSecondPassWorkPerByte * input.size();
+            pass->parser.use_full_prediction(*caches.full, work_budget);
             pass->parser.addErrorListener(&listener);
             if (!error_recovery) pass->parser.setErrorHandler(std::make_shared<antlr4::BailErrorStrategy>());
             try {
                 pass->root = run_start_rule(pass->parser, *start);
+            } catch (const WorkBudgetSpent&) {
+                const size_t stopped_at = pass->parser.getCurrentToken()->getTokenIndex();
+                std::optional<NestingTooDeep> refusal;
+                if (!first_pass_ran && listener.errors.empty()) {
+                    first_failure =
+                        first_pass_failure(tokens, *caches.fast, parentheses, *start, work_budget, refusal);
+                }
+                if (refusal) {
+                    listener.errors.assign(1, nesting_error(*refusal));
+                } else {
+                    ParseError record = budget_error(tokens, listener.errors, first_failure, stopped_at);
+                    listener.errors.assign(1, std::move(record));
+                }
+                listener.warnings.clear();
             } catch (const NestingTooDeep& refusal) {
                 listener.errors.push_back(nesting_error(refusal));
             } catch (const std::exception& e) {

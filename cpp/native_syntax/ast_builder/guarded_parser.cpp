@@ -77,16 +77,18 @@ antlr4::Token* GuardedParser::consume() {
     return token;
 }
 
-void GuardedParser::use_fast_prediction(DecisionCache& cache, const ParenthesisMap& parentheses) {
+FastPrediction& GuardedParser::use_fast_prediction(DecisionCache& cache, const ParenthesisMap& parentheses) {
     auto* fast = new FastPrediction(this, cache, parentheses);
     delete _interpreter;  // the generated destructor deletes whatever is set
     _interpreter = fast;
+    return *fast;
 }
 
-void GuardedParser::use_full_prediction(DecisionCache& cache) {
-    auto* full = new FullPrediction(this, cache);
+FullPrediction& GuardedParser::use_full_prediction(DecisionCache& cache, size_t work_budget) {
+    auto* full = new FullPrediction(this, cache, work_budget);
     delete _interpreter;
     _interpreter = full;
+    return *full;
 }
 
 void GuardedParser::add_rule_listener(antlr4::tree::ParseTreeListener* listener) {

@@ -47,8 +47,9 @@ public:
     void free_trees();
 
     // The prediction of the parse driver's first or second pass (prediction.hpp).
-    void use_fast_prediction(DecisionCache& cache, const ParenthesisMap& parentheses);
-    void use_full_prediction(DecisionCache& cache);
+    FastPrediction& use_fast_prediction(DecisionCache& cache, const ParenthesisMap& parentheses);
+    // The second pass's prediction raises WorkBudgetSpent past `work_budget`.
+    FullPrediction& use_full_prediction(DecisionCache& cache, size_t work_budget);
 
     // Listeners that follow the parse (the trace) are added here.
     void add_rule_listener(antlr4::tree::ParseTreeListener* listener);

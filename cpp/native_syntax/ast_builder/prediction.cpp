@@ -485,6 +485,19 @@ ptrdiff_t ParenthesisMap::after_close(size_t index) const {
     return -1;
 }
 
+ptrdiff_t ParenthesisMap::first_unopened_close() const {
+    size_t depth = 0;
+    for (size_t i = 0; i < types_.size(); ++i) {
+        if (types_[i] == OlvexParser::LEFT_PAREN) {
+            ++depth;
+        } else if (types_[i] == OlvexParser::RIGHT_PAREN) {
+            if (depth == 0) return static_cast<ptrdiff_t>(i);
+            --depth;
+        }
+    }
+    return -1;
+}
+
 ptrdiff_t ParenthesisMap::first_deeper_than(size_t limit) const {
     size_t depth = 0;
     for (size_t i = 0; i < types_.size(); ++i) {
@@ -631,7 +644,10 @@ size_t FastPrediction::adaptivePredict(antlr4::TokenStream* input, size_t decisi
     }
     if (const size_t known = keyword_call(input, decision); known != ATN::INVALID_ALT_NUMBER) return known;
     if (const size_t known = aggregate_call(input, decision); known != ATN::INVALID_ALT_NUMBER) return known;
-    if (const size_t known = predict_from_known_edges(input, decision); known != ATN::INVALID_ALT_NUMBER) return known;
+    if (work_budget_ == SIZE_MAX) {
+        if (const size_t known = predict_from_known_edges(input, decision); known != ATN::INVALID_ALT_NUMBER)
+            return known;
+    }
     return ParserATNSimulator::adaptivePredict(input, decision, outer);
 }
 
@@ -713,14 +729,47 @@ size_t FastPrediction::predict_from_known_edges(antlr4::TokenStream* input, size
 
 // Every state reached in one prediction belongs to the decision's DFA.
 antlr4::dfa::DFAState* FastPrediction::getExistingTargetState(antlr4::dfa::DFAState* previous, size_t t) {
-    if (antlr4::dfa::DFAState* known = edges_.find(decision_, previous, t)) return known;
-    antlr4::dfa::DFAState* found = ParserATNSimulator::getExistingTargetState(previous, t);
-    if (found != nullptr) edges_.remember(decision_, previous, t, found);
+    antlr4::dfa::DFAState* found = edges_.find(decision_, previous, t);
+    if (found == nullptr) {
+        found = ParserATNSimulator::getExistingTargetState(previous, t);
+        if (found != nullptr) edges_.remember(decision_, previous, t, found);
+    }
+    if (found != nullptr && work_budget_ != SIZE_MAX)
+        spend_on(found, work_spent_, work_budget_, _input->index() - _startIndex);
     return found;
 }
 
-FullPrediction::FullPrediction(antlr4::Parser* parser, DecisionCache& cache)
-    : ParserATNSimulator(parser, parser->getATN(), cache.dfas, cache.contexts) {}
+antlr4::dfa::DFAState* FastPrediction::computeTargetState(antlr4::dfa::DFA& dfa, antlr4::dfa::DFAState* previous,
+                                                          size_t t) {
+    antlr4::dfa::DFAState* state = ParserATNSimulator::computeTargetState(dfa, previous, t);
+    if (work_budget_ != SIZE_MAX) spend_on(state, work_spent_, work_budget_, _input->index() - _startIndex);
+    return state;
+}
+
+size_t work_weight(size_t lookahead) { return 1 + lookahead / kLookaheadPerWeight; }
+
+void spend_on(const antlr4::dfa::DFAState* state, size_t& spent, size_t budget, size_t lookahead) {
+    if (state == nullptr || state == antlr4::atn::ATNSimulator::ERROR.get() || state->configs == nullptr) return;
+    spent += state->configs->size() * work_weight(lookahead);
+    if (spent > budget) throw WorkBudgetSpent();
+}
+
+FullPrediction::FullPrediction(antlr4::Parser* parser, DecisionCache& cache, size_t work_budget)
+    : ParserATNSimulator(parser, parser->getATN(), cache.dfas, cache.contexts), work_budget_(work_budget) {}
+
+// Every configuration a closure visits passes here, the first of each closure
+// too. Raising here leaves the shared caches whole: a DFA state or edge is
+// added only once its closure is complete, and the full-context simulation
+// adds none.
+void FullPrediction::closureCheckingStopState(std::shared_ptr<antlr4::atn::ATNConfig> const& config,
+                                              antlr4::atn::ATNConfigSet* configs,
+                                              antlr4::atn::ATNConfig::Set& closure_busy, bool collect_predicates,
+                                              bool full_context, int depth, bool treat_eof_as_epsilon) {
+    if (full_context && (work_spent_ += work_weight(_input->index() - _startIndex)) > work_budget_)
+        throw WorkBudgetSpent();
+    ParserATNSimulator::closureCheckingStopState(config, configs, closure_busy, collect_predicates, full_context,
+                                                 depth, treat_eof_as_epsilon);
+}
 
 antlr4::dfa::DFAState* FullPrediction::addDFAState(antlr4::dfa::DFA& dfa, antlr4::dfa::DFAState* D) {
     return counted(ParserATNSimulator::addDFAState(dfa, D), D);
@@ -735,6 +784,7 @@ size_t FullPrediction::adaptivePredict(antlr4::TokenStream* input, size_t decisi
 
 void FullPrediction::record(antlr4::dfa::DFAState* state) {
     if (state != nullptr && state != ERROR.get()) path_.push_back(Step{state, _input->index()});
+    spend_on(state, work_spent_, work_budget_, _input->index() - _startIndex);
 }
 
 antlr4::dfa::DFAState* FullPrediction::getExistingTargetState(antlr4::dfa::DFAState* previous, size_t t) {

@@ -20,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
+#include <stdexcept>
 #include <unordered_map>
 #include <vector>
 
@@ -51,6 +52,9 @@ public:
     // The index of the first token of the default channel (or the end of
     // input) after the ")" that closes the "(" at this index, or -1.
     ptrdiff_t after_close(size_t index) const;
+
+    // The index of the first ")" that closes no "(", or -1.
+    ptrdiff_t first_unopened_close() const;
 
     // The index of the first "(" or "[" that opens more than `limit` of them
     // at once, or -1.
@@ -165,9 +169,17 @@ public:
 
     size_t adaptivePredict(antlr4::TokenStream* input, size_t decision, antlr4::ParserRuleContext* outer) override;
 
+    // From here on, predictions raise WorkBudgetSpent once the work of the
+    // DFA states that they step to (see spend_on) comes to more than `work`.
+    // Each token is then read through the runtime's walk, whatever the edge
+    // table knows, so that the count depends on the text alone.
+    void limit_work(size_t work) { work_budget_ = work; }
+
 protected:
     antlr4::dfa::DFAState* addDFAState(antlr4::dfa::DFA& dfa, antlr4::dfa::DFAState* D) override;
     antlr4::dfa::DFAState* getExistingTargetState(antlr4::dfa::DFAState* previous, size_t t) override;
+    antlr4::dfa::DFAState* computeTargetState(antlr4::dfa::DFA& dfa, antlr4::dfa::DFAState* previous,
+                                              size_t t) override;
 
 private:
     size_t predict_from_known_edges(antlr4::TokenStream* input, size_t decision);
@@ -179,6 +191,25 @@ private:
     const ParenthesisMap& parentheses_;
     DfaEdgeTable& edges_;
     size_t decision_ = 0;  // of the prediction running
+    size_t work_budget_ = SIZE_MAX;  // SIZE_MAX: unlimited
+    size_t work_spent_ = 0;
+};
+
+// The work of a configuration, which grows with its stack, and so with how
+// far ahead of its start (`lookahead` tokens) the prediction reads.
+constexpr size_t kLookaheadPerWeight = 32;
+size_t work_weight(size_t lookahead);
+
+// Adds the work of the configurations of a state that a prediction stepped
+// to, `lookahead` tokens ahead, to `spent`, and raises WorkBudgetSpent past
+// `budget`.
+void spend_on(const antlr4::dfa::DFAState* state, size_t& spent, size_t budget, size_t lookahead);
+
+// Raised by a prediction once its pass has spent its work budget; it ends
+// the pass.
+class WorkBudgetSpent : public std::runtime_error {
+public:
+    WorkBudgetSpent() : std::runtime_error("the parse spent its work budget") {}
 };
 
 // Second pass: full-context prediction over the generated parser's DFA cache,
@@ -190,9 +221,23 @@ private:
 // alternative, so the simulation would find the same ambiguity and take its
 // lowest alternative. The diagnostics it would report
 // are reported all the same, at the token where it would stop.
+//
+// The full-context simulation costs, for some short faulty texts (deeply
+// nested aggregate calls above all), minutes: its work is counted, in
+// configurations that its closures visit, and so are the configurations of
+// the DFA states that the pass's predictions step to (what computing them
+// costs where the cache does not know them), each weighed by how far ahead
+// the prediction reads (see work_weight); past `work_budget` of them over
+// the whole pass the prediction raises WorkBudgetSpent. The count depends on
+// the text alone, not on what earlier parses left in the DFA cache: the
+// full-context simulation is never cached, and a state holds the same
+// configurations whether it is computed or found.
 class FullPrediction : public antlr4::atn::ParserATNSimulator {
 public:
-    FullPrediction(antlr4::Parser* parser, DecisionCache& cache);
+    FullPrediction(antlr4::Parser* parser, DecisionCache& cache, size_t work_budget);
+
+    // Configurations visited by full-context closures so far.
+    size_t work_spent() const { return work_spent_; }
 
     size_t adaptivePredict(antlr4::TokenStream* input, size_t decision, antlr4::ParserRuleContext* outer) override;
 
@@ -206,6 +251,10 @@ protected:
                                   antlr4::TokenStream* input, size_t start_index,
                                   antlr4::ParserRuleContext* outer) override;
     antlr4::dfa::DFAState* addDFAState(antlr4::dfa::DFA& dfa, antlr4::dfa::DFAState* D) override;
+    void closureCheckingStopState(std::shared_ptr<antlr4::atn::ATNConfig> const& config,
+                                  antlr4::atn::ATNConfigSet* configs, antlr4::atn::ATNConfig::Set& closure_busy,
+                                  bool collect_predicates, bool full_context, int depth,
+                                  bool treat_eof_as_epsilon) override;
 
 private:
     struct Step {
@@ -228,6 +277,8 @@ private:
     // By state, for this pass: the cache's states outlive it.
     mutable std::unordered_map<const antlr4::dfa::DFAState*, StateFacts> facts_;
     bool resolved_ = false;
+    size_t work_budget_;
+    size_t work_spent_ = 0;
 };
 
 }  // namespace velmora::native_syntax

@@ -202,6 +202,50 @@ TEST(ParsePasses, DeepKeywordCallsWithAnErrorReportIt) {
     EXPECT_EQ(error.offending_symbol, ")");
 }
 
+// Nested aggregate calls closed once too often: the second pass's
+// full-context simulation would take minutes over them (and more, the deeper
+// they go), so it stops at its work budget and the parse reports one error,
+// the text's first as far as it was found, without diagnostics or a tree.
+TEST(ParsePasses, FaultyTextPastTheWorkBudgetReportsItsFirstError) {
+    std::string opening, closing;
+    for (int i = 0; i < 400; ++i) opening += "SUM(", closing += ")";
+    const std::string nested = opening + "1" + closing;
+    struct Case {
+        std::string text;
+        std::string offending;
+        size_t column;
+        std::string message_start;  // where the second pass reported the error itself
+    };
+    const std::string select = "SELECT " + nested;
+    const Case cases[] = {
+        // Unmatched parentheses: no first pass, until the budget is spent.
+        {select + " AS X ) (", ")", select.size() + 6, "syntax error at ')'"},
+        // Matched: where the first pass failed.
+        {"SELECT " + opening + "1 1" + closing, "1", 7 + opening.size() + 2, "syntax error at '1'"},
+        // An error before: the runtime's own, reported before the budget ran out.
+        {"SELECT 1 2; " + select + " AS X ) (", "2", 9, "extraneous input '2'"},
+    };
+    for (const Case& c : cases) {
+        const ParseResult result = ASTBuilder().parse(c.text, "multiStatement");
+        ASSERT_EQ(result.errors.size(), 1u) << c.text.substr(0, 40);
+        const ParseError& error = result.errors[0];
+        EXPECT_EQ(error.code, "SYNTAX_ERROR");
+        EXPECT_EQ(error.message.rfind(c.message_start, 0), 0u) << error.message;
+        EXPECT_NE(error.message.find("would take too long"), std::string::npos) << error.message;
+        EXPECT_EQ(error.offending_symbol, c.offending);
+        EXPECT_EQ(error.line, 1);
+        EXPECT_EQ(error.column, static_cast<int32_t>(c.column)) << error.message;
+        EXPECT_EQ(error.start_index, static_cast<int32_t>(c.column));
+        EXPECT_TRUE(result.warnings.empty());
+        EXPECT_TRUE(result.nodes.empty());
+    }
+    // Without error recovery the pass stops at the same budget.
+    const ParseResult bailed = ASTBuilder().parse(cases[0].text, "multiStatement", false, false);
+    ASSERT_EQ(bailed.errors.size(), 1u);
+    EXPECT_EQ(bailed.errors[0].code, "SYNTAX_ERROR");
+    EXPECT_EQ(bailed.errors[0].column, static_cast<int32_t>(cases[0].column));
+}
+
 TEST(ParsePasses, NestingBeyondTheLimitIsARefusedText) {
     // Brackets are counted before the parse, rules while it runs: a sign or
     // NOT nests one rule, a CASE seven.

@@ -56,6 +56,21 @@ def test_nested_calls_beyond_the_limit_are_refused_where_they_go_too_deep():
     assert error.offending_symbol == "("
 
 
+@pytest.mark.parametrize("opening, closing", [("COUNT(", ")"), ("MAX(SUM(", "))"), ("(SUM(", "))")])
+def test_costly_faulty_nesting_reports_one_error_at_the_stray_parenthesis(opening, closing):
+    # The full check of these took minutes; the parse stops at its work
+    # budget and reports the error where a bounded parse finds it.
+    text = nested(opening, closing, 600) + " AS X ) ("
+    result = parse(text, "multiStatement")
+    [error] = result.errors
+    assert error.code == "SYNTAX_ERROR"
+    assert error.message.startswith("syntax error at ')'")
+    stray = len(text) - 3
+    assert (error.line, error.column, error.start_index, error.stop_index) == (1, stray, stray, stray)
+    assert error.offending_symbol == ")"
+    assert list(result.warnings) == [] and result.nodes == []
+
+
 @pytest.mark.parametrize("depth", [400, 1000])
 def test_nested_parentheses_parse(depth):
     result = parse(nested("(", ")", depth), "multiStatement")
