@@ -10,7 +10,7 @@ Four reports:
   is built, from the text to the action records (its parse_actions);
 - nesting: the parse time of one expression nested ever deeper, for
   parentheses, calls, COALESCE (a keyword that also names a call), SUM (an
-  aggregate keyword that also names a call), CASE and
+  aggregate keyword that also names a call), both also faulty, CASE and
   queries in parentheses, first parse of the process (prediction caches cold)
   and best of the repeats; past the parser's limits the text is refused,
   which the table says;
@@ -56,8 +56,10 @@ NESTING = {
     # full-context prediction, reports the error.
     "COALESCE )": ("COALESCE(", ")", "1", " AS X ) ("),
     # An aggregate keyword, also a function name, begins the aggregate, the
-    # window call and the generic call.
+    # window call and the generic call; the same closed once too often, where
+    # the second pass stops at its work budget.
     "SUM": ("SUM(", ")", "1"),
+    "SUM )": ("SUM(", ")", "1", " AS X ) ("),
     "CASE": ("CASE WHEN 1 THEN ", " END", "1"),
     "queries": ("(", ")", "SELECT 1"),
 }
