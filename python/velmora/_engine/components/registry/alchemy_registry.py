@@ -730,7 +730,11 @@ class DatabaseRegistryStore(SQLAlchemyRegistryStore):
                 dependencies = json.loads(dependencies)
             if not dependencies:
                 continue
-            held = [dependencies[name] for name in names if name in dependencies]
+            # Whichever is shorter is walked: a drop may name thousands.
+            if len(names) < len(dependencies):
+                held = [dependencies[name] for name in names if name in dependencies]
+            else:
+                held = [depth for key, depth in dependencies.items() if key in names]
             if not held:
                 continue
             largest_depth = max(int(depth) for depth in dependencies.values())
