@@ -110,31 +110,26 @@ public:
     ptrdiff_t failed_at = -1;  // token index
 };
 
-// The error of a parse whose second pass spent its budget. The errors that
-// the pass reported before are the runtime's own, and the first of them is
-// the text's first error; without one, the error is put where the first
-// pass failed, which a faulty text's first error comes at or before; failing
-// that, where the second pass stopped. The prediction diagnostics, which only
-// the whole pass would give, are left out.
-ParseError budget_error(antlr4::TokenStream& tokens, const std::vector<ParseError>& reported, ptrdiff_t failed_at,
-                        size_t stopped_at) {
+// Leaves the one error of a parse whose second pass spent its budget in
+// `listener`. The errors that the pass reported before are the runtime's
+// own, and the first of them is the text's first error; without one, the
+// error is put where the first pass failed, which a faulty text's first
+// error comes at or before; failing that, where the second pass stopped.
+// The prediction diagnostics, which only the whole pass would give, are
+// left out.
+void report_budget_error(CustomOlvexErrorListener& listener, antlr4::TokenStream& tokens, ptrdiff_t failed_at,
+                         size_t stopped_at) {
     static const std::string note =
         " (checking this text in full would take too long: only its first syntax error is reported)";
-    if (!reported.empty()) {
-        ParseError record = reported.front();
-        record.message += note;
-        return record;
+    listener.warnings.clear();
+    if (!listener.errors.empty()) {
+        listener.errors.resize(1);
+        listener.errors.front().message += note;
+        return;
     }
-    const antlr4::Token* token = tokens.get(failed_at >= 0 ? static_cast<size_t>(failed_at) : stopped_at);
-    ParseError record;
-    record.code = "SYNTAX_ERROR";
-    record.message = "syntax error at '" + token->getText() + "'" + note;
-    record.line = static_cast<int32_t>(token->getLine());
-    record.column = static_cast<int32_t>(token->getCharPositionInLine());
-    record.start_index = static_cast<int32_t>(token->getStartIndex());
-    record.stop_index = static_cast<int32_t>(token->getStopIndex());
-    record.offending_symbol = token->getText();
-    return record;
+    antlr4::Token* token = tokens.get(failed_at >= 0 ? static_cast<size_t>(failed_at) : stopped_at);
+    listener.syntaxError(nullptr, token, token->getLine(), token->getCharPositionInLine(),
+                         "syntax error at '" + token->getText() + "'" + note, nullptr);
 }
 
 
@@ -327,11 +322,10 @@ std::unique_ptr<Machinery> parse_text(std::string_view input, std::string_view r
                 }
                 if (refusal) {
                     listener.errors.assign(1, nesting_error(*refusal));
+                    listener.warnings.clear();
                 } else {
-                    ParseError record = budget_error(tokens, listener.errors, first_failure, stopped_at);
-                    listener.errors.assign(1, std::move(record));
+                    report_budget_error(listener, tokens, first_failure, stopped_at);
                 }
-                listener.warnings.clear();
             } catch (const NestingTooDeep& refusal) {
                 listener.errors.push_back(nesting_error(refusal));
             } catch (const std::exception& e) {
