@@ -45,6 +45,13 @@ std::vector<size_t> order_by_level(size_t count, const Levels& level_of, bool de
     return order;
 }
 
+// `context` overlaid with the replacements that `name` makes: the context
+// the walk reads `name`'s parameters under.
+TextMap overlaid_with_replacements(TextMap context, const std::string& name, const NodeLookups& lookups) {
+    for (const auto& [key, value] : lookups.get_replacements(name)) text_map_set(context, key, value);
+    return context;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- names
@@ -94,8 +101,7 @@ WalkResult traverse_dag_with_contexts(const std::vector<std::string>& start_node
     while (!queue.empty()) {
         Entry entry = std::move(queue.front());
         queue.pop_front();
-        TextMap context = std::move(entry.context);
-        for (const auto& [key, value] : lookups.get_replacements(entry.name)) text_map_set(context, key, value);
+        TextMap context = overlaid_with_replacements(std::move(entry.context), entry.name, lookups);
         std::string node = create_unique_node_name(entry.name, context);
         if (out.contexts.count(node)) continue;
         out.nodes.push_back({node, entry.depth});
@@ -206,8 +212,7 @@ std::string transform_array_identifiers(const std::string& array_str, const Text
             // context overlaid with its own replacements (see
             // resolve_parameter); its bare name is no node of the graph.
             if (chosen == *r && lookups) {
-                TextMap walked = replacements;
-                for (const auto& [key, value] : lookups->get_replacements(*r)) text_map_set(walked, key, value);
+                const TextMap walked = overlaid_with_replacements(replacements, *r, *lookups);
                 if (walked != replacements) chosen = last_copy(*r, *r, walked);
             }
             return chosen;
@@ -269,8 +274,7 @@ std::string resolve_parameter(const std::string& param, const TextMap& context, 
         // neither search above can see its copy, so the walk's own copy is
         // taken.
         if (candidates.empty()) {
-            TextMap walked = context;
-            for (const auto& [key, value] : lookups.get_replacements(r)) text_map_set(walked, key, value);
+            const TextMap walked = overlaid_with_replacements(context, r, lookups);
             if (walked != context) candidates = copies_matching(nodes, r, walked, true, true);
         }
         if (auto chosen = choose(candidates, contextualised)) return *chosen;
