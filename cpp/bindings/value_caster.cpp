@@ -12,6 +12,7 @@
 #include "bindings/container_views.hpp"
 #include "shared/number_text.hpp"
 #include "shared/nesting.hpp"
+#include "shared/text_hash.hpp"
 
 namespace velmora::bindings {
 
@@ -740,11 +741,7 @@ py::object interned_text(std::string_view name) {
     Recent& slot = (*recent)[(mix * 0x9E3779B97F4A7C15ull) >> (64 - kRecentBits)];
     if (slot.text && slot.name.size() == n && value_detail::same_chars(slot.name.data(), name.data(), n))
         return slot.text;
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
-    static auto* names = new std::unordered_map<std::string, py::object, Hash, std::equal_to<>>();
+    static auto* names = new TextHashMap<py::object>();
     auto it = names->find(name);
     if (it == names->end()) {
         PyObject* text = PyUnicode_FromStringAndSize(name.data(), static_cast<Py_ssize_t>(name.size()));

@@ -14,6 +14,7 @@
 #include "shared/members.hpp"
 #include "shared/nesting.hpp"
 #include "shared/printed.hpp"
+#include "shared/text_hash.hpp"
 
 namespace velmora {
 
@@ -244,11 +245,7 @@ Value Value::dict() { return Value(make_kept<Dict>()); }
 Value Value::interned(std::string_view text) {
     // Never released: a Value of a text may outlive any owner but the process.
     static std::mutex mutex;
-    struct TextHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view t) const { return std::hash<std::string_view>{}(t); }
-    };
-    static auto* texts = new std::unordered_set<std::string, TextHash, std::equal_to<>>();
+    static auto* texts = new TextHashSet();
     std::lock_guard lock(mutex);
     auto it = texts->find(text);
     if (it == texts->end()) it = texts->emplace(text).first;

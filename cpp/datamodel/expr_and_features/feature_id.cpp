@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "shared/errors.hpp"
+#include "shared/text_hash.hpp"
 
 namespace velmora {
 
@@ -78,12 +79,8 @@ std::string feature_id_for_name(std::string_view feature_name) {
     // rewrites): an id depends on the name alone, so each thread keeps the
     // ids it made, up to a bound for names that keep changing, rather than
     // hash the same name again.
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
     constexpr size_t kKept = 1 << 14;
-    thread_local std::unordered_map<std::string, std::string, Hash, std::equal_to<>> kept;
+    thread_local TextHashMap<std::string> kept;
     if (auto it = kept.find(feature_name); it != kept.end()) return it->second;
     std::string id = hashed_feature_id(feature_name);
     if (kept.size() >= kKept) kept.clear();

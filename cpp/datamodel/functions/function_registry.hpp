@@ -25,14 +25,11 @@
 #include <vector>
 
 #include "datamodel/functions/function_config.hpp"
+#include "shared/text_hash.hpp"
 
 namespace velmora {
 
 namespace detail {
-struct NameHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
 // Entries in registration order, found by name (and alias for functions).
 template <class Config>
 class EntryTable {
@@ -45,7 +42,7 @@ public:
 private:
     mutable std::shared_mutex mutex_;
     std::vector<std::shared_ptr<const Config>> entries_;
-    std::unordered_map<std::string, size_t, NameHash, std::equal_to<>> places_;
+    TextHashMap<size_t> places_;
 };
 }  // namespace detail
 

@@ -19,6 +19,7 @@
 #include <unordered_map>
 
 #include "parser/tree/parse_tree.hpp"
+#include "shared/text_hash.hpp"
 
 namespace velmora {
 
@@ -49,11 +50,7 @@ public:
     const Entry* find(std::string_view rule) const;
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
-    std::unordered_map<std::string, Entry, Hash, std::equal_to<>> entries_;
+    TextHashMap<Entry> entries_;
 };
 
 // The table of every family, built on first use.

@@ -37,6 +37,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "shared/text_hash.hpp"
+
 namespace velmora {
 
 class Object;
@@ -318,10 +320,6 @@ private:
         uint32_t node;
         ParseTree::Member member;  // targets index targets_
     };
-    struct NameHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
 
     ParseTree::Node& node_at(uint32_t index) { return open_ != nullptr ? open_->nodes_[index] : nodes_[index]; }
 
@@ -332,7 +330,7 @@ private:
     std::vector<PendingMember> members_;
     std::vector<uint32_t> targets_;
     std::vector<std::string> names_;
-    std::unordered_map<std::string, uint32_t, NameHash, std::equal_to<>> name_index_;
+    TextHashMap<uint32_t> name_index_;
 };
 
 // Texts kept by the tree itself, for trees that are not read from records.

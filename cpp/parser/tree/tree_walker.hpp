@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "parser/tree/parse_tree.hpp"
+#include "shared/text_hash.hpp"
 
 namespace velmora {
 
@@ -73,11 +74,7 @@ public:
     }
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
-    std::unordered_map<std::string, std::pair<Handler, Handler>, Hash, std::equal_to<>> table_;
+    TextHashMap<std::pair<Handler, Handler>> table_;
 };
 
 // The rule name of a node: its class name with every "Context" removed.

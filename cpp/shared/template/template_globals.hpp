@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "shared/text_hash.hpp"
 #include "shared/value.hpp"
 
 namespace velmora {
@@ -28,14 +29,9 @@ public:
     size_t size() const;
 
 private:
-    // Looked up by a view of the name, so that a lookup allocates nothing.
-    struct NameHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
-    };
     mutable std::shared_mutex mutex_;
     std::vector<std::pair<std::string, Value>> items_;
-    std::unordered_map<std::string, size_t, NameHash, std::equal_to<>> index_;
+    TextHashMap<size_t> index_;
 };
 
 // Registers the template language's own globals: range, dict, namespace.
