@@ -152,9 +152,23 @@ PreparedRecords prepare_records(const std::vector<AntlrActionPtr>& antlr_actions
 
     PreparedRecords out;
     ValueList& prepared = out.records.items();
-    for (OlvexActionType kind : {OlvexActionType::CREATE_FEATURE, OlvexActionType::CREATE_FEATURES}) {
-        const bool single = kind == OlvexActionType::CREATE_FEATURE;
-        for (const auto& action : of_kind(antlr_actions, kind)) {
+    // The defining statements of both kinds, and room for all their records
+    // made once: a view is a few hundred bytes, and growing the views of a
+    // text of thousands of records step by step copies them again and again.
+    const std::vector<AntlrActionPtr> defining[] = {of_kind(antlr_actions, OlvexActionType::CREATE_FEATURE),
+                                                    of_kind(antlr_actions, OlvexActionType::CREATE_FEATURES)};
+    size_t record_count = 0;
+    for (const auto& actions : defining)
+        for (const auto& action : actions) {
+            // Only counted here: a malformed entry is refused below, in its turn.
+            const Value features = action->get(record_keys::features);
+            if (features.is_sequence()) record_count += features.items().size();
+        }
+    prepared.reserve(record_count);
+    out.views.reserve(record_count);
+    for (size_t k = 0; k < std::size(defining); ++k) {
+        const bool single = k == 0;
+        for (const auto& action : defining[k]) {
             const Value properties = action->get(record_keys::properties, Value::dict());
             if (!properties.is_dict())
                 throw TypeError("a statement's properties must be a dict, not " + properties.type_name());
