@@ -94,11 +94,22 @@ const ParseTree::Member* stored_member(const ParseTree& tree, uint32_t index, st
     return nullptr;
 }
 
-// Accessors answer before labels of the same name.
+// Accessors answer before labels of the same name. The handlers ask a node
+// for several names, most of them absent: one pass over its members finds
+// either, and a name's length and first character settle most comparisons
+// without comparing the rest.
 const ParseTree::Member* stored_member(const ParseTree& tree, uint32_t index, std::string_view name) {
     name = without_call_suffix(name);
-    const ParseTree::Member* found = stored_member(tree, index, name, MemberSource::Accessor);
-    return found != nullptr ? found : stored_member(tree, index, name, MemberSource::Label);
+    const auto& d = tree.data(index);
+    const ParseTree::Member* members = tree.members_begin(index);
+    const ParseTree::Member* label = nullptr;
+    for (uint32_t i = 0; i < d.members_count; ++i) {
+        const std::string_view held = tree.name(members[i].name);
+        if (held.size() != name.size() || (!name.empty() && held.front() != name.front()) || held != name) continue;
+        if (members[i].source == MemberSource::Accessor) return &members[i];
+        if (members[i].source == MemberSource::Label && label == nullptr) label = &members[i];
+    }
+    return label;
 }
 
 bool usable(const ParseTree::Member& m) {
