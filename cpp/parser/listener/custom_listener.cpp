@@ -239,18 +239,10 @@ std::string CustomOlvexListener::log_integer(int64_t value) {
 
 std::pair<std::string, std::optional<int64_t>> CustomOlvexListener::get_corresponding_function_new(
     const ParseNode& ctx) const {
-    // Most of the operator names are absent from the node: they are looked
-    // for among the names it recorded before the node is asked about one,
-    // which costs two scans of its members each time.
-    std::vector<std::string_view> recorded;
-    if (ctx) {
-        recorded = ctx.member_names(MemberSource::Accessor);
-        for (std::string_view label : ctx.member_names(MemberSource::Label)) recorded.push_back(label);
-    }
-    auto has_operator = [&](std::string_view accessor) {
-        std::string_view name = accessor.ends_with("()") ? accessor.substr(0, accessor.size() - 2) : accessor;
-        return std::find(recorded.begin(), recorded.end(), name) != recorded.end() && has_nodes(ctx, accessor);
-    };
+    // One look over the node's few members per operator name: most names
+    // are absent, which the length of the name tells at once, and listing
+    // the members first would cost two allocations per operator node.
+    auto has_operator = [&](std::string_view accessor) { return has_nodes(ctx, accessor); };
     std::optional<int64_t> digits;
     for (std::string_view accessor : precision_operator_accessors()) {
         if (!has_operator(accessor)) continue;
