@@ -257,9 +257,22 @@ def actions_section(sizes, repeat):
         del state
         return walked - start, clock() - walked
 
-    def best_walk(root, clock):
-        times = [timed_walk(root, clock) for _ in range(repeat)]
-        return min(t[0] for t in times), min(t[1] for t in times)
+    # The parse and the walk are compared with each other: timed in turns, so that a busy spell of the
+    # machine falls on both alike instead of on one of them, and over more rounds than the other columns,
+    # whose best of a few is steady enough on its own.
+    rounds = 2 * repeat + 1
+
+    def parse_and_walk(cleaned, root, clock):
+        """Best seconds of the parse, of the walk and of freeing the walk's state, timed in turns."""
+        parses, walks, frees = [], [], []
+        for _ in range(rounds):
+            start = clock()
+            builder.parse(cleaned, "multiStatement")
+            parses.append(clock() - start)
+            walked, freed = timed_walk(root, clock)
+            walks.append(walked)
+            frees.append(freed)
+        return min(parses), min(walks), min(frees)
 
     builder = native_syntax.ASTBuilder()
     print("\ntext -> AntlrActions (parse_actions), and the listener's walk alone; wall clock, then CPU time "
@@ -278,13 +291,12 @@ def actions_section(sizes, repeat):
         count = len(result.unwrap().actions)
         actions_time = best_of(repeat, lambda: sb.parse_actions(text, ParserOpts(debug=False)))
         cleaned = clean_query(text)
-        parse_time = best_of(repeat, lambda: builder.parse(cleaned, "multiStatement"))
         root = sb.build_tree(builder.parse(cleaned, "multiStatement").nodes)
-        walk_time, free_time = best_walk(root, time.perf_counter)
+        parse_time, walk_time, free_time = parse_and_walk(cleaned, root, time.perf_counter)
         cpu = time.process_time
         actions_cpu = best_of(repeat, lambda: sb.parse_actions(text, ParserOpts(debug=False)), cpu) or 1e-9
-        parse_cpu = best_of(repeat, lambda: builder.parse(cleaned, "multiStatement"), cpu) or 1e-9
-        walk_cpu = best_walk(root, cpu)[0]
+        parse_cpu, walk_cpu, _ = parse_and_walk(cleaned, root, cpu)
+        parse_cpu = parse_cpu or 1e-9
         print(f"{size:>10} {megabytes:>7.3f} {count:>8} | {megabytes / actions_time:>12.2f} {size / actions_time:>8.0f} | "
               f"{1000 * parse_time:>9.1f} {1000 * walk_time:>8.1f} {megabytes / walk_time:>9.2f} "
               f"{walk_time / parse_time:>10.2f} {1000 * free_time:>8.1f} | {megabytes / actions_cpu:>17.2f} {1000 * parse_cpu:>9.1f} "
