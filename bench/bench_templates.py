@@ -180,23 +180,34 @@ def fresh(value):
     return value
 
 
-def per_call(fn, budget=0.3):
-    number, elapsed = 1, 0.0
-    while True:
-        elapsed = timeit.timeit(fn, number=number)
-        if elapsed >= budget or number >= 1_000_000:
-            return elapsed / number
+# Each time is the best of REPEATS runs of at least BUDGET seconds: the
+# machines this runs on are shared, and a run that another process slowed
+# says nothing about either engine. Both engines are timed the same way.
+REPEATS = 5
+BUDGET = 0.1
+
+
+def calls_per_run(seconds_for):
+    """The smallest count, a power of four, that `seconds_for(count)` (total
+    seconds of that many calls) takes BUDGET or more on."""
+    number = 1
+    while number < 1_000_000 and seconds_for(number) < BUDGET:
         number *= 4
+    return number
+
+
+def per_call(fn):
+    number = calls_per_run(lambda n: timeit.timeit(fn, number=n))
+    return min(timeit.repeat(fn, number=number, repeat=REPEATS)) / number
 
 
 def native_render_time(compiled, params):
     """Seconds per rendering when the parameters are already engine values."""
-    count = 1
-    while True:
-        seconds = engine._impl._time_renders(compiled._template, params, count)
-        if seconds * count >= 0.2 or count >= 1_000_000:
-            return seconds
-        count *= 4
+    def per_render(count):
+        return engine._impl._time_renders(compiled._template, params, count)
+
+    count = calls_per_run(lambda n: per_render(n) * n)
+    return min(per_render(count) for _ in range(REPEATS))
 
 
 def host_work(oracle, text, params):
