@@ -182,32 +182,43 @@ def fresh(value):
 
 # Each time is the best of REPEATS runs of at least BUDGET seconds: the
 # machines this runs on are shared, and a run that another process slowed
-# says nothing about either engine. Both engines are timed the same way.
+# says nothing about either engine. The runs of the two engines on a row
+# take turns, so that a spell of load slows both alike instead of one.
 REPEATS = 5
 BUDGET = 0.1
 
 
-def calls_per_run(seconds_for):
-    """The smallest count, a power of four, that `seconds_for(count)` (total
-    seconds of that many calls) takes BUDGET or more on."""
-    number = 1
-    while number < 1_000_000 and seconds_for(number) < BUDGET:
-        number *= 4
-    return number
+def calls_timer(fn):
+    """Total seconds of `count` calls of fn."""
+    return lambda count: timeit.timeit(fn, number=count)
+
+
+def native_timer(compiled, params):
+    """Total seconds of `count` renderings with the parameters already
+    engine values (the cost a native caller pays)."""
+    return lambda count: engine._impl._time_renders(compiled._template, params, count) * count
+
+
+def calls_per_run(timer):
+    """The smallest count, a power of four, that the timer takes BUDGET or more on."""
+    count = 1
+    while count < 1_000_000 and timer(count) < BUDGET:
+        count *= 4
+    return count
+
+
+def best_per_call(*timers):
+    """Seconds per call of each timer: the best of REPEATS runs, the timers' runs in turn."""
+    counts = [calls_per_run(timer) for timer in timers]
+    best = [float("inf")] * len(timers)
+    for _ in range(REPEATS):
+        for i, (timer, count) in enumerate(zip(timers, counts)):
+            best[i] = min(best[i], timer(count) / count)
+    return best
 
 
 def per_call(fn):
-    number = calls_per_run(lambda n: timeit.timeit(fn, number=n))
-    return min(timeit.repeat(fn, number=number, repeat=REPEATS)) / number
-
-
-def native_render_time(compiled, params):
-    """Seconds per rendering when the parameters are already engine values."""
-    def per_render(count):
-        return engine._impl._time_renders(compiled._template, params, count)
-
-    count = calls_per_run(lambda n: per_render(n) * n)
-    return min(per_render(count) for _ in range(REPEATS))
+    return best_per_call(calls_timer(fn))[0]
 
 
 def host_work(oracle, text, params):
@@ -250,16 +261,17 @@ def main():
         ours = engine.TemplateCompiled(text)
         theirs = oracle.from_string(text)
         same = ours.render(**fresh(params)) == theirs.render(**fresh(oracle_params))
-        native = native_render_time(ours, params)
         rows = [
-            ("compile", lambda: engine.jinja_env.from_string(text), lambda: oracle.from_string(text)),
-            ("construct (cached)", lambda: engine.TemplateCompiled(text), None),
-            ("render from Python", lambda: ours.render(**params), lambda: theirs.render(**oracle_params)),
-            ("render, native values", native, lambda: theirs.render(**oracle_params)),
+            ("compile", calls_timer(lambda: engine.jinja_env.from_string(text)), lambda: oracle.from_string(text)),
+            ("construct (cached)", calls_timer(lambda: engine.TemplateCompiled(text)), None),
+            ("render from Python", calls_timer(lambda: ours.render(**params)), lambda: theirs.render(**oracle_params)),
+            ("render, native values", native_timer(ours, params), lambda: theirs.render(**oracle_params)),
         ]
         for op, mine, other in rows:
-            a = mine if isinstance(mine, float) else per_call(mine)
-            b = per_call(other) if other else None
+            if other:
+                a, b = best_per_call(mine, calls_timer(other))
+            else:
+                (a,), b = best_per_call(mine), None
             ratio = f"{b / a:6.1f}x" if b else ""
             print(f"{name[:40]:40} {op:22} {fmt(a)} {fmt(b) if b else '':>13} {ratio:>7}")
         host = host_work(oracle, text, oracle_params)
