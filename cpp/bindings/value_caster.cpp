@@ -88,16 +88,27 @@ uint64_t word_at(const char* p) {
     return w;
 }
 
-// Whether no byte has its high bit set, eight words a step: the texts checked
-// are mostly long, and a step ends early at the first other byte.
+// Sixteen bytes, as one vector register holds them (any x86-64 has such
+// registers; elsewhere the compiler splits the operations into words).
+using Bytes16 = uint64_t __attribute__((vector_size(16)));
+
+Bytes16 bytes16_at(const char* p) {
+    Bytes16 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Whether no byte has its high bit set, 128 bytes a step: the texts checked
+// are mostly long (whole renderings), and a step ends early at the first
+// other byte.
 bool all_ascii(const char* data, size_t n) {
     constexpr uint64_t highs = 0x8080808080808080ull;
     size_t i = 0;
-    for (; i + 64 <= n; i += 64) {
+    for (; i + 128 <= n; i += 128) {
         const char* p = data + i;
-        const uint64_t seen = word_at(p) | word_at(p + 8) | word_at(p + 16) | word_at(p + 24) | word_at(p + 32) |
-                              word_at(p + 40) | word_at(p + 48) | word_at(p + 56);
-        if (seen & highs) return false;
+        const Bytes16 seen = (bytes16_at(p) | bytes16_at(p + 16)) | (bytes16_at(p + 32) | bytes16_at(p + 48)) |
+                             (bytes16_at(p + 64) | bytes16_at(p + 80)) | (bytes16_at(p + 96) | bytes16_at(p + 112));
+        if ((seen[0] | seen[1]) & highs) return false;
     }
     uint64_t seen = 0;
     for (; i + 8 <= n; i += 8) seen |= word_at(data + i);
