@@ -914,16 +914,19 @@ void CompiledTemplate::render_with(const Dict* params, const ParamLookup* lookup
     // rendering takes its own from. The host text, a block of a kilobyte or
     // more, made after they were freed, had the allocator merge them all
     // first, and every small value of the next rendering was cut out of the
-    // merged space again. A text returned is written in place.
-    std::optional<OutputBuffer> buffer;
-    if (take) buffer.emplace();
-    std::string& out = buffer ? buffer->text() : *text;
+    // merged space again. A text returned is made the same way: copied out
+    // of the buffer at the end, at its final size, before the values go.
+    OutputBuffer buffer;
+    std::string& out = buffer.text();
     out.reserve(std::max(size_hint_.load(std::memory_order_relaxed), program_->text_size) + 16);
     auto run = [&](tmpl::RenderState& state) {
         tmpl::Ctx c{state, &state.root};
         tmpl::exec_body(c, program_->body, out);
         size_hint_.store(out.size(), std::memory_order_relaxed);
-        if (take) (*take)(out);
+        if (take)
+            (*take)(out);
+        else
+            text->assign(out);
     };
     if (program_->defines_macros) {
         // Its macros reach the rendering through a weak hold.
