@@ -4,8 +4,8 @@ Renders representative templates of the system (plain-data SQL frames, the
 plan display and catalogue templates over what the engine hands them, the
 same over Python stand-ins whose functions run in the interpreter, a SHOW
 statement template with rows) with both engines over the same values and
-prints the mean time per operation. No assertions: this shows speed, tests
-show correctness.
+prints the mean time per operation, the best of several runs taken in turns
+with Jinja2's. No assertions: this shows speed, tests show correctness.
 
     .venv/bin/python bench/bench_templates.py
 """
