@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "datamodel/expr_and_features/local_features.hpp"
@@ -23,6 +24,22 @@ struct ContainerRewriteCall {
     std::shared_ptr<QueryAttributes> query_attributes;
     std::optional<LanguageEnum> language;
     bool strict_mode = false;
+
+    static ContainerRewriteCall with_clauses(std::shared_ptr<QueryAttributes> clauses) {
+        ContainerRewriteCall call;
+        call.query_attributes = std::move(clauses);
+        return call;
+    }
+    static ContainerRewriteCall in_language(std::optional<LanguageEnum> target) {
+        ContainerRewriteCall call;
+        call.language = target;
+        return call;
+    }
+    static ContainerRewriteCall strict(bool on) {
+        ContainerRewriteCall call;
+        call.strict_mode = on;
+        return call;
+    }
 };
 
 // The pass names, in the order the container's methods are listed.

@@ -634,7 +634,7 @@ const MemberTable& LocalFeatures::member_table() {
         for (const std::string& name : container_rewrite_names()) {
             if (name == "rewrite_bound_feature_definitions") {
                 b.method(name, [name](LF& lf, bool strict_mode) {
-                    return run_container_rewrite(lf, name, {.strict_mode = strict_mode});
+                    return run_container_rewrite(lf, name, ContainerRewriteCall::strict(strict_mode));
                 }, {param("strict_mode", Value(false))});
             } else if (name == "agg_transform_rewrite") {
                 b.method(name, [name](LF& lf, const Value& query_attributes) {
@@ -643,11 +643,11 @@ const MemberTable& LocalFeatures::member_table() {
                                   : nullptr;
                     if (!qa) throw TypeError(name + "() query_attributes must be a QueryAttributes, not " +
                                              query_attributes.type_name());
-                    return run_container_rewrite(lf, name, {.query_attributes = qa});
+                    return run_container_rewrite(lf, name, ContainerRewriteCall::with_clauses(qa));
                 }, {param("query_attributes")});
             } else if (name == "rewrite_features_tables") {
                 b.method(name, [name](LF& lf, std::optional<LanguageEnum> language) {
-                    return run_container_rewrite(lf, name, {.language = language});
+                    return run_container_rewrite(lf, name, ContainerRewriteCall::in_language(language));
                 }, {keyword("language", none)});
             } else {
                 b.method(name, [name](LF& lf) { return run_container_rewrite(lf, name); });

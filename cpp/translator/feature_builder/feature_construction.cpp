@@ -461,7 +461,10 @@ TypePtr written_decimal_type(const std::string& text) {
     }
     if (digits == 0) return nullptr;
     if (digits > kMaxDecimalWidth) return scalar_type("DOUBLE");
-    return scalar_type("DECIMAL", ScalarParams{.width = digits, .scale = scale});
+    ScalarParams params;
+    params.width = digits;
+    params.scale = scale;
+    return scalar_type("DECIMAL", params);
 }
 
 // INPUT's own form reads a type. Written as a plain call, it reads what

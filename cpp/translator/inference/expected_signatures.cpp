@@ -53,10 +53,6 @@ private:
     Value empty_;
 };
 
-std::shared_ptr<FunctionDoc> function_doc(const FunctionConfig& config) {
-    return config.doc.is_object() ? std::dynamic_pointer_cast<FunctionDoc>(config.doc.as_object()) : nullptr;
-}
-
 // The rendering through the pipeline when it gives text.
 std::optional<std::string> operator_form(const std::string& function, const std::vector<std::string>& positions,
                                          const TypeStrings& type_strings,

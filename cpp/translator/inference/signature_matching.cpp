@@ -13,8 +13,6 @@ namespace velmora::inference {
 
 namespace {
 
-std::string family_text(const Value& v) { return v.is_text() ? v.as_str() : py_str(v); }
-
 std::string remove_all(std::string text, std::string_view piece) {
     for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at)) text.erase(at, piece.size());
     return text;

@@ -66,7 +66,7 @@ void run_base_container_rewrites(const LocalFeaturesPtr& local_features) {
     snapshot("rewrite_eval_const", local_features);
     run_container_rewrite(lf, "rewrite_element_at_key_or_keys");
     run_container_rewrite(lf, "rewrite_bind_value");
-    run_container_rewrite(lf, "rewrite_bound_feature_definitions", {.strict_mode = true});
+    run_container_rewrite(lf, "rewrite_bound_feature_definitions", ContainerRewriteCall::strict(true));
     snapshot("misc rewrites", local_features);
     for (const char* name : {"rewrite_external_table", "rewrite_bind_columns", "external_call_rewrite", "rewrite_related"}) {
         run_container_rewrite(lf, name);
