@@ -283,16 +283,16 @@ std::vector<std::string> final_nodes_of(const QueryAttributes& qa) {
 // column names, which a table the query reads may have.
 void refuse_selected_type_literals(const std::vector<std::string>& final_nodes, const LocalFeatures& lf) {
     for (const std::string& name : final_nodes) {
-        FeaturePtr feature = lf.get(name);
         // An alias chain visits each feature at most once.
-        for (size_t hops = 0; feature && feature->function == "ALIAS" && hops < lf.features()->size(); ++hops) {
-            const Value* target = feature->params->get(Value("feature"));
-            const ExprPtr expr = target ? expr_of_value(*target) : nullptr;
-            feature = expr && expr->is_identifier() ? lf.get(expr->get_value_str()) : nullptr;
+        std::string at = name;
+        for (size_t hops = 0; hops < lf.size(); ++hops) {
+            std::optional<std::string> target = aliased_name(lf, at);
+            if (!target) break;
+            at = std::move(*target);
         }
+        const FeaturePtr feature = lf.get(at);
         if (!feature || feature->function != "VALUE") continue;
-        const Value* value = feature->params->get(Value("value"));
-        const ExprPtr literal = value ? expr_of_value(*value) : nullptr;
+        const ExprPtr literal = feature->param("value");
         if (!literal || !literal->is_literal()) continue;
         const TypePtr type = literal->get_type();
         if (!type || !type->is_type()) continue;

@@ -663,6 +663,14 @@ LocalFeaturesPtr local_features_of_value(const Value& v) {
     return std::dynamic_pointer_cast<LocalFeatures>(v.as_object());
 }
 
+std::optional<std::string> aliased_name(const LocalFeatures& local_features, std::string_view name) {
+    const FeaturePtr feature = local_features.get(name);
+    if (!feature || feature->function != "ALIAS") return std::nullopt;
+    const ExprPtr target = feature->param("feature");
+    if (!target || !target->is_identifier()) return std::nullopt;
+    return target->get_value_identifier();
+}
+
 void initialize_datamodel() {
     install_local_features_services(
         {[] { return Value(std::make_shared<LocalFeatures>()); },

@@ -180,6 +180,10 @@ private:
 // The container a value holds, or null.
 LocalFeaturesPtr local_features_of_value(const Value& v);
 
+// The name that the container's feature `name` is an ALIAS of, or none when
+// it holds no ALIAS of a feature by its name under `name`.
+std::optional<std::string> aliased_name(const LocalFeatures& local_features, std::string_view name);
+
 // The steps a container runs on itself that belong to higher layers (the
 // registry lookup, the layering planner, the type inference, the query
 // plan). Those layers install them at start-up; a step not installed is a

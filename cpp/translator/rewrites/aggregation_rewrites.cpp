@@ -231,16 +231,6 @@ private:
     std::map<std::string, int64_t> texts_;
 };
 
-// The name an ALIAS feature names, or none when `name` is no ALIAS of a
-// feature by its name.
-std::optional<std::string> aliased_name(const LocalFeatures& local_features, const std::string& name) {
-    const FeaturePtr feature = local_features.contains(name) ? local_features.get(name) : nullptr;
-    if (!feature || feature->function != "ALIAS") return std::nullopt;
-    const ExprPtr target = feature->param("feature");
-    if (!target || !target->is_identifier()) return std::nullopt;
-    return target->get_value_identifier();
-}
-
 // The feature an ALIAS chain ends at: a name itself when it is no ALIAS of
 // a feature the container holds. The chains are the input's to make long,
 // and every selected feature may start one: each name is walked once, and a
