@@ -361,10 +361,12 @@ class World:
             "limit": 100,
             "names": ["ns/a", "ns/b"],
             "filters": ["A = 1", "B = 2"],
-            # data-model helpers that some templates call
-            "get_data_type_string": None,
         }
-        del values["get_data_type_string"]
+        # get_data_type_string, which some templates call, is a global of
+        # both engines, not a value. The dict is returned as built: one with
+        # a deleted entry is copied item by item at every `render(**values)`
+        # where a compact one is copied whole, and that copy would weigh on
+        # the renderings timed over these values.
         return values
 
 
