@@ -308,22 +308,41 @@ std::string context_hash(NodeReading reading, const ParseNode& node) {
         reading, node, [](const ParseNode& n) { return py_repr(node_value(n)); }, &node_position_text);
 }
 
-DistinctNodeHashes::Entry& DistinctNodeHashes::slot_of(uint64_t bits) {
-    if (entries_.empty()) entries_.resize(1024);
-    const size_t mask = entries_.size() - 1;
-    // The hash's characters are digest output already; the multiply spreads
-    // their bytes over the low bits the mask keeps.
-    for (size_t at = static_cast<size_t>((bits * 0x9E3779B97F4A7C15ull) >> 32) & mask;; at = (at + 1) & mask) {
-        Entry& entry = entries_[at];
-        if (entry.bits == 0 || entry.bits == bits) return entry;
+namespace {
+
+// The hash's characters are digest output already; the multiply spreads
+// their bytes over the bits a slot index and a tag take.
+uint64_t mixed_bits(uint64_t bits) { return bits * 0x9E3779B97F4A7C15ull; }
+
+}  // namespace
+
+bool DistinctNodeHashes::claim(uint64_t bits, const Position& position) {
+    if (slots_.empty()) slots_.assign(1024, 0);
+    const uint64_t mixed = mixed_bits(bits);
+    const uint64_t tag = mixed & 0xFFFFFFFF00000000ull;
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = static_cast<size_t>(mixed >> 32) & mask;; at = (at + 1) & mask) {
+        const uint64_t slot = slots_[at];
+        if (slot == 0) {
+            entries_.push_back(Entry{bits, position});
+            slots_[at] = tag | entries_.size();
+            if (entries_.size() * 2 > slots_.size()) grow();
+            return true;
+        }
+        if ((slot & 0xFFFFFFFF00000000ull) != tag) continue;
+        const Entry& entry = entries_[(slot & 0xFFFFFFFFull) - 1];
+        if (entry.bits == bits) return entry.position == position;
     }
 }
 
 void DistinctNodeHashes::grow() {
-    std::vector<Entry> old(entries_.size() * 2);
-    old.swap(entries_);
-    for (const Entry& entry : old) {
-        if (entry.bits != 0) slot_of(entry.bits) = entry;
+    slots_.assign(slots_.size() * 2, 0);
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        const uint64_t mixed = mixed_bits(entries_[i].bits);
+        size_t at = static_cast<size_t>(mixed >> 32) & mask;
+        while (slots_[at] != 0) at = (at + 1) & mask;
+        slots_[at] = (mixed & 0xFFFFFFFF00000000ull) | (i + 1);
     }
 }
 
@@ -331,23 +350,26 @@ std::string DistinctNodeHashes::of(NodeReading reading, const ParseNode& node) {
     NodePosition position;
     if (!node || !node_position(reading, node, position)) return context_hash(reading, node);
     const auto& n = position.numbers;
-    const std::array<int32_t, 5> key{position.rule ? 1 : 0, n[0], n[1], n[2], n[3]};
+    const Position key{position.rule ? 1 : 0, n[0], n[1], n[2], n[3]};
+    auto word = [](int32_t a, int32_t b) { return uint64_t{static_cast<uint32_t>(a)} << 32 | static_cast<uint32_t>(b); };
+    uint64_t mix = word(n[0], n[1]) * 0x9E3779B97F4A7C15ull;
+    mix ^= (word(n[2], n[3]) + (position.rule ? 1 : 0)) * 0xC2B2AE3D27D4EB4Full;
+    Recent& recent = recent_[(mix ^ (mix >> 29)) % recent_.size()];
+    if (recent.used && recent.position == key) return std::string(recent.name, sizeof(recent.name));
     std::string hash = hash_of_node_position(position);
     for (int32_t round = 1;; ++round) {
         uint64_t bits = 0;
         std::memcpy(&bits, hash.data() + NodeName::kPrefix, sizeof bits);
-        Entry& entry = slot_of(bits);
-        if (entry.bits == 0) {
-            entry.bits = bits;
-            entry.position = key;
-            if (++used_ * 2 > entries_.size()) grow();
-            return hash;
-        }
-        if (entry.position == key) return hash;
+        if (claim(bits, key)) break;
         const PositionText text = position.rule ? position_text("rule", {n[0], n[1], n[2], n[3], round})
                                                 : position_text("terminal", {n[0], n[1], round});
         hash = node_hash_of_text(std::string_view(text));
     }
+    static_assert(sizeof(Recent::name) == NodeName::kSize);
+    recent.position = key;
+    recent.used = true;
+    std::copy(hash.begin(), hash.end(), recent.name);
+    return hash;
 }
 
 std::optional<std::string> context_text(NodeReading reading, const Value& ctx, bool escaped) {

@@ -51,21 +51,38 @@ class DistinctNodeHashes {
 public:
     std::string of(NodeReading reading, const ParseNode& node);
 
+    // The rule (1) or terminal (0) and the numbers of a position.
+    using Position = std::array<int32_t, 5>;
+    // Whether `bits` (a hash's eight characters) may stand for `position`:
+    // true when the walk gave it to this position before or to none, which
+    // then gives it to this one; false when another position has it.
+    bool claim(uint64_t bits, const Position& position);
+
 private:
-    // By the hash's eight characters: the position that has it (rule or
-    // terminal, then its numbers). An open-addressing table: a walk asks
-    // about tens of thousands of positions, and a node per entry made the
-    // allocator the larger part of the cost. The characters of a hash are
-    // alphanumeric, so no hash reads as 0, the empty slot.
+    // Every hash given out, in the order first given. A walk asks about tens
+    // of thousands of positions, mostly for the first time, each at a place
+    // of the table that its digest sets: the table holds only a tag of the
+    // hash and where its entry is, eight bytes a slot, so that it stays in
+    // the cache, and a node per entry would make the allocator the larger
+    // part of the cost.
     struct Entry {
         uint64_t bits = 0;
-        std::array<int32_t, 5> position{};
+        Position position{};
     };
-    // The entry of `bits`: its own, or the empty one where it would go.
-    Entry& slot_of(uint64_t bits);
-    void grow();
     std::vector<Entry> entries_;
-    size_t used_ = 0;
+    // Per slot: the top half of the hash's mixed bits, then 1 + its entry;
+    // 0 is the empty slot.
+    std::vector<uint64_t> slots_;
+    void grow();
+    // The positions answered lately and their hashes: nested rules over the
+    // same tokens share their position, and a walk asks for them one after
+    // another. An answer given once stands for the whole walk.
+    struct Recent {
+        Position position{};
+        bool used = false;
+        char name[11];
+    };
+    std::array<Recent, 256> recent_{};
 };
 
 }  // namespace velmora

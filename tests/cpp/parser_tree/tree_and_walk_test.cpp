@@ -365,3 +365,39 @@ TEST(NativeTree, ALongTextsStatementsReadWhileItIsParsedAsInItsFinishedTree) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// A hash is one position's for the whole walk, across the table's growth,
+// and a different hash whose mixed bits share its slot or tag does not
+// take its place.
+TEST(DistinctNodeHashes, AHashStaysWithTheFirstPositionThatClaimedIt) {
+    DistinctNodeHashes hashes;
+    auto position = [](int32_t i) { return DistinctNodeHashes::Position{1, i, 0, i, 5}; };
+    // Bits that differ only above the slot index and tag (the multiply
+    // keeps low bits low): many of them land on one run of slots.
+    std::vector<uint64_t> bits;
+    for (uint64_t i = 1; i <= 5000; ++i) bits.push_back(i << 40 | 0x7A7A);
+    for (int32_t i = 0; i < 5000; ++i) ASSERT_TRUE(hashes.claim(bits[i], position(i))) << i;
+    for (int32_t i = 0; i < 5000; ++i) {
+        ASSERT_TRUE(hashes.claim(bits[i], position(i))) << i;
+        ASSERT_FALSE(hashes.claim(bits[i], position(i + 1))) << i;
+    }
+    EXPECT_TRUE(hashes.claim(uint64_t{5001} << 40 | 0x7A7A, position(4)));
+    EXPECT_FALSE(hashes.claim(uint64_t{5001} << 40 | 0x7A7A, position(5)));
+}
+
+TEST(DistinctNodeHashes, APositionAskedAgainHasItsHashAgain) {
+    auto tree = run_native_parse("(A) + (B)", "expression", false).tree();
+    DistinctNodeHashes hashes;
+    std::vector<std::string> first;
+    for (uint32_t i = 0; i < tree->size(); ++i) first.push_back(hashes.of(NodeReading::Native, tree->node(i)));
+    for (uint32_t i = 0; i < tree->size(); ++i) {
+        EXPECT_EQ(hashes.of(NodeReading::Native, tree->node(i)), first[i]);
+        EXPECT_EQ(first[i], context_hash(NodeReading::Native, tree->node(i)));
+    }
+}
+
+}  // namespace
+}  // namespace velmora
