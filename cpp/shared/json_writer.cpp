@@ -550,6 +550,8 @@ std::optional<std::string> pprint(const Value& stuff, bool as_string) {
 
 void append_json_quoted(std::string& out, std::string_view text) { append_quoted(out, text); }
 
+bool json_text_is_plain(std::string_view text) { return all_plain(text); }
+
 void append_json_int(std::string& out, int64_t i) {
     char buf[24];
     const auto done = std::to_chars(buf, buf + sizeof buf, i);

@@ -71,6 +71,8 @@ void append_json_int(std::string& out, int64_t i);
 // default: ASCII only, other characters as \uXXXX escapes (surrogate pairs
 // beyond U+FFFF).
 void append_json_quoted(std::string& out, std::string_view text);
+// Whether append_json_quoted writes the text as it is, between its quotes.
+bool json_text_is_plain(std::string_view text);
 
 namespace json_layout {
 // A line break and the indentation of the first levels, after the character

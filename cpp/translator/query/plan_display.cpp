@@ -199,6 +199,157 @@ KeptTypeTexts& kept_type_texts() {
     return kept;
 }
 
+// The text a display writes, its small writes gathered in a buffer of the
+// writer's own and appended to the text in large pieces: a display is
+// thousands of writes of a few bytes each (keys, breaks, short values), and
+// each append to the text itself is a call and a copy call. Sizes and marks
+// count what is gathered; text() hands out the text with everything
+// written so far, for the general writers that append to it themselves. A
+// display that fails leaves what it gathered unwritten: its callers take
+// the text back to where it began.
+class GatheredText {
+public:
+    static constexpr size_t kRoom = 2048;
+
+    explicit GatheredText(std::string& text) : text_(text) {}
+    GatheredText(const GatheredText&) = delete;
+    GatheredText& operator=(const GatheredText&) = delete;
+
+    [[gnu::always_inline]] void append(const char* p, size_t n) {
+        if (n > kRoom - used_) {
+            flush();
+            if (n > kRoom) return text_.append(p, n), void();
+        }
+        copy_chars(buffer_ + used_, p, n);
+        used_ += n;
+    }
+    void append(std::string_view s) { append(s.data(), s.size()); }
+    GatheredText& operator+=(std::string_view s) {
+        append(s.data(), s.size());
+        return *this;
+    }
+    GatheredText& operator+=(const char* s) { return *this += std::string_view(s); }
+    GatheredText& operator+=(const std::string& s) { return *this += std::string_view(s); }
+    GatheredText& operator+=(char c) {
+        if (used_ == kRoom) flush();
+        buffer_[used_++] = c;
+        return *this;
+    }
+
+    // `n` (at most kRoom) bytes to write in place; commit() counts those written.
+    char* room(size_t n) {
+        if (n > kRoom - used_) flush();
+        return buffer_ + used_;
+    }
+    void commit(size_t n) { used_ += n; }
+
+    size_t size() const { return text_.size() + used_; }
+    // Takes the text back to `mark` (a size it had).
+    void resize(size_t mark) {
+        if (mark >= text_.size()) {
+            used_ = mark - text_.size();
+        } else {
+            text_.resize(mark);
+            used_ = 0;
+        }
+    }
+    // What was written since `mark`, read in place.
+    std::string_view since(size_t mark) {
+        if (mark < text_.size()) flush();
+        if (mark >= text_.size()) return std::string_view(buffer_ + (mark - text_.size()), size() - mark);
+        return std::string_view(text_).substr(mark);
+    }
+    std::string& text() {
+        flush();
+        return text_;
+    }
+    void flush() {
+        text_.append(buffer_, used_);
+        used_ = 0;
+    }
+
+    // Copies `n` characters without a call for the short ones, most writes
+    // here (breaks, keys and values of a few dozen bytes): overlapping loads
+    // and stores cover them.
+    [[gnu::always_inline]] static void copy_chars(char* to, const char* from, size_t n) {
+        using Bytes16 = uint64_t __attribute__((vector_size(16)));
+        const auto copy = [to, from](size_t at, auto word) {
+            std::memcpy(&word, from + at, sizeof word);
+            std::memcpy(to + at, &word, sizeof word);
+        };
+        if (n > 64) {
+            std::memcpy(to, from, n);
+        } else if (n >= 16) {
+            for (size_t at = 0; at + 16 < n; at += 16) copy(at, Bytes16{});
+            copy(n - 16, Bytes16{});
+        } else if (n >= 8) {
+            copy(0, uint64_t{});
+            copy(n - 8, uint64_t{});
+        } else if (n >= 4) {
+            copy(0, uint32_t{});
+            copy(n - 4, uint32_t{});
+        } else if (n > 0) {
+            to[0] = from[0];
+            to[n / 2] = from[n / 2];
+            to[n - 1] = from[n - 1];
+        }
+    }
+
+private:
+    std::string& text_;
+    size_t used_ = 0;
+    char buffer_[kRoom];
+};
+
+// The general layout's pieces, written into a gathered text beside their
+// forms for a text.
+using velmora::append_json_break;
+using velmora::append_json_int;
+using velmora::append_json_newline;
+using velmora::append_json_quoted;
+
+[[gnu::always_inline]] inline void append_json_newline(GatheredText& out, int level) {
+    const auto& lines = json_layout::kLines<'\n'>;
+    if (static_cast<size_t>(level) <= lines.kLevels) return out.append(lines.text + 1, static_cast<size_t>(level) * 4 + 1);
+    append_json_newline(out.text(), level);
+}
+
+[[gnu::always_inline]] inline void append_json_break(GatheredText& out, char lead, int level) {
+    if (static_cast<size_t>(level) <= json_layout::Lines<','>::kLevels) {
+        const char* text = lead == ',' ? json_layout::kLines<','>.text
+                           : lead == '{' ? json_layout::kLines<'{'>.text
+                                         : json_layout::kLines<'['>.text;
+        return out.append(text, static_cast<size_t>(level) * 4 + 2);
+    }
+    append_json_break(out.text(), lead, level);
+}
+
+void append_json_int(GatheredText& out, int64_t i) {
+    char* at = out.room(24);
+    out.commit(static_cast<size_t>(std::to_chars(at, at + 24, i).ptr - at));
+}
+
+// A byte a JSON text holds as it is.
+constexpr bool plain_json_byte(unsigned char c) { return c >= 0x20 && c <= 0x7e && c != '"' && c != '\\'; }
+
+// A text as a JSON text: one with nothing to escape (names, kinds, types)
+// copied in place with its quotes, any other by the general writer.
+void append_json_quoted(GatheredText& out, std::string_view text) {
+    const size_t n = text.size();
+    bool plain = n + 2 <= GatheredText::kRoom;
+    if (plain && n < 16) {
+        for (const char c : text) plain &= plain_json_byte(static_cast<unsigned char>(c));
+    } else if (plain) {
+        plain = json_text_is_plain(text);
+    }
+    if (!plain) return append_json_quoted(out.text(), text);
+    char* at = out.room(n + 2);
+    at[0] = '"';
+    GatheredText::copy_chars(at + 1, text.data(), n);
+    at[n + 1] = '"';
+    out.commit(n + 2);
+}
+
 // Writes what sorted_pretty_json(value, DisplayJsonHook) writes. Two modes:
 // raw values, as the writer meets them (objects go through the hook), and
 // plain values, as plain_model_value would have turned them before writing.
@@ -206,7 +357,7 @@ KeptTypeTexts& kept_type_texts() {
 // the general writer and indented to their place.
 class DisplayWriter {
 public:
-    DisplayWriter(const DisplayJsonHook& hook, std::string& out) : hook_(hook), out_(out) {}
+    DisplayWriter(const DisplayJsonHook& hook, GatheredText& out) : hook_(hook), out_(out) {}
 
     void raw(const Value& v, int level) {
         switch (v.kind()) {
@@ -380,10 +531,10 @@ private:
         const std::string indent(static_cast<size_t>(level) * 4, ' ');
         size_t start = 0;
         for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1) {
-            out_.append(text, start, nl + 1 - start);
+            out_.append(std::string_view(text).substr(start, nl + 1 - start));
             out_ += indent;
         }
-        out_.append(text, start, std::string::npos);
+        out_.append(std::string_view(text).substr(start));
     }
 
     void object(const Value& v, int level) {
@@ -474,11 +625,12 @@ private:
         const size_t close = static_cast<size_t>(level) * 4 + 1;
         // Room for the leads, the type and the closing line, and a value
         // of at most 64 bytes with its quotes.
-        char buffer[512];
-        if (head.size() + (type ? type->size() : 4) + lead.size() + 66 + close + 1 > sizeof buffer) return false;
+        constexpr size_t kMost = 512;
+        if (head.size() + (type ? type->size() : 4) + lead.size() + 66 + close + 1 > kMost) return false;
+        char* const buffer = out_.room(kMost);
         size_t used = 0;
         const auto put = [&](const char* text, size_t n) {
-            std::memcpy(buffer + used, text, n);
+            GatheredText::copy_chars(buffer + used, text, n);
             used += n;
         };
         put(head.data(), head.size());
@@ -488,7 +640,7 @@ private:
         switch (value.kind()) {
             case Value::Kind::None: put("null", 4); break;
             case Value::Kind::Int:
-                used = static_cast<size_t>(std::to_chars(buffer + used, buffer + sizeof buffer, value.as_int()).ptr - buffer);
+                used = static_cast<size_t>(std::to_chars(buffer + used, buffer + kMost, value.as_int()).ptr - buffer);
                 break;
             case Value::Kind::Str:
             case Value::Kind::Enum: {
@@ -505,14 +657,10 @@ private:
         }
         put(json_layout::kLines<'\n'>.text + 1, close);
         buffer[used++] = '}';
-        out_.append(buffer, used);
+        out_.commit(used);
         return true;
     }
 
-    // A byte a JSON text holds as it is.
-    static constexpr bool plain_json_byte(unsigned char c) {
-        return c >= 0x20 && c <= 0x7e && c != '"' && c != '\\';
-    }
 
     void clauses_map(const QueryAttributes& q, int level) {
         NestingLevel guard(depth_, kActivity);
@@ -542,7 +690,7 @@ private:
         }
         const size_t mark = out_.size();
         type_text(*t);
-        type_texts_.keep(t, std::string_view(out_).substr(mark));
+        type_texts_.keep(t, out_.since(mark));
     }
 
     // The text kept for the type, or null when it is not among the last written.
@@ -754,32 +902,16 @@ private:
         const std::vector<DirectField>* direct = is_feature(f) ? &feature_field_writers() : nullptr;
         const std::vector<std::string>* leads = feature_field_leads(level + 1);
         const TokenLeads* token_leads = direct ? feature_token_leads(level + 1) : nullptr;
-        // Most fields of most features hold a fixed text (null, {} or []):
-        // their leads and texts are gathered here and appended together.
-        char pending[1024];
-        size_t used = 0;
-        const auto flush = [&] {
-            out_.append(pending, used);
-            used = 0;
-        };
-        const auto gather = [&](const std::string& text) {
-            if (used + text.size() > sizeof pending) flush();
-            if (text.size() > sizeof pending) return out_.append(text), void();
-            std::memcpy(pending + used, text.data(), text.size());
-            used += text.size();
-        };
         for (size_t i = 0; i < fields.size(); ++i) {
             if (token_leads && (*direct)[i].token) {
                 if (const FieldToken t = (*direct)[i].token(f); t != kNoToken) {
-                    gather((*token_leads)[i][t]);
+                    out_ += (*token_leads)[i][t];
                     continue;
                 }
             }
             if (leads) {
-                gather((*leads)[i]);
-                flush();
+                out_ += (*leads)[i];
             } else {
-                flush();
                 append_json_break(out_, i ? ',' : '{', level + 1);
                 out_ += keys[i];
             }
@@ -790,7 +922,6 @@ private:
             const Member* m = fields[i];
             plain(converting([&] { return m->get(f); }), level + 1);
         }
-        flush();
         newline(level);
         out_ += '}';
     }
@@ -802,30 +933,25 @@ private:
     }
 
     // A list of integers (a position, most often), as open_sequence writes
-    // it: the breaks and digits gathered in one buffer, appended at once.
+    // it: each break and its digits made in place.
     void int_sequence(const ValueList& items, int level) {
         NestingLevel guard(depth_, kActivity);
         const size_t indent = static_cast<size_t>(level + 1) * 4;
-        char buffer[512];
-        size_t used = 0;
+        // A break and its indentation, and at most twenty digits and a sign.
+        const size_t most = indent + 2 + 21;
         for (size_t i = 0; i < items.size(); ++i) {
-            // A break and its indentation, and at most twenty digits and a sign.
-            if (used + indent + 2 + 21 > sizeof buffer) {
-                out_.append(buffer, used);
-                used = 0;
-                if (indent + 2 + 21 > sizeof buffer) {
-                    append_json_break(out_, i ? ',' : '[', level + 1);
-                    append_json_int(out_, items[i].as_int());
-                    continue;
-                }
+            if (most > GatheredText::kRoom) {
+                std::string& text = out_.text();
+                velmora::append_json_break(text, i ? ',' : '[', level + 1);
+                velmora::append_json_int(text, items[i].as_int());
+                continue;
             }
-            buffer[used++] = i ? ',' : '[';
-            buffer[used++] = '\n';
-            std::memset(buffer + used, ' ', indent);
-            used += indent;
-            used = static_cast<size_t>(std::to_chars(buffer + used, buffer + sizeof buffer, items[i].as_int()).ptr - buffer);
+            char* const at = out_.room(most);
+            at[0] = i ? ',' : '[';
+            at[1] = '\n';
+            std::memset(at + 2, ' ', indent);
+            out_.commit(static_cast<size_t>(std::to_chars(at + 2 + indent, at + most, items[i].as_int()).ptr - at));
         }
-        out_.append(buffer, used);
         newline(level);
         out_ += ']';
     }
@@ -857,7 +983,7 @@ private:
     }
 
     const DisplayJsonHook& hook_;
-    std::string& out_;
+    GatheredText& out_;
     JsonPath path_;  // the raw containers open
     // The thread's count of nesting levels, found once: a display counts a
     // level for each object and container it writes.
@@ -870,7 +996,8 @@ private:
 // Appends the display JSON of `value` to `out`.
 void append_display_json(std::string& out, const Value& value) {
     const DisplayJsonHook hook(json_object_hook());
-    DisplayWriter writer(hook, out);
+    GatheredText gathered(out);
+    DisplayWriter writer(hook, gathered);
     // Room for about what `count` items write (a feature's fields take some
     // nine hundred bytes), so that the text is seldom copied as it grows.
     // A text already begun was sized by its writer (a rendering reserves what
@@ -888,6 +1015,7 @@ void append_display_json(std::string& out, const Value& value) {
         make_room(value.is_dict() ? value.as_dict().size() : value.is_sequence() ? value.items().size() : 1);
         writer.raw(value, 0);
     }
+    gathered.flush();
 }
 
 // Whether the value is an object or holds one among its own items: plain

@@ -372,6 +372,15 @@ def engine_values():
     deep = feature
     for _ in range(10):
         deep = [deep]
+    # Deeper than the layout's table of indentations, and texts longer than
+    # a writer gathers before it appends, plain or to escape.
+    deeper = deep
+    for _ in range(30):
+        deeper = [deeper]
+    long_texts = create_feature_or_raise(
+        name="M", function="ADD", params={"a": Expression.LiteralVarchar("v" * 3000)},
+        description="d" * 5000, formula="\u00e9\n" * 1500,
+    )
     return {
         "feature": feature,
         "container": container,
@@ -388,6 +397,8 @@ def engine_values():
         "features of many types": LocalFeatures(typed),
         "empty container": LocalFeatures({}),
         "feature nested deep": {"k": deep},
+        "feature nested past the indentation table": {"k": deeper},
+        "long texts": [long_texts, LocalFeatures({"M": long_texts, "F": feature})],
     }
 
 
