@@ -128,15 +128,41 @@ py::object host_text(std::string_view utf8) {
 
 }  // namespace
 
+namespace {
+
+// Copies `n` bytes and tells whether none has its high bit set, in the one
+// pass over them: a long text (a whole rendering) is read once, not once to
+// be checked and again to be copied.
+bool copy_if_ascii(char* to, const char* from, size_t n) {
+    constexpr uint64_t highs = 0x8080808080808080ull;
+    size_t i = 0;
+    for (; i + 64 <= n; i += 64) {
+        const Bytes16 a = bytes16_at(from + i), b = bytes16_at(from + i + 16), c = bytes16_at(from + i + 32),
+                      d = bytes16_at(from + i + 48);
+        const Bytes16 seen = (a | b) | (c | d);
+        if ((seen[0] | seen[1]) & highs) return false;
+        std::memcpy(to + i, &a, 16);
+        std::memcpy(to + i + 16, &b, 16);
+        std::memcpy(to + i + 32, &c, 16);
+        std::memcpy(to + i + 48, &d, 16);
+    }
+    if (!all_ascii(from + i, n - i)) return false;
+    std::memcpy(to + i, from + i, n - i);
+    return true;
+}
+
+}  // namespace
+
 PyObject* new_host_text(std::string_view utf8) {
     const size_t n = utf8.size();
     // Under two characters the decoder hands out the host's shared texts.
-    if (n < 2 || !all_ascii(utf8.data(), n))
-        return PyUnicode_DecodeUTF8(utf8.data(), static_cast<Py_ssize_t>(n), nullptr);
+    if (n < 2) return PyUnicode_DecodeUTF8(utf8.data(), static_cast<Py_ssize_t>(n), nullptr);
+    // Most texts are ASCII: made as such, and decoded only when a byte says otherwise.
     PyObject* text = PyUnicode_New(static_cast<Py_ssize_t>(n), 127);
     if (!text) return nullptr;
-    std::memcpy(PyUnicode_1BYTE_DATA(text), utf8.data(), n);
-    return text;
+    if (copy_if_ascii(reinterpret_cast<char*>(PyUnicode_1BYTE_DATA(text)), utf8.data(), n)) return text;
+    Py_DECREF(text);
+    return PyUnicode_DecodeUTF8(utf8.data(), static_cast<Py_ssize_t>(n), nullptr);
 }
 
 namespace {

@@ -111,9 +111,9 @@ def test_render_takes_parameters_by_keyword_only_and_leaves_the_callers_map_alon
         "SELECT 'na\u00efve' AS x, 1 AS y",  # inside the 8-byte words
         "\U0001f600 first, then ASCII text longer than a word",
         "\x7f\x01 control bytes stay ASCII",
-        # Long texts are checked in blocks of 128 bytes, each in 16-byte
-        # lanes: a character beyond ASCII in any lane of a block, or in the
-        # tail after the last block, is still decoded.
+        # Long texts are checked as they are copied, in blocks of 64 bytes,
+        # each in 16-byte lanes: a character beyond ASCII in any lane of a
+        # block, or in the tail after the last block, is still decoded.
         *("a" * at + "\u00e9" + "b" * (300 - at) for at in (0, 15, 16, 47, 112, 127, 128, 250, 290)),
         "c" * 256,
     ],
