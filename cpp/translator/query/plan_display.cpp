@@ -626,6 +626,7 @@ private:
         // Room for the leads, the type and the closing line, and a value
         // of at most 64 bytes with its quotes.
         constexpr size_t kMost = 512;
+        static_assert(GatheredText::kRoom >= kMost);
         if (head.size() + (type ? type->size() : 4) + lead.size() + 66 + close + 1 > kMost) return false;
         char* const buffer = out_.room(kMost);
         size_t used = 0;
