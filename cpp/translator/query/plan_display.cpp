@@ -662,7 +662,6 @@ private:
         return true;
     }
 
-
     void clauses_map(const QueryAttributes& q, int level) {
         NestingLevel guard(depth_, kActivity);
         const auto& clauses = sorted_clauses();
