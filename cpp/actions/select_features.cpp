@@ -88,8 +88,9 @@ void select_one(const AntlrAction& action, LanguageEnum language, const GetFeatu
     const Value properties = action.get(Value("properties"));
     const Value qs = dict_entry(properties, "query_properties_qs");
     const Value qnw = dict_entry(properties, "query_properties_qnw");
-    log(SELECT_MODULE, LogLevel::DEBUG, "Processing SELECT_FEATURES action",
-        make_dict({{"query_properties_qs", qs}, {"query_properties_qnw", qnw}}));
+    if (log_enabled(SELECT_MODULE, LogLevel::DEBUG))
+        log(SELECT_MODULE, LogLevel::DEBUG, "Processing SELECT_FEATURES action",
+            make_dict({{"query_properties_qs", qs}, {"query_properties_qnw", qnw}}));
 
     if (lookup_item(qs, Value("trace")).truthy()) {
         features = expand_trace_features(features, lf);

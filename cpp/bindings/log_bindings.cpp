@@ -105,15 +105,22 @@ py::object module_logger(const std::string& name) {
     return py::object();
 }
 
+// The logger a record of `name` goes to: the module's own, else structlog's
+// of that name. Under the interpreter lock.
+py::object logger_named(const std::string& name) {
+    py::object logger;
+    try {
+        logger = module_logger(name);
+    } catch (const py::error_already_set&) {
+    }
+    if (!logger) logger = py::module_::import("structlog").attr("get_logger")(name);
+    return logger;
+}
+
 void forward(const LogRecord& record) {
     if (!Py_IsInitialized()) return;
     HostLock gil;
-    py::object logger;
-    try {
-        logger = module_logger(record.logger);
-    } catch (const py::error_already_set&) {
-    }
-    if (!logger) logger = py::module_::import("structlog").attr("get_logger")(record.logger);
+    py::object logger = logger_named(record.logger);
     if (dropped_by_lazy_proxy(logger, record.level)) return;
     py::dict kwargs;
     for (const auto& [k, v] : record.fields.as_dict().items()) kwargs[py::str(k.as_str())] = from_value(v);
@@ -121,7 +128,20 @@ void forward(const LogRecord& record) {
     logger.attr(method_for(record.level))(record.event, **kwargs);
 }
 
-void bind(py::module_&) { set_log_sink(&forward); }
+// What forward would find before it builds the host's record: the
+// record's logger drops its level. Anything unexpected answers that the
+// record passes, and forward then meets it as before.
+bool passes(std::string_view name, LogLevel level) {
+    if (!Py_IsInitialized()) return false;
+    HostLock gil;
+    try {
+        return !dropped_by_lazy_proxy(logger_named(std::string(name)), level);
+    } catch (const py::error_already_set&) {
+        return true;
+    }
+}
+
+void bind(py::module_&) { set_log_sink(&forward, &passes); }
 
 }  // namespace
 

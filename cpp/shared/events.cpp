@@ -129,6 +129,14 @@ std::string sanitize_sql_for_logging(std::string_view sql) {
 }
 
 void emit_event(const QueryEvent& event) {
+    // The event is its log line: when the events logger drops the line's
+    // level, the fields (the masked query text above all) are not gathered.
+    // The statement count is read first all the same, so that an actions
+    // object without statements is refused whatever the level.
+    const QueryEventKind kind = event.kind();
+    const LogLevel level = kind == QueryEventKind::QueryEvent ? LogLevel::WARNING : LogLevel::INFO;
+    const int64_t statements = kind == QueryEventKind::QueryParsed ? action_count(event.own()) : 0;
+    if (!log_enabled(EVENTS_LOGGER, level)) return;
     // A log line outlives the request: the credentials a CREATE of a source
     // connection writes in its text stay out of it.
     Value fields = make_dict({{"user_id", Value(event.user_id())},
@@ -136,10 +144,9 @@ void emit_event(const QueryEvent& event) {
                               {"query", Value(mask_credentials_in_text(event.query()))},
                               {"language", Value(enum_name(event.language()))}});
     Dict& f = fields.as_dict();
-    LogLevel level = LogLevel::INFO;
-    switch (event.kind()) {
+    switch (kind) {
         case QueryEventKind::QueryReceived: f.set(Value("user_agent"), event.own()); break;
-        case QueryEventKind::QueryParsed: f.set(Value("action_count"), Value(action_count(event.own()))); break;
+        case QueryEventKind::QueryParsed: f.set(Value("action_count"), Value(statements)); break;
         case QueryEventKind::EchoQueryDetected: break;
         case QueryEventKind::FeaturesPersisted:
             f.set(Value("feature_names"), event.own());
@@ -155,11 +162,10 @@ void emit_event(const QueryEvent& event) {
             f.set(Value("sql"), Value(sanitize_sql_for_logging(mask_credentials_in_text(event.own().as_str()))));
             break;
         case QueryEventKind::QueryEvent:
-            level = LogLevel::WARNING;
             f.set(Value("event_type"), Value(event.type_name()));
             break;
     }
-    log(EVENTS_LOGGER, level, info(event.kind()).message, fields);
+    log(EVENTS_LOGGER, level, info(kind).message, fields);
 }
 
 }  // namespace velmora

@@ -10,6 +10,10 @@ LogSink& current_sink() {
     static LogSink sink;
     return sink;
 }
+LogLevelProbe& current_probe() {
+    static LogLevelProbe probe;
+    return probe;
+}
 thread_local std::vector<LogRecord>* held_records = nullptr;
 }  // namespace
 
@@ -17,11 +21,24 @@ LogHold::LogHold(std::vector<LogRecord>& into) : outer_(held_records) { held_rec
 
 LogHold::~LogHold() { held_records = outer_; }
 
-LogSink set_log_sink(LogSink sink) {
+LogSink set_log_sink(LogSink sink, LogLevelProbe probe) {
     std::lock_guard<std::mutex> lock(sink_mutex);
     LogSink previous = std::move(current_sink());
     current_sink() = std::move(sink);
+    current_probe() = std::move(probe);
     return previous;
+}
+
+bool log_enabled(std::string_view logger, LogLevel level) {
+    // Held records are emitted later, and whether they count is not known yet.
+    if (held_records != nullptr) return true;
+    LogLevelProbe probe;
+    {
+        std::lock_guard<std::mutex> lock(sink_mutex);
+        if (!current_sink()) return false;
+        probe = current_probe();
+    }
+    return !probe || probe(logger, level);
 }
 
 void emit_log(const LogRecord& record) {

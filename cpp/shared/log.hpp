@@ -26,6 +26,9 @@ struct LogRecord {
 };
 
 using LogSink = std::function<void(const LogRecord&)>;
+// Tells, before a record is made, whether the sink it goes with would pass
+// on a record of `logger` at `level`: false only when it is known to drop it.
+using LogLevelProbe = std::function<bool(std::string_view logger, LogLevel level)>;
 
 // While one is alive, the records emitted on its thread are kept in `into`,
 // in order, instead of reaching the sink: for work whose records must not
@@ -41,8 +44,14 @@ private:
     std::vector<LogRecord>* outer_;
 };
 
-// Replaces the sink; returns the previous one.
-LogSink set_log_sink(LogSink sink);
+// Replaces the sink, and with it the probe that answers for it (none unless
+// given); returns the previous sink.
+LogSink set_log_sink(LogSink sink, LogLevelProbe probe = {});
+// Whether a record of `logger` at `level` may reach anything, so that a
+// caller whose fields cost something to gather makes none for a record the
+// sink would drop. True while a LogHold keeps the thread's records and
+// whenever the sink has no probe.
+bool log_enabled(std::string_view logger, LogLevel level);
 void emit_log(const LogRecord& record);
 void log(std::string_view logger, LogLevel level, std::string_view event, Value fields = Value::dict(),
          bool exc_info = false);

@@ -426,7 +426,7 @@ const std::string& store_output(MapRef& outputs, const std::string& output_name,
         return renamed;
     }
     const Value name_key(output_name);
-    if (outputs.contains(name_key))
+    if (outputs.contains(name_key) && log_enabled(CONTEXT_STATE_LOGGER, LogLevel::DEBUG))
         log(CONTEXT_STATE_LOGGER, LogLevel::DEBUG, "duplicate_output_name overwrites",
             make_dict({{"output_name", name_key}, {"namespace", ns_key}}));
     outputs.store(name_key, value);
