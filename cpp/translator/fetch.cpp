@@ -282,15 +282,9 @@ std::vector<std::string> final_nodes_of(const QueryAttributes& qa) {
 // FEATURE and FIELD literals are left alone: they are written as quoted
 // column names, which a table the query reads may have.
 void refuse_selected_type_literals(const std::vector<std::string>& final_nodes, const LocalFeatures& lf) {
+    AliasEnds alias_ends(lf);
     for (const std::string& name : final_nodes) {
-        // An alias chain visits each feature at most once.
-        std::string at = name;
-        for (size_t hops = 0; hops < lf.size(); ++hops) {
-            std::optional<std::string> target = aliased_name(lf, at);
-            if (!target) break;
-            at = std::move(*target);
-        }
-        const FeaturePtr feature = lf.get(at);
+        const FeaturePtr feature = lf.get(alias_ends.of(name));
         if (!feature || feature->function != "VALUE") continue;
         const ExprPtr literal = feature->param("value");
         if (!literal || !literal->is_literal()) continue;

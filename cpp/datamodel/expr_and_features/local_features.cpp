@@ -2,6 +2,7 @@
 
 #include <mutex>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
@@ -669,6 +670,26 @@ std::optional<std::string> aliased_name(const LocalFeatures& local_features, std
     const ExprPtr target = feature->param("feature");
     if (!target || !target->is_identifier()) return std::nullopt;
     return target->get_value_identifier();
+}
+
+const std::string& AliasEnds::of(const std::string& start) {
+    if (const auto found = ends_.find(start); found != ends_.end()) return found->second;
+    std::vector<std::string> path{start};
+    std::set<std::string> met{start};
+    std::string end = start;
+    while (true) {
+        const std::string& at = path.back();
+        if (const auto found = ends_.find(at); found != ends_.end()) {
+            end = found->second;
+            break;
+        }
+        end = at;
+        std::optional<std::string> next = aliased_name(lf_, at);
+        if (!next || !lf_.contains(*next) || !met.insert(*next).second) break;
+        path.push_back(std::move(*next));
+    }
+    for (const auto& name : path) ends_.try_emplace(name, end);
+    return ends_.at(start);
 }
 
 void initialize_datamodel() {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -183,6 +184,21 @@ LocalFeaturesPtr local_features_of_value(const Value& v);
 // The name that the container's feature `name` is an ALIAS of, or none when
 // it holds no ALIAS of a feature by its name under `name`.
 std::optional<std::string> aliased_name(const LocalFeatures& local_features, std::string_view name);
+
+// The feature an ALIAS chain ends at: a name itself when it is no ALIAS of
+// a feature the container holds. The chains are the input's to make long,
+// and every selected feature may start one: each name is walked once, and a
+// cycle of aliases (refused elsewhere) ends where it meets itself.
+class AliasEnds {
+public:
+    explicit AliasEnds(const LocalFeatures& local_features) : lf_(local_features) {}
+
+    const std::string& of(const std::string& start);
+
+private:
+    const LocalFeatures& lf_;
+    std::map<std::string, std::string> ends_;
+};
 
 // The steps a container runs on itself that belong to higher layers (the
 // registry lookup, the layering planner, the type inference, the query

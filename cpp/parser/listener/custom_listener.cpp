@@ -239,19 +239,19 @@ std::string CustomOlvexListener::log_integer(int64_t value) {
 
 std::pair<std::string, std::optional<int64_t>> CustomOlvexListener::get_corresponding_function_new(
     const ParseNode& ctx) const {
-    // One look over the node's few members per operator name: most names
-    // are absent, which the length of the name tells at once, and listing
-    // the members first would cost two allocations per operator node.
-    auto has_operator = [&](std::string_view accessor) { return has_nodes(ctx, accessor); };
+    // The node is asked for each operator name directly: one look over its
+    // few members per name, most names absent, which the length of the name
+    // tells at once; listing the members first would cost two allocations
+    // per operator node.
     std::optional<int64_t> digits;
     for (std::string_view accessor : precision_operator_accessors()) {
-        if (!has_operator(accessor)) continue;
+        if (!has_nodes(ctx, accessor)) continue;
         static const std::vector<std::string> kPrefixes{"=.", "!=.", "<>.", "<.", "<=.", ">.", ">=."};
         digits = written_integer(ctx, replace_multiple_at_start(ctx.text(), kPrefixes, ""), "precision");
         break;
     }
     for (const auto& [accessor, function] : operator_functions()) {
-        if (has_operator(accessor)) return {std::string(function), digits};
+        if (has_nodes(ctx, accessor)) return {std::string(function), digits};
     }
     throw ApplicationException("OPERATOR-NOT-REGISTERED-1", "Operator is not registered 1");
 }

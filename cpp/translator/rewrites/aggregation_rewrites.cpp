@@ -231,39 +231,6 @@ private:
     std::map<std::string, int64_t> texts_;
 };
 
-// The feature an ALIAS chain ends at: a name itself when it is no ALIAS of
-// a feature the container holds. The chains are the input's to make long,
-// and every selected feature may start one: each name is walked once, and a
-// cycle of aliases (refused elsewhere) ends where it meets itself.
-class AliasEnds {
-public:
-    explicit AliasEnds(const LocalFeatures& local_features) : lf_(local_features) {}
-
-    const std::string& of(const std::string& start) {
-        if (const auto found = ends_.find(start); found != ends_.end()) return found->second;
-        std::vector<std::string> path{start};
-        std::set<std::string> met{start};
-        std::string end = start;
-        while (true) {
-            const std::string& at = path.back();
-            if (const auto found = ends_.find(at); found != ends_.end()) {
-                end = found->second;
-                break;
-            }
-            end = at;
-            std::optional<std::string> next = aliased_name(lf_, at);
-            if (!next || !lf_.contains(*next) || !met.insert(*next).second) break;
-            path.push_back(std::move(*next));
-        }
-        for (const auto& name : path) ends_.try_emplace(name, end);
-        return ends_.at(start);
-    }
-
-private:
-    const LocalFeatures& lf_;
-    std::map<std::string, std::string> ends_;
-};
-
 // Grouping keys that compute the same thing are made one key, so that the
 // aggregates grouped by them share one grouping. A key written inline is an
 // unnamed feature named after its place in the text: it is replaced by a
