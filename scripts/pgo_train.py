@@ -60,6 +60,18 @@ def ask(store, text, dialect, **options):
         pass
 
 
+def train_templates(budget=0.02):
+    """The template benchmark's renderings, each run for a short while and
+    once: the counts, not the figures, are wanted."""
+    saved = bench_templates.BUDGET, bench_templates.REPEATS
+    bench_templates.BUDGET, bench_templates.REPEATS = budget, 1
+    try:
+        with contextlib.redirect_stdout(io.StringIO()):
+            bench_templates.main()
+    finally:
+        bench_templates.BUDGET, bench_templates.REPEATS = saved
+
+
 def main():
     start = time.perf_counter()
     for module in catalogue_modules():
@@ -89,13 +101,7 @@ def main():
         for _ in range(2):
             syntax_bridge.parse_actions(text, ParserOpts(debug=False))
 
-    # The template benchmark's renderings, each timed briefly: the counts,
-    # not the figures, are wanted.
-    timed = bench_templates.per_call
-    bench_templates.per_call = lambda fn, budget=0.3: timed(fn, budget=0.02)
-    with contextlib.redirect_stdout(io.StringIO()):
-        bench_templates.main()
-    bench_templates.per_call = timed
+    train_templates()
 
     store.close()
     folder.cleanup()
