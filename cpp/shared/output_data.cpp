@@ -231,6 +231,12 @@ public:
     uint64_t changes = 0;
 
     bool unchanged() const { return watched && watched_map_changes() == changes; }
+
+    // The path kept before this one, of another namespace of the same output
+    // data, itself without an earlier one: a nested step opens its level and
+    // closes it, and the outputs written after it go back to the enclosing
+    // namespace, whose maps are then found here instead of looked for again.
+    std::shared_ptr<const KeptOutputPath> outer;
 };
 
 // The bindings an output reads, stamped together: the output data, the
@@ -262,7 +268,14 @@ std::shared_ptr<const KeptOutputPath> kept_path(const OutputStamps& now) {
     const Value held = cv_output_path.get();
     if (!held.is_object() || typeid(*held.as_object()) != typeid(KeptOutputPath)) return nullptr;
     auto path = std::static_pointer_cast<const KeptOutputPath>(held.as_object());
-    if (path->data_stamp != now[0] || path->levels_stamp != now[1]) return nullptr;
+    if (path->data_stamp != now[0]) return nullptr;
+    if (path->levels_stamp != now[1]) {
+        // The level stack was bound anew: the kept maps hold for its
+        // namespace when that is the namespace they were found for.
+        const std::string& ns = namespace_memo().ns;
+        if (path->ns != ns) path = path->outer && path->outer->ns == ns ? path->outer : nullptr;
+        if (!path || path->data_stamp != now[0]) return nullptr;
+    }
     std::copy(now, now + 3, front.stamps);
     front.path = path;
     return path;
@@ -303,6 +316,18 @@ void keep_path() {
     path->changes = watched_map_changes();
     path->data_stamp = *data_now;
     path->levels_stamp = *levels_now;
+    // The path kept so far, when it is of another namespace of this output
+    // data, goes along as it is but for its own earlier one (so that the
+    // chain stays one link long whatever the depth of the levels).
+    const Value held = cv_output_path.get();
+    if (held.is_object() && typeid(*held.as_object()) == typeid(KeptOutputPath)) {
+        const auto& before = static_cast<const KeptOutputPath&>(*held.as_object());
+        if (before.data_stamp == *data_now && before.ns != path->ns) {
+            auto outer = std::make_shared<KeptOutputPath>(before);
+            outer->outer.reset();
+            path->outer = std::move(outer);
+        }
+    }
     cv_output_path.assign(Value(std::shared_ptr<Object>(std::move(path))));
 }
 

@@ -313,3 +313,35 @@ def test_outputs_after_a_copied_context_or_a_reset_go_where_the_bindings_say(run
         assert list(before["default"]) == ["a", "b", "c", "d"]
 
     run(body)
+
+
+@pytest.mark.parametrize(
+    "change",
+    [
+        lambda data: None,
+        lambda data: data.update({"outer": {}}),
+        lambda data: data.pop("outer"),
+        lambda data: data["metadata"].update(numbering=[]),
+    ],
+    ids=["untouched", "outer-replaced", "outer-dropped", "numbering-replaced"],
+)
+def test_outputs_after_a_nested_level_go_back_to_the_enclosing_maps_the_host_holds(run, change):
+    def body():
+        cs.set_output_data_stack("outer")
+        cs.add_output_data("a", 1)
+        data = cs.get_output_data()
+        cs.set_output_data_stack("inner")
+        cs.add_output_data("b", 2)
+        # The host changes the enclosing namespace's maps while the nested level is open.
+        change(data)
+        cs.pop_output_data_stack()
+        cs.add_output_data("c", 3)
+        cs.add_output_data("d", 4)
+        assert data["outer"]["c"] == 3 and data["outer"]["d"] == 4 and data["outer.inner"] == {"b": 2}
+        assert data["metadata"]["numbering"][-2:] == ["outer.c", "outer.d"]
+        # A level opened again with the same name takes the namespace's maps as they are now.
+        cs.set_output_data_stack("inner")
+        cs.add_output_data("e", 5)
+        assert data["outer.inner"] == {"b": 2, "e": 5} and data["metadata"]["numbering"][-1] == "outer.inner.e"
+
+    run(body)
