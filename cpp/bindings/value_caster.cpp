@@ -237,10 +237,12 @@ Value text_of(PyObject* o) { return Value(utf8_of(o)); }
 
 Value int_of(py::handle h);
 
-// None, exact texts, integers and floats: the common case.
+// None, exact texts, integers, floats and the two truth values: the common
+// case (a host predicate's answer is one of the last).
 bool is_exact_scalar(PyObject* o) {
     PyTypeObject* type = Py_TYPE(o);
-    return type == &PyUnicode_Type || o == Py_None || type == &PyLong_Type || type == &PyFloat_Type;
+    return type == &PyUnicode_Type || o == Py_None || type == &PyLong_Type || type == &PyFloat_Type ||
+           type == &PyBool_Type;
 }
 
 // The value of an exact scalar, made where it is returned to: most values
@@ -251,6 +253,7 @@ Value exact_scalar_of(py::handle h) {
     if (type == &PyUnicode_Type) return text_of(o);
     if (type == &PyLong_Type) return int_of(h);
     if (type == &PyFloat_Type) return Value(PyFloat_AS_DOUBLE(o));
+    if (type == &PyBool_Type) return Value(o == Py_True);
     return Value();
 }
 
@@ -828,39 +831,45 @@ namespace {
 Value call_with_values(PyObject* fn, PyObject* self, PyObject* name, const ValueList& args, const Dict& kwargs) {
     const size_t nargs = args.size();
     const size_t total = nargs + kwargs.size();
-    // Most calls pass a few arguments: those need no heap for the call's frame.
+    // Most calls pass a few arguments: those need no heap for the call's
+    // frame. The frame holds its own references (the arguments' host
+    // objects), let go once the result is converted: a call made per item
+    // of a loop pays for no holder objects made, checked and freed.
     constexpr size_t kInline = 6;
-    std::array<py::object, kInline> held_inline;
-    std::array<PyObject*, kInline + 1> stack_inline{};
-    std::vector<py::object> held_heap;
+    std::array<PyObject*, kInline + 1> stack_inline;
     std::vector<PyObject*> stack_heap;
-    py::object* held = held_inline.data();
     PyObject** stack = stack_inline.data();
     if (total > kInline) {
-        held_heap.resize(total);
-        stack_heap.assign(total + 1, nullptr);
-        held = held_heap.data();
+        stack_heap.resize(total + 1);
         stack = stack_heap.data();
     }
+    struct Frame {
+        PyObject** stack;
+        size_t held = 0;
+        ~Frame() {
+            for (size_t i = 1; i <= held; ++i) Py_DECREF(stack[i]);
+        }
+    } frame{stack};
     // One slot before the arguments, so that a bound method may prepend self
     // in place; a method call passes self there.
     stack[0] = self;
     for (size_t i = 0; i < nargs; ++i) {
-        held[i] = from_value(args[i]);
-        stack[i + 1] = held[i].ptr();
+        stack[i + 1] = from_value(args[i]).release().ptr();
+        frame.held = i + 1;
     }
-    py::tuple names;
+    // Keyword names only for a call that passes some: most pass none.
+    py::object names;
     if (!kwargs.empty()) {
         names = py::tuple(kwargs.size());
         size_t j = 0;
         for (const auto& [k, v] : kwargs.items()) {
-            names[j] = py::str(k.as_str());
-            held[nargs + j] = from_value(v);
-            stack[nargs + 1 + j] = held[nargs + j].ptr();
+            PyTuple_SET_ITEM(names.ptr(), static_cast<Py_ssize_t>(j), py::str(k.as_str()).release().ptr());
+            stack[nargs + 1 + j] = from_value(v).release().ptr();
+            frame.held = nargs + 1 + j;
             ++j;
         }
     }
-    PyObject* kwnames = kwargs.empty() ? nullptr : names.ptr();
+    PyObject* kwnames = names.ptr();
     PyObject* result = fn ? PyObject_Vectorcall(fn, stack + 1, nargs | PY_VECTORCALL_ARGUMENTS_OFFSET, kwnames)
                           : PyObject_VectorcallMethod(name, stack, (nargs + 1) | PY_VECTORCALL_ARGUMENTS_OFFSET,
                                                       kwnames);
