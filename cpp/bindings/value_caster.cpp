@@ -319,19 +319,18 @@ bool texts_of(PyObject* o, Value& out, int& depth) {
     if (Py_TYPE(o) == &PyDict_Type) {
         Py_ssize_t pos = 0;
         PyObject *key, *value;
-        // A dict of dicts or lists shows it at its first value, before anything is made.
-        if (PyDict_Next(o, &pos, &key, &value) && Py_TYPE(value) != &PyUnicode_Type) return false;
+        // A dict holding anything but texts (a number among the texts, a
+        // nested container) is told by its entries' classes alone, before
+        // anything is made for it.
+        while (PyDict_Next(o, &pos, &key, &value))
+            if (Py_TYPE(key) != &PyUnicode_Type || Py_TYPE(value) != &PyUnicode_Type) return false;
         Value d = Value::dict();
         Dict& dict = d.as_dict();
         dict.reserve(static_cast<size_t>(PyDict_GET_SIZE(o)));
         // Reading a text's UTF-8 runs no host code: the dict cannot change
-        // meanwhile, and one found to hold anything else is given up having
-        // run none.
+        // meanwhile.
         pos = 0;
-        while (PyDict_Next(o, &pos, &key, &value)) {
-            if (Py_TYPE(key) != &PyUnicode_Type || Py_TYPE(value) != &PyUnicode_Type) return false;
-            dict.emplace_new(utf8_of(key), utf8_of(value));
-        }
+        while (PyDict_Next(o, &pos, &key, &value)) dict.emplace_new(utf8_of(key), utf8_of(value));
         out = std::move(d);
         return true;
     }
