@@ -822,6 +822,49 @@ bool PyObjectValue::get_attr(std::string_view name, Value& out) const {
 }
 
 namespace {
+// The host text of a short text argument, from a small table by the length
+// and the outer characters of the text. Host functions are mostly called
+// with the same few texts (a template's constant names, as in p('start')):
+// a host text made once is handed again, its hash kept, where a new one
+// would be made, hashed by the callee's lookups and freed at every call.
+// Entries are replaced by newer texts of their slot; like the table of
+// names they are never destroyed, as they may outlive the interpreter.
+// Used under the interpreter lock.
+py::object argument_text(const std::string& text) {
+    constexpr size_t kLongest = 64;
+    const size_t n = text.size();
+    if (n < 2 || n > kLongest) return host_text(text);
+    struct Recent {
+        std::string text;
+        py::object host;
+    };
+    constexpr size_t kRecentBits = 8;
+    static auto* recent = new std::array<Recent, size_t{1} << kRecentBits>();
+    uint64_t mix = n;
+    if (n >= 8) {
+        mix ^= word_at(text.data()) ^ (word_at(text.data() + n - 8) * 0xC2B2AE3D27D4EB4Full);
+    } else {
+        uint64_t head = 0;
+        std::memcpy(&head, text.data(), n);
+        mix ^= head;
+    }
+    Recent& slot = (*recent)[(mix * 0x9E3779B97F4A7C15ull) >> (64 - kRecentBits)];
+    if (slot.host && slot.text.size() == n && value_detail::same_chars(slot.text.data(), text.data(), n))
+        return slot.host;
+    py::object made = host_text(text);
+    slot.text.assign(text);
+    slot.host = made;
+    return made;
+}
+
+// An argument's host object: a short text through the table above.
+py::object argument_object(const Value& v) {
+    if (const std::string* text = v.if_str()) return argument_text(*text);
+    return from_value(v);
+}
+}  // namespace
+
+namespace {
 // Templates call host functions on their hot path: pass the arguments as one
 // vector call, without the argument tuple and keyword dict a generic call
 // builds and frees each time. Calls `fn`, or when it is null the method
@@ -853,7 +896,7 @@ Value call_with_values(PyObject* fn, PyObject* self, PyObject* name, const Value
     // in place; a method call passes self there.
     stack[0] = self;
     for (size_t i = 0; i < nargs; ++i) {
-        stack[i + 1] = from_value(args[i]).release().ptr();
+        stack[i + 1] = argument_object(args[i]).release().ptr();
         frame.held = i + 1;
     }
     // Keyword names only for a call that passes some: most pass none.
@@ -863,7 +906,7 @@ Value call_with_values(PyObject* fn, PyObject* self, PyObject* name, const Value
         size_t j = 0;
         for (const auto& [k, v] : kwargs.items()) {
             PyTuple_SET_ITEM(names.ptr(), static_cast<Py_ssize_t>(j), py::str(k.as_str()).release().ptr());
-            stack[nargs + 1 + j] = from_value(v).release().ptr();
+            stack[nargs + 1 + j] = argument_object(v).release().ptr();
             frame.held = nargs + 1 + j;
             ++j;
         }
