@@ -126,6 +126,42 @@ py::object host_text(std::string_view utf8) {
     return py::reinterpret_steal<py::object>(text);
 }
 
+// The host text of a short text, from a small table by the length and the
+// outer characters of the text. Host functions are mostly called with the
+// same few texts (a template's constant names, as in p('start')), and maps
+// handed to the host mostly have the same few keys: a host text made once
+// is handed again, its hash kept, where a new one would be made, hashed by
+// the host's lookups and freed each time.
+// Entries are replaced by newer texts of their slot; like the table of
+// names they are never destroyed, as they may outlive the interpreter.
+// Used under the interpreter lock.
+py::object kept_host_text(const std::string& text) {
+    constexpr size_t kLongest = 64;
+    const size_t n = text.size();
+    if (n < 2 || n > kLongest) return host_text(text);
+    struct Recent {
+        std::string text;
+        py::object host;
+    };
+    constexpr size_t kRecentBits = 8;
+    static auto* recent = new std::array<Recent, size_t{1} << kRecentBits>();
+    uint64_t mix = n;
+    if (n >= 8) {
+        mix ^= word_at(text.data()) ^ (word_at(text.data() + n - 8) * 0xC2B2AE3D27D4EB4Full);
+    } else {
+        uint64_t head = 0;
+        std::memcpy(&head, text.data(), n);
+        mix ^= head;
+    }
+    Recent& slot = (*recent)[(mix * 0x9E3779B97F4A7C15ull) >> (64 - kRecentBits)];
+    if (slot.host && slot.text.size() == n && value_detail::same_chars(slot.text.data(), text.data(), n))
+        return slot.host;
+    py::object made = host_text(text);
+    slot.text.assign(text);
+    slot.host = made;
+    return made;
+}
+
 }  // namespace
 
 namespace {
@@ -694,7 +730,8 @@ py::object container_to_host(const Value& v, Active& active) {
         for (const auto& [k, val] : v.as_dict().items()) {
             // The value first, then the key, as an item assignment computes them.
             py::object value = from_value_active(val, active);
-            py::object key = from_value_active(k, active);
+            const std::string* text = k.if_str();
+            py::object key = text ? kept_host_text(*text) : from_value_active(k, active);
             if (PyDict_SetItem(d.ptr(), key.ptr(), value.ptr()) < 0) throw py::error_already_set();
         }
         out = std::move(d);
@@ -822,44 +859,9 @@ bool PyObjectValue::get_attr(std::string_view name, Value& out) const {
 }
 
 namespace {
-// The host text of a short text argument, from a small table by the length
-// and the outer characters of the text. Host functions are mostly called
-// with the same few texts (a template's constant names, as in p('start')):
-// a host text made once is handed again, its hash kept, where a new one
-// would be made, hashed by the callee's lookups and freed at every call.
-// Entries are replaced by newer texts of their slot; like the table of
-// names they are never destroyed, as they may outlive the interpreter.
-// Used under the interpreter lock.
-py::object argument_text(const std::string& text) {
-    constexpr size_t kLongest = 64;
-    const size_t n = text.size();
-    if (n < 2 || n > kLongest) return host_text(text);
-    struct Recent {
-        std::string text;
-        py::object host;
-    };
-    constexpr size_t kRecentBits = 8;
-    static auto* recent = new std::array<Recent, size_t{1} << kRecentBits>();
-    uint64_t mix = n;
-    if (n >= 8) {
-        mix ^= word_at(text.data()) ^ (word_at(text.data() + n - 8) * 0xC2B2AE3D27D4EB4Full);
-    } else {
-        uint64_t head = 0;
-        std::memcpy(&head, text.data(), n);
-        mix ^= head;
-    }
-    Recent& slot = (*recent)[(mix * 0x9E3779B97F4A7C15ull) >> (64 - kRecentBits)];
-    if (slot.host && slot.text.size() == n && value_detail::same_chars(slot.text.data(), text.data(), n))
-        return slot.host;
-    py::object made = host_text(text);
-    slot.text.assign(text);
-    slot.host = made;
-    return made;
-}
-
-// An argument's host object: a short text through the table above.
+// An argument's host object: a short text one of the kept host texts.
 py::object argument_object(const Value& v) {
-    if (const std::string* text = v.if_str()) return argument_text(*text);
+    if (const std::string* text = v.if_str()) return kept_host_text(*text);
     return from_value(v);
 }
 }  // namespace

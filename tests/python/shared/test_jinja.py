@@ -238,23 +238,29 @@ def test_host_attributes_read_by_many_names_and_inside_other_reads():
             f"{expected}|{len(expected)}")
 
 
-def test_text_arguments_of_host_functions_arrive_as_given_call_after_call():
+def test_texts_handed_to_host_functions_arrive_as_given_call_after_call():
     # Many texts, some alike in their length and outer characters but not in
     # between, some non-ASCII, some too long to be kept: each call receives
-    # a str of exactly its argument, however often texts come again.
+    # a str of exactly its argument or map key, however often texts come again.
     texts = [f"t{i}" for i in range(600)] + [f"aaaaaaaa{c}aaaaaaaa" for c in "XYZ"] + ["é" * 3, "x" * 80, "", "q"]
-    text = "{% for t in texts %}{{ echo(t) }}|{{ echo(t ~ '') }}|{{ echo('fixed', key=t) }};{% endfor %}"
+    text = ("{% for t in texts %}{{ echo(t) }}|{{ echo(t ~ '') }}|{{ echo('fixed', key=t) }}|"
+            "{{ first_key({t: 1}) }};{% endfor %}")
     seen = []
 
     def echo(value, key=None):
         seen.append((type(value), value, key))
         return value if key is None else key
 
-    expected = "".join(f"{t}|{t}|{t};" for t in texts)
+    def first_key(mapping):
+        (key,) = mapping
+        seen.append((type(key), key, None))
+        return key
+
+    expected = "".join(f"{t}|{t}|{t}|{t};" for t in texts)
     for _ in range(2):
         seen.clear()
-        assert TemplateCompiled(text).render(texts=texts + texts[::-1], echo=echo) == expected + "".join(
-            f"{t}|{t}|{t};" for t in texts[::-1])
+        assert TemplateCompiled(text).render(texts=texts + texts[::-1], echo=echo, first_key=first_key) == (
+            expected + "".join(f"{t}|{t}|{t}|{t};" for t in texts[::-1]))
         assert {kind for kind, _, _ in seen} == {str}
         assert [(value, key) for _, value, key in seen[:3]] == [("t0", None), ("t0", None), ("fixed", "t0")]
 
