@@ -1,6 +1,7 @@
 #include "shared/name_hash.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "shared/errors.hpp"
@@ -177,13 +178,17 @@ void short_alphanum_hash(std::string_view text, size_t length, char* out) {
     // the long road.
     static_assert(kCaseInsensitiveAlphabet.size() == 32);
     uint64_t top = 0;
-    for (size_t i = 0; i < 8; ++i) top = (top << 8) | digest[i];
+    std::memcpy(&top, digest, sizeof top);
+    top = __builtin_bswap64(top);  // the digest's first eight bytes, read big-endian
+    // Digit 0 is the top bit, digit i (1 to 12) the five bits that end 5i
+    // bits below it: the first digit written is the one that holds the top
+    // set bit, and the digits from there are read without a test each.
+    constexpr size_t kTopDigits = 13;
+    const size_t first = top >> 63 ? 0 : top == 0 ? kTopDigits : (static_cast<size_t>(__builtin_clzll(top)) - 1) / 5 + 1;
     size_t written = 0;
-    unsigned consumed = 0;
-    for (unsigned width = 1; written < length && consumed + width <= 64; consumed += width, width = 5) {
-        const unsigned digit = static_cast<unsigned>(top >> (64 - consumed - width)) & ((1u << width) - 1);
-        if (written == 0 && digit == 0) continue;
-        out[written++] = kCaseInsensitiveAlphabet[digit];
+    if (first + length <= kTopDigits) {
+        for (size_t i = first; written < length; ++i)
+            out[written++] = kCaseInsensitiveAlphabet[i == 0 ? top >> 63 : (top >> (63 - 5 * i)) & 31];
     }
     if (written == length) return;
     const std::string long_form = alphanum_hash_of_text(text, static_cast<int64_t>(length));

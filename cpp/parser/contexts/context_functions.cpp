@@ -207,6 +207,13 @@ bool node_position(NodeReading reading, const ParseNode& node, NodePosition& out
     return true;
 }
 
+// The node name of a position, made afresh.
+NodeName node_name(const NodePosition& p) {
+    const PositionText text = p.rule ? rule_text({p.numbers[0], p.numbers[1]}, {p.numbers[2], p.numbers[3]})
+                                     : terminal_text({p.numbers[0], p.numbers[1]});
+    return NodeName{std::string_view(text)};
+}
+
 // The hash of a node position. A walk hashes each node it registers once,
 // mostly for the first time, and nested rules over the same tokens share
 // their position: the last positions hashed on this thread are remembered
@@ -225,9 +232,7 @@ std::string hash_of_node_position(const NodePosition& p) {
     mix ^= (word(p.numbers[2], p.numbers[3]) + (p.rule ? 1 : 0)) * 0xC2B2AE3D27D4EB4Full;
     Slot& slot = slots[(mix ^ (mix >> 29)) % kSlots];
     if (slot.used && slot.key.rule == p.rule && slot.key.numbers == p.numbers) return std::string(slot.name, sizeof(slot.name));
-    const PositionText text = p.rule ? rule_text({p.numbers[0], p.numbers[1]}, {p.numbers[2], p.numbers[3]})
-                                     : terminal_text({p.numbers[0], p.numbers[1]});
-    const NodeName name{std::string_view(text)};
+    const NodeName name = node_name(p);
     slot.key = p;
     slot.used = true;
     std::copy(std::begin(name.data), std::end(name.data), slot.name);
@@ -356,20 +361,22 @@ std::string DistinctNodeHashes::of(NodeReading reading, const ParseNode& node) {
     mix ^= (word(n[2], n[3]) + (position.rule ? 1 : 0)) * 0xC2B2AE3D27D4EB4Full;
     Recent& recent = recent_[(mix ^ (mix >> 29)) % recent_.size()];
     if (recent.used && recent.position == key) return std::string(recent.name, sizeof(recent.name));
-    std::string hash = hash_of_node_position(position);
+    // The recent answers above stand in front of the thread's table of
+    // hash_of_node_position, which would seldom find a position they missed.
+    NodeName name = node_name(position);
     for (int32_t round = 1;; ++round) {
         uint64_t bits = 0;
-        std::memcpy(&bits, hash.data() + NodeName::kPrefix, sizeof bits);
+        std::memcpy(&bits, name.data + NodeName::kPrefix, sizeof bits);
         if (claim(bits, key)) break;
         const PositionText text = position.rule ? position_text("rule", {n[0], n[1], n[2], n[3], round})
                                                 : position_text("terminal", {n[0], n[1], round});
-        hash = node_hash_of_text(std::string_view(text));
+        name = NodeName(std::string_view(text));
     }
     static_assert(sizeof(Recent::name) == NodeName::kSize);
     recent.position = key;
     recent.used = true;
-    std::copy(hash.begin(), hash.end(), recent.name);
-    return hash;
+    std::copy(std::begin(name.data), std::end(name.data), recent.name);
+    return name.text();
 }
 
 std::optional<std::string> context_text(NodeReading reading, const Value& ctx, bool escaped) {
