@@ -24,7 +24,17 @@ void merge_into(Dict& record, const Value& extra) {
     for (const auto& [k, v] : extra.as_dict().items()) record.set(k, v);
 }
 
-Value enum_text(const std::string& name) { return Value(name); }
+// A member's name as records hold it: one interned text per member, made on
+// its first use, which a record copies without copying its characters.
+template <class E>
+const Value& enum_text(E member) {
+    static const std::vector<Value> texts = [] {
+        std::vector<Value> out;
+        for (const std::string& name : enum_info<E>().members) out.push_back(Value::interned(name));
+        return out;
+    }();
+    return texts[static_cast<size_t>(member)];
+}
 
 }  // namespace
 
@@ -168,9 +178,9 @@ void CustomOlvexListener::register_feature(const ParseNode& ctx, FeatureRegistra
         tail.put(record_text::param_positions, std::move(positions));
     }
     tail.put(record_text::declaration_order, declaration_counter++);
-    if (r.stylistic_form) tail.put(record_text::stylistic_form, enum_text(enum_name(*r.stylistic_form)));
-    if (r.chaining_operator) tail.put(record_text::chaining_operator, enum_text(enum_name(*r.chaining_operator)));
-    if (current_query_clause) tail.put(record_text::query_clause, enum_text(enum_name(*current_query_clause)));
+    if (r.stylistic_form) tail.put(record_text::stylistic_form, enum_text(*r.stylistic_form));
+    if (r.chaining_operator) tail.put(record_text::chaining_operator, enum_text(*r.chaining_operator));
+    if (current_query_clause) tail.put(record_text::query_clause, enum_text(*current_query_clause));
     if (r.stylistic_details.is_dict() && !r.stylistic_details.as_dict().empty())
         tail.put(record_text::stylistic_details, r.stylistic_details);
     state_.set_value(AntlrSetValue::REGISTER_FEATURE, std::move(record), token_hash);
@@ -192,8 +202,8 @@ void CustomOlvexListener::register_literal(const ParseNode& ctx, Value additiona
     RecordTail tail(out, additional_params);
     tail.positions(ctx);
     tail.put(record_text::declaration_order, order);
-    tail.put(record_text::stylistic_form, enum_text(enum_name(StylisticFormEnum::LITERAL)));
-    if (current_query_clause) tail.put(record_text::query_clause, enum_text(enum_name(*current_query_clause)));
+    tail.put(record_text::stylistic_form, enum_text(StylisticFormEnum::LITERAL));
+    if (current_query_clause) tail.put(record_text::query_clause, enum_text(*current_query_clause));
     state_.set_value(AntlrSetValue::REGISTER_TOKEN, std::move(record), get_hash(ctx));
 }
 

@@ -35,7 +35,7 @@ void register_token(CustomOlvexListener& l, const ParseNode& ctx, const Value& f
     Dict& out = record.as_dict();
     out.reserve(5 + (from.is_none() ? 0 : 1) + (quoted ? 1 : 0) + kPositionEntries + kListingRoom);
     out.emplace_new(record_text::function, function);
-    out.emplace_new(record_text::feature_used, l.raise_if_feature_used_still_id(Value(*text)));
+    out.emplace_new(record_text::feature_used, l.raise_if_feature_used_still_id(Value(std::move(*text))));
     out.emplace_new(record_text::context, record_text::REGISTER_TOKEN);
     out.emplace_new(record_text::namespace_, current_namespace_value(l));
     if (!from.is_none()) out.emplace_new(record_text::from, from);
