@@ -126,39 +126,61 @@ py::object host_text(std::string_view utf8) {
     return py::reinterpret_steal<py::object>(text);
 }
 
-// The host text of a short text, from a small table by the length and the
-// outer characters of the text. Host functions are mostly called with the
-// same few texts (a template's constant names, as in p('start')), and maps
-// handed to the host mostly have the same few keys: a host text made once
-// is handed again, its hash kept, where a new one would be made, hashed by
-// the host's lookups and freed each time.
-// Entries are replaced by newer texts of their slot; like the table of
-// names they are never destroyed, as they may outlive the interpreter.
-// Used under the interpreter lock.
+// Host texts made lately, in slots by the length and the outer characters
+// of their text: a text that comes again is found without hashing all of it
+// and handed as the host text made before. A newer text takes its slot's
+// place. Tables of it are never destroyed: their entries may outlive the
+// interpreter. Used under the interpreter lock.
+class RecentHostTexts {
+public:
+    // The host text kept for `text`, or null.
+    PyObject* find(std::string_view text) {
+        Slot& slot = slot_for(text);
+        const size_t n = text.size();
+        return slot.host && slot.text.size() == n && value_detail::same_chars(slot.text.data(), text.data(), n)
+                   ? slot.host.ptr()
+                   : nullptr;
+    }
+    void keep(std::string_view text, py::object host) {
+        Slot& slot = slot_for(text);
+        slot.text.assign(text);
+        slot.host = std::move(host);
+    }
+
+private:
+    struct Slot {
+        std::string text;
+        py::object host;
+    };
+    static constexpr size_t kBits = 8;
+    Slot& slot_for(std::string_view text) {
+        const size_t n = text.size();
+        uint64_t mix = n;
+        if (n >= 8) {
+            mix ^= word_at(text.data()) ^ (word_at(text.data() + n - 8) * 0xC2B2AE3D27D4EB4Full);
+        } else {
+            uint64_t head = 0;
+            if (n) std::memcpy(&head, text.data(), n);
+            mix ^= head;
+        }
+        return slots_[(mix * 0x9E3779B97F4A7C15ull) >> (64 - kBits)];
+    }
+    std::array<Slot, size_t{1} << kBits> slots_;
+};
+
+// The host text of a short text, kept in a table of its own. Host functions
+// are mostly called with the same few texts (a template's constant names, as
+// in p('start')), and maps handed to the host mostly have the same few keys:
+// a host text made once is handed again, its hash kept, where a new one would
+// be made, hashed by the host's lookups and freed each time.
 py::object kept_host_text(const std::string& text) {
     constexpr size_t kLongest = 64;
     const size_t n = text.size();
     if (n < 2 || n > kLongest) return host_text(text);
-    struct Recent {
-        std::string text;
-        py::object host;
-    };
-    constexpr size_t kRecentBits = 8;
-    static auto* recent = new std::array<Recent, size_t{1} << kRecentBits>();
-    uint64_t mix = n;
-    if (n >= 8) {
-        mix ^= word_at(text.data()) ^ (word_at(text.data() + n - 8) * 0xC2B2AE3D27D4EB4Full);
-    } else {
-        uint64_t head = 0;
-        std::memcpy(&head, text.data(), n);
-        mix ^= head;
-    }
-    Recent& slot = (*recent)[(mix * 0x9E3779B97F4A7C15ull) >> (64 - kRecentBits)];
-    if (slot.host && slot.text.size() == n && value_detail::same_chars(slot.text.data(), text.data(), n))
-        return slot.host;
+    static auto* recent = new RecentHostTexts();
+    if (PyObject* kept = recent->find(text)) return py::reinterpret_borrow<py::object>(kept);
     py::object made = host_text(text);
-    slot.text.assign(text);
-    slot.host = made;
+    recent->keep(text, made);
     return made;
 }
 
@@ -796,27 +818,10 @@ std::string PyObjectValue::str() const {
 py::object interned_text(std::string_view name) {
     // Most names come again and again (the text a template node keeps, an
     // output's name, a caller's literal), often from a text made anew each
-    // time: a small table by the length and the outer characters of the text
-    // finds those without hashing all of it. Its entries hold their texts,
-    // and like the map are never destroyed: they may outlive the interpreter.
-    struct Recent {
-        std::string name;
-        py::object text;
-    };
-    constexpr size_t kRecentBits = 8;
-    static auto* recent = new std::array<Recent, size_t{1} << kRecentBits>();
-    const size_t n = name.size();
-    uint64_t mix = n;
-    if (n >= 8) {
-        mix ^= word_at(name.data()) ^ (word_at(name.data() + n - 8) * 0xC2B2AE3D27D4EB4Full);
-    } else {
-        uint64_t head = 0;
-        if (n) std::memcpy(&head, name.data(), n);
-        mix ^= head;
-    }
-    Recent& slot = (*recent)[(mix * 0x9E3779B97F4A7C15ull) >> (64 - kRecentBits)];
-    if (slot.text && slot.name.size() == n && value_detail::same_chars(slot.name.data(), name.data(), n))
-        return slot.text;
+    // time: the recent ones are found without a look at the map, whose
+    // entries, like the table's, are never destroyed.
+    static auto* recent = new RecentHostTexts();
+    if (PyObject* kept = recent->find(name)) return py::reinterpret_borrow<py::object>(kept);
     static auto* names = new TextHashMap<py::object>();
     auto it = names->find(name);
     if (it == names->end()) {
@@ -827,8 +832,7 @@ py::object interned_text(std::string_view name) {
         if (names->size() >= 4096) names->clear();
         it = names->emplace(std::string(name), std::move(held)).first;
     }
-    slot.name.assign(name);
-    slot.text = it->second;
+    recent->keep(name, it->second);
     return it->second;
 }
 
