@@ -258,6 +258,13 @@ PathFront& path_front() {
     return front;
 }
 
+// The path the request's context holds, whatever it was kept for, or null.
+std::shared_ptr<const KeptOutputPath> held_path() {
+    const Value held = cv_output_path.get();
+    if (!held.is_object() || typeid(*held.as_object()) != typeid(KeptOutputPath)) return nullptr;
+    return std::static_pointer_cast<const KeptOutputPath>(held.as_object());
+}
+
 // The kept path, when the output data and the level stack are still bound as
 // they were when it was found (`now`: their stamps and the kept path's).
 // Reads no host map.
@@ -265,16 +272,15 @@ std::shared_ptr<const KeptOutputPath> kept_path(const OutputStamps& now) {
     PathFront& front = path_front();
     if (front.stamps[0] == now[0] && front.stamps[1] == now[1] && front.stamps[2] == now[2])
         if (auto path = front.path.lock()) return path;
-    const Value held = cv_output_path.get();
-    if (!held.is_object() || typeid(*held.as_object()) != typeid(KeptOutputPath)) return nullptr;
-    auto path = std::static_pointer_cast<const KeptOutputPath>(held.as_object());
-    if (path->data_stamp != now[0]) return nullptr;
+    auto path = held_path();
+    if (!path || path->data_stamp != now[0]) return nullptr;
     if (path->levels_stamp != now[1]) {
         // The level stack was bound anew: the kept maps hold for its
-        // namespace when that is the namespace they were found for.
+        // namespace when that is the namespace they were found for (an
+        // outer path is of the same output data as the path holding it).
         const std::string& ns = namespace_memo().ns;
         if (path->ns != ns) path = path->outer && path->outer->ns == ns ? path->outer : nullptr;
-        if (!path || path->data_stamp != now[0]) return nullptr;
+        if (!path) return nullptr;
     }
     std::copy(now, now + 3, front.stamps);
     front.path = path;
@@ -319,14 +325,10 @@ void keep_path() {
     // The path kept so far, when it is of another namespace of this output
     // data, goes along as it is but for its own earlier one (so that the
     // chain stays one link long whatever the depth of the levels).
-    const Value held = cv_output_path.get();
-    if (held.is_object() && typeid(*held.as_object()) == typeid(KeptOutputPath)) {
-        const auto& before = static_cast<const KeptOutputPath&>(*held.as_object());
-        if (before.data_stamp == *data_now && before.ns != path->ns) {
-            auto outer = std::make_shared<KeptOutputPath>(before);
-            outer->outer.reset();
-            path->outer = std::move(outer);
-        }
+    if (const auto before = held_path(); before && before->data_stamp == *data_now && before->ns != path->ns) {
+        auto outer = std::make_shared<KeptOutputPath>(*before);
+        outer->outer.reset();
+        path->outer = std::move(outer);
     }
     cv_output_path.assign(Value(std::shared_ptr<Object>(std::move(path))));
 }
