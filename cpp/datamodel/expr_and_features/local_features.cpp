@@ -674,8 +674,11 @@ std::optional<std::string> aliased_name(const LocalFeatures& local_features, std
 
 const std::string& AliasEnds::of(const std::string& start) {
     if (const auto found = ends_.find(start); found != ends_.end()) return found->second;
-    std::vector<std::string> path{start};
-    std::set<std::string> met{start};
+    std::optional<std::string> first = aliased_name(lf_, start);
+    // Most names are no alias: they end at themselves, with nothing to walk.
+    if (!first || !lf_.contains(*first) || *first == start) return ends_.try_emplace(start, start).first->second;
+    std::vector<std::string> path{start, *first};
+    std::unordered_set<std::string> met{start, std::move(*first)};
     std::string end = start;
     while (true) {
         const std::string& at = path.back();
