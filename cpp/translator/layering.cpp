@@ -39,22 +39,25 @@ bool one_of(const std::array<std::string_view, N>& set, std::string_view name) {
     return std::find(set.begin(), set.end(), name) != set.end();
 }
 
-Names deduplicated(std::initializer_list<const Names*> parts) {
-    Names out;
+// The names of lists met one after another, each at its first place: every
+// list adds the names no list before it held. The lists of the layering grow
+// from one another (the explicit nodes, then all nodes, then the typed
+// ones), so each name is looked up once rather than once per list holding it.
+class FirstPlaces {
+public:
     // Thousands of names: a table without a node per name.
-    dag::NameTable seen;
-    size_t count = 0;
-    for (const Names* part : parts) count += part->size();
-    seen.reserve(count);
-    out.reserve(count);
-    for (const Names* part : parts)
-        for (const auto& n : *part) {
-            const size_t before = seen.size();
-            seen.intern(n);
-            if (seen.size() != before) out.push_back(n);
+    void reserve(size_t count) { seen_.reserve(count); }
+    void add(const Names& part, Names& out) {
+        for (const auto& n : part) {
+            const size_t before = seen_.size();
+            seen_.intern(n);
+            if (seen_.size() != before) out.push_back(n);
         }
-    return out;
-}
+    }
+
+private:
+    dag::NameTable seen_;
+};
 
 Value layers_value(const std::vector<std::pair<int64_t, std::vector<dag::NodeId>>>& layers,
                    const dag::NameTable& names) {
@@ -469,10 +472,15 @@ ComputeFeaturesPerLayerOutputPtr compute_features_per_layer(const std::vector<st
     };
     Names intermediary = within(intermediary_nodes), isolated = within(isolated_features);
     left_out_unread_isolated(lf, final_nodes, upstream, intermediary, isolated);
-    Names explicit_nodes = deduplicated({&final_nodes, &sources, &intermediary, &isolated});
+    FirstPlaces met;
+    met.reserve(final_nodes.size() + sources.size() + intermediary.size() + isolated.size() + upstream.size());
+    Names explicit_nodes;
+    for (const Names* part : std::initializer_list<const Names*>{&final_nodes, &sources, &intermediary, &isolated})
+        met.add(*part, explicit_nodes);
     const Names bindings = connected_bindings(lf, explicit_nodes);
-    explicit_nodes = deduplicated({&explicit_nodes, &bindings});
-    const Names all_nodes = deduplicated({&explicit_nodes, &upstream});
+    met.add(bindings, explicit_nodes);
+    Names all_nodes = explicit_nodes;
+    met.add(upstream, all_nodes);
     // A binding is typed against the values it binds (its array of rows), so
     // what it reads is typed with it, even when nothing selected reads the
     // binding's other columns: an extension's nested query binds one input
@@ -483,7 +491,8 @@ ComputeFeaturesPerLayerOutputPtr compute_features_per_layer(const std::vector<st
         for (const auto& n : bindings) bound.emplace_back(n);
         bindings_upstream = get_upstream_dependencies(bound, lf, additional, follow_feature_literals);
     }
-    const Names typed = deduplicated({&all_nodes, &bindings_upstream});
+    Names typed = all_nodes;
+    met.add(bindings_upstream, typed);
 
     lf.load_features(typed);
     lf.load_unnamed_features();
