@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -34,10 +35,18 @@ ExprPtr feature_record(const FeaturePtr& feature);
 // passes find nothing to do, and this is all they then cost.
 bool any_feature_calls(const LocalFeatures& local_features, std::initializer_list<std::string_view> functions);
 // The same for a test of the function's name.
+// Each feature is looked at in place, without a count taken and dropped on
+// it: every pass asks this of every feature, and most find nothing.
 template <class Test>
 bool any_feature_calls_where(const LocalFeatures& local_features, Test test) {
-    for (const auto& item : local_features.features()->items())
-        if (const FeaturePtr feature = feature_of_value(item.second); feature && test(feature->function)) return true;
+    for (const auto& item : local_features.features()->items()) {
+        if (!item.second.is_object()) continue;
+        const Object* object = item.second.as_object().get();
+        if (!object) continue;
+        const Feature* feature = typeid(*object) == typeid(Feature) ? static_cast<const Feature*>(object)
+                                                                   : dynamic_cast<const Feature*>(object);
+        if (feature && test(feature->function)) return true;
+    }
     return false;
 }
 // A snapshot of the container: its own mapping (a shallow copy), the same
