@@ -284,7 +284,9 @@ std::vector<std::string> final_nodes_of(const QueryAttributes& qa) {
 void refuse_selected_type_literals(const std::vector<std::string>& final_nodes, const LocalFeatures& lf) {
     AliasEnds alias_ends(lf);
     for (const std::string& name : final_nodes) {
-        const FeaturePtr feature = lf.get(alias_ends.of(name));
+        FeaturePtr feature = lf.get(name);
+        // Only an alias has a chain to follow: any other name ends at itself.
+        if (feature && feature->function == "ALIAS") feature = lf.get(alias_ends.of(name));
         if (!feature || feature->function != "VALUE") continue;
         const ExprPtr literal = feature->param("value");
         if (!literal || !literal->is_literal()) continue;
