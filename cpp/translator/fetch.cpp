@@ -95,7 +95,12 @@ const MemberTable& Record::member_table() {
 // ------------------------------------------------------------------ rewrites
 
 RewriteSeams::RewriteSeams(std::string kind, std::vector<Seam> seams) : kind_(std::move(kind)), seams_(std::move(seams)) {
-    for (const auto& seam : seams_) names_.push_back(seam.name);
+    for (const auto& seam : seams_) {
+        names_.push_back(seam.name);
+        needing_.insert(needing_.end(), seam.needed_by.begin(), seam.needed_by.end());
+    }
+    std::sort(needing_.begin(), needing_.end());
+    needing_.erase(std::unique(needing_.begin(), needing_.end()), needing_.end());
 }
 
 const RewriteSeams::Seam* RewriteSeams::seam_named(std::string_view name) const {
@@ -105,9 +110,9 @@ const RewriteSeams::Seam* RewriteSeams::seam_named(std::string_view name) const 
 }
 
 bool RewriteSeams::needed_by(std::string_view function) const {
-    for (const auto& seam : seams_)
-        if (std::find(seam.needed_by.begin(), seam.needed_by.end(), function) != seam.needed_by.end()) return true;
-    return false;
+    const auto at = std::lower_bound(needing_.begin(), needing_.end(), function,
+                                     [](const std::string& listed, std::string_view f) { return listed < f; });
+    return at != needing_.end() && *at == function;
 }
 
 FetchRewriteStep RewriteSeams::install(std::string_view name, FetchRewriteStep step) {

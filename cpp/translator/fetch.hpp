@@ -111,6 +111,9 @@ private:
     std::string kind_;
     std::vector<Seam> seams_;
     std::vector<std::string> names_;
+    // Every function some seam lists, sorted and each once: asked of every
+    // function of a container, several times per query.
+    std::vector<std::string> needing_;
     mutable std::mutex mutex_;
     std::map<std::string, FetchRewriteStep, std::less<>> installed_;
 };
