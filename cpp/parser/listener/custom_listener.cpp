@@ -187,7 +187,7 @@ void CustomOlvexListener::register_feature(const ParseNode& ctx, FeatureRegistra
 }
 
 void CustomOlvexListener::register_literal(const ParseNode& ctx, Value additional_params) {
-    const bool nested = !state_.get_value(AntlrSetValue::NESTED_QUERY_NAME).is_none();
+    const bool nested = state_.peek_value(AntlrSetValue::NESTED_QUERY_NAME) != nullptr;
     const int64_t order = declaration_counter++;
     std::optional<std::string> text = get_text(ctx);
     Value type = class_name_value(ctx);

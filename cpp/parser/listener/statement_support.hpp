@@ -25,7 +25,9 @@ inline Value text_value(const std::optional<std::string>& text) {
 inline Value action_kind(OlvexActionType type) { return enum_value(type); }
 
 // Whether a context holds a value other than None.
-inline bool holds(const CustomOlvexListener& l, AntlrSetValue context) { return !stored(l, context).is_none(); }
+inline bool holds(const CustomOlvexListener& l, AntlrSetValue context) {
+    return l.global_state().peek_value(context) != nullptr;
+}
 
 // The namespace that names registered inside the current WITH definition,
 // named query or FOR clause belong to ("MAIN" outside them).

@@ -97,6 +97,12 @@ public:
     Value get_value(AntlrSetValue context, const std::optional<std::string>& feature_hash = {},
                     const Value& default_value = Value()) const;
     Value get_values(AntlrSetValue context, const Value& default_value = Value()) const;
+    // The value a context holds, read in place without a copy (null when it
+    // holds None or nothing): valid until the store next changes.
+    const Value* peek_value(AntlrSetValue context) const {
+        const Value* held = entry(context);
+        return held != nullptr && !held->is_none() ? held : nullptr;
+    }
 
     // The key of a child among its parent's parameters: its name, its
     // feature hash, its token's text or hash, or an "UNKNOWN! " text.

@@ -51,10 +51,10 @@ void register_token(CustomOlvexListener& l, const ParseNode& ctx, const Value& f
 Value tables_to_aliases(const CustomOlvexListener& l) {
     Value out = Value::dict();
     // Read in place: most identifiers stand outside any FROM clause.
-    const Value subquery = stored(l, AntlrSetValue::QUERY_PROPERTIES_SUBQUERY);
-    if (!subquery.is_dict()) return out;
-    const Value* tables = subquery.as_dict().get_text("tables");
-    const Value* aliases = subquery.as_dict().get_text("aliases");
+    const Value* subquery = l.global_state().peek_value(AntlrSetValue::QUERY_PROPERTIES_SUBQUERY);
+    if (subquery == nullptr || !subquery->is_dict()) return out;
+    const Value* tables = subquery->as_dict().get_text("tables");
+    const Value* aliases = subquery->as_dict().get_text("aliases");
     if (tables == nullptr || aliases == nullptr || !tables->is_sequence() || !aliases->is_sequence()) return out;
     const ValueList& t = tables->items();
     const ValueList& a = aliases->items();

@@ -19,8 +19,8 @@ std::string current_namespace(const CustomOlvexListener& l) { return current_nam
 
 Value current_namespace_value(const CustomOlvexListener& l) {
     static const Value kMain = Value::interned("MAIN");
-    Value ns = stored(l, AntlrSetValue::NAMED_QUERY_DETAILS);
-    if (ns.is_text() && !ns.as_str().empty()) return ns.is_enum() ? Value(ns.as_str()) : ns;
+    const Value* ns = l.global_state().peek_value(AntlrSetValue::NAMED_QUERY_DETAILS);
+    if (ns != nullptr && ns->is_text() && !ns->as_str().empty()) return ns->is_enum() ? Value(ns->as_str()) : *ns;
     return kMain;
 }
 
@@ -92,9 +92,10 @@ namespace {
 // The (key, record) pairs of a per-key list context, keys in first-stored order.
 template <class Visit>
 void for_each_record(const CustomOlvexListener& l, AntlrSetValue context, Visit visit) {
-    Value by_key = stored(l, context);
-    if (!by_key.is_dict()) return;
-    for (const auto& [key, records] : by_key.as_dict().items()) {
+    // Read in place: the visits leave the store as it is.
+    const Value* by_key = l.global_state().peek_value(context);
+    if (by_key == nullptr || !by_key->is_dict()) return;
+    for (const auto& [key, records] : by_key->as_dict().items()) {
         if (!records.is_sequence()) continue;
         for (const Value& record : records.items()) visit(key, record);
     }
