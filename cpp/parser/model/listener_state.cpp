@@ -370,7 +370,7 @@ void GlobalListenerState::set_value(AntlrSetValue context, Value value, const st
         // A hash seen for the first time gets its list appended, without a second search.
         Value* list = by_hash.get_text(hash);
         if (list == nullptr) {
-            by_hash.emplace_new(hash, take_list());
+            by_hash.emplace_new(std::string_view(hash), take_list());
             list = &by_hash.items().back().second;
         }
         if (!list->is_list())

@@ -9,6 +9,7 @@
 #include "parser/listener/handler_families.hpp"
 #include "parser/listener/statement_support.hpp"
 #include "parser/model/record_texts.hpp"
+#include "shared/exceptions.hpp"
 #include "shared/sql_text.hpp"
 #include "shared/string_utils.hpp"
 
@@ -35,7 +36,15 @@ void register_token(CustomOlvexListener& l, const ParseNode& ctx, const Value& f
     Dict& out = record.as_dict();
     out.reserve(5 + (from.is_none() ? 0 : 1) + (quoted ? 1 : 0) + kPositionEntries + kListingRoom);
     out.emplace_new(record_text::function, function);
-    out.emplace_new(record_text::feature_used, l.raise_if_feature_used_still_id(Value(std::move(*text))));
+    // The engine's own strategies refuse a name that is still a node hash
+    // by its text alone, which the record then takes over.
+    if (l.reads_node_texts()) {
+        if (text->starts_with("ID_"))
+            throw ApplicationException("FEATURE-USED-STILL-AS-ID", "Feature used still as id: " + *text + ".");
+        out.emplace_new(record_text::feature_used, std::move(*text));
+    } else {
+        out.emplace_new(record_text::feature_used, l.raise_if_feature_used_still_id(Value(std::move(*text))));
+    }
     out.emplace_new(record_text::context, record_text::REGISTER_TOKEN);
     out.emplace_new(record_text::namespace_, current_namespace_value(l));
     if (!from.is_none()) out.emplace_new(record_text::from, from);
@@ -72,7 +81,8 @@ void exit_feature_identifier(CustomOlvexListener& l, const ParseNode& ctx) {
     std::optional<std::string> written;
     if (l.reads_node_texts()) written = ctx.text();
     std::optional<std::string> text = written ? std::optional<std::string>(remove_quotes(*written)) : l.get_text(ctx);
-    const std::string name = text.value_or("");
+    static const std::string kNoName;
+    const std::string& name = text ? *text : kNoName;
     // Only the quoted form "" gives an empty name. Nothing can be defined
     // under it, and a read of it would reach the dependency walk as an
     // absent dependency.

@@ -74,12 +74,22 @@ void add_positions(Dict& out, const ParseNode& ctx) {
 }
 
 // Each entry is made in its place in the record: a record gets four, and
-// records are made by the thousand in a walk.
+// records are made by the thousand in a walk. The node's positions are read
+// from the tree once.
 void append_positions(Dict& record, const ParseNode& ctx) {
-    put_positions(ctx, [&record](const Value& key, std::optional<int64_t> number) {
-        if (number) record.emplace_new(key, *number);
+    if (!ctx) {
+        for (const Value* key : kPositionKeyValues) record.emplace_new(*key, nullptr);
+        return;
+    }
+    const ParseTree::Node& node = ctx.tree().data(ctx.index());
+    auto put = [&record](const Value& key, bool has, int32_t number) {
+        if (has) record.emplace_new(key, int64_t{number});
         else record.emplace_new(key, nullptr);
-    });
+    };
+    put(record_text::start_line, node.has_start, node.start.line);
+    put(record_text::start_column, node.has_start, node.start.column);
+    put(record_text::stop_line, node.has_stop, node.stop.line);
+    put(record_text::stop_column, node.has_stop, node.stop.column);
 }
 
 void set_if_held(const CustomOlvexListener& l, Value& record, const Value& key, AntlrSetValue context) {
