@@ -224,6 +224,7 @@ std::string CustomOlvexListener::key(const ParseNode& node) const {
 
 Value CustomOlvexListener::keys(const NodeList& nodes) const {
     Value out = Value::list();
+    out.items().reserve(nodes.size());
     for (const ParseNode& n : nodes) out.items().push_back(Value(key(n)));
     return out;
 }

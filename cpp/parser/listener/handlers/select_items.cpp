@@ -35,7 +35,7 @@ void exit_select_single(CustomOlvexListener& l, const ParseNode& ctx) {
                                    {"as_name", Value(true)},
                                    {"feature_used", Value(l.raise_if_feature_used_still_id(Value(alias)))},
                                    {"context", Value("AS_NAME")},
-                                   {"namespace", Value(current_namespace(l))},
+                                   {"namespace", current_namespace_value(l)},
                                    {"expression", Value(expression_hash)}},
                                   kPositionEntries + kListingRoom);
         append_positions(record.as_dict(), asname);
