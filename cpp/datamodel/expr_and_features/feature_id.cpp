@@ -79,7 +79,7 @@ std::string feature_id_for_name(std::string_view feature_name) {
     // rewrites): an id depends on the name alone, so each thread keeps the
     // ids it made, up to a bound for names that keep changing, rather than
     // hash the same name again.
-    constexpr size_t kKept = 1 << 14;
+    constexpr size_t kKept = 1 << 16;
     thread_local TextHashMap<std::string> kept;
     if (auto it = kept.find(feature_name); it != kept.end()) return it->second;
     std::string id = hashed_feature_id(feature_name);
