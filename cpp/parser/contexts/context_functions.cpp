@@ -441,8 +441,12 @@ std::string raise_if_feature_used_still_id(const Value& value) {
                                                             value.type_name() + "'>");
     }
     const std::string& text = value.as_str();
-    if (text.starts_with("ID_")) throw ApplicationException("FEATURE-USED-STILL-AS-ID", "Feature used still as id: " + text + ".");
+    refuse_feature_used_still_id(text);
     return text;
+}
+
+void refuse_feature_used_still_id(const std::string& text) {
+    if (text.starts_with("ID_")) throw ApplicationException("FEATURE-USED-STILL-AS-ID", "Feature used still as id: " + text + ".");
 }
 
 }  // namespace velmora

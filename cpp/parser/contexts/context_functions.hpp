@@ -32,6 +32,8 @@ std::string context_hash(NodeReading reading, const Value& ctx);
 std::optional<std::string> context_text(NodeReading reading, const Value& ctx, bool escaped);
 std::optional<std::string> context_class_name(NodeReading reading, const Value& ctx);
 std::string raise_if_feature_used_still_id(const Value& value);
+// The refusal of a name that is still a node hash, as the check above makes it.
+void refuse_feature_used_still_id(const std::string& text);
 
 // The same over tree nodes without making values; an absent node is None.
 std::string context_hash(NodeReading reading, const ParseNode& node);

@@ -5,11 +5,11 @@
 // ($1) are calls of INPUT_PARAMETER.
 #include <algorithm>
 
+#include "parser/contexts/context_functions.hpp"
 #include "parser/listener/diagnostics.hpp"
 #include "parser/listener/handler_families.hpp"
 #include "parser/listener/statement_support.hpp"
 #include "parser/model/record_texts.hpp"
-#include "shared/exceptions.hpp"
 #include "shared/sql_text.hpp"
 #include "shared/string_utils.hpp"
 
@@ -39,8 +39,7 @@ void register_token(CustomOlvexListener& l, const ParseNode& ctx, const Value& f
     // The engine's own strategies refuse a name that is still a node hash
     // by its text alone, which the record then takes over.
     if (l.reads_node_texts()) {
-        if (text->starts_with("ID_"))
-            throw ApplicationException("FEATURE-USED-STILL-AS-ID", "Feature used still as id: " + *text + ".");
+        refuse_feature_used_still_id(*text);
         out.emplace_new(record_text::feature_used, std::move(*text));
     } else {
         out.emplace_new(record_text::feature_used, l.raise_if_feature_used_still_id(Value(std::move(*text))));
