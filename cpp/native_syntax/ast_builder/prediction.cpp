@@ -28,6 +28,8 @@ const ATNState* first_step(const ATNState* state) {
     return state;
 }
 
+}  // namespace
+
 // The decision of primaryExpression between its alternatives, and which of
 // them is the parenthesised expression: LEFT_PAREN, then the rule expression.
 struct ParenthesisDecision {
@@ -36,6 +38,8 @@ struct ParenthesisDecision {
     size_t subquery = 0;    // the alternative LEFT_PAREN query RIGHT_PAREN
     antlr4::misc::IntervalSet query_start;  // tokens that can begin a query
 };
+
+namespace {
 
 ParenthesisDecision find_parenthesis_decision(const ATN& atn) {
     ParenthesisDecision found;
@@ -69,6 +73,8 @@ const ParenthesisDecision& parenthesis_decision(const ATN& atn) {
     return decision;
 }
 
+}  // namespace
+
 // A keyword that is also a function name begins two alternatives of the same
 // decision of primaryExpression: its own construct (through featureExpression,
 // the lower alternative) and the generic call. For the keywords here the
@@ -88,6 +94,8 @@ struct KeywordCallDecision {
     size_t generic = 0;    // the alternative functionIdentifier "(" arguments ")"
     std::vector<Answer> by_token;
 };
+
+namespace {
 
 // The keywords whose construct takes the generic call's argument lists: all
 // of them, or all but the empty one. Others (aggregates and window functions,
@@ -232,6 +240,8 @@ bool takes_every_list(const ATNState* generic, const ATNState* generic_end, cons
     return true;
 }
 
+}  // namespace
+
 // An aggregate keyword begins two constructs, the aggregate and the window
 // function, told apart only by whether OVER follows the ")". Where it also
 // names a function, the aggregate takes every argument list but "()" that the
@@ -244,6 +254,8 @@ struct AggregateCallDecision {
     size_t window = 0;     // and a window call
     std::vector<bool> by_token;  // the keywords that begin both and nothing else
 };
+
+namespace {
 
 bool enters(const ATNState* from, size_t rule) {
     const ATNState* first = first_step(from);
@@ -532,8 +544,12 @@ ParenthesisMap::Reading ParenthesisMap::reading(size_t index) const {
 }
 
 DfaEdgeTable::DfaEdgeTable(size_t decisions)
-    : decisions_(decisions), blocks_(std::make_unique<std::atomic<Block*>[]>(decisions)) {
+    : decisions_(decisions),
+      blocks_(std::make_unique<std::atomic<Block*>[]>(decisions)),
+      precedence_starts_(std::make_unique<std::atomic<antlr4::dfa::DFAState*>[]>(decisions * kPrecedences)) {
     for (size_t i = 0; i < decisions; ++i) blocks_[i].store(nullptr, std::memory_order_relaxed);
+    for (size_t i = 0; i < decisions * kPrecedences; ++i)
+        precedence_starts_[i].store(nullptr, std::memory_order_relaxed);
 }
 
 DfaEdgeTable::~DfaEdgeTable() {
@@ -615,13 +631,14 @@ void PredictionCaches::trim(const ATN& atn, size_t limit) {
 FastPrediction::FastPrediction(antlr4::Parser* parser, DecisionCache& cache, const ParenthesisMap& parentheses)
     : ParserATNSimulator(parser, parser->getATN(), cache.dfas, cache.contexts),
       parentheses_(parentheses),
-      edges_(cache.edges) {
+      edges_(cache.edges),
+      parenthesis_(parenthesis_decision(atn)),
+      // Found here, where a grammar that no longer fits the lists fails the
+      // parse, rather than in a prediction, whose failure would only send
+      // every text to the second pass.
+      keyword_calls_(keyword_call_decision(atn)),
+      aggregate_calls_(aggregate_call_decision(atn)) {
     setPredictionMode(antlr4::atn::PredictionMode::SLL);
-    // Checked here, where a grammar that no longer fits the list fails the
-    // parse, rather than in a prediction, whose failure would only send every
-    // text to the second pass.
-    keyword_call_decision(atn);
-    aggregate_call_decision(atn);
 }
 
 antlr4::dfa::DFAState* FastPrediction::addDFAState(antlr4::dfa::DFA& dfa, antlr4::dfa::DFAState* D) {
@@ -634,7 +651,7 @@ antlr4::dfa::DFAState* FastPrediction::addDFAState(antlr4::dfa::DFA& dfa, antlr4
 size_t FastPrediction::adaptivePredict(antlr4::TokenStream* input, size_t decision,
                                        antlr4::ParserRuleContext* outer) {
     decision_ = decision;
-    const ParenthesisDecision& parenthesis = parenthesis_decision(atn);
+    const ParenthesisDecision& parenthesis = parenthesis_;
     if (decision == parenthesis.decision && input->LA(1) == OlvexParser::LEFT_PAREN) {
         switch (parentheses_.reading(input->index())) {
             case ParenthesisMap::Reading::Expression: return parenthesis.expression;
@@ -655,7 +672,7 @@ size_t FastPrediction::adaptivePredict(antlr4::TokenStream* input, size_t decisi
 // parses, the runtime's reading ahead would end in their conflict at the ")"
 // and take the construct, the lower alternative.
 size_t FastPrediction::keyword_call(antlr4::TokenStream* input, size_t decision) {
-    const KeywordCallDecision& calls = keyword_call_decision(atn);
+    const KeywordCallDecision& calls = keyword_calls_;
     if (decision != calls.decision) return ATN::INVALID_ALT_NUMBER;
     const size_t keyword = input->LA(1);
     if (keyword >= calls.by_token.size() || input->LA(2) != OlvexParser::LEFT_PAREN) return ATN::INVALID_ALT_NUMBER;
@@ -675,7 +692,7 @@ size_t FastPrediction::keyword_call(antlr4::TokenStream* input, size_t decision)
 // OVER follows the matching ")", else the aggregate. "()" and calls whose ")"
 // the map does not know are left to the runtime.
 size_t FastPrediction::aggregate_call(antlr4::TokenStream* input, size_t decision) {
-    const AggregateCallDecision& aggregates = aggregate_call_decision(atn);
+    const AggregateCallDecision& aggregates = aggregate_calls_;
     if (decision != aggregates.decision) return ATN::INVALID_ALT_NUMBER;
     const size_t keyword = input->LA(1);
     if (keyword >= aggregates.by_token.size() || !aggregates.by_token[keyword] ||
@@ -701,10 +718,15 @@ size_t FastPrediction::predict_from_known_edges(antlr4::TokenStream* input, size
     antlr4::dfa::DFA& dfa = decisionToDFA[decision];
     antlr4::dfa::DFAState* state = nullptr;
     if (dfa.isPrecedenceDfa()) {
-        // Another parse may be adding a start state to the same map.
-        _edgeLock.readLock();
-        state = dfa.getPrecedenceStartState(parser->getPrecedence());
-        _edgeLock.readUnlock();
+        const int precedence = parser->getPrecedence();
+        state = edges_.precedence_start(decision, precedence);
+        if (state == nullptr) {
+            // Another parse may be adding a start state to the same map.
+            _edgeLock.readLock();
+            state = dfa.getPrecedenceStartState(precedence);
+            _edgeLock.readUnlock();
+            if (state != nullptr) edges_.remember_precedence_start(decision, precedence, state);
+        }
     } else {
         state = dfa.s0;
     }

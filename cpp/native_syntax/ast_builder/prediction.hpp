@@ -29,6 +29,12 @@
 
 namespace velmora::native_syntax {
 
+// What the first pass answers without the runtime's prediction, found in the
+// grammar once (prediction.cpp).
+struct ParenthesisDecision;
+struct KeywordCallDecision;
+struct AggregateCallDecision;
+
 // Where the parentheses of a token stream close, and what they hold: found
 // once per parse, over the tokens of the default channel.
 class ParenthesisMap {
@@ -102,6 +108,23 @@ public:
     antlr4::dfa::DFAState* find(size_t decision, const antlr4::dfa::DFAState* state, size_t token) const;
     void remember(size_t decision, const antlr4::dfa::DFAState* state, size_t token, antlr4::dfa::DFAState* target);
 
+    // The start state of a precedence DFA for a precedence, when known here,
+    // or null. The runtime reads it under a process-wide lock at every
+    // prediction of a left-recursive rule; once set, it never changes while
+    // the cache lives.
+    static constexpr size_t kPrecedences = 32;
+    antlr4::dfa::DFAState* precedence_start(size_t decision, int precedence) const {
+        if (decision >= decisions_ || precedence < 0 || static_cast<size_t>(precedence) >= kPrecedences)
+            return nullptr;
+        return precedence_starts_[decision * kPrecedences + static_cast<size_t>(precedence)].load(
+            std::memory_order_acquire);
+    }
+    void remember_precedence_start(size_t decision, int precedence, antlr4::dfa::DFAState* start) {
+        if (decision >= decisions_ || precedence < 0 || static_cast<size_t>(precedence) >= kPrecedences) return;
+        precedence_starts_[decision * kPrecedences + static_cast<size_t>(precedence)].store(
+            start, std::memory_order_release);
+    }
+
 private:
     struct Row {
         std::atomic<antlr4::dfa::DFAState*> target[kSymbols] = {};
@@ -114,6 +137,7 @@ private:
 
     size_t decisions_;
     std::unique_ptr<std::atomic<Block*>[]> blocks_;  // by decision, made on a decision's first edge
+    std::unique_ptr<std::atomic<antlr4::dfa::DFAState*>[]> precedence_starts_;  // by decision and precedence
     std::atomic<size_t> rows_made_{0};
 };
 
@@ -190,6 +214,10 @@ private:
 
     const ParenthesisMap& parentheses_;
     DfaEdgeTable& edges_;
+    // Read at every prediction: held here rather than looked up each time.
+    const ParenthesisDecision& parenthesis_;
+    const KeywordCallDecision& keyword_calls_;
+    const AggregateCallDecision& aggregate_calls_;
     size_t decision_ = 0;  // of the prediction running
     size_t work_budget_ = SIZE_MAX;  // SIZE_MAX: unlimited
     size_t work_spent_ = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "native_syntax/ast_builder/prediction.hpp"
@@ -37,6 +38,24 @@ TEST(DfaEdgeTable, RemembersEdgesByDecisionStateAndTokenWithinItsBounds) {
     EXPECT_EQ(table.find(1, &from, DfaEdgeTable::kSymbols), nullptr);
     table.remember(3, &from, 42, &to);
     EXPECT_EQ(table.find(3, &from, 42), nullptr);
+}
+
+TEST(DfaEdgeTable, RemembersPrecedenceStartStatesByDecisionAndPrecedenceWithinItsBounds) {
+    DfaEdgeTable table(3);
+    DFAState low(1);
+    DFAState high(2);
+    EXPECT_EQ(table.precedence_start(1, 0), nullptr);
+    table.remember_precedence_start(1, 0, &low);
+    table.remember_precedence_start(1, 11, &high);
+    EXPECT_EQ(table.precedence_start(1, 0), &low);
+    EXPECT_EQ(table.precedence_start(1, 11), &high);
+    EXPECT_EQ(table.precedence_start(1, 1), nullptr);
+    EXPECT_EQ(table.precedence_start(2, 0), nullptr);  // another decision's DFA
+    const int past = static_cast<int>(DfaEdgeTable::kPrecedences);
+    for (const auto& [decision, precedence] : {std::pair<size_t, int>{1, -1}, {1, past}, {3, 0}}) {
+        table.remember_precedence_start(decision, precedence, &low);
+        EXPECT_EQ(table.precedence_start(decision, precedence), nullptr);
+    }
 }
 
 TEST(DfaEdgeTable, StopsMakingRowsAtItsBudget) {
