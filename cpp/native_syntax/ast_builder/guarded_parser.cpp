@@ -9,6 +9,17 @@ namespace {
 // A statement's tree takes some tens of kilobytes.
 constexpr size_t kNodeBlockBytes = 32 << 10;
 
+// The children lists that a thread keeps once their trees are freed: enough
+// for a text of some 30 KB, at about 2 MB. Longer lists are freed, since a
+// node that takes one seldom needs that much room.
+constexpr size_t kMaxSpareChildren = 1 << 15;
+constexpr size_t kMaxSpareCapacity = 4;
+
+std::vector<std::vector<antlr4::tree::ParseTree*>>& thread_spare_children() {
+    thread_local std::vector<std::vector<antlr4::tree::ParseTree*>> spare;
+    return spare;
+}
+
 std::string nesting_message(const antlr4::Token* token, size_t limit, const char* what) {
     return "input nests too deeply at '" + (token != nullptr ? token->getText() : std::string("<unknown>")) +
            "': more than " + std::to_string(limit) + " " + what;
@@ -27,7 +38,7 @@ NestingTooDeep::NestingTooDeep(const antlr4::Token* token, size_t limit, const c
 }
 
 GuardedParser::GuardedParser(antlr4::TokenStream* input, size_t max_rule_depth)
-    : OlvexParser(input), max_rule_depth_(max_rule_depth) {
+    : OlvexParser(input), spare_children_(thread_spare_children()), max_rule_depth_(max_rule_depth) {
     addParseListener(&silent_);
 }
 
@@ -35,7 +46,18 @@ GuardedParser::~GuardedParser() { free_trees(); }
 
 void GuardedParser::free_trees() {
     getTreeTracker().reset();
-    for (antlr4::tree::ParseTree* node : nodes_) node->~ParseTree();
+    // The lists go back to the thread that made the parser; a parser freed
+    // elsewhere frees them.
+    const bool own_thread = &spare_children_ == &thread_spare_children();
+    for (antlr4::tree::ParseTree* node : nodes_) {
+        std::vector<antlr4::tree::ParseTree*>& children = node->children;
+        if (own_thread && children.capacity() != 0 && children.capacity() <= kMaxSpareCapacity &&
+            spare_children_.size() < kMaxSpareChildren) {
+            children.clear();
+            spare_children_.push_back(std::move(children));
+        }
+        node->~ParseTree();
+    }
     nodes_.clear();
     block_ = 0;
     used_ = 0;
@@ -65,6 +87,7 @@ antlr4::Token* GuardedParser::consume() {
     antlr4::Token* token = getCurrentToken();
     if (token->getType() != antlr4::Token::EOF) _input->consume();
     if (_buildParseTrees || !_parseListeners.empty()) {
+        give_children(_ctx);
         if (_errHandler->inErrorRecoveryMode(this)) {
             antlr4::tree::ErrorNode* node = make_tree_node<antlr4::tree::ErrorNodeImpl>(token);
             _ctx->addChild(node);
@@ -116,6 +139,11 @@ void GuardedParser::enterRecursionRule(antlr4::ParserRuleContext* context, size_
     ++depth_;
 }
 
+void GuardedParser::pushNewRecursionContext(antlr4::ParserRuleContext* context, size_t state, size_t rule_index) {
+    if (_buildParseTrees) give_children(context);
+    OlvexParser::pushNewRecursionContext(context, state, rule_index);
+}
+
 // A left-recursive rule's function ends here, whatever exit events its
 // contexts raised on the way.
 void GuardedParser::unrollRecursionContexts(antlr4::ParserRuleContext* parent) {
@@ -132,7 +160,10 @@ void GuardedParser::unrollRecursionContexts(antlr4::ParserRuleContext* parent) {
         _ctx = parent;
     }
     closed->parent = parent;
-    if (_buildParseTrees && parent != nullptr) parent->addChild(closed);
+    if (_buildParseTrees && parent != nullptr) {
+        give_children(parent);
+        parent->addChild(closed);
+    }
     --depth_;
 }
 

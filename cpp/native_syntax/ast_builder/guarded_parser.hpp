@@ -58,6 +58,7 @@ public:
     void enterRule(antlr4::ParserRuleContext* context, size_t state, size_t rule_index) override;
     void enterRecursionRule(antlr4::ParserRuleContext* context, size_t state, size_t rule_index,
                             int precedence) override;
+    void pushNewRecursionContext(antlr4::ParserRuleContext* context, size_t state, size_t rule_index) override;
     void unrollRecursionContexts(antlr4::ParserRuleContext* parent) override;
     void enterOuterAlt(antlr4::ParserRuleContext* context, size_t alternative) override;
     void triggerEnterRuleEvent() override;
@@ -79,7 +80,19 @@ protected:
     // and in a left-recursive rule's unrolling too); a parser's contexts have
     // rule contexts as parents.
     void addContextToParseTree() override {
-        if (_ctx->parent != nullptr) static_cast<antlr4::ParserRuleContext*>(_ctx->parent)->addChild(_ctx);
+        if (_ctx->parent == nullptr) return;
+        auto* parent = static_cast<antlr4::ParserRuleContext*>(_ctx->parent);
+        give_children(parent);
+        parent->addChild(_ctx);
+    }
+
+    // Most rule nodes have one to three children, and a list for them costs
+    // an allocation, two or three as it grows: a node about to get its first
+    // child takes a list of a freed tree instead, when the thread has one.
+    void give_children(antlr4::tree::ParseTree* node) {
+        if (node->children.capacity() != 0 || spare_children_.empty()) return;
+        node->children.swap(spare_children_.back());
+        spare_children_.pop_back();
     }
 
 private:
@@ -104,6 +117,9 @@ private:
     size_t block_ = 0;  // the block in use
     size_t used_ = 0;   // bytes of it in use
     std::vector<antlr4::tree::ParseTree*> nodes_;  // made in the blocks, to be destroyed
+    // The children lists of the nodes destroyed so far, emptied; the
+    // thread's own, kept for its later parses (see free_trees).
+    std::vector<std::vector<antlr4::tree::ParseTree*>>& spare_children_;
 
     Silent silent_;
     size_t max_rule_depth_;
