@@ -662,7 +662,7 @@ size_t FastPrediction::adaptivePredict(antlr4::TokenStream* input, size_t decisi
     if (const size_t known = keyword_call(input, decision); known != ATN::INVALID_ALT_NUMBER) return known;
     if (const size_t known = aggregate_call(input, decision); known != ATN::INVALID_ALT_NUMBER) return known;
     if (work_budget_ == SIZE_MAX) {
-        if (const size_t known = predict_from_known_edges(input, decision); known != ATN::INVALID_ALT_NUMBER)
+        if (const size_t known = predict_from_known_edges(input, decision, outer); known != ATN::INVALID_ALT_NUMBER)
             return known;
     }
     return ParserATNSimulator::adaptivePredict(input, decision, outer);
@@ -713,7 +713,8 @@ size_t FastPrediction::aggregate_call(antlr4::TokenStream* input, size_t decisio
 // changes. Anything else (no start state yet, an edge not known here, the
 // error state, predicates, the end of input before a decision) is left to
 // the runtime: INVALID_ALT_NUMBER.
-size_t FastPrediction::predict_from_known_edges(antlr4::TokenStream* input, size_t decision) {
+size_t FastPrediction::predict_from_known_edges(antlr4::TokenStream* input, size_t decision,
+                                                antlr4::ParserRuleContext* outer) {
     if (decision >= decisionToDFA.size()) return ATN::INVALID_ALT_NUMBER;
     antlr4::dfa::DFA& dfa = decisionToDFA[decision];
     antlr4::dfa::DFAState* state = nullptr;
@@ -742,11 +743,32 @@ size_t FastPrediction::predict_from_known_edges(antlr4::TokenStream* input, size
         const size_t token = at == end_of_input ? antlr4::Token::EOF : static_cast<size_t>(types[at]);
         state = edges_.find(decision, state, token);
         if (state == nullptr || state == ERROR.get()) return ATN::INVALID_ALT_NUMBER;
-        if (state->isAcceptState) return state->predicates.empty() ? state->prediction : ATN::INVALID_ALT_NUMBER;
+        if (state->isAcceptState) {
+            return state->predicates.empty() ? state->prediction : predicted_by_predicates(*state, outer);
+        }
         if (at == end_of_input) return ATN::INVALID_ALT_NUMBER;
         do ++at;
         while (at < end_of_input && types[at] < 0);
     }
+}
+
+// An accepting state with predicates: the operator loops of the
+// left-recursive rules end in one whose predicates compare precedences. The
+// runtime evaluates them all, with the stream at the prediction's start
+// (where it stands here), and takes the one alternative whose predicate
+// holds; anything else (none, or several, which it reports) is left to it.
+size_t FastPrediction::predicted_by_predicates(const antlr4::dfa::DFAState& state,
+                                               antlr4::ParserRuleContext* outer) {
+    size_t predicted = ATN::INVALID_ALT_NUMBER;
+    for (const antlr4::dfa::DFAState::PredPrediction* prediction : state.predicates) {
+        const auto alternative = static_cast<size_t>(prediction->alt);
+        const bool holds = prediction->pred == antlr4::atn::SemanticContext::NONE ||
+                           evalSemanticContext(prediction->pred, outer, alternative, false);
+        if (!holds || alternative == predicted) continue;
+        if (predicted != ATN::INVALID_ALT_NUMBER) return ATN::INVALID_ALT_NUMBER;
+        predicted = alternative;
+    }
+    return predicted;
 }
 
 // Every state reached in one prediction belongs to the decision's DFA.

@@ -206,7 +206,8 @@ protected:
                                               size_t t) override;
 
 private:
-    size_t predict_from_known_edges(antlr4::TokenStream* input, size_t decision);
+    size_t predict_from_known_edges(antlr4::TokenStream* input, size_t decision, antlr4::ParserRuleContext* outer);
+    size_t predicted_by_predicates(const antlr4::dfa::DFAState& state, antlr4::ParserRuleContext* outer);
     // A keyword's own construct against the generic call of the same name.
     size_t keyword_call(antlr4::TokenStream* input, size_t decision);
     // An aggregate keyword's aggregate call against its window call.
