@@ -211,7 +211,7 @@ std::unique_ptr<antlr4::Token> TabledOlvexLexer::nextToken() {
         tokenStartCharIndex = chars_->position();
         tokenStartCharPositionInLine = simulator_->getCharPositionInLine();
         tokenStartLine = simulator_->getLine();
-        _text = "";
+        _text.clear();
         do {
             type = antlr4::Token::INVALID_TYPE;
             size_t matched;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "OlvexLexer.h"
@@ -79,6 +80,19 @@ public:
         _charPositionInLine = column;
     }
     static void operator delete(void*) noexcept {}
+
+    // The token as one of these, or null: the flattener reads every token's
+    // fields, each through a virtual call into the runtime otherwise.
+    static const LexedToken* of(const antlr4::Token* token) {
+        return typeid(*token) == typeid(LexedToken) ? static_cast<const LexedToken*>(token) : nullptr;
+    }
+    size_t type() const { return _type; }
+    size_t line() const { return _line; }
+    size_t column() const { return _charPositionInLine; }
+    size_t start() const { return _start; }
+    size_t stop() const { return _stop; }
+    size_t channel() const { return _channel; }
+    size_t index() const { return _index; }
 };
 
 // The generated lexer reading its DFAs through that simulator. The runtime

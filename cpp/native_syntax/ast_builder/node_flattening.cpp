@@ -12,6 +12,7 @@
 
 #include "antlr4-runtime.h"
 #include "native_syntax/ast_builder/context_classes.hpp"
+#include "native_syntax/ast_builder/lexer_edges.hpp"
 
 namespace velmora::native_syntax {
 
@@ -40,6 +41,15 @@ std::string demangled_class_name(const antlr4::tree::ParseTree& node) {
 // A token's entry, without its place in the text.
 ParseTreeData::Token token_fields(const antlr4::Token& token) {
     ParseTreeData::Token entry;
+    if (const LexedToken* lexed = LexedToken::of(&token)) {
+        entry.type = narrow(lexed->type());
+        entry.line = narrow(lexed->line());
+        entry.column = narrow(lexed->column());
+        entry.start_index = narrow(lexed->start());
+        entry.stop_index = narrow(lexed->stop());
+        entry.channel = narrow(lexed->channel());
+        return entry;
+    }
     entry.type = narrow(token.getType());
     entry.line = narrow(token.getLine());
     entry.column = narrow(token.getCharPositionInLine());
@@ -146,11 +156,15 @@ void TreeFlattener::State::read_tokens(antlr4::BufferedTokenStream& tokens) {
     for (size_t i = 0; i < count; ++i) {
         antlr4::Token* token = tokens.get(i);
         stream_tokens_.push_back(token);
+        const LexedToken* lexed = LexedToken::of(token);
         ParseTreeData::Token entry = token_fields(*token);
-        if (token->getType() == antlr4::Token::EOF) {
+        if ((lexed != nullptr ? lexed->type() : token->getType()) == antlr4::Token::EOF) {
             entry.byte_begin = entry.byte_end = static_cast<uint32_t>(text.size());
             entry.own_text = static_cast<uint32_t>(data_->token_texts.size());
             data_->token_texts.push_back(token->getText());
+        } else if (lexed != nullptr) {
+            entry.byte_begin = byte_at(lexed->start());
+            entry.byte_end = byte_at(lexed->stop() + 1);
         } else {
             entry.byte_begin = byte_at(token->getStartIndex());
             entry.byte_end = byte_at(token->getStopIndex() + 1);
@@ -162,7 +176,8 @@ void TreeFlattener::State::read_tokens(antlr4::BufferedTokenStream& tokens) {
 
 int32_t TreeFlattener::State::token_entry(const antlr4::Token* token) {
     if (token == nullptr) return -1;
-    const size_t index = token->getTokenIndex();
+    const LexedToken* lexed = LexedToken::of(token);
+    const size_t index = lexed != nullptr ? lexed->index() : token->getTokenIndex();
     if (index < stream_tokens_.size() && stream_tokens_[index] == token) return narrow(index);
     // A token that error recovery made up: it is in no stream and has a text of its own.
     auto [it, added] = made_up_tokens_.try_emplace(token, narrow(data_->tokens.size()));
@@ -228,7 +243,7 @@ uint32_t TreeFlattener::State::add_node(antlr4::tree::ParseTree* node, uint32_t 
         antlr4::tree::TerminalNode* leaf = leaf_of(node, kind);
         if (const antlr4::Token* token = leaf != nullptr ? leaf->getSymbol() : nullptr) {
             record.start_token = record.stop_token = token_entry(token);
-            record.rule_index = narrow(token->getType());
+            record.rule_index = data_->tokens[static_cast<size_t>(record.start_token)].type;
         }
         data_->nodes.push_back(record);
         return entry;
@@ -261,7 +276,8 @@ uint32_t TreeFlattener::State::add_tree(antlr4::tree::ParseTree* node, uint32_t 
         }
         data_->nodes[frame.entry].end = static_cast<uint32_t>(data_->nodes.size());
         record_labels(frame);
-        visited_.resize(frame.first_visited);
+        // Only ever shrinks here: dropped without resize's out-of-line growth path.
+        visited_.erase(visited_.begin() + static_cast<ptrdiff_t>(frame.first_visited), visited_.end());
         stack_.pop_back();
     }
     return entry;
