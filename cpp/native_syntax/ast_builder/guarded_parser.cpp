@@ -61,16 +61,30 @@ void GuardedParser::free_trees() {
     nodes_.clear();
     block_ = 0;
     used_ = 0;
+    memory_ = nullptr;
+    capacity_ = 0;
 }
 
 void* GuardedParser::tree_node_memory(size_t size, size_t alignment) {
     if (alignment > __STDCPP_DEFAULT_NEW_ALIGNMENT__) return nullptr;  // past what the blocks guarantee
+    // Nearly every node fits the block in use; alignments are powers of two.
+    const size_t at = (used_ + alignment - 1) & ~(alignment - 1);
+    if (at + size <= capacity_) {
+        used_ = at + size;
+        return memory_ + at;
+    }
+    return memory_past_block(size, alignment);
+}
+
+void* GuardedParser::memory_past_block(size_t size, size_t alignment) {
     for (;;) {
         if (block_ < blocks_.size()) {
             Block& block = blocks_[block_];
             const size_t at = (used_ + alignment - 1) / alignment * alignment;
             if (at + size <= block.size) {
                 used_ = at + size;
+                memory_ = block.memory.get();
+                capacity_ = block.size;
                 return block.memory.get() + at;
             }
             if (used_ == 0 && block_ + 1 == blocks_.size()) blocks_.pop_back();  // too small for this node

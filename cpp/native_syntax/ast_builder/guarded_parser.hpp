@@ -108,6 +108,8 @@ private:
     };
 
     void check_depth();
+    // A node that does not fit the block in use: the next block, or a new one.
+    void* memory_past_block(size_t size, size_t alignment);
 
     struct Block {
         std::unique_ptr<std::byte[]> memory;
@@ -116,6 +118,8 @@ private:
     std::vector<Block> blocks_;
     size_t block_ = 0;  // the block in use
     size_t used_ = 0;   // bytes of it in use
+    std::byte* memory_ = nullptr;  // the block in use, once a node has been made in it
+    size_t capacity_ = 0;
     std::vector<antlr4::tree::ParseTree*> nodes_;  // made in the blocks, to be destroyed
     // The children lists of the nodes destroyed so far, emptied; the
     // thread's own, kept for its later parses (see free_trees).

@@ -252,6 +252,26 @@ size_t LexedTokenStream::fetch(size_t n) {
     return i;
 }
 
+// Once the whole text is read, the next token on the stream's channel is
+// found among the tokens (the end of input stops the search, as the
+// runtime's does) without the runtime's checks and virtual calls per token.
+void LexedTokenStream::consume() {
+    lazyInit();
+    if (!_fetchedEOF || _p + 1 >= _tokens.size()) {
+        CommonTokenStream::consume();
+        return;
+    }
+    size_t at = _p + 1;
+    for (;;) {
+        const antlr4::Token* token = _tokens[at].get();
+        const LexedToken* lexed = LexedToken::of(token);
+        if ((lexed != nullptr ? lexed->channel() : token->getChannel()) == channel) break;
+        if ((lexed != nullptr ? lexed->type() : token->getType()) == antlr4::Token::EOF) break;
+        ++at;
+    }
+    _p = at;
+}
+
 antlr4::Token* LexedTokenStream::LT(ssize_t k) {
     if (k != 1) return CommonTokenStream::LT(k);
     lazyInit();

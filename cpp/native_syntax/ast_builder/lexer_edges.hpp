@@ -137,6 +137,8 @@ public:
     // for the tokens further ahead.
     antlr4::Token* LT(ssize_t k) override;
     size_t LA(ssize_t i) override;
+    // The runtime's consume, step for step, over the tokens read so far.
+    void consume() override;
 
 protected:
     // The runtime's fetch, step for step.
