@@ -52,12 +52,17 @@ bool holds_position_key(const Dict& record) {
 template <class Put>
 void put_positions(const ParseNode& ctx, Put put) {
     using Number = std::optional<int64_t>;
-    const std::optional<TokenPosition> start = ctx ? ctx.start() : std::nullopt;
-    const std::optional<TokenPosition> stop = ctx ? ctx.stop() : std::nullopt;
-    put(*kPositionKeyValues[0], start ? Number(start->line) : std::nullopt);
-    put(*kPositionKeyValues[1], start ? Number(start->column) : std::nullopt);
-    put(*kPositionKeyValues[2], stop ? Number(stop->line) : std::nullopt);
-    put(*kPositionKeyValues[3], stop ? Number(stop->column) : std::nullopt);
+    if (!ctx) {
+        for (const Value* key : kPositionKeyValues) put(*key, std::nullopt);
+        return;
+    }
+    // The node's positions are read from the tree once.
+    const ParseTree::Node& node = ctx.tree().data(ctx.index());
+    const auto number = [](bool has, int32_t n) { return has ? Number(n) : std::nullopt; };
+    put(*kPositionKeyValues[0], number(node.has_start, node.start.line));
+    put(*kPositionKeyValues[1], number(node.has_start, node.start.column));
+    put(*kPositionKeyValues[2], number(node.has_stop, node.stop.line));
+    put(*kPositionKeyValues[3], number(node.has_stop, node.stop.column));
 }
 
 }  // namespace
@@ -74,22 +79,12 @@ void add_positions(Dict& out, const ParseNode& ctx) {
 }
 
 // Each entry is made in its place in the record: a record gets four, and
-// records are made by the thousand in a walk. The node's positions are read
-// from the tree once.
+// records are made by the thousand in a walk.
 void append_positions(Dict& record, const ParseNode& ctx) {
-    if (!ctx) {
-        for (const Value* key : kPositionKeyValues) record.emplace_new(*key, nullptr);
-        return;
-    }
-    const ParseTree::Node& node = ctx.tree().data(ctx.index());
-    auto put = [&record](const Value& key, bool has, int32_t number) {
-        if (has) record.emplace_new(key, int64_t{number});
+    put_positions(ctx, [&record](const Value& key, std::optional<int64_t> number) {
+        if (number) record.emplace_new(key, *number);
         else record.emplace_new(key, nullptr);
-    };
-    put(record_text::start_line, node.has_start, node.start.line);
-    put(record_text::start_column, node.has_start, node.start.column);
-    put(record_text::stop_line, node.has_stop, node.stop.line);
-    put(record_text::stop_column, node.has_stop, node.stop.column);
+    });
 }
 
 void set_if_held(const CustomOlvexListener& l, Value& record, const Value& key, AntlrSetValue context) {
