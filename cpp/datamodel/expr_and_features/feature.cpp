@@ -296,14 +296,19 @@ Value Feature::deep_copy(DeepCopyMemo& memo) const {
     return Value(out);
 }
 
-FeaturePtr feature_of_value(const Value& v) {
+Feature* feature_in_value(const Value& v) {
     if (!v.is_object()) return nullptr;
-    const std::shared_ptr<Object>& object = v.as_object();
+    Object* object = v.as_object().get();
     if (!object) return nullptr;
     // Every feature lookup passes here: the exact class is recognised without
     // the general cast across the object's two bases.
-    if (typeid(*object) == typeid(Feature)) return std::static_pointer_cast<Feature>(object);
-    return std::dynamic_pointer_cast<Feature>(object);
+    if (typeid(*object) == typeid(Feature)) return static_cast<Feature*>(object);
+    return dynamic_cast<Feature*>(object);
+}
+
+FeaturePtr feature_of_value(const Value& v) {
+    Feature* feature = feature_in_value(v);
+    return feature ? FeaturePtr(v.as_object(), feature) : nullptr;
 }
 
 FeaturePtr create_feature_or_raise(const Dict& fields) {

@@ -88,6 +88,8 @@ public:
 
 // The feature a value holds, or null.
 FeaturePtr feature_of_value(const Value& v);
+// The same, borrowed: valid while the value holds it, and no count taken.
+Feature* feature_in_value(const Value& v);
 
 // Builds a feature from the keyword fields of a definition. An invalid
 // definition (missing or empty name or function, a field of the wrong kind,

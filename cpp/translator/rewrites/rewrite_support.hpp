@@ -6,7 +6,6 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
-#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -39,14 +38,8 @@ bool any_feature_calls(const LocalFeatures& local_features, std::initializer_lis
 // it: every pass asks this of every feature, and most find nothing.
 template <class Test>
 bool any_feature_calls_where(const LocalFeatures& local_features, Test test) {
-    for (const auto& item : local_features.features()->items()) {
-        if (!item.second.is_object()) continue;
-        const Object* object = item.second.as_object().get();
-        if (!object) continue;
-        const Feature* feature = typeid(*object) == typeid(Feature) ? static_cast<const Feature*>(object)
-                                                                   : dynamic_cast<const Feature*>(object);
-        if (feature && test(feature->function)) return true;
-    }
+    for (const auto& item : local_features.features()->items())
+        if (const Feature* feature = feature_in_value(item.second); feature && test(feature->function)) return true;
     return false;
 }
 // A snapshot of the container: its own mapping (a shallow copy), the same
