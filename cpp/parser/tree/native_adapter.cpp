@@ -537,6 +537,8 @@ public:
                 continue;
             }
             const uint32_t first = assembly_.size();
+            // Later batches grow the tree by doubling; the first sets its size.
+            if (first == 0) assembly_.reserve(n, copy.label_values.size());
             for (uint32_t i = first; i < n; ++i) assembly_.add(copy, i);
             for (uint32_t i = std::max(first, 1u); i < n; ++i) {
                 assembly_.place(i, TreeAssembly::positions_of(copy, i));
@@ -552,6 +554,8 @@ public:
         if (!usable_ || !done_ || assembly_.size() == 0 || data.size() < assembly_.size()) return nullptr;
         const auto n = static_cast<uint32_t>(data.size());
         const uint32_t first = assembly_.size();
+        // A short text is all assembled here, at its final size.
+        if (first < n) assembly_.reserve(n, data.label_values.size());
         if (follower_ != nullptr) {
             for (uint32_t i = first; i < n; ++i) assembly_.add(data, i);
             for (uint32_t i = first; i < n; ++i) {

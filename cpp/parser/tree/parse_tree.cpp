@@ -236,6 +236,13 @@ std::vector<uint32_t> group_by_node(std::vector<Item>& items, size_t node_count,
 }  // namespace
 
 void ParseTreeBuilder::reserve(size_t nodes, size_t links, size_t members, size_t targets) {
+    if (open_ != nullptr) {
+        open_->nodes_.reserve(nodes);
+        open_->child_links_.reserve(links);
+        open_->members_.reserve(members);
+        open_->targets_.reserve(targets);
+        return;
+    }
     nodes_.reserve(nodes);
     ids_.reserve(nodes);
     links_.reserve(links);
