@@ -1146,9 +1146,11 @@ bool PyObjectValue::store_if_absent(const Value& key, const Value& value) {
     return store_host_key_if_absent(obj_, key_form(key), value);
 }
 
-bool PyObjectValue::store_text_if_absent(std::string_view key, const Value& value) {
+bool PyObjectValue::store_text_if_absent(std::string_view key, const Value& value, bool recurring) {
     HostLock gil;
-    return store_host_key_if_absent(obj_, interned_text(key), value);
+    // A one-off key is made as a text of its own: interned and kept, it
+    // would only push out of the kept names those that do come again.
+    return store_host_key_if_absent(obj_, recurring ? interned_text(key) : host_text(key), value);
 }
 
 Value PyObjectValue::store_new(const Value& key, Shape shape) {

@@ -34,7 +34,7 @@ bool HostContainer::store_if_absent(const Value& key, const Value& value) {
     return true;
 }
 
-bool HostContainer::store_text_if_absent(std::string_view key, const Value& value) {
+bool HostContainer::store_text_if_absent(std::string_view key, const Value& value, bool) {
     return store_if_absent(Value(key), value);
 }
 

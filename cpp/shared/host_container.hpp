@@ -45,7 +45,10 @@ public:
     // `has` then `store` would; false, with nothing stored, when it has one.
     virtual bool store_if_absent(const Value& key, const Value& value);
     // The same under a text key, which needs no value made of it first.
-    virtual bool store_text_if_absent(std::string_view key, const Value& value);
+    // `recurring`: whether the key is one that comes again (an output's
+    // name), which the host may keep ready for the next time, or a one-off
+    // (a name with a drawn suffix), which it should not keep.
+    virtual bool store_text_if_absent(std::string_view key, const Value& value, bool recurring = true);
     // Puts a new empty map (or list) in the host's own form under `key`, and
     // gives it back.
     virtual Value store_new(const Value& key, Shape shape) = 0;

@@ -54,8 +54,9 @@ public:
         else map_.as_dict().set(key, value);
     }
     // Stores `value` under `key` when there is no entry there yet.
-    bool store_if_absent(std::string_view key, const Value& value) {
-        if (host_) return host_->store_text_if_absent(key, value);
+    // `recurring`: see HostContainer::store_text_if_absent.
+    bool store_if_absent(std::string_view key, const Value& value, bool recurring = true) {
+        if (host_) return host_->store_text_if_absent(key, value, recurring);
         Value k(key);
         if (contains(k)) return false;
         map_.as_dict().set(std::move(k), value);
@@ -449,7 +450,7 @@ const std::string& store_output(MapRef& outputs, const std::string& output_name,
         // The suffix is drawn again while it would land on an existing
         // output: a CREATE never replaces one.
         do renamed = output_name + clash_suffix();
-        while (!outputs.store_if_absent(renamed, value));
+        while (!outputs.store_if_absent(renamed, value, false));
         return renamed;
     }
     const Value name_key(output_name);
