@@ -1135,7 +1135,12 @@ namespace {
 bool store_host_key_if_absent(py::object& map, const py::object& k, const Value& value) {
     if (PyDict_GetItemWithError(map.ptr(), k.ptr())) return false;
     if (PyErr_Occurred()) throw py::error_already_set();
-    map[k] = held_form(value);
+    const py::object held = held_form(value);
+    // A plain map (every output namespace's) takes the entry directly; any
+    // other goes through its own item assignment.
+    if ((PyDict_CheckExact(map.ptr()) ? PyDict_SetItem(map.ptr(), k.ptr(), held.ptr())
+                                      : PyObject_SetItem(map.ptr(), k.ptr(), held.ptr())) < 0)
+        throw py::error_already_set();
     return true;
 }
 
