@@ -150,7 +150,9 @@ public:
     Value call(const ValueList& args, const Dict& kwargs) const override {
         const Value* param = call_arg(args, kwargs, 0, "param_name");
         if (!param) throw TypeError("p() missing 1 required positional argument: 'param_name'");
-        return Value(std::static_pointer_cast<Object>(get_param_of_feature(*feature_, name_, feature_name_text(*param))));
+        // The parameter's name read in place: a template asks for several per feature.
+        if (!param->is_text()) (void)feature_name_text(*param);  // refused as any other name is
+        return Value(std::static_pointer_cast<Object>(get_param_of_feature(*feature_, name_, param->as_str())));
     }
 
 private:
