@@ -153,6 +153,20 @@ public:
     bool can_hold_values() const { return is_sequence() || is_dict() || is_object(); }
 
 private:
+    friend class Dict;
+    // What makes an interned text from the text another interned Value
+    // holds (if_interned()): the copy a map makes of a record's key or
+    // value in its place, without the variant's copy, which goes through a
+    // table of every kind. Any other pointer would dangle, so only maps
+    // name it; the constructor is public for the map's entries to call.
+    struct InternedCopy {
+        const std::string* text;
+    };
+
+public:
+    explicit Value(InternedCopy copy) : v_(std::in_place_index<kInternedIndex>, InternedText{copy.text}) {}
+
+private:
     const std::string& non_str_text() const;  // as_str() of an enumeration member, or its refusal
     // The TypeError of items() or as_dict() on a value of another kind.
     [[noreturn]] void refuse_kind(const char* expected) const;
@@ -355,13 +369,28 @@ public:
     }
     // As append_new(), the key and the value made in place from what makes
     // them (the texts a conversion reads): neither is moved into the map.
+    // Records' keys, and many of their values, are interned texts: those
+    // are made in place from the text they hold.
     template <class Key, class Item>
     void emplace_new(Key&& key, Item&& value) {
         if (!slots_.empty() || items_.size() >= kLinearLimit)
             return append(Value(std::forward<Key>(key)), Value(std::forward<Item>(value)), std::nullopt);
         if (items_.capacity() == 0) items_.reserve(4);
-        items_.emplace_back(std::piecewise_construct, std::forward_as_tuple(std::forward<Key>(key)),
-                            std::forward_as_tuple(std::forward<Item>(value)));
+        auto place = [this](auto&& k, auto&& v) {
+            items_.emplace_back(std::piecewise_construct, std::forward_as_tuple(std::forward<decltype(k)>(k)),
+                                std::forward_as_tuple(std::forward<decltype(v)>(v)));
+        };
+        auto with_value = [&](auto&& k) {
+            if constexpr (std::is_same_v<std::remove_cvref_t<Item>, Value>) {
+                if (const std::string* text = value.if_interned())
+                    return place(std::forward<decltype(k)>(k), Value::InternedCopy{text});
+            }
+            place(std::forward<decltype(k)>(k), std::forward<Item>(value));
+        };
+        const std::string* key_text = nullptr;
+        if constexpr (std::is_same_v<std::remove_cvref_t<Key>, Value>) key_text = key.if_interned();
+        if (key_text != nullptr) with_value(Value::InternedCopy{key_text});
+        else with_value(std::forward<Key>(key));
         key_stamp_.store(kUnstamped, std::memory_order_relaxed);
     }
     bool erase(const Value& key);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "shared/errors.hpp"
@@ -203,6 +204,35 @@ TEST(Value, EntriesMadeInPlaceAreFoundAndRestampTheMap) {
         d.emplace_new(std::string_view("last"), std::string_view("v"));
         EXPECT_NE(d.key_stamp(), filled);
         EXPECT_EQ(*d.get_text("last"), Value("v"));
+        // Values as keys and values, interned or held, copied or moved:
+        // each entry holds what it was given, an interned text still the
+        // one shared text and a held one a text of its own.
+        const Value interned_value = Value::interned("interned_value");
+        const Value held_value("held_value");
+        struct Case {
+            Value key;
+            const Value* value;
+            bool moved;
+        };
+        Case cases[] = {{Value::interned("interned_key"), &interned_value, false},
+                        {Value("held_key"), &interned_value, false},
+                        {Value::interned("interned_key_2"), &held_value, false},
+                        {Value("held_key_2"), &held_value, true},
+                        {Value::interned("interned_key_3"), &interned_value, true}};
+        for (Case& c : cases) {
+            const Value key = c.key;
+            const size_t at = d.size();
+            if (c.moved) d.emplace_new(std::move(c.key), Value(*c.value));
+            else d.emplace_new(std::as_const(c.key), *c.value);
+            SCOPED_TRACE(key.as_str() + " in " + std::to_string(size));
+            ASSERT_EQ(d.size(), at + 1);
+            const auto& [stored_key, stored_value] = d.items()[at];
+            EXPECT_EQ(stored_key, key);
+            EXPECT_EQ(stored_key.if_interned(), key.if_interned());
+            EXPECT_EQ(stored_value, *c.value);
+            EXPECT_EQ(stored_value.if_interned(), c.value->if_interned());
+            EXPECT_EQ(d.get_or(Value(key.as_str())), *c.value);
+        }
     }
 }
 
