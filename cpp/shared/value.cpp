@@ -588,6 +588,15 @@ TextKeys::TextKeys(std::initializer_list<std::string_view> texts) {
     std::copy(first_.begin(), first_.end(), next.begin());
     for (size_t i = 0; i < size_; ++i)
         if (texts_[i].size() < kShortest) by_length_[next[texts_[i].size()]++] = static_cast<uint8_t>(i);
+    // Each text's interned form, the first place of a text given twice.
+    for (size_t i = 0; i < size_; ++i) {
+        const std::string* interned = Value::interned(texts_[i]).if_interned();
+        size_t at = interned_place(interned);
+        while (interned_[at] && interned_[at] != interned) at = (at + 1) & (kInternedSlots - 1);
+        if (interned_[at]) continue;
+        interned_[at] = interned;
+        interned_index_[at] = static_cast<uint8_t>(i);
+    }
 }
 
 size_t TextKeys::long_index_of(std::string_view text) const {

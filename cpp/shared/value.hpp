@@ -244,10 +244,35 @@ public:
         }
         return npos;
     }
+    // As index_of of the key's text, for a key that is a text; npos for any
+    // other. The keys of parsed records are interned: such a key is found
+    // by the address of its text, which no other text shares, without its
+    // characters compared.
+    [[gnu::always_inline]] size_t index_of_key(const Value& key) const {
+        if (const std::string* interned = key.if_interned()) {
+            for (size_t at = interned_place(interned);; at = (at + 1) & (kInternedSlots - 1)) {
+                if (interned_[at] == interned) return interned_index_[at];
+                if (!interned_[at]) return npos;
+            }
+        }
+        const std::string* text = key.if_str();
+        if (!text) {
+            if (!key.is_enum()) return npos;
+            text = &key.as_str();
+        }
+        return index_of(*text);
+    }
 
 private:
     static constexpr size_t kShortest = 64;  // texts this long or longer are compared one by one
+    // An open table of the interned texts' addresses, at most half full.
+    static constexpr size_t kInternedSlots = 2 * kMost;
+    static size_t interned_place(const std::string* text) {
+        return static_cast<size_t>((reinterpret_cast<uintptr_t>(text) * 0x9E3779B97F4A7C15ull) >> 58);
+    }
     size_t long_index_of(std::string_view text) const;
+    std::array<const std::string*, kInternedSlots> interned_{};
+    std::array<uint8_t, kInternedSlots> interned_index_{};
     std::array<std::string_view, kMost> texts_{};
     size_t size_ = 0;
     uint64_t lengths_ = 0;                      // bit n: a text of n characters
@@ -334,12 +359,7 @@ public:
         if (!slots_.empty() && items_.size() > 4 * keys.size()) return find_texts_one_by_one(keys, found);
         for (const auto& [key, value] : items_) {
             // Only a text key equals a text (an enumeration member by its text).
-            const std::string* text = key.if_str();
-            if (!text) {
-                if (!key.is_enum()) continue;
-                text = &key.as_str();
-            }
-            const size_t at = keys.index_of(*text);
+            const size_t at = keys.index_of_key(key);
             if (at != TextKeys::npos) found[at] = &value;
         }
     }

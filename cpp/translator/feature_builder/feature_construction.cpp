@@ -60,11 +60,10 @@ constexpr std::array<std::string_view, 8> kTypedLiteralKinds = {"TINYINT", "SMAL
 
 template <const auto& kinds>
 bool is_one_of(const Value& v) {
-    if (!v.is_text()) return false;
     // Every record's kind is looked for among these: each set is compared
     // with the few of its texts of the kind's length only.
     static const TextKeys texts = std::apply([](auto... text) { return TextKeys{text...}; }, kinds);
-    return texts.index_of(v.as_str()) != TextKeys::npos;
+    return texts.index_of_key(v) != TextKeys::npos;
 }
 
 const Dict& record_of(const Value& record) {
