@@ -67,6 +67,14 @@ public:
     enum class Kind { None, Bool, Int, Float, Str, List, Tuple, Dict, Enum, Object };
 
     Value() = default;
+    // Values are copied and moved at nearly every step of the engine: the
+    // held kind is copied by a switch the compiler lays out in place,
+    // instead of the variant's table of calls, one call per copy.
+    Value(const Value& other) : v_(copied(other.v_)) {}
+    Value(Value&& other) noexcept : v_(moved(other.v_)) {}
+    Value& operator=(const Value&) = default;
+    Value& operator=(Value&&) noexcept = default;
+    ~Value() = default;
     Value(std::nullptr_t) {}
     Value(bool b) : v_(b) {}
     Value(int i) : v_(static_cast<int64_t>(i)) {}
@@ -170,9 +178,47 @@ private:
     const std::string& non_str_text() const;  // as_str() of an enumeration member, or its refusal
     // The TypeError of items() or as_dict() on a value of another kind.
     [[noreturn]] void refuse_kind(const char* expected) const;
-    std::variant<std::monostate, bool, int64_t, double, std::string, std::shared_ptr<Sequence>,
-                 std::shared_ptr<Dict>, EnumMember, std::shared_ptr<Object>, InternedText>
-        v_;
+    using Variant = std::variant<std::monostate, bool, int64_t, double, std::string, std::shared_ptr<Sequence>,
+                                 std::shared_ptr<Dict>, EnumMember, std::shared_ptr<Object>, InternedText>;
+    template <size_t I>
+    static Variant copy_at(const Variant& v) {
+        return Variant(std::in_place_index<I>, *std::get_if<I>(&v));
+    }
+    template <size_t I>
+    static Variant move_at(Variant& v) {
+        return Variant(std::in_place_index<I>, std::move(*std::get_if<I>(&v)));
+    }
+    static Variant copied(const Variant& v) {
+        static_assert(std::variant_size_v<Variant> == 10, "a kind of Value is missing from its copy and move");
+        switch (v.index()) {
+            case 1: return copy_at<1>(v);
+            case 2: return copy_at<2>(v);
+            case 3: return copy_at<3>(v);
+            case 4: return copy_at<4>(v);
+            case 5: return copy_at<5>(v);
+            case 6: return copy_at<6>(v);
+            case 7: return copy_at<7>(v);
+            case 8: return copy_at<8>(v);
+            case 9: return copy_at<9>(v);
+            default: return Variant();
+        }
+    }
+    // The source keeps its kind, emptied as the variant's own move leaves it.
+    static Variant moved(Variant& v) {
+        switch (v.index()) {
+            case 1: return move_at<1>(v);
+            case 2: return move_at<2>(v);
+            case 3: return move_at<3>(v);
+            case 4: return move_at<4>(v);
+            case 5: return move_at<5>(v);
+            case 6: return move_at<6>(v);
+            case 7: return move_at<7>(v);
+            case 8: return move_at<8>(v);
+            case 9: return move_at<9>(v);
+            default: return Variant();
+        }
+    }
+    Variant v_;
     static constexpr size_t kStringIndex = 4;
     static constexpr size_t kInternedIndex = 9;
 };
