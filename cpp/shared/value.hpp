@@ -180,43 +180,32 @@ private:
     [[noreturn]] void refuse_kind(const char* expected) const;
     using Variant = std::variant<std::monostate, bool, int64_t, double, std::string, std::shared_ptr<Sequence>,
                                  std::shared_ptr<Dict>, EnumMember, std::shared_ptr<Object>, InternedText>;
-    template <size_t I>
-    static Variant copy_at(const Variant& v) {
-        return Variant(std::in_place_index<I>, *std::get_if<I>(&v));
-    }
-    template <size_t I>
-    static Variant move_at(Variant& v) {
-        return Variant(std::in_place_index<I>, std::move(*std::get_if<I>(&v)));
-    }
-    static Variant copied(const Variant& v) {
+    // The variant that `make` gives for the held kind's index, as a
+    // constant (none: an empty one), by a switch laid out in place.
+    template <class Make>
+    static Variant by_kind(size_t index, Make&& make) {
         static_assert(std::variant_size_v<Variant> == 10, "a kind of Value is missing from its copy and move");
-        switch (v.index()) {
-            case 1: return copy_at<1>(v);
-            case 2: return copy_at<2>(v);
-            case 3: return copy_at<3>(v);
-            case 4: return copy_at<4>(v);
-            case 5: return copy_at<5>(v);
-            case 6: return copy_at<6>(v);
-            case 7: return copy_at<7>(v);
-            case 8: return copy_at<8>(v);
-            case 9: return copy_at<9>(v);
+        using std::integral_constant;
+        switch (index) {
+            case 1: return make(integral_constant<size_t, 1>{});
+            case 2: return make(integral_constant<size_t, 2>{});
+            case 3: return make(integral_constant<size_t, 3>{});
+            case 4: return make(integral_constant<size_t, 4>{});
+            case 5: return make(integral_constant<size_t, 5>{});
+            case 6: return make(integral_constant<size_t, 6>{});
+            case 7: return make(integral_constant<size_t, 7>{});
+            case 8: return make(integral_constant<size_t, 8>{});
+            case 9: return make(integral_constant<size_t, 9>{});
             default: return Variant();
         }
+    }
+    static Variant copied(const Variant& v) {
+        return by_kind(v.index(), [&v](auto i) { return Variant(std::in_place_index<i()>, *std::get_if<i()>(&v)); });
     }
     // The source keeps its kind, emptied as the variant's own move leaves it.
     static Variant moved(Variant& v) {
-        switch (v.index()) {
-            case 1: return move_at<1>(v);
-            case 2: return move_at<2>(v);
-            case 3: return move_at<3>(v);
-            case 4: return move_at<4>(v);
-            case 5: return move_at<5>(v);
-            case 6: return move_at<6>(v);
-            case 7: return move_at<7>(v);
-            case 8: return move_at<8>(v);
-            case 9: return move_at<9>(v);
-            default: return Variant();
-        }
+        return by_kind(v.index(),
+                       [&v](auto i) { return Variant(std::in_place_index<i()>, std::move(*std::get_if<i()>(&v))); });
     }
     Variant v_;
     static constexpr size_t kStringIndex = 4;
