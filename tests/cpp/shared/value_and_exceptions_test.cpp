@@ -315,7 +315,8 @@ TEST(Value, AnInternedTextIsAStr) {
 
 // Several texts looked up at once find what a lookup of each finds: in a
 // short map, in an indexed one, with an enumeration member and a non-text
-// key among the entries, texts of one length and of none the map holds.
+// key among the entries, keys held and interned, texts of one length and of
+// none the map holds.
 TEST(Value, TextsLookedUpTogetherFindWhatEachFinds) {
     static const EnumInfo lang{"LanguageEnum", {"OLVEX", "DUCKDB"}};
     static const TextKeys keys{"to_select", "query_num", "value", "DUCKDB", "feature_absolute_name", "", "v",
@@ -325,9 +326,14 @@ TEST(Value, TextsLookedUpTogetherFindWhatEachFinds) {
         for (int i = 0; i < others; ++i) d.set(Value("k" + std::to_string(i)), Value(i));
         d.set(Value(EnumMember{&lang, 1}), Value("member"));
         d.set(Value(7), Value("int"));
+        // Keys held and interned in turn: an interned key is found by its
+        // shared text, a held one by its characters.
+        bool interned = others == 3;
         for (const char* key : {"query_num", "value", "feature_absolute_name", "", "v",
-                                "a_text_of_sixty_four_characters_or_more_compared_one_by_one_here", "to_selecT"})
-            d.set(Value(key), Value(std::string("at ") + key));
+                                "a_text_of_sixty_four_characters_or_more_compared_one_by_one_here", "to_selecT"}) {
+            d.set(interned ? Value::interned(key) : Value(key), Value(std::string("at ") + key));
+            interned = !interned;
+        }
         SCOPED_TRACE(std::to_string(others) + " other keys");
         const Value* found[9];
         d.find_texts(keys, found);
