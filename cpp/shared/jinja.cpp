@@ -289,4 +289,8 @@ void render_template_logged(const CompiledTemplate& compiled, std::string_view s
     render_logged(source, [&] { compiled.render_to(params, jinja_globals(), take); });
 }
 
+std::string text_logged_as_rendering(std::string_view source, const std::function<std::string()>& make) {
+    return render_logged(source, make);
+}
+
 }  // namespace velmora

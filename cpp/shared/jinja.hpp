@@ -81,5 +81,8 @@ std::string render_template_logged(const CompiledTemplate& compiled, std::string
 // The same through CompiledTemplate::render_to.
 void render_template_logged(const CompiledTemplate& compiled, std::string_view source, const ParamLookup& params,
                             const TextSink& take);
+// The text `make` gives in place of rendering the template of `source`, its
+// failures logged as that rendering's would be.
+std::string text_logged_as_rendering(std::string_view source, const std::function<std::string()>& make);
 
 }  // namespace velmora

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cctype>
 #include <iterator>
 #include <mutex>
 
@@ -305,6 +306,17 @@ std::string jexpr_render(const JexprSettings& s, const Value& node, const JexprC
 
 namespace {
 
+// The parameter a template written "{{ jexpr(p('name')) }}" writes, whole,
+// or nothing for any other template.
+std::optional<std::string_view> passed_on_param(std::string_view source) {
+    constexpr std::string_view head = "{{ jexpr(p('", tail = "')) }}";
+    if (source.size() <= head.size() + tail.size() || !source.starts_with(head) || !source.ends_with(tail)) return {};
+    const std::string_view name = source.substr(head.size(), source.size() - head.size() - tail.size());
+    for (const char c : name)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return {};
+    return name;
+}
+
 // `self`, when given, is the template function bound to `s`.
 std::string render_node(const JexprSettings& s, const Value& node, const JexprCall& call, const JexprBinding* self) {
     const Value& wrapper = call.identifier_wrapper ? *call.identifier_wrapper : s.identifier_wrapper;
@@ -450,6 +462,18 @@ std::string render_node(const JexprSettings& s, const Value& node, const JexprCa
         }
         return true;
     };
+    // A feature that passes one of its parameters on unchanged (a value, an
+    // alias) writes that parameter: the template's one call is made here,
+    // without a rendering around it.
+    if (const std::optional<std::string_view> passed = passed_on_param(tpl->source())) {
+        return text_logged_as_rendering(tpl->source(), [&] {
+            const Value param(std::static_pointer_cast<Object>(get_param_of_feature(*feature, N, *passed)));
+            if (std::shared_ptr<Object> own = same_renderer ? self->function.lock() : nullptr)
+                return render_node(*self->settings, param, JexprCall(), self);
+            const Value renderer = jexpr_factory(nested_settings());
+            return renderer.as_object()->call({param}, Dict()).as_str();
+        });
+    }
     // Held by one reference, the lookup fits in the function object itself.
     const ParamLookup lookup = [&find](const std::string& name, Value& out) { return find(name, out); };
     return tpl->render(lookup);
