@@ -97,14 +97,19 @@ constexpr int kMaxInlineChainDepth = 64;
 // feature that reads the one before it twice doubles the text at each step.
 constexpr double kMaxInlineExpansions = 256;
 
-// How many times the feature's parameters read each name (at least once for
-// every dependency).
-std::unordered_map<std::string, int> reads_of(const Feature& feature, const LocalFeatures& lf) {
-    std::unordered_map<std::string, int> reads;
+// Adds to `reads` (by id, sized for every id of `names`) how many times the
+// feature's parameters read each name of the table, and lists in `counted`
+// the ids it touched, for the caller to clear. Every feature of a chain
+// passes here: the counts by id need no map made per feature.
+void count_reads(const Feature& feature, const LocalFeatures& lf, const dag::NameTable& names,
+                 std::vector<int>& reads, std::vector<dag::NodeId>& counted) {
     for (const auto& [name, param] : feature.params->items())
         if (ExprPtr expr = expr_of_value(param))
-            for (const auto& read : extract_dependencies_from_expr(*expr, lf, false)) ++reads[read];
-    return reads;
+            for (const auto& read : extract_dependencies_from_expr(*expr, lf, false)) {
+                const dag::NodeId id = names.find(read);
+                if (id == dag::kNoNode) continue;
+                if (reads[static_cast<size_t>(id)]++ == 0) counted.push_back(id);
+            }
 }
 
 bool is_generated_name(const std::string& name) {
@@ -128,6 +133,8 @@ std::vector<dag::NodeId> chain_breaks(const dag::DepMap& graph, const std::vecto
     std::vector<int> depth(count, 0);
     std::vector<double> size(count, 0);
     std::vector<dag::NodeId> breaks;
+    std::vector<int> reads(count, 0);
+    std::vector<dag::NodeId> counted;
     std::vector<std::pair<dag::NodeId, size_t>> stack;
     auto deps_of = [&](dag::NodeId id) -> const std::vector<dag::NodeId>* {
         const int32_t at = position[static_cast<size_t>(id)];
@@ -156,13 +163,15 @@ std::vector<dag::NodeId> chain_breaks(const dag::DepMap& graph, const std::vecto
             int inner = 0;
             double written = 1;
             if (deps) {
-                const std::unordered_map<std::string, int> reads = reads_of(*feature, lf);
+                count_reads(*feature, lf, names, reads, counted);
                 for (dag::NodeId d : *deps) {
                     if (state[static_cast<size_t>(d)] != kDone) continue;
                     inner = std::max(inner, depth[static_cast<size_t>(d)]);
-                    const auto read = reads.find(names.name(d));
-                    written += (read == reads.end() ? 1 : read->second) * size[static_cast<size_t>(d)];
+                    const int read = reads[static_cast<size_t>(d)];
+                    written += (read == 0 ? 1 : read) * size[static_cast<size_t>(d)];
                 }
+                for (dag::NodeId c : counted) reads[static_cast<size_t>(c)] = 0;
+                counted.clear();
             }
             const int own = inner + 1;
             if ((own >= kMaxInlineChainDepth || written >= kMaxInlineExpansions) && !is_generated_name(name)) {
