@@ -312,8 +312,10 @@ FeaturePtr feature_of_value(const Value& v) {
 }
 
 FeaturePtr create_feature_or_raise(const Dict& fields) {
+    // The name is read in place: only a refusal copies it.
+    static const Value kNoName;
     const Value* name_entry = fields.get_text("name");
-    const Value name = name_entry ? *name_entry : Value();
+    const Value& name = name_entry ? *name_entry : kNoName;
     auto refuse = [&](const std::string& why) -> UserException {
         Value extensions = name.is_text() ? make_dict({{"feature_name", Value(name.as_str())}}) : Value();
         return UserException("INVALID-FEATURE-DEFINITION",
