@@ -542,11 +542,14 @@ ExprPtr literal_expr(const RecordView& v, EntityMapping& entity_mapping) {
     return expr;
 }
 
-// Step 3: the expressions of identifiers and literals.
-Value expression_table(const std::vector<RecordView>& views, EntityMapping& entity_mapping) {
+// Step 3: the expressions of identifiers and literals. `held[at[i]]` is set
+// for each record i that gives one: its node id is held in both tables.
+Value expression_table(const std::vector<RecordView>& views, EntityMapping& entity_mapping,
+                       const std::vector<size_t>& at, std::vector<bool>& held) {
     Value exprs = Value::dict();
     exprs.as_dict().reserve(views.size());
-    for (const RecordView& v : views) {
+    for (size_t i = 0; i < views.size(); ++i) {
+        const RecordView& v = views[i];
         if (RecordView::truthy(v.as_name)) continue;
         const Value& function = required(v.function, record_keys::function);
         ExprPtr expr;
@@ -561,6 +564,7 @@ Value expression_table(const std::vector<RecordView>& views, EntityMapping& enti
             continue;
         }
         exprs.as_dict().set(required(v.feature_name, record_keys::feature_name), Value(expr));
+        held[at[i]] = true;
     }
     return exprs;
 }
@@ -915,14 +919,14 @@ FeaturesFromRecords get_features_from_antlr_features(const ValueList& antlr_feat
     out.ids_to_feature_names = name_table(antlr_features, views, antlr_feature_ids_selected, name_at);
     const Dict& names = out.ids_to_feature_names.as_dict();
     EntityMapping entity_mapping(views);
-    out.ids_to_exprs = expression_table(views, entity_mapping);
+    // Which names' node ids have an expression: the others take their name
+    // as an identifier, appended without a lookup of each id in the table.
+    std::vector<bool> has_expr(names.size(), false);
+    out.ids_to_exprs = expression_table(views, entity_mapping, name_at, has_expr);
     Dict& exprs = out.ids_to_exprs.as_dict();
-    // A key found absent is appended at the place the look found.
-    for (const auto& [id, name] : names.items()) {
-        const size_t before = exprs.size();
-        Value& held = exprs.get_or_add(id, Value());
-        if (exprs.size() != before) held = Value(Expression::Identifier(name.as_str()));
-    }
+    const Dict::Items& named = names.items();
+    for (size_t k = 0; k < named.size(); ++k)
+        if (!has_expr[k]) exprs.append_new(named[k].first, Value(Expression::Identifier(named[k].second.as_str())));
 
     for (const RecordView& v : views) {
         const Dict& d = *v.dict;
