@@ -214,19 +214,27 @@ Value absolute_names_of(const std::vector<const RecordView*>& antlr_features) {
     static const Dict kInputShape = shape_of<7>({"type", "antlr_id", "feature_name", "is_returned", "context",
                                                  "namespace", "is_with_feature"});
     std::vector<FeatureSpec> specs;
-    // The identifiers that name something, each read once here for both passes.
+    // The identifiers that name something, each read once here for both
+    // passes, and the group of each; found first, so that the log, the specs
+    // and the mapping are made at their size instead of grown step by step.
     std::vector<const RecordView*> named;
     std::vector<size_t> spec_group;
     int64_t identifiers = 0;
     for (size_t at = 0; at < antlr_features.size(); ++at) {
-        const RecordView* each = antlr_features[at];
-        const RecordView& record = *each;
+        const RecordView& record = *antlr_features[at];
         record_of(record);
         if (!is_identifier_record(record)) continue;
         ++identifiers;
+        if (!non_empty_text(record.feature_used)) continue;
+        named.push_back(&record);
+        spec_group.push_back(group_of[at]);
+    }
+    input_features.items().reserve(input_features.items().size() + named.size());
+    specs.reserve(named.size());
+    antlr_mapping.as_dict().reserve(named.size());
+    for (const RecordView* each : named) {
+        const RecordView& record = *each;
         const Value* used = record.feature_used;
-        if (!non_empty_text(used)) continue;
-        named.push_back(each);
         static const Value kFalse(false), kTrue(true);
         const Value* as_name = record.as_name ? record.as_name : &kFalse;
         const bool is_with_feature = RecordView::is_text(record.namespace_, "_");
@@ -234,7 +242,6 @@ Value absolute_names_of(const std::vector<const RecordView*>& antlr_features) {
             log_entry<7>(kInputShape, {&kFeatureIdentifier, record.feature_name, used, as_name, record.context,
                                        record.namespace_, is_with_feature ? &kTrue : &kFalse}));
         specs.emplace_back(used->as_str(), as_name->truthy(), "stmt1", "multi1", is_with_feature);
-        spec_group.push_back(group_of[at]);
     }
 
     // Each identifier's name has its place among the resolved names: its
