@@ -466,13 +466,15 @@ std::string render_node(const JexprSettings& s, const Value& node, const JexprCa
     // alias) writes that parameter: the template's one call is made here,
     // without a rendering around it.
     if (const std::optional<std::string_view> passed = passed_on_param(tpl->source())) {
-        return text_logged_as_rendering(tpl->source(), [&] {
+        auto write = [&] {
             const Value param(std::static_pointer_cast<Object>(get_param_of_feature(*feature, N, *passed)));
             if (std::shared_ptr<Object> own = same_renderer ? self->function.lock() : nullptr)
                 return render_node(*self->settings, param, JexprCall(), self);
             const Value renderer = jexpr_factory(nested_settings());
             return renderer.as_object()->call({param}, Dict()).as_str();
-        });
+        };
+        // Held by one reference, as the lookup below: no allocation per expansion.
+        return text_logged_as_rendering(tpl->source(), [&write] { return write(); });
     }
     // Held by one reference, the lookup fits in the function object itself.
     const ParamLookup lookup = [&find](const std::string& name, Value& out) { return find(name, out); };
