@@ -223,32 +223,47 @@ SyntaxPolicyResetResolver set_syntax_policy_reset_resolver(SyntaxPolicyResetReso
     return r;
 }
 
+namespace {
+
+// Binds None, or the flag `flag`, unless the variable reads so already: most
+// of these variables are never bound by a request, and a binding costs the
+// host a new context map, where a read costs a lookup.
+void assign_none(const ContextVar& var) {
+    if (!var.get().is_none()) var.assign(Value());
+}
+
+void assign_flag(const ContextVar& var, bool flag) {
+    const Value now = var.get();
+    if (!now.is_bool() || now.as_bool() != flag) var.assign(Value(flag));
+}
+
+}  // namespace
+
 void reset_context_state() {
     std::function<void()> reset_syntax_policy = resolve_syntax_policy_reset();
-    cv_local_function_registry.assign(Value());
+    assign_none(cv_local_function_registry);
     cv_user_context.assign(Value());
     cv_call_stack.assign(Value::list());
     bind_engine_map(cv_output_data);
     cv_output_data_stack.assign(Value::list());
     bind_engine_map(cv_local_features_bases);
-    cv_debug_mode.assign(Value(false));
-    cv_registry_lookups.assign(Value());
-    cv_output_path.assign(Value());
+    assign_flag(cv_debug_mode, false);
+    assign_none(cv_registry_lookups);
+    assign_none(cv_output_path);
     reset_syntax_policy();
     close_duckdb_connection();
 }
 
 void close_duckdb_connection() {
     Value connection = cv_duckdb_connection.get();
-    if (!connection.is_none()) {
-        try {
-            if (!connection.is_object())
-                throw AttributeError("'" + connection.type_name() + "' object has no attribute 'close'");
-            connection.as_object()->call_method("close", {}, Dict());
-        } catch (...) {
-            if (is_host_interrupt(std::current_exception())) throw;
-            log(CONTEXT_STATE_LOGGER, LogLevel::DEBUG, "Failed to close DuckDB connection during context reset");
-        }
+    if (connection.is_none()) return;  // nothing to close, and None already bound
+    try {
+        if (!connection.is_object())
+            throw AttributeError("'" + connection.type_name() + "' object has no attribute 'close'");
+        connection.as_object()->call_method("close", {}, Dict());
+    } catch (...) {
+        if (is_host_interrupt(std::current_exception())) throw;
+        log(CONTEXT_STATE_LOGGER, LogLevel::DEBUG, "Failed to close DuckDB connection during context reset");
     }
     cv_duckdb_connection.assign(Value());
 }
