@@ -144,7 +144,7 @@ Value RewriteSeams::run(std::string_view name, LocalFeatures& lf, const FetchRew
     if (seam->needed_by.empty()) refuse("the query asks for it");
     // Read in place: every rewrite that has no step looks at every feature.
     for (const auto& [feature_name, value] : lf.features()->items()) {
-        const FeaturePtr feature = feature_of_value(value);
+        const Feature* feature = feature_in_value(value);
         if (std::find(seam->needed_by.begin(), seam->needed_by.end(), feature->function) != seam->needed_by.end())
             refuse("feature " + feature_name.as_str() + " calls " + feature->function);
     }
@@ -227,7 +227,7 @@ Value query_inputs(const LocalFeatures& lf) {
     Value inputs = Value::list();
     for (const auto& [key, value] : lf.features()->items()) {
         const std::string& name = key.as_str();
-        const FeaturePtr feature = feature_of_value(value);
+        const Feature* feature = feature_in_value(value);
         if (feature->function == "BIND_VALUE") {
             inputs.items().push_back(typed_name(name, lf));
         } else if (is_composite_binding(feature->function)) {
@@ -329,7 +329,7 @@ bool leaves_features_alone(const LocalFeatures& lf, const std::vector<std::strin
     if (!options.empty() || !lf.options.items().empty()) return false;
     std::unordered_set<std::string_view> judged;
     for (const auto& [name, value] : lf.features()->items()) {
-        const FeaturePtr feature = feature_of_value(value);
+        const Feature* feature = feature_in_value(value);
         if (!feature) return false;
         const std::string& function = feature->function;
         if (!judged.insert(function).second) continue;
@@ -426,8 +426,8 @@ struct LayeringInputs {
         for (const auto& [name, value] : held.items()) {
             const FeatureMark& mark = features[i++];
             if (!(name == mark.name)) return false;
-            const FeaturePtr feature = feature_of_value(value);
-            if (feature != mark.feature) return false;
+            const Feature* feature = feature_in_value(value);
+            if (feature != mark.feature.get()) return false;
             if (!feature) continue;
             const Feature& f = *feature;
             if (f.function != mark.function || f.params != mark.params || f.params->key_stamp() != mark.params_stamp ||
@@ -480,7 +480,7 @@ private:
         // judged once (the aggregate check looks it up in the registry).
         std::unordered_set<std::string_view> judged;
         for (const auto& [name, value] : lf.features()->items()) {
-            const FeaturePtr feature = feature_of_value(value);
+            const Feature* feature = feature_in_value(value);
             if (!feature) return true;
             if (!judged.insert(feature->function).second) continue;
             if (fetch_seams().needed_by(feature->function) || rewritten_beyond_seams(feature->function)) return true;

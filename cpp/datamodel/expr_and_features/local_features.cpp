@@ -526,7 +526,7 @@ Value LocalFeatures::prepare_query() { return compute_features_per_layer(nullptr
 bool holds_feature_references(const LocalFeatures& local_features) {
     // Read in place: asked of every base container, it needs no copy of the names.
     for (const auto& [name, held] : local_features.features()->items()) {
-        const std::string_view function = feature_of_value(held)->function;
+        const std::string_view function = feature_in_value(held)->function;
         if (function == "VARIANT" || function == "MACRO" || function == "PREPARED_STATEMENT") return true;
     }
     return false;

@@ -280,7 +280,7 @@ std::pair<std::vector<std::string>, std::vector<std::string>> compute_intermedia
     // container, and a refresh comes several times per query.
     std::vector<std::pair<const std::string*, const Feature*>> items;
     items.reserve(lf.features()->size());
-    for (const auto& [key, value] : lf.features()->items()) items.emplace_back(&key.as_str(), feature_of_value(value).get());
+    for (const auto& [key, value] : lf.features()->items()) items.emplace_back(&key.as_str(), feature_in_value(value));
     std::vector<uint16_t> kinds_of(items.size());
     {
         std::unordered_map<std::string_view, uint16_t> known;
