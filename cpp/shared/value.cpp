@@ -711,6 +711,22 @@ void Dict::clear() {
     key_stamp_.store(0, std::memory_order_relaxed);
 }
 
+void Dict::reserve_index(size_t n) {
+    size_t size = 64;
+    while (size < 2 * n) size *= 2;
+    if (slots_.size() >= size) return;
+    if (slots_.empty()) {
+        slots_.assign(size, Slot{});
+        for (size_t i = 0; i < items_.size(); ++i) index_item(i, items_[i].first.hash());
+        return;
+    }
+    // The keys held keep their tags, as when the index doubles.
+    std::vector<Slot> held = std::move(slots_);
+    slots_.assign(size, Slot{});
+    for (const Slot& slot : held)
+        if (slot.at != 0) place_slot(slots_, slot);
+}
+
 void Dict::reindex() {
     slots_.clear();
     if (items_.size() <= kLinearLimit) return;

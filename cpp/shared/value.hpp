@@ -449,7 +449,12 @@ public:
         key_stamp_.store(kUnstamped, std::memory_order_relaxed);
     }
     bool erase(const Value& key);
-    void reserve(size_t n) { items_.reserve(n); }
+    // Room for n entries; a map that long also gets its index at that size
+    // at once, instead of doubling it and placing every key again on the way.
+    void reserve(size_t n) {
+        items_.reserve(n);
+        if (n > kLinearLimit) reserve_index(n);
+    }
     // A map of the same keys, in the same order and with the same index,
     // whose values are value_of(v) of this map's: a copy that finds no key
     // again.
@@ -487,6 +492,7 @@ private:
     size_t find_text(std::string_view text, std::optional<size_t>* hash = nullptr) const;
     void find_texts_one_by_one(const TextKeys& keys, const Value** found) const;
     void reindex();
+    void reserve_index(size_t n);
     void index_item(size_t at, size_t hash);
     // Appends a key that find() did not find.
     void append(Value key, Value value, std::optional<size_t> hash = std::nullopt);
