@@ -165,8 +165,14 @@ FeaturePtr Feature::from_fields(const Dict& fields) {
     }
     if (!name) throw TypeError("Feature() missing required field 'name'");
     if (!function) throw TypeError("Feature() missing required field 'function'");
-    // A feature with every map field null, the others at their defaults.
-    static const Feature blank{std::string(), std::string()};
+    // A feature with every map field null, the others at their defaults
+    // but the id, which each feature takes from its own name: a blank id
+    // copied would be a text made only to be replaced.
+    static const Feature blank = [] {
+        Feature out{std::string(), std::string()};
+        out.id.reset();
+        return out;
+    }();
     auto made = [](std::string name_text, std::string function_text) {
         auto f = std::make_shared<Feature>(blank, PlainFieldsTag{});
         f->name = std::move(name_text);
