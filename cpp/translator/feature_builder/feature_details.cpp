@@ -3,10 +3,7 @@
 #include "translator/feature_builder/record_keys.hpp"
 
 #include <array>
-#include <functional>
-#include <optional>
 #include <string_view>
-#include <unordered_set>
 
 #include "shared/errors.hpp"
 #include "shared/list_utils.hpp"
@@ -132,42 +129,6 @@ const ValueList& list_entry(const AntlrAction& action, const char* key, const Va
     return v.items();
 }
 
-// The texts of a list, as a set, when every entry is a text (a member of
-// an enumeration counts by its text, as it compares). The texts are the
-// list's: it must outlive the set.
-class SelectedTexts {
-public:
-    explicit SelectedTexts(const ValueList& entries) {
-        for (const Value& v : entries)
-            if (!v.is_text()) return;
-        size_t size = 16;
-        while (size < 2 * entries.size()) size *= 2;
-        slots_.assign(size, std::string_view());
-        used_.assign(size, false);
-        for (const Value& v : entries) {
-            const std::string_view text = v.as_str();
-            size_t at = place(text);
-            while (used_[at] && slots_[at] != text) at = (at + 1) & (size - 1);
-            slots_[at] = text;
-            used_[at] = true;
-        }
-        usable_ = true;
-    }
-    bool usable() const { return usable_; }
-    bool contains(std::string_view text) const {
-        for (size_t at = place(text);; at = (at + 1) & (slots_.size() - 1)) {
-            if (!used_[at]) return false;
-            if (slots_[at] == text) return true;
-        }
-    }
-
-private:
-    size_t place(std::string_view text) const { return std::hash<std::string_view>{}(text) & (slots_.size() - 1); }
-    std::vector<std::string_view> slots_;
-    std::vector<bool> used_;
-    bool usable_ = false;
-};
-
 // The prepared records, with a view of each taken as it was made: the
 // builder's later steps read the records through these views instead of
 // reading every record again.
@@ -183,20 +144,14 @@ PreparedRecords prepare_records(const std::vector<AntlrActionPtr>& antlr_actions
         for (const auto& action : of_kind(antlr_actions, kind))
             for (const Value& name : list_entry(*action, "features", empty)) selection.items().push_back(name);
     // Every record asks whether its names are selected, and a text that
-    // selects thousands of features names them all: texts are looked up by
-    // their characters in one flat table, instead of a node per name, each
-    // allocated and then reached through its own pointer. Anything else is
-    // asked of the general set, made only when needed, as before.
-    const SelectedTexts selected_texts(selection.items());
-    std::optional<std::unordered_set<Value, ValueHash>> selection_set;
-    auto selected = [&](const Value& v) {
-        if (selected_texts.usable()) {
-            if (v.is_text()) return selected_texts.contains(v.as_str());
-            if (v.is_none()) return false;  // no text equals None
-        }
-        if (!selection_set) selection_set.emplace(selection.items().begin(), selection.items().end());
-        return selection_set->count(v) > 0;
-    };
+    // selects thousands of features names them all: the names are held in a
+    // map, one flat array of entries and one of places, instead of a set
+    // that allocates a node per name and reaches each through its own
+    // pointer. Its keys compare as the host compares them, as a set's would.
+    Dict selection_set;
+    selection_set.reserve(selection.items().size());
+    for (const Value& name : selection.items()) selection_set.set(name, Value());
+    auto selected = [&selection_set](const Value& v) { return selection_set.contains(v); };
     // An absent entry reads as None.
     const bool none_selected = selected(Value());
     auto entry_selected = [&](const Value* v) { return v ? selected(*v) : none_selected; };
