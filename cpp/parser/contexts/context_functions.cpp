@@ -253,9 +253,13 @@ std::string guarded_hash(NodeReading reading, const Ctx& ctx, Repr repr, Positio
 }
 
 std::string finish_text(std::string raw, bool escaped) {
-    // Most texts have no quotes: those are moved, not copied.
-    std::string out = has_enclosing_quotes(raw) ? remove_quotes(raw) : std::move(raw);
-    if (!escaped) return out;
+    // Most texts have no quotes: those are handed back as they came.
+    const bool enclosed = has_enclosing_quotes(raw);
+    if (!escaped) {
+        if (enclosed) return remove_quotes(raw);
+        return raw;
+    }
+    std::string out = enclosed ? remove_quotes(raw) : std::move(raw);
     std::string quoted;
     quoted.reserve(out.size());
     for (char c : out) {

@@ -336,9 +336,16 @@ bool GlobalListenerState::prepare_write(AntlrSetValue context, Value& value) {
     }
     if (value.is_dict()) {
         // Records name their function first: found there without a lookup.
+        // The key is nearly always the interned text, told by its address.
         Dict& record = value.as_dict();
-        Value* function = !record.empty() && record.items().front().first.if_str() != nullptr &&
-                                  *record.items().front().first.if_str() == "function"
+        auto names_function = [](const Value& key) {
+            if (const std::string* text = key.if_interned()) {
+                if (text == record_text::function.if_interned()) return true;
+            }
+            const std::string* text = key.if_str();
+            return text != nullptr && *text == "function";
+        };
+        Value* function = !record.empty() && names_function(record.items().front().first)
                               ? &record.items().front().second
                               : record.get_text("function");
         if (function != nullptr && function->is_text()) {

@@ -26,8 +26,9 @@ Value current_namespace_value(const CustomOlvexListener& l) {
 
 Value list_entry(const Value& dict, const char* key) {
     if (!dict.is_dict()) return Value::list();
-    Value v = dict.as_dict().get_or(Value(key));
-    return v.is_sequence() ? v : Value::list();
+    // Looked up by its text: no key is made for the lookup.
+    const Value* v = dict.as_dict().get_text(key);
+    return v != nullptr && v->is_sequence() ? *v : Value::list();
 }
 
 namespace {
