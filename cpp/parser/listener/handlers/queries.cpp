@@ -35,15 +35,19 @@ void register_tables_and_aliases_in_query_properties_subquery(CustomOlvexListene
 
 namespace {
 
-// Merges `entries` into the query-properties record. The merge builds a new
-// record, so actions that already hold the old one keep it as it was.
-void merge_query_properties(CustomOlvexListener& l, const Value& entries) {
-    Value merged = Value::dict();
-    Value current = stored(l, AntlrSetValue::QUERY_PROPERTIES_QS);
-    if (current.is_dict())
-        for (const auto& [k, v] : current.as_dict().items()) merged.as_dict().set(k, v);
-    for (const auto& [k, v] : entries.as_dict().items()) merged.as_dict().set(k, v);
-    l.global_state().set_value(AntlrSetValue::QUERY_PROPERTIES_QS, std::move(merged));
+// Merges `entries` (a map no one else holds) into the query-properties
+// record. The merge builds a new record, so actions that already hold the
+// old one keep it as it was. Without an old one, or with an empty one, the
+// entries are the new record themselves: most statements merge once.
+void merge_query_properties(CustomOlvexListener& l, Value entries) {
+    const Value* current = l.global_state().peek_value(AntlrSetValue::QUERY_PROPERTIES_QS);
+    if (current != nullptr && current->is_dict() && !current->as_dict().empty()) {
+        Value merged = Value::dict();
+        for (const auto& [k, v] : current->as_dict().items()) merged.as_dict().set(k, v);
+        for (const auto& [k, v] : entries.as_dict().items()) merged.as_dict().set(k, v);
+        entries = std::move(merged);
+    }
+    l.global_state().set_value(AntlrSetValue::QUERY_PROPERTIES_QS, std::move(entries));
 }
 
 void enter_query_specification(CustomOlvexListener& l, const ParseNode& ctx) {
@@ -82,7 +86,7 @@ void exit_query_specification(CustomOlvexListener& l, const ParseNode& ctx) {
         Value entries = make_dict({{"select", select}, {"tables", tables}, {"aliases", aliases}});
         if (has_where) entries.as_dict().set(Value("where"), Value(l.key(ctx.get("where"))));
         if (has_nodes(ctx, "TRACE")) entries.as_dict().set(Value("trace"), Value(true));
-        merge_query_properties(l, entries);
+        merge_query_properties(l, std::move(entries));
     }
     l.global_state().drop_value(AntlrSetValue::QUERY_PROPERTIES_SUBQUERY);
     leave_clause(l, ctx);
