@@ -452,6 +452,21 @@ std::optional<std::string> GlobalListenerState::display_feature(const ParseNode&
     return display(node, none_if_not_exist, value_if_possible);
 }
 
+namespace {
+
+// A token record: its kind, value and literal type, made in place.
+Value token_record(const Value& function, Value value, std::string_view type_) {
+    Value record = Value::dict();
+    Dict& out = record.as_dict();
+    out.reserve(3 + kListingRoom);
+    out.emplace_new(record_text::function, function);
+    out.emplace_new(record_text::value, std::move(value));
+    out.emplace_new(record_text::type, Value(type_));
+    return record;
+}
+
+}  // namespace
+
 template <class Node>
 std::string GlobalListenerState::hash_and_log(const Node& node, std::string_view type_, bool can_be_none) {
     const std::string h = get_hash(node);
@@ -462,8 +477,7 @@ std::string GlobalListenerState::hash_and_log(const Node& node, std::string_view
                             {"feature_used", Value(raise_if_feature_used_still_id(as_value(node)))}},
                             kListingRoom);
     } else if (is_other_literal(type_)) {
-        record = new_record({{"function", record_text::OTHER_LITERAL}, {"value", as_value(node)}, {"type", Value(type_)}},
-                            kListingRoom);
+        record = token_record(record_text::OTHER_LITERAL, as_value(node), type_);
     } else {
         const Value* kind = literal_kind(type_);
         if (kind == nullptr)
@@ -477,8 +491,8 @@ std::string GlobalListenerState::hash_and_log(const Node& node, std::string_view
                                            (text ? py_repr_string(*text) : std::string("None")) +
                                            " is None and should not be!");
         }
-        Value value = is_text(node) ? as_value(node) : (text ? Value(*text) : Value());
-        record = new_record({{"function", *kind}, {"value", std::move(value)}, {"type", Value(type_)}}, kListingRoom);
+        Value value = is_text(node) ? as_value(node) : (text ? Value(std::move(*text)) : Value());
+        record = token_record(*kind, std::move(value), type_);
     }
     set_value(AntlrSetValue::REGISTER_TOKEN, std::move(record), h);
     return h;

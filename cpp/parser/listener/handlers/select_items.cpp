@@ -10,6 +10,7 @@
 #include "parser/listener/handler_families.hpp"
 #include "parser/listener/statement_seam.hpp"
 #include "parser/listener/statement_support.hpp"
+#include "parser/model/record_texts.hpp"
 #include "shared/sql_text.hpp"
 #include "shared/text.hpp"
 
@@ -30,15 +31,21 @@ void exit_select_single(CustomOlvexListener& l, const ParseNode& ctx) {
                              remove_quotes(alias) + " is a built-in constant and cannot name a feature");
     if (asname) {
         // The store gives the record its kind inside or outside a nested query.
+        // Made in place: its keys are distinct.
         static const Value kFeatureOrField = Value::interned("FEATURE_OR_FIELD_IDENTIFIER");
-        Value record = new_record({{"function", kFeatureOrField},
-                                   {"as_name", Value(true)},
-                                   {"feature_used", Value(l.raise_if_feature_used_still_id(Value(alias)))},
-                                   {"context", Value("AS_NAME")},
-                                   {"namespace", current_namespace_value(l)},
-                                   {"expression", Value(expression_hash)}},
-                                  kPositionEntries + kListingRoom);
-        append_positions(record.as_dict(), asname);
+        static const Value kAsName = Value::interned("as_name");
+        static const Value kAsNameContext = Value::interned("AS_NAME");
+        static const Value kExpression = Value::interned("expression");
+        Value record = Value::dict();
+        Dict& out = record.as_dict();
+        out.reserve(6 + kPositionEntries + kListingRoom);
+        out.emplace_new(record_text::function, kFeatureOrField);
+        out.emplace_new(kAsName, true);
+        out.emplace_new(record_text::feature_used, l.raise_if_feature_used_still_id(Value(alias)));
+        out.emplace_new(record_text::context, kAsNameContext);
+        out.emplace_new(record_text::namespace_, current_namespace_value(l));
+        out.emplace_new(kExpression, expression_hash);
+        append_positions(out, asname);
         state.set_value(AntlrSetValue::REGISTER_TOKEN, std::move(record), l.get_hash(asname));
     }
     if (has_nodes(ctx, "comment")) {

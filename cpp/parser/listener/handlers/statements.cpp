@@ -239,28 +239,46 @@ void set_statement_contexts(const CustomOlvexListener& l, Value& properties) {
 
 // The temporary CREATE FEATURES of what the statement defines (when it
 // defines anything), then the SELECT FEATURES of its select items.
+// Every SELECT statement makes one or two actions: their records are made
+// in place, their keys held once.
 void exit_select(CustomOlvexListener& l, const ParseNode& ctx) {
+    static const Value kActionType = Value::interned("action_type");
+    static const Value kProperties = Value::interned("properties");
+    static const Value kFeatures = Value::interned("features");
+    static const Value kSubActionType = Value::interned("sub_action_type");
     Value features = create_features(l, ctx);
     if (!features.items().empty()) {
+        static const Value kModeOverwrite = Value::interned("mode_overwrite");
+        static const Value kModeTemporary = Value::interned("mode_temporary");
+        static const Value kOrReplace = Value::interned("OR_REPLACE");
+        static const Value kTemporary = Value::interned("TEMPORARY");
         // Room for the three properties a context may add.
-        Value properties =
-            new_record({{"mode_overwrite", Value("OR_REPLACE")}, {"mode_temporary", Value("TEMPORARY")}}, 3);
+        Value properties = Value::dict();
+        properties.as_dict().reserve(2 + 3);
+        properties.as_dict().emplace_new(kModeOverwrite, kOrReplace);
+        properties.as_dict().emplace_new(kModeTemporary, kTemporary);
         set_statement_contexts(l, properties);
-        l.append_action(new_record({{"action_type", action_kind(OlvexActionType::CREATE_FEATURES)},
-                                    {"properties", properties},
-                                    {"features", features}},
-                                   kActionRoom));
+        Value action = Value::dict();
+        Dict& out = action.as_dict();
+        out.reserve(3 + kActionRoom);
+        out.emplace_new(kActionType, action_kind(OlvexActionType::CREATE_FEATURES));
+        out.emplace_new(kProperties, std::move(properties));
+        out.emplace_new(kFeatures, std::move(features));
+        l.append_action(std::move(action));
     }
     Value selected = Value::list();
     for_each_record(l, AntlrSetValue::SELECT_FEATURE, [&](const Value&, const Value& name) { selected.items().push_back(name); });
     Value properties = Value::dict();
     properties.as_dict().reserve(3);
     set_statement_contexts(l, properties);
-    l.append_action(new_record({{"action_type", action_kind(OlvexActionType::SELECT_FEATURES)},
-                                {"features", selected},
-                                {"properties", properties},
-                                {"sub_action_type", action_kind(OlvexActionType::RUN_ANALYTICS)}},
-                               kActionRoom));
+    Value action = Value::dict();
+    Dict& out = action.as_dict();
+    out.reserve(4 + kActionRoom);
+    out.emplace_new(kActionType, action_kind(OlvexActionType::SELECT_FEATURES));
+    out.emplace_new(kFeatures, std::move(selected));
+    out.emplace_new(kProperties, std::move(properties));
+    out.emplace_new(kSubActionType, action_kind(OlvexActionType::RUN_ANALYTICS));
+    l.append_action(std::move(action));
 }
 
 }  // namespace
