@@ -10,6 +10,15 @@
 
 namespace velmora {
 
+namespace query_key {
+
+// The keys of the records every query specification makes, held once.
+const Value tables = Value::interned("tables");
+const Value aliases = Value::interned("aliases");
+const Value select = Value::interned("select");
+
+}  // namespace query_key
+
 void register_tables_and_aliases_in_query_properties_subquery(CustomOlvexListener& l, const ParseNode& ctx) {
     Value tables = Value::list();
     Value aliases = Value::list();
@@ -29,8 +38,11 @@ void register_tables_and_aliases_in_query_properties_subquery(CustomOlvexListene
         tables.items().push_back(Value(l.text_of(aliased.get("table"))));
         aliases.items().push_back(text_value(alias_text));
     }
-    l.global_state().set_value(AntlrSetValue::QUERY_PROPERTIES_SUBQUERY,
-                               make_dict({{"tables", tables}, {"aliases", aliases}}));
+    Value record = Value::dict();
+    record.as_dict().reserve(2);
+    record.as_dict().emplace_new(query_key::tables, std::move(tables));
+    record.as_dict().emplace_new(query_key::aliases, std::move(aliases));
+    l.global_state().set_value(AntlrSetValue::QUERY_PROPERTIES_SUBQUERY, std::move(record));
 }
 
 namespace {
@@ -83,7 +95,11 @@ void exit_query_specification(CustomOlvexListener& l, const ParseNode& ctx) {
         with.items().push_back(std::move(entry));
         merge_query_properties(l, make_dict({{"with", with}}));
     } else {
-        Value entries = make_dict({{"select", select}, {"tables", tables}, {"aliases", aliases}});
+        Value entries = Value::dict();
+        entries.as_dict().reserve(3);
+        entries.as_dict().emplace_new(query_key::select, std::move(select));
+        entries.as_dict().emplace_new(query_key::tables, std::move(tables));
+        entries.as_dict().emplace_new(query_key::aliases, std::move(aliases));
         if (has_where) entries.as_dict().set(Value("where"), Value(l.key(ctx.get("where"))));
         if (has_nodes(ctx, "TRACE")) entries.as_dict().set(Value("trace"), Value(true));
         merge_query_properties(l, std::move(entries));
