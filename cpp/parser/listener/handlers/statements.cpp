@@ -231,10 +231,16 @@ void begin_statement(CustomOlvexListener& l, const ParseNode& ctx) {
 
 // The namespace in use and the query properties of the statement, each
 // when held: both actions of a SELECT carry them.
+// `properties` holds none of their keys yet: each is appended, read from
+// the store in place.
 void set_statement_contexts(const CustomOlvexListener& l, Value& properties) {
-    set_if_held(l, properties, record_text::namespace_used, AntlrSetValue::NAMESPACE_USE);
-    set_if_held(l, properties, record_text::query_properties_qs, AntlrSetValue::QUERY_PROPERTIES_QS);
-    set_if_held(l, properties, record_text::query_properties_qnw, AntlrSetValue::QUERY_PROPERTIES_QNW);
+    const GlobalListenerState& state = l.global_state();
+    Dict& out = properties.as_dict();
+    if (const Value* v = state.peek_value(AntlrSetValue::NAMESPACE_USE)) out.emplace_new(record_text::namespace_used, *v);
+    if (const Value* v = state.peek_value(AntlrSetValue::QUERY_PROPERTIES_QS))
+        out.emplace_new(record_text::query_properties_qs, *v);
+    if (const Value* v = state.peek_value(AntlrSetValue::QUERY_PROPERTIES_QNW))
+        out.emplace_new(record_text::query_properties_qnw, *v);
 }
 
 // The temporary CREATE FEATURES of what the statement defines (when it
