@@ -305,13 +305,24 @@ std::string interpreter_class_name(const ParseNode& node) {
 
 std::string node_hash_of_text(std::string_view position_text) { return NodeName(position_text).text(); }
 
+namespace {
+
+// The hash of an absent node, which a walk asks for at every optional part
+// left out (an ORDER BY item without ASC or DESC): digested once.
+const std::string& absent_node_hash() {
+    static const std::string hash = node_hash_of_text("NONE");
+    return hash;
+}
+
+}  // namespace
+
 std::string context_hash(NodeReading reading, const Value& ctx) {
-    if (ctx.is_none()) return node_hash_of_text("NONE");
+    if (ctx.is_none()) return absent_node_hash();
     return guarded_hash<Value>(reading, ctx, [](const Value& v) { return py_repr(v); }, &value_position_text);
 }
 
 std::string context_hash(NodeReading reading, const ParseNode& node) {
-    if (!node) return node_hash_of_text("NONE");
+    if (!node) return absent_node_hash();
     if (NodePosition position; node_position(reading, node, position)) return hash_of_node_position(position);
     return guarded_hash<ParseNode>(
         reading, node, [](const ParseNode& n) { return py_repr(node_value(n)); }, &node_position_text);
