@@ -250,19 +250,27 @@ void ParseTreeBuilder::reserve(size_t nodes, size_t links, size_t members, size_
     targets_.reserve(targets);
 }
 
+namespace {
+constexpr size_t kGrammarNamesPerTree = 64;
+}  // namespace
+
 uint32_t ParseTreeBuilder::intern(std::string_view name) {
     auto it = name_index_.find(name);
     if (it != name_index_.end()) return it->second;
-    std::vector<std::string>& names = open_ != nullptr ? open_->names_ : names_;
+    std::vector<std::string_view>& names = open_ != nullptr ? open_->names_ : names_;
+    std::deque<std::string>& owned = open_ != nullptr ? open_->owned_names_ : owned_names_;
     auto index = static_cast<uint32_t>(names.size());
-    names.emplace_back(name);
+    // A deque's texts stay where they are as it grows and when it is moved.
+    names.emplace_back(owned.emplace_back(name));
     name_index_.emplace(std::string(name), index);
     return index;
 }
 
 uint32_t ParseTreeBuilder::add_name(std::string_view name) {
-    std::vector<std::string>& names = open_ != nullptr ? open_->names_ : names_;
-    names.emplace_back(name);
+    std::vector<std::string_view>& names = open_ != nullptr ? open_->names_ : names_;
+    // A tree of the grammar's names uses a few dozen of them.
+    if (names.capacity() == 0) names.reserve(kGrammarNamesPerTree);
+    names.push_back(name);
     return static_cast<uint32_t>(names.size() - 1);
 }
 
@@ -370,7 +378,9 @@ std::shared_ptr<ParseTree> ParseTreeBuilder::open(std::unique_ptr<const TreeText
     open_->id_of_index_ = id_of_index;
     open_->texts_ = std::move(texts);
     open_->names_ = std::move(names_);
+    open_->owned_names_ = std::move(owned_names_);
     names_.clear();
+    owned_names_.clear();
     return open_;
 }
 
@@ -422,6 +432,7 @@ std::shared_ptr<ParseTree> ParseTreeBuilder::build(std::unique_ptr<const TreeTex
     tree->ids_ = std::move(ids_);
     tree->targets_ = std::move(targets_);
     tree->names_ = std::move(names_);
+    tree->owned_names_ = std::move(owned_names_);
     tree->texts_ = std::move(texts);
     tree->root_ = root;
     nodes_.clear();
@@ -430,6 +441,7 @@ std::shared_ptr<ParseTree> ParseTreeBuilder::build(std::unique_ptr<const TreeTex
     members_.clear();
     targets_.clear();
     names_.clear();
+    owned_names_.clear();
     name_index_.clear();
     return tree;
 }

@@ -29,6 +29,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -246,7 +247,9 @@ private:
     std::vector<uint32_t> child_links_;
     std::vector<Member> members_;
     std::vector<uint32_t> targets_;
-    std::vector<std::string> names_;
+    // Views of the grammar's own names, or of the texts below.
+    std::vector<std::string_view> names_;
+    std::deque<std::string> owned_names_;
     std::unique_ptr<const TreeTextSource> texts_;
     uint32_t root_ = kNoNode;
     bool growing_ = false;
@@ -274,7 +277,8 @@ public:
     uint32_t intern(std::string_view name);
     // Appends a name to the table without looking for it, for a caller that
     // remembers the names it added: a text also given to intern has two
-    // indexes then, which readers never compare.
+    // indexes then, which readers never compare. The table keeps a view of
+    // the text, which must outlive the tree (a grammar table's name).
     uint32_t add_name(std::string_view name);
     // Adds a node and returns its index. A later node with an id already
     // given replaces the earlier one in the node map.
@@ -329,7 +333,8 @@ private:
     std::vector<Link> links_;
     std::vector<PendingMember> members_;
     std::vector<uint32_t> targets_;
-    std::vector<std::string> names_;
+    std::vector<std::string_view> names_;
+    std::deque<std::string> owned_names_;
     TextHashMap<uint32_t> name_index_;
 };
 

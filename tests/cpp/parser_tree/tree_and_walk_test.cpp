@@ -97,6 +97,29 @@ TEST(ParseTreeLinks, ChildrenPresentLeavesAsChildrenAndParentsAsRecords) {
     EXPECT_EQ(root.child(0).path(), (std::vector<std::string>{"r", "a"}));
 }
 
+// Class names given as texts that are gone before the tree is read, enough
+// of them to fill several blocks of the tree's own copies: built at once,
+// and grown while read.
+TEST(ParseTreeNames, ANameFromATextGoneSinceIsTheTreesOwn) {
+    auto name_of = [](uint32_t i) { return "Class" + std::to_string(i) + std::string(24, 'x'); };
+    constexpr uint32_t kNodes = 40;
+    ParseTreeBuilder built;
+    for (uint32_t i = 0; i < kNodes; ++i) built.add(NodeKind::Rule, "n" + std::to_string(i), std::string(name_of(i)));
+    auto tree = built.build(std::make_unique<StoredTexts>(), 0);
+
+    ParseTreeBuilder growing;
+    const uint32_t early = growing.intern(std::string(name_of(kNodes)));
+    auto grown = growing.open(std::make_unique<StoredTexts>(), [](uint32_t i) { return "g" + std::to_string(i); });
+    growing.add(NodeKind::Rule, early);
+    for (uint32_t i = 1; i < kNodes; ++i) growing.add(NodeKind::Rule, growing.intern(std::string(name_of(kNodes + i))));
+    growing.close(0, std::make_unique<StoredTexts>());
+
+    for (uint32_t i = 0; i < kNodes; ++i) {
+        EXPECT_EQ(tree->node(i).class_name(), name_of(i));
+        EXPECT_EQ(grown->node(i).class_name(), name_of(kNodes + i));
+    }
+}
+
 ParseNode first_of_class(const ParseTree& tree, std::string_view cls) {
     for (uint32_t i = 0; i < tree.size(); ++i)
         if (tree.node(i).class_name() == cls) return tree.node(i);
