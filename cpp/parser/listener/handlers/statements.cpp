@@ -243,12 +243,20 @@ void set_statement_contexts(const CustomOlvexListener& l, Value& properties) {
         out.emplace_new(record_text::query_properties_qnw, *v);
 }
 
+// An action record of `kind`, with room for `entries` more and for what the
+// store adds. Every SELECT statement makes one or two: their entries are
+// placed in order, their keys distinct and held once.
+Value new_action(OlvexActionType kind, size_t entries) {
+    static const Value kActionType = Value::interned("action_type");
+    Value action = Value::dict();
+    action.as_dict().reserve(1 + entries + kActionRoom);
+    action.as_dict().emplace_new(kActionType, action_kind(kind));
+    return action;
+}
+
 // The temporary CREATE FEATURES of what the statement defines (when it
 // defines anything), then the SELECT FEATURES of its select items.
-// Every SELECT statement makes one or two actions: their records are made
-// in place, their keys held once.
 void exit_select(CustomOlvexListener& l, const ParseNode& ctx) {
-    static const Value kActionType = Value::interned("action_type");
     static const Value kProperties = Value::interned("properties");
     static const Value kFeatures = Value::interned("features");
     static const Value kSubActionType = Value::interned("sub_action_type");
@@ -264,12 +272,9 @@ void exit_select(CustomOlvexListener& l, const ParseNode& ctx) {
         properties.as_dict().emplace_new(kModeOverwrite, kOrReplace);
         properties.as_dict().emplace_new(kModeTemporary, kTemporary);
         set_statement_contexts(l, properties);
-        Value action = Value::dict();
-        Dict& out = action.as_dict();
-        out.reserve(3 + kActionRoom);
-        out.emplace_new(kActionType, action_kind(OlvexActionType::CREATE_FEATURES));
-        out.emplace_new(kProperties, std::move(properties));
-        out.emplace_new(kFeatures, std::move(features));
+        Value action = new_action(OlvexActionType::CREATE_FEATURES, 2);
+        action.as_dict().emplace_new(kProperties, std::move(properties));
+        action.as_dict().emplace_new(kFeatures, std::move(features));
         l.append_action(std::move(action));
     }
     Value selected = Value::list();
@@ -277,10 +282,8 @@ void exit_select(CustomOlvexListener& l, const ParseNode& ctx) {
     Value properties = Value::dict();
     properties.as_dict().reserve(3);
     set_statement_contexts(l, properties);
-    Value action = Value::dict();
+    Value action = new_action(OlvexActionType::SELECT_FEATURES, 3);
     Dict& out = action.as_dict();
-    out.reserve(4 + kActionRoom);
-    out.emplace_new(kActionType, action_kind(OlvexActionType::SELECT_FEATURES));
     out.emplace_new(kFeatures, std::move(selected));
     out.emplace_new(kProperties, std::move(properties));
     out.emplace_new(kSubActionType, action_kind(OlvexActionType::RUN_ANALYTICS));
