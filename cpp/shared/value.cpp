@@ -496,6 +496,21 @@ void place_slot(std::vector<Dict::Slot>& slots, Dict::Slot slot) {
     slots[i] = slot;
 }
 
+// Slots for an index of `entries` keys: a power of two, at least twice as many.
+size_t index_size_for(size_t entries) {
+    size_t size = 64;
+    while (size < 2 * entries) size *= 2;
+    return size;
+}
+
+// The index at `size` slots: the keys it holds keep their tags, none hashed again.
+void resize_slots(std::vector<Dict::Slot>& slots, size_t size) {
+    std::vector<Dict::Slot> held = std::move(slots);
+    slots.assign(size, Dict::Slot{});
+    for (const Dict::Slot& slot : held)
+        if (slot.at != 0) place_slot(slots, slot);
+}
+
 // The position of the item whose key `same` accepts, or npos.
 template <class Same>
 size_t probe(const std::vector<Dict::Slot>& slots, const Dict::Items& items, size_t hash, Same same) {
@@ -678,13 +693,7 @@ void Dict::append(Value key, Value value, std::optional<size_t> hash) {
         if (items_.size() > kLinearLimit) reindex();
         return;
     }
-    if (2 * items_.size() > slots_.size()) {
-        // The index doubles; the keys it holds keep their tags.
-        std::vector<Slot> held = std::move(slots_);
-        slots_.assign(2 * held.size(), Slot{});
-        for (const Slot& slot : held)
-            if (slot.at != 0) place_slot(slots_, slot);
-    }
+    if (2 * items_.size() > slots_.size()) resize_slots(slots_, 2 * slots_.size());
     index_item(items_.size() - 1, hash ? *hash : items_.back().first.hash());
 }
 
@@ -712,28 +721,16 @@ void Dict::clear() {
 }
 
 void Dict::reserve_index(size_t n) {
-    size_t size = 64;
-    while (size < 2 * n) size *= 2;
+    const size_t size = index_size_for(n);
     if (slots_.size() >= size) return;
-    if (slots_.empty()) {
-        slots_.assign(size, Slot{});
-        for (size_t i = 0; i < items_.size(); ++i) index_item(i, items_[i].first.hash());
-        return;
-    }
-    // The keys held keep their tags, as when the index doubles.
-    std::vector<Slot> held = std::move(slots_);
+    if (!slots_.empty()) return resize_slots(slots_, size);
     slots_.assign(size, Slot{});
-    for (const Slot& slot : held)
-        if (slot.at != 0) place_slot(slots_, slot);
+    for (size_t i = 0; i < items_.size(); ++i) index_item(i, items_[i].first.hash());
 }
 
 void Dict::reindex() {
     slots_.clear();
-    if (items_.size() <= kLinearLimit) return;
-    size_t size = 64;
-    while (size < 2 * items_.size()) size *= 2;
-    slots_.assign(size, Slot{});
-    for (size_t i = 0; i < items_.size(); ++i) index_item(i, items_[i].first.hash());
+    if (items_.size() > kLinearLimit) reserve_index(items_.size());
 }
 
 // ---------------------------------------------------------------- Object
