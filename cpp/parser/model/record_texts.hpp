@@ -35,11 +35,20 @@ inline const Value feature_comments = Value::interned("feature_comments");
 inline const Value nested_query_name = Value::interned("nested_query_name");
 inline const Value named_query_details = Value::interned("named_query_details");
 inline const Value query_num = Value::interned("query_num");
-// Keys of a statement's action properties.
+inline const Value as_name = Value::interned("as_name");
+inline const Value expression = Value::interned("expression");
+// Keys of a statement's actions and of their properties.
+inline const Value action_type = Value::interned("action_type");
+inline const Value features = Value::interned("features");
+inline const Value properties = Value::interned("properties");
 inline const Value namespace_in = Value::interned("namespace_in");
 inline const Value namespace_used = Value::interned("namespace_used");
 inline const Value query_properties_qs = Value::interned("query_properties_qs");
 inline const Value query_properties_qnw = Value::interned("query_properties_qnw");
+// Keys of a query specification's properties.
+inline const Value select = Value::interned("select");
+inline const Value tables = Value::interned("tables");
+inline const Value aliases = Value::interned("aliases");
 
 // Values.
 inline const Value FEATURE_IDENTIFIER = Value::interned("FEATURE_IDENTIFIER");

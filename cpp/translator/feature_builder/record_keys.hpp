@@ -10,17 +10,24 @@
 namespace velmora::record_keys {
 
 // The keys the listener writes, from its own table.
+using record_text::action_type;
+using record_text::as_name;
 using record_text::chaining_operator;
 using record_text::context;
 using record_text::declaration_order;
+using record_text::expression;
 using record_text::feature_name;
 using record_text::feature_used;
+using record_text::features;
 using record_text::from;
 using record_text::function;
 using record_text::namespace_;
+using record_text::namespace_in;
+using record_text::namespace_used;
 using record_text::nested_query_name;
 using record_text::param_positions;
 using record_text::params;
+using record_text::properties;
 using record_text::query_clause;
 using record_text::query_num;
 using record_text::quoted;
@@ -34,25 +41,18 @@ using record_text::type;
 using record_text::value;
 
 // The keys only the builder reads or writes.
-inline const Value action_type = Value::interned("action_type");
 inline const Value alias = Value::interned("alias");
 inline const Value as_fields = Value::interned("as_fields");
-inline const Value as_name = Value::interned("as_name");
-inline const Value expression = Value::interned("expression");
 inline const Value feature_absolute_name = Value::interned("feature_absolute_name");
-inline const Value features = Value::interned("features");
 inline const Value fields = Value::interned("fields");
 inline const Value group_by = Value::interned("group_by");
 inline const Value literal_text = Value::interned("literal_text");
 inline const Value meta = Value::interned("meta");
 inline const Value name = Value::interned("name");
 inline const Value namespace_context = Value::interned("namespace_context");
-inline const Value namespace_in = Value::interned("namespace_in");
-inline const Value namespace_used = Value::interned("namespace_used");
 inline const Value namespace_used_multiple = Value::interned("namespace_used_multiple");
 inline const Value original_function_name = Value::interned("original_function_name");
 inline const Value position_info = Value::interned("position_info");
-inline const Value properties = Value::interned("properties");
 inline const Value quote_style = Value::interned("quote_style");
 inline const Value resolved_features = Value::interned("resolved_features");
 inline const Value subquery_properties = Value::interned("subquery_properties");

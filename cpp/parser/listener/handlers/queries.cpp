@@ -7,17 +7,9 @@
 #include "parser/listener/handler_families.hpp"
 #include "parser/listener/statement_seam.hpp"
 #include "parser/listener/statement_support.hpp"
+#include "parser/model/record_texts.hpp"
 
 namespace velmora {
-
-namespace query_key {
-
-// The keys of the records every query specification makes, held once.
-const Value tables = Value::interned("tables");
-const Value aliases = Value::interned("aliases");
-const Value select = Value::interned("select");
-
-}  // namespace query_key
 
 void register_tables_and_aliases_in_query_properties_subquery(CustomOlvexListener& l, const ParseNode& ctx) {
     Value tables = Value::list();
@@ -40,8 +32,8 @@ void register_tables_and_aliases_in_query_properties_subquery(CustomOlvexListene
     }
     Value record = Value::dict();
     record.as_dict().reserve(2);
-    record.as_dict().emplace_new(query_key::tables, std::move(tables));
-    record.as_dict().emplace_new(query_key::aliases, std::move(aliases));
+    record.as_dict().emplace_new(record_text::tables, std::move(tables));
+    record.as_dict().emplace_new(record_text::aliases, std::move(aliases));
     l.global_state().set_value(AntlrSetValue::QUERY_PROPERTIES_SUBQUERY, std::move(record));
 }
 
@@ -97,9 +89,9 @@ void exit_query_specification(CustomOlvexListener& l, const ParseNode& ctx) {
     } else {
         Value entries = Value::dict();
         entries.as_dict().reserve(3);
-        entries.as_dict().emplace_new(query_key::select, std::move(select));
-        entries.as_dict().emplace_new(query_key::tables, std::move(tables));
-        entries.as_dict().emplace_new(query_key::aliases, std::move(aliases));
+        entries.as_dict().emplace_new(record_text::select, std::move(select));
+        entries.as_dict().emplace_new(record_text::tables, std::move(tables));
+        entries.as_dict().emplace_new(record_text::aliases, std::move(aliases));
         if (has_where) entries.as_dict().set(Value("where"), Value(l.key(ctx.get("where"))));
         if (has_nodes(ctx, "TRACE")) entries.as_dict().set(Value("trace"), Value(true));
         merge_query_properties(l, std::move(entries));

@@ -33,18 +33,16 @@ void exit_select_single(CustomOlvexListener& l, const ParseNode& ctx) {
         // The store gives the record its kind inside or outside a nested query.
         // Made in place: its keys are distinct.
         static const Value kFeatureOrField = Value::interned("FEATURE_OR_FIELD_IDENTIFIER");
-        static const Value kAsName = Value::interned("as_name");
         static const Value kAsNameContext = Value::interned("AS_NAME");
-        static const Value kExpression = Value::interned("expression");
         Value record = Value::dict();
         Dict& out = record.as_dict();
         out.reserve(6 + kPositionEntries + kListingRoom);
         out.emplace_new(record_text::function, kFeatureOrField);
-        out.emplace_new(kAsName, true);
+        out.emplace_new(record_text::as_name, true);
         out.emplace_new(record_text::feature_used, l.raise_if_feature_used_still_id(Value(alias)));
         out.emplace_new(record_text::context, kAsNameContext);
         out.emplace_new(record_text::namespace_, current_namespace_value(l));
-        out.emplace_new(kExpression, expression_hash);
+        out.emplace_new(record_text::expression, expression_hash);
         append_positions(out, asname);
         state.set_value(AntlrSetValue::REGISTER_TOKEN, std::move(record), l.get_hash(asname));
     }

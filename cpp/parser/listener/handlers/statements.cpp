@@ -247,18 +247,15 @@ void set_statement_contexts(const CustomOlvexListener& l, Value& properties) {
 // store adds. Every SELECT statement makes one or two: their entries are
 // placed in order, their keys distinct and held once.
 Value new_action(OlvexActionType kind, size_t entries) {
-    static const Value kActionType = Value::interned("action_type");
     Value action = Value::dict();
     action.as_dict().reserve(1 + entries + kActionRoom);
-    action.as_dict().emplace_new(kActionType, action_kind(kind));
+    action.as_dict().emplace_new(record_text::action_type, action_kind(kind));
     return action;
 }
 
 // The temporary CREATE FEATURES of what the statement defines (when it
 // defines anything), then the SELECT FEATURES of its select items.
 void exit_select(CustomOlvexListener& l, const ParseNode& ctx) {
-    static const Value kProperties = Value::interned("properties");
-    static const Value kFeatures = Value::interned("features");
     static const Value kSubActionType = Value::interned("sub_action_type");
     Value features = create_features(l, ctx);
     if (!features.items().empty()) {
@@ -273,8 +270,8 @@ void exit_select(CustomOlvexListener& l, const ParseNode& ctx) {
         properties.as_dict().emplace_new(kModeTemporary, kTemporary);
         set_statement_contexts(l, properties);
         Value action = new_action(OlvexActionType::CREATE_FEATURES, 2);
-        action.as_dict().emplace_new(kProperties, std::move(properties));
-        action.as_dict().emplace_new(kFeatures, std::move(features));
+        action.as_dict().emplace_new(record_text::properties, std::move(properties));
+        action.as_dict().emplace_new(record_text::features, std::move(features));
         l.append_action(std::move(action));
     }
     Value selected = Value::list();
@@ -284,8 +281,8 @@ void exit_select(CustomOlvexListener& l, const ParseNode& ctx) {
     set_statement_contexts(l, properties);
     Value action = new_action(OlvexActionType::SELECT_FEATURES, 3);
     Dict& out = action.as_dict();
-    out.emplace_new(kFeatures, std::move(selected));
-    out.emplace_new(kProperties, std::move(properties));
+    out.emplace_new(record_text::features, std::move(selected));
+    out.emplace_new(record_text::properties, std::move(properties));
     out.emplace_new(kSubActionType, action_kind(OlvexActionType::RUN_ANALYTICS));
     l.append_action(std::move(action));
 }
