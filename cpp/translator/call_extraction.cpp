@@ -109,8 +109,17 @@ FunctionCall library_call(const Dict& antlr_feature, const std::string& written,
     arguments.resize(positions.size());
     auto named = std::make_shared<Dict>();
     named->reserve(positions.size());
-    for (size_t i = 0; i < positions.size(); ++i)
-        named->set(Value(positions[i]), Value(param_to_expr(arguments[i], ids_to_exprs)));
+    for (size_t i = 0; i < positions.size(); ++i) {
+        Value expr(param_to_expr(arguments[i], ids_to_exprs));
+        // A configuration names each position once, as a rule: such a name
+        // is appended without a search of the map for it. One written twice
+        // keeps its first place and takes the later argument, as set() does.
+        const auto earlier = positions.begin() + static_cast<std::ptrdiff_t>(i);
+        if (std::find(positions.begin(), earlier, positions[i]) == earlier)
+            named->append_new(Value(positions[i]), std::move(expr));
+        else
+            named->set(Value(positions[i]), std::move(expr));
+    }
     return FunctionCall{Value(canonical), Value(std::move(named)), canonical != written ? Value(written) : Value()};
 }
 
