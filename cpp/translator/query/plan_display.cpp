@@ -329,33 +329,13 @@ void append_json_int(GatheredText& out, int64_t i) {
     out.commit(static_cast<size_t>(std::to_chars(at, at + 24, i).ptr - at));
 }
 
-// A byte a JSON text holds as it is.
-constexpr bool plain_json_byte(unsigned char c) { return c >= 0x20 && c <= 0x7e && c != '"' && c != '\\'; }
-
-// Whether a text of fewer than sixteen bytes is all plain bytes: most texts
-// here are names, keys and kinds of a few bytes, each byte looked up in a
-// table rather than tested against each bound.
-bool short_text_is_plain(const char* p, size_t n) {
-    static constexpr auto plain = [] {
-        std::array<bool, 256> table{};
-        for (unsigned c = 0; c < 256; ++c) table[c] = plain_json_byte(static_cast<unsigned char>(c));
-        return table;
-    }();
-    bool all = true;
-    for (size_t i = 0; i < n; ++i) all &= plain[static_cast<unsigned char>(p[i])];
-    return all;
-}
-
 // A text as a JSON text: one with nothing to escape (names, kinds, types)
 // copied in place with its quotes, any other by the general writer.
 void append_json_quoted(GatheredText& out, std::string_view text) {
     const size_t n = text.size();
-    bool plain = n + 2 <= GatheredText::kRoom;
-    if (plain && n < 16) {
-        plain = short_text_is_plain(text.data(), n);
-    } else if (plain) {
-        plain = json_text_is_plain(text);
-    }
+    // The shared check reads a short text, as most here are, through its table
+    // of plain bytes: cheaper than testing each byte against the bounds.
+    const bool plain = n + 2 <= GatheredText::kRoom && json_text_is_plain(text);
     if (!plain) return append_json_quoted(out.text(), text);
     char* at = out.room(n + 2);
     at[0] = '"';
@@ -661,8 +641,7 @@ private:
             case Value::Kind::Enum: {
                 const std::string_view text = value.as_str();
                 if (text.size() > 64) return false;
-                if (!(text.size() < 16 ? short_text_is_plain(text.data(), text.size()) : json_text_is_plain(text)))
-                    return false;
+                if (!json_text_is_plain(text)) return false;
                 buffer[used++] = '"';
                 put(text.data(), text.size());
                 buffer[used++] = '"';
