@@ -13,11 +13,12 @@ road stage by stage: parse (text to action records), build (records to the
 request's features), the base container (its rewrites and typing), and the fetch (layering,
 rewrites, query assembly and SQL writing). As the yardstick it times
 `sqlglot.transpile` (DuckDB to Trino) of the equivalent plain SQL: one derived
-column per feature. Targets: per feature at least 2x faster than that bare
-transpile at every size, and time per feature at 10,000 within 2x of that at
-100.
+column per feature. The request and the transpile run in turns, and each
+figure is the best of its runs. Targets: per feature at least 2x faster than
+that bare transpile at every size, and time per feature at 10,000 within 2x
+of that at 100.
 
-    .venv/bin/python bench/bench_translate.py [--sizes 1 10 100 1000 10000] [--repeat 3]
+    .venv/bin/python bench/bench_translate.py [--sizes 1 10 100 1000 10000] [--repeat 5]
 """
 import argparse
 import contextvars
@@ -67,19 +68,24 @@ def deep(n):
     return olvex, sql, [f"F{n - 1}"]
 
 
-def timed(fn, repeat):
-    """Best seconds from the call to its return, and best seconds the caller
-    then spends dropping what it returned (a request's response holds every
-    step's outputs: freeing them is the caller's, after the answer is in)."""
-    times, drops = [], []
+def timed_in_turns(fns, repeat):
+    """For each function, the best seconds from the call to its return and
+    the best seconds the caller then spends dropping what it returned (a
+    request's response holds every step's outputs: freeing them is the
+    caller's, after the answer is in). The functions run in turns, one call
+    of each per round, so that a slow spell of the machine weighs on all of
+    them alike rather than on whichever ran during it."""
+    times = [[] for _ in fns]
+    drops = [[] for _ in fns]
     for _ in range(repeat):
-        start = time.perf_counter()
-        result = fn()
-        returned = time.perf_counter()
-        del result
-        times.append(returned - start)
-        drops.append(time.perf_counter() - returned)
-    return min(times), min(drops)
+        for i, fn in enumerate(fns):
+            start = time.perf_counter()
+            result = fn()
+            returned = time.perf_counter()
+            del result
+            times[i].append(returned - start)
+            drops[i].append(time.perf_counter() - returned)
+    return [(min(t), min(d)) for t, d in zip(times, drops)]
 
 
 def in_request(store, fn):
@@ -114,7 +120,7 @@ def stages(olvex, selected):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--sizes", type=int, nargs="+", default=[1, 10, 100, 1000, 10000])
-    parser.add_argument("--repeat", type=int, default=3)
+    parser.add_argument("--repeat", type=int, default=5)
     args = parser.parse_args()
 
     for module in catalogue_modules():
@@ -139,9 +145,9 @@ def main():
                 print(f"{shape:6} {n:>6} refused: {getattr(error, 'code', type(error).__name__)} "
                       f"{getattr(error, 'message', str(error))[:100]}")
                 continue
-            request, drop = timed(lambda: in_request(store, lambda: query_vl_helper(olvex, LanguageEnum.DUCKDB,
-                                                                                    reference="default")), args.repeat)
-            bare = timed(lambda: sqlglot.transpile(sql, read="duckdb", write="trino"), args.repeat)[0]
+            (request, drop), (bare, _) = timed_in_turns(
+                [lambda: in_request(store, lambda: query_vl_helper(olvex, LanguageEnum.DUCKDB, reference="default")),
+                 lambda: sqlglot.transpile(sql, read="duckdb", write="trino")], args.repeat)
             split = [in_request(store, lambda: stages(olvex, selected)) for _ in range(args.repeat)]
             split = {k: statistics.median(s[k] for s in split) for k in split[0]}
             total = sum(split.values()) or 1.0
