@@ -60,6 +60,7 @@ MaybeAnswer infer_array_misc(const InferenceContext& ctx) {
 
 MaybeAnswer infer_to_base(const InferenceContext& ctx) {
     if (ctx.function != "TO_BASE") return std::nullopt;
+    require_arguments(ctx, {"expr", "base"});
     ExprPtr base = ctx.param("base");
     if (ctx.language == LanguageEnum::BIGQUERY) {
         const Value value = base->get_value();

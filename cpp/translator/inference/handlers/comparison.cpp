@@ -45,6 +45,8 @@ MaybeAnswer infer_comparison(const InferenceContext& ctx) {
             ctx.raise_user_exception("COMPARISON-TYPES-NOT-SAME", named + "types must be strictly the same, got left_type=" +
                                                                       left->repr() + " and right_type=" + right->repr());
         check_digits(ctx, *left, *digits);
+        // Two left-out operands have the same (empty) type.
+        if (expr1->is_empty() || expr2->is_empty()) require_arguments(ctx, {"expr1", "expr2"});
         return ctx.r(scalar_type("BOOLEAN"));
     }
     if (one_of(f, {"BETWEEN", "NOT_BETWEEN"})) {
@@ -61,6 +63,8 @@ MaybeAnswer infer_comparison(const InferenceContext& ctx) {
                                      named + "types must be strictly the same, got expr=" + plain(value_type) +
                                          ", lower=" + plain(lower_type) + ", upper=" + plain(upper_type));
         check_digits(ctx, *value_type, *digits);
+        if (expr->is_empty() || lower->is_empty() || upper->is_empty())
+            require_arguments(ctx, {"expr", "lower", "upper"});
         return ctx.r(scalar_type("BOOLEAN"));
     }
     if (one_of(f, {"IS_NULL", "IS_NOT_NULL"})) {
@@ -85,6 +89,7 @@ MaybeAnswer infer_comparison(const InferenceContext& ctx) {
         if (*t1 != *t2)
             ctx.raise_user_exception("COMPARISON-TYPE-MISMATCH",
                                      named + "types must be the same, got " + olvex(t1) + " and " + olvex(t2));
+        if (t1->is_empty()) require_arguments(ctx, {"expr1", "expr2"});
         return ctx.r(scalar_type("BOOLEAN"));
     }
     if (one_of(f, {"LEAST_FN", "GREATEST_FN"})) {

@@ -31,6 +31,28 @@ inline std::string join(const std::vector<std::string>& parts, std::string_view 
     return out;
 }
 
+// Refuses a call that leaves out one of `required` (the operands its SQL
+// cannot do without) as an argument-count error. The call extraction fills
+// a missing trailing argument with an empty expression and only the static
+// signatures would notice it; a handler that answers whatever the operand
+// types would otherwise let the call through to SQL with a hole in it.
+inline void require_arguments(const InferenceContext& ctx, std::initializer_list<std::string_view> required) {
+    int64_t given = 0;
+    int64_t position = 0;
+    bool missing = false;
+    for (std::string_view name : required) {
+        ++position;
+        if (ctx.is_empty_arg(*ctx.param(name)))
+            missing = true;
+        else
+            given = position;
+    }
+    if (!missing) return;
+    const UserException refused =
+        invalid_argument_count(ctx.function, static_cast<int64_t>(required.size()), given);
+    ctx.raise_user_exception(refused.code(), refused.message());
+}
+
 // ['a', 'b']: the names as the host prints a list of texts.
 inline std::string names_repr(const std::vector<std::string>& names) {
     Value list = Value::list();

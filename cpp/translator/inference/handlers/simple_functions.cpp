@@ -6,7 +6,10 @@ namespace velmora::inference {
 
 MaybeAnswer infer_simple_functions(const InferenceContext& ctx) {
     const std::string& f = ctx.function;
-    if (f == "PARENTHESIZED") return ctx.r(ctx.param_type("expr"));
+    if (f == "PARENTHESIZED") {
+        require_arguments(ctx, {"expr"});
+        return ctx.r(ctx.param_type("expr"));
+    }
     if (f == "EMPTY") return ctx.r(scalar_type("EMPTY"));
     if (f == "NULL") {
         ExprPtr type = ctx.param("type");
@@ -29,8 +32,14 @@ MaybeAnswer infer_simple_functions(const InferenceContext& ctx) {
     if (one_of(f, {"IS_DOWNSTREAM_OF", "IS_UPSTREAM_OF"})) return ctx.r(scalar_type("BOOLEAN"));
     if (one_of(f, {"PREPARED_STATEMENT", "MACRO", "UDF"})) return ctx.r(scalar_type(f));
     if (f == "VARIANT") return ctx.r(ctx.own_type(*ctx.param("base")));
-    if (one_of(f, {"SQLTYPEOF", "TYPEOF"})) return ctx.r(scalar_type("VARCHAR"));
-    if (one_of(f, {"DIVIDE", "TRY_DIVIDE"})) return ctx.r(scalar_type("DOUBLE"));
+    if (one_of(f, {"SQLTYPEOF", "TYPEOF"})) {
+        require_arguments(ctx, {"expr"});
+        return ctx.r(scalar_type("VARCHAR"));
+    }
+    if (one_of(f, {"DIVIDE", "TRY_DIVIDE"})) {
+        require_arguments(ctx, {"expr1", "expr2"});
+        return ctx.r(scalar_type("DOUBLE"));
+    }
     if (f == "EXTERNAL_REDIS") return ctx.r(scalar_type("VARCHAR"));
     return std::nullopt;
 }
