@@ -67,6 +67,12 @@ MaybeAnswer infer_scd(const InferenceContext& ctx) {
     if (ctx.function == "SCD_AT_TIME") return ctx.r(get_scd_type(ctx.param_type("scd"), ctx));
     if (ctx.function != "ACCUMULATION_AT_TIME") return std::nullopt;
     TypePtr accumulation = ctx.param_type("accumulation");
+    // Its records are read field by field: anything but an array of rows is
+    // the user's mistake, not a type the model fails to take apart.
+    if (!accumulation->is_array_of_rows())
+        ctx.raise_user_exception("ACCUMULATION-NOT-ARRAY-OF-ROWS",
+                                 "ACCUMULATION_AT_TIME() accumulation must be an array of rows, not " +
+                                     olvex(accumulation));
     RowFields fields;
     int64_t position = 0;
     for (const auto& field : accumulation->get_array_inner_type()->get_row_inner_type()) {
