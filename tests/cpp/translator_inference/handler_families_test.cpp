@@ -273,8 +273,10 @@ TEST_F(HandlerFamiliesTest, ArraysOfRows) {
         const char* expected;
     };
     const std::vector<Case> cases = {
-        {"INDEX_UNIQUE", {{"key", text("ID")}, {"base", id("rows")}}, "INDEX(BIGINT, BIGINT)"},
-        {"INDEX_UNIQUE", {{"key", text("zzz")}, {"base", id("rows")}}, "FIELD-NOT-FOUND"},
+        {"INDEX_UNIQUE", {{"key", Expression::LiteralField("ID")}, {"base", id("rows")}}, "INDEX(BIGINT, BIGINT)"},
+        {"INDEX_UNIQUE", {{"key", Expression::LiteralField("zzz")}, {"base", id("rows")}}, "FIELD-NOT-FOUND"},
+        // a text is a value, not a field of the rows: it would be written as a field access
+        {"INDEX_UNIQUE", {{"key", text("ID")}, {"base", id("rows")}}, "INDEX-KEY-NOT-A-FIELD"},
         {"SLICE", {{"array", id("rows")}, {"start", big(1)}, {"length", none()}, {"step", big(0)}}, "SLICE-STEP-ZERO"},
         {"UNWRAP", {{"expr", id("row")}}, "DOUBLE"},
         {"UNWRAP", {{"expr", id("pair")}}, "UNWRAP-TOO-MANY-FIELDS"},

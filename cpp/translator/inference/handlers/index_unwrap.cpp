@@ -15,7 +15,16 @@ std::string field_names(const RowFields& fields) {
 
 MaybeAnswer index_building(const InferenceContext& ctx) {
     TypePtr element = ctx.function == "INDEX_UNIQUE" ? scalar_type("BIGINT") : array_type(scalar_type("BIGINT"));
-    const std::string key = ctx.param("key")->get_value_str();
+    ExprPtr key_arg = ctx.param("key");
+    // The key names a field of the rows and is written into the SQL as a
+    // field access: a text literal there (INDEX_UNIQUE(l, 'k')) would be
+    // accepted here by its value and give SQL that no database parses.
+    if (key_arg->is_literal() && !ctx.own_type(*key_arg)->is_family(DataTypeEnum::FIELD))
+        ctx.raise_user_exception("INDEX-KEY-NOT-A-FIELD",
+                                 ctx.function + "() is keyed by a field of the rows, written " + ctx.function +
+                                     "(array BY field), not by the literal " + py_repr(key_arg->get_value()),
+                                 "key");
+    const std::string key = key_arg->get_value_str();
     TypePtr base = ctx.param_type("base");
     if (!base->is_array_of_rows())
         ctx.raise_user_exception("EXPECTED-ARRAY-OF-ROWS", "Expected base_type=" + base->repr() + " to be an array of rows");
