@@ -11,6 +11,7 @@
 #include "parser/listener/names.hpp"
 #include "parser/listener/statement_support.hpp"
 #include "shared/errors.hpp"
+#include "datamodel/types.hpp"
 #include "shared/number_text.hpp"
 #include "shared/printed.hpp"
 #include "shared/text.hpp"
@@ -35,6 +36,38 @@ std::string negated_number_text(const std::string& text) {
     return text.substr(0, first) + "-" + text.substr(first);
 }
 
+// How many digits a plain number text has before its decimal point, once
+// leading zeros are dropped and its exponent applied: "00120.5" -> 3,
+// "1.5e3" -> 4, "0.004" -> 0.
+int64_t integer_digit_count(std::string_view text) {
+    size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    int64_t before_point = 0;   // significant digits ahead of the point
+    int64_t zeros_after = 0;    // zeros after the point ahead of the first significant digit
+    bool significant = false;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        if (text[i] != '0') significant = true;
+        if (significant) ++before_point;
+    }
+    if (i < text.size() && text[i] == '.')
+        for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+            if (text[i] != '0') significant = true;
+            if (!significant) ++zeros_after;
+        }
+    if (!significant) return 0;
+    int64_t exponent = 0;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        const bool negative = i < text.size() && text[i] == '-';
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+            exponent = std::min<int64_t>(exponent * 10 + (text[i] - '0'), 100000);
+        if (negative) exponent = -exponent;
+    }
+    const int64_t magnitude = (before_point > 0 ? before_point : -zeros_after) + exponent;
+    return std::max<int64_t>(magnitude, 0);
+}
+
 // The text of a numeric typed literal must read as a value of its type:
 // BIGINT '1.5' has no value, and no later step could write one for it. The
 // integer and floating texts are those the literal's value is read with;
@@ -43,8 +76,18 @@ std::string negated_number_text(const std::string& text) {
 void check_numeric_literal_text(const ParseNode& ctx, const std::string& type, const std::string& value) {
     const std::string shown = "Invalid " + type + " literal: value=" + py_repr_string(value);
     if (type == "DECIMAL") {
-        if (!is_plain_number_text(strip_unicode_space(value)))
+        const std::string_view number = strip_unicode_space(value);
+        if (!is_plain_number_text(number))
             raise_user_exception(ctx, "INVALID-DECIMAL-LITERAL", shown + " is not a decimal number");
+        // The literal is typed as a DECIMAL written without width and scale:
+        // a number with more digits before the point than that type holds
+        // is one no engine would convert, so it is refused here.
+        const auto [width, scale] = get_decimal_default_width_and_scale();
+        if (integer_digit_count(number) > width - scale)
+            raise_user_exception(ctx, "INVALID-DECIMAL-LITERAL",
+                                 shown + " does not fit DECIMAL(" + std::to_string(width) + "," +
+                                     std::to_string(scale) + "), which holds " + std::to_string(width - scale) +
+                                     " digits before the decimal point");
         return;
     }
     if (type == "FLOAT" || type == "DOUBLE") {
