@@ -306,3 +306,33 @@ def test_show_create_beside_other_statements_recreates_what_it_names(registry_db
     selected = request(registry_db.open_store(), "SELECT VL.SHOP.TOTAL FOR (VL.SHOP.PRICE, VL.SHOP.QTY) := "
                        "BIND_VALUES(ARRAY[ROW(4, 5)])", project="fresh")
     assert [row[-1] for row in duckdb_rows(selected["query_sql"])] == [21]
+
+
+@pytest.mark.parametrize("replacement, meanwhile, selected", [
+    # B now reads A: A reading B closes the cycle.
+    ("A := B + 1", "B := A + 1", [1, 2, 3, 3]),
+    # C reads B, which now reads A: A reading C closes it two features down.
+    ("A := C * 2", "B := A + 10", [1, 11, 3, 12]),
+])
+def test_a_replacement_that_would_close_a_cycle_through_another_requests_replacement_is_refused(
+        registry_db, replacement, meanwhile, selected):
+    request(registry_db.open_store(), "CREATE FEATURES IN VL.K AS SELECT A := 1, B := 2, D := 3")
+    request(registry_db.open_store(), "CREATE FEATURES IN VL.K AS SELECT C := B + 1")
+    replacer = registry_db.open_store()
+    persist = replacer.persist_features
+
+    def replaced_meanwhile(features):
+        # Checked against the stored graph; another request replaces a
+        # feature it reads and commits before these definitions are written.
+        request(registry_db.open_store(), f"CREATE OR REPLACE FEATURES IN VL.K AS SELECT {meanwhile}")
+        return persist(features)
+
+    replacer.persist_features = replaced_meanwhile
+    with pytest.raises(UserException) as refused:
+        request(replacer, f"CREATE OR REPLACE FEATURES IN VL.K AS SELECT {replacement}")
+    assert refused.value.code == "CYCLE-DETECTED" and "VL.K.A" in refused.value.message
+    # A keeps its definition; the other request's stands.
+    assert stored(registry_db, "VL.K.A").function == "VALUE"
+    rows = request(registry_db.open_store(), "SELECT VL.K.A, VL.K.B, VL.K.D, VL.K.C")
+    assert [list(row[-4:]) for row in duckdb_rows(rows["query_sql"])] == [selected]
+

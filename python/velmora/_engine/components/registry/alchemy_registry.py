@@ -228,6 +228,7 @@ class SQLAlchemyRegistryStore:
             self._lock_read_features(features, written, feature_results)
             replaced = {name for name, (status, _) in feature_results.items() if status == "REPLACED"}
             if replaced:
+                self._refuse_cycles_through_stored(features, replaced)
                 self._refresh_dependants(replaced, set(written))
             return feature_results
 
@@ -408,6 +409,48 @@ class SQLAlchemyRegistryStore:
             raise ApplicationException(
                 "FEATURE-PERSIST-FAILED", f"Failed to persist features due to a database error: {err}"
             ) from err
+
+    def _refuse_cycles_through_stored(self, features, replaced):
+        """Refuses replacements that close a cycle through the stored
+        features they read. The request checked its graph against the
+        registry while it built the definitions; another request may have
+        replaced one of the features read since then and committed a
+        definition that reads the replaced one, which neither request could
+        see. Each stored record lists every feature its feature reaches, so
+        a read feature whose record now holds a replaced one closes a cycle.
+        Asked after the read features are locked: a replacement committed
+        later waits for this transaction."""
+        reads = {}
+        for name in replaced:
+            for dependency in features[name].dependencies or {}:
+                if dependency not in features and not _is_unnamed(dependency):
+                    reads.setdefault(dependency, set()).add(name)
+        if not reads:
+            return
+        project = current_project_id()
+        cycles = set()
+        for start in range(0, len(reads), 500):
+            batch = sorted(reads)[start:start + 500]
+            stmt = (
+                select(SQLMFeature.name, SQLMFeatureComputed.dependencies)
+                .join(
+                    SQLMFeatureComputed,
+                    and_(SQLMFeatureComputed.project_id == SQLMFeature.project_id, SQLMFeatureComputed.id == SQLMFeature.id),
+                )
+                .where(SQLMFeature.project_id == project, SQLMFeature.name.in_(batch))
+            )
+            for read, dependencies in self._db.execute(stmt).all():
+                if isinstance(dependencies, str):
+                    dependencies = json.loads(dependencies)
+                for name in reads[read]:
+                    if name in (dependencies or {}):
+                        cycles.add(", ".join(sorted((name, read))))
+        if cycles:
+            raise UserException(
+                "CYCLE-DETECTED",
+                "Some cycles have been detected in the dependency graph: " + _printed_list(sorted(cycles))
+                + ". A feature read here was replaced by another request meanwhile.",
+            )
 
     def _refresh_dependants(self, replaced, fresh):
         """Rewrites the dependency records of the stored features that reach a
