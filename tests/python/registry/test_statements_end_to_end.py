@@ -336,3 +336,27 @@ def test_a_replacement_that_would_close_a_cycle_through_another_requests_replace
     rows = request(registry_db.open_store(), "SELECT VL.K.A, VL.K.B, VL.K.D, VL.K.C")
     assert [list(row[-4:]) for row in duckdb_rows(rows["query_sql"])] == [selected]
 
+
+def test_definitions_over_a_feature_another_request_replaces_meanwhile_record_its_new_graph(registry_db):
+    request(registry_db.open_store(), "CREATE FEATURES IN VL.F AS SELECT C := 2, D := 1")
+    request(registry_db.open_store(), "CREATE FEATURES IN VL.F AS SELECT B := (D + 1) * 2")
+    creator = registry_db.open_store()
+    persist = creator.persist_features
+
+    def replaced_meanwhile(features):
+        # Built from B's record as it was; B then reads C instead of D.
+        request(registry_db.open_store(), "CREATE OR REPLACE FEATURES IN VL.F AS SELECT B := C * 3")
+        return persist(features)
+
+    creator.persist_features = replaced_meanwhile
+    request(creator, "CREATE FEATURES IN VL.F AS SELECT M := B + 1, G := M * 2")
+    assert stored(registry_db, "VL.F.M").dependencies == {"VL.F.B": 1, "VL.F.C": 2}
+    assert stored(registry_db, "VL.F.G").dependencies == {"VL.F.M": 1, "VL.F.B": 2, "VL.F.C": 3}
+    # Nothing reads D any more; C is read by B, M and G.
+    request(registry_db.open_store(), "DROP FEATURES VL.F.D")
+    with pytest.raises(UserException) as refused:
+        request(registry_db.open_store(), "DROP FEATURES VL.F.C")
+    assert refused.value.code == "DROP-FEATURE-DEPENDENCY"
+    assert all(name in refused.value.message for name in ("VL.F.B", "VL.F.M", "VL.F.G"))
+    rows = request(registry_db.open_store(), "SELECT VL.F.M, VL.F.G")
+    assert [row[-2:] for row in duckdb_rows(rows["query_sql"])] == [(7, 14)]

@@ -142,6 +142,13 @@ def _reached_first(names, maps):
     return order
 
 
+def _record(dependencies):
+    """A stored dependency record as a mapping."""
+    if isinstance(dependencies, str):
+        dependencies = json.loads(dependencies)
+    return dict(dependencies or {})
+
+
 def _starts_with(column, prefix):
     # A plain prefix test: LIKE would need escaping and folds case on SQLite.
     return func.substr(column, 1, len(prefix)) == prefix
@@ -153,6 +160,10 @@ class SQLAlchemyRegistryStore:
 
     def __init__(self, session: Session):
         self._db = session
+        # name -> the dependency record that `get_feature` gave, for the
+        # transaction under way: the definitions a request builds copy the
+        # records of the stored features they read.
+        self._records_read = {}
 
     @property
     def bind_url(self):
@@ -181,6 +192,7 @@ class SQLAlchemyRegistryStore:
                 computed = self._db.scalars(self._computed_of(record)).one_or_none()
                 if computed is None:
                     return None
+                self._records_read[name] = _record(computed.dependencies)
                 return SQLMFeature_to_Feature(record, computed)
             except MultipleResultsFound as err:
                 ids = self._db.scalars(
@@ -226,6 +238,7 @@ class SQLAlchemyRegistryStore:
                 raise UserException("CREATE-FEATURES-ERRORS", "VelmoraCreateFeatureError: errors=" + _printed_list(errors))
             self._verify_persisted(written, feature_results)
             self._lock_read_features(features, written, feature_results)
+            self._refresh_records_read_meanwhile(features, written, feature_results)
             replaced = {name for name, (status, _) in feature_results.items() if status == "REPLACED"}
             if replaced:
                 self._refuse_cycles_through_stored(features, replaced)
@@ -409,6 +422,68 @@ class SQLAlchemyRegistryStore:
             raise ApplicationException(
                 "FEATURE-PERSIST-FAILED", f"Failed to persist features due to a database error: {err}"
             ) from err
+
+    def _project_records(self, project):
+        """name -> (id, dependency record) of every stored feature of the project."""
+        names = dict(self._db.execute(select(SQLMFeature.id, SQLMFeature.name).where(SQLMFeature.project_id == project)).all())
+        records = {}
+        for feature_id, dependencies in self._db.execute(
+            select(SQLMFeatureComputed.id, SQLMFeatureComputed.dependencies).where(SQLMFeatureComputed.project_id == project)
+        ).all():
+            if feature_id in names:
+                records[names[feature_id]] = (feature_id, _record(dependencies))
+        return records
+
+    def _refresh_records_read_meanwhile(self, features, written, feature_results):
+        """Rewrites the dependency records of the written definitions that
+        copied the record of a stored feature which another request replaced
+        and committed since it was read: they would list what the old
+        definition read (a drop of it refused for a feature no longer used)
+        and miss what the new one reads. Asked after the read features are
+        locked, so the records read here stay as they are until the commit."""
+        if not self._records_read:
+            return
+        fresh = [name for name in written if feature_results.get(name, ("", ""))[0] in ("CREATED", "REPLACED")]
+        # Every stored feature handed out in the transaction is compared: far
+        # fewer than the entries of the new records, and a feature that no
+        # written definition reads changes none of them.
+        read = [name for name in self._records_read if name not in features]
+        if not fresh or not read:
+            return
+        project = current_project_id()
+        current = {}
+        batch_names = sorted(read)
+        for start in range(0, len(batch_names), 500):
+            stmt = (
+                select(SQLMFeature.name, SQLMFeatureComputed.dependencies)
+                .join(
+                    SQLMFeatureComputed,
+                    and_(SQLMFeatureComputed.project_id == SQLMFeature.project_id, SQLMFeatureComputed.id == SQLMFeature.id),
+                )
+                .where(SQLMFeature.project_id == project, SQLMFeature.name.in_(batch_names[start:start + 500]))
+            )
+            for name, dependencies in self._db.execute(stmt).all():
+                current[name] = _record(dependencies)
+        changed = {name for name in read if name in current and current[name] != self._records_read[name]}
+        if not changed:
+            return
+        records = self._project_records(project)
+        maps = {name: record for name, (_, record) in records.items()}
+        # The written definitions that reach a changed feature, and those of
+        # the statement that reach them in turn.
+        stale = {name for name in fresh if not changed.isdisjoint(maps.get(name, {}))}
+        while True:
+            more = {name for name in fresh if name not in stale and not stale.isdisjoint(maps.get(name, {}))}
+            if not more:
+                break
+            stale |= more
+        for name in _reached_first(stale, maps):
+            dependencies = self._dependencies_of_stored(name, maps)
+            maps[name] = dependencies
+            computed = self._db.get(SQLMFeatureComputed, (records[name][0], project))
+            computed.dependencies = dependencies
+            features[name].dependencies = dependencies
+        self._db.flush()
 
     def _refuse_cycles_through_stored(self, features, replaced):
         """Refuses replacements that close a cycle through the stored
@@ -720,9 +795,11 @@ class SQLAlchemyRegistryStore:
         self._db.flush()
 
     def commit(self):
+        self._records_read.clear()
         self._db.commit()
 
     def rollback(self):
+        self._records_read.clear()
         self._db.rollback()
 
 
