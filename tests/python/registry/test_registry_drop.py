@@ -117,3 +117,18 @@ def test_a_drop_under_way_while_a_definition_reading_the_feature_commits_is_refu
     dropping.join()
     assert refusals == ["DROP-FEATURE-DEPENDENCY"]
     assert names(registry_db) == ["VL.S.R", "VL.S.Y"]
+
+
+def test_a_feature_far_down_a_long_chain_is_dropped_only_with_the_features_above_it(store, registry_db):
+    # Each record lists every feature below it: VL.S.A105 reads VL.S.A104
+    # directly, which stands 104 levels above the bottom of its graph.
+    chain = [feature("VL.S.A0")] + [
+        feature(f"VL.S.A{i}", dependencies={f"VL.S.A{i - d}": d for d in range(1, i + 1)}) for i in range(1, 106)
+    ]
+    create(store, *chain)
+    with pytest.raises(UserException) as err:
+        store.drop_features({"VL.S.A104": {}})
+    assert err.value.code == "DROP-FEATURE-DEPENDENCY" and "'VL.S.A105'" in err.value.message
+    store.commit()
+    assert len(names(registry_db)) == 106
+    assert store.drop_features({"VL.S.A105": {}, "VL.S.A104": {}}) == {"VL.S.A105": DELETED, "VL.S.A104": DELETED}

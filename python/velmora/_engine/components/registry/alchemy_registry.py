@@ -20,6 +20,7 @@ behind for a later commit, and never reports as done what was rolled back.
 
 import contextlib
 import json
+import math
 import time
 
 import structlog
@@ -638,8 +639,11 @@ class SQLAlchemyRegistryStore:
 
     def _refuse_dependants(self, features):
         """Refuses the drop while a stored feature outside `features` depends
-        on one of them."""
-        dependants = self._downstream_of_any(features)
+        on one of them. Every record that lists one counts, however far down
+        its own graph the feature stands: with the default depth a feature of
+        a chain a hundred long no longer counted as read by the one above it,
+        and the drop left that one reading a feature that no longer exists."""
+        dependants = self._downstream_of_any(features, max_depth=math.inf)
         dependants.difference_update(features)
         if dependants:
             raise UserException(
