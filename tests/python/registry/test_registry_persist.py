@@ -1,3 +1,5 @@
+import random
+import string
 import sys
 import threading
 import types
@@ -170,3 +172,24 @@ def test_a_feature_stored_by_another_request_while_this_one_checks_is_a_clash_no
     assert (err.value.code, err.value.message) == (
         "CREATE-FEATURES-ERRORS", "VelmoraCreateFeatureError: errors=['VL.S.A : Database constraint violation occurred']")
     assert stored_names(registry_db) == ["VL.S.A"]
+
+
+def test_a_name_longer_than_a_registry_stores_is_refused_on_every_database(store, registry_db):
+    # Characters that do not compress, so that PostgreSQL's index holds the
+    # name at its full size.
+    letters = random.Random(7).choices(string.ascii_uppercase + string.digits, k=3000)
+    longest = "VL.S.N" + "".join(letters)[:2042]
+    assert len(longest) == 2048
+    create(store, feature(longest))
+    assert store.get_feature(longest).name == longest
+
+    before = registry_db.dump()
+    too_long = longest + "X"
+    with pytest.raises(UserException) as err:
+        store.persist_features(container(feature("VL.S.OK"), feature(too_long)))
+    assert (err.value.code, err.value.message) == (
+        "CREATE-FEATURES-ERRORS",
+        f"VelmoraCreateFeatureError: errors=['{too_long} : A stored feature name holds at most 2048 characters, not 2049']",
+    )
+    store.commit()
+    assert registry_db.dump() == before

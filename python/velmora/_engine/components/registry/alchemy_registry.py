@@ -48,6 +48,12 @@ REGISTRY_TABLES = ("features", "features_computed")
 _FUNCTION_REGISTRY_MODULE = "velmora._engine.datamodel.functions.registry"
 
 
+# The longest feature name a registry stores. The name column is indexed, and
+# PostgreSQL refuses an index entry of more than about 2,700 bytes (names are
+# ASCII): a longer name failed there with the database's error, while SQLite
+# stored it. One limit for every database keeps a registry movable.
+MAX_STORED_NAME_LENGTH = 2048
+
 # How often the tables' creation is tried while other stores create them too.
 _CREATION_ATTEMPTS = 10
 
@@ -297,6 +303,11 @@ class SQLAlchemyRegistryStore:
             return
         if len(feature.name.split(".")) <= 2:
             feature_results[name] = ("ERROR", "Features cannot be stored in this namespace")
+            return
+        if len(feature.name) > MAX_STORED_NAME_LENGTH:
+            feature_results[name] = (
+                "ERROR", f"A stored feature name holds at most {MAX_STORED_NAME_LENGTH} characters, not {len(feature.name)}"
+            )
             return
         self._check_session_integrity(name, 0)
         sqlm_feature = Feature_to_SQLMFeature(feature)
