@@ -99,10 +99,17 @@ def test_without_a_key_a_credential_is_refused_and_nothing_is_stored(registry_db
         run(CONNECTIONS, store)
     assert err.value.code == "REGISTRY-CREDENTIALS-KEY-MISSING"
     assert registry_db.dump() == before
-    # Connections without credentials need no key.
-    outputs = run("CREATE FEATURES IN VL.SRC AS SELECT OPEN := SOURCE_HTTP('https://open.example')",
+    # Connections without credentials need no key, those that leave their
+    # credential parameters out among them.
+    outputs = run("CREATE FEATURES IN VL.SRC AS SELECT OPEN := SOURCE_HTTP('https://open.example'), "
+                  "CACHE := SOURCE_REDIS('redis://cache:6379'), "
+                  "NAMED := SOURCE_REDIS('redis://cache:6379' WITH (USERNAME = 'app', TIMEOUT = 5))",
                   registry_db.open_store())
-    assert outputs["features_result"] == {"VL.SRC.OPEN": ("CREATED", "Feature created as not exists")}
+    assert outputs["features_result"] == {
+        name: ("CREATED", "Feature created as not exists") for name in ("VL.SRC.OPEN", "VL.SRC.CACHE", "VL.SRC.NAMED")}
+    assert ENCRYPTED_PREFIX not in raw_text(registry_db)
+    assert json.loads(get_config(registry_db.open_store(), "VL.SRC.NAMED")) == {
+        "function": "SOURCE_REDIS", "uri": "redis://cache:6379", "username": "app", "timeout": 5}
 
 
 @pytest.mark.parametrize("password", ["CAST('s3cret-pw' AS VARCHAR)", "COALESCE('s3cret-pw', 'x')"])

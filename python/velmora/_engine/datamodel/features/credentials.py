@@ -111,9 +111,10 @@ def holds_credentials(row):
 def _refuse_computed_secrets(row):
     """Only a literal can be stored encrypted: a secret parameter computed by
     an expression (CAST('...' AS VARCHAR)) would leave its text in the clear
-    among the parts of the definition, so it is refused."""
+    among the parts of the definition, so it is refused. A secret parameter
+    the definition leaves out holds nothing to protect."""
     for param_name, stored in (row.get("params") or {}).items():
-        if _is_secret_param(param_name) and not (isinstance(stored, dict) and stored.get("kind") == "LITERAL"):
+        if _is_secret_param(param_name) and not (isinstance(stored, dict) and stored.get("kind") in ("LITERAL", "EMPTY")):
             raise UserException(
                 "CREDENTIAL-NOT-A-LITERAL",
                 f"The {param_name.upper()} of the source connection {row.get('name')} must be written as a text "
