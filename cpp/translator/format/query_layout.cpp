@@ -41,6 +41,43 @@ RenderFn renderer_fn(const ExpressionRenderer& renderer) {
 
 std::string select_keyword(bool has_trace) { return has_trace ? "SELECT TRACE" : "SELECT"; }
 
+// The first definition the statement writes: read back, it is the first
+// feature in position order, the one the statement's comments are placed by.
+const std::string* first_definition(const Names& const_features, const Names& with_features,
+                                    const Names& select_features, const Names& for_features,
+                                    const std::set<std::string>& ref_only, const FeatureLookup& lookup,
+                                    const std::vector<std::string>& from_tables) {
+    if (!const_features.empty()) return &const_features.front();
+    if (!with_features.empty()) return &with_features.front();
+    for (const std::string& name : select_features)
+        if (!star_item_text(name, &from_tables) && !ref_only.count(name) && lookup.local_features()->contains(name))
+            return &name;
+    return for_features.empty() ? nullptr : &for_features.front();
+}
+
+// Read back, a comment two or more lines above the first definition is the
+// statement's, and only the one on the line right above leads it. Of that
+// definition's leading comments, those the layout would write further up
+// (all but a last one of a single line) go before the statement instead,
+// where they read back from.
+void hoist_leading_comments(const std::string& name, CommentAssociation& association) {
+    const FeatureComments* comments = association.feature_comments.find(name);
+    if (!comments || comments->leading.empty()) return;
+    const size_t kept = comments->leading.back().find('\n') == std::string::npos ? 1 : 0;
+    const size_t hoisted = comments->leading.size() - kept;
+    if (hoisted == 0) return;
+    association.pre_query.insert(association.pre_query.end(), comments->leading.begin(),
+                                 comments->leading.begin() + static_cast<std::ptrdiff_t>(hoisted));
+    CommentMap placed;
+    for (const auto& [entry_name, entry] : association.feature_comments.entries()) {
+        FeatureComments left = entry;
+        if (entry_name == name) left.leading.erase(left.leading.begin(), left.leading.end() - static_cast<std::ptrdiff_t>(kept));
+        // An entry left empty would still turn a one-line clause into a block.
+        if (!left.leading.empty() || !left.trailing.empty()) placed.add(entry_name, std::move(left));
+    }
+    association.feature_comments = std::move(placed);
+}
+
 std::string format_with_clause_lists(const QueryAttributes& query_attributes, const LocalFeaturesPtr& local_features,
                                      const FormatRequest& r) {
     const Names none;
@@ -58,14 +95,25 @@ std::string format_with_clause_lists(const QueryAttributes& query_attributes, co
     Names ordered = const_features;
     for (const Names* list : {&with_features, &select_features, &for_features})
         ordered.insert(ordered.end(), list->begin(), list->end());
-    const CommentAssociation association = associate_comments(r.comment_tokens, ordered, lookup);
+    CommentAssociation association = associate_comments(r.comment_tokens, ordered, lookup);
+    const std::string* first = first_definition(const_features, with_features, select_features, for_features,
+                                                ref_only, lookup, r.from_tables);
+    if (first && const_features.empty()) hoist_leading_comments(*first, association);
     CommentMap select_comments;
     for (const auto& [name, comments] : association.feature_comments.entries())
         if (!ref_only.count(name)) select_comments.add(name, comments);
+    // A first definition written on its keyword's line ("CONST K := 2",
+    // "SELECT X := 1") would read the statement's comments right above it as
+    // its own: an empty line keeps them the statement's.
+    const bool first_on_keyword_line =
+        first && ((!const_features.empty() && const_features.size() == 1) ||
+                  (const_features.empty() && with_features.empty() && select_features.size() == 1 &&
+                   select_comments.empty() && first == &select_features.front()));
 
     std::vector<Doc> parts;
     if (!r.use_namespaces.empty()) parts.insert(parts.end(), {build_use_clause(r.use_namespaces), hardline()});
     for (const std::string& comment : association.pre_query) parts.insert(parts.end(), {text(comment), hardline()});
+    if (!association.pre_query.empty() && first_on_keyword_line && !r.is_create) parts.push_back(hardline());
     if (r.is_create) parts.insert(parts.end(), {text("CREATE FEATURES AS"), hardline()});
     if (!const_features.empty()) parts.insert(parts.end(), {build_const_clause(const_features, render), hardline()});
     if (!with_features.empty())

@@ -142,6 +142,7 @@ def test_statement_lines_and_their_order(stmt):
     assert out == (
         "USE NS;\n"
         "-- about the statement\n"
+        "\n"  # right above "CONST n := 1" it would read back as the constant's, which no clause prints
         "CONST n := 1\n"
         "WITH\n"
         "    W := x + 1\n"
@@ -189,6 +190,32 @@ def test_formatted_statements_with_trailing_line_comments_parse_back_and_format_
     # single statement comes back unchanged.
     single = formatted("SELECT 1 AS a,\n    2 AS b -- two")
     assert single.endswith("-- TWO\n;") and formatted(single) == single
+
+
+# Read back, a comment two or more lines above a statement's first definition
+# is the statement's and one right above it leads that definition: each
+# layout below put a comment where a second formatting read it otherwise
+# (moved it or dropped it).
+@pytest.mark.parametrize("text, comments", [
+    ("-- head\n\nSELECT x := 1", ["-- HEAD"]),
+    ("-- head\n\nCONST k := 2\nSELECT x := k", ["-- HEAD"]),
+    ("WITH /* a */ /* b */\nx := 1\nSELECT x", ["/* A */", "/* B */"]),
+    ("WITH /* a\nb */ x := 1\nSELECT x", ["/* A\nB */"]),
+])
+def test_formatted_comments_read_back_where_they_are_written(text, comments):
+    from velmora._engine.components.actions.format_features import get_formatted_query
+    from velmora._engine.components.parser.antlr.models import ParserOpts
+    from velmora._engine.components.parser.syntax_bridge import parse_actions
+    from velmora._engine.components.translator.antlr import get_feature_details_from_antlr_actions
+
+    def formatted(text):
+        actions = parse_actions(text, ParserOpts()).unwrap()
+        return get_formatted_query(actions, get_feature_details_from_antlr_actions(actions, {}, True))
+
+    once = formatted(text)
+    read_back = [c["text"] for c in parse_actions(once, ParserOpts()).unwrap().comment_tokens]
+    assert sorted(read_back) == sorted(comments), once
+    assert formatted(once) == once
 
 
 @pytest.mark.parametrize(
