@@ -1,6 +1,8 @@
 // The clauses of a formatted statement: the feature lists (CONST, WITH,
 // SELECT, FOR) with their comments, and USE, FROM, WHERE, ORDER BY, LIMIT
 // and OFFSET.
+#include <algorithm>
+
 #include "datamodel/expr_and_features/expression_factory.hpp"
 #include "datamodel/types.hpp"
 #include "parser/query_text.hpp"
@@ -88,7 +90,15 @@ std::vector<Doc> build_leading_comments(const std::string& name, const CommentMa
 Doc build_trailing_comment(const std::string& name, const CommentMap* comments) {
     const FeatureComments* entry = comments ? comments->find(name) : nullptr;
     if (!entry || entry->trailing.empty()) return nullptr;
-    return text(" " + join(entry->trailing, " "));
+    // A line comment runs to the end of its line: a later comment there reads
+    // back as a part of it, but one that goes on over more lines would leave
+    // its rest outside as text. The line comments then go last.
+    std::vector<std::string> written = entry->trailing;
+    const auto line_comment = [](const std::string& c) { return c.starts_with("--"); };
+    const auto first_line_comment = std::find_if(written.begin(), written.end(), line_comment);
+    if (std::any_of(first_line_comment, written.end(), [](const std::string& c) { return c.find('\n') != std::string::npos; }))
+        std::stable_partition(written.begin(), written.end(), [&](const std::string& c) { return !line_comment(c); });
+    return text(" " + join(written, " "));
 }
 
 Doc build_clause_items(const std::vector<std::string>& names, const std::vector<Doc>& defs, const CommentMap& comments) {

@@ -195,12 +195,13 @@ def test_formatted_statements_with_trailing_line_comments_parse_back_and_format_
 # Read back, a comment two or more lines above a statement's first definition
 # is the statement's and one right above it leads that definition: each
 # layout below put a comment where a second formatting read it otherwise
-# (moved it or dropped it).
+# (moved it, dropped it, or, after a line comment, left half of it as text).
 @pytest.mark.parametrize("text, comments", [
     ("-- head\n\nSELECT x := 1", ["-- HEAD"]),
     ("-- head\n\nCONST k := 2\nSELECT x := k", ["-- HEAD"]),
     ("WITH /* a */ /* b */\nx := 1\nSELECT x", ["/* A */", "/* B */"]),
     ("WITH /* a\nb */ x := 1\nSELECT x", ["/* A\nB */"]),
+    ("SELECT x := 1 -- a\n/* b\nc */", ["-- A", "/* B\nC */"]),
 ])
 def test_formatted_comments_read_back_where_they_are_written(text, comments):
     from velmora._engine.components.actions.format_features import get_formatted_query
