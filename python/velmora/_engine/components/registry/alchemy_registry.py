@@ -446,6 +446,24 @@ class SQLAlchemyRegistryStore:
                 records[names[feature_id]] = (feature_id, _record(dependencies))
         return records
 
+    def _stored_records(self, project, names):
+        """name -> the stored dependency record, for those of `names` the
+        project holds, read in batches that keep the IN lists short."""
+        records = {}
+        ordered = sorted(names)
+        for start in range(0, len(ordered), 500):
+            stmt = (
+                select(SQLMFeature.name, SQLMFeatureComputed.dependencies)
+                .join(
+                    SQLMFeatureComputed,
+                    and_(SQLMFeatureComputed.project_id == SQLMFeature.project_id, SQLMFeatureComputed.id == SQLMFeature.id),
+                )
+                .where(SQLMFeature.project_id == project, SQLMFeature.name.in_(ordered[start:start + 500]))
+            )
+            for name, dependencies in self._db.execute(stmt).all():
+                records[name] = _record(dependencies)
+        return records
+
     def _refresh_records_read_meanwhile(self, features, written, feature_results):
         """Rewrites the dependency records of the written definitions that
         copied the record of a stored feature which another request replaced
@@ -463,19 +481,7 @@ class SQLAlchemyRegistryStore:
         if not fresh or not read:
             return
         project = current_project_id()
-        current = {}
-        batch_names = sorted(read)
-        for start in range(0, len(batch_names), 500):
-            stmt = (
-                select(SQLMFeature.name, SQLMFeatureComputed.dependencies)
-                .join(
-                    SQLMFeatureComputed,
-                    and_(SQLMFeatureComputed.project_id == SQLMFeature.project_id, SQLMFeatureComputed.id == SQLMFeature.id),
-                )
-                .where(SQLMFeature.project_id == project, SQLMFeature.name.in_(batch_names[start:start + 500]))
-            )
-            for name, dependencies in self._db.execute(stmt).all():
-                current[name] = _record(dependencies)
+        current = self._stored_records(project, read)
         changed = {name for name in read if name in current and current[name] != self._records_read[name]}
         if not changed:
             return
@@ -514,24 +520,11 @@ class SQLAlchemyRegistryStore:
                     reads.setdefault(dependency, set()).add(name)
         if not reads:
             return
-        project = current_project_id()
         cycles = set()
-        for start in range(0, len(reads), 500):
-            batch = sorted(reads)[start:start + 500]
-            stmt = (
-                select(SQLMFeature.name, SQLMFeatureComputed.dependencies)
-                .join(
-                    SQLMFeatureComputed,
-                    and_(SQLMFeatureComputed.project_id == SQLMFeature.project_id, SQLMFeatureComputed.id == SQLMFeature.id),
-                )
-                .where(SQLMFeature.project_id == project, SQLMFeature.name.in_(batch))
-            )
-            for read, dependencies in self._db.execute(stmt).all():
-                if isinstance(dependencies, str):
-                    dependencies = json.loads(dependencies)
-                for name in reads[read]:
-                    if name in (dependencies or {}):
-                        cycles.add(", ".join(sorted((name, read))))
+        for read, dependencies in self._stored_records(current_project_id(), reads).items():
+            for name in reads[read]:
+                if name in dependencies:
+                    cycles.add(", ".join(sorted((name, read))))
         if cycles:
             raise UserException(
                 "CYCLE-DETECTED",
