@@ -436,15 +436,30 @@ class SQLAlchemyRegistryStore:
             ) from err
 
     def _project_records(self, project):
-        """name -> (id, dependency record) of every stored feature of the project."""
+        """The ids (name -> id) and dependency records (name -> record) of
+        every stored feature of the project."""
         names = dict(self._db.execute(select(SQLMFeature.id, SQLMFeature.name).where(SQLMFeature.project_id == project)).all())
-        records = {}
+        ids, maps = {}, {}
         for feature_id, dependencies in self._db.execute(
             select(SQLMFeatureComputed.id, SQLMFeatureComputed.dependencies).where(SQLMFeatureComputed.project_id == project)
         ).all():
             if feature_id in names:
-                records[names[feature_id]] = (feature_id, _record(dependencies))
-        return records
+                ids[names[feature_id]] = feature_id
+                maps[names[feature_id]] = _record(dependencies)
+        return ids, maps
+
+    def _rewrite_records(self, stale, ids, maps, project):
+        """Rewrites the stored dependency records of `stale` from their
+        definitions, each after those it reaches, keeping `maps` up to date
+        as it goes; gives the new records by name."""
+        rewritten = {}
+        for name in _reached_first(stale, maps):
+            dependencies = self._dependencies_of_stored(name, maps)
+            maps[name] = dependencies
+            self._db.get(SQLMFeatureComputed, (ids[name], project)).dependencies = dependencies
+            rewritten[name] = dependencies
+        self._db.flush()
+        return rewritten
 
     def _stored_records(self, project, names):
         """name -> the stored dependency record, for those of `names` the
@@ -485,8 +500,7 @@ class SQLAlchemyRegistryStore:
         changed = {name for name in read if name in current and current[name] != self._records_read[name]}
         if not changed:
             return
-        records = self._project_records(project)
-        maps = {name: record for name, (_, record) in records.items()}
+        ids, maps = self._project_records(project)
         # The written definitions that reach a changed feature, and those of
         # the statement that reach them in turn.
         stale = {name for name in fresh if not changed.isdisjoint(maps.get(name, {}))}
@@ -495,13 +509,8 @@ class SQLAlchemyRegistryStore:
             if not more:
                 break
             stale |= more
-        for name in _reached_first(stale, maps):
-            dependencies = self._dependencies_of_stored(name, maps)
-            maps[name] = dependencies
-            computed = self._db.get(SQLMFeatureComputed, (records[name][0], project))
-            computed.dependencies = dependencies
+        for name, dependencies in self._rewrite_records(stale, ids, maps, project).items():
             features[name].dependencies = dependencies
-        self._db.flush()
 
     def _refuse_cycles_through_stored(self, features, replaced):
         """Refuses replacements that close a cycle through the stored
@@ -540,24 +549,9 @@ class SQLAlchemyRegistryStore:
         longer used, and the lineage functions answered from the old graph.
         `fresh` names the features whose records this statement wrote."""
         project = current_project_id()
-        names = dict(self._db.execute(select(SQLMFeature.id, SQLMFeature.name).where(SQLMFeature.project_id == project)).all())
-        maps, ids = {}, {}
-        for feature_id, dependencies in self._db.execute(
-            select(SQLMFeatureComputed.id, SQLMFeatureComputed.dependencies).where(SQLMFeatureComputed.project_id == project)
-        ).all():
-            if feature_id not in names:
-                continue
-            if isinstance(dependencies, str):
-                dependencies = json.loads(dependencies)
-            maps[names[feature_id]] = dict(dependencies or {})
-            ids[names[feature_id]] = feature_id
+        ids, maps = self._project_records(project)
         stale = {name for name, dependencies in maps.items() if name not in fresh and not replaced.isdisjoint(dependencies)}
-        for name in _reached_first(stale, maps):
-            dependencies = self._dependencies_of_stored(name, maps)
-            maps[name] = dependencies
-            computed = self._db.get(SQLMFeatureComputed, (ids[name], project))
-            computed.dependencies = dependencies
-        self._db.flush()
+        self._rewrite_records(stale, ids, maps, project)
 
     def _dependencies_of_stored(self, name, maps):
         """The dependency record of the stored feature `name` from its own
