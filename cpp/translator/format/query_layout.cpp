@@ -106,7 +106,7 @@ std::string format_with_clause_lists(const QueryAttributes& query_attributes, co
     // "SELECT X := 1") would read the statement's comments right above it as
     // its own: an empty line keeps them the statement's.
     const bool first_on_keyword_line =
-        first && ((!const_features.empty() && const_features.size() == 1) ||
+        first && (const_features.size() == 1 ||
                   (const_features.empty() && with_features.empty() && select_features.size() == 1 &&
                    select_comments.empty() && first == &select_features.front()));
 
