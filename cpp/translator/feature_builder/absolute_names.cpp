@@ -109,29 +109,57 @@ Value log_entry(const Dict& shape, const std::array<const Value*, N>& values) {
     })));
 }
 
-// The resolver knows a repeated definition by its name alone; the place to
-// show is the text that defines the name again.
+// The resolver knows a refused name by its text alone; the place to show is
+// the identifier that writes it: for a repeated definition the one that
+// defines the name again, for a name starting with an underscore or an
+// aliased reference the first that uses it, for an unknown alias the first
+// reference through it.
 template <class Resolve>
-ResolvedNames with_duplicate_located(const std::vector<const RecordView*>& named, Resolve&& resolve) {
+ResolvedNames with_name_errors_located(const std::vector<const RecordView*>& named, Resolve&& resolve) {
     try {
         return resolve();
     } catch (const UserException& e) {
-        static const std::string kLead = "Duplicate feature definition: ";
-        if (e.code() != "DUPLICATE_FEATURE_DEFINITION" || has_location(e) || !e.message().starts_with(kLead))
-            throw;
-        const std::string name = e.message().substr(kLead.size());
-        const RecordView* first = nullptr;
-        const RecordView* again = nullptr;
-        for (const RecordView* record : named) {
-            if (!record->as_name || !record->as_name->truthy() || !record->dict) continue;
-            if (!record->feature_used->is_str() || record->feature_used->as_str() != name) continue;
-            if (first) {
-                again = record;
-                break;
+        if (has_location(e)) throw;
+        static const std::string kDuplicate = "Duplicate feature definition: ";
+        static const std::string kUnderscore = "Feature name cannot start with underscore: ";
+        static const std::string kInvalidAlias = "Invalid aliased reference: ";
+        static const std::string kUnknownAlias = "Alias not found: ";
+        const std::string& message = e.message();
+        auto used_text = [](const RecordView* record) -> const std::string* {
+            if (!record->dict || !record->feature_used || !record->feature_used->is_str()) return nullptr;
+            return &record->feature_used->as_str();
+        };
+        const RecordView* shown = nullptr;
+        if (e.code() == "DUPLICATE_FEATURE_DEFINITION" && message.starts_with(kDuplicate)) {
+            const std::string name = message.substr(kDuplicate.size());
+            const RecordView* first = nullptr;
+            for (const RecordView* record : named) {
+                if (!record->as_name || !record->as_name->truthy()) continue;
+                const std::string* used = used_text(record);
+                if (!used || *used != name) continue;
+                if (first) {
+                    shown = record;
+                    break;
+                }
+                first = record;
             }
-            first = record;
+            if (!shown) shown = first;
+        } else if ((e.code() == "FEATURE_NAME_UNDERSCORE" && message.starts_with(kUnderscore)) ||
+                   (e.code() == "INVALID_ALIAS_REFERENCE" && message.starts_with(kInvalidAlias))) {
+            const std::string name = message.substr(message.find(": ") + 2);
+            for (const RecordView* record : named)
+                if (const std::string* used = used_text(record); used && *used == name) {
+                    shown = record;
+                    break;
+                }
+        } else if (e.code() == "ALIAS_NOT_FOUND" && message.starts_with(kUnknownAlias)) {
+            const std::string through = message.substr(kUnknownAlias.size()) + ".";
+            for (const RecordView* record : named)
+                if (const std::string* used = used_text(record); used && used->starts_with(through)) {
+                    shown = record;
+                    break;
+                }
         }
-        const RecordView* shown = again ? again : first;
         if (!shown) throw;
         rethrow_at(e, extract_location(*shown->dict));
     }
@@ -258,7 +286,7 @@ Value absolute_names_of(const std::vector<const RecordView*>& antlr_features) {
     if (one_group) {
         std::vector<size_t> places;
         const NamespaceContext context(use, spec_group.empty() ? create_in : namespaces_in[spec_group.front()], from);
-        const ResolvedNames resolved = with_duplicate_located(
+        const ResolvedNames resolved = with_name_errors_located(
             named, [&] { return NamespaceResolver::resolve_features_once(specs, context, &places); });
         resolved_names.reserve(resolved.size());
         // The names are distinct: each is appended at its own place.
@@ -275,7 +303,7 @@ Value absolute_names_of(const std::vector<const RecordView*>& antlr_features) {
             for (size_t k : members) group.push_back(specs[k]);
             std::vector<size_t> places;
             const NamespaceContext context(use, namespaces_in[g], from);
-            const ResolvedNames resolved = with_duplicate_located(
+            const ResolvedNames resolved = with_name_errors_located(
                 named, [&] { return NamespaceResolver::resolve_features_once(group, context, &places); });
             // A name of two groups logs the absolute name of the later one.
             for (const auto& [name, absolute] : resolved) resolved_names.set(Value(name), Value(absolute));

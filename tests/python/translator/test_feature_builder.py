@@ -203,21 +203,28 @@ def test_too_many_arguments_are_refused_through_the_builder(road):
     assert e.extensions["feature_name"] == "UNNAMED_FEATURE_" + alphanum_hash("rule-1-7-1-26")[:6]
 
 
+# The resolver knows a refused name by its text alone; the error is shown
+# where the query writes it (line, column), or nowhere for a namespace.
 NAMESPACE_ERRORS = [
     ("CREATE FEATURES IN VL.B AS SELECT 1 AS F", {"namespace_used": "VL.A"}, "MULTIPLE_UNNAMED_NAMESPACES",
-     "Multiple unnamed namespaces not allowed: VL.A, VL.B"),
-    ("SELECT _A AS X", {}, "FEATURE_NAME_UNDERSCORE", "Feature name cannot start with underscore: _A"),
-    ("SELECT _P.A AS X", {}, "ALIAS_NOT_FOUND", "Alias not found: _P"),
+     "Multiple unnamed namespaces not allowed: VL.A, VL.B", None),
+    ("SELECT _A AS X", {}, "FEATURE_NAME_UNDERSCORE", "Feature name cannot start with underscore: _A", (1, 7)),
+    ("SELECT 1 AS Y,\n  2 AS _B", {}, "FEATURE_NAME_UNDERSCORE", "Feature name cannot start with underscore: _B",
+     (2, 7)),
+    ("SELECT _P.A AS X", {}, "ALIAS_NOT_FOUND", "Alias not found: _P", (1, 7)),
+    ("SELECT 1 AS Y,\n  _Q.B AS X FROM VL.T AS _P", {}, "ALIAS_NOT_FOUND", "Alias not found: _Q", (2, 2)),
     ("CREATE FEATURE F AS A FROM VL.T1 AS _X, T2", {}, "INVALID_NAMESPACE_NAME",
-     "Namespace not starting with VL. so invalid: T2"),
-    ("SELECT A AS X, B AS X", {}, "DUPLICATE_FEATURE_DEFINITION", "Duplicate feature definition: X"),
+     "Namespace not starting with VL. so invalid: T2", None),
+    ("SELECT A AS X, B AS X", {}, "DUPLICATE_FEATURE_DEFINITION", "Duplicate feature definition: X", (1, 20)),
     ("CREATE FEATURE X AS 1; CREATE FEATURES AS SELECT 2 AS X", {}, "DUPLICATE_FEATURE_DEFINITION",
-     "Duplicate feature definition: X"),
+     "Duplicate feature definition: X", (1, 54)),
 ]
 
 
-@pytest.mark.parametrize("query, global_properties, code, message", NAMESPACE_ERRORS, ids=[e[2] + str(i) for i, e in enumerate(NAMESPACE_ERRORS)])
-def test_namespace_errors_reach_the_caller_with_their_codes(parse, in_request, query, global_properties, code, message):
+@pytest.mark.parametrize("query, global_properties, code, message, position", NAMESPACE_ERRORS,
+                         ids=[e[2] + str(i) for i, e in enumerate(NAMESPACE_ERRORS)])
+def test_namespace_errors_reach_the_caller_with_their_codes(parse, in_request, query, global_properties, code, message,
+                                                           position):
     actions = parse(query)
 
     def build():
@@ -227,6 +234,8 @@ def test_namespace_errors_reach_the_caller_with_their_codes(parse, in_request, q
 
     error, outputs = in_request(build)
     assert (error.code, error.message) == (code, message)
+    located = [(at.line, at.column) for at in error.location or []]
+    assert located[:1] == ([position] if position else [])
     assert "namespace_resolution_log" not in outputs and "get_feature_details_from_antlr_actions" not in outputs
 
 
