@@ -1,5 +1,6 @@
 #include "actions/action_support.hpp"
 
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -48,20 +49,36 @@ Value location_of_id(const Value& antlr_features, const Value& id) {
 
 Value location_of_unknown_name(const Value& antlr_features, const std::string& message) {
     if (!antlr_features.is_sequence()) return Value();
-    Value first;
+    // An unknown name that the text also calls is refused as an unknown
+    // function: the call shows it best, else a read of the name.
+    static const std::string kFunction = "Function '";
+    std::optional<std::string> called;
+    if (message.starts_with(kFunction)) {
+        const size_t end = message.find("' not found", kFunction.size());
+        if (end == std::string::npos) return Value();
+        called = message.substr(kFunction.size(), end - kFunction.size());
+    }
+    Value first, first_call;
     for (const Value& record : antlr_features.items()) {
         if (!record.is_dict()) continue;
         const Dict& r = record.as_dict();
         const Value* function = r.get_text("function");
+        if (!function || !function->is_text()) continue;
+        if (called && function->as_str() == *called) {
+            keep_earliest(first_call, extract_location(r));
+            continue;
+        }
         const Value* used = r.get_text("feature_used");
         const Value* as_name = r.get_text("as_name");
         // A name after AS defines it; only a read is the unknown name.
-        if (!function || !function->is_text() || function->as_str() != "FEATURE_IDENTIFIER") continue;
+        if (function->as_str() != "FEATURE_IDENTIFIER") continue;
         if (!used || !used->is_str() || (as_name && as_name->truthy())) continue;
-        if (!message.starts_with("Feature feature_name=" + py_repr_string(used->as_str()) + " not found")) continue;
+        if (called ? used->as_str() != *called
+                   : !message.starts_with("Feature feature_name=" + py_repr_string(used->as_str()) + " not found"))
+            continue;
         keep_earliest(first, extract_location(r));
     }
-    return first;
+    return first_call.is_none() ? first : first_call;
 }
 
 std::vector<std::string> selected_feature_names(const AntlrAction& action, const Value& ids_to_feature_names) {

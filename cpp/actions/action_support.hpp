@@ -25,8 +25,9 @@ ExprPtr literal_of_id(const Value& ids_to_exprs, const Value& id);
 // record of that id among `antlr_features`, else none.
 Value location_of_id(const Value& antlr_features, const Value& id);
 // Where the request's text first reads the name that a FEATURE-NOT-FOUND
-// refusal's message names; none when no record of `antlr_features` reads it
-// (a stored definition does).
+// refusal's message names, or first calls the one a FUNCTION-NOT-FOUND
+// refusal names; none when no record of `antlr_features` does (a stored
+// definition does).
 Value location_of_unknown_name(const Value& antlr_features, const std::string& message);
 // The names the "features" ids of an action's record stand for, in order.
 std::vector<std::string> selected_feature_names(const AntlrAction& action, const Value& ids_to_feature_names);

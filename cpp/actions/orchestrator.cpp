@@ -469,8 +469,10 @@ void exec_query(const AntlrActions& actions, const ExecQueryArgs& args) {
     } catch (const UserException& e) {
         // The lookup knows the unknown name alone, and the dependency walk
         // places it at the feature that reads it, or nowhere for a select
-        // item: the user wrote the name itself somewhere in this text.
-        if (e.code() != "FEATURE-NOT-FOUND") throw;
+        // item: the user wrote the name itself somewhere in this text (and
+        // called it, when it is refused as an unknown function).
+        const bool unknown_function = e.code() == "FUNCTION-NOT-FOUND" && !has_location(e);
+        if (e.code() != "FEATURE-NOT-FOUND" && !unknown_function) throw;
         Value written = location_of_unknown_name(details->antlr_features, e.message());
         if (written.is_none()) throw;
         rethrow_at(e, std::move(written));
