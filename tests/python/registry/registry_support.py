@@ -86,3 +86,50 @@ def create(store, *features):
     store.commit()
     return results
 
+
+
+def race(registry_db, work, pause_on, nth=1):
+    """Runs `work(store, index)` for index 0 and 1 at once, each in a thread
+    of its own on a store of its own, and commits each; gives what each
+    returned, or the (code, message) of its refusal. Each thread is held
+    after its `nth` statement that `pause_on` accepts until the other one
+    gets there too, so that both are inside their transactions at once. A
+    thread that waits a second in vain goes on: where the store makes the
+    other wait for its lock before that point, the other cannot come."""
+    import threading
+
+    from sqlalchemy import event
+
+    from velmora._engine.shared.exceptions import ApplicationException, UserException
+
+    stores = [registry_db.open_store() for _ in range(2)]
+    barrier = threading.Barrier(2)
+    outcomes = [None, None]
+
+    def runner(index):
+        store, seen = stores[index], []
+
+        def hold(conn, cursor, statement, parameters, context, executemany):
+            if pause_on(statement):
+                seen.append(statement)
+                if len(seen) == nth:
+                    try:
+                        barrier.wait(timeout=1)
+                    except threading.BrokenBarrierError:
+                        pass
+
+        event.listen(store._engine, "after_cursor_execute", hold)
+        try:
+            outcomes[index] = work(store, index)
+            store.commit()
+        except (UserException, ApplicationException) as err:
+            outcomes[index] = (err.code, err.message)
+        finally:
+            event.remove(store._engine, "after_cursor_execute", hold)
+
+    threads = [threading.Thread(target=runner, args=(index,)) for index in range(2)]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    return outcomes

@@ -8,7 +8,7 @@ import uuid
 import pytest
 from sqlalchemy import event
 
-from registry_support import container, create, feature
+from registry_support import container, create, feature, race
 from velmora._engine.datamodel.expr_and_features.classes import Expression
 from velmora._engine.shared.exceptions import UserException
 
@@ -150,7 +150,9 @@ def test_stores_built_at_once_on_a_new_database_all_open_it(registry_db):
     assert create(registry_db.open_store(), feature("VL.S.A")) == {"VL.S.A": ("CREATED", "Feature created as not exists")}
 
 
-def test_a_feature_stored_by_another_request_while_this_one_checks_is_a_clash_not_a_half_stored_feature(registry_db):
+def test_a_feature_stored_by_another_request_while_this_one_checks_is_refused_as_stored(registry_db):
+    if registry_db.kind == "sqlite":
+        pytest.skip("on SQLite the check runs under the file's write lock: no other request commits in between")
     store = registry_db.open_store()
     other = registry_db.open_store()
     checks = []
@@ -170,8 +172,39 @@ def test_a_feature_stored_by_another_request_while_this_one_checks_is_a_clash_no
         event.remove(store._engine, "after_cursor_execute", store_it_elsewhere)
     assert checks
     assert (err.value.code, err.value.message) == (
-        "CREATE-FEATURES-ERRORS", "VelmoraCreateFeatureError: errors=['VL.S.A : Database constraint violation occurred']")
+        "CREATE-FEATURES-ERRORS", "VelmoraCreateFeatureError: errors=['VL.S.A : Feature raised error as already exists']")
     assert stored_names(registry_db) == ["VL.S.A"]
+
+
+CREATED = ("CREATED", "Feature created as not exists")
+
+
+@pytest.mark.parametrize("mode, second, shared_first", [
+    ("IF_NOT_EXISTS", ("SKIPPED", "Feature skipped as already exists"), True),
+    ("IF_NOT_EXISTS", ("SKIPPED", "Feature skipped as already exists"), False),
+    ("OR_REPLACE", ("REPLACED", "Feature was replaced"), True),
+    ("NORMAL", None, True),
+])
+def test_two_requests_creating_one_name_at_once_end_as_if_one_came_after_the_other(registry_db, mode, second, shared_first):
+    # Each statement stores the shared feature and one of its own, both held
+    # after their look at whether the shared one is stored.
+    def work(store, index):
+        own, shared = feature(f"VL.S.OWN{index}"), feature("VL.S.A", mode=mode)
+        return store.persist_features(container(*((shared, own) if shared_first else (own, shared))))
+
+    nth = 1 if shared_first else 2
+    outcomes = race(registry_db, work, lambda statement: "count(" in statement.lower(), nth=nth)
+    first = next(index for index, outcome in enumerate(outcomes) if outcome == {f"VL.S.OWN{index}": CREATED, "VL.S.A": CREATED})
+    loser = 1 - first
+    if second is None:
+        assert outcomes[loser] == (
+            "CREATE-FEATURES-ERRORS", "VelmoraCreateFeatureError: errors=['VL.S.A : Feature raised error as already exists']")
+        assert stored_names(registry_db) == ["VL.S.A", f"VL.S.OWN{first}"]
+    else:
+        assert outcomes[loser] == {f"VL.S.OWN{loser}": CREATED, "VL.S.A": second}
+        assert stored_names(registry_db) == ["VL.S.A", "VL.S.OWN0", "VL.S.OWN1"]
+    # Every definition is complete: none lost its computed record.
+    assert registry_db.execute("SELECT count(*) FROM features_computed") == [(len(stored_names(registry_db)),)]
 
 
 def test_a_name_longer_than_a_registry_stores_is_refused_on_every_database(store, registry_db):

@@ -209,7 +209,9 @@ def test_a_failed_commit_is_rolled_back_logged_and_reported(registry_db):
         pass
 
     def fail(session):
-        raise InjectedFault("commit refused")
+        # The request's commit, not the release of a savepoint within it.
+        if not session.in_nested_transaction():
+            raise InjectedFault("commit refused")
 
     event.listen(store._db, "before_commit", fail)
     with structlog.testing.capture_logs() as logs, pytest.raises(ApplicationException) as err:

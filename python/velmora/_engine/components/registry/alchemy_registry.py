@@ -221,6 +221,22 @@ class SQLAlchemyRegistryStore:
 
     # ------------------------------------------------------------ writing
 
+    def _hold_write_lock(self):
+        """On SQLite, takes the file's write lock for the transaction now,
+        unless it holds it already. The driver begins a transaction only at
+        the first write, so the reads before it saw what other requests
+        committed meanwhile, and a decision taken on them could be stale by
+        the time of the write; under the lock reads and writes see one
+        state. It is also the transaction that the savepoints of the writes
+        need: a savepoint opened outside one commits the work when it is
+        released. Other databases are in a transaction from the first
+        statement on and lock rows themselves."""
+        connection = self._db.connection()
+        if connection.dialect.name != "sqlite":
+            return
+        if not getattr(connection.connection.driver_connection, "in_transaction", True):
+            connection.exec_driver_sql("BEGIN IMMEDIATE")
+
     @contextlib.contextmanager
     def _rolled_back_on_failure(self):
         try:
@@ -237,6 +253,12 @@ class SQLAlchemyRegistryStore:
             feature_results = {}
             # name -> (id, project): the key of the feature's records
             written = {}
+            try:
+                self._hold_write_lock()
+            except SQLAlchemyError as err:
+                raise ApplicationException(
+                    "FEATURE-PERSIST-FAILED", f"Failed to persist features due to a database error: {err}"
+                ) from err
             for name, feature in features.items():
                 if not _is_unnamed(name):
                     self._persist_one(name, feature, unnamed_dependencies, feature_results, features, written)
@@ -310,32 +332,56 @@ class SQLAlchemyRegistryStore:
             )
             return
         self._check_session_integrity(name, 0)
-        sqlm_feature = Feature_to_SQLMFeature(feature)
-        sqlm_feature_computed = Feature_to_SQLMFeatureComputed(feature, local_features=features)
         insert_mode = (feature.properties or {}).get("mode_overwrite")
-        key = (sqlm_feature.id, sqlm_feature.project_id)
-        written[name] = key
-        feature_exists, computed_exists = self._stored(key)
-        if feature_exists != computed_exists:
-            raise UserException(
-                "FEATURE-NOT-IN-SYNC",
-                f"Feature and computed feature should have been created or deleted together: feature_name={name!r}",
-            )
-        if feature_exists:
-            if insert_mode == "IF_NOT_EXISTS":
-                feature_results[name] = ("SKIPPED", "Feature skipped as already exists")
+        for attempt in (1, 2):
+            sqlm_feature = Feature_to_SQLMFeature(feature)
+            sqlm_feature_computed = Feature_to_SQLMFeatureComputed(feature, local_features=features)
+            key = (sqlm_feature.id, sqlm_feature.project_id)
+            written[name] = key
+            try:
+                result = self._write_one(name, insert_mode, key, sqlm_feature, sqlm_feature_computed)
+            except IntegrityError as err:
+                # Another request stored the feature after the look at what is
+                # stored and committed before this write: only this feature's
+                # writes were undone, and it is decided once more against what
+                # that request stored, as if it had come second.
+                if attempt == 1 and self._stored(key)[0]:
+                    continue
+                logger.error("IntegrityError while persisting feature", feature_name=name, error=str(err))
+                feature_results[name] = ("ERROR", "Database constraint violation occurred")
                 return
-            if insert_mode == "NORMAL":
-                feature_results[name] = ("ERROR", "Feature raised error as already exists")
-                return
-            if insert_mode == "OR_REPLACE":
-                self._replace(name, sqlm_feature, sqlm_feature_computed)
-                feature_results[name] = ("REPLACED", "Feature was replaced")
-        else:
-            self._db.add(sqlm_feature)
-            self._db.add(sqlm_feature_computed)
-            feature_results[name] = ("CREATED", "Feature created as not exists")
-        self._flush_persisted(name, feature_results)
+            if result is not None:
+                feature_results[name] = result
+            return
+
+    def _write_one(self, name, insert_mode, key, sqlm_feature, sqlm_feature_computed):
+        """Writes one feature by its creation mode inside a savepoint of its
+        own, so that a failed write takes back this feature's writes and no
+        others; gives the feature's result, or None for a stored feature
+        whose mode asks for nothing. A unique-key conflict at the flush is
+        raised as it is, the savepoint rolled back."""
+        with self._db.begin_nested():
+            feature_exists, computed_exists = self._stored(key)
+            if feature_exists != computed_exists:
+                raise UserException(
+                    "FEATURE-NOT-IN-SYNC",
+                    f"Feature and computed feature should have been created or deleted together: feature_name={name!r}",
+                )
+            result = None
+            if feature_exists:
+                if insert_mode == "IF_NOT_EXISTS":
+                    return ("SKIPPED", "Feature skipped as already exists")
+                if insert_mode == "NORMAL":
+                    return ("ERROR", "Feature raised error as already exists")
+                if insert_mode == "OR_REPLACE":
+                    self._replace(name, sqlm_feature, sqlm_feature_computed)
+                    result = ("REPLACED", "Feature was replaced")
+            else:
+                self._db.add(sqlm_feature)
+                self._db.add(sqlm_feature_computed)
+                result = ("CREATED", "Feature created as not exists")
+            self._flush_persisted(name)
+            return result
 
     def _replace(self, name, sqlm_feature, sqlm_feature_computed):
         existing_datatype = self._db.scalar(
@@ -364,21 +410,19 @@ class SQLAlchemyRegistryStore:
             self._db.merge(sqlm_feature)
             self._db.merge(sqlm_feature_computed)
 
-    def _flush_persisted(self, name, feature_results):
+    def _flush_persisted(self, name):
+        # The rollback of the session is left to the caller: this runs inside
+        # the feature's savepoint, which is rolled back first.
         try:
             self._db.flush()
-        except IntegrityError as err:
-            self._db.rollback()
-            logger.error("IntegrityError while persisting feature", feature_name=name, error=str(err))
-            feature_results[name] = ("ERROR", "Database constraint violation occurred")
+        except IntegrityError:
+            raise
         except ProgrammingError as err:
-            self._db.rollback()
             logger.error("ProgrammingError while persisting feature", feature_name=name, error=str(err))
             raise ApplicationException(
                 "FEATURE-PERSIST-FAILED", f"Failed to persist feature '{name}' due to a database error: {err}"
             ) from err
         except Exception as err:
-            self._db.rollback()
             logger.exception("Unexpected error while persisting feature", feature_name=name)
             raise ApplicationException(
                 "FEATURE-PERSIST-FAILED", f"Failed to persist feature '{name}' due to an unexpected error: {err}"
