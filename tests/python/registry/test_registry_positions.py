@@ -1,6 +1,6 @@
 import pytest
 
-from registry_support import create, feature
+from registry_support import create, feature, race
 from velmora._engine.shared.exceptions import UserException
 
 MOVER = "VL.P_1.M"
@@ -112,3 +112,22 @@ def test_moves_belong_to_the_statement_transaction(namespace, registry_db):
     assert move(namespace, ("FIRST",)) == ("NEW_POSITION", "4.0")
     namespace.commit()
     assert registry_db.positions()[MOVER] == 4.0
+
+
+@pytest.mark.parametrize("alterations, pause_on", [
+    # held after reading the highest position
+    ({}, lambda statement: "order by features.position desc" in statement.lower()),
+    # held after writing the description, before the move
+    ({"description": "'moved'"}, lambda statement: statement.startswith("UPDATE features SET description")),
+])
+def test_two_requests_moving_features_first_at_once_take_different_places(namespace, registry_db, alterations, pause_on):
+    arrange(registry_db, {F1: 3.0})
+
+    def work(store, index):
+        return store.alter_features({(MOVER, F2)[index]: {"alterations": alterations, "positions": [("FIRST",)]}})
+
+    outcomes = race(registry_db, work, pause_on)
+    reported = {**outcomes[0], **outcomes[1]}
+    assert sorted(reported.values()) == [("NEW_POSITION", "4.0"), ("NEW_POSITION", "5.0")]
+    after = registry_db.positions()
+    assert {name: str(after[name]) for name in (MOVER, F2)} == {name: text for name, (_, text) in reported.items()}

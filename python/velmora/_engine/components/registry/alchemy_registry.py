@@ -24,7 +24,7 @@ import math
 import time
 
 import structlog
-from sqlalchemy import and_, asc, create_engine, desc, func, nulls_last, select, text
+from sqlalchemy import and_, asc, create_engine, desc, func, nulls_last, or_, select, text
 from sqlalchemy.exc import IntegrityError, MultipleResultsFound, OperationalError, ProgrammingError, SQLAlchemyError
 from sqlalchemy.orm import Session
 from sqlmodel import SQLModel
@@ -700,6 +700,7 @@ class SQLAlchemyRegistryStore:
             return {}
         with self._rolled_back_on_failure():
             project = current_project_id()
+            self._lock_namespaces_of_moves(features, project)
             feature_results = {}
             for name, details in features.items():
                 found = self._alter_properties(name, details, project, feature_results)
@@ -712,6 +713,36 @@ class SQLAlchemyRegistryStore:
                 logger.error("ALTER FEATURE failed - features not found", features=not_found)
                 raise UserException("ALTER-FEATURES-NOT-FOUND", "Cannot alter features that do not exist: " + ", ".join(not_found))
             return feature_results
+
+    def _lock_namespaces_of_moves(self, features, project):
+        """Holds the positions of the namespaces that the call moves features
+        in against concurrent moves until the transaction ends. A move reads
+        the positions around its place, then writes its own: two moves that
+        both read before either wrote took the same place (two FIRST moves
+        gave two features the same highest position). A second move now
+        waits for the first one's commit and reads what it wrote. All rows
+        are locked at once, before any other write of the call and in the
+        order of their keys, so that no two calls each hold a row that the
+        other waits for."""
+        moving = [name for name, details in features.items() if details.get("positions")]
+        if not moving:
+            return
+        # Imported here: it brings numpy and pandas, which only moves need.
+        from velmora._engine.shared.utils import get_namespace
+
+        namespaces = sorted({get_namespace(name)[0] for name in moving})
+        in_namespaces = or_(*(_starts_with(SQLMFeature.name, namespace + ".") for namespace in namespaces))
+        stmt = (
+            select(SQLMFeature.id)
+            .where(SQLMFeature.project_id == project, in_namespaces)
+            .order_by(SQLMFeature.id)
+            .with_for_update()
+        )
+        try:
+            self._hold_write_lock()
+            self._db.execute(stmt).all()
+        except SQLAlchemyError as err:
+            raise ApplicationException("FEATURE-ALTER-FAILED", f"Failed to alter features due to a database error: {err}") from err
 
     def _alter_properties(self, name, details, project, feature_results):
         try:
