@@ -9,6 +9,7 @@ import datafusion
 import pytest
 
 from sql_support import datafusion_rows, duckdb_rows
+from statement_support import parsed
 from velmora._engine.components.orchestrator import query_vl_helper
 from velmora._engine.shared import context_state as cs
 from velmora._engine.shared.enums import LanguageEnum as L
@@ -360,3 +361,64 @@ def test_definitions_over_a_feature_another_request_replaces_meanwhile_record_it
     assert all(name in refused.value.message for name in ("VL.F.B", "VL.F.M", "VL.F.G"))
     rows = request(registry_db.open_store(), "SELECT VL.F.M, VL.F.G")
     assert [row[-2:] for row in duckdb_rows(rows["query_sql"])] == [(7, 14)]
+
+
+# One feature of each kind that a request may store only one of, over the
+# features of KINDS_BASE.
+KINDS_BASE = ("CREATE FEATURES IN VL.SHOP AS SELECT PRICE := INPUT(BIGINT), QTY := INPUT(BIGINT), RATE := INPUT(BIGINT), "
+              "TOTAL := PRICE * QTY, T2 := TOTAL * RATE, LOW := INPUT(BIGINT), HIGH := INPUT(BIGINT)")
+KINDS = {
+    "VL.SHOP.V": "VARIANT(TOTAL REPLACING FEATURES PRICE, QTY WITH LOW, HIGH)",
+    "VL.SHOP.M": "MACRO(TOTAL USING INPUTS PRICE, QTY)",
+    "VL.SHOP.P": "PREPARED_STATEMENT(T2 USING INPUTS (PRICE, QTY), RATE WITH (LOGGING_LEVEL = 'DEBUG'))",
+}
+
+
+def definition(feature):
+    def plain(value):
+        if isinstance(value, dict):
+            return {k: plain(v) for k, v in value.items() if k != "location"}
+        return [plain(v) for v in value] if isinstance(value, list) else value
+
+    return feature.function, {name: plain(param.to_dict()) for name, param in feature.params.items()}
+
+
+def built(registry_db, text, project="shop"):
+    """The named features that the request's text defines, built as the
+    request builds them."""
+    def body():
+        cv_user_context.set(IdentityScope(id="u1", project_id=project))
+        try:
+            with cs.registry_store_scope(registry_db.open_store()):
+                features = parsed(text)[1].local_features
+                return {name: features[name] for name in features.keys() if not name.startswith("UNNAMED")}
+        finally:
+            cs.reset_context_state()
+
+    return contextvars.Context().run(body)
+
+
+def test_show_create_of_features_stored_on_their_own_reads_back_as_they_were(registry_db):
+    for project in ("shop", "fresh"):
+        request(registry_db.open_store(), KINDS_BASE, project=project)
+    for name, body in KINDS.items():
+        request(registry_db.open_store(), f"CREATE FEATURES IN VL.SHOP AS SELECT {name.split('.')[-1]} := {body}")
+    originals = {name: definition(stored(registry_db, name)) for name in KINDS}
+
+    # Singly, each text stores the same definition again in another project.
+    for name in KINDS:
+        text = request(registry_db.open_store(), f"SHOW CREATE FEATURES {name}")["code_snippet"]
+        created = request(registry_db.open_store(), text.replace("CREATE FEATURES", "CREATE OR REPLACE FEATURES", 1),
+                          project="fresh")
+        assert [row[:2] for row in duckdb_rows(created["query_sql"])] == [(name, "CREATED")], text
+        assert definition(stored(registry_db, name, project="fresh")) == originals[name], text
+
+    # Together, the text defines each of them as it was; a request may store
+    # only one of these kinds, so it is refused whole.
+    text = request(registry_db.open_store(), "SHOW CREATE FEATURES " + ", ".join(KINDS))["code_snippet"]
+    before = registry_db.dump()
+    with pytest.raises(UserException) as refused:
+        request(registry_db.open_store(), text.replace("CREATE FEATURES", "CREATE OR REPLACE FEATURES", 1), project="fresh")
+    assert refused.value.code == "CREATE-FEATURE-INDEPENDANTLY"
+    assert registry_db.dump() == before
+    assert {name: definition(feature) for name, feature in built(registry_db, text).items()} == originals, text
