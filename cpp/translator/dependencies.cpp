@@ -17,6 +17,7 @@
 #include "shared/string_utils.hpp"
 #include "translator/dag/graph.hpp"
 #include "translator/local_function_loading.hpp"
+#include "translator/missing_argument.hpp"
 #include "translator/sql/feature_patterns.hpp"
 
 namespace velmora {
@@ -237,6 +238,7 @@ private:
     // the user's slip, shown where it was written.
     std::string name_of(const char* p) const {
         ExprPtr e = param(p);
+        if (e->is_empty()) require_argument(name_, p, lf_);
         if (e->is_literal()) {
             const Value value = e->get_value();
             const std::string shown = value.is_text() ? "'" + value.as_str() + "'" : py_str(value);

@@ -932,10 +932,19 @@ FeaturesFromRecords get_features_from_antlr_features(const ValueList& antlr_feat
         const Dict& d = *v.dict;
         if (!RecordView::is_text(v.function, "UDF")) continue;
         const Value params = required(d, record_keys::params);
-        if (!params.is_sequence() || params.items().empty()) throw IndexError("list index out of range");
-        const std::string text = expr_at(exprs, params.items().front())->get_value_str();
+        // The definition is the call's one argument; a refusal of it is
+        // shown at the call.
+        const Value params_given = params.is_sequence() ? params : Value::list();
+        if (params_given.items().empty() || params_given.items().front().is_none())
+            throw invalid_argument_count("UDF", 1, 0, extract_location(d));
+        const std::string text = expr_at(exprs, params_given.items().front())->get_value_str();
         const std::string name = required(names, required(d, record_keys::feature_name)).as_str();
-        local_function_registry()->add_function_as_json(name, Value(text));
+        try {
+            local_function_registry()->add_function_as_json(name, Value(text));
+        } catch (const UserException& refused) {
+            if (!refused.location().is_none()) throw;
+            rethrow_at(refused, extract_location(d));
+        }
     }
 
     Value definitions_value = Value::dict();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "datamodel/expr_and_features/expression_factory.hpp"
+#include "datamodel/misc/definition_locations.hpp"
 #include "datamodel/misc/query_attributes.hpp"
 #include "parser/bridge/native_parse.hpp"
 #include "registry/feature_lookup.hpp"
@@ -19,6 +20,7 @@
 #include "shared/text.hpp"
 #include "translator/feature_builder/feature_details.hpp"
 #include "translator/fetch.hpp"
+#include "translator/missing_argument.hpp"
 #include "translator/rewrites/passes.hpp"
 #include "translator/rewrites/rewrite_support.hpp"
 
@@ -244,10 +246,18 @@ void rewrite_eval_const(LocalFeatures& local_features) {
     std::vector<Pending> pending;
     for (const auto& [name, feature] : local_features.all_items()) {
         if (feature->function != "EVAL_CONST") continue;
+        require_argument(name, "formula", local_features);
+        require_argument(name, "type", local_features);
         ExprPtr formula = get_feature_param(name, "formula", local_features);
         ExprPtr type = get_feature_param(name, "type", local_features);
-        TypePtr expected = type->get_value_type();
-        if (!expected) throw TypeError("the type of EVAL_CONST " + name + " must be a type literal");
+        TypePtr expected = type_from_value(type->get_value());
+        if (!expected) {
+            const Value given = type->get_value();
+            throw UserException("EXPR-VALUE-IS-NOT-TYPE",
+                                "EVAL_CONST() takes the type of its result, not " +
+                                    (given.is_text() ? "'" + given.as_str() + "'" : py_str(given)) + ".",
+                                param_name_to_location(name, "type", &local_features));
+        }
         Pending record{name, replace_all(formula->get_value_str(), "''", "'"), enum_name(expected->get_family())};
         info("Found EVAL_CONST " + name + " with formula " + record.formula + " and type " + record.expected_type);
         pending.push_back(std::move(record));

@@ -9,6 +9,7 @@
 #include "shared/jinja.hpp"
 #include "shared/list_utils.hpp"
 #include "shared/text.hpp"
+#include "translator/missing_argument.hpp"
 #include "translator/query/template_functions.hpp"
 #include "translator/rewrites/rewrite_support.hpp"
 
@@ -65,9 +66,11 @@ void external_call_rewrite(LocalFeatures& lf) {
         ExprPtr on_condition = get_feature_param(name, "on_condition", lf);
         ExprPtr type_param = get_feature_param(name, "type", lf);
 
+        require_argument(name, "type", lf);
         const Value location = feature_name_to_location(name, &lf);
         const Value extensions = make_dict({{"feature_name", Value(name)}});
-        TypePtr declared = type_param->get_value_type();
+        // What is no type at all is refused as a type that is no row.
+        TypePtr declared = type_from_value(type_param->get_value());
         if (!declared || !declared->is_row())
             throw UserException("EXTERNAL-INVALID-TYPE",
                                 "The type returned by EXTERNAL functions must be ROW, not " +

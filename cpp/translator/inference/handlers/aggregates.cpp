@@ -96,6 +96,12 @@ MaybeAnswer infer_aggregate_and_window(const InferenceContext& ctx) {
         std::string base = f;
         for (size_t at = base.find("AGG_"); at != std::string::npos; at = base.find("AGG_", at)) base.erase(at, 4);
         const bool two_sided = one_of(base, {"CORR", "COVAR_POP", "COVAR_SAMP", "REGR_SLOPE", "REGR_INTERCEPT", "REGR_R2"});
+        // The aggregate syntax counts its arguments; a direct call of the
+        // function does not. COUNT alone may go without a value (it counts
+        // the rows); the others would be written with a hole in their SQL.
+        if (two_sided) require_arguments(ctx, {"expr_y", "expr_x"});
+        else if (one_of(base, {"MIN_BY", "MAX_BY"})) require_arguments(ctx, {"expr", "expr_min_max"});
+        else if (base != "COUNT") require_arguments(ctx, {"expr"});
         if (two_sided) {
             require_numeric(ctx, "expr_y");
             require_numeric(ctx, "expr_x");

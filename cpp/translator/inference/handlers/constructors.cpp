@@ -42,6 +42,9 @@ std::optional<size_t> get_field_index_with_name(const std::string& field_name,
 
 MaybeAnswer infer_constructors(const InferenceContext& ctx) {
     if (ctx.function == "ROW_CONSTRUCTOR") {
+        // A row without fields is no row any engine packs; ROW() itself does
+        // not parse, and a direct call must give both lists.
+        require_arguments(ctx, {"expressions", "fields"});
         ExprPtr expressions = ctx.param("expressions");
         ExprPtr names = ctx.param("fields");
         const std::vector<ExprPtr> values = ctx.inner_exprs(expressions);

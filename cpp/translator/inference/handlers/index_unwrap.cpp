@@ -14,6 +14,7 @@ std::string field_names(const RowFields& fields) {
 }
 
 MaybeAnswer index_building(const InferenceContext& ctx) {
+    require_arguments(ctx, {"base", "key"});
     TypePtr element = ctx.function == "INDEX_UNIQUE" ? scalar_type("BIGINT") : array_type(scalar_type("BIGINT"));
     ExprPtr key_arg = ctx.param("key");
     // The key names a field of the rows and is written into the SQL as a

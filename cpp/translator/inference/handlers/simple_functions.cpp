@@ -20,9 +20,22 @@ MaybeAnswer infer_simple_functions(const InferenceContext& ctx) {
                                                         (held ? olvex(held) : py_str(type->get_value())));
     }
     if (f == "JSON_PARSE_AS") return ctx.r(ctx.param("as_type")->get_value());
-    if (one_of(f, {"CONSTANT", "VALUE", "BIND_VALUE"})) return ctx.r(ctx.param_type("value"));
-    if (one_of(f, {"ALIAS", "ALIAS_ONLINE", "ALIAS_OFFLINE"}))
-        return ctx.r(get_feature_type(ctx.param("feature")->get_value_feature_name(), ctx.local_features));
+    if (one_of(f, {"CONSTANT", "VALUE", "BIND_VALUE"})) {
+        require_arguments(ctx, {"value"});
+        return ctx.r(ctx.param_type("value"));
+    }
+    if (one_of(f, {"ALIAS", "ALIAS_ONLINE", "ALIAS_OFFLINE"})) {
+        require_arguments(ctx, {"feature"});
+        ExprPtr aliased = ctx.param("feature");
+        // An alias stands for a feature, named or held: a number or a
+        // boolean in its place is the user's slip.
+        const Value held = aliased->get_value();
+        if (aliased->is_literal() && !held.is_text() && !held.is_object())
+            ctx.raise_user_exception("EXPR-IS-NOT-AN-IDENTIFIER",
+                                     "A feature is expected here, not the literal " + py_str(held) + ".",
+                                     "feature");
+        return ctx.r(get_feature_type(aliased->get_value_feature_name(), ctx.local_features));
+    }
     if (f == "SEQUENCE") {
         TypePtr start = ctx.param_type("start");
         if (ctx.param("stop")->is_empty())
