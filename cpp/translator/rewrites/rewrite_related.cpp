@@ -2,6 +2,7 @@
 
 #include "datamodel/expr_and_features/expression_factory.hpp"
 #include "datamodel/functions/function_accessors.hpp"
+#include "datamodel/misc/definition_locations.hpp"
 #include "registry/feature_lookup.hpp"
 #include "shared/exceptions.hpp"
 #include "shared/name_hash.hpp"
@@ -77,26 +78,28 @@ void rewrite_related(LocalFeatures& lf) {
                                       {{"expressions", std::make_shared<ArrayExpr>(Value::list({Value(base)}))},
                                        {"fields", Expression::LiteralFieldList({base_field})}}));
 
+        // Shown where the RELATED call is written.
+        auto refuse = [&](const char* code, const std::string& message) {
+            throw UserException(code, message, feature_name_to_location(name, snapshot.get()));
+        };
         const ExprPtr binding = group_by_key ? group_by_key : add;
         const std::string binding_name = binding->is_identifier() ? py_str(binding->get_value()) : std::string();
         if (binding_name.empty())
-            throw UserException("RELATED-COMPLEX-EXPRESSION",
-                                "RELATED can only be used with a simple feature reference, not a complex expression. "
-                                "Use EXTEND instead for complex expressions.");
+            refuse("RELATED-COMPLEX-EXPRESSION",
+                   "RELATED can only be used with a simple feature reference, not a complex expression. "
+                   "Use EXTEND instead for complex expressions.");
         const std::string shown = "RELATED(" + binding_name + " VIA " + py_str(base->get_value()) + ") cannot be used because ";
         if (!snapshot->contains(binding_name))
-            throw UserException("RELATED-FEATURE-NOT-FOUND",
-                                shown + "feature " + binding_name + " is not defined.");
+            refuse("RELATED-FEATURE-NOT-FOUND", shown + "feature " + binding_name + " is not defined.");
         const std::vector<std::string> inputs =
             group_by_key ? std::vector<std::string>{binding_name} : get_input_features(binding_name, *snapshot);
         if (inputs.empty())
-            throw UserException("RELATED-NO-INPUT", shown + binding_name +
-                                                        " does not depend on any INPUT feature. Use EXTEND instead for "
-                                                        "explicit binding.");
+            refuse("RELATED-NO-INPUT", shown + binding_name +
+                                           " does not depend on any INPUT feature. Use EXTEND instead for "
+                                           "explicit binding.");
         if (inputs.size() > 1)
-            throw UserException("RELATED-MULTIPLE-INPUTS",
-                                shown + binding_name + " depends on multiple INPUT features: " + joined(inputs) +
-                                    ". Use EXTEND instead to specify which INPUT to bind to.");
+            refuse("RELATED-MULTIPLE-INPUTS", shown + binding_name + " depends on multiple INPUT features: " +
+                                                  joined(inputs) + ". Use EXTEND instead to specify which INPUT to bind to.");
 
         lf.set(extend_name, make_feature(extend_name, "EXTEND",
                                          {{"base", Expression::Identifier(row_name)},

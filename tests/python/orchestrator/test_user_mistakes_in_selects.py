@@ -75,6 +75,7 @@ def test_a_macro_read_as_a_value_is_not_logged_as_a_rendering_failure():
     # a definition the call does not give, or gives of the wrong kind
     ("SELECT UDF() AS r", "INVALID-ARGUMENT-COUNT", "UDF() expects 1 argument but 0 were", (1, 7)),
     ("SELECT UDF(1) AS r", "INVALID-UDF-DEFINITION", "it must be a JSON object", (1, 7)),
+    ("SELECT RELATED(1) AS r", "RELATED-COMPLEX-EXPRESSION", "simple feature reference", (1, 7)),
 ])
 def test_a_call_short_of_what_it_needs_is_refused_where_it_is_written(query, code, fragment, position):
     with pytest.raises(UserException) as caught:
