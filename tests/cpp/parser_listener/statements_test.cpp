@@ -400,8 +400,8 @@ TEST(WrittenTypes, ScalarTypesTheirParametersEntitiesAndFindings) {
 
 TEST(BoundTables, EachKindTakesItsParametersAndItsItemsNames) {
     Walk w("SELECT (A, B) := BIND_VALUES(ARR) WITH ORDINALITY, C IS BIND_SQL(SELECT (1)\n FROM X), "
-           "D := BIND_SQL_OR(QUERY (Q1), QUERY (Q2) FOR TABLES (T1, T2)), E := BIND_COLUMNS(K, L FROM TABLE(NS.TBL))");
-    EXPECT_EQ(field(actions(w)[1], "features"), strs({Value("A"), Value("B"), Value("C"), Value("D"), Value("E")}));
+           "D := BIND_SQL_OR(QUERY (Q1), QUERY (Q2) FOR TABLES (T1, T2)), G := BIND_COLUMNS(K, L FROM TABLE(NS.TBL))");
+    EXPECT_EQ(field(actions(w)[1], "features"), strs({Value("A"), Value("B"), Value("C"), Value("D"), Value("G")}));
     const Value values = w.feature("BIND_VALUES");
     EXPECT_EQ(params_of(values), strs({w.key("FeatureIdentifierDefault", "ARR"),
                                        strs({Walk::text_key("A"), Walk::text_key("B")}), Walk::text_key("True")}));
@@ -415,7 +415,7 @@ TEST(BoundTables, EachKindTakesItsParametersAndItsItemsNames) {
     EXPECT_EQ(columns.items()[1], Walk::text_key("TABLE"));
     EXPECT_EQ(py_repr(w.tokens(columns.items()[2].as_str()).items().back()),
               "{'function': 'BATCH_TABLE_LITERAL', 'value': 'NS.TBL', 'type': 'BatchTableLiteral'}");
-    EXPECT_EQ(columns.items()[3], strs({Walk::text_key("E")}));
+    EXPECT_EQ(columns.items()[3], strs({Walk::text_key("G")}));
 }
 
 TEST(FeatureStatements, CreateModesNamespacesAndTheDefinedName) {

@@ -98,7 +98,7 @@ CORPUS = {
     "bindings": (
         "SELECT total := a + b\n"
         "FOR CROSS a := BIND_VALUES(ARRAY[1, 2, 3]), b := BIND_VALUE(5),"
-        " (c, d) := BIND_COLUMNS(c, d FROM TABLE(t)), e := BIND_SQL(SELECT 1 AS e),"
+        " (c, d) := BIND_COLUMNS(c, d FROM TABLE(t)), h := BIND_SQL(SELECT 1 AS h),"
         " f := BIND_SQL_OR(QUERY (SELECT 1 AS f) FOR TABLE t1, QUERY (SELECT 2 AS f) FOR TABLES (t1, t2))",
         ["ADD", "BIND_VALUES", "BIND_VALUE", "BIND_COLUMNS", "BIND_SQL", "BIND_SQL_OR", "ARRAY_CONSTRUCTOR"],
     ),

@@ -143,7 +143,7 @@ CORPUS = [
     "CONST C := 1 WITH W := C + 1 SELECT TRACE TRANSFORM(ARR USING (SELECT CAST(E AS DECIMAL(10, 2)) AS Y, "
     "TRANSFORM(Z USING (SELECT 1 AS V)) AS U)) AS T, ROW(1 AS P, 2) AS R, LIST[$1] AS L",
     "WITH Q(A, B) AS (BIND_VALUES(ARR) WITH ORDINALITY) SELECT Q.A; SELECT (C, D) := BIND_SQL(SELECT 1),"
-    " E := BIND_COLUMNS(K FROM CSV(a,b)), F := BIND_SQL_OR(QUERY (Q1) FOR TABLE T1)",
+    " G := BIND_COLUMNS(K FROM CSV(a,b)), F := BIND_SQL_OR(QUERY (Q1) FOR TABLE T1)",
     "EXPLAIN; FORMAT (ESCAPED); DESCRIBE A; SHOW CREATE FEATURE A; SHOW FEATURES; DROP FEATURES A; "
     "ALTER FEATURES A SET POSITION HIDE; SELECT PI AS P, \"Q\" AS Q, DATE '2024-01-01' AS D",
 ]
@@ -251,6 +251,12 @@ ERRORS = [
     ('SELECT VL."a b".*', "INVALID-NAMESPACE-NAME",
      'Namespace VL."A B" is not valid: a namespace holds only ASCII letters, digits and _ . / : @ #.', [(1, 7), (1, 10)],
      None),
+    # Every use of a name spelled like a built-in constant reads the
+    # constant, so a bound name of that spelling could never be read.
+    ("SELECT y FOR e := BIND_VALUE(5)", "FEATURE-NAME-IS-CONSTANT",
+     "E is a built-in constant and cannot name a feature", [(1, 13)], None),
+    ('WITH x := INPUT(BIGINT) SELECT x FOR (x, "NULL") := BIND_VALUES(ARRAY[ROW(1, 2)])', "FEATURE-NAME-IS-CONSTANT",
+     "NULL is a built-in constant and cannot name a feature", [(1, 41)], None),
     # Cleaning drops a pair of parentheses before the refused literal: both
     # roads show it where it was written.
     ("SELECT ((1)) AS A, HUGEINT '1' AS H", "LITERAL-TYPE-NON-SUPPORTED",

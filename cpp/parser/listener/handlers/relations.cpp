@@ -10,6 +10,7 @@
 #include "parser/listener/statement_support.hpp"
 #include "shared/json_writer.hpp"
 #include "shared/name_hash.hpp"
+#include "shared/sql_text.hpp"
 
 namespace velmora {
 
@@ -22,6 +23,11 @@ void enter_select_single_table(CustomOlvexListener& l, const ParseNode& ctx) {
     Value names = Value::list();
     for (const ParseNode& n : asnames) {
         std::optional<std::string> text = l.get_text(n);
+        // A bound name is read back by its uses, and every use of such a
+        // name reads the constant: the binding could never be read.
+        if (text && is_built_in_constant(remove_quotes(*text)))
+            raise_user_exception(n, "FEATURE-NAME-IS-CONSTANT",
+                                 remove_quotes(*text) + " is a built-in constant and cannot name a feature");
         names.items().push_back(text_value(text));
     }
     Value position = get_position_info(ctx);
