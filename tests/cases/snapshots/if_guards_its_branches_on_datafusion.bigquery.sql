@@ -18,21 +18,21 @@ CTE_25EPUVPQ_2 AS (
         IS NULL, NULL, IF(
             (`X` = 0), FALSE,
             (
-                CAST((CAST(10 AS FLOAT64) / CAST(`X` AS FLOAT64)) AS INT64)
+                CAST(ROUND(CAST(10 AS FLOAT64) / CAST(`X` AS FLOAT64)) AS INT64)
                 > 1)
         )) AS `B`,
         IF(
             (`X` = 0)
             IS NULL, NULL, IF(
                 (`X` = 0), 0,
-                CAST((CAST(10 AS FLOAT64) / CAST(`X` AS FLOAT64)) AS INT64)
+                CAST(ROUND(CAST(10 AS FLOAT64) / CAST(`X` AS FLOAT64)) AS INT64)
             )) AS `N`,
         IF(
             (`X` != 0)
             IS NULL, NULL, IF(
                 (`X` != 0),
                 (
-                    CAST((CAST(10 AS FLOAT64) / CAST(`X` AS FLOAT64)) AS INT64)
+                    CAST(ROUND(CAST(10 AS FLOAT64) / CAST(`X` AS FLOAT64)) AS INT64)
                     > 1), NULL)) AS `T`,
         IF(
             (`X` != 0)

@@ -19,7 +19,7 @@ CTE_25EPUVPQ_2 AS (
             (
                 CASE
                     WHEN CAST("X" AS DOUBLE) = 0 THEN error('Division by zero')
-                    ELSE CAST((CAST(10 AS DOUBLE) / CAST("X" AS DOUBLE)) AS BIGINT)
+                    ELSE CAST(ROUND(CAST(10 AS DOUBLE) / CAST("X" AS DOUBLE)) AS BIGINT)
                 END
                 > 1)
         )) AS "B",
@@ -29,7 +29,7 @@ CTE_25EPUVPQ_2 AS (
                 ("X" = 0), 0,
                 CASE
                     WHEN CAST("X" AS DOUBLE) = 0 THEN error('Division by zero')
-                    ELSE CAST((CAST(10 AS DOUBLE) / CAST("X" AS DOUBLE)) AS BIGINT)
+                    ELSE CAST(ROUND(CAST(10 AS DOUBLE) / CAST("X" AS DOUBLE)) AS BIGINT)
                 END
             )) AS "N",
         IF(
@@ -39,7 +39,7 @@ CTE_25EPUVPQ_2 AS (
                 (
                     CASE
                         WHEN CAST("X" AS DOUBLE) = 0 THEN error('Division by zero')
-                        ELSE CAST((CAST(10 AS DOUBLE) / CAST("X" AS DOUBLE)) AS BIGINT)
+                        ELSE CAST(ROUND(CAST(10 AS DOUBLE) / CAST("X" AS DOUBLE)) AS BIGINT)
                     END
                     > 1), NULL)) AS "T",
         IF(

@@ -18,21 +18,21 @@ CTE_25EPUVPQ_2 AS (
         IS NULL, NULL, IF(
             ("X" = 0), FALSE,
             (
-                CAST((CAST(10 AS DOUBLE) / CAST("X" AS DOUBLE)) AS BIGINT)
+                CAST(ROUND(CAST(10 AS DOUBLE) / CAST("X" AS DOUBLE)) AS BIGINT)
                 > 1)
         )) AS "B",
         IF(
             ("X" = 0)
             IS NULL, NULL, IF(
                 ("X" = 0), 0,
-                CAST((CAST(10 AS DOUBLE) / CAST("X" AS DOUBLE)) AS BIGINT)
+                CAST(ROUND(CAST(10 AS DOUBLE) / CAST("X" AS DOUBLE)) AS BIGINT)
             )) AS "N",
         IF(
             ("X" != 0)
             IS NULL, NULL, IF(
                 ("X" != 0),
                 (
-                    CAST((CAST(10 AS DOUBLE) / CAST("X" AS DOUBLE)) AS BIGINT)
+                    CAST(ROUND(CAST(10 AS DOUBLE) / CAST("X" AS DOUBLE)) AS BIGINT)
                     > 1), NULL)) AS "T",
         IF(
             ("X" != 0)

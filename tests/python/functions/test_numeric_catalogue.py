@@ -296,11 +296,21 @@ EDGES = [
     ("DIVIDE", {"expr1": big(1), "expr2": NULL_BIGINT}, "DOUBLE", None),
     ("DIVIDE_TYPE", {"expr1": big(7), "expr2": big(0)}, "BIGINT",
      {"duckdb": Raises("Division by zero"), "datafusion": Raises("inf")}),
+    # An integer quotient rounds halves away from zero; a DOUBLE one keeps
+    # its fraction.
     ("DIVIDE_TYPE", {"expr1": big(-7), "expr2": big(2)}, "BIGINT", -4),
+    ("DIVIDE_TYPE", {"expr1": big(5), "expr2": big(2)}, "BIGINT", 3),
+    ("DIVIDE_TYPE", {"expr1": big(-5), "expr2": big(2)}, "BIGINT", -3),
+    ("DIVIDE_TYPE", {"expr1": big(1), "expr2": big(-2)}, "BIGINT", -1),
     ("DIVIDE_TYPE", {"expr1": dec("1.00", 3, 2), "expr2": dec("3.000", 4, 3)}, "DECIMAL(3, 2)", Decimal("0.33")),
-    ("DIVIDE_TYPE", {"expr1": dbl(7.0), "expr2": dbl(2.0)}, "DOUBLE", {"duckdb": 3.5, "datafusion": 4.0}),
+    ("DIVIDE_TYPE", {"expr1": dec("0.05", 3, 2), "expr2": dec("2", 1, 0)}, "DECIMAL(3, 2)", Decimal("0.03")),
+    ("DIVIDE_TYPE", {"expr1": dbl(7.0), "expr2": dbl(2.0)}, "DOUBLE", 3.5),
+    ("DIVIDE_TYPE", {"expr1": dbl(-2.0), "expr2": dbl(5.0)}, "DOUBLE", -0.4),
     ("TRY_DIVIDE", {"expr1": big(42), "expr2": big(0)}, "DOUBLE", None),
     ("TRY_DIVIDE_TYPE", {"expr1": big(42), "expr2": big(0)}, "BIGINT", None),
+    ("TRY_DIVIDE_TYPE", {"expr1": big(5), "expr2": big(2)}, "BIGINT", 3),
+    ("TRY_DIVIDE_TYPE", {"expr1": big(-5), "expr2": big(2)}, "BIGINT", -3),
+    ("TRY_DIVIDE_TYPE", {"expr1": dbl(5.0), "expr2": dbl(2.0)}, "DOUBLE", 2.5),
     ("TRY_DIVIDE_TYPE", {"expr1": dec("1.00", 3, 2), "expr2": dec("0", 1, 0)}, "DECIMAL(3, 2)", None),
     ("TRY_DIVIDE_TYPE", {"expr1": dec("2.00", 3, 2), "expr2": dec("3", 1, 0)}, "DECIMAL(3, 2)", Decimal("0.67")),
     # Modulo by zero: DuckDB gives NULL, DataFusion refuses.

@@ -128,6 +128,15 @@ std::string typed_quotient(const std::string& quotient, std::string_view decimal
            "        {% endif %}\n"
            "        ";
 }
+// The quotient of an integer result rounded to the nearest whole number,
+// halves away from zero, before the cast: DataFusion's cast from DOUBLE
+// truncates and DuckDB's rounds halves to even, so 5 // 2 gave 2 on one and 3
+// on the other; Trino's and BigQuery's casts round halves away from zero as
+// ROUND does. A FLOAT or DOUBLE result keeps the quotient unrounded.
+std::string rounded_if_integer(const std::string& quotient) {
+    return "{% if gto(identifier).is_xxxint() %}ROUND(" + quotient + "){% else %}(" + quotient + "){% endif %}";
+}
+
 constexpr std::string_view decimal_with_width_unless_bigquery =
     "{{ gt(identifier, include_parameters=False if language==LanguageEnum.BIGQUERY else True) }}";
 constexpr std::string_view decimal_without_width = "{{ gt(identifier, include_parameters=False) }}";
@@ -401,13 +410,11 @@ void declare_sql_math(CatalogueModule& m) {
                     "{{ gt(identifier, include_parameters=True) }}) END\n"
                     "        {% else %}\n"
                     "            " + str(duckdb_zero_guard) + "\n"
-                    "            ELSE CAST((" + q + ") AS {{ gt(identifier) }}) END\n"
+                    "            ELSE CAST(" + rounded_if_integer(q) + " AS {{ gt(identifier) }}) END\n"
                     "        {% endif %}\n"
                     "        ")
-            .sql(typed_quotient(q, decimal_with_width_unless_bigquery, "(" + q + ")"))
-            // DataFusion's cast from DOUBLE truncates; rounding first gives the
-            // other dialects' result.
-            .datafusion(typed_quotient(q, decimal_without_width, "ROUND(" + q + ")"))
+            .sql(typed_quotient(q, decimal_with_width_unless_bigquery, rounded_if_integer(q)))
+            .datafusion(typed_quotient(q, decimal_without_width, rounded_if_integer(q)))
             .positions({"expr1", "expr2"})
             .inference(I::PARTIAL)
             .signatures(alike_operands, all_one_type)
@@ -476,9 +483,9 @@ void declare_sql_math(CatalogueModule& m) {
             "SAFE_DIVIDE(CAST({{ jexpr(p('expr1')) }} AS FLOAT64), CAST({{ jexpr(p('expr2')) }} AS FLOAT64))";
         return Fn("TRY_DIVIDE_TYPE")
             .category(C::MATH__ARITHMETIC)
-            .sql(typed_quotient(q, decimal_with_width_unless_bigquery, "(" + q + ")"))
-            .bigquery(typed_quotient(safe, decimal_without_width, safe))
-            .datafusion(typed_quotient(q, decimal_without_width, "ROUND(" + q + ")"))
+            .sql(typed_quotient(q, decimal_with_width_unless_bigquery, rounded_if_integer(q)))
+            .bigquery(typed_quotient(safe, decimal_without_width, rounded_if_integer(safe)))
+            .datafusion(typed_quotient(q, decimal_without_width, rounded_if_integer(q)))
             .positions({"expr1", "expr2"})
             .inference(I::PARTIAL)
             .signatures(alike_operands, all_one_type)
