@@ -126,8 +126,7 @@ def test_conversion_and_conditional_declarations(monkeypatch):
 def test_the_cast_template_helpers():
     from velmora._engine.components.translator.functions.sql import conversion as m
 
-    plain = ("TRY_CAST({% if gto(p('expr')).is_unspecified() %}NULL{% else %}{{ jexpr(p('expr')) }}{% endif %}"
-             " AS {{ jexpr(p('as_type')) }})")
+    plain = m._SIMPLE_CAST.replace("%(fn)s", "TRY_CAST")
     duck = m._duckdb_cast("TRY_CAST")
     assert duck.rstrip().endswith(plain + "\n{%- endif -%}") and "%%" not in duck and "{%- if" in duck
     assert m._bigquery_cast("SAFE_CAST").count("SAFE_CAST(") == 1 and "TO_JSON_STRING" in m._bigquery_cast("X")

@@ -13,9 +13,16 @@ namespace conversion {
 // the text-typed NULL that it renders alone is no array or row, and
 // DataFusion makes an array of it one NULL element, where Trino and BigQuery
 // refuse the cast.
+// A FLOAT, DOUBLE or DECIMAL converted to an integer type drops its
+// fraction: DuckDB's cast rounds (a DOUBLE's halves to even), Trino's and
+// BigQuery's round halves away from zero, DataFusion's truncates. The value
+// is truncated before the cast except on DataFusion, whose cast does it.
 const std::string_view kSimpleCast =
-    "%(fn)s({% if gto(p('expr')).is_unspecified() %}NULL{% else %}{{ jexpr(p('expr')) }}{% endif %} AS "
-    "{{ jexpr(p('as_type')) }})";
+    "%(fn)s({% if gto(p('expr')).is_unspecified() %}NULL"
+    "{% elif language != LanguageEnum.DATAFUSION and (gto(p('expr')).is_xxxfloat() or gto(p('expr')).is_decimal()) "
+    "and p('as_type').get_value_type().is_xxxint() %}"
+    "{% if language == LanguageEnum.TRINO %}TRUNCATE{% else %}TRUNC{% endif %}({{ jexpr(p('expr')) }})"
+    "{% else %}{{ jexpr(p('expr')) }}{% endif %} AS {{ jexpr(p('as_type')) }})";
 
 // Whether a cast from `source` to `target` gives some field, in a row or in
 // the rows of an array at any depth, another name: a non-empty text then.
