@@ -26,8 +26,17 @@ CTE_FJ352EPW_3 AS (
             struct(
                 CAST(CASE
                     WHEN COUNT(CASE
+                        WHEN "Y" IS NOT NULL AND "X" IS NOT NULL THEN CASE
+                            WHEN NOT ((CAST("Y" AS DOUBLE) - CAST("Y" AS DOUBLE) = 0) AND (CAST("X" AS DOUBLE) - CAST("X" AS DOUBLE) = 0)) THEN 1
+                        END
+                    END) > 0 AND COUNT(CASE
                         WHEN "Y" IS NOT NULL AND "X" IS NOT NULL THEN 1
-                    END) >= 2 THEN CORR("Y", "X")
+                    END) >= 2 THEN CAST('NaN' AS DOUBLE)
+                    ELSE CASE
+                        WHEN COUNT(CASE
+                            WHEN "Y" IS NOT NULL AND "X" IS NOT NULL THEN 1
+                        END) >= 2 THEN CORR("Y", "X")
+                    END
                 END AS DOUBLE),
                 CAST(CASE
                     WHEN COUNT(CASE

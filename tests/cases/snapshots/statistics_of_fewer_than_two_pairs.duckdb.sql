@@ -32,13 +32,42 @@ CTE_FJ352EPW_3 AS (
             (
                 CAST(CASE
                     WHEN COUNT(CASE
+                        WHEN "Y" IS NOT NULL AND "X" IS NOT NULL THEN CASE
+                            WHEN NOT (isfinite("Y") AND isfinite("X")) THEN 1
+                        END
+                    END) > 0 AND COUNT(CASE
                         WHEN "Y" IS NOT NULL AND "X" IS NOT NULL THEN 1
-                    END) >= 2 THEN CASE
-                        WHEN VAR_POP(CASE
-                            WHEN "Y" IS NOT NULL AND "X" IS NOT NULL THEN "X"
-                        END) > 0 AND VAR_POP(CASE
-                            WHEN "Y" IS NOT NULL AND "X" IS NOT NULL THEN "Y"
-                        END) > 0 THEN CORR("Y", "X")
+                    END) >= 2 THEN CAST('NaN' AS DOUBLE)
+                    ELSE CASE
+                        WHEN COUNT(CASE
+                            WHEN (CASE
+                                WHEN isfinite("Y") THEN "Y"
+                            END) IS NOT NULL AND (CASE
+                                WHEN isfinite("X") THEN "X"
+                            END) IS NOT NULL THEN 1
+                        END) >= 2 THEN CASE
+                            WHEN VAR_POP(CASE
+                                WHEN (CASE
+                                    WHEN isfinite("Y") THEN "Y"
+                                END) IS NOT NULL AND (CASE
+                                    WHEN isfinite("X") THEN "X"
+                                END) IS NOT NULL THEN (CASE
+                                    WHEN isfinite("X") THEN "X"
+                                END)
+                            END) > 0 AND VAR_POP(CASE
+                                WHEN (CASE
+                                    WHEN isfinite("Y") THEN "Y"
+                                END) IS NOT NULL AND (CASE
+                                    WHEN isfinite("X") THEN "X"
+                                END) IS NOT NULL THEN (CASE
+                                    WHEN isfinite("Y") THEN "Y"
+                                END)
+                            END) > 0 THEN CORR((CASE
+                                WHEN isfinite("Y") THEN "Y"
+                            END), (CASE
+                                WHEN isfinite("X") THEN "X"
+                            END))
+                        END
                     END
                 END AS DOUBLE),
                 CAST(CASE
@@ -53,22 +82,79 @@ CTE_FJ352EPW_3 AS (
                 END AS DOUBLE),
                 CAST(CASE
                     WHEN COUNT(CASE
+                        WHEN "Y" IS NOT NULL AND "X" IS NOT NULL THEN CASE
+                            WHEN NOT (isfinite("Y") AND isfinite("X")) THEN 1
+                        END
+                    END) > 0 AND COUNT(CASE
                         WHEN "Y" IS NOT NULL AND "X" IS NOT NULL THEN 1
-                    END) >= 2 THEN CASE
-                        WHEN VAR_POP(CASE
-                            WHEN "Y" IS NOT NULL AND "X" IS NOT NULL THEN "X"
-                        END) > 0 THEN REGR_SLOPE("Y", "X")
+                    END) >= 2 THEN CAST('NaN' AS DOUBLE)
+                    ELSE CASE
+                        WHEN COUNT(CASE
+                            WHEN (CASE
+                                WHEN isfinite("Y") THEN "Y"
+                            END) IS NOT NULL AND (CASE
+                                WHEN isfinite("X") THEN "X"
+                            END) IS NOT NULL THEN 1
+                        END) >= 2 THEN CASE
+                            WHEN VAR_POP(CASE
+                                WHEN (CASE
+                                    WHEN isfinite("Y") THEN "Y"
+                                END) IS NOT NULL AND (CASE
+                                    WHEN isfinite("X") THEN "X"
+                                END) IS NOT NULL THEN (CASE
+                                    WHEN isfinite("X") THEN "X"
+                                END)
+                            END) > 0 THEN REGR_SLOPE((CASE
+                                WHEN isfinite("Y") THEN "Y"
+                            END), (CASE
+                                WHEN isfinite("X") THEN "X"
+                            END))
+                        END
                     END
                 END AS DOUBLE),
                 CAST(CASE
                     WHEN COUNT(CASE
+                        WHEN "Y" IS NOT NULL AND "X" IS NOT NULL THEN CASE
+                            WHEN NOT (isfinite("Y") AND isfinite("X")) THEN 1
+                        END
+                    END) > 0 AND COUNT(CASE
                         WHEN "Y" IS NOT NULL AND "X" IS NOT NULL THEN 1
-                    END) >= 2 THEN REGR_INTERCEPT("Y", "X")
+                    END) >= 2 THEN CAST('NaN' AS DOUBLE)
+                    ELSE CASE
+                        WHEN COUNT(CASE
+                            WHEN (CASE
+                                WHEN isfinite("Y") THEN "Y"
+                            END) IS NOT NULL AND (CASE
+                                WHEN isfinite("X") THEN "X"
+                            END) IS NOT NULL THEN 1
+                        END) >= 2 THEN REGR_INTERCEPT((CASE
+                            WHEN isfinite("Y") THEN "Y"
+                        END), (CASE
+                            WHEN isfinite("X") THEN "X"
+                        END))
+                    END
                 END AS DOUBLE),
                 CAST(CASE
                     WHEN COUNT(CASE
+                        WHEN "Y" IS NOT NULL AND "X" IS NOT NULL THEN CASE
+                            WHEN NOT (isfinite("Y") AND isfinite("X")) THEN 1
+                        END
+                    END) > 0 AND COUNT(CASE
                         WHEN "Y" IS NOT NULL AND "X" IS NOT NULL THEN 1
-                    END) >= 2 THEN REGR_R2("Y", "X")
+                    END) >= 2 THEN CAST('NaN' AS DOUBLE)
+                    ELSE CASE
+                        WHEN COUNT(CASE
+                            WHEN (CASE
+                                WHEN isfinite("Y") THEN "Y"
+                            END) IS NOT NULL AND (CASE
+                                WHEN isfinite("X") THEN "X"
+                            END) IS NOT NULL THEN 1
+                        END) >= 2 THEN REGR_R2((CASE
+                            WHEN isfinite("Y") THEN "Y"
+                        END), (CASE
+                            WHEN isfinite("X") THEN "X"
+                        END))
+                    END
                 END AS DOUBLE),
                 CAST(CASE
                     WHEN COUNT(CASE

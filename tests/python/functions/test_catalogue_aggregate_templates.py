@@ -21,7 +21,8 @@ from velmora._engine.shared.enums import LanguageEnum as L
 XS, KEPT = list(range(1, 7)), [2, 3, 4]
 TABLE = "(VALUES " + ", ".join(f"({x}, {10 * x}, {x * x}, {str(x in KEPT).upper()})" for x in XS) + ") AS t(x, v, y, c)"
 
-X, V, Y, COND = Sql("x"), Sql("v"), Sql("y"), Sql("c")
+X, V, Y, COND = Sql("x", type="BIGINT"), Sql("v", type="BIGINT"), Sql("y", type="BIGINT"), Sql("c", type="BOOLEAN")
+DX, DY = Sql("CAST(x AS DOUBLE)", type="DOUBLE"), Sql("CAST(y AS DOUBLE)", type="DOUBLE")
 
 
 def regression(xs):
@@ -57,6 +58,11 @@ CASES = [
     ("var_samp", {"expr": X}, "DOUBLE", 3.5, 1.0),
     ("any_value", {"expr": Sql("x > 0")}, "BOOLEAN", True, True),
     *[(name, YX, "DOUBLE", WHOLE[name], FILTERED[name]) for name in WHOLE],
+    # DOUBLE values take the texts that keep NaN and infinities out.
+    ("stddev_samp", {"expr": DX}, "DOUBLE", math.sqrt(3.5), 1.0),
+    ("var_pop", {"expr": DX}, "DOUBLE", 35 / 12, 2 / 3),
+    *[(name, {"expr_y": DY, "expr_x": DX}, "DOUBLE", WHOLE[name], FILTERED[name])
+      for name in ("corr", "regr_slope", "regr_intercept", "regr_r2")],
 ]
 
 # DataFusion has no MAX_BY or MIN_BY: their texts there order the values by
@@ -77,7 +83,8 @@ def same(actual, expected):
     return actual == expected and type(actual) is type(expected)
 
 
-@pytest.mark.parametrize("builder, args, type_, whole, filtered", CASES, ids=[c[0] for c in CASES])
+@pytest.mark.parametrize("builder, args, type_, whole, filtered", CASES,
+                         ids=[c[0] + ("_double" if c[1] in ({"expr": DX}, {"expr_y": DY, "expr_x": DX}) else "") for c in CASES])
 def test_every_aggregate_with_and_without_its_filter(builder, args, type_, whole, filtered):
     for with_filter, expected in ((False, whole), (True, filtered)):
         sql = aggregate_sql(builder, "duckdb", args, type_, with_filter)

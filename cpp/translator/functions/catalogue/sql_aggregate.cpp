@@ -629,6 +629,71 @@ std::string of_varying_values(const std::string& text, bool y_too) {
     return computed_when(varies("expr_x") + (y_too ? " AND " + varies("expr_y") : ""), text);
 }
 
+// A NaN or an infinity among the values of a dispersion, or in a pair of a
+// correlation or regression, makes the answer NaN on Trino and BigQuery,
+// while DuckDB aborts the query ("... is out of range") and DataFusion's CORR
+// answers NULL. There the values that are not finite are left out of the call
+// itself, and the answer is NaN when there was one and enough values to give
+// an answer at all (`enough`: the test on the count that does). Only FLOAT and
+// DOUBLE values can be NaN or infinite: `floating` tests the argument types.
+std::string nan_when_not_finite(const std::string& floating, const std::string& not_finite, const std::string& enough,
+                                const std::string& finite_call, const std::string& call) {
+    const std::string head = "CAST(", tail = kCast;
+    const auto inner = [&](const std::string& text) {
+        if (!text.starts_with(head) || !text.ends_with(tail))
+            throw std::logic_error("an aggregate's template is not one cast to the feature's type: " + text);
+        return text.substr(head.size(), text.size() - head.size() - tail.size());
+    };
+    return head + "{% if " + floating + " %}CASE WHEN " + not_finite + " > 0" + enough +
+           " THEN CAST('NaN' AS DOUBLE) ELSE " + inner(finite_call) + " END{% else %}" + inner(call) + "{% endif %}" +
+           tail;
+}
+
+// Whether a parameter's value is finite (NULL for NULL); DataFusion has no
+// isfinite, and only a finite value minus itself is 0.
+std::string finite(LanguageEnum language, std::string_view param) {
+    const std::string read = jexpr_of(param);
+    if (language == LanguageEnum::DATAFUSION)
+        return "(CAST(" + read + " AS DOUBLE) - CAST(" + read + " AS DOUBLE) = 0)";
+    return "isfinite(" + read + ")";
+}
+
+// `text` with every reading of a parameter replaced by its value where
+// finite, NULL otherwise.
+std::string finite_only(std::string text, LanguageEnum language, std::initializer_list<std::string_view> params) {
+    for (std::string_view param : params) {
+        const std::string read = jexpr_of(param);
+        const std::string kept = "(CASE WHEN " + finite(language, param) + " THEN " + read + " END)";
+        for (size_t at = 0; (at = text.find(read, at)) != std::string::npos; at += kept.size())
+            text.replace(at, read.size(), kept);
+    }
+    return text;
+}
+
+// STDDEV_POP, STDDEV_SAMP, VAR_POP and VAR_SAMP on DuckDB. A sample measure
+// is NULL below two values whatever they are.
+std::string duckdb_dispersion(const std::string& x) {
+    const LanguageEnum duckdb = LanguageEnum::DUCKDB;
+    const std::string call = generate_aggregation_templates("AGG_" + x, duckdb);
+    const std::string not_finite = "COUNT(CASE WHEN NOT " + finite(duckdb, "expr") + " THEN 1 END) " + kFilter;
+    const std::string enough = x.ends_with("_SAMP") ? " AND COUNT(" + jexpr_of("expr") + ") " + kFilter + ">= 2" : "";
+    return nan_when_not_finite("gto(p('expr')).is_xxxfloat()", not_finite, enough, finite_only(call, duckdb, {"expr"}),
+                               call);
+}
+
+// A two-sided statistic (`text`: its template for `language`), answered from
+// two kept pairs on. Only DuckDB needs the values that are not finite kept
+// out of the call.
+std::string statistic_of_finite_pairs(const std::string& text, LanguageEnum language) {
+    const std::string pair_not_finite = "COUNT(" + of_kept_pairs("CASE WHEN NOT (" + finite(language, "expr_y") +
+                                                                 " AND " + finite(language, "expr_x") + ") THEN 1 END") +
+                                        ")";
+    return nan_when_not_finite("gto(p('expr_y')).is_xxxfloat() or gto(p('expr_x')).is_xxxfloat()", pair_not_finite,
+                               " AND COUNT(" + of_kept_pairs("1") + ") >= 2",
+                               language == LanguageEnum::DUCKDB ? finite_only(text, language, {"expr_y", "expr_x"}) : text,
+                               text);
+}
+
 Declaration statistic_function(const Statistic& s) {
     const std::string x = s.x;
     Fn fn("AGG_" + x);
@@ -639,7 +704,12 @@ Declaration statistic_function(const Statistic& s) {
         std::string own = regression && language == LanguageEnum::BIGQUERY ? regression_bigquery(x) : text;
         if ((x == "REGR_SLOPE" || x == "CORR") && language == LanguageEnum::DUCKDB)
             own = of_varying_values(own, x == "CORR");
-        fn.text_for(language, from_two_pairs(own));
+        own = from_two_pairs(own);
+        // DuckDB's COVAR_POP and COVAR_SAMP answer NaN themselves.
+        if ((x != "COVAR_POP" && x != "COVAR_SAMP" && language == LanguageEnum::DUCKDB) ||
+            (x == "CORR" && language == LanguageEnum::DATAFUSION))
+            own = statistic_of_finite_pairs(own, language);
+        fn.text_for(language, own);
     }
     fn.positions({"expr_y", "expr_x", "group_by", "where"});
     return finish(fn);
@@ -782,7 +852,9 @@ void declare_sql_aggregate(CatalogueModule& m) {
     int64_t order = 100;
     for (const char* x : {"STDDEV_POP", "STDDEV_SAMP", "VAR_POP", "VAR_SAMP"}) {
         m.add(lower_case(x) + "_operator", [x = std::string(x), order] { return operator_of(dispersion(x, order)); });
-        m.add(lower_case(x) + "_function", [x = std::string(x)] { return single(x, C::GROUP_BY__STATISTICAL); });
+        m.add(lower_case(x) + "_function", [x = std::string(x)] {
+            return single(x, C::GROUP_BY__STATISTICAL, {{LanguageEnum::DUCKDB, duckdb_dispersion(x)}});
+        });
         order += 100;
     }
     for (const Statistic& s : statistics()) {

@@ -1,0 +1,82 @@
+/* START_OF_QUERY reference: default */
+WITH
+CTE_QJ3F9J4N_0 AS (
+    (
+        SELECT field_1 as `K`,
+            field_2 as `Y`,
+            field_3 as `X`
+        FROM (
+            SELECT *
+            FROM UNNEST(
+                CAST(ARRAY[CAST(STRUCT(1, 2.0, 1.0) AS STRUCT<field_1 INT64, field_2 FLOAT64, field_3 FLOAT64>), CAST(STRUCT(1, 4.0, 2.0) AS STRUCT<field_1 INT64, field_2 FLOAT64, field_3 FLOAT64>), CAST(STRUCT(1, 6.0, 3.0) AS STRUCT<field_1 INT64, field_2 FLOAT64, field_3 FLOAT64>), CAST(STRUCT(2, 2.0, 1.0) AS STRUCT<field_1 INT64, field_2 FLOAT64, field_3 FLOAT64>), CAST(STRUCT(2, CAST('nan' AS FLOAT64), 2.0) AS STRUCT<field_1 INT64, field_2 FLOAT64, field_3 FLOAT64>), CAST(STRUCT(2, 6.0, 3.0) AS STRUCT<field_1 INT64, field_2 FLOAT64, field_3 FLOAT64>), CAST(STRUCT(3, 2.0, CAST('inf' AS FLOAT64)) AS STRUCT<field_1 INT64, field_2 FLOAT64, field_3 FLOAT64>), CAST(STRUCT(3, 4.0, 2.0) AS STRUCT<field_1 INT64, field_2 FLOAT64, field_3 FLOAT64>), CAST(STRUCT(4, CAST('nan' AS FLOAT64), 1.0) AS STRUCT<field_1 INT64, field_2 FLOAT64, field_3 FLOAT64>), CAST(STRUCT(4, 3.0, CAST(NULL AS FLOAT64)) AS STRUCT<field_1 INT64, field_2 FLOAT64, field_3 FLOAT64>)] AS ARRAY<STRUCT<field_1 INT64, field_2 FLOAT64, field_3 FLOAT64>>)
+            )
+        )
+    )
+),
+CTE_QJ3F9J4N_1 AS (
+    SELECT CAST(`K` AS INT64) AS `K`,
+        CAST(`X` AS FLOAT64) AS `X`,
+        CAST(`Y` AS FLOAT64) AS `Y`
+    FROM CTE_QJ3F9J4N_0
+),
+CTE_QJ3F9J4N_2 AS (
+    WITH
+    AGGREGATION AS (
+        SELECT `K`,
+            (
+                CAST(CASE
+                    WHEN COUNT(CASE
+                        WHEN `Y` IS NOT NULL AND `X` IS NOT NULL THEN 1
+                    END) >= 2 THEN CORR(`Y`, `X`)
+                END AS FLOAT64),
+                CAST(CASE
+                    WHEN COUNT(CASE
+                        WHEN `Y` IS NOT NULL AND `X` IS NOT NULL THEN 1
+                    END) >= 2 THEN COVAR_POP(`Y`, `X`) / NULLIF(VAR_POP(`X`), 0)
+                END AS FLOAT64),
+                CAST(CASE
+                    WHEN COUNT(CASE
+                        WHEN `Y` IS NOT NULL AND `X` IS NOT NULL THEN 1
+                    END) >= 2 THEN AVG(`Y`) - (COVAR_POP(`Y`, `X`) / NULLIF(VAR_POP(`X`), 0)) * AVG(`X`)
+                END AS FLOAT64),
+                CAST(CASE
+                    WHEN COUNT(CASE
+                        WHEN `Y` IS NOT NULL AND `X` IS NOT NULL THEN 1
+                    END) >= 2 THEN POWER(CORR(`Y`, `X`), 2)
+                END AS FLOAT64)
+            ) AS `AGGREGATE_22PYMABR`
+        FROM CTE_QJ3F9J4N_1
+        GROUP BY `K`
+    )
+    SELECT `K`,
+        `AGGREGATE_22PYMABR`
+    FROM AGGREGATION
+),
+CTE_QJ3F9J4N_3 AS (
+    SELECT CAST(
+        `AGGREGATE_22PYMABR`[ORDINAL(1)]
+        as FLOAT64) AS `C`,
+        CAST(
+            `AGGREGATE_22PYMABR`[ORDINAL(3)]
+            as FLOAT64) AS `IC`,
+        CAST(
+            `AGGREGATE_22PYMABR`[ORDINAL(4)]
+            as FLOAT64) AS `R2`,
+        CAST(
+            `AGGREGATE_22PYMABR`[ORDINAL(2)]
+            as FLOAT64) AS `SL`,
+        `K`
+    FROM CTE_QJ3F9J4N_2
+)
+/*
+reference = default [final layer=4]
+CteTypeEnum.FINAL
+*/
+SELECT `K`,
+    `C`,
+    `SL`,
+    `IC`,
+    `R2`
+FROM CTE_QJ3F9J4N_3
+ORDER BY `K`
+/* END_OF_QUERY reference: default */
