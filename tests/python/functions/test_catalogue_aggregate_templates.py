@@ -116,7 +116,7 @@ EMPTY = [
 @pytest.mark.parametrize("builder, args, type_, expected", EMPTY, ids=[c[0] for c in EMPTY])
 def test_every_aggregate_over_no_value(builder, args, type_, expected):
     config = getattr(aggregate, f"{builder}_function")()
-    only_nulls = {name: Sql(f"CASE WHEN x > 100 THEN {arg.sql} END") for name, arg in args.items()}
+    only_nulls = {name: Sql(f"CASE WHEN x > 100 THEN {arg.sql} END", type=arg.type) for name, arg in args.items()}
     for language, run in (("duckdb", duckdb_rows), ("datafusion", datafusion_rows)):
         for kw in ({**args, "where": Sql("x > 100")}, only_nulls):
             sql = render(config, language, identifier="F", feature_types={"F": type_}, **kw)

@@ -255,8 +255,14 @@ std::string datafusion_extreme(bool largest, bool by_key) {
     const std::string key = by_key ? jexpr_of("expr_min_max") : value;
     const std::string ordered = value + " ORDER BY (" + key + ")" + (largest ? " DESC" : " ASC") + ")";
     const std::string kept = filter_of_keyed_rows(key);
-    const std::string one = by_key ? "first_value(" + ordered + kept
-                                   : std::string(largest ? "MAX" : "MIN") + "(" + kept_by_filter("expr") + ")";
+    // Grouped, DataFusion's MIN and MAX of FLOAT or DOUBLE values answer the
+    // largest finite value for an infinity (MIN of +inf gave 1.8e308) and
+    // pass over NaN in MAX: such values are ordered instead, NaN after every
+    // number as the other engines order it.
+    const std::string first = "first_value(" + ordered + kept;
+    const std::string one = by_key ? first
+                                   : "{% if gto(p('expr')).is_xxxfloat() %}" + first + "{% else %}" +
+                                         std::string(largest ? "MAX" : "MIN") + "(" + kept_by_filter("expr") + "){% endif %}";
     return "CAST({% if ne(p('num_values')) %}array_slice(array_agg(" + ordered + kept +
            ", 1, {{ jexpr(p('num_values')) }}){% else %}" + one + "{% endif %}" + kCast;
 }
