@@ -86,6 +86,8 @@ CASES = [
     ("SELECT SUM(1)", "AGG_SUM", [key(1, 11), [], None], {"stylistic_form": "OPERATOR"}),
     ("SELECT UPPER('A')", "UPPER", [key(1, 13)], {"stylistic_form": "FUNCTION"}),
     ("SELECT 'A'->UPPER()", "UPPER", [key(1, 7)], {"stylistic_form": "CHAINED_FUNCTION", "chaining_operator": "ARROW"}),
+    # The operator is the call's own, not the first one of its receiver.
+    ("SELECT 'A'.LOWER()|>UPPER()", "UPPER", [key(1, 7, 1, 17)], {"chaining_operator": "PIPE"}),
     (
         "SELECT TRANSFORM(1 USING (SELECT 2 AS X) IMPORT F, G)",
         "TRANSFORM",

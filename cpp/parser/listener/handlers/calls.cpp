@@ -40,8 +40,13 @@ void exit_generic_function(CustomOlvexListener& l, const ParseNode& ctx) {
                              .param_contexts = arguments});
 }
 
+// The operator is a token among the call's children. The receiver and the
+// arguments are rule nodes whose texts are whole expressions, never an
+// operator; reading them would copy the receiver's text at every link, and
+// a chain of n calls would cost n squared.
 ChainingOperatorEnum detect_chaining_operator(const CustomOlvexListener& l, const ParseNode& ctx) {
     for (const ParseNode& child : ctx.children()) {
+        if (child.is_rule()) continue;
         std::optional<std::string> text = l.get_text(child);
         if (text == "->") return ChainingOperatorEnum::ARROW;
         if (text == "|>") return ChainingOperatorEnum::PIPE;
