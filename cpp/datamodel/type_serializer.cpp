@@ -89,12 +89,19 @@ std::string quoted(std::string_view s, char quote) {
 
 class Writer {
 public:
-    Writer(LanguageEnum language, bool include_parameters)
-        : language_(language), include_parameters_(include_parameters), profile_(dialect_profile(language)) {}
+    Writer(LanguageEnum language, bool include_parameters, bool keep_field_case = false)
+        : language_(language),
+          include_parameters_(include_parameters),
+          keep_field_case_(keep_field_case),
+          profile_(dialect_profile(language)) {}
 
     // A row field's name, bare when it reads back as that name.
     void write_field_name(const std::string& name, std::string& out) const {
         std::string lower = to_lower(name);
+        if (keep_field_case_ && lower != name) {
+            out += quoted(name, '"');
+            return;
+        }
         if (profile_.field_name_quoting == FieldNameQuoting::WhenNeeded &&
             (lower.empty() ||
              (is_lower_identifier(lower) &&
@@ -267,6 +274,7 @@ private:
 
     LanguageEnum language_;
     bool include_parameters_;
+    bool keep_field_case_;
     const DialectProfile& profile_;
 };
 
@@ -281,6 +289,12 @@ std::string Type::serialize(LanguageEnum language, bool include_parameters, std:
 void Type::serialize_to(std::string& out, LanguageEnum language, bool include_parameters,
                         std::optional<int> depth) const {
     Writer(language, include_parameters).write(*this, depth ? *depth : kWhole, out);
+}
+
+std::string stored_type_text(const Type& type) {
+    std::string out;
+    Writer(LanguageEnum::OLVEX, true, true).write(type, kWhole, out);
+    return out;
 }
 
 std::string query_language_field_name(std::string_view name) {

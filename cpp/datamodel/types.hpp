@@ -375,4 +375,14 @@ void set_query_language_name_reader(bool (*reads_as_name)(std::string_view upper
 // case, quoted when it would not read back as that name.
 std::string query_language_field_name(std::string_view name);
 
+// The type's text for a stored definition, which deserialize_type reads back
+// as the same type, row field names included to the letter: the query
+// language's text, except that a field name the plain text would write in
+// another case is quoted as it is. Typing compares field names with their
+// case ("A" and "a" are two names), so a stored name that came back in lower
+// case would no longer unify with the same name built by a later request.
+// A name already in lower case is written as the plain text writes it, so
+// types without capitals are stored as they always were.
+std::string stored_type_text(const Type& type);
+
 }  // namespace velmora

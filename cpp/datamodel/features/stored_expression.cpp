@@ -27,10 +27,10 @@ Value expr_to_dict(const Value& value) {
     if (!expr)
         throw ApplicationException("EXPR-MUST-BE-AN-EXPR",
                                    py_str(value) + " must be an Expr, not " + class_text(value) + ".");
-    Value type_text = expr->type() ? Value(expr->type()->serialize(LanguageEnum::OLVEX)) : Value();
+    Value type_text = expr->type() ? Value(stored_type_text(*expr->type())) : Value();
     Value stored;
     if (expr->is_literal() && expr->get_type()->is_type()) {
-        stored = Value(expr->get_value_type()->serialize(LanguageEnum::OLVEX));
+        stored = Value(stored_type_text(*expr->get_value_type()));
     } else if (expr->is_literal()) {
         stored = expr->get_value();
     } else if (expr->is_array()) {

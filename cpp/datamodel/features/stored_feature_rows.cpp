@@ -43,7 +43,7 @@ Value stored_dependency(const Value& dep) {
     // The fields whose stored form differs replace theirs, in place.
     fields.set(Value("params"), params_expr_to_params_dict(Value(f->params)));
     fields.set(Value("feature_type"),
-               f->feature_type ? Value(f->feature_type->serialize(LanguageEnum::OLVEX)) : Value());
+               f->feature_type ? Value(stored_type_text(*f->feature_type)) : Value());
     const Value& unnamed = f->unnamed_dependencies;
     if (unnamed.is_dict() && !unnamed.as_dict().empty())
         fields.set(Value("unnamed_dependencies"), stored_unnamed_dependencies(unnamed));
@@ -129,7 +129,7 @@ Value feature_to_features_computed_row(const Feature& feature, const LocalFeatur
     Value inputs_value = Value::list();
     for (const auto& n : inputs) inputs_value.items().push_back(Value(n));
 
-    const std::string datatype = feature.feature_type->serialize(LanguageEnum::OLVEX);
+    const std::string datatype = stored_type_text(*feature.feature_type);
     TypePtr read_back = deserialize_type(datatype);
     if (!types_equal(read_back, feature.feature_type)) {
         log(kLogger, LogLevel::WARNING,

@@ -81,6 +81,53 @@ TEST(StoredExpression, ReadsBackWhatItWrote) {
     EXPECT_TRUE(dict_to_expr(make_dict({{"kind", Value("EMPTY")}, {"value", Value(3)}}))->is_empty());
 }
 
+// Every row field name of the type, depth first, exactly as held.
+void collect_field_names(const Type& t, std::vector<std::string>& out) {
+    if (t.is_array()) return collect_field_names(*t.get_array_inner_type(), out);
+    if (!t.is_row()) return;
+    for (const auto& f : t.get_row_inner_type()) {
+        out.push_back(f->name());
+        collect_field_names(*f->field_type(), out);
+    }
+}
+
+std::vector<std::string> field_names(const TypePtr& t) {
+    std::vector<std::string> out;
+    collect_field_names(*t, out);
+    return out;
+}
+
+TEST(StoredExpression, RowFieldNamesComeBackWithTheirCase) {
+    // Typing tells "A" from "a", and type equality does not: the names
+    // themselves are compared.
+    const std::pair<const char*, const char*> cases[] = {
+        {R"(ROW<"A" BIGINT>)", R"(ROW<"A" BIGINT>)"},
+        {R"(ROW<M ARRAY<ROW<"Ab" INT, b VARCHAR>>>)", R"(ROW<"M" ARRAY<ROW<"Ab" INT, b VARCHAR>>>)"},
+        // Names that need quotes in any case keep them, and their case.
+        {R"(ROW<"Int" INT, "int" INT, "q""Q" INT>)", R"(ROW<"Int" INT, "int" INT, "q""Q" INT>)"},
+        {"ARRAY<ROW<x DOUBLE, y DECIMAL(10,2)>>", "ARRAY<ROW<x DOUBLE, y DECIMAL(10,2)>>"},
+    };
+    for (const auto& [text, stored_text] : cases) {
+        TypePtr type = deserialize_type(text);
+        auto literal = Expression::LiteralType(type);
+        Value entry = expr_to_dict(v(literal));
+        EXPECT_EQ(*entry.as_dict().get(Value("value")), Value(stored_text)) << text;
+        auto back = dict_to_expr(entry);
+        EXPECT_EQ(field_names(back->get_value_type()), field_names(type)) << text;
+    }
+
+    // A literal whose own type is a row keeps its names in its "type" entry.
+    auto row_literal = Expression::Literal(Value(), Value(type_value(deserialize_type(R"(ROW<"A" BIGINT>)"))));
+    Value row_entry = expr_to_dict(v(row_literal));
+    EXPECT_EQ(*row_entry.as_dict().get(Value("type")), Value(R"(ROW<"A" BIGINT>)"));
+    EXPECT_EQ(field_names(deserialize_type(row_entry.as_dict().get(Value("type"))->as_str())),
+              std::vector<std::string>{"A"});
+
+    // An entry stored when the names were written in lower case reads as it did.
+    auto old = dict_to_expr(make_dict({{"kind", Value("LITERAL")}, {"type", Value("TYPE")}, {"value", Value("ROW<a BIGINT>")}}));
+    EXPECT_EQ(field_names(old->get_value_type()), std::vector<std::string>{"a"});
+}
+
 TEST(StoredExpression, RefusesEntriesItCannotRead) {
     const std::pair<Value, const char*> refused[] = {
         {make_dict({{"value", Value("A")}}), "EXPR-NOT-SUPPORTED"},
@@ -154,6 +201,23 @@ TEST(StoredFeatureRows, AFeatureComesBackEqualFromItsTwoRows) {
     EXPECT_TRUE(back->equals(*f)) << back->repr();
     auto dep_back = feature_of_value(*back->unnamed_dependencies.as_dict().get(Value("UNNAMED_1")));
     EXPECT_EQ(dep_back->restrictions, std::vector<RestrictionEnum>{RestrictionEnum::DUCKDB});
+}
+
+TEST(StoredFeatureRows, RowTypesComeBackWithTheCaseOfTheirFieldNames) {
+    const char* text = R"(ROW<"A" BIGINT, "Bc" ARRAY<ROW<d INT>>>)";
+    auto f = full_feature();
+    f->feature_type = deserialize_type(text);
+    auto dep = feature_of_value(*f->unnamed_dependencies.as_dict().get(Value("UNNAMED_1")));
+    dep->feature_type = deserialize_type(text);
+    Value row = feature_to_features_row(*f, "p1");
+    Value computed = feature_to_features_computed_row(*f, nullptr, "p1");
+    EXPECT_EQ(computed.as_dict().get_or(Value("datatype")), Value(text));
+
+    auto back = feature_from_rows(row, computed);
+    const std::vector<std::string> names{"A", "Bc", "d"};
+    EXPECT_EQ(field_names(back->feature_type), names);
+    auto dep_back = feature_of_value(*back->unnamed_dependencies.as_dict().get(Value("UNNAMED_1")));
+    EXPECT_EQ(field_names(dep_back->feature_type), names);
 }
 
 TEST(StoredFeatureRows, ReadingGivesDefaultsForWhatTheRowsDoNotCarry) {
