@@ -422,3 +422,28 @@ def test_show_create_of_features_stored_on_their_own_reads_back_as_they_were(reg
     assert refused.value.code == "CREATE-FEATURE-INDEPENDANTLY"
     assert registry_db.dump() == before
     assert {name: definition(feature) for name, feature in built(registry_db, text).items()} == originals, text
+
+
+def test_stored_rows_beside_typed_null_rows_are_selected_by_a_later_request(registry_db):
+    # The text reaches the parser in upper case, so ROW(1 AS a) has the field
+    # A, and so has NULL(ROW<a BIGINT>): the stored types must give A back,
+    # not a, for the two to stay one type.
+    created = request(registry_db.open_store(), "CREATE FEATURES IN VL.RECS AS SELECT "
+                      "ARR := ARRAY[ROW(1 AS a), NULL(ROW<a BIGINT>)], "
+                      "CST := CAST(ROW(ARRAY[ROW(1 AS a), NULL(ROW<a BIGINT>)] AS l) AS ROW<m ARRAY<ROW<b BIGINT>>>), "
+                      "CHOSEN := IF(1 > 2, ROW(2 AS a), NULL(ROW<a BIGINT>)), PLAIN := ROW(3 AS a)")
+    assert {row[1] for row in duckdb_rows(created["query_sql"])} == {"CREATED"}
+
+    selected = request(registry_db.open_store(), "SELECT VL.RECS.ARR, VL.RECS.CST, VL.RECS.CHOSEN, "
+                       "ARRAY[VL.RECS.PLAIN, ROW(4 AS a)] AS BOTH, IF(TRUE, VL.RECS.PLAIN, NULL(ROW<a BIGINT>)) AS KEPT")
+    assert [row[-5:] for row in duckdb_rows(selected["query_sql"])] == [
+        ([{"a": 1}, None], {"m": [{"b": 1}, None]}, None, [{"a": 3}, {"a": 4}], {"a": 3})]
+
+    # A row stored before the names kept their case holds them in lower case:
+    # it reads as it did, and the same definition replaces it.
+    registry_db.execute("UPDATE features_computed SET datatype = 'ROW<a BIGINT>' WHERE datatype = :t",
+                        t='ROW<"A" BIGINT>')
+    replaced = request(registry_db.open_store(), "CREATE OR REPLACE FEATURES IN VL.RECS AS SELECT PLAIN := ROW(3 AS a)")
+    assert [row[:2] for row in duckdb_rows(replaced["query_sql"])] == [("VL.RECS.PLAIN", "REPLACED")]
+    again = request(registry_db.open_store(), "SELECT ARRAY[VL.RECS.PLAIN, ROW(4 AS a)] AS BOTH")
+    assert [row[-1] for row in duckdb_rows(again["query_sql"])] == [[{"a": 3}, {"a": 4}]]

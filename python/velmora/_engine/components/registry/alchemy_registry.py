@@ -37,7 +37,8 @@ from velmora._engine.datamodel.features.converters import (
     current_project_id,
 )
 from velmora._engine.datamodel.features.models import SQLMFeature, SQLMFeatureComputed
-from velmora._engine.shared.enums import FeatureStatusEnum
+from velmora._engine.datamodel.types.Type import deserialize_type
+from velmora._engine.shared.enums import FeatureStatusEnum, LanguageEnum
 from velmora._engine.shared.exceptions import ApplicationException, UserException
 
 logger = structlog.get_logger()
@@ -159,6 +160,18 @@ def _record(dependencies):
 def _starts_with(column, prefix):
     # A plain prefix test: LIKE would need escaping and folds case on SQLite.
     return func.substr(column, 1, len(prefix)) == prefix
+
+
+def _same_stored_type(existing_datatype: str, new_datatype: str) -> bool:
+    """Whether a stored type text names the type of the new definition.
+
+    Rows written before row field names were stored with their case hold the
+    plain query-language text, whose field names are all in lower case: such a
+    row names the new type when that text of the new type is what it holds.
+    """
+    if existing_datatype == new_datatype:
+        return True
+    return deserialize_type(new_datatype).serialize(LanguageEnum.OLVEX) == existing_datatype
 
 
 class SQLAlchemyRegistryStore:
@@ -391,7 +404,7 @@ class SQLAlchemyRegistryStore:
             )
         )
         new_datatype = sqlm_feature_computed.datatype
-        if existing_datatype is not None and existing_datatype != new_datatype:
+        if existing_datatype is not None and not _same_stored_type(existing_datatype, new_datatype):
             raise UserException(
                 "REPLACE-FEATURE-TYPE-MISMATCH",
                 f"Cannot replace feature {name}: type would change from {existing_datatype} to {new_datatype}. "
