@@ -347,11 +347,12 @@ std::string written_name(std::string_view name) {
         // A qualified name is read part by part with any quotes kept in the
         // name's text, so no quoting gives such a name back: it is written
         // as it stands.
-        if (name.find_first_of(":\"") != std::string_view::npos) return std::string(name);
-        // A part that is a reserved word (VL.S.SELECT) does not read bare;
-        // the whole name in quotes reads as the same dotted name.
+        if (name.find('"') != std::string_view::npos) return std::string(name);
+        // A part that is a reserved word (VL.S.SELECT) or no identifier at
+        // all (the empty part of A::B, which reads as a cast) does not read
+        // bare; the whole name in quotes reads as the same qualified name.
         for (size_t start = 0;;) {
-            const size_t dot = std::min(name.find('.', start), name.size());
+            const size_t dot = std::min(name.find_first_of(".:", start), name.size());
             if (!native_syntax::reads_as_identifier(to_upper(name.substr(start, dot - start))))
                 return "\"" + std::string(name) + "\"";
             if (dot == name.size()) return std::string(name);

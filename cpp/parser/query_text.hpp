@@ -47,8 +47,8 @@ std::string preserve_content(std::string_view matched, std::vector<std::string>&
 std::string clean_query(std::string_view query);
 
 // The text that reads back as the name `name`: as it stands when the parser
-// takes it as an identifier (a reserved word is not one) or when it is
-// qualified, else double-quoted.
+// takes it, or each of its dot- and colon-separated parts, as an identifier
+// (a reserved word is not one), else double-quoted whole.
 std::string written_name(std::string_view name);
 
 }  // namespace velmora
