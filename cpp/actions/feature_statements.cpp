@@ -16,6 +16,7 @@
 #include "datamodel/misc/definition_locations.hpp"
 #include "datamodel/misc/query_attributes.hpp"
 #include "datamodel/types.hpp"
+#include "parser/query_text.hpp"
 #include "registry/expression_types.hpp"
 #include "registry/feature_lookup.hpp"
 #include "registry/store.hpp"
@@ -76,21 +77,21 @@ const std::string& variant_template() {
         {
             "WITH",
             "    {% for replacement_name, replacement_type in list_replacement.items() %}",
-            "    {{ replacement_name }} := BIND_VALUE(NULL({{ replacement_type }})),",
+            "    {{ name(replacement_name) }} := BIND_VALUE(NULL({{ replacement_type }})),",
             "    {% endfor %}",
-            "    {{ feature.name }} := VARIANT(",
+            "    {{ name(feature.name) }} := VARIANT(",
             "        {{ base }}",
             "        REPLACING FEATURES",
             "            {% for origin_name, origin_type in list_origin.items() %}",
-            "            {{ origin_name }}{{ ', ' if not loop.last }}",
+            "            {{ name(origin_name) }}{{ ', ' if not loop.last }}",
             "            {% endfor %}",
             "        WITH",
             "            {% for replacement_name, replacement_type in list_replacement.items() %}",
-            "            {{ replacement_name }}{{ ', ' if not loop.last }}",
+            "            {{ name(replacement_name) }}{{ ', ' if not loop.last }}",
             "            {% endfor %}",
             "    )",
             "SELECT",
-            "    {{ feature.name }}",
+            "    {{ name(feature.name) }}",
         },
         8, 4);
     return text;
@@ -101,17 +102,17 @@ const std::string& macro_template() {
         {
             "WITH",
             "    {% for input_name, input_type in list_inputs.items() %}",
-            "    {{ input_name }} := BIND_VALUE(NULL({{ input_type }})),",
+            "    {{ name(input_name) }} := BIND_VALUE(NULL({{ input_type }})),",
             "    {% endfor %}",
-            "    {{ feature.name }} := MACRO(",
+            "    {{ name(feature.name) }} := MACRO(",
             "        {{ base }}",
             "        USING INPUT",
             "            {% for input_name, input_type in list_inputs.items() %}",
-            "            {{ input_name }}{{ ', ' if not loop.last }}",
+            "            {{ name(input_name) }}{{ ', ' if not loop.last }}",
             "            {% endfor %}",
             "    )",
             "SELECT",
-            "    \"{{ feature.name }}\"({% for input_name, input_type in list_inputs.items() %}{{ input_name }}"
+            "    \"{{ feature.name }}\"({% for input_name, input_type in list_inputs.items() %}{{ name(input_name) }}"
             "{{ ', ' if not loop.last }}{% endfor %})",
         },
         8, 4);
@@ -124,13 +125,13 @@ const std::string& prepared_statement_template() {
             "WITH",
             "    {% for position, feature_input_names_in_group in feature_input_names_grouped.items() %}",
             "        {% if feature_input_names_in_group|length > 1 %}",
-            "        ({% for feature in feature_input_names_in_group %}{{ feature }}{{ ', ' if not loop.last }}"
+            "        ({% for feature in feature_input_names_in_group %}{{ name(feature) }}{{ ', ' if not loop.last }}"
             "{% endfor %}) :=",
             "        BIND_SQL(SELECT {% for feature in feature_input_names_in_group %}\"{{ "
             "generate_new_feature_name(feature) }}\" AS {{ olvex_identifier_to_flexible_sql(feature, language) }}"
             "{{ ', ' if not loop.last }}{% endfor %} FROM INPUT_TABLE_{{ position }})",
             "        {% else %}",
-            "        {{ feature_input_names_in_group[0] }} :=",
+            "        {{ name(feature_input_names_in_group[0]) }} :=",
             "        BIND_SQL(SELECT \"{{ generate_new_feature_name(feature_input_names_in_group[0]) }}\" AS {{ "
             "olvex_identifier_to_flexible_sql(feature_input_names_in_group[0], language) }} FROM INPUT_TABLE_{{ "
             "position }})",
@@ -139,12 +140,23 @@ const std::string& prepared_statement_template() {
             "    {% endfor %}",
             "SELECT",
             "    {% for feature_input_name in feature_input_names %}",
-            "    {{ feature_input_name }},",
+            "    {{ name(feature_input_name) }},",
             "    {% endfor %}",
-            "    {{ base }} AS {{ feature_name }}",
+            "    {{ name(base) }} AS {{ name(feature_name) }}",
         },
         8, 4);
     return text;
+}
+
+// The generated queries name features the user named: each name is written
+// the way the parser reads it back as that one name (a reserved word, a
+// name with "/" or "#" quoted), never as text that could read as an
+// operator or a comment.
+Value name_writer() {
+    return Value(std::make_shared<Callable>("name", [](const ValueList& args, const Dict&) {
+        if (args.size() != 1 || !args[0].is_text()) throw TypeError("name() takes one str");
+        return Value(written_name(args[0].as_str()));
+    }));
 }
 
 bool is_persisted_alone(const std::string& function) {
@@ -248,7 +260,7 @@ std::string serialized_olvex_type(const std::string& name, const LocalFeatures& 
 
 Value variant_or_macro_check(const std::string& feature_name, const LocalFeaturesPtr& local_features, bool variant) {
     FeaturePtr feature = get_feature(feature_name, *local_features);
-    const std::string base = get_feature_param(feature_name, "base", *local_features)->get_value_identifier();
+    const std::string base = written_name(get_feature_param(feature_name, "base", *local_features)->get_value_identifier());
     auto details_of = [&](const char* param) {
         return list_details_from_list_exprs(
             get_feature_param(feature_name, param, *local_features)->get_inner_exprs(local_features.get()));
@@ -256,6 +268,7 @@ Value variant_or_macro_check(const std::string& feature_name, const LocalFeature
     Dict params;
     params.set(Value("feature"), Value(feature));
     params.set(Value("base"), Value(base));
+    params.set(Value("name"), name_writer());
     if (variant) {
         // A query may put a literal in place of a feature; a stored variant
         // is checked with each replacement declared as a feature of its own
@@ -380,6 +393,7 @@ Value generate_additional_data_for_prepared_statement(const std::string& feature
     params.set(Value("feature_name"), Value(feature_name));
     params.set(Value("base"), Value(base));
     params.set(Value("feature_input_names"), names_value(input_names));
+    params.set(Value("name"), name_writer());
     params.set(Value("feature_input_names_grouped"), grouped);
     params.set(Value("generate_new_feature_name"),
                Value(std::make_shared<Callable>("generate_new_feature_name",

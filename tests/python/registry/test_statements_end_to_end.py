@@ -447,3 +447,35 @@ def test_stored_rows_beside_typed_null_rows_are_selected_by_a_later_request(regi
     assert [row[:2] for row in duckdb_rows(replaced["query_sql"])] == [("VL.RECS.PLAIN", "REPLACED")]
     again = request(registry_db.open_store(), "SELECT ARRAY[VL.RECS.PLAIN, ROW(4 AS a)] AS BOTH")
     assert [row[-1] for row in duckdb_rows(again["query_sql"])] == [[{"a": 3}, {"a": 4}]]
+
+
+# Names the check and translation queries must write quoted: a reserved
+# word, a name starting with a digit, and names whose bare text would read
+# as an operator, a cast or a comment ("A//B" as A // B, "A::B" as a cast).
+AWKWARD_NAMES = ["SELECT", "ORDER", "1A", "A/B", "A#B", "A//B", "A::B", "TOT:L"]
+
+
+@pytest.mark.parametrize("name", AWKWARD_NAMES)
+def test_variant_macro_and_prepared_statement_over_features_of_awkward_names(registry_db, name):
+    request(registry_db.open_store(), SHOP + f', "{name}" := PRICE * QTY + 1')
+    request(registry_db.open_store(), f'CREATE FEATURES IN VL.ARGS AS SELECT "{name}" := INPUT(BIGINT)')
+    # The awkward feature as the body, as a definition's own name, and as an input.
+    for definition in (f'"M{name}" := MACRO("{name}" USING INPUTS PRICE, QTY)',
+                       f'"V{name}" := VARIANT("{name}" REPLACING FEATURES PRICE, QTY WITH SALE_PRICE, SALE_QTY)',
+                       f'"P{name}" := PREPARED_STATEMENT("{name}" USING INPUTS (PRICE, QTY))',
+                       f'PLUS := MACRO("VL.ARGS.{name}" USING INPUTS "VL.ARGS.{name}")'):
+        request(registry_db.open_store(), f"CREATE FEATURES IN VL.SHOP AS SELECT {definition}")
+
+    used = request(registry_db.open_store(),
+                   f'SELECT "VL.SHOP.M{name}"(2, 3) AS by_call, "VL.SHOP.V{name}", "VL.SHOP.{name}", '
+                   '"VL.SHOP.PLUS"(4) AS plus '
+                   "FOR (VL.SHOP.PRICE, VL.SHOP.QTY, VL.SHOP.SALE_PRICE, VL.SHOP.SALE_QTY) := "
+                   "BIND_VALUES(ARRAY[ROW(10, 3, 8, 2)])")
+    assert [row[-4:] for row in duckdb_rows(used["query_sql"])] == [(7, 17, 31, 4)], used["query_sql"]
+
+    # The prepared statement's own SQL, over the input table the caller fills.
+    details = stored(registry_db, f"VL.SHOP.P{name}").computed_properties["prepared_statement_details"]
+    columns = [column for column, _ in details["input_schema"]["input_table_1"]]
+    ctx = datafusion.SessionContext()
+    ctx.from_pydict(dict(zip(columns, ([10], [3]))), name="input_table_1")
+    assert datafusion_rows(details["query_sql"], ctx) == [(10, 3, 31)], details["query_sql"]
