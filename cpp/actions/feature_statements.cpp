@@ -33,7 +33,9 @@
 #include "shared/text.hpp"
 #include "translator/dependencies.hpp"
 #include "translator/fetch.hpp"
+#include "translator/format/expression_renderer.hpp"
 #include "translator/format/helpers.hpp"
+#include "translator/format/query_layout.hpp"
 #include "translator/query/query_assembly.hpp"
 #include "translator/query/template_functions.hpp"
 #include "translator/sql/sql_names.hpp"
@@ -159,6 +161,17 @@ Value name_writer() {
     }));
 }
 
+// The body of a VARIANT or MACRO as the check query writes it: a named
+// feature by its name; an expression (an unnamed feature of this statement,
+// which the nested request cannot look up) as its definition in parentheses.
+std::string written_base(const std::string& feature_name, const LocalFeaturesPtr& local_features) {
+    ExprPtr base = get_feature_param(feature_name, "base", *local_features);
+    const std::string name = base->get_value_identifier();
+    if (!format::is_unnamed_feature(name)) return written_name(name);
+    const format::ExpressionRenderer renderer(local_features, false);
+    return "(" + format::pretty_print(renderer.render(Value(base), true)) + ")";
+}
+
 bool is_persisted_alone(const std::string& function) {
     return function == "VARIANT" || function == "MACRO" || function == "PREPARED_STATEMENT";
 }
@@ -260,7 +273,7 @@ std::string serialized_olvex_type(const std::string& name, const LocalFeatures& 
 
 Value variant_or_macro_check(const std::string& feature_name, const LocalFeaturesPtr& local_features, bool variant) {
     FeaturePtr feature = get_feature(feature_name, *local_features);
-    const std::string base = written_name(get_feature_param(feature_name, "base", *local_features)->get_value_identifier());
+    const std::string base = written_base(feature_name, local_features);
     auto details_of = [&](const char* param) {
         return list_details_from_list_exprs(
             get_feature_param(feature_name, param, *local_features)->get_inner_exprs(local_features.get()));

@@ -163,6 +163,21 @@ def test_a_stored_variant_and_macro_are_used_by_a_later_request(registry_db):
         assert refused.value.code == "DROP-FEATURE-DEPENDENCY", refused.value.message
 
 
+def test_a_variant_and_a_macro_over_an_expression_are_stored_and_used(registry_db):
+    # The body is an unnamed feature of the defining statement: the check
+    # query writes its definition, nested parts included.
+    request(registry_db.open_store(), SHOP)
+    request(registry_db.open_store(), "CREATE FEATURES IN VL.SHOP AS SELECT "
+            "ON_SALE := VARIANT(IF(TOTAL > 20, TOTAL * 2, 0) + 1 REPLACING FEATURES PRICE, QTY WITH SALE_PRICE, SALE_QTY)")
+    request(registry_db.open_store(), "CREATE FEATURES IN VL.SHOP AS SELECT "
+            "TIMES := MACRO(CAST(TOTAL AS DOUBLE) / 2 USING INPUTS PRICE, QTY)")
+    used = request(registry_db.open_store(),
+                   'SELECT VL.SHOP.ON_SALE, "VL.SHOP.TIMES"(10, 4) AS BY_CALL '
+                   "FOR (VL.SHOP.PRICE, VL.SHOP.QTY, VL.SHOP.SALE_PRICE, VL.SHOP.SALE_QTY) := "
+                   "BIND_VALUES(ARRAY[ROW(10, 3, 8, 3), ROW(2, 5, 1, 1)])")
+    assert sorted(row[-2:] for row in duckdb_rows(used["query_sql"])) == [(1, 20.5), (51, 20.5)], used["query_sql"]
+
+
 def test_stored_features_whose_unnamed_parts_share_names_keep_their_own_values(registry_db):
     # Unnamed parts are named after their place in the defining text: the
     # same place in two CREATE texts gives both definitions a part of one name.
@@ -463,7 +478,7 @@ def test_variant_macro_and_prepared_statement_over_features_of_awkward_names(reg
     for definition in (f'"M{name}" := MACRO("{name}" USING INPUTS PRICE, QTY)',
                        f'"V{name}" := VARIANT("{name}" REPLACING FEATURES PRICE, QTY WITH SALE_PRICE, SALE_QTY)',
                        f'"P{name}" := PREPARED_STATEMENT("{name}" USING INPUTS (PRICE, QTY))',
-                       f'PLUS := MACRO("VL.ARGS.{name}" USING INPUTS "VL.ARGS.{name}")'):
+                       f'PLUS := MACRO("VL.ARGS.{name}" + 1 USING INPUTS "VL.ARGS.{name}")'):
         request(registry_db.open_store(), f"CREATE FEATURES IN VL.SHOP AS SELECT {definition}")
 
     used = request(registry_db.open_store(),
@@ -471,7 +486,7 @@ def test_variant_macro_and_prepared_statement_over_features_of_awkward_names(reg
                    '"VL.SHOP.PLUS"(4) AS plus '
                    "FOR (VL.SHOP.PRICE, VL.SHOP.QTY, VL.SHOP.SALE_PRICE, VL.SHOP.SALE_QTY) := "
                    "BIND_VALUES(ARRAY[ROW(10, 3, 8, 2)])")
-    assert [row[-4:] for row in duckdb_rows(used["query_sql"])] == [(7, 17, 31, 4)], used["query_sql"]
+    assert [row[-4:] for row in duckdb_rows(used["query_sql"])] == [(7, 17, 31, 5)], used["query_sql"]
 
     # The prepared statement's own SQL, over the input table the caller fills.
     details = stored(registry_db, f"VL.SHOP.P{name}").computed_properties["prepared_statement_details"]
