@@ -283,18 +283,26 @@ Value variant_or_macro_check(const std::string& feature_name, const LocalFeature
     params.set(Value("base"), Value(base));
     params.set(Value("name"), name_writer());
     if (variant) {
-        // A query may put a literal in place of a feature; a stored variant
-        // is checked with each replacement declared as a feature of its own
-        // stored type, so only features can stand there.
+        // A query may put a literal or an expression in place of a feature; a
+        // stored variant is checked with each replacement declared as a
+        // feature of its own stored type, so only features can stand there.
         const Value replacements =
             get_feature_param(feature_name, "replacement", *local_features)->get_inner_exprs(local_features.get());
         for (const Value& item : replacements.is_sequence() ? replacements.items() : ValueList{}) {
             auto expr = std::dynamic_pointer_cast<Expr>(item.is_object() ? item.as_object() : nullptr);
-            if (!expr || !expr->is_literal()) continue;
-            const Value value = expr->get_value();
-            const std::string shown = value.is_text() ? "'" + value.as_str() + "'" : py_str(value);
+            if (!expr) continue;
+            std::string shown;
+            if (expr->is_literal()) {
+                const Value value = expr->get_value();
+                shown = "the literal " + (value.is_text() ? "'" + value.as_str() + "'" : py_str(value));
+            } else if (expr->is_identifier() && format::is_unnamed_feature(expr->get_value_identifier())) {
+                const format::ExpressionRenderer renderer(local_features);
+                shown = "the expression " + format::pretty_print(renderer.render(item, true));
+            } else {
+                continue;
+            }
             throw UserException("EXPR-IS-NOT-AN-IDENTIFIER",
-                                "A stored VARIANT replaces features with features, not with the literal " + shown + ".",
+                                "A stored VARIANT replaces features with features, not with " + shown + ".",
                                 param_name_to_location(feature_name, "replacement", local_features.get()));
         }
         params.set(Value("list_origin"), details_of("origin"));

@@ -168,6 +168,9 @@ def test_refusals_before_the_store_is_touched(registry_db):
         ("CREATE FEATURES IN VL.SHOP AS SELECT A := 1, V := VARIANT(A REPLACING FEATURES A WITH 5)", None,
          UserException, "EXPR-IS-NOT-AN-IDENTIFIER",
          "A stored VARIANT replaces features with features, not with the literal 5."),
+        ("CREATE FEATURES IN VL.SHOP AS SELECT A := INPUT(BIGINT), V := VARIANT(A REPLACING FEATURES A WITH A * 2)",
+         None, UserException, "EXPR-IS-NOT-AN-IDENTIFIER",
+         "A stored VARIANT replaces features with features, not with the expression VL.SHOP.A * 2."),
         ("DROP FEATURES", None, UserException, "DROP-FEATURES-WITHOUT-SPECIFICATIONS",
          "You cannot DROP FEATURES without any specifications."),
     ]
