@@ -171,6 +171,13 @@ def test_refusals_before_the_store_is_touched(registry_db):
         ("CREATE FEATURES IN VL.SHOP AS SELECT A := INPUT(BIGINT), V := VARIANT(A REPLACING FEATURES A WITH A * 2)",
          None, UserException, "EXPR-IS-NOT-AN-IDENTIFIER",
          "A stored VARIANT replaces features with features, not with the expression VL.SHOP.A * 2."),
+        # A name the check query would have to write is a valid name or refused.
+        ('CREATE FEATURES IN VL.SHOP AS SELECT A := INPUT(BIGINT), "M; DROP" := MACRO(A USING INPUTS A)', None,
+         UserException, "INVALID-FEATURE-NAME", "Feature name M; DROP is not valid: a feature name holds only "
+         "ASCII letters, digits and _ . / : @ #."),
+        ('CREATE FEATURES IN VL.SHOP AS SELECT A := INPUT(BIGINT), V := VARIANT("A) --""x" REPLACING FEATURES A WITH A)',
+         None, UserException, "INVALID-FEATURE-NAME", 'Feature name A) --""X is not valid: a feature name holds only '
+         "ASCII letters, digits and _ . / : @ #."),
         ("DROP FEATURES", None, UserException, "DROP-FEATURES-WITHOUT-SPECIFICATIONS",
          "You cannot DROP FEATURES without any specifications."),
     ]
