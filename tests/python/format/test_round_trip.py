@@ -354,6 +354,9 @@ def test_names_that_are_reserved_words_are_written_quoted():
     # A qualified name keeps any quotes of its parts in its text: it is
     # written as it stands.
     assert "VL.SHOP.TOT:L" in _round_trip("SELECT VL.SHOP.TOT:L, VL.SHOP.QTY")
+    # Unless a part reads as no identifier bare: A::B would read as a cast.
+    for name in ("VL.SHOP.A::B", "VL.SHOP.A:SELECT", "VL.SHOP.A//B"):
+        assert f'"{name}"' in _round_trip(f'SELECT "{name}", VL.SHOP.QTY'), name
 
 
 def test_quoted_relations_and_namespaces_are_written_back_quoted():
