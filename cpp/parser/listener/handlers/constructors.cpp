@@ -6,12 +6,12 @@
 #include <optional>
 #include <vector>
 
+#include "datamodel/types.hpp"
 #include "parser/listener/diagnostics.hpp"
 #include "parser/listener/handler_families.hpp"
 #include "parser/listener/names.hpp"
 #include "parser/listener/statement_support.hpp"
 #include "shared/errors.hpp"
-#include "datamodel/types.hpp"
 #include "shared/number_text.hpp"
 #include "shared/printed.hpp"
 #include "shared/text.hpp"
