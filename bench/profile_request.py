@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 """Runs one translation request in a loop, for a profiler to look at.
 
-The request is the benchmark's wide(N) text through `query_vl_helper`
-(DuckDB), made as the benchmark makes it. The stages are run a few times
+The request is the benchmark's wide(N) text (or deep(N), with a third
+argument `deep`) through `query_vl_helper` (DuckDB), made as the benchmark
+makes it. The stages are run a few times
 first, so that the parser's prediction tables are warm before the first
 request. Ends with os._exit(0), so that the interpreter's teardown stays out
 of the profile.
 
     valgrind --tool=callgrind --toggle-collect='velmora::query_vl_helper*' \\
-        .venv/bin/python bench/profile_request.py 1 30
+        .venv/bin/python bench/profile_request.py 1 30 [deep]
     perf record --call-graph dwarf .venv/bin/python bench/profile_request.py 10 2000
 
 Instructions per request: the difference of two runs of different loop
@@ -38,7 +39,8 @@ def main():
     quiet_logs(debug=False)
     folder = tempfile.TemporaryDirectory()
     store = SQLiteRegistryStore(Path(folder.name) / "registry.db")
-    olvex, _, selected = bt.wide(size)
+    shape = bt.deep if len(sys.argv) > 3 and sys.argv[3] == "deep" else bt.wide
+    olvex, _, selected = shape(size)
     for _ in range(3):
         bt.in_request(store, lambda: bt.stages(olvex, selected))
     for _ in range(loops):
