@@ -760,6 +760,33 @@ struct ParameterReads {
     bool reads_a_feature = false;
 };
 
+// As visit_parameter_nodes, each node borrowed from the value that holds
+// it: the walk below reads every node of every held feature, and holds
+// the container, which holds them all, meanwhile.
+template <class Visit>
+bool visit_held_parameter_nodes(const Value& param, Visit&& visit) {
+    std::vector<std::pair<const ValueList*, size_t>> open;
+    const Expr* current = expr_in_value(param);
+    while (true) {
+        if (!current || !visit(current)) return false;
+        if (current->is_array()) {
+            if (open.size() >= kMaxExpressionNesting) return false;
+            open.emplace_back(&current->value().items(), 0);
+        }
+        current = nullptr;
+        while (!current) {
+            if (open.empty()) return true;
+            auto& [items, next] = open.back();
+            if (next == items->size()) {
+                open.pop_back();
+                continue;
+            }
+            current = expr_in_value((*items)[next++]);
+            if (!current) return false;
+        }
+    }
+}
+
 // One walk over a container whose upstream walk from `nodes` is idle (see
 // upstream_walk_is_idle); with `reads` given, it also collects what each
 // feature reads. False as soon as the walk would not be idle.
@@ -777,7 +804,7 @@ bool walk_held_parameter_reads(const ValueList& nodes, const LocalFeatures& loca
     };
     // The walk of append_expr_dependencies: each node, then its elements.
     auto reads_held_names = [&](const Value& param) {
-        return visit_parameter_nodes(param, [&](const ExprPtr& node) {
+        return visit_held_parameter_nodes(param, [&](const Expr* node) {
             if (node->is_identifier()) {
                 const std::string& name = node->value().as_str();
                 if (!local_features.contains(name)) return false;
@@ -795,9 +822,9 @@ bool walk_held_parameter_reads(const ValueList& nodes, const LocalFeatures& loca
     for (const auto& [key, value] : local_features.features()->items()) {
         // Every held name is met, and checked as a lookup checks it.
         if (!key.is_text() || !is_valid_name(key.as_str())) return false;
-        const FeaturePtr feature = feature_of_value(value);
+        const Feature* feature = feature_in_value(value);
         if (!feature || !plain(feature->function)) return false;
-        const bool is_value = feature->function == "VALUE";
+        const bool is_value = feature->function == std::string_view("VALUE");
         const ExprPtr value_param = is_value ? feature->param("value") : nullptr;
         if (is_value && !value_param) return false;
         const size_t begin = reads ? reads->names.size() : 0;
@@ -831,19 +858,34 @@ void keep_parameter_reads(DirectDependencyMemo& memo, const ValueList& nodes, co
     if (!walk_held_parameter_reads(nodes, local_features, &reads) || reads.reads_a_feature) return;
     memo.reserve(reads.ends.size(), reads.values);
     size_t k = 0, begin = 0;
+    // Views of the names kept so far for the feature, for a feature that
+    // reads many: a scan of the few kept serves the others.
+    constexpr size_t kScanned = 16;
+    std::unordered_set<std::string_view> seen;
     for (const auto& [key, value] : local_features.features()->items()) {
         const size_t end = reads.ends[k++];
-        Names dependencies;
-        dependencies.reserve(end - begin);
-        for (size_t i = begin; i < end; ++i) dependencies.push_back(*reads.names[i]);
-        begin = end;
         DirectDependencyMemo::Probe probe;
         probe.held = feature_of_value(value);
-        if (probe.held->function != "VALUE") {
-            // The distinct names at their first places, less the feature's own, as the generic rule keeps them.
+        Names dependencies;
+        dependencies.reserve(end - begin);
+        if (probe.held->function == std::string_view("VALUE")) {
+            for (size_t i = begin; i < end; ++i) dependencies.push_back(*reads.names[i]);
+        } else {
+            // The distinct names at their first places, less the feature's
+            // own, as the generic rule keeps them: only those are copied.
             const std::string_view own = key.as_str();
-            dependencies = deduplicated(std::move(dependencies), &own);
+            const bool many = end - begin > kScanned;
+            if (many) seen.clear();
+            for (size_t i = begin; i < end; ++i) {
+                const std::string& n = *reads.names[i];
+                if (n == own) continue;
+                if (many ? !seen.insert(n).second
+                         : std::find(dependencies.begin(), dependencies.end(), n) != dependencies.end())
+                    continue;
+                dependencies.push_back(n);
+            }
         }
+        begin = end;
         memo.keep(key.as_str(), probe, false, true, dependencies);
     }
 }

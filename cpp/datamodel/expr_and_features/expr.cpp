@@ -60,6 +60,18 @@ ExprPtr expr_of_value(const Value& v) {
     return std::dynamic_pointer_cast<Expr>(object);
 }
 
+Expr* expr_in_value(const Value& v) {
+    if (!v.is_object()) return nullptr;
+    Object* object = v.as_object().get();
+    if (!object) return nullptr;
+    const std::type_info& type = typeid(*object);
+    if (type == typeid(IdentifierExpr)) return static_cast<IdentifierExpr*>(object);
+    if (type == typeid(LiteralExpr)) return static_cast<LiteralExpr*>(object);
+    if (type == typeid(ArrayExpr)) return static_cast<ArrayExpr*>(object);
+    if (type == typeid(EmptyExpr)) return static_cast<EmptyExpr*>(object);
+    return dynamic_cast<Expr*>(object);
+}
+
 ExprPtr require_expr(const Value& v, std::string_view what) {
     auto e = expr_of_value(v);
     if (!e) throw TypeError(std::string(what) + " must be an Expr, not " + v.type_name());

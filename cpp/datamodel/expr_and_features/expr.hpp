@@ -140,6 +140,8 @@ Value plain_model_value(const Value& v);
 
 // The expression a value holds, or null.
 ExprPtr expr_of_value(const Value& v);
+// The same, borrowed: valid while the value holds it, and no count taken.
+Expr* expr_in_value(const Value& v);
 // The expression a value holds; a TypeError naming `what` otherwise.
 ExprPtr require_expr(const Value& v, std::string_view what);
 
