@@ -760,33 +760,6 @@ struct ParameterReads {
     bool reads_a_feature = false;
 };
 
-// As visit_parameter_nodes, each node borrowed from the value that holds
-// it: the walk below reads every node of every held feature, and holds
-// the container, which holds them all, meanwhile.
-template <class Visit>
-bool visit_held_parameter_nodes(const Value& param, Visit&& visit) {
-    std::vector<std::pair<const ValueList*, size_t>> open;
-    const Expr* current = expr_in_value(param);
-    while (true) {
-        if (!current || !visit(current)) return false;
-        if (current->is_array()) {
-            if (open.size() >= kMaxExpressionNesting) return false;
-            open.emplace_back(&current->value().items(), 0);
-        }
-        current = nullptr;
-        while (!current) {
-            if (open.empty()) return true;
-            auto& [items, next] = open.back();
-            if (next == items->size()) {
-                open.pop_back();
-                continue;
-            }
-            current = expr_in_value((*items)[next++]);
-            if (!current) return false;
-        }
-    }
-}
-
 // One walk over a container whose upstream walk from `nodes` is idle (see
 // upstream_walk_is_idle); with `reads` given, it also collects what each
 // feature reads. False as soon as the walk would not be idle.
@@ -804,7 +777,8 @@ bool walk_held_parameter_reads(const ValueList& nodes, const LocalFeatures& loca
     };
     // The walk of append_expr_dependencies: each node, then its elements.
     auto reads_held_names = [&](const Value& param) {
-        return visit_held_parameter_nodes(param, [&](const Expr* node) {
+        // Borrowed nodes: the container, which holds them all, is held meanwhile.
+        return walk_parameter_nodes(param, expr_in_value, [&](const Expr* node) {
             if (node->is_identifier()) {
                 const std::string& name = node->value().as_str();
                 if (!local_features.contains(name)) return false;

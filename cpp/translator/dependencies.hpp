@@ -163,11 +163,13 @@ inline constexpr size_t kMaxExpressionNesting = 1000;
 // Visits the expression a parameter value holds and, inside its arrays, their
 // elements: each node before its elements, in the order of the dependency
 // walk. False as soon as a visit is, a value holds no expression, or arrays
-// nest deeper than kMaxExpressionNesting.
-template <class Visit>
-bool visit_parameter_nodes(const Value& param, Visit&& visit) {
+// nest deeper than kMaxExpressionNesting. `node_of` reads a node from its
+// value: expr_of_value, or expr_in_value for a walk over values the caller
+// holds meanwhile, which takes no count per node.
+template <class NodeOf, class Visit>
+bool walk_parameter_nodes(const Value& param, NodeOf&& node_of, Visit&& visit) {
     std::vector<std::pair<const ValueList*, size_t>> open;
-    ExprPtr current = expr_of_value(param);
+    auto current = node_of(param);
     while (true) {
         if (!current || !visit(current)) return false;
         if (current->is_array()) {
@@ -182,10 +184,15 @@ bool visit_parameter_nodes(const Value& param, Visit&& visit) {
                 open.pop_back();
                 continue;
             }
-            current = expr_of_value((*items)[next++]);
+            current = node_of((*items)[next++]);
             if (!current) return false;
         }
     }
+}
+
+template <class Visit>
+bool visit_parameter_nodes(const Value& param, Visit&& visit) {
+    return walk_parameter_nodes(param, expr_of_value, std::forward<Visit>(visit));
 }
 
 // When the upstream walk from `nodes` is idle and no literal holds a
