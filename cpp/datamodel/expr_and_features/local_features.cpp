@@ -463,8 +463,11 @@ std::vector<std::string> LocalFeatures::add_unnamed_features_of(std::vector<Feat
         // A stored definition may also still carry parts of an earlier
         // definition of a feature it names (replaced since): they are read
         // by nothing, and would only be typed without the features they name.
+        // A definition that carries no unnamed feature has none to rename or
+        // leave out: its parameters are not walked for reads of one.
         std::optional<std::unordered_set<std::string>> read;
-        if (keep_unnamed_apart && pending[i]->unnamed_dependencies.is_dict()) {
+        if (keep_unnamed_apart && pending[i]->unnamed_dependencies.is_dict() &&
+            !pending[i]->unnamed_dependencies.as_dict().empty()) {
             const Dict& theirs = pending[i]->unnamed_dependencies.as_dict();
             read = unnamed_parts_read(*pending[i], theirs);
             Renames renames;
