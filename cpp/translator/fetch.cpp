@@ -318,6 +318,31 @@ bool rewritten_beyond_seams(std::string_view function) {
     return std::find(kTouched.begin(), kTouched.end(), function) != kTouched.end() || is_aggregate_function(function);
 }
 
+// The functions of a container judged so far: a container repeats a few
+// functions over many features, so each is judged once. Looked up in place
+// while they are few, as they nearly always are; by a hash set past that.
+class JudgedFunctions {
+public:
+    // Whether `function` is new here (and now counts as judged).
+    bool first_time(std::string_view function) {
+        if (many_.empty()) {
+            for (const std::string_view seen : few_)
+                if (seen == function) return false;
+            if (few_.size() < kFew) {
+                few_.push_back(function);
+                return true;
+            }
+            many_.insert(few_.begin(), few_.end());
+        }
+        return many_.insert(function).second;
+    }
+
+private:
+    static constexpr size_t kFew = 24;
+    std::vector<std::string_view> few_;
+    std::unordered_set<std::string_view> many_;
+};
+
 // Whether the fetch leaves the features of the container as they are: no
 // option asks for a rewrite or a nested computation, and every feature calls
 // VALUE or a scalar function of the library that no rewrite acts on and that
@@ -327,12 +352,12 @@ bool rewritten_beyond_seams(std::string_view function) {
 // writes to them.
 bool leaves_features_alone(const LocalFeatures& lf, const std::vector<std::string>& options) {
     if (!options.empty() || !lf.options.items().empty()) return false;
-    std::unordered_set<std::string_view> judged;
+    JudgedFunctions judged;
     for (const auto& [name, value] : lf.features()->items()) {
         const Feature* feature = feature_in_value(value);
         if (!feature) return false;
         const std::string& function = feature->function;
-        if (!judged.insert(function).second) continue;
+        if (!judged.first_time(function)) continue;
         if (!depends_by_parameters_alone(function) || fetch_seams().needed_by(function) ||
             rewritten_beyond_seams(function) || function == "UNNEST")
             return false;
@@ -343,22 +368,31 @@ bool leaves_features_alone(const LocalFeatures& lf, const std::vector<std::strin
 // What the layering of a container depends on, held by reference: the
 // features (each with its function, parameters and type), and the node
 // lists and options it reads. Holding the references keeps every address
-// from being reused, so equal identities mean unchanged objects.
+// from being reused, so equal identities mean unchanged objects. A
+// container holds hundreds of features: their names and functions are
+// kept in one text and their parameter values in one list, rather than in
+// allocations of their own per feature.
 struct LayeringInputs {
     struct FeatureMark {
-        Value name;
         FeaturePtr feature;
-        std::string function;
         std::shared_ptr<Dict> params;
         uint64_t params_stamp = 0;
-        std::vector<Value> param_values;
         TypePtr type;
         Value unnamed;
         std::shared_ptr<Dict> dependencies;
+        // Where its name and function lie in `texts`, and its parameter
+        // values in `param_values`.
+        uint32_t name_at = 0, name_size = 0, function_size = 0;
+        uint32_t values_at = 0, values_count = 0;
     };
     std::vector<FeatureMark> features;
+    std::string texts;
+    std::vector<Value> param_values;
     Value final_nodes, intermediary_nodes, isolated_features, options;
     std::optional<LanguageEnum> language;
+    // Whether take_features could mark every feature (each held under a
+    // text): only then can a later container be told to match.
+    bool marked = false;
 
     // The node lists as the layering reads them on entry (its own loading
     // refreshes them); take_features adds the features as it leaves them
@@ -374,27 +408,46 @@ struct LayeringInputs {
     }
 
     void take_features(const LocalFeatures& lf) {
-        LayeringInputs& in = *this;
-        in.features.clear();
+        features.clear();
+        texts.clear();
+        param_values.clear();
+        marked = false;
         const Dict& held = *lf.features();
-        in.features.reserve(held.size());
+        features.reserve(held.size());
+        size_t values = 0, letters = 0;
         for (const auto& [name, value] : held.items()) {
-            FeatureMark mark;
-            mark.name = name;
+            if (!name.is_text()) return;
+            letters += name.as_str().size();
+            if (const Feature* f = feature_in_value(value)) {
+                values += f->params->size();
+                letters += f->function.size();
+            }
+        }
+        if (letters > UINT32_MAX || values > UINT32_MAX) return;
+        texts.reserve(letters);
+        param_values.reserve(values);
+        for (const auto& [name, value] : held.items()) {
+            FeatureMark& mark = features.emplace_back();
+            const std::string& name_text = name.as_str();
+            mark.name_at = static_cast<uint32_t>(texts.size());
+            mark.name_size = static_cast<uint32_t>(name_text.size());
+            texts += name_text;
             mark.feature = feature_of_value(value);
             if (mark.feature) {
                 const Feature& f = *mark.feature;
-                mark.function = f.function;
+                mark.function_size = static_cast<uint32_t>(f.function.size());
+                texts += f.function;
                 mark.params = f.params;
                 mark.params_stamp = f.params->key_stamp();
-                mark.param_values.reserve(f.params->size());
-                for (const auto& item : f.params->items()) mark.param_values.push_back(item.second);
+                mark.values_at = static_cast<uint32_t>(param_values.size());
+                mark.values_count = static_cast<uint32_t>(f.params->size());
+                for (const auto& item : f.params->items()) param_values.push_back(item.second);
                 mark.type = f.feature_type;
                 mark.unnamed = f.unnamed_dependencies;
                 mark.dependencies = f.dependencies;
             }
-            in.features.push_back(std::move(mark));
         }
+        marked = true;
     }
 
     // Objects by identity, plain data by value.
@@ -409,12 +462,15 @@ struct LayeringInputs {
     // lists and options, and the same features, each with the same function,
     // parameter objects, type and dependencies.
     bool matches(const LocalFeatures& lf) const {
+        if (!marked) return false;
+        // Node lists hold names: compared as texts where both are.
         auto same_items = [](const Value& held, const Value& taken) {
             const ValueList& a = held.items();
             const ValueList& b = taken.items();
             if (a.size() != b.size()) return false;
-            for (size_t i = 0; i < a.size(); ++i)
-                if (!(a[i] == b[i])) return false;
+            for (size_t i = 0; i < a.size(); ++i) {
+                if (a[i].is_str() && b[i].is_str() ? a[i].as_str() != b[i].as_str() : !(a[i] == b[i])) return false;
+            }
             return true;
         };
         const Dict& held = *lf.features();
@@ -422,21 +478,23 @@ struct LayeringInputs {
             !same_items(lf.intermediary_nodes, intermediary_nodes) ||
             !same_items(lf.isolated_features, isolated_features) || !same_items(lf.options, options))
             return false;
+        const std::string_view all(texts);
         size_t i = 0;
         for (const auto& [name, value] : held.items()) {
             const FeatureMark& mark = features[i++];
-            if (!(name == mark.name)) return false;
+            if (!name.is_text() || name.as_str() != all.substr(mark.name_at, mark.name_size)) return false;
             const Feature* feature = feature_in_value(value);
             if (feature != mark.feature.get()) return false;
             if (!feature) continue;
             const Feature& f = *feature;
-            if (f.function != mark.function || f.params != mark.params || f.params->key_stamp() != mark.params_stamp ||
-                f.feature_type != mark.type || !same(f.unnamed_dependencies, mark.unnamed) ||
-                f.dependencies != mark.dependencies || f.params->size() != mark.param_values.size())
+            if (f.function != all.substr(mark.name_at + mark.name_size, mark.function_size) || f.params != mark.params ||
+                f.params->key_stamp() != mark.params_stamp || f.feature_type != mark.type ||
+                !same(f.unnamed_dependencies, mark.unnamed) || f.dependencies != mark.dependencies ||
+                f.params->size() != mark.values_count)
                 return false;
-            size_t k = 0;
+            size_t k = mark.values_at;
             for (const auto& item : f.params->items())
-                if (!same(item.second, mark.param_values[k++])) return false;
+                if (!same(item.second, param_values[k++])) return false;
         }
         return true;
     }
@@ -476,13 +534,12 @@ private:
     static bool may_be_rewritten(const LocalFeatures& lf) {
         for (const Value& option : lf.options.items())
             if (option.is_text() && option.as_str() == "transform_a") return true;
-        // A container repeats a few functions over many features: each is
-        // judged once (the aggregate check looks it up in the registry).
-        std::unordered_set<std::string_view> judged;
+        // Each function is judged once (the aggregate check looks it up in the registry).
+        JudgedFunctions judged;
         for (const auto& [name, value] : lf.features()->items()) {
             const Feature* feature = feature_in_value(value);
             if (!feature) return true;
-            if (!judged.insert(feature->function).second) continue;
+            if (!judged.first_time(feature->function)) continue;
             if (fetch_seams().needed_by(feature->function) || rewritten_beyond_seams(feature->function)) return true;
         }
         return false;
