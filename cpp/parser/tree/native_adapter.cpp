@@ -199,11 +199,24 @@ NodeKind kind_of(const std::string& class_name) {
     return NodeKind::Rule;
 }
 
+// What an accessor compares a child by: leaf or rule, and its token type or rule index.
+uint64_t selection_key(bool is_leaf, int32_t type_or_rule) {
+    return (uint64_t{is_leaf} << 32) | static_cast<uint32_t>(type_or_rule);
+}
+
+// An accessor of a context class as every node of the class applies it.
+struct AccessorSelection {
+    uint64_t wanted = 0;  // the selection key of the children it gives
+    uint32_t k = 0;       // its entry of ContextClass::accessors
+    bool is_vector = false;
+    bool is_terminal = false;
+};
+
 // The members of each context class as a tree lists them: its accessors,
 // then its labels, each in the order of their names.
 struct MemberOrder {
-    std::vector<uint32_t> accessors;  // entries of ContextClass::accessors
-    std::vector<uint32_t> labels;     // entries of ContextClass::labels
+    std::vector<AccessorSelection> accessors;
+    std::vector<uint32_t> labels;  // entries of ContextClass::labels
 };
 
 std::vector<uint32_t> by_name(std::span<const ns::ContextMember> members) {
@@ -213,18 +226,25 @@ std::vector<uint32_t> by_name(std::span<const ns::ContextMember> members) {
     return order;
 }
 
+std::vector<AccessorSelection> accessor_selections(std::span<const ns::ContextMember> accessors) {
+    std::vector<AccessorSelection> out;
+    for (uint32_t k : by_name(accessors)) {
+        const ns::ContextMember& accessor = accessors[k];
+        const bool is_terminal = accessor.kind == ns::MemberKind::Token;
+        out.push_back({selection_key(is_terminal, static_cast<int32_t>(accessor.target)), k,
+                       accessor.kind == ns::MemberKind::RuleList, is_terminal});
+    }
+    return out;
+}
+
 const std::vector<MemberOrder>& member_orders() {
     static const std::vector<MemberOrder> orders = [] {
         std::vector<MemberOrder> out;
-        for (const ns::ContextClass& cls : ns::context_classes()) out.push_back({by_name(cls.accessors), by_name(cls.labels)});
+        for (const ns::ContextClass& cls : ns::context_classes())
+            out.push_back({accessor_selections(cls.accessors), by_name(cls.labels)});
         return out;
     }();
     return orders;
-}
-
-// What an accessor compares a child by: leaf or rule, and its token type or rule index.
-uint64_t selection_key(bool is_leaf, int32_t type_or_rule) {
-    return (uint64_t{is_leaf} << 32) | static_cast<uint32_t>(type_or_rule);
 }
 
 // The names a parse's tree can take from the grammar, numbered once per
@@ -371,24 +391,22 @@ public:
         const uint64_t* const keys = child_keys_.data();
         const uint32_t* const children = children_.data();
         const size_t child_count = child_keys_.size();
-        for (uint32_t k : order.accessors) {
-            const ns::ContextMember& accessor = cls.accessors[k];
-            const bool is_vector = accessor.kind == ns::MemberKind::RuleList;
-            const bool is_terminal = accessor.kind == ns::MemberKind::Token;
-            const uint64_t wanted = selection_key(is_terminal, static_cast<int32_t>(accessor.target));
+        for (const AccessorSelection& accessor : order.accessors) {
+            const uint64_t wanted = accessor.wanted;
             size_t c = 0;
             while (c < child_count && keys[c] != wanted) ++c;
             if (c == child_count) continue;
             const uint32_t* found = &children[c];
             size_t found_count = 1;
-            if (is_vector) {
+            if (accessor.is_vector) {
                 found_.assign(1, children[c]);
                 for (++c; c < child_count; ++c)
                     if (keys[c] == wanted) found_.push_back(children[c]);
                 found = found_.data();
                 found_count = found_.size();
             }
-            builder_.add_member(i, name_in(accessor_slots + k), MemberSource::Accessor, is_vector, is_terminal, found, found_count);
+            builder_.add_member(i, name_in(accessor_slots + accessor.k), MemberSource::Accessor, accessor.is_vector,
+                                accessor.is_terminal, found, found_count);
         }
         // Every label that is set, empty or not.
         if (node.labels == Data::kNone) return;
@@ -451,9 +469,14 @@ private:
 std::shared_ptr<ParseTree> tree_of_parse(const ns::NodeTable& table, const ns::ParseTreeData& data) {
     const auto n = static_cast<uint32_t>(data.size());
     TreeAssembly assembly;
+    // Grown in place: each node's children and members go straight into the
+    // tree's arrays, in the runs a finished tree keeps, instead of being
+    // gathered and sorted into them at the end. Nothing reads the tree
+    // before it is closed, so it grows without texts.
+    assembly.open(nullptr);
     assembly.reserve(n, data.label_values.size());
+    for (uint32_t i = 0; i < n; ++i) assembly.add(data, i);
     for (uint32_t i = 0; i < n; ++i) {
-        assembly.add(data, i);
         assembly.place(i, TreeAssembly::positions_of(data, i));
         assembly.link(data, i);
     }
