@@ -375,8 +375,8 @@ public:
             const Data::Node& entry = data.nodes[child];
             children_.push_back(child);
             child_keys_.push_back(selection_key(entry.kind != ns::NodeKind::Rule, entry.rule_index));
-            builder_.add_child(i, child);
         }
+        builder_.add_children(i, children_.data(), children_.size());
         const int32_t class_index = node.class_index;
         if (class_index < 0) return;
         const ns::ContextClass& cls = classes_[static_cast<size_t>(class_index)];

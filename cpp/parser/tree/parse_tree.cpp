@@ -330,6 +330,28 @@ void ParseTreeBuilder::add_child(uint32_t parent, uint32_t child) {
     list_ahead(parent, child);
 }
 
+void ParseTreeBuilder::add_children(uint32_t parent, const uint32_t* children, size_t count) {
+    if (open_ == nullptr || count == 0) {
+        for (size_t k = 0; k < count; ++k) add_child(parent, children[k]);
+        return;
+    }
+    // A growing tree takes a node's children as one run: appended at once.
+    std::vector<ParseTree::Node>& nodes = open_->nodes_;
+    for (size_t k = 0; k < count; ++k)
+        if (children[k] >= nodes.size()) throw std::logic_error("a growing tree links only the nodes it has");
+    std::vector<uint32_t>& links = open_->child_links_;
+    ParseTree::Node& node = nodes[parent];
+    if (node.children_count == 0) node.children_begin = static_cast<uint32_t>(links.size());
+    else if (node.children_begin + node.children_count != links.size())
+        throw std::logic_error("a node of a growing tree has its links and members in one run");
+    node.children_count += static_cast<uint32_t>(count);
+    links.insert(links.end(), children, children + count);
+    for (size_t k = 0; k < count; ++k) {
+        uint32_t& listed_by = nodes[children[k]].listed_by;
+        if (listed_by == kNoNode || parent < listed_by) listed_by = parent;
+    }
+}
+
 void ParseTreeBuilder::list_ahead(uint32_t parent, uint32_t child) {
     if (open_ == nullptr || child >= open_->nodes_.size()) throw std::logic_error("a growing tree lists only the nodes it has");
     // The first node that lists a child: the lowest index among its listers.

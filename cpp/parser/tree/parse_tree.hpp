@@ -292,6 +292,8 @@ public:
     void set_rule_index(uint32_t index, int32_t rule_index);
     void set_parent(uint32_t index, uint32_t parent);
     void add_child(uint32_t parent, uint32_t child);
+    // The same for each of `count` children in turn.
+    void add_children(uint32_t parent, const uint32_t* children, size_t count);
     // A growing tree's node that `parent` lists, linked later: read as its
     // child before then.
     void list_ahead(uint32_t parent, uint32_t child);
