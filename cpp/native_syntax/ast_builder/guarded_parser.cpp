@@ -48,15 +48,20 @@ void GuardedParser::free_trees() {
     getTreeTracker().reset();
     // The lists go back to the thread that made the parser; a parser freed
     // elsewhere frees them.
-    const bool own_thread = &spare_children_ == &thread_spare_children();
-    for (antlr4::tree::ParseTree* node : nodes_) {
-        std::vector<antlr4::tree::ParseTree*>& children = node->children;
-        if (own_thread && children.capacity() != 0 && children.capacity() <= kMaxSpareCapacity &&
-            spare_children_.size() < kMaxSpareChildren) {
-            children.clear();
-            spare_children_.push_back(std::move(children));
+    // Two loops, so that the thread's list is looked up once and not for
+    // every node.
+    if (&spare_children_ == &thread_spare_children()) {
+        for (antlr4::tree::ParseTree* node : nodes_) {
+            std::vector<antlr4::tree::ParseTree*>& children = node->children;
+            if (children.capacity() != 0 && children.capacity() <= kMaxSpareCapacity &&
+                spare_children_.size() < kMaxSpareChildren) {
+                children.clear();
+                spare_children_.push_back(std::move(children));
+            }
+            node->~ParseTree();
         }
-        node->~ParseTree();
+    } else {
+        for (antlr4::tree::ParseTree* node : nodes_) node->~ParseTree();
     }
     nodes_.clear();
     block_ = 0;
