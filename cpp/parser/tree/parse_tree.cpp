@@ -345,8 +345,10 @@ void ParseTreeBuilder::add_children(uint32_t parent, const uint32_t* children, s
     else if (node.children_begin + node.children_count != links.size())
         throw std::logic_error("a node of a growing tree has its links and members in one run");
     node.children_count += static_cast<uint32_t>(count);
-    links.insert(links.end(), children, children + count);
+    // A node has a child or two: appended one by one, without the range
+    // insert's set-up.
     for (size_t k = 0; k < count; ++k) {
+        links.push_back(children[k]);
         uint32_t& listed_by = nodes[children[k]].listed_by;
         if (listed_by == kNoNode || parent < listed_by) listed_by = parent;
     }
