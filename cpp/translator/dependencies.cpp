@@ -832,8 +832,8 @@ void keep_parameter_reads(DirectDependencyMemo& memo, const ValueList& nodes, co
     if (!walk_held_parameter_reads(nodes, local_features, &reads) || reads.reads_a_feature) return;
     memo.reserve(reads.ends.size(), reads.values);
     size_t k = 0, begin = 0;
-    // Views of the names kept so far for the feature, for a feature that
-    // reads many: a scan of the few kept serves the others.
+    // The names a feature keeps are told apart by a scan of those kept so
+    // far, or, for a feature that reads many, by a set of views of them.
     constexpr size_t kScanned = 16;
     std::unordered_set<std::string_view> seen;
     for (const auto& [key, value] : local_features.features()->items()) {
