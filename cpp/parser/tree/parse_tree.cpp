@@ -307,12 +307,17 @@ void ParseTreeBuilder::set_parent(uint32_t index, uint32_t parent) { node_at(ind
 
 namespace {
 
-// Where the next entry of a node's run goes in a growing tree's `items`:
-// its run begins there, or goes on there.
-void extend_run(uint32_t& begin, uint32_t& count, size_t items) {
+// Where the next `added` entries of a node's run go in a growing tree's
+// `items`: its run begins there, or goes on there.
+void extend_run(uint32_t& begin, uint32_t& count, size_t items, size_t added = 1) {
     if (count == 0) begin = static_cast<uint32_t>(items);
     else if (begin + count != items) throw std::logic_error("a node of a growing tree has its links and members in one run");
-    ++count;
+    count += static_cast<uint32_t>(added);
+}
+
+// The first node that lists a child: the lowest index among its listers.
+void note_lister(uint32_t& listed_by, uint32_t parent) {
+    if (listed_by == kNoNode || parent < listed_by) listed_by = parent;
 }
 
 }  // namespace
@@ -341,24 +346,18 @@ void ParseTreeBuilder::add_children(uint32_t parent, const uint32_t* children, s
         if (children[k] >= nodes.size()) throw std::logic_error("a growing tree links only the nodes it has");
     std::vector<uint32_t>& links = open_->child_links_;
     ParseTree::Node& node = nodes[parent];
-    if (node.children_count == 0) node.children_begin = static_cast<uint32_t>(links.size());
-    else if (node.children_begin + node.children_count != links.size())
-        throw std::logic_error("a node of a growing tree has its links and members in one run");
-    node.children_count += static_cast<uint32_t>(count);
+    extend_run(node.children_begin, node.children_count, links.size(), count);
     // A node has a child or two: appended one by one, without the range
     // insert's set-up.
     for (size_t k = 0; k < count; ++k) {
         links.push_back(children[k]);
-        uint32_t& listed_by = nodes[children[k]].listed_by;
-        if (listed_by == kNoNode || parent < listed_by) listed_by = parent;
+        note_lister(nodes[children[k]].listed_by, parent);
     }
 }
 
 void ParseTreeBuilder::list_ahead(uint32_t parent, uint32_t child) {
     if (open_ == nullptr || child >= open_->nodes_.size()) throw std::logic_error("a growing tree lists only the nodes it has");
-    // The first node that lists a child: the lowest index among its listers.
-    uint32_t& listed_by = open_->nodes_[child].listed_by;
-    if (listed_by == kNoNode || parent < listed_by) listed_by = parent;
+    note_lister(open_->nodes_[child].listed_by, parent);
 }
 
 void ParseTreeBuilder::add_member(uint32_t index, MemberSpec spec) {
