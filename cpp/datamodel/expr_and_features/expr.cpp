@@ -44,32 +44,26 @@ Value plain_model_value(const Value& v) {
     return v;
 }
 
-ExprPtr expr_of_value(const Value& v) {
+Expr* expr_in_value(const Value& v) {
     if (!v.is_object()) return nullptr;
-    const std::shared_ptr<Object>& object = v.as_object();
+    Object* object = v.as_object().get();
     if (!object) return nullptr;
     // Read for every parameter of every feature, many times a request: the
     // expression classes themselves are recognised by their exact type (a
     // cast across the object's two bases costs far more); anything else
     // takes the general cast.
     const std::type_info& type = typeid(*object);
-    if (type == typeid(IdentifierExpr)) return std::static_pointer_cast<IdentifierExpr>(object);
-    if (type == typeid(LiteralExpr)) return std::static_pointer_cast<LiteralExpr>(object);
-    if (type == typeid(ArrayExpr)) return std::static_pointer_cast<ArrayExpr>(object);
-    if (type == typeid(EmptyExpr)) return std::static_pointer_cast<EmptyExpr>(object);
-    return std::dynamic_pointer_cast<Expr>(object);
-}
-
-Expr* expr_in_value(const Value& v) {
-    if (!v.is_object()) return nullptr;
-    Object* object = v.as_object().get();
-    if (!object) return nullptr;
-    const std::type_info& type = typeid(*object);
     if (type == typeid(IdentifierExpr)) return static_cast<IdentifierExpr*>(object);
     if (type == typeid(LiteralExpr)) return static_cast<LiteralExpr*>(object);
     if (type == typeid(ArrayExpr)) return static_cast<ArrayExpr*>(object);
     if (type == typeid(EmptyExpr)) return static_cast<EmptyExpr*>(object);
     return dynamic_cast<Expr*>(object);
+}
+
+ExprPtr expr_of_value(const Value& v) {
+    Expr* expr = expr_in_value(v);
+    // Shares the ownership of the object that holds it.
+    return expr ? ExprPtr(v.as_object(), expr) : nullptr;
 }
 
 ExprPtr require_expr(const Value& v, std::string_view what) {
