@@ -26,24 +26,38 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-// The names in order, each at its first place, less `left_out` when given.
-Names deduplicated(Names names, const std::string_view* left_out = nullptr) {
+// The names name(0) .. name(count - 1) in order, each at its first place,
+// less `left_out` when given. `take(i)` gives the kept name i for the
+// result: a copy, or the name itself moved when the caller owns it.
+template <class Name, class Take>
+Names distinct_names(size_t count, Name&& name, Take&& take, const std::string_view* left_out) {
     Names out;
-    out.reserve(names.size());
+    out.reserve(count);
     auto kept = [left_out](const std::string& n) { return !left_out || n != *left_out; };
     // A feature reads a handful of names: a scan of those kept beats hashing
     // them into a set made for the call.
     constexpr size_t kScanned = 16;
-    if (names.size() <= kScanned) {
-        for (auto& n : names)
-            if (kept(n) && std::find(out.begin(), out.end(), n) == out.end()) out.push_back(std::move(n));
+    if (count <= kScanned) {
+        for (size_t i = 0; i < count; ++i) {
+            const std::string& n = name(i);
+            if (kept(n) && std::find(out.begin(), out.end(), n) == out.end()) out.push_back(take(i));
+        }
         return out;
     }
-    // The set holds views of `names`, so these are copied, not moved.
+    // The set holds views of the names given, so these are copied, not taken.
     std::unordered_set<std::string_view> seen;
-    for (const auto& n : names)
+    for (size_t i = 0; i < count; ++i) {
+        const std::string& n = name(i);
         if (kept(n) && seen.insert(n).second) out.push_back(n);
+    }
     return out;
+}
+
+// The names in order, each at its first place, less `left_out` when given.
+Names deduplicated(Names names, const std::string_view* left_out = nullptr) {
+    return distinct_names(
+        names.size(), [&](size_t i) -> const std::string& { return names[i]; },
+        [&](size_t i) { return std::move(names[i]); }, left_out);
 }
 
 // The map in use: the caller's when it holds entries, else `fresh`.
@@ -832,32 +846,20 @@ void keep_parameter_reads(DirectDependencyMemo& memo, const ValueList& nodes, co
     if (!walk_held_parameter_reads(nodes, local_features, &reads) || reads.reads_a_feature) return;
     memo.reserve(reads.ends.size(), reads.values);
     size_t k = 0, begin = 0;
-    // The names a feature keeps are told apart by a scan of those kept so
-    // far, or, for a feature that reads many, by a set of views of them.
-    constexpr size_t kScanned = 16;
-    std::unordered_set<std::string_view> seen;
     for (const auto& [key, value] : local_features.features()->items()) {
         const size_t end = reads.ends[k++];
         DirectDependencyMemo::Probe probe;
         probe.held = feature_of_value(value);
+        auto read = [&](size_t i) -> const std::string& { return *reads.names[begin + i]; };
         Names dependencies;
-        dependencies.reserve(end - begin);
         if (probe.held->function == std::string_view("VALUE")) {
+            dependencies.reserve(end - begin);
             for (size_t i = begin; i < end; ++i) dependencies.push_back(*reads.names[i]);
         } else {
             // The distinct names at their first places, less the feature's
             // own, as the generic rule keeps them: only those are copied.
             const std::string_view own = key.as_str();
-            const bool many = end - begin > kScanned;
-            if (many) seen.clear();
-            for (size_t i = begin; i < end; ++i) {
-                const std::string& n = *reads.names[i];
-                if (n == own) continue;
-                if (many ? !seen.insert(n).second
-                         : std::find(dependencies.begin(), dependencies.end(), n) != dependencies.end())
-                    continue;
-                dependencies.push_back(n);
-            }
+            dependencies = distinct_names(end - begin, read, read, &own);
         }
         begin = end;
         memo.keep(key.as_str(), probe, false, true, dependencies);
