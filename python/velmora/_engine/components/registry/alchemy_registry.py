@@ -268,6 +268,7 @@ class SQLAlchemyRegistryStore:
             written = {}
             try:
                 self._hold_write_lock()
+                self._lock_written_and_read(features)
             except SQLAlchemyError as err:
                 raise ApplicationException(
                     "FEATURE-PERSIST-FAILED", f"Failed to persist features due to a database error: {err}"
@@ -279,7 +280,6 @@ class SQLAlchemyRegistryStore:
             if errors:
                 raise UserException("CREATE-FEATURES-ERRORS", "VelmoraCreateFeatureError: errors=" + _printed_list(errors))
             self._verify_persisted(written, feature_results)
-            self._lock_read_features(features, written, feature_results)
             self._refresh_records_read_meanwhile(features, written, feature_results)
             replaced = {name for name, (status, _) in feature_results.items() if status == "REPLACED"}
             if replaced:
@@ -466,31 +466,26 @@ class SQLAlchemyRegistryStore:
                 "Features were reported as persisted but verification failed: " + _printed_list(failures),
             )
 
-    def _lock_read_features(self, features, written, feature_results):
-        """Locks the stored features that the written definitions read
-        against a concurrent drop until the transaction ends: a drop that
-        deleted one of them first holds this call until it commits (the
-        feature statements then find the feature gone and refuse), and one
-        that deletes later waits for this transaction and then sees its
-        definitions among the dependants. On SQLite the flushed writes hold
-        the file's write lock already, and the lock clause is left out."""
-        read = set()
-        for name in written:
-            if feature_results.get(name, ("", ""))[0] in ("CREATED", "REPLACED"):
-                read.update(d for d in (features[name].dependencies or {}) if d not in features and not _is_unnamed(d))
-        if not read:
-            return
-        stmt = (
-            select(SQLMFeature.id)
-            .where(SQLMFeature.project_id == current_project_id(), SQLMFeature.name.in_(sorted(read)))
-            .with_for_update(read=True)
-        )
-        try:
-            self._db.scalars(stmt).all()
-        except SQLAlchemyError as err:
-            raise ApplicationException(
-                "FEATURE-PERSIST-FAILED", f"Failed to persist features due to a database error: {err}"
-            ) from err
+    def _lock_written_and_read(self, features):
+        """Before anything is written, locks the stored records of the named
+        features against concurrent writers, and those of the stored
+        features that their definitions read against a concurrent drop,
+        until the transaction ends: a drop that deleted a read one first
+        holds this call until it commits (the feature statements then find
+        the feature gone and refuse), and one that deletes later waits for
+        this transaction and then sees its definitions among the dependants.
+        All of them at once and in the order of their keys, as every writer
+        of the registry locks them: a replacement that wrote its own record
+        first and then waited for a read one, which an ALTER naming both
+        held, was ended by the database as deadlocked."""
+        named = [name for name, _ in features.items() if not _is_unnamed(name)]
+        read = {
+            dependency
+            for name in named
+            for dependency in (features[name].dependencies or {})
+            if dependency not in features and not _is_unnamed(dependency)
+        }
+        self._lock_in_key_order(current_project_id(), named, shared=read)
 
     def _project_records(self, project):
         """The ids (name -> id) and dependency records (name -> record) of
@@ -658,6 +653,15 @@ class SQLAlchemyRegistryStore:
         with self._rolled_back_on_failure():
             self._refuse_dependants(features)
             project = current_project_id()
+            try:
+                # Under the lock the lookups below see what another drop
+                # committed meanwhile: without it a drop whose reads came
+                # first deleted nothing and still reported the features
+                # deleted.
+                self._hold_write_lock()
+                self._lock_in_key_order(project, list(features))
+            except SQLAlchemyError as err:
+                raise ApplicationException("FEATURE-DROP-FAILED", f"Failed to drop features due to a database error: {err}") from err
             feature_results = {}
             for name, details in features.items():
                 try:
@@ -713,7 +717,7 @@ class SQLAlchemyRegistryStore:
             return {}
         with self._rolled_back_on_failure():
             project = current_project_id()
-            self._lock_namespaces_of_moves(features, project)
+            self._lock_altered(features, project)
             feature_results = {}
             for name, details in features.items():
                 found = self._alter_properties(name, details, project, feature_results)
@@ -727,35 +731,71 @@ class SQLAlchemyRegistryStore:
                 raise UserException("ALTER-FEATURES-NOT-FOUND", "Cannot alter features that do not exist: " + ", ".join(not_found))
             return feature_results
 
-    def _lock_namespaces_of_moves(self, features, project):
-        """Holds the positions of the namespaces that the call moves features
-        in against concurrent moves until the transaction ends. A move reads
-        the positions around its place, then writes its own: two moves that
-        both read before either wrote took the same place (two FIRST moves
-        gave two features the same highest position). A second move now
-        waits for the first one's commit and reads what it wrote. All rows
-        are locked at once, before any other write of the call and in the
-        order of their keys, so that no two calls each hold a row that the
-        other waits for."""
+    def _lock_altered(self, features, project):
+        """Holds the records that the call alters, and the positions of the
+        namespaces that it moves features in, against concurrent writers
+        until the transaction ends. A move reads the positions around its
+        place, then writes its own: two moves that both read before either
+        wrote took the same place (two FIRST moves gave two features the same
+        highest position). A second move now waits for the first one's
+        commit and reads what it wrote. All records are locked before any
+        other write of the call and in the order of their keys, as every
+        writer of the registry locks them: two requests that each changed
+        one feature first and then waited for the other's (two ALTERs naming
+        them in opposite orders, an ALTER and a CREATE that reads both)
+        were ended by the database as deadlocked."""
         moving = [name for name, details in features.items() if details.get("positions")]
-        if not moving:
-            return
-        # Imported here: it brings numpy and pandas, which only moves need.
-        from velmora._engine.shared.utils import get_namespace
+        conditions = []
+        if moving:
+            # Imported here: it brings numpy and pandas, which only moves need.
+            from velmora._engine.shared.utils import get_namespace
 
-        namespaces = sorted({get_namespace(name)[0] for name in moving})
-        in_namespaces = or_(*(_starts_with(SQLMFeature.name, namespace + ".") for namespace in namespaces))
-        stmt = (
-            select(SQLMFeature.id)
-            .where(SQLMFeature.project_id == project, in_namespaces)
-            .order_by(SQLMFeature.id)
-            .with_for_update()
-        )
+            namespaces = sorted({get_namespace(name)[0] for name in moving})
+            conditions.append(or_(*(_starts_with(SQLMFeature.name, namespace + ".") for namespace in namespaces)))
         try:
             self._hold_write_lock()
-            self._db.execute(stmt).all()
+            self._lock_in_key_order(project, list(features), *conditions)
         except SQLAlchemyError as err:
             raise ApplicationException("FEATURE-ALTER-FAILED", f"Failed to alter features due to a database error: {err}") from err
+
+    def _lock_in_key_order(self, project, names, *conditions, shared=()):
+        """Locks the project's records of `names`, and those matching any of
+        `conditions`, for update, and those of `shared` (unless locked for
+        update) for share, all in the order of their ids. On SQLite the
+        transaction's write lock holds the whole file already, and nothing
+        is asked."""
+        if self._db.connection().dialect.name == "sqlite":
+            return
+        exclusive = self._ids_of(project, names)
+        for condition in conditions:
+            exclusive.update(self._db.scalars(select(SQLMFeature.id).where(SQLMFeature.project_id == project, condition)).all())
+        modes = {feature_id: True for feature_id in self._ids_of(project, shared)}
+        modes.update((feature_id, False) for feature_id in exclusive)
+        ordered_ids = sorted(modes)
+        # Runs of one mode, in batches, in ascending order: the order of the
+        # whole is kept.
+        start = 0
+        while start < len(ordered_ids):
+            end = start + 1
+            while end < len(ordered_ids) and end - start < 500 and modes[ordered_ids[end]] == modes[ordered_ids[start]]:
+                end += 1
+            stmt = (
+                select(SQLMFeature.id)
+                .where(SQLMFeature.project_id == project, SQLMFeature.id.in_(ordered_ids[start:end]))
+                .order_by(SQLMFeature.id)
+                .with_for_update(read=modes[ordered_ids[start]])
+            )
+            self._db.execute(stmt).all()
+            start = end
+
+    def _ids_of(self, project, names):
+        ids = set()
+        ordered = sorted(set(names))
+        for start in range(0, len(ordered), 500):
+            stmt = select(SQLMFeature.id).where(
+                SQLMFeature.project_id == project, SQLMFeature.name.in_(ordered[start:start + 500]))
+            ids.update(self._db.scalars(stmt).all())
+        return ids
 
     def _alter_properties(self, name, details, project, feature_results):
         try:
