@@ -4,7 +4,10 @@
         prints "ready", waits for GO_FILE, then creates COUNT features
         VL.<PREFIX>.F<n>, one committed statement each;
     registry_writer.py DB_PATH NAME
-        prints "ready", creates NAME and prints "CREATED" or the error code.
+        prints "ready", creates NAME and prints "CREATED" or the error code;
+    registry_writer.py DB_PATH drop|alter NAME
+        prints "ready", drops NAME or changes its description, and prints
+        the status or the error code.
 """
 
 import sys
@@ -30,9 +33,15 @@ def main(argv):
                 store.commit()
             return 0
         try:
-            results = store.persist_features(container(feature(argv[2])))
+            name = argv[-1]
+            if len(argv) == 4 and argv[2] == "drop":
+                results = store.drop_features({name: {}})
+            elif len(argv) == 4 and argv[2] == "alter":
+                results = store.alter_features({name: {"alterations": {"description": "'other'"}}})
+            else:
+                results = store.persist_features(container(feature(name)))
             store.commit()
-            print(results[argv[2]][0], flush=True)
+            print(results[name][0], flush=True)
         except (UserException, ApplicationException) as err:
             print(err.code, flush=True)
         return 0

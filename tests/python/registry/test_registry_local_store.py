@@ -6,6 +6,7 @@ import sys
 import time
 from pathlib import Path
 
+import pytest
 from sqlalchemy import inspect, text
 
 from registry_support import container, create, feature
@@ -78,6 +79,31 @@ def test_a_conflicting_write_fails_cleanly(tmp_path):
         assert out.splitlines()[-1] == "CREATE-FEATURES-ERRORS"  # after the writer's log lines
         rows = store._db.execute(text("SELECT name, project_id FROM features")).all()
         assert rows == [("VL.S.X", "")]
+    assert integrity(path) == "ok"
+
+
+@pytest.mark.parametrize("args, code", [
+    (["VL.S.Y"], "FEATURE-PERSIST-FAILED"),
+    (["drop", "VL.S.A"], "FEATURE-DROP-FAILED"),
+    (["alter", "VL.S.A"], "FEATURE-ALTER-FAILED"),
+])
+def test_a_writer_kept_waiting_past_the_busy_timeout_fails_coded_and_leaves_nothing(tmp_path, args, code):
+    path = tmp_path / "registry.db"
+    with contextlib.closing(SQLiteRegistryStore(path)) as store:
+        create(store, feature("VL.S.A"))
+        before = store._db.execute(text("SELECT * FROM features")).all()
+        # This process holds the file's write lock longer than the other
+        # waits for it; a reader still sees what was committed, and only that.
+        store.persist_features(container(feature("VL.S.X")))
+        other = writer(path, *args)
+        with contextlib.closing(SQLiteRegistryStore(path)) as reader:
+            assert reader.is_feature("VL.S.A") and not reader.is_feature("VL.S.X")
+        out, _ = other.communicate(timeout=120)
+        assert other.returncode == 0
+        assert out.splitlines()[-1] == code
+        store.rollback()
+        assert store._db.execute(text("SELECT * FROM features")).all() == before
+        assert store._db.execute(text("SELECT count(*) FROM features_computed")).scalar() == 1
     assert integrity(path) == "ok"
 
 
