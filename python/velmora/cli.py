@@ -7,6 +7,7 @@ for one dialect, the answers' SQL texts are printed in statement order, and
 
 import argparse
 import contextvars
+import os
 import sys
 
 DIALECTS = ("duckdb", "trino", "bigquery", "datafusion")
@@ -65,6 +66,9 @@ def read_text(args, stdin):
     if args.expression is not None:
         return checked(args.expression)
     if args.file in (None, "-"):
+        if stdin is None:
+            # Started with standard input closed (`<&-`): the host has no stream.
+            raise OSError("standard input is closed")
         buffer = getattr(stdin, "buffer", None)
         return decoded(buffer.read()) if buffer is not None else checked(stdin.read())
     with open(args.file, "rb") as handle:
@@ -139,8 +143,10 @@ def quiet_logs(debug):
 
     import structlog
 
+    # With standard error closed the logger would fall back on standard output.
+    stream = sys.stderr if sys.stderr is not None else open(os.devnull, "w")
     structlog.configure(
-        logger_factory=structlog.PrintLoggerFactory(file=sys.stderr),
+        logger_factory=structlog.PrintLoggerFactory(file=stream),
         wrapper_class=structlog.make_filtering_bound_logger(logging.DEBUG if debug else logging.WARNING),
     )
 
@@ -189,7 +195,14 @@ def main(argv=None, *, stdin=None, out=None, err=None, entry=None):
     stdin = sys.stdin if stdin is None else stdin
     out = sys.stdout if out is None else out
     err = sys.stderr if err is None else err
+    if err is None:
+        # Standard error closed: the messages are dropped, never mixed into
+        # the SQL on standard output.
+        err = open(os.devnull, "w")
     args = build_parser().parse_args(argv)
+    if out is None:
+        print("error: standard output is closed", file=err)
+        return 2
     # Refused before the request runs: it may store features.
     if args.execute and args.dialect != "duckdb":
         print("error: --execute runs DuckDB SQL only; use --dialect duckdb", file=err)
@@ -223,14 +236,19 @@ def main(argv=None, *, stdin=None, out=None, err=None, entry=None):
 def main_entry():
     """The console command: the engine's logging is set for a terminal, then
     the command runs."""
-    quiet_logs("--debug" in sys.argv[1:])
     try:
+        quiet_logs("--debug" in sys.argv[1:])
         status = main()
-        sys.stdout.flush()
+        if sys.stdout is not None:
+            sys.stdout.flush()
     except BrokenPipeError:
         # The reader stopped reading (| head): nothing is left to report to it.
-        import os
-
         os.dup2(os.open(os.devnull, os.O_WRONLY), sys.stdout.fileno())
         status = 1
+    except KeyboardInterrupt:
+        # Ctrl-C: the store was closed on the way out; the user asked for the
+        # stop and needs no trace of where it happened.
+        if sys.stderr is not None:
+            print("error: interrupted", file=sys.stderr)
+        status = 130
     sys.exit(status)

@@ -190,3 +190,42 @@ def test_a_translation_leaves_numpy_unloaded(registry):
     env = {k: v for k, v in os.environ.items() if k != "PYTHONPATH"}
     result = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, env=env, timeout=120)
     assert result.stdout.splitlines()[-1].split() == ["0", "False", "False"], result.stderr
+
+
+def command(argv, *, closed=None, before_main=""):
+    """The console command in a child process, with the standard stream
+    `closed` (0, 1 or 2) closed as `<&-`, `>&-` or `2>&-` close it."""
+    code = ("import os, signal, sys, threading\n"
+            f"sys.argv = ['velmora', *{argv!r}]\n"
+            "from velmora.cli import main_entry\n"
+            f"{before_main}\n"
+            "main_entry()\n")
+    env = {k: v for k, v in os.environ.items() if k != "PYTHONPATH"}
+    return subprocess.Popen([sys.executable, "-c", code], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, text=True, env=env,
+                            preexec_fn=None if closed is None else (lambda: os.close(closed)))
+
+
+@pytest.mark.parametrize("closed, argv, status, out, err", [
+    (0, ["-"], 2, "", "error FILE-NOT-READABLE: standard input is closed\n"),
+    (1, ["-e", "SELECT 1 AS a"], 2, None, "error: standard output is closed\n"),
+    # The refusal has nowhere to go, and standard output is not the place.
+    (2, ["-e", "SELECT"], 1, "", None),
+])
+def test_a_closed_standard_stream_is_reported_or_left_alone(registry, closed, argv, status, out, err):
+    child = command(argv + ["--registry", registry], closed=closed)
+    got_out, got_err = child.communicate(timeout=120)
+    assert child.returncode == status, got_err
+    assert (out is None or got_out == out) and (err is None or got_err == err), (got_out, got_err)
+
+
+def test_ctrl_c_ends_the_command_with_a_message_not_a_traceback(registry):
+    # The signal arrives while the command waits for its text on standard input.
+    child = command(["-", "--registry", registry],
+                    before_main="threading.Timer(0.5, os.kill, (os.getpid(), signal.SIGINT)).start()")
+    try:
+        status = child.wait(timeout=120)
+    finally:
+        child.kill()
+    assert status == 130
+    assert child.stderr.read() == "error: interrupted\n" and child.stdout.read() == ""
