@@ -44,6 +44,17 @@ def test_a_relative_path_is_made_absolute_and_an_existing_file_keeps_its_rows(tm
         assert again.get_feature("VL.S.A").name == "VL.S.A"
 
 
+@pytest.mark.parametrize("name", ["reg?mode=ro.db", "reg#1.db", "reg%20x.db"])
+def test_characters_that_urls_read_specially_stay_part_of_the_file_name(tmp_path, name):
+    # The file written must be the one at `db_path`, which DuckDB attaches.
+    with contextlib.closing(SQLiteRegistryStore(tmp_path / name)) as store:
+        create(store, feature("VL.S.A"))
+        assert store.db_path == str(tmp_path / name)
+    assert [p.name for p in tmp_path.iterdir() if not p.name.endswith(("-wal", "-shm"))] == [name]
+    with contextlib.closing(sqlite3.connect(tmp_path / name)) as plain:
+        assert plain.execute("SELECT name FROM features").fetchall() == [("VL.S.A",)]
+
+
 def writer(*args):
     env = dict(os.environ, PYTHONPATH=os.pathsep.join([str(WRITER.parent), *sys.path]))
     proc = subprocess.Popen([sys.executable, str(WRITER), *map(str, args)], stdout=subprocess.PIPE, text=True, env=env)

@@ -9,7 +9,7 @@ lock (the driver's busy timeout) rather than failing at once.
 
 from pathlib import Path
 
-from sqlalchemy import create_engine, event
+from sqlalchemy import URL, create_engine, event
 from sqlalchemy.orm import Session
 
 from velmora._engine.components.registry.alchemy_registry import DatabaseRegistryStore, create_registry_tables
@@ -35,7 +35,9 @@ class SQLiteRegistryStore(DatabaseRegistryStore):
     def __init__(self, db_path=DEFAULT_DB_PATH):
         path = Path(db_path).expanduser().resolve()
         path.parent.mkdir(parents=True, exist_ok=True)
-        engine = create_engine(f"sqlite:///{path}", echo=False)
+        # Built from its parts: in URL text a "?", "#" or "%" of the path would
+        # be read as a query, a fragment or an escape, and open another file.
+        engine = create_engine(URL.create("sqlite", database=str(path)), echo=False)
         event.listen(engine, "connect", _set_sqlite_pragma)
         try:
             create_registry_tables(engine)
