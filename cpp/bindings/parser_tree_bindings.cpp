@@ -302,6 +302,9 @@ void bind_views(py::module_& m) {
     m.def(
         "build_tree",
         [](const std::vector<NativeRecord>& cpp_nodes) -> py::object {
+            // None converts to an empty record, which has no fields to read.
+            for (const NativeRecord& record : cpp_nodes)
+                if (record == nullptr) throw py::attribute_error("'NoneType' object has no attribute 'hash'");
             std::shared_ptr<ParseTree> tree = build_native_tree(cpp_nodes);
             return node_py(tree->root());
         },

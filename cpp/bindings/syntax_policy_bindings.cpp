@@ -53,7 +53,8 @@ void bind(py::module_& core) {
         .def_property(
             "infringements", [](const C& c) { return view_of(c.infringements); },
             [](C& c, const Value& v) { c.infringements = list_arg(v, "infringements"); })
-        .def("add", [](C& c, const std::shared_ptr<I>& i) { c.add(Value(i)); }, py::arg("infringement"))
+        // None would pass as an empty holder and be read as a finding later.
+        .def("add", [](C& c, const std::shared_ptr<I>& i) { c.add(Value(i)); }, py::arg("infringement").none(false))
         .def("has_infringements", &C::has_infringements)
         .def("to_dict_list", [](const C& c) { return from_value(c.to_dict_list()); })
         .def("format_error_message", &C::format_error_message);
@@ -61,7 +62,7 @@ void bind(py::module_& core) {
     m.def("init_syntax_policy_collector", &init_syntax_policy_collector);
     m.def("get_syntax_policy_collector", &get_syntax_policy_collector);
     m.def("add_strict_infringement", [](const std::shared_ptr<I>& i) { add_strict_infringement(Value(i)); },
-          py::arg("infringement"));
+          py::arg("infringement").none(false));
     m.def("reset_syntax_policy_collector", &reset_syntax_policy_collector);
     own_reset = py::object(m.attr("reset_syntax_policy_collector")).release().ptr();
     m.def("is_non_strict_mode", [](const std::string& q) { return is_non_strict_mode(q); }, py::arg("query"));

@@ -181,6 +181,8 @@ def test_tree_building_without_a_root():
     assert sb.build_tree([record("a", parent="b")]) is None
     root = sb.build_tree([record("a", parent="b"), record("b")])
     assert root.hash == "b"
+    with pytest.raises(AttributeError, match="hash"):
+        sb.build_tree([record("b"), None])
 
 
 def test_terminal_and_error_wrappers_made_by_the_host():

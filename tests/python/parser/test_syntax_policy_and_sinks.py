@@ -46,6 +46,17 @@ def test_each_request_context_has_its_own_collector():
     assert len(first.infringements) == 1
 
 
+def test_none_is_refused_as_a_finding():
+    def request():
+        collector = sp.init_syntax_policy_collector()
+        for add in (collector.add, sp.add_strict_infringement):
+            with pytest.raises(TypeError):
+                add(None)
+        return collector.has_infringements(), collector.to_dict_list()
+
+    assert contextvars.Context().run(request) == (False, [])
+
+
 @pytest.mark.parametrize(
     "query, expected",
     [("-- non-strict\nSELECT 1", True), ("  --NON-STRICT mode", True), ("SELECT 1 /* NON-STRICT */", True),
