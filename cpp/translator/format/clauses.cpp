@@ -131,7 +131,10 @@ Doc build_with_clause(const std::vector<std::string>& names, const FeatureLookup
 std::optional<std::string> star_item_text(const std::string& name, const std::vector<std::string>* from_tables) {
     static constexpr std::string_view kOpen = "*(IN ";
     if (name == "*") return name;  // a star in a query without FROM tables
-    if (!name.starts_with(kOpen) || !name.ends_with(")")) return std::nullopt;
+    if (!name.starts_with("*(") || !name.ends_with(")")) return std::nullopt;
+    // A star with feature filters is the filters' text as written: quoted,
+    // it would read as the name of one feature.
+    if (!name.starts_with(kOpen)) return name;
     const std::string inside = name.substr(kOpen.size(), name.size() - kOpen.size() - 1);
     // A star over the FROM tables is named after all of them, one qualified
     // by a namespace after that namespace alone: each reads back as written.

@@ -5,11 +5,11 @@ import json
 
 import pytest
 
-from actions_support import registry
+from actions_support import registry, request
 from sql_support import duckdb_rows
 from velmora._engine.components.orchestrator import query_vl_helper
 from velmora._engine.shared.context_state import reset_context_state
-from velmora._engine.shared.enums import LanguageEnum as L
+from velmora._engine.shared.enums import LanguageEnum as L, OlvexActionType
 from velmora._engine.shared.exceptions import ApplicationException, UserException
 from velmora._engine.shared.identity_scope import IdentityScope
 from velmora._engine.shared.user_context_state import cv_user_context
@@ -67,6 +67,23 @@ def test_formatted_statements_define_each_feature_once_and_give_the_same_rows(tm
         (text,), = duckdb_rows(answer("FORMAT; " + query)["query_sql"])
         assert text.count("WITH") == 1 and text.count(";") == 2, text
         assert sorted(duckdb_rows(answer(text)["query_sql"])) == sorted(duckdb_rows(answer(query)["query_sql"]))
+
+
+def selected_items(text):
+    actions, details = request(text)
+    names = details.ids_to_feature_names
+    return [[names.get(item, item) for item in r["features"]]
+            for r in actions.to_dict_list() if r["action_type"] == OlvexActionType.SELECT_FEATURES]
+
+
+@pytest.mark.parametrize("query", [
+    "SELECT *(FEATURES IN VL.S), VL.S.A",
+    "SELECT *(FEATURES LIKE 'a%')",
+    "SELECT VL.S.*, *(FEATURES VL.S.A, VL.S.B)",
+])
+def test_a_star_with_feature_filters_is_formatted_as_written(query):
+    (text,), = duckdb_rows(answer("FORMAT " + query)["query_sql"])
+    assert selected_items(text) == selected_items(query), text
 
 
 def test_comments_of_several_statements_are_written_once_and_format_to_themselves(tmp_path):
