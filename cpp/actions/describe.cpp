@@ -1,6 +1,7 @@
 #include "actions/describe.hpp"
 
 #include "actions/action_support.hpp"
+#include "actions/feature_names.hpp"
 #include "actions/static_data.hpp"
 #include "registry/feature_lookup.hpp"
 #include "shared/errors.hpp"
@@ -36,6 +37,9 @@ void describe(const AntlrActions& actions, const Value& /*used_global_properties
     const LocalFeatures& local_features = *feature_details_from_antlr_actions.local_features;
     Value described = Value::list();
     for (const std::string& name : names) {
+        // The name is the statement's as written: a malformed one is the
+        // user's error, not the lookup's.
+        check_feature_name_to_select(name);
         // A source connection is described with its credentials masked.
         FeaturePtr feature = get_feature(name, local_features);
         described.items().push_back(masked_description(*feature, feature->to_dict()));

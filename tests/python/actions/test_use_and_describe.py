@@ -81,6 +81,16 @@ def test_an_unknown_feature_fails_before_anything_is_written(tmp_path):
     assert "entities" not in outputs()
 
 
+@pytest.mark.parametrize("written, name", [("_x", "_X"), ('VL.S."1X"', 'VL.S."1X"'), ('"VL.S.A B"', "VL.S.A B")])
+def test_a_malformed_name_is_the_users_error(tmp_path, written, name):
+    with registry(tmp_path / "r.db"):
+        actions, det = request(f"WITH a := 1 SELECT a; DESCRIBE A, {written}")
+        with pytest.raises(UserException) as caught:
+            describe(actions, {}, False, L.DUCKDB, det)
+    assert (caught.value.code, caught.value.message) == ("INVALID-FEATURE-NAME-TO-SELECT", f"Invalid feature name: {name}")
+    assert "entities" not in outputs()
+
+
 def test_arguments_of_the_wrong_kind_are_type_errors():
     actions, det = request("DESCRIBE A")
     for args in [(["not actions"], {}, False, L.DUCKDB, det), (actions, {}, False, "DUCKDB?", det),
