@@ -111,7 +111,10 @@ py::object logger_named(const std::string& name) {
     py::object logger;
     try {
         logger = module_logger(name);
-    } catch (const py::error_already_set&) {
+    } catch (const py::error_already_set& e) {
+        // The module's first import runs host code, where a pending Ctrl-C
+        // is raised: that one is the user's, not a missing logger.
+        if (!e.matches(PyExc_Exception)) throw;
     }
     if (!logger) logger = py::module_::import("structlog").attr("get_logger")(name);
     return logger;
@@ -136,7 +139,8 @@ bool passes(std::string_view name, LogLevel level) {
     HostLock gil;
     try {
         return !dropped_by_lazy_proxy(logger_named(std::string(name)), level);
-    } catch (const py::error_already_set&) {
+    } catch (const py::error_already_set& e) {
+        if (!e.matches(PyExc_Exception)) throw;
         return true;
     }
 }

@@ -229,3 +229,30 @@ def test_ctrl_c_ends_the_command_with_a_message_not_a_traceback(registry):
         child.kill()
     assert status == 130
     assert child.stderr.read() == "error: interrupted\n" and child.stdout.read() == ""
+
+
+def test_ctrl_c_raised_while_the_engine_imports_a_logging_module_stops_the_request(registry):
+    # Ctrl-C is raised in the first host code that runs after it; during a
+    # request that may be the first import of a module the engine logs for.
+    code = (
+        "import io, sys\n"
+        "from velmora.cli import load_catalogue, main\n"
+        "from velmora._engine.components.orchestrator import query_vl_helper\n"
+        "load_catalogue()\n"
+        "class CtrlC:\n"
+        "    def find_spec(self, name, path=None, target=None):\n"
+        "        if name == 'velmora._engine.shared.events':\n"
+        "            raise KeyboardInterrupt\n"
+        "def entry(*args, **kwargs):\n"
+        "    sys.modules.pop('velmora._engine.shared.events', None)\n"
+        "    sys.meta_path.insert(0, CtrlC())\n"
+        "    return query_vl_helper(*args, **kwargs)\n"
+        "try:\n"
+        f"    status = main(['-e', 'WITH v := 7 SELECT v AS x', '--registry', {registry!r}],\n"
+        "                  out=io.StringIO(), err=sys.stderr, entry=entry)\n"
+        "except KeyboardInterrupt:\n"
+        "    status = 'interrupted'\n"
+        "print(status)\n")
+    env = {k: v for k, v in os.environ.items() if k != "PYTHONPATH"}
+    result = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, env=env, timeout=120)
+    assert result.stdout.splitlines()[-1:] == ["interrupted"], (result.stdout, result.stderr[-2000:])
