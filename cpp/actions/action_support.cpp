@@ -1,5 +1,6 @@
 #include "actions/action_support.hpp"
 
+#include <cctype>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -15,6 +16,7 @@
 #include "shared/nesting.hpp"
 #include "shared/printed.hpp"
 #include "shared/string_utils.hpp"
+#include "shared/text.hpp"
 
 namespace velmora {
 
@@ -79,6 +81,77 @@ Value location_of_unknown_name(const Value& antlr_features, const std::string& m
         keep_earliest(first, extract_location(r));
     }
     return first_call.is_none() ? first : first_call;
+}
+
+namespace {
+
+bool is_name_character(unsigned char c) {
+    return std::isalnum(c) || c == '_' || c == '@' || c == '#' || c == '$' || c == '/' || c >= 0x80;
+}
+
+}  // namespace
+
+Value location_of_written_name(std::string_view text, const std::string& name) {
+    int64_t line = 1, column = 0;
+    size_t at = 0;
+    // Steps over one character, counting columns in characters, not bytes.
+    auto step = [&]() {
+        const unsigned char c = static_cast<unsigned char>(text[at++]);
+        if (c == '\n') {
+            ++line;
+            column = 0;
+        } else if ((c & 0xC0) != 0x80) {
+            ++column;
+        }
+    };
+    auto skip_past = [&](std::string_view end) {
+        while (at < text.size() && text.compare(at, end.size(), end) != 0) step();
+        for (size_t i = 0; i < end.size() && at < text.size(); ++i) step();
+    };
+    while (at < text.size()) {
+        const char c = text[at];
+        if (text.compare(at, 2, "--") == 0) {
+            skip_past("\n");
+        } else if (text.compare(at, 2, "/*") == 0) {
+            step(), step();
+            skip_past("*/");
+        } else if (c == '\'' || c == '`') {
+            // A doubled quote inside reads as two strings side by side.
+            step();
+            skip_past(std::string_view(&text[at - 1], 1));
+        } else if (c == '"' || is_name_character(static_cast<unsigned char>(c))) {
+            // A name: parts, bare or in double quotes, joined by "." or ":".
+            const int64_t start_line = line, start_column = column;
+            int64_t last_line = line, last_column = column;
+            const size_t start = at;
+            for (;;) {
+                last_line = line, last_column = column;
+                if (at < text.size() && text[at] == '"') {
+                    step();
+                    skip_past("\"");
+                } else {
+                    while (at < text.size() && is_name_character(static_cast<unsigned char>(text[at]))) step();
+                }
+                if (at + 1 < text.size() && (text[at] == '.' || text[at] == ':') &&
+                    (text[at + 1] == '"' || is_name_character(static_cast<unsigned char>(text[at + 1])))) {
+                    step();
+                    continue;
+                }
+                break;
+            }
+            std::string written(text.substr(start, at - start));
+            // A name quoted whole stands without its quotes.
+            if (written.size() >= 2 && written.front() == '"' && written.back() == '"' &&
+                written.find('"', 1) == written.size() - 1)
+                written = written.substr(1, written.size() - 2);
+            if (to_upper(written) == to_upper(name))
+                return Value::list({Value(std::make_shared<Location>(start_line, start_column)),
+                                    Value(std::make_shared<Location>(last_line, last_column))});
+        } else {
+            step();
+        }
+    }
+    return Value();
 }
 
 std::vector<std::string> selected_feature_names(const AntlrAction& action, const Value& ids_to_feature_names) {

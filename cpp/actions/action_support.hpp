@@ -29,6 +29,11 @@ Value location_of_id(const Value& antlr_features, const Value& id);
 // refusal names; none when no record of `antlr_features` does (a stored
 // definition does).
 Value location_of_unknown_name(const Value& antlr_features, const std::string& message);
+// Where `text` (the parsed, cleaned text) first writes the whole name `name`
+// outside strings and comments: its first part and its last part. For the
+// names of DESCRIBE and SHOW CREATE statements, which keep no position of
+// their own. None when the text does not write it.
+Value location_of_written_name(std::string_view text, const std::string& name);
 // The names the "features" ids of an action's record stand for, in order.
 std::vector<std::string> selected_feature_names(const AntlrAction& action, const Value& ids_to_feature_names);
 

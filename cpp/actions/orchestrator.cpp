@@ -176,6 +176,27 @@ void refuse_unavailable_statements(const AntlrActions& actions, const ActionSeam
     if (explain && !seams.generate_query_sql_to_return_static_data) refuse_unavailable_action("EXPLAIN");
 }
 
+// Where the text writes the unknown name that a DESCRIBE or SHOW CREATE
+// statement lists: those statements keep the names alone, and the lookup
+// that refuses one knows nothing of the text.
+Value location_of_listed_name(const AntlrActions& actions, const std::string& query, const std::string& message) {
+    const std::pair<OlvexActionType, const char*> listings[] = {{OlvexActionType::DESCRIBE, "entities"},
+                                                               {OlvexActionType::SHOW_CREATE_FEATURES, "features"}};
+    for (const auto& [kind, key] : listings)
+        for (const AntlrActionPtr& action : actions.where_type(kind).actions) {
+            const Value names = action->get(Value(key));
+            if (!names.is_sequence()) continue;
+            for (const Value& name : names.items()) {
+                if (!name.is_str() ||
+                    !message.starts_with("Feature feature_name=" + py_repr_string(name.as_str()) + " not found"))
+                    continue;
+                // The positions are those of the cleaned text that was parsed.
+                return location_of_written_name(clean_query(query), name.as_str());
+            }
+        }
+    return Value();
+}
+
 void run_if_installed(const StatementAction& action, const ActionCall& call) {
     if (action) action(call);
 }
@@ -474,6 +495,7 @@ void exec_query(const AntlrActions& actions, const ExecQueryArgs& args) {
         const bool unknown_function = e.code() == "FUNCTION-NOT-FOUND" && !has_location(e);
         if (e.code() != "FEATURE-NOT-FOUND" && !unknown_function) throw;
         Value written = location_of_unknown_name(details->antlr_features, e.message());
+        if (written.is_none() && !unknown_function) written = location_of_listed_name(actions, args.query, e.message());
         if (written.is_none()) throw;
         rethrow_at(e, std::move(written));
     }

@@ -127,6 +127,20 @@ def test_describe_answers_with_the_stored_definitions(tmp_path):
     assert [(e["name"], e["function"]) for e in json.loads(text)] == [("VL.S.C", "MULTIPLY"), ("VL.S.A", "VALUE")]
 
 
+@pytest.mark.parametrize("query, line, column", [
+    ("DESCRIBE VL.S.A,\n  vl.s.nope", 2, 2),
+    ("-- \u00e9 'nope\nDESCRIBE /* nope */ VL.S.A, nope", 2, 28),
+    ("SHOW CREATE FEATURES VL.S.A, \"VL.S.NOPE\"", 1, 29),
+    ("WITH x := 'VL.S.NOPE' SELECT x; DESCRIBE x, VL.S.NOPE", 1, 44),
+])
+def test_an_unknown_name_that_describe_or_show_create_lists_is_refused_where_written(tmp_path, query, line, column):
+    with registry(tmp_path / "r.db", STORED):
+        with pytest.raises(UserException) as caught:
+            answer(query)
+    assert caught.value.code == "FEATURE-NOT-FOUND"
+    assert (caught.value.location[0].line, caught.value.location[0].column) == (line, column)
+
+
 def test_show_create_text_run_as_a_request_recreates_the_definitions(tmp_path):
     with registry(tmp_path / "first.db", STORED) as first:
         text = answer("SHOW CREATE FEATURES VL.S.C")["code_snippet"]
