@@ -199,6 +199,11 @@ RACES = {
          "ALTER FEATURES VL.N.C, VL.N.B, VL.N.A SET DESCRIPTION = 'changed'"],
         [loose(writes), loose(writes, delay=0.5)],
     ),
+    "replacement while a dependant is dropped": (
+        [SETUP, "CREATE FEATURES IN VL.N AS SELECT C := A + 1"],
+        ["CREATE OR REPLACE FEATURES IN VL.N AS SELECT A := B + 7", "DROP FEATURES VL.N.C"],
+        [loose(writes), loose(writes, delay=0.5)],
+    ),
     "create of a dependant while its dependency is dropped": (
         [SETUP],
         ["CREATE FEATURES IN VL.N AS SELECT C := A + 1", "DROP FEATURES VL.N.A"],
