@@ -85,7 +85,9 @@ Value location_of_unknown_name(const Value& antlr_features, const std::string& m
 
 namespace {
 
-bool is_name_character(unsigned char c) {
+// A byte of one part of a written name: the shared is_name_character also
+// takes the "." and ":" that join the parts.
+bool is_name_part_byte(unsigned char c) {
     return std::isalnum(c) || c == '_' || c == '@' || c == '#' || c == '$' || c == '/' || c >= 0x80;
 }
 
@@ -119,7 +121,7 @@ Value location_of_written_name(std::string_view text, const std::string& name) {
             // A doubled quote inside reads as two strings side by side.
             step();
             skip_past(std::string_view(&text[at - 1], 1));
-        } else if (c == '"' || is_name_character(static_cast<unsigned char>(c))) {
+        } else if (c == '"' || is_name_part_byte(static_cast<unsigned char>(c))) {
             // A name: parts, bare or in double quotes, joined by "." or ":".
             const int64_t start_line = line, start_column = column;
             int64_t last_line = line, last_column = column;
@@ -130,10 +132,10 @@ Value location_of_written_name(std::string_view text, const std::string& name) {
                     step();
                     skip_past("\"");
                 } else {
-                    while (at < text.size() && is_name_character(static_cast<unsigned char>(text[at]))) step();
+                    while (at < text.size() && is_name_part_byte(static_cast<unsigned char>(text[at]))) step();
                 }
                 if (at + 1 < text.size() && (text[at] == '.' || text[at] == ':') &&
-                    (text[at + 1] == '"' || is_name_character(static_cast<unsigned char>(text[at + 1])))) {
+                    (text[at + 1] == '"' || is_name_part_byte(static_cast<unsigned char>(text[at + 1])))) {
                     step();
                     continue;
                 }
