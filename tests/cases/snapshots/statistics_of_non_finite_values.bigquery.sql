@@ -27,22 +27,44 @@ CTE_QJ3F9J4N_2 AS (
                 CAST(CASE
                     WHEN COUNT(CASE
                         WHEN `Y` IS NOT NULL AND `X` IS NOT NULL THEN 1
-                    END) >= 2 THEN CORR(`Y`, `X`)
+                    END) >= 2 THEN CASE
+                        WHEN NOT (VAR_POP(CASE
+                            WHEN `Y` IS NOT NULL AND `X` IS NOT NULL THEN `X`
+                        END) = 0 OR VAR_POP(CASE
+                            WHEN `Y` IS NOT NULL AND `X` IS NOT NULL THEN `Y`
+                        END) = 0) THEN CORR(`Y`, `X`)
+                    END
                 END AS FLOAT64),
                 CAST(CASE
                     WHEN COUNT(CASE
                         WHEN `Y` IS NOT NULL AND `X` IS NOT NULL THEN 1
-                    END) >= 2 THEN COVAR_POP(`Y`, `X`) / NULLIF(VAR_POP(`X`), 0)
+                    END) >= 2 THEN COVAR_POP(`Y`, `X`) / NULLIF(VAR_POP(CASE
+                        WHEN `Y` IS NOT NULL AND `X` IS NOT NULL THEN `X`
+                    END), 0)
                 END AS FLOAT64),
                 CAST(CASE
                     WHEN COUNT(CASE
                         WHEN `Y` IS NOT NULL AND `X` IS NOT NULL THEN 1
-                    END) >= 2 THEN AVG(`Y`) - (COVAR_POP(`Y`, `X`) / NULLIF(VAR_POP(`X`), 0)) * AVG(`X`)
+                    END) >= 2 THEN AVG(CASE
+                        WHEN `Y` IS NOT NULL AND `X` IS NOT NULL THEN `Y`
+                    END) - (COVAR_POP(`Y`, `X`) / NULLIF(VAR_POP(CASE
+                        WHEN `Y` IS NOT NULL AND `X` IS NOT NULL THEN `X`
+                    END), 0)) * AVG(CASE
+                        WHEN `Y` IS NOT NULL AND `X` IS NOT NULL THEN `X`
+                    END)
                 END AS FLOAT64),
                 CAST(CASE
                     WHEN COUNT(CASE
                         WHEN `Y` IS NOT NULL AND `X` IS NOT NULL THEN 1
-                    END) >= 2 THEN POWER(CORR(`Y`, `X`), 2)
+                    END) >= 2 THEN CASE
+                        WHEN VAR_POP(CASE
+                            WHEN `Y` IS NOT NULL AND `X` IS NOT NULL THEN `X`
+                        END) = 0 THEN NULL
+                        WHEN VAR_POP(CASE
+                            WHEN `Y` IS NOT NULL AND `X` IS NOT NULL THEN `Y`
+                        END) = 0 THEN 1
+                        ELSE POWER(CORR(`Y`, `X`), 2)
+                    END
                 END AS FLOAT64)
             ) AS `AGGREGATE_22PYMABR`
         FROM CTE_QJ3F9J4N_1

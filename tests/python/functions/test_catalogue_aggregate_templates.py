@@ -138,6 +138,37 @@ def test_bigquery_regression_formulas(name):
         assert duckdb_rows(same_x.replace("FLOAT64", "DOUBLE")) == [(None,)]
 
 
+# (y, x) pairs, some with one side NULL, which no statistic reads: group 1
+# pairs (1, 1), (2, 2), (4, 3); in group 2 every x is the same, in group 3
+# every y.
+PAIRS = ("(VALUES (1, 1, 1), (1, 2, 2), (1, 4, 3), (1, NULL, 10), (1, 50, NULL), (2, 1, 2), (2, 5, 2), "
+         "(3, 3, 1), (3, 3, 2), (3, 3, 4)) AS t(g, y, x)")
+CORR = statistics.correlation([1, 2, 3], [1, 2, 4])
+SLOPE, INTERCEPT = statistics.linear_regression([1, 2, 3], [1, 2, 4])
+# statistic: group 1, every x the same, every y the same
+OF_PAIRS = {"corr": (CORR, None, None), "regr_slope": (SLOPE, None, 0.0),
+            "regr_intercept": (INTERCEPT, None, 3.0), "regr_r2": (CORR * CORR, None, 1.0)}
+
+
+@pytest.mark.parametrize("name", list(OF_PAIRS))
+def test_statistics_read_only_whole_pairs_and_varying_sides(name):
+    # BigQuery's VAR_POP and AVG would read the x of a pair whose y is NULL,
+    # and its CORR is NaN where one side never varies.
+    args = {"expr_y": Sql("CAST(y AS DOUBLE)", type="DOUBLE"), "expr_x": Sql("CAST(x AS DOUBLE)", type="DOUBLE")}
+    for with_filter in (False, True):
+        where = {"where": Sql("x IS NULL OR x < 10")} if with_filter else {}
+        for language in ("duckdb", "bigquery"):
+            config = getattr(aggregate, f"{name}_function")()
+            sql = render(config, language, identifier="F", feature_types={"F": "DOUBLE"}, **args, **where)
+            sql = f"SELECT g, {sql} FROM {PAIRS} GROUP BY g ORDER BY g"
+            if language == "bigquery":
+                parse_sql(sql, "bigquery")
+                sql = transpile(sql, read="bigquery", write="duckdb")[0]
+            got = [value for _, value in duckdb_rows(sql)]
+            assert all(g is None if e is None else g is not None and math.isclose(g, e, rel_tol=1e-9, abs_tol=1e-12)
+                       for g, e in zip(got, OF_PAIRS[name])), (language, got, sql)
+
+
 def test_approximate_percentile():
     config = aggregate.approx_percentile_function()
     X = Sql("x", type="BIGINT")  # the template reads the value's type

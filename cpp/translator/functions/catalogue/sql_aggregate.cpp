@@ -594,15 +594,6 @@ Declaration statistic_operator(const Statistic& s) {
         .doc(OperatorDoc::create(std::move(doc)));
 }
 
-// BigQuery has no regression aggregates: each is a formula over those it has.
-std::string regression_bigquery(std::string_view x) {
-    const std::string y = kept_by_filter("expr_y"), xs = kept_by_filter("expr_x");
-    const std::string slope = "COVAR_POP(" + y + ", " + xs + ") / NULLIF(VAR_POP(" + xs + "), 0)";
-    if (x == "REGR_SLOPE") return "CAST(" + slope + kCast;
-    if (x == "REGR_INTERCEPT") return "CAST(AVG(" + y + ") - (" + slope + ") * AVG(" + xs + ")" + kCast;
-    return "CAST(POWER(CORR(" + y + ", " + xs + "), 2)" + kCast;
-}
-
 // What a pair gives when both its values are there and the FILTER, if any,
 // keeps its row; NULL otherwise.
 std::string of_kept_pairs(const std::string& then) {
@@ -618,6 +609,29 @@ std::string computed_when(const std::string& condition, const std::string& text)
         throw std::logic_error("a statistic's template is not one cast to the feature's type: " + text);
     return head + "CASE WHEN " + condition + " THEN " + text.substr(head.size(), text.size() - head.size() - tail.size()) +
            " END" + tail;
+}
+
+// BigQuery has no regression aggregates: each is a formula over those it has.
+// The variances and means are those of the pairs alone (COVAR_POP and CORR
+// pass over a pair with a NULL themselves, VAR_POP and AVG would read its
+// other value). R² is NULL where every x is the same and 1 where every y is,
+// as the engines that have REGR_R2 answer, where POWER(CORR(...), 2) is NaN.
+std::string regression_bigquery(std::string_view x) {
+    const std::string y = kept_by_filter("expr_y"), xs = kept_by_filter("expr_x");
+    const std::string paired_y = of_kept_pairs(jexpr_of("expr_y")), paired_x = of_kept_pairs(jexpr_of("expr_x"));
+    const std::string slope = "COVAR_POP(" + y + ", " + xs + ") / NULLIF(VAR_POP(" + paired_x + "), 0)";
+    if (x == "REGR_SLOPE") return "CAST(" + slope + kCast;
+    if (x == "REGR_INTERCEPT") return "CAST(AVG(" + paired_y + ") - (" + slope + ") * AVG(" + paired_x + ")" + kCast;
+    return "CAST(CASE WHEN VAR_POP(" + paired_x + ") = 0 THEN NULL WHEN VAR_POP(" + paired_y +
+           ") = 0 THEN 1 ELSE POWER(CORR(" + y + ", " + xs + "), 2) END" + kCast;
+}
+
+// BigQuery's CORR is NaN where every x or every y of the pairs is the same;
+// the correlation is NULL there on the other engines. A NaN variance (from a
+// value that is not finite) is no zero, and keeps CORR's own NaN.
+std::string corr_bigquery(const std::string& text) {
+    const auto same = [](const char* of) { return "VAR_POP(" + of_kept_pairs(jexpr_of(of)) + ") = 0"; };
+    return computed_when("NOT (" + same("expr_x") + " OR " + same("expr_y") + ")", text);
 }
 
 // The engines answer a group of one pair with NaN (DuckDB's CORR and
@@ -710,6 +724,7 @@ Declaration statistic_function(const Statistic& s) {
         std::string own = regression && language == LanguageEnum::BIGQUERY ? regression_bigquery(x) : text;
         if ((x == "REGR_SLOPE" || x == "CORR") && language == LanguageEnum::DUCKDB)
             own = of_varying_values(own, x == "CORR");
+        if (x == "CORR" && language == LanguageEnum::BIGQUERY) own = corr_bigquery(own);
         own = from_two_pairs(own);
         // DuckDB's COVAR_POP and COVAR_SAMP answer NaN themselves.
         if ((x != "COVAR_POP" && x != "COVAR_SAMP" && language == LanguageEnum::DUCKDB) ||
