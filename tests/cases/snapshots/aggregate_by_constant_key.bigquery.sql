@@ -17,8 +17,20 @@ CTE_JRNATBP1_2 AS (
     AGGREGATION AS (
         SELECT (
             CAST(MIN_BY(7, 4) AS INT64),
-            CAST(MAX(5, 2) AS ARRAY<INT64>),
-            CAST(MIN_BY(3, 1, 1) AS ARRAY<INT64>),
+            CAST(IF(COUNT(5) = 0, NULL, ARRAY(
+                SELECT kept
+                FROM UNNEST(ARRAY_AGG(5 IGNORE NULLS ORDER BY 5 DESC)) AS kept WITH
+                OFFSET AS rank
+                WHERE rank < 2
+                ORDER BY rank
+            )) AS ARRAY<INT64>),
+            CAST(IF(COUNT(1) = 0, NULL, ARRAY(
+                SELECT kept.extreme
+                FROM UNNEST(ARRAY_AGG(IF(1 IS NULL, NULL, STRUCT(3 AS extreme)) IGNORE NULLS ORDER BY 1 ASC)) AS kept WITH
+                OFFSET AS rank
+                WHERE rank < 1
+                ORDER BY rank
+            )) AS ARRAY<INT64>),
             COALESCE(
                 ARRAY_AGG(
                     `K`

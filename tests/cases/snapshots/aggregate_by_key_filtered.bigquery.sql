@@ -37,9 +37,19 @@ CTE_JXK9P4Q1_3 AS (
             CAST(MAX_BY(`Y`, CASE
                 WHEN `UNNAMED_FEATURE_23WP9T` THEN `X`
             END) AS INT64),
-            CAST(MIN_BY(`Y`, CASE
+            CAST(IF(COUNT(CASE
                 WHEN `UNNAMED_FEATURE_EE3GQM` THEN `X`
-            END, 2) AS ARRAY<INT64>)
+            END) = 0, NULL, ARRAY(
+                SELECT kept.extreme
+                FROM UNNEST(ARRAY_AGG(IF(CASE
+                    WHEN `UNNAMED_FEATURE_EE3GQM` THEN `X`
+                END IS NULL, NULL, STRUCT(`Y` AS extreme)) IGNORE NULLS ORDER BY CASE
+                    WHEN `UNNAMED_FEATURE_EE3GQM` THEN `X`
+                END ASC)) AS kept WITH
+                OFFSET AS rank
+                WHERE rank < 2
+                ORDER BY rank
+            )) AS ARRAY<INT64>)
         ) AS `AGGREGATE_2SXHSJ2A`
         FROM CTE_JXK9P4Q1_2
     )

@@ -33,13 +33,39 @@ CTE_JKPZTE6P_3 AS (
     AGGREGATION AS (
         SELECT `K`,
             (
-                CAST(MAX_BY(`V`, `W`, 2) AS ARRAY<INT64>),
-                CAST(MIN_BY(`V`, CASE
+                CAST(IF(COUNT(`W`) = 0, NULL, ARRAY(
+                    SELECT kept.extreme
+                    FROM UNNEST(ARRAY_AGG(IF(`W` IS NULL, NULL, STRUCT(`V` AS extreme)) IGNORE NULLS ORDER BY `W` DESC)) AS kept WITH
+                    OFFSET AS rank
+                    WHERE rank < 2
+                    ORDER BY rank
+                )) AS ARRAY<INT64>),
+                CAST(IF(COUNT(CASE
                     WHEN `UNNAMED_FEATURE_6M7TR7` THEN `W`
-                END, 2) AS ARRAY<INT64>),
-                CAST(MIN(CASE
+                END) = 0, NULL, ARRAY(
+                    SELECT kept.extreme
+                    FROM UNNEST(ARRAY_AGG(IF(CASE
+                        WHEN `UNNAMED_FEATURE_6M7TR7` THEN `W`
+                    END IS NULL, NULL, STRUCT(`V` AS extreme)) IGNORE NULLS ORDER BY CASE
+                        WHEN `UNNAMED_FEATURE_6M7TR7` THEN `W`
+                    END ASC)) AS kept WITH
+                    OFFSET AS rank
+                    WHERE rank < 2
+                    ORDER BY rank
+                )) AS ARRAY<INT64>),
+                CAST(IF(COUNT(CASE
                     WHEN `UNNAMED_FEATURE_2JG4ZU` THEN `V`
-                END, 2) AS ARRAY<INT64>),
+                END) = 0, NULL, ARRAY(
+                    SELECT kept
+                    FROM UNNEST(ARRAY_AGG(CASE
+                        WHEN `UNNAMED_FEATURE_2JG4ZU` THEN `V`
+                    END IGNORE NULLS ORDER BY CASE
+                        WHEN `UNNAMED_FEATURE_2JG4ZU` THEN `V`
+                    END ASC)) AS kept WITH
+                    OFFSET AS rank
+                    WHERE rank < 2
+                    ORDER BY rank
+                )) AS ARRAY<INT64>),
                 CAST(MAX_BY(`V`, CASE
                     WHEN `UNNAMED_FEATURE_9XWRSF` THEN `W`
                 END) AS INT64)

@@ -33,8 +33,20 @@ CTE_KWNU2PKX_3 AS (
             (
                 CAST(MIN_BY(`V`, `W`) AS INT64),
                 CAST(MAX_BY(`V`, `W`) AS INT64),
-                CAST(MIN_BY(`V`, `W`, 2) AS ARRAY<INT64>),
-                CAST(MAX_BY(`V`, `W`, 2) AS ARRAY<INT64>),
+                CAST(IF(COUNT(`W`) = 0, NULL, ARRAY(
+                    SELECT kept.extreme
+                    FROM UNNEST(ARRAY_AGG(IF(`W` IS NULL, NULL, STRUCT(`V` AS extreme)) IGNORE NULLS ORDER BY `W` ASC)) AS kept WITH
+                    OFFSET AS rank
+                    WHERE rank < 2
+                    ORDER BY rank
+                )) AS ARRAY<INT64>),
+                CAST(IF(COUNT(`W`) = 0, NULL, ARRAY(
+                    SELECT kept.extreme
+                    FROM UNNEST(ARRAY_AGG(IF(`W` IS NULL, NULL, STRUCT(`V` AS extreme)) IGNORE NULLS ORDER BY `W` DESC)) AS kept WITH
+                    OFFSET AS rank
+                    WHERE rank < 2
+                    ORDER BY rank
+                )) AS ARRAY<INT64>),
                 CAST(MIN_BY(`V`, CASE
                     WHEN `UNNAMED_FEATURE_26HESG` THEN `W`
                 END) AS INT64)

@@ -169,6 +169,32 @@ def test_statistics_read_only_whole_pairs_and_varying_sides(name):
                        for g, e in zip(got, OF_PAIRS[name])), (language, got, sql)
 
 
+# (v, w, c): the N extremes of v by w leave out the row without a w but keep
+# the NULL v at w = 0; the filter c leaves out (9, 3).
+EXTREMES = ("(VALUES (7, 2, TRUE), (8, 1, TRUE), (9, 3, FALSE), (4, NULL, TRUE), (NULL, 0, TRUE)) AS t(v, w, c)")
+N_EXTREMES = [
+    ("max", {"expr": V}, [9, 8], [8, 7]),
+    ("min", {"expr": V}, [4, 7], [4, 7]),
+    ("max_by", {"expr": V, "expr_min_max": Sql("w", type="BIGINT")}, [9, 7], [7, 8]),
+    ("min_by", {"expr": V, "expr_min_max": Sql("w", type="BIGINT")}, [None, 8], [None, 8]),
+]
+
+
+@pytest.mark.parametrize("builder, args, whole, filtered", N_EXTREMES, ids=[c[0] for c in N_EXTREMES])
+def test_the_n_extremes_on_bigquery(builder, args, whole, filtered):
+    # BigQuery's MAX, MIN, MAX_BY and MIN_BY take no count.
+    config = getattr(aggregate, f"{builder}_function")()
+    for where, expected in (({}, whole), ({"where": Sql("c")}, filtered), ({"where": Sql("FALSE")}, None)):
+        kw = dict(identifier="F", feature_types={"F": "ARRAY<BIGINT>"}, num_values=Sql("2"), **args, **where)
+        for language in ("duckdb", "bigquery"):
+            sql = f"SELECT {render(config, language, **kw)} FROM {EXTREMES}"
+            if language == "bigquery":
+                parse_sql(sql, "bigquery")
+                assert f"{builder.upper()}(" not in sql.replace("IGNORE NULLS", ""), sql
+                sql = transpile(sql, read="bigquery", write="duckdb")[0]
+            assert duckdb_rows(sql) == [(expected,)], (language, sql)
+
+
 def test_approximate_percentile():
     config = aggregate.approx_percentile_function()
     X = Sql("x", type="BIGINT")  # the template reads the value's type

@@ -280,6 +280,24 @@ std::string duckdb_extreme_by(bool largest) {
            (largest ? "ARG_MAX_NULL(" : "ARG_MIN_NULL(") + value + ", " + key + ")" + kept + "{% endif %}" + kCast;
 }
 
+// BigQuery's MAX, MIN, MAX_BY and MIN_BY take no count: the N extremes are
+// the first N values ordered by the key, of the rows that the FILTER, if
+// any, keeps. MAX and MIN pass over NULL values. MAX_BY and MIN_BY leave out
+// the rows without a key but keep a NULL value, carried in a STRUCT through
+// IGNORE NULLS. A group with nothing to order gives NULL, as an ARRAY_AGG of
+// no row does.
+std::string bigquery_extreme(bool largest, bool by_key) {
+    const std::string x = std::string(largest ? "MAX" : "MIN") + (by_key ? "_BY" : "");
+    const std::string one = generate_aggregation_templates("AGG_" + x, LanguageEnum::BIGQUERY);
+    const std::string key = kept_by_filter(by_key ? "expr_min_max" : "expr");
+    const std::string kept = by_key ? "IF(" + key + " IS NULL, NULL, STRUCT(" + jexpr_of("expr") + " AS extreme))" : key;
+    const std::string n_extremes = "IF(COUNT(" + key + ") = 0, NULL, ARRAY(SELECT " +
+                                   (by_key ? "kept.extreme" : "kept") + " FROM UNNEST(ARRAY_AGG(" + kept +
+                                   " IGNORE NULLS ORDER BY " + key + (largest ? " DESC" : " ASC") +
+                                   ")) AS kept WITH OFFSET AS rank WHERE rank < {{ jexpr(p('num_values')) }} ORDER BY rank))";
+    return "{% if ne(p('num_values')) %}CAST(" + n_extremes + kCast + "{% else %}" + one + "{% endif %}";
+}
+
 FunctionDocPtr hidden_doc() { return FunctionDoc::create(FunctionDocSpec{.tags = {Tag::SKIP_DOC_GENERATION}}); }
 
 Fn& finish(Fn& fn) { return fn.inference(InferenceModeEnum::DYNAMIC).doc(hidden_doc()); }
@@ -839,7 +857,8 @@ void declare_sql_aggregate(CatalogueModule& m) {
         m.add(lower + "_operator", [largest] { return operator_of(extreme(largest)); });
         m.add(lower + "_function", [x, largest] {
             Fn fn = function_entry(x, C::GROUP_BY__NUMERIC, {"expr"}, {"num_values"},
-                                   {{LanguageEnum::DATAFUSION, datafusion_extreme(largest, false)}});
+                                   {{LanguageEnum::DATAFUSION, datafusion_extreme(largest, false)},
+                                    {LanguageEnum::BIGQUERY, bigquery_extreme(largest, false)}});
             fn.positions({"expr", "group_by", "where", "num_values"});
             return Declaration(finish(fn));
         });
@@ -851,7 +870,8 @@ void declare_sql_aggregate(CatalogueModule& m) {
         m.add(lower + "_function", [x, largest] {
             Fn fn = function_entry(x, C::GROUP_BY__COLLECTION, {"expr", "expr_min_max"}, {"num_values"},
                                    {{LanguageEnum::DATAFUSION, datafusion_extreme(largest, true)},
-                                    {LanguageEnum::DUCKDB, duckdb_extreme_by(largest)}});
+                                    {LanguageEnum::DUCKDB, duckdb_extreme_by(largest)},
+                                    {LanguageEnum::BIGQUERY, bigquery_extreme(largest, true)}});
             fn.position("expr").position("group_by", E::DYNAMIC_ARRAY).position("where");
             fn.position("expr_min_max").position("num_values");
             return Declaration(finish(fn));
