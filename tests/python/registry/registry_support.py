@@ -2,6 +2,7 @@
 to store, and callers of a given project."""
 
 import contextlib
+import time
 
 from sqlalchemy import create_engine, text
 
@@ -88,6 +89,36 @@ def create(store, *features):
 
 
 
+@contextlib.contextmanager
+def held_at(store, accepts, nth, barrier, delay=0.0):
+    """While open, holds the thread that runs `store`'s statements after the
+    `nth` one that `accepts` passes, until the other thread of `barrier` is
+    held too (or a second has passed in vain: the other may be waiting for a
+    lock of this one), then `delay` seconds more, so that the other goes
+    first."""
+    import threading
+
+    from sqlalchemy import event
+
+    seen = []
+
+    def hold(conn, cursor, statement, parameters, context, executemany):
+        if accepts(statement):
+            seen.append(statement)
+            if len(seen) == nth:
+                try:
+                    barrier.wait(timeout=1)
+                except threading.BrokenBarrierError:
+                    pass
+                time.sleep(delay)
+
+    event.listen(store._engine, "after_cursor_execute", hold)
+    try:
+        yield
+    finally:
+        event.remove(store._engine, "after_cursor_execute", hold)
+
+
 def race(registry_db, work, pause_on, nth=1):
     """Runs `work(store, index)` for index 0 and 1 at once, each in a thread
     of its own on a store of its own, and commits each; gives what each
@@ -98,8 +129,6 @@ def race(registry_db, work, pause_on, nth=1):
     other wait for its lock before that point, the other cannot come."""
     import threading
 
-    from sqlalchemy import event
-
     from velmora._engine.shared.exceptions import ApplicationException, UserException
 
     stores = [registry_db.open_store() for _ in range(2)]
@@ -107,25 +136,13 @@ def race(registry_db, work, pause_on, nth=1):
     outcomes = [None, None]
 
     def runner(index):
-        store, seen = stores[index], []
-
-        def hold(conn, cursor, statement, parameters, context, executemany):
-            if pause_on(statement):
-                seen.append(statement)
-                if len(seen) == nth:
-                    try:
-                        barrier.wait(timeout=1)
-                    except threading.BrokenBarrierError:
-                        pass
-
-        event.listen(store._engine, "after_cursor_execute", hold)
-        try:
-            outcomes[index] = work(store, index)
-            store.commit()
-        except (UserException, ApplicationException) as err:
-            outcomes[index] = (err.code, err.message)
-        finally:
-            event.remove(store._engine, "after_cursor_execute", hold)
+        store = stores[index]
+        with held_at(store, pause_on, nth, barrier):
+            try:
+                outcomes[index] = work(store, index)
+                store.commit()
+            except (UserException, ApplicationException) as err:
+                outcomes[index] = (err.code, err.message)
 
     threads = [threading.Thread(target=runner, args=(index,)) for index in range(2)]
     for thread in threads:

@@ -6,12 +6,10 @@ error and leaves nothing of its own behind."""
 
 import contextvars
 import threading
-import time
 
 import pytest
-from sqlalchemy import event
 
-from registry_support import RegistryDatabase
+from registry_support import RegistryDatabase, held_at
 from statement_support import run
 from velmora._engine.components.orchestrator import query_vl_helper
 from velmora._engine.shared import context_state as cs
@@ -127,23 +125,8 @@ def race(registry_db, queries, holds):
 
     def runner(index):
         accepts, nth, delay = holds[index]
-        seen = []
-
-        def hold(conn, cursor, statement, parameters, context, executemany):
-            if accepts(statement):
-                seen.append(statement)
-                if len(seen) == nth:
-                    try:
-                        barrier.wait(timeout=1)
-                    except threading.BrokenBarrierError:
-                        pass
-                    time.sleep(delay)
-
-        event.listen(stores[index]._engine, "after_cursor_execute", hold)
-        try:
+        with held_at(stores[index], accepts, nth, barrier, delay):
             answers[index] = answer(stores[index], queries[index])
-        finally:
-            event.remove(stores[index]._engine, "after_cursor_execute", hold)
 
     threads = [threading.Thread(target=runner, args=(index,)) for index in range(2)]
     for thread in threads:
