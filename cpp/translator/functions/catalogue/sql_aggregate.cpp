@@ -619,6 +619,9 @@ std::string of_kept_pairs(const std::string& then) {
            " THEN " + then + " END";
 }
 
+// The population variance of one side of the kept pairs.
+std::string variance_of_pairs(const char* side) { return "VAR_POP(" + of_kept_pairs(jexpr_of(side)) + ")"; }
+
 // A statistic's template, one cast to the feature's type, computed only where
 // the condition holds: the condition goes inside that cast.
 std::string computed_when(const std::string& condition, const std::string& text) {
@@ -637,18 +640,18 @@ std::string computed_when(const std::string& condition, const std::string& text)
 std::string regression_bigquery(std::string_view x) {
     const std::string y = kept_by_filter("expr_y"), xs = kept_by_filter("expr_x");
     const std::string paired_y = of_kept_pairs(jexpr_of("expr_y")), paired_x = of_kept_pairs(jexpr_of("expr_x"));
-    const std::string slope = "COVAR_POP(" + y + ", " + xs + ") / NULLIF(VAR_POP(" + paired_x + "), 0)";
+    const std::string slope = "COVAR_POP(" + y + ", " + xs + ") / NULLIF(" + variance_of_pairs("expr_x") + ", 0)";
     if (x == "REGR_SLOPE") return "CAST(" + slope + kCast;
     if (x == "REGR_INTERCEPT") return "CAST(AVG(" + paired_y + ") - (" + slope + ") * AVG(" + paired_x + ")" + kCast;
-    return "CAST(CASE WHEN VAR_POP(" + paired_x + ") = 0 THEN NULL WHEN VAR_POP(" + paired_y +
-           ") = 0 THEN 1 ELSE POWER(CORR(" + y + ", " + xs + "), 2) END" + kCast;
+    return "CAST(CASE WHEN " + variance_of_pairs("expr_x") + " = 0 THEN NULL WHEN " + variance_of_pairs("expr_y") +
+           " = 0 THEN 1 ELSE POWER(CORR(" + y + ", " + xs + "), 2) END" + kCast;
 }
 
 // BigQuery's CORR is NaN where every x or every y of the pairs is the same;
 // the correlation is NULL there on the other engines. A NaN variance (from a
 // value that is not finite) is no zero, and keeps CORR's own NaN.
 std::string corr_bigquery(const std::string& text) {
-    const auto same = [](const char* of) { return "VAR_POP(" + of_kept_pairs(jexpr_of(of)) + ") = 0"; };
+    const auto same = [](const char* of) { return variance_of_pairs(of) + " = 0"; };
     return computed_when("NOT (" + same("expr_x") + " OR " + same("expr_y") + ")", text);
 }
 
@@ -663,7 +666,7 @@ std::string from_two_pairs(const std::string& text) {
 // of the pairs is the same; the slope is documented as NULL there, a
 // correlation lies between -1 and 1, and both are NULL on the other engines.
 std::string of_varying_values(const std::string& text, bool y_too) {
-    const auto varies = [](const char* of) { return "VAR_POP(" + of_kept_pairs(jexpr_of(of)) + ") > 0"; };
+    const auto varies = [](const char* of) { return variance_of_pairs(of) + " > 0"; };
     return computed_when(varies("expr_x") + (y_too ? " AND " + varies("expr_y") : ""), text);
 }
 
