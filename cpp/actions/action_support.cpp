@@ -49,6 +49,10 @@ Value location_of_id(const Value& antlr_features, const Value& id) {
     return Value();
 }
 
+bool refuses_unknown_feature(const std::string& message, const std::string& name) {
+    return message.starts_with("Feature feature_name=" + py_repr_string(name) + " not found");
+}
+
 Value location_of_unknown_name(const Value& antlr_features, const std::string& message) {
     if (!antlr_features.is_sequence()) return Value();
     // An unknown name that the text also calls is refused as an unknown
@@ -76,7 +80,7 @@ Value location_of_unknown_name(const Value& antlr_features, const std::string& m
         if (function->as_str() != "FEATURE_IDENTIFIER") continue;
         if (!used || !used->is_str() || (as_name && as_name->truthy())) continue;
         if (called ? used->as_str() != *called
-                   : !message.starts_with("Feature feature_name=" + py_repr_string(used->as_str()) + " not found"))
+                   : !refuses_unknown_feature(message, used->as_str()))
             continue;
         keep_earliest(first, extract_location(r));
     }

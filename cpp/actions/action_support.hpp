@@ -29,6 +29,8 @@ Value location_of_id(const Value& antlr_features, const Value& id);
 // refusal names; none when no record of `antlr_features` does (a stored
 // definition does).
 Value location_of_unknown_name(const Value& antlr_features, const std::string& message);
+// Whether `message` is the lookup's FEATURE-NOT-FOUND message for `name`.
+bool refuses_unknown_feature(const std::string& message, const std::string& name);
 // Where `text` (the parsed, cleaned text) first writes the whole name `name`
 // outside strings and comments: its first part and its last part. For the
 // names of DESCRIBE and SHOW CREATE statements, which keep no position of

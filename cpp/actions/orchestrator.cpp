@@ -187,9 +187,7 @@ Value location_of_listed_name(const AntlrActions& actions, const std::string& qu
             const Value names = action->get(Value(key));
             if (!names.is_sequence()) continue;
             for (const Value& name : names.items()) {
-                if (!name.is_str() ||
-                    !message.starts_with("Feature feature_name=" + py_repr_string(name.as_str()) + " not found"))
-                    continue;
+                if (!name.is_str() || !refuses_unknown_feature(message, name.as_str())) continue;
                 // The positions are those of the cleaned text that was parsed.
                 return location_of_written_name(clean_query(query), name.as_str());
             }
