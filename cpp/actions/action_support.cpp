@@ -8,6 +8,7 @@
 #include "datamodel/expr_and_features/expr.hpp"
 #include "datamodel/expr_and_features/local_features.hpp"
 #include "datamodel/misc/location.hpp"
+#include "parser/query_text.hpp"
 #include "translator/call_extraction.hpp"
 #include "translator/feature_builder/feature_details.hpp"
 #include "shared/credentials.hpp"
@@ -98,6 +99,15 @@ bool is_name_part_byte(unsigned char c) {
 }  // namespace
 
 Value location_of_written_name(std::string_view text, const std::string& name) {
+    // Strings and comments are skipped, and a double-quoted part read whole,
+    // as the lexer reads them.
+    const std::vector<TextStretch> stretches = quoted_and_commented(text);
+    size_t next = 0;
+    // The stretch that begins at `pos`, if any; asked at ever later places.
+    auto stretch_at = [&](size_t pos) -> const TextStretch* {
+        while (next < stretches.size() && stretches[next].end <= pos) ++next;
+        return next < stretches.size() && stretches[next].begin == pos ? &stretches[next] : nullptr;
+    };
     int64_t line = 1, column = 0;
     size_t at = 0;
     // Steps over one character, counting columns in characters, not bytes.
@@ -110,36 +120,30 @@ Value location_of_written_name(std::string_view text, const std::string& name) {
             ++column;
         }
     };
-    auto skip_past = [&](std::string_view end) {
-        while (at < text.size() && text.compare(at, end.size(), end) != 0) step();
-        for (size_t i = 0; i < end.size() && at < text.size(); ++i) step();
+    auto step_to = [&](size_t end) {
+        while (at < end) step();
+    };
+    auto starts_part = [&](size_t pos) {
+        const TextStretch* s = stretch_at(pos);
+        return s ? s->kind == TextStretch::QUOTED_NAME : is_name_part_byte(static_cast<unsigned char>(text[pos]));
     };
     while (at < text.size()) {
-        const char c = text[at];
-        if (text.compare(at, 2, "--") == 0) {
-            skip_past("\n");
-        } else if (text.compare(at, 2, "/*") == 0) {
-            step(), step();
-            skip_past("*/");
-        } else if (c == '\'' || c == '`') {
-            // A doubled quote inside reads as two strings side by side.
-            step();
-            skip_past(std::string_view(&text[at - 1], 1));
-        } else if (c == '"' || is_name_part_byte(static_cast<unsigned char>(c))) {
+        if (const TextStretch* s = stretch_at(at); s && s->kind != TextStretch::QUOTED_NAME) {
+            step_to(s->end);
+        } else if (starts_part(at)) {
             // A name: parts, bare or in double quotes, joined by "." or ":".
             const int64_t start_line = line, start_column = column;
             int64_t last_line = line, last_column = column;
             const size_t start = at;
             for (;;) {
                 last_line = line, last_column = column;
-                if (at < text.size() && text[at] == '"') {
-                    step();
-                    skip_past("\"");
+                if (const TextStretch* quoted = stretch_at(at)) {
+                    step_to(quoted->end);
                 } else {
-                    while (at < text.size() && is_name_part_byte(static_cast<unsigned char>(text[at]))) step();
+                    while (at < text.size() && !stretch_at(at) && is_name_part_byte(static_cast<unsigned char>(text[at])))
+                        step();
                 }
-                if (at + 1 < text.size() && (text[at] == '.' || text[at] == ':') &&
-                    (text[at + 1] == '"' || is_name_part_byte(static_cast<unsigned char>(text[at + 1])))) {
+                if (at + 1 < text.size() && (text[at] == '.' || text[at] == ':') && starts_part(at + 1)) {
                     step();
                     continue;
                 }
