@@ -267,7 +267,6 @@ class SQLAlchemyRegistryStore:
             # name -> (id, project): the key of the feature's records
             written = {}
             try:
-                self._hold_write_lock()
                 self._lock_written_and_read(features)
             except SQLAlchemyError as err:
                 raise ApplicationException(
@@ -658,7 +657,6 @@ class SQLAlchemyRegistryStore:
                 # committed meanwhile: without it a drop whose reads came
                 # first deleted nothing and still reported the features
                 # deleted.
-                self._hold_write_lock()
                 self._lock_in_key_order(project, list(features))
             except SQLAlchemyError as err:
                 raise ApplicationException("FEATURE-DROP-FAILED", f"Failed to drop features due to a database error: {err}") from err
@@ -753,7 +751,6 @@ class SQLAlchemyRegistryStore:
             namespaces = sorted({get_namespace(name)[0] for name in moving})
             conditions.append(or_(*(_starts_with(SQLMFeature.name, namespace + ".") for namespace in namespaces)))
         try:
-            self._hold_write_lock()
             self._lock_in_key_order(project, list(features), *conditions)
         except SQLAlchemyError as err:
             raise ApplicationException("FEATURE-ALTER-FAILED", f"Failed to alter features due to a database error: {err}") from err
@@ -762,9 +759,10 @@ class SQLAlchemyRegistryStore:
         """Locks the project's records of `names`, and those matching any of
         `conditions`, for update, and those of `shared` (unless locked for
         update) for share, all in the order of their ids. On SQLite the
-        transaction's write lock holds the whole file already, and nothing
-        is asked."""
+        transaction's write lock, taken here, holds the whole file, and no
+        record is asked for."""
         if self._db.connection().dialect.name == "sqlite":
+            self._hold_write_lock()
             return
         exclusive = self._ids_of(project, names)
         for condition in conditions:
