@@ -143,5 +143,5 @@ if [ "$pgo_pending" = 1 ]; then
     pgo_mode=""
   fi
 fi
-native_build "$pgo_mode" ON ON
+native_build "$pgo_mode" ON "${VELMORA_LTO:-ON}"
 install_package ON
