@@ -2,7 +2,9 @@
 
 One invocation is one request: its text is translated against one registry
 for one dialect, the answers' SQL texts are printed in statement order, and
-`--execute` runs them on DuckDB with the registry attached.
+`--execute` runs them on an in-memory DuckDB database of the user's, with
+the files and folders the user can reach (unlike the sealed connections the
+engine runs its own queries on).
 """
 
 import argparse
@@ -164,13 +166,14 @@ def load_catalogue():
 
 
 def _run(args, text, out, entry):
-    from velmora._engine.components.actions.utils import setup_duckdb_connection
+    from velmora._engine.components.actions.duckdb_extensions import connect_in_memory
     from velmora._engine.shared.context_state import registry_store_scope, reset_context_state
     from velmora._engine.shared.enums import LanguageEnum
     from velmora._engine.shared.identity_scope import IdentityScope
     from velmora._engine.shared.user_context_state import cv_user_context
 
     store = open_store(args.registry)
+    user_connection = None
     try:
         cv_user_context.set(IdentityScope.local())
         with registry_store_scope(store):
@@ -180,12 +183,16 @@ def _run(args, text, out, entry):
                 for sql in sqls:
                     print(sql.rstrip() + ";", file=out)
                     if args.execute:
-                        result = setup_duckdb_connection().execute(sql)
+                        # One database for every statement of the request.
+                        user_connection = user_connection or connect_in_memory()
+                        result = user_connection.execute(sql)
                         columns = [d[0] for d in result.description]
                         print(format_table(columns, result.fetchall()), file=out)
             finally:
                 reset_context_state()
     finally:
+        if user_connection is not None:
+            user_connection.close()
         store.close()
 
 

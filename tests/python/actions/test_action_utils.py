@@ -10,7 +10,7 @@ import numpy
 import pytest
 
 from velmora._engine.components.actions import utils
-from velmora._engine.components.actions.duckdb_extensions import extension_file
+from velmora._engine.components.actions.duckdb_extensions import connect_in_memory, extension_file
 from velmora._engine.components.parser.antlr.models import AntlrAction
 from velmora._engine.shared.enums import LanguageEnum, OlvexActionType
 from velmora._engine.shared.exceptions import ApplicationException, UserException
@@ -78,14 +78,14 @@ def test_query_dict_with_duckdb_gives_plain_lists_and_coded_errors():
 
 def test_query_duckdb_local_closes_its_connection(monkeypatch):
     opened = []
-    real = utils.setup_duckdb_connection_sealed
+    real = utils.setup_duckdb_connection_local
 
     def tracking():
         con = real()
         opened.append(con)
         return con
 
-    monkeypatch.setattr(utils, "setup_duckdb_connection_sealed", tracking)
+    monkeypatch.setattr(utils, "setup_duckdb_connection_local", tracking)
     assert utils.query_duckdb_local("SELECT 41 + 1 AS x") == [{"x": 42}]
     with pytest.raises(ApplicationException):
         utils.query_duckdb_local("SELECT * FROM missing_table")
@@ -110,7 +110,13 @@ def test_query_duckdb_local_reaches_no_file_network_or_extension(sql, tmp_path):
 
 def test_extensions_load_from_their_pip_packages_only(monkeypatch):
     assert extension_file("sqlite_scanner").name == "sqlite_scanner.duckdb_extension"
-    con = utils.setup_duckdb_connection_local()
+    sealed = utils.setup_duckdb_connection_local()
+    try:
+        with pytest.raises(RuntimeError, match="Could not load extension sqlite_scanner"):
+            utils.load_duckdb_extension(sealed, "sqlite_scanner")
+    finally:
+        sealed.close()
+    con = connect_in_memory()
     try:
         utils.load_duckdb_extension(con, "sqlite_scanner")
         assert con.execute("SELECT loaded FROM duckdb_extensions() WHERE extension_name = 'sqlite_scanner'").fetchone() == (True,)

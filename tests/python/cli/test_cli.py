@@ -81,6 +81,17 @@ def test_prints_every_statement_and_executes_on_duckdb(registry):
     assert "(1 row)" in out and "(3 rows)" in out
 
 
+def test_executed_sql_keeps_the_users_access_to_files(tmp_path, registry):
+    # The user's own run of the SQL, unlike the engine's sealed queries,
+    # reads the user's files; its statements share one database.
+    data = tmp_path / "rows.csv"
+    data.write_text("n\n4\n5\n")
+    status, out, err = run(["-e", "x", "--registry", registry, "--execute"],
+                           Recorder(f"CREATE TABLE t AS SELECT * FROM read_csv('{data}')", "SELECT sum(n) AS s FROM t"))
+    assert status == 0, err
+    assert "| s |" in out and "| 9 |" in out
+
+
 def test_failures_print_code_message_position_and_exit_non_zero(registry):
     error = UserException("SYNTAX-ERROR/SYNTAX_ERROR", "bad\ninput\x1b[31m", location=[])
     status, out, err = run(["-e", "SELECT", "--registry", registry], Recorder(error=error))

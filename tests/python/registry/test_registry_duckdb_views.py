@@ -1,10 +1,9 @@
 """The engine's own DuckDB queries over the registry: the request connection
-shows the stored features under registry_db, on the local file and on
-PostgreSQL alike, read-only and once per request."""
+shows the caller's project's stored features under registry_db, on the local
+file and on PostgreSQL alike, copied once per request."""
 
 import contextvars
 
-import duckdb
 import pytest
 
 from registry_support import container, create, feature, project
@@ -15,7 +14,6 @@ from velmora._engine.components.registry.local_registry import SQLiteRegistrySto
 from velmora._engine.shared.context_state import cv_duckdb_connection, registry_store_scope, reset_context_state
 from velmora._engine.shared.exceptions import ApplicationException
 
-_ATTACHED = {"sqlite": "sqlite_raw.main", "postgresql": "registry_raw.public"}
 _SETUP = {"sqlite": local_tools.setup_duckdb_connection, "postgresql": utils_managed.setup_duckdb_connection}
 
 
@@ -23,27 +21,34 @@ def _in_fresh_context(function, *args):
     return contextvars.copy_context().run(function, *args)
 
 
-def test_request_connection_shows_stored_features_once_per_request(registry_db, store, monkeypatch):
+def test_request_connection_shows_the_projects_stored_features_once_per_request(registry_db, store, monkeypatch):
     with project("p1"):
         create(store, feature("VL.S.A"), feature("VL.S.B", dependencies={"VL.S.A": 1}))
+    with project("p2"):
+        create(store, feature("VL.S.OTHER"))
     monkeypatch.setattr(utils, "setup_duckdb_connection", _SETUP[registry_db.kind])
 
     def request():
-        with registry_store_scope(store):
-            first = utils.query_duckdb("SELECT name FROM registry_db.FEATURES ORDER BY name")
+        with project("p1"), registry_store_scope(store):
+            first = utils.query_duckdb("SELECT name, project_id FROM registry_db.FEATURES ORDER BY name")
             con = cv_duckdb_connection.get()
-            second = utils.query_duckdb("SELECT count(*) AS n FROM registry_db.FEATURES_COMPUTED")
+            second = utils.query_duckdb("SELECT count(*) AS n, min(project_id) AS p FROM registry_db.FEATURES_COMPUTED")
             assert cv_duckdb_connection.get() is con
-            with pytest.raises(duckdb.Error):
-                con.execute(f"DELETE FROM {_ATTACHED[registry_db.kind]}.features")
+            # Only the copied rows: the registry itself is not attached.
+            databases = {row["database_name"] for row in utils.query_duckdb("SELECT database_name FROM duckdb_databases()")}
+            types = dict(con.execute(
+                "SELECT column_name, data_type FROM duckdb_columns() WHERE table_name = 'FEATURES'").fetchall())
             reset_context_state()
             assert cv_duckdb_connection.get() is None
-            return first, second
+            return first, second, databases, types
 
-    first, second = _in_fresh_context(request)
-    assert [row["name"] for row in first] == ["VL.S.A", "VL.S.B"]
-    assert second[0]["n"] == 2
-    assert len(registry_db.dump()["features"]) == 2
+    first, second, databases, types = _in_fresh_context(request)
+    assert [(row["name"], row["project_id"]) for row in first] == [("VL.S.A", "p1"), ("VL.S.B", "p1")]
+    assert (second[0]["n"], second[0]["p"]) == (2, "p1")
+    assert databases == {"memory", "system", "temp"}
+    # Each column keeps the type the registry's scanner gives it.
+    assert types["position"] == "DOUBLE" and types["created_at"].startswith("TIMESTAMP")
+    assert len(registry_db.dump()["features"]) == 3
 
 
 def test_registry_file_path_with_a_quote_attaches(tmp_path):
@@ -53,7 +58,7 @@ def test_registry_file_path_with_a_quote_attaches(tmp_path):
             create(store, feature("VL.S.A"))
 
         def request():
-            with registry_store_scope(store):
+            with project("p1"), registry_store_scope(store):
                 return local_tools.setup_duckdb_connection().execute("SELECT name FROM registry_db.FEATURES").fetchall()
 
         assert _in_fresh_context(request) == [("VL.S.A",)]

@@ -138,16 +138,16 @@ def test_a_result_of_another_type_fails_and_changes_nothing():
 
 def test_the_constant_query_runs_without_external_access(monkeypatch):
     # The evaluation's connection is the sealed one, which refuses files,
-    # network and extensions (tests/python/actions/test_action_utils.py).
+    # network and extensions (tests/python/registry/test_sealed_queries.py).
     seen = []
-    sealed = utils.setup_duckdb_connection_sealed
+    sealed = utils.setup_duckdb_connection_local
 
     def observed():
         con = sealed()
         seen.append(con.execute("SELECT current_setting('enable_external_access')").fetchone()[0])
         return con
 
-    monkeypatch.setattr(utils, "setup_duckdb_connection_sealed", observed)
+    monkeypatch.setattr(utils, "setup_duckdb_connection_local", observed)
     lf = with_constants(F=("1 + 2", "BIGINT"))
     rewrite_eval_const(lf)
     assert seen == [False] and shape(lf, "F") == ("VALUE", {"value": 3})

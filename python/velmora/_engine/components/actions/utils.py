@@ -1,6 +1,7 @@
 """Services the statement actions share: picking parsed statements, feature
 names from statement expressions, the last touch on DataFusion SQL, plain
-lists from DuckDB results, and the engine's own DuckDB queries.
+lists from DuckDB results, and the engine's own DuckDB queries, every one
+of them on a sealed connection (duckdb_extensions).
 
 The registry-database utilities are chosen once, at the first import of this
 module, from the host settings: the local SQLite file's (`local_tools`) or
@@ -15,7 +16,7 @@ import duckdb
 import structlog
 
 from velmora._engine import _core
-from velmora._engine.components.actions.duckdb_extensions import connect_in_memory, extension_file
+from velmora._engine.components.actions.duckdb_extensions import connect_in_memory, connect_sealed, extension_file
 from velmora._engine.shared.config import get_settings
 from velmora._engine.shared.enums import LanguageEnum
 from velmora._engine.shared.exceptions import ApplicationException
@@ -112,14 +113,10 @@ def _quoted_identifier(name):
 
 
 def setup_duckdb_connection_local():
-    return connect_in_memory()
-
-
-def setup_duckdb_connection_sealed():
-    """An in-memory connection for SQL the engine built from user text
-    (constant formulas): no files, network or extensions, and the setting
-    cannot be turned back on from SQL."""
-    return connect_in_memory(enable_external_access="false", lock_configuration="true")
+    """A fresh in-memory connection for SQL the engine built from the
+    request's text (constant formulas, listings over rows handed in): sealed,
+    see duckdb_extensions."""
+    return connect_sealed()
 
 
 def _query_failed(sql_query, error):
@@ -143,7 +140,7 @@ def query_duckdb(sql_query):
 
 
 def query_duckdb_local(sql_query):
-    con = setup_duckdb_connection_sealed()
+    con = setup_duckdb_connection_local()
     try:
         return _records(con, sql_query)
     finally:

@@ -1,17 +1,22 @@
 """The request's DuckDB connection over a registry kept in PostgreSQL.
 
-The registry tables are attached read-only through DuckDB's postgres
-extension (from its pinned pip package) and shown under the same schema as
-the local file's, so the SHOW statements query either alike. The connection
-text carries the database password: it goes to DuckDB only, never into a log
-or an error message.
+A private connection attaches the registry database read-only through
+DuckDB's postgres extension (from its pinned pip package) and reads the rows
+of the caller's project, which are copied into the sealed request connection
+under the same schema as the local file's (local_tools), so the SHOW
+statements query either alike. The connection text carries the database
+password: it goes to DuckDB only, never into a log or an error message.
 """
 
 from __future__ import annotations
 
 import duckdb
 
-from velmora._engine.components.actions.local_tools import get_registry_db_prefix, registry_views, request_connection
+from velmora._engine.components.actions.local_tools import (
+    get_registry_db_prefix,
+    request_connection,
+    sealed_registry_connection,
+)
 from velmora._engine.shared.exceptions import ApplicationException
 
 __all__ = ["get_registry_db_prefix", "setup_duckdb_connection"]
@@ -38,7 +43,7 @@ def libpq_conninfo(url):
     return " ".join(f"{keyword}={_libpq_value(value)}" for keyword, value in parts.items())
 
 
-def _attach_registry_database(con):
+def _connect_registry_database():
     from velmora._engine.components.actions.utils import load_duckdb_extension
     from velmora._engine.shared.context_state import get_registry_store
 
@@ -46,11 +51,13 @@ def _attach_registry_database(con):
     if url is None or not url.get_backend_name().startswith("postgresql"):
         raise ApplicationException("MANAGED_REGISTRY_NOT_INITIALIZED", "Managed registry has not been initialized yet.")
     shown = url.render_as_string(hide_password=True)
-    load_duckdb_extension(con, "postgres_scanner")
+
+    def attach(private):
+        load_duckdb_extension(private, "postgres_scanner")
+        private.execute("ATTACH " + _sql_text(libpq_conninfo(url)) + " AS registry_raw (TYPE postgres, READ_ONLY)")
+
     try:
-        con.execute("ATTACH " + _sql_text(libpq_conninfo(url)) + " AS registry_raw (TYPE postgres, READ_ONLY)")
-        for statement in registry_views("registry_raw.public"):
-            con.execute(statement)
+        return sealed_registry_connection(attach, "registry_raw.public")
     except duckdb.Error:
         # DuckDB's own message may quote the connection text.
         raise ApplicationException(
@@ -59,7 +66,7 @@ def _attach_registry_database(con):
 
 
 def setup_duckdb_connection():
-    return request_connection(_attach_registry_database)
+    return request_connection(_connect_registry_database)
 
 
 def _sql_text(text):
