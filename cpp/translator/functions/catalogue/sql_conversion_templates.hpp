@@ -26,6 +26,9 @@ std::string duckdb_cast(std::string_view fallback_fn);
 std::string bigquery_cast(std::string_view fallback_fn);
 // A JSON target written as a VARCHAR cast on DataFusion, else fallback_fn.
 std::string datafusion_json_or(std::string_view fallback_fn);
+// The DataFusion cast by `fn`: a row whose fields take other names rebuilt
+// field by field, any other value by `fallback` (a template text).
+std::string datafusion_cast(std::string_view fn, const std::string& fallback);
 
 // The extraction template of DuckDB, Trino and BigQuery.
 const std::string& extract_template();
