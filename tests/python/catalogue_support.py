@@ -56,6 +56,15 @@ def recorded_import(monkeypatch, module, recorder=None):
     return imported, recorder
 
 
+def declared_entries(module):
+    """(builder, entry name) of every entry the core declares for `module`,
+    in registration order, from a real import of the module."""
+    from velmora._engine.components.translator.functions._declared import declared_builders
+
+    imported = importlib.import_module(f"{PACKAGE}.{module}")
+    return [(builder, getattr(imported, builder)().name) for builder in declared_builders(module)]
+
+
 # ---------------------------------------------------------------- rendering
 #
 # A small render context for checking an entry's template on real engines

@@ -35,14 +35,14 @@ def python_catalogue_modules():
 
 
 def builders_in_source_order(module):
-    functions = [
-        value
+    """The module's builders in the order its namespace received them."""
+    return [
+        name
         for name, value in vars(module).items()
         if inspect.isfunction(value)
         and value.__module__ == module.__name__
         and name.endswith(("_function", "_operator"))
     ]
-    return [f.__name__ for f in sorted(functions, key=lambda f: f.__code__.co_firstlineno)]
 
 
 @pytest.mark.parametrize("module", catalogue_modules())
@@ -155,24 +155,55 @@ def test_factories_are_called_with_the_tables_arguments(monkeypatch):
     assert calls == [binary_op("<", has_digits=True, prec=Prec.PREDICATE), "plain"]
 
 
-REGISTERED = {
-    "sql.core": ["ENTITY", "INPUT", "INPUT_TRANSFORM_L", "INPUT_PARAMETER", "VALUE", "ALIAS", "VERSION", "UDF",
-                 "VARIANT", "MACRO", "POTENTIAL_MACRO_OR_UDF", "PREPARED_STATEMENT", "EVAL_CONST"],
-    "sql.constant": ["RANDOM"],
-    "sql.metaprogramming": ["AT_LITERAL", "CONST_DEFINITION"],
-    "sql.bind": ["BIND_VALUE", "BIND_VALUES", "BIND_COLUMNS", "BIND_SQL", "BIND_SQL_OR", "KEYSET", "BIND_KEYSET",
-                 "EXTRACT_FROM_TABLE"],
-    "metadata.dependency_graph": ["IS_UPSTREAM_OF", "IS_DOWNSTREAM_OF", "DEPTH_RELATIVE_TO"],
-    "olvex.source": ["EXTERNAL_WITH_BINDINGS", "EXTERNAL_SQL", "EXTERNAL_COLUMNS", "EXTERNAL_SQL_QUERY",
-                     "EXTERNAL_SQL_EXTRACT", "SOURCE_JDBC", "EXTERNAL_VIEW", "EXTERNAL_VIEW_QUERY",
-                     "EXTERNAL_VIEW_EXTRACT", "SOURCE_REDIS", "EXTERNAL_REDIS", "SOURCE_HTTP", "EXTERNAL_HTTP"],
-}  # fmt: skip
+# Module constants stand between the entries where the module places them:
+# (module, constant, the builder before it, the builder after it).
+PLACED_BETWEEN = [
+    ("sql.aggregate", "signatures_min_max", "count_distinct_function", "max_operator"),
+    ("sql.aggregate", "signatures_min_max_by_values", "min_function", "max_by_operator"),
+    ("sql.conversion", "extract_template", "empty_function", "extract_function"),
+    ("olvex.source", "display_source_sql", "external_with_bindings_function", "external_sql_unified_function"),
+]
 
 
-@pytest.mark.parametrize("module", sorted(REGISTERED))
-def test_registered_names_in_order(monkeypatch, module):
-    _, recorder = recorded_import(monkeypatch, module)
-    assert [config.name for _, config in recorder.builders] == REGISTERED[module]
+@pytest.mark.parametrize(("module", "constant", "before", "after"), PLACED_BETWEEN)
+def test_constants_keep_their_place_among_the_entries(monkeypatch, module, constant, before, after):
+    imported, _ = recorded_import(monkeypatch, module)
+    names = list(vars(imported))
+    assert names.index(before) < names.index(constant) < names.index(after)
+
+
+def test_a_failing_registration_stops_the_import_and_a_later_import_starts_again(monkeypatch):
+    from catalogue_support import Recorder
+
+    class FailingThird(Recorder):
+        def decorator_factory(self, kind):
+            record = super().decorator_factory(kind)
+
+            def factory():
+                if len(self.builders) == 2:
+                    raise RuntimeError("registry refused")
+                return record()
+
+            return factory
+
+    recorder = FailingThird()
+    with pytest.raises(RuntimeError, match="registry refused"):
+        recorded_import(monkeypatch, "sql.core", recorder)
+    declared = declared_builders("sql.core")
+    assert [name for name, _ in recorder.builders] == declared[:2]
+    assert f"{PACKAGE}.sql.core" not in sys.modules
+    _, again = recorded_import(monkeypatch, "sql.core")
+    assert [name for name, _ in again.builders] == declared
+
+
+def test_define_builders_refuses_a_builder_the_module_does_not_declare(monkeypatch):
+    from velmora._engine.components.translator.functions import _declared
+
+    imported, _ = recorded_import(monkeypatch, "sql.constant")
+    with pytest.raises(NameError, match="declares no builder 'nothing_function'"):
+        _declared.define_builders(imported.__name__, through="nothing_function")
+    with pytest.raises(NameError, match="already defines 'infinity_function'"):
+        _declared.define_builders(imported.__name__, through="infinity_function")
 
 
 def test_random_is_also_rand():

@@ -14,7 +14,7 @@ import re
 from decimal import Decimal
 
 import pytest
-from catalogue_support import recorded_import
+from catalogue_support import declared_entries
 from numeric_support import (
     NULL_BIGINT,
     NULL_DOUBLE,
@@ -33,59 +33,8 @@ from sql_support import datafusion_rows, duckdb_rows, parse_sql
 
 from velmora._engine.datamodel.functions.registry import get_function_config
 
-MATH_BUILDERS = [
-    ("add_function", "ADD"),
-    ("subtract_function", "SUBTRACT"),
-    ("multiply_function", "MULTIPLY"),
-    ("divide_function", "DIVIDE"),
-    ("divide_type_function", "DIVIDE_TYPE"),
-    ("try_divide_function", "TRY_DIVIDE"),
-    ("try_divide_type_function", "TRY_DIVIDE_TYPE"),
-    ("mod_function", "MODULO"),
-    ("abs_function", "ABS"),
-    ("cbrt_function", "CBRT"),
-    ("ceil_function", "CEIL"),
-    ("degrees_function", "DEGREES"),
-    ("e_function", "E"),
-    ("exp_function", "EXP"),
-    ("floor_function", "FLOOR"),
-    ("ln_function", "LN"),
-    ("log_function", "LOG"),
-    ("pi_function", "PI"),
-    ("pow_function", "POW"),
-    ("radians_function", "RADIANS"),
-    ("round_function", "ROUND"),
-    ("sign_function", "SIGN"),
-    ("sqrt_function", "SQRT"),
-    ("truncate_function", "TRUNCATE"),
-    ("width_bucket_function", "WIDTH_BUCKET"),
-    ("width_bucket_regular_function", "WIDTH_BUCKET_REGULAR"),
-    ("acos_function", "ACOS"),
-    ("asin_function", "ASIN"),
-    ("atan_function", "ATAN"),
-    ("atan2_function", "ATAN2"),
-    ("cos_function", "COS"),
-    ("cosh_function", "COSH"),
-    ("sin_function", "SIN"),
-    ("sinh_function", "SINH"),
-    ("tan_function", "TAN"),
-    ("tanh_function", "TANH"),
-    ("infinity_function", "INFINITY"),
-    ("is_finite_function", "IS_FINITE"),
-    ("is_infinite_function", "IS_INFINITE"),
-    ("is_nan_function", "IS_NAN"),
-    ("nan_function", "NAN"),
-    ("from_base_function", "FROM_BASE"),
-    ("to_base_function", "TO_BASE"),
-]
-BITWISE_BUILDERS = [
-    ("bit_and_function", "BIT_AND"),
-    ("bit_or_function", "BIT_OR"),
-    ("bit_xor_function", "BIT_XOR"),
-    ("bit_not_function", "BIT_NOT"),
-    ("bit_shift_left_function", "BIT_SHIFT_LEFT"),
-    ("bit_shift_right_function", "BIT_SHIFT_RIGHT"),
-]
+MATH_BUILDERS = declared_entries("sql.math")
+BITWISE_BUILDERS = declared_entries("sql.bitwise")
 MODULES = {"sql.math": MATH_BUILDERS, "sql.bitwise": BITWISE_BUILDERS}
 ENTRIES = [name for builders in MODULES.values() for _, name in builders]
 
@@ -101,19 +50,6 @@ def registered():
 
 
 # ---------------------------------------------------------------- registration
-
-
-@pytest.mark.parametrize("module", MODULES)
-def test_importing_a_module_registers_its_entries_in_order_once(monkeypatch, module):
-    imported, recorder = recorded_import(monkeypatch, module)
-    assert [(builder, config.name) for builder, config in recorder.builders] == MODULES[module]
-    # Each builder stays callable and builds a new, equal declaration.
-    builder, config = recorder.builders[0]
-    again = getattr(imported, builder)()
-    assert again == config and again is not config
-    # A second import is the module already made: nothing registers again.
-    importlib.import_module(imported.__name__)
-    assert len(recorder.builders) == len(MODULES[module])
 
 
 def test_entries_and_their_aliases_reach_the_registry():

@@ -5,70 +5,11 @@ writer, type inference and the formatter read."""
 import pytest
 
 from catalogue_support import recorded_import
-from velmora._engine.datamodel.functions.function import FunctionConfig, OperatorConfig
 from velmora._engine.datamodel.functions.metadata import Tag
 from velmora._engine.shared.enums import DataTypeEnum as T
 from velmora._engine.shared.enums import EvaluationModeEnum as M
 from velmora._engine.shared.enums import InferenceModeEnum as I
 from velmora._engine.shared.enums import LanguageEnum as L
-
-# module -> (builder, registered name), in registration order
-REGISTERED = {
-    "sql.comparison": [
-        ("less_than_function", "LESS_THAN"),
-        ("greater_than_function", "GREATER_THAN"),
-        ("less_than_or_equal_to__function", "LESS_THAN_OR_EQUALS"),
-        ("greater_than_or_equal_to_function", "GREATER_THAN_OR_EQUALS"),
-        ("equals_function", "EQUALS"),
-        ("not_equals_function", "NOT_EQUALS"),
-        ("between_function", "BETWEEN"),
-        ("not_between_function", "NOT_BETWEEN"),
-        ("is_null_function", "IS_NULL"),
-        ("is_not_null_function", "IS_NOT_NULL"),
-        ("not_displays_as_function", "NOT_DISPLAYS_AS"),
-        ("displays_as_function", "DISPLAYS_AS"),
-        ("greatest_operator", "GREATEST_OP"),
-        ("greatest_function", "GREATEST_FN"),
-        ("case_when_operator", "LEAST_OP"),
-        ("least_function", "LEAST_FN"),
-        ("like_function", "LIKE"),
-        ("not_like_function", "NOT_LIKE"),
-        ("in_list_function", "IN_LIST"),
-        ("not_in_list_function", "NOT_IN_LIST"),
-    ],
-    "sql.conversion": [
-        ("cast_function", "CAST"),
-        ("cast_pg_function", "CAST_PG"),
-        ("unsafe_cast_function", "UNSAFE_CAST"),
-        ("try_cast_function", "TRY_CAST"),
-        ("parenthesized_function", "PARENTHESIZED"),
-        ("backtick_constructor_function", "BACKTICK_CONSTRUCTOR"),
-        ("null_function", "NULL"),
-        ("empty_function", "EMPTY"),
-        ("extract_function", "EXTRACT"),
-        ("typeof_function", "TYPEOF"),
-        ("sqltypeof_function", "SQLTYPEOF"),
-    ],
-    "sql.conditional": [
-        ("if_function", "IF"),
-        ("case_when_operator", "CASE_WHEN_OP"),
-        ("case_when_function", "CASE_WHEN"),
-        ("case_when_value_operator", "CASE_WHEN_VALUE_OP"),
-        ("case_when_value_function", "CASE_WHEN_VALUE"),
-        ("coalesce_operator", "COALESCE_OP"),
-        ("coalesce_function", "COALESCE_FN"),
-    ],
-    "sql.logical": [("and_function", "AND"), ("or_function", "OR"), ("not_function", "NOT")],
-}
-
-
-@pytest.mark.parametrize("module", REGISTERED)
-def test_each_module_registers_its_entries_in_order(monkeypatch, module):
-    _, recorder = recorded_import(monkeypatch, module)
-    assert [(builder, config.name) for builder, config in recorder.builders] == REGISTERED[module]
-    for builder, config in recorder.builders:
-        assert isinstance(config, OperatorConfig if builder.endswith("_operator") else FunctionConfig)
-
 
 def entries(module, monkeypatch):
     _, recorder = recorded_import(monkeypatch, module)

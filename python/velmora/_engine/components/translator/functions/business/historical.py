@@ -1,7 +1,7 @@
 """Time travel: the value of a slowly changing dimension, and the records of
 an accumulation, at a point in time."""
 
-from velmora._engine.components.translator.functions._declared import declared
+from velmora._engine.components.translator.functions._declared import define_builders
 from velmora._engine.datamodel.functions.function import FunctionConfig, register_function  # noqa: F401
 from velmora._engine.datamodel.functions.metadata import DocParam, DocReturn, DocSignature, FunctionDoc  # noqa: F401
 from velmora._engine.shared.enums import (  # noqa: F401
@@ -12,11 +12,4 @@ from velmora._engine.shared.enums import (  # noqa: F401
 )
 
 
-@register_function()
-def scd_at_time_function():
-    return declared(__name__, "scd_at_time_function")
-
-
-@register_function()
-def accumulation_at_time_function():
-    return declared(__name__, "accumulation_at_time_function")
+define_builders(__name__)

@@ -7,7 +7,7 @@ that any template can call them.
 """
 
 from velmora._engine import _core
-from velmora._engine.components.translator.functions._declared import declared
+from velmora._engine.components.translator.functions._declared import define_builders
 from velmora._engine.components.translator.utils import generate_signatures  # noqa: F401
 from velmora._engine.datamodel.functions.function import FunctionConfig, register_function  # noqa: F401
 from velmora._engine.datamodel.functions.metadata import DocParam, DocReturn, DocSignature, FunctionDoc  # noqa: F401
@@ -33,31 +33,4 @@ jinja_env.globals["generate_sql_normal"] = generate_sql_normal
 jinja_env.globals["hash01"] = hash01
 
 
-@register_function()
-def pick_value_function():
-    return declared(__name__, "pick_value_function")
-
-
-@register_function()
-def hash01_function():
-    return declared(__name__, "hash01_function")
-
-
-@register_function()
-def pick_in_uniform_distribution_function():
-    return declared(__name__, "pick_in_uniform_distribution_function")
-
-
-@register_function()
-def pick_in_normal_distribution_function():
-    return declared(__name__, "pick_in_normal_distribution_function")
-
-
-@register_function()
-def probability_to_event_function():
-    return declared(__name__, "probability_to_event_function")
-
-
-@register_function()
-def gradual_roolout_function():
-    return declared(__name__, "gradual_roolout_function")
+define_builders(__name__)

@@ -6,7 +6,7 @@ import json
 
 from velmora._engine.components.parser.utils import remove_quotes
 from velmora._engine.components.registry.features import get_feature
-from velmora._engine.components.translator.functions._declared import declared
+from velmora._engine.components.translator.functions._declared import define_builders
 from velmora._engine.components.translator.utils import generate_signatures  # noqa: F401
 from velmora._engine.datamodel.expr_and_features.classes import LocalFeatures
 from velmora._engine.datamodel.functions.function import (  # noqa: F401
@@ -50,16 +50,4 @@ def get_dependencies_of(feature_ref):
 jinja_env.globals["GET_DEPENDENCIES_OF"] = get_dependencies_of
 
 
-@register_function()
-def is_upstream_of_function():
-    return declared(__name__, "is_upstream_of_function")
-
-
-@register_function()
-def is_downstream_of_function():
-    return declared(__name__, "is_downstream_of_function")
-
-
-@register_function()
-def depth_relative_to_function():
-    return declared(__name__, "depth_relative_to_function")
+define_builders(__name__)

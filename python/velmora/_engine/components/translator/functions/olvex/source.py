@@ -15,7 +15,7 @@ from velmora._engine.components.translator.format.helpers import (  # noqa: F401
     format_external_view_query,
     format_source_with_properties,
 )
-from velmora._engine.components.translator.functions._declared import declared
+from velmora._engine.components.translator.functions._declared import define_builders
 from velmora._engine.components.translator.utils import generate_signatures  # noqa: F401
 from velmora._engine.datamodel.functions.function import (  # noqa: F401
     NOT_SUPPORTED,
@@ -39,9 +39,7 @@ from velmora._engine.shared.enums import (  # noqa: F401
 )
 
 
-@register_function()
-def external_with_bindings_function():
-    return declared(__name__, "external_with_bindings_function")
+define_builders(__name__, through="external_with_bindings_function")
 
 
 def display_source_sql(function, params):
@@ -50,61 +48,4 @@ def display_source_sql(function, params):
     return _core.catalogue.display_source_sql(function, params)
 
 
-@register_function()
-def external_sql_unified_function():
-    return declared(__name__, "external_sql_unified_function")
-
-
-@register_function()
-def external_table_function():
-    return declared(__name__, "external_table_function")
-
-
-@register_function()
-def source_sql_function():
-    return declared(__name__, "source_sql_function")
-
-
-@register_function()
-def external_sql_function():
-    return declared(__name__, "external_sql_function")
-
-
-@register_function()
-def connexion_jdbc_function():
-    return declared(__name__, "connexion_jdbc_function")
-
-
-@register_function()
-def external_view_unified_function():
-    return declared(__name__, "external_view_unified_function")
-
-
-@register_function()
-def source_jdbc_function():
-    return declared(__name__, "source_jdbc_function")
-
-
-@register_function()
-def external_jdbc_function():
-    return declared(__name__, "external_jdbc_function")
-
-
-@register_function()
-def source_redis_function():
-    return declared(__name__, "source_redis_function")
-
-
-@register_function()
-def external_redis_function():
-    return declared(__name__, "external_redis_function")
-
-
-@register_function()
-def source_http_function():
-    return declared(__name__, "source_http_function")
-
-
-@register_function()
-def external_http_function():
-    return declared(__name__, "external_http_function")
+define_builders(__name__)

@@ -9,7 +9,7 @@ from velmora._engine.components.translator.format.helpers import (  # noqa: F401
     format_bind_value,
     format_bind_values,
 )
-from velmora._engine.components.translator.functions._declared import declared
+from velmora._engine.components.translator.functions._declared import define_builders
 from velmora._engine.components.translator.utils import generate_signatures  # noqa: F401
 from velmora._engine.datamodel.functions.function import FunctionConfig, register_function  # noqa: F401
 from velmora._engine.datamodel.functions.metadata import (  # noqa: F401
@@ -28,41 +28,4 @@ from velmora._engine.shared.enums import (  # noqa: F401
 )
 
 
-@register_function()
-def bind_value_function():
-    return declared(__name__, "bind_value_function")
-
-
-@register_function()
-def bind_values_function():
-    return declared(__name__, "bind_values_function")
-
-
-@register_function()
-def bind_table_function():
-    return declared(__name__, "bind_table_function")
-
-
-@register_function()
-def bind_sql_function():
-    return declared(__name__, "bind_sql_function")
-
-
-@register_function()
-def bind_sql_or_function():
-    return declared(__name__, "bind_sql_or_function")
-
-
-@register_function()
-def keyset_function():
-    return declared(__name__, "keyset_function")
-
-
-@register_function()
-def bind_keyset_function():
-    return declared(__name__, "bind_keyset_function")
-
-
-@register_function()
-def extract_from_table_function():
-    return declared(__name__, "extract_from_table_function")
+define_builders(__name__)

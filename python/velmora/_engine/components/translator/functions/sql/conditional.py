@@ -5,7 +5,7 @@ from velmora._engine.components.translator.format.helpers import (  # noqa: F401
     format_case_when_value,
     format_variadic_op,
 )
-from velmora._engine.components.translator.functions._declared import declared
+from velmora._engine.components.translator.functions._declared import define_builders
 from velmora._engine.components.translator.functions.shared import generate_unbounded_railroad  # noqa: F401
 from velmora._engine.datamodel.functions.example import example, examples_label  # noqa: F401
 from velmora._engine.datamodel.functions.function import (  # noqa: F401
@@ -31,36 +31,4 @@ from velmora._engine.shared.enums import (  # noqa: F401
 )
 
 
-@register_function()
-def if_function():
-    return declared(__name__, "if_function")
-
-
-@register_operator()
-def case_when_operator():
-    return declared(__name__, "case_when_operator")
-
-
-@register_function()
-def case_when_function():
-    return declared(__name__, "case_when_function")
-
-
-@register_operator()
-def case_when_value_operator():
-    return declared(__name__, "case_when_value_operator")
-
-
-@register_function()
-def case_when_value_function():
-    return declared(__name__, "case_when_value_function")
-
-
-@register_operator()
-def coalesce_operator():
-    return declared(__name__, "coalesce_operator")
-
-
-@register_function()
-def coalesce_function():
-    return declared(__name__, "coalesce_function")
+define_builders(__name__)

@@ -1,6 +1,6 @@
 """RANDOM."""
 
-from velmora._engine.components.translator.functions._declared import declared
+from velmora._engine.components.translator.functions._declared import define_builders
 from velmora._engine.datamodel.functions.function import FunctionConfig, register_function  # noqa: F401
 from velmora._engine.datamodel.functions.metadata import DocReturn, DocSignature, FunctionDoc  # noqa: F401
 from velmora._engine.shared.enums import (  # noqa: F401
@@ -12,6 +12,4 @@ from velmora._engine.shared.enums import (  # noqa: F401
 )
 
 
-@register_function()
-def infinity_function():
-    return declared(__name__, "infinity_function")
+define_builders(__name__)

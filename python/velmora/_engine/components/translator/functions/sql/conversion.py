@@ -10,7 +10,7 @@ from velmora._engine.components.translator.format.helpers import (  # noqa: F401
     format_null,
     format_parenthesized,
 )
-from velmora._engine.components.translator.functions._declared import declared
+from velmora._engine.components.translator.functions._declared import define_builders
 from velmora._engine.datamodel.functions.example import example, examples_label  # noqa: F401
 from velmora._engine.datamodel.functions.function import FunctionConfig, register_function  # noqa: F401
 from velmora._engine.datamodel.functions.metadata import DocParam, DocReturn, DocSignature, FunctionDoc, Tag  # noqa: F401
@@ -67,44 +67,7 @@ def _datafusion_json_or(fallback_fn):
     return _templates.datafusion_json_or(fallback_fn)
 
 
-@register_function()
-def cast_function():
-    return declared(__name__, "cast_function")
-
-
-@register_function()
-def cast_pg_function():
-    return declared(__name__, "cast_pg_function")
-
-
-@register_function()
-def unsafe_cast_function():
-    return declared(__name__, "unsafe_cast_function")
-
-
-@register_function()
-def try_cast_function():
-    return declared(__name__, "try_cast_function")
-
-
-@register_function()
-def parenthesized_function():
-    return declared(__name__, "parenthesized_function")
-
-
-@register_function()
-def backtick_constructor_function():
-    return declared(__name__, "backtick_constructor_function")
-
-
-@register_function()
-def null_function():
-    return declared(__name__, "null_function")
-
-
-@register_function()
-def empty_function():
-    return declared(__name__, "empty_function")
+define_builders(__name__, through="empty_function")
 
 
 def extract_template(language=LanguageEnum.OLVEX):
@@ -121,16 +84,4 @@ def extract_template_datafusion():
     return _templates.extract_template_datafusion()
 
 
-@register_function()
-def extract_function():
-    return declared(__name__, "extract_function")
-
-
-@register_function()
-def typeof_function():
-    return declared(__name__, "typeof_function")
-
-
-@register_function()
-def sqltypeof_function():
-    return declared(__name__, "sqltypeof_function")
+define_builders(__name__)

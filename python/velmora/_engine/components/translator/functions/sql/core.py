@@ -11,7 +11,7 @@ from velmora._engine.components.translator.format.helpers import (  # noqa: F401
     format_udf,
     format_variant,
 )
-from velmora._engine.components.translator.functions._declared import declared
+from velmora._engine.components.translator.functions._declared import define_builders
 from velmora._engine.datamodel.functions.function import FunctionConfig, register_function  # noqa: F401
 from velmora._engine.datamodel.functions.metadata import DocParam, DocReturn, DocSignature, FunctionDoc  # noqa: F401
 from velmora._engine.shared.enums import (  # noqa: F401
@@ -24,66 +24,4 @@ from velmora._engine.shared.enums import (  # noqa: F401
 )
 
 
-@register_function()
-def entity_function():
-    return declared(__name__, "entity_function")
-
-
-@register_function()
-def input_function():
-    return declared(__name__, "input_function")
-
-
-@register_function()
-def input_transform_l_function():
-    return declared(__name__, "input_transform_l_function")
-
-
-@register_function()
-def input_parameter_function():
-    return declared(__name__, "input_parameter_function")
-
-
-@register_function()
-def value_function():
-    return declared(__name__, "value_function")
-
-
-@register_function()
-def alias_function():
-    return declared(__name__, "alias_function")
-
-
-@register_function()
-def current_timestamp_function():
-    return declared(__name__, "current_timestamp_function")
-
-
-@register_function()
-def udf_function():
-    return declared(__name__, "udf_function")
-
-
-@register_function()
-def variant_function():
-    return declared(__name__, "variant_function")
-
-
-@register_function()
-def macro_function():
-    return declared(__name__, "macro_function")
-
-
-@register_function()
-def potential_macro_function():
-    return declared(__name__, "potential_macro_function")
-
-
-@register_function()
-def prepared_statement_function():
-    return declared(__name__, "prepared_statement_function")
-
-
-@register_function()
-def external_sql_function():
-    return declared(__name__, "external_sql_function")
+define_builders(__name__)

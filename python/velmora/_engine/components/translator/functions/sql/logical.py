@@ -2,7 +2,7 @@
 
 from velmora._engine.components.translator.format.helpers import binary_keyword, unary_prefix  # noqa: F401
 from velmora._engine.components.translator.format.precedence import Prec  # noqa: F401
-from velmora._engine.components.translator.functions._declared import declared
+from velmora._engine.components.translator.functions._declared import define_builders
 from velmora._engine.datamodel.functions.function import FunctionConfig, register_function  # noqa: F401
 from velmora._engine.datamodel.functions.metadata import DocParam, DocReturn, DocSignature, FunctionDoc  # noqa: F401
 from velmora._engine.shared.enums import (  # noqa: F401
@@ -14,16 +14,4 @@ from velmora._engine.shared.enums import (  # noqa: F401
 )
 
 
-@register_function()
-def and_function():
-    return declared(__name__, "and_function")
-
-
-@register_function()
-def or_function():
-    return declared(__name__, "or_function")
-
-
-@register_function()
-def not_function():
-    return declared(__name__, "not_function")
+define_builders(__name__)

@@ -5,7 +5,7 @@ from velmora._engine.components.translator.format.helpers import (  # noqa: F401
     format_at_literal,
     format_const_definition,
 )
-from velmora._engine.components.translator.functions._declared import declared
+from velmora._engine.components.translator.functions._declared import define_builders
 from velmora._engine.datamodel.functions.function import (  # noqa: F401
     NOT_SUPPORTED,
     FunctionConfig,
@@ -26,11 +26,4 @@ from velmora._engine.shared.enums import (  # noqa: F401
 )
 
 
-@register_function()
-def at_literal_function():
-    return declared(__name__, "at_literal_function")
-
-
-@register_function()
-def const_definition_function():
-    return declared(__name__, "const_definition_function")
+define_builders(__name__)
