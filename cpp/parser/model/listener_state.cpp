@@ -484,14 +484,19 @@ std::string GlobalListenerState::hash_and_log(const Node& node, std::string_view
             throw ApplicationException("GET-HASH-AND-LOG-TYPE-NOT-SUPPORTED", "get_hash_and_log: type type_=" +
                                                                                   py_repr_string(type_) +
                                                                                   " is not supported!");
-        std::optional<std::string> text = get_text(node);
-        if (!can_be_none && (!text || *text == "null") && !is_text(node)) {
+        // A text stands for itself: its text is asked for only to be checked,
+        // which a registration that allows none skips (a text has no text of
+        // its own to give).
+        const bool text_node = is_text(node);
+        std::optional<std::string> text;
+        if (!can_be_none || !text_node) text = get_text(node);
+        if (!can_be_none && (!text || *text == "null") && !text_node) {
             throw ApplicationException("GET-HASH-AND-LOG-NODE-IS-NONE",
                                        "get_hash_and_log: type_=" + py_repr_string(type_) + " self.get_text(node)=" +
                                            (text ? py_repr_string(*text) : std::string("None")) +
                                            " is None and should not be!");
         }
-        Value value = is_text(node) ? as_value(node) : (text ? Value(std::move(*text)) : Value());
+        Value value = text_node ? as_value(node) : (text ? Value(std::move(*text)) : Value());
         record = token_record(*kind, std::move(value), type_);
     }
     set_value(AntlrSetValue::REGISTER_TOKEN, std::move(record), h);

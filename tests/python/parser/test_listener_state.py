@@ -123,6 +123,20 @@ def test_literal_registration_refuses_what_it_cannot_record():
     assert state.get_value(V.REGISTER_TOKEN, h) == [{"function": "FEATURE_IDENTIFIER", "feature_used": "NS.F"}]
 
 
+@pytest.mark.parametrize("strategy", [CppContexts, parse_scopes.PythonContexts], ids=["native", "interpreter"])
+def test_a_text_that_may_be_none_is_recorded_as_itself(strategy):
+    state = GlobalListenerState(parser_rule_contexts=strategy())
+    for type_, kind in [("FieldLiteral", "FIELD_LITERAL"), ("KeywordLiteral", "KEYWORD_LITERAL"),
+                        ("StringLiteral", "FEATURE_LITERAL")]:
+        h = state.get_hash_and_log("plain text", type_, can_be_none=True)
+        assert h == state.get_hash("plain text")
+        assert {"function": kind, "value": "plain text", "type": type_} in state.get_value(V.REGISTER_TOKEN, h)
+    # Without the allowance the text is still asked for its own text, which it has not.
+    with pytest.raises(ApplicationException) as failure:
+        state.get_hash_and_log("plain text", "FieldLiteral")
+    assert failure.value.code == "ERROR-WHILE-GETTING-TEXT-FROM-CTX"
+
+
 def test_actions_are_copied_with_their_statement_number():
     caller = {"action_type": "X", "query_num": 9}
     state = GlobalListenerState()
