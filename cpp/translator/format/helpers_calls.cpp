@@ -277,6 +277,23 @@ FormattingFunctionPtr make_format_bind_sql() {
     });
 }
 
+namespace {
+
+// The tables of one query as the text writes them, a comma and a blank
+// between them: the parse keeps them joined by a bare comma.
+std::string table_list(const std::string& names) {
+    std::string out;
+    for (size_t start = 0;;) {
+        const size_t comma = names.find(',', start);
+        if (start) out += ", ";
+        out += trimmed(names.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (comma == std::string::npos) return out;
+        start = comma + 1;
+    }
+}
+
+}  // namespace
+
 FormattingFunctionPtr make_format_bind_sql_or() {
     return plain("format_bind_sql_or", [](const FormatCall& call, const Dict&) {
         ValueList queries = operands(call, call.p("queries"));
@@ -287,7 +304,7 @@ FormattingFunctionPtr make_format_bind_sql_or() {
             if (i < tables.size() && is_nonempty(tables[i])) {
                 const std::string names = trimmed(py_str(literal_value(tables[i], "a table list")));
                 if (!names.empty())
-                    item = cat(item, text(names.find(',') != std::string::npos ? " FOR TABLES (" + names + ")"
+                    item = cat(item, text(names.find(',') != std::string::npos ? " FOR TABLES (" + table_list(names) + ")"
                                                                                : " FOR TABLE " + names));
             }
             items.push_back(item);

@@ -167,3 +167,12 @@ def test_query_attributes_keep_unknown_ids_and_drop_empty_order_by():
     assert [e.get_value() for e in qa.order_by_asc_desc.value] == ["ASC", "DESC"]
     assert (qa.limit.get_value(), qa.offset.get_value()) == (10, 7)
     assert qa.order_by_nulls.is_empty()
+
+
+def test_the_tables_of_an_alternative_query_are_written_as_a_list():
+    # The parse keeps a query's tables joined by a bare comma; the text
+    # writes them as a list, whatever the spacing written.
+    text = answer("FORMAT SELECT f FOR f := BIND_SQL_OR(QUERY (SELECT 1 AS f) FOR TABLES (t1,t2 ,  ns.t3),"
+                  " QUERY (SELECT 2 AS f) FOR TABLE t4)")
+    assert "QUERY (SELECT 1 AS F) FOR TABLES (T1, T2, NS.T3),\n" in text
+    assert "QUERY (SELECT 2 AS F) FOR TABLE T4\n" in text
