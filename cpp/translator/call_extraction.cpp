@@ -91,9 +91,23 @@ Value extract_location(const Dict& antlr_feature) {
 
 namespace {
 
+// Entries that one name calls with different arguments: the SQL function
+// WIDTH_BUCKET takes either the bounds of its buckets or a range and a
+// bucket count, and the two forms are two entries.
+struct RoutedCall {
+    std::string_view name;
+    size_t argument_count;
+    std::string_view entry;
+};
+constexpr RoutedCall kRoutedByArgumentCount[] = {{"WIDTH_BUCKET", 4, "WIDTH_BUCKET_REGULAR"}};
+
 // The library-call form, for a name the registry found as `found`.
-FunctionCall library_call(const Dict& antlr_feature, const std::string& written, const ConstFunctionConfigPtr& found,
+FunctionCall library_call(const Dict& antlr_feature, const std::string& written, ConstFunctionConfigPtr found,
                    const Value& params, const Dict& ids_to_exprs, const std::string& feature_name) {
+    ValueList& arguments = arguments_of(params);
+    for (const RoutedCall& routed : kRoutedByArgumentCount)
+        if (found->name == routed.name && arguments.size() == routed.argument_count)
+            found = require_function_config(std::string(routed.entry));
     const std::string& canonical = found->name;
     // The positions are read in place from the function's configuration, which
     // the pointer keeps alive: a copy of the list cost a string per position.
@@ -101,7 +115,6 @@ FunctionCall library_call(const Dict& antlr_feature, const std::string& written,
     // request's function of that name stands in for.
     const ConstFunctionConfigPtr config = canonical == written ? found : require_function_config(canonical);
     const std::vector<std::string>& positions = config->positions;
-    ValueList& arguments = arguments_of(params);
     if (arguments.size() > positions.size())
         throw invalid_argument_count(canonical, static_cast<int64_t>(positions.size()),
                                      static_cast<int64_t>(arguments.size()), extract_location(antlr_feature),

@@ -99,11 +99,6 @@ REFUSED = {
     },
 }
 
-# The equal-width bucketing entry documents its calls with the SQL function
-# name, which in Olvex is the boundaries form; the walk calls the entry.
-OLVEX_CALL = {"WIDTH_BUCKET_REGULAR": lambda call: call.replace("WIDTH_BUCKET(", "WIDTH_BUCKET_REGULAR(", 1)}
-
-
 # (entry, call, engine) -> why the engine's result is wrong and the error that
 # shows it, for faults that belong to other areas: asserted as failing with
 # that error, so a repair (or another fault) shows here.
@@ -121,10 +116,6 @@ def fault(request, name, example, engine):
     if known:
         reason, error = known
         request.applymarker(pytest.mark.xfail(reason=reason, raises=error, strict=True))
-
-
-def call_of(name, example):
-    return OLVEX_CALL.get(name, lambda call: call)(example.call)
 
 
 def shown(value):
@@ -193,7 +184,7 @@ def test_the_walk_finds_the_examples():
 def walkable(request, name, example, language):
     """The example's call, or None once its expected refusal is asserted."""
     fault(request, name, example, language.name.lower())
-    call = call_of(name, example)
+    call = example.call
     if (name, example.call) not in REFUSED:
         return call
     assert refused_with(call, language) == REFUSED[(name, example.call)]
