@@ -178,18 +178,12 @@ std::string datafusion_cast(std::string_view fn, const std::string& fallback) {
 // BigQuery's bare subscript of a struct counts from zero, and positions here
 // count from one: it reads them with ORDINAL.
 const std::string& extract_template() {
-    static const std::string text = R"({% macro element_at_key(p_base, key) %} 1 {% endmacro %}
-{% macro elements_at_key(p_base, key) %} 1 {% endmacro %}
-{% macro extract_individual(p_base, position, field, as_field) %}
+    static const std::string text = R"({% macro extract_individual(p_base, position, field, as_field) %}
     {% if position is not none and position.get_value() is not none %}
         {% if p_base == 'x' %}
             {% if language == LanguageEnum.DUCKDB %}struct_extract_at(x, {{ jexpr(position) }}){% elif language == LanguageEnum.BIGQUERY %}x[ORDINAL({{ jexpr(position) }})]{% else %}x[{{ jexpr(position) }}]{% endif %}
         {% elif gto(p('base')).is_row() %}
             {% if language == LanguageEnum.DUCKDB %}struct_extract_at({{ jexpr(p_base) }}, {{ jexpr(position) }}){% elif language == LanguageEnum.BIGQUERY %}{{ jexpr(p_base) }}[ORDINAL({{ jexpr(position) }})]{% else %}{{ jexpr(p_base) }}[{{ jexpr(position) }}]{% endif %}
-        {% elif gto(p('base')).is_index_unique() %}
-            {{ element_at_key(p_base, position) }} -- TODO: Implement this
-        {% elif gto(p('base')).is_index_multi() %}
-            {{ elements_at_key(p_base, position) }} -- TODO: Implement this
         {% else %}
             -- ERROR for p_base type = {{ gt(p_base) }}
         {% endif %}

@@ -43,6 +43,12 @@ MaybeAnswer infer_extract(const InferenceContext& ctx) {
     if (one && as_fields->is_not_empty())
         ctx.raise_user_exception("EXTRACT-ONE-FIELD-NOT-NAMED",
                                  "You cannot name a field when extracting a single value as an array.");
+    // Reading an index by key is ELEMENT_AT_KEY's work; element access on an
+    // index has no SQL of its own yet.
+    if (TypePtr b = ctx.param_type("base"); b && b->is_index())
+        ctx.raise_user_exception("EXTRACT-FROM-INDEX-NOT-SUPPORTED",
+                                 "Element access on an index (" + olvex(b) + ") is not supported: read a key of " +
+                                     base_name + " with ELEMENT_AT_KEY (INDEX_UNIQUE) or ELEMENTS_AT_KEY (INDEX_MULTI).");
     if (one) {
         TypePtr b = ctx.param_type("base");
         if (!b->is_row() && !b->is_array() && !b->is_array_of_rows())
