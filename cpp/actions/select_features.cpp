@@ -174,6 +174,12 @@ bool changes_granularity(const std::string& function) {
 
 bool is_unnamed(const std::string& name) { return name.rfind("UNNAMED_", 0) == 0; }
 
+// A function as the query writes it: an aggregate's entry is the written
+// name behind "AGG_" (SUM for AGG_SUM).
+std::string written_function(const std::string& function) {
+    return function.starts_with("AGG_") && is_aggregate_function(function) ? function.substr(4) : function;
+}
+
 }  // namespace
 
 std::vector<std::string> with_inputs_for_star(const std::vector<std::string>& names, const LocalFeatures& lf) {
@@ -199,8 +205,9 @@ std::vector<std::string> expand_trace_features(const std::vector<std::string>& f
     for (const auto& name : chain) {
         const std::string function = get_feature_function(name, lf);
         if (!changes_granularity(function)) continue;
-        const std::string label = is_unnamed(name) ? "(intermediate " + function + " dependency)" : name;
-        entries.push_back(label + " (" + function + ")");
+        const std::string written = written_function(function);
+        const std::string label = is_unnamed(name) ? "(intermediate " + written + " dependency)" : name;
+        entries.push_back(label + " (" + written + ")");
     }
     if (!entries.empty()) {
         std::string listed;
