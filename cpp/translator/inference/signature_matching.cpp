@@ -25,6 +25,15 @@ std::string remove_all(std::string text, std::string_view piece) {
     throw ApplicationException(code, message);
 }
 
+// The type of a sum of values of the decimal type `t`: the widest decimal of
+// the same scale.
+TypePtr sum_of_decimals(const Type& t) {
+    const auto* scalar = dynamic_cast<const ScalarType*>(&t);
+    const int64_t scale =
+        scalar && scalar->scale() ? *scalar->scale() : get_decimal_default_width_and_scale().second;
+    return decimal_type(kMaxDecimalWidth, scale);
+}
+
 // The first key of a grouping or partitioning array whose type is DOUBLE.
 void refuse_double_keys(const std::string& feature_name, const std::string& param_name, const std::string& code,
                         const std::string& where, const UnifyRaiseFn& raise_fn, const LocalFeatures& lf) {
@@ -115,7 +124,12 @@ TypePtr get_function_output_type(const std::string& feature_name, const std::str
             report(raise_fn, "FUNCTION-NOT-NUMERIC",
                    "When computing " + feature_name + ", " + kind + " " + function +
                        " only supports numeric types, not expr_type=" + printed);
-        out = base == "SUM" ? expr_type : scalar_type("DOUBLE");
+        // A sum of decimals takes every digit a decimal holds, as the target
+        // engines sum them: cast back to the input's width, a sum past it
+        // would fail at run time.
+        if (base != "SUM") out = scalar_type("DOUBLE");
+        else if (expr_type->is_decimal()) out = sum_of_decimals(*expr_type);
+        else out = expr_type;
     } else if (one_of(base, {"MIN", "MAX", "MIN_BY", "MAX_BY", "ANY_VALUE", "APPROX_PERCENTILE"})) {
         out = expr_type;
     } else if (one_of(base, {"COUNT", "COUNT_IF", "COUNT_DISTINCT", "APPROX_DISTINCT"})) {

@@ -557,3 +557,17 @@ def test_the_mean_of_decimals_is_a_double(mean, by_hand):
     for language in (L.DUCKDB, L.DATAFUSION):
         rows, sql = rows_of(query, 2 if grouped else 1, language)
         assert rows == by_hand, sql
+
+
+# The engines sum a DECIMAL(p, s) in all 38 digits: a sum past the input's
+# width is kept, where a cast back to the input type would fail.
+@pytest.mark.parametrize("kind, summed", [("DECIMAL(15, 2)", "DECIMAL(38,2)"), ("DECIMAL(38, 4)", "DECIMAL(38,4)"),
+                                          ("BIGINT", "BIGINT"), ("DOUBLE", "DOUBLE")])
+def test_a_sum_of_decimals_takes_every_digit(kind, summed):
+    query = (f"WITH x := INPUT(BIGINT), d := CAST(CAST(x AS DOUBLE) * 4e12 AS {kind}), s := SUM(d) "
+             "SELECT s FOR x := BIND_VALUES(ARRAY[1, 2])")
+    level = outputs(request(query))
+    assert level["query_outputs"] == [("S", summed)]
+    for language in (L.DUCKDB, L.DATAFUSION):
+        rows, sql = rows_of(query, 1, language)
+        assert [float(v) for (v,) in rows] == [12e12], sql

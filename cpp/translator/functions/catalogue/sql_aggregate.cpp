@@ -346,7 +346,8 @@ Member sum() {
             {grouped({param("expr", "T", "The numeric expression to sum")},
                      returns("T", "The sum of all non-NULL values"), numeric_t())},
             {"Adds up the numeric values in the group", "NULL values are ignored",
-             "Returns NULL if all values are NULL or the group is empty", "The result has the input type",
+             "Returns NULL if all values are NULL or the group is empty",
+             "The result has the input type; a DECIMAL(p, s) sums to a DECIMAL(38, s)",
              "A large sum may overflow, depending on the database", "Supports FILTER (WHERE condition) and GROUP BY"},
             {}};
 }
