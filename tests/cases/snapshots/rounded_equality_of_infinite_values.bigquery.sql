@@ -21,12 +21,26 @@ CTE_8BEQP866_2 AS (
     SELECT CASE
         WHEN IS_INF(`X`) OR IS_INF(-1.0) THEN NULL
         WHEN IS_NAN(`X`) OR IS_NAN(-1.0) THEN NULL
-        ELSE (CAST(`X` AS DECIMAL(18, 1)) = CAST(-1.0 AS DECIMAL(18, 1)))
+        ELSE (CASE
+            WHEN abs(`X`) < 1e22 AND abs(-1.0) < 1e22 THEN (CAST(CASE
+                WHEN abs(`X`) < 1e22 THEN `X`
+            END AS BIGNUMERIC(38, 1)) = CAST(CASE
+                WHEN abs(-1.0) < 1e22 THEN -1.0
+            END AS BIGNUMERIC(38, 1)))
+            ELSE (`X` = -1.0)
+        END)
     END AS `NEAR_MINUS_ONE`,
         CASE
             WHEN IS_INF(`X`) OR IS_INF(1.0) THEN NULL
             WHEN IS_NAN(`X`) OR IS_NAN(1.0) THEN NULL
-            ELSE (CAST(`X` AS DECIMAL(18, 2)) = CAST(1.0 AS DECIMAL(18, 2)))
+            ELSE (CASE
+                WHEN abs(`X`) < 1e22 AND abs(1.0) < 1e22 THEN (CAST(CASE
+                    WHEN abs(`X`) < 1e22 THEN `X`
+                END AS BIGNUMERIC(38, 2)) = CAST(CASE
+                    WHEN abs(1.0) < 1e22 THEN 1.0
+                END AS BIGNUMERIC(38, 2)))
+                ELSE (`X` = 1.0)
+            END)
         END AS `NEAR_ONE`,
         `N`
     FROM CTE_8BEQP866_1

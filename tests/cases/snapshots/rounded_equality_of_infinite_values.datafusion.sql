@@ -15,20 +15,26 @@ CTE_8BEQP866_2 AS (
     SELECT CASE
         WHEN abs("X") = CAST('Infinity' AS DOUBLE) OR abs(DOUBLE '-1.0') = CAST('Infinity' AS DOUBLE) THEN NULL
         WHEN isnan("X") OR isnan(DOUBLE '-1.0') THEN NULL
-        ELSE (CAST(CASE
-            WHEN abs("X") < CAST('Infinity' AS DOUBLE) THEN "X"
-        END AS DECIMAL(18, 1)) = CAST(CASE
-            WHEN abs(DOUBLE '-1.0') < CAST('Infinity' AS DOUBLE) THEN DOUBLE '-1.0'
-        END AS DECIMAL(18, 1)))
+        ELSE (CASE
+            WHEN abs("X") < 1e22 AND abs(DOUBLE '-1.0') < 1e22 THEN (CAST(CASE
+                WHEN abs("X") < 1e22 THEN "X"
+            END AS DECIMAL(38, 1)) = CAST(CASE
+                WHEN abs(DOUBLE '-1.0') < 1e22 THEN DOUBLE '-1.0'
+            END AS DECIMAL(38, 1)))
+            ELSE ("X" = DOUBLE '-1.0')
+        END)
     END AS "NEAR_MINUS_ONE",
         CASE
             WHEN abs("X") = CAST('Infinity' AS DOUBLE) OR abs(DOUBLE '1.0') = CAST('Infinity' AS DOUBLE) THEN NULL
             WHEN isnan("X") OR isnan(DOUBLE '1.0') THEN NULL
-            ELSE (CAST(CASE
-                WHEN abs("X") < CAST('Infinity' AS DOUBLE) THEN "X"
-            END AS DECIMAL(18, 2)) = CAST(CASE
-                WHEN abs(DOUBLE '1.0') < CAST('Infinity' AS DOUBLE) THEN DOUBLE '1.0'
-            END AS DECIMAL(18, 2)))
+            ELSE (CASE
+                WHEN abs("X") < 1e22 AND abs(DOUBLE '1.0') < 1e22 THEN (CAST(CASE
+                    WHEN abs("X") < 1e22 THEN "X"
+                END AS DECIMAL(38, 2)) = CAST(CASE
+                    WHEN abs(DOUBLE '1.0') < 1e22 THEN DOUBLE '1.0'
+                END AS DECIMAL(38, 2)))
+                ELSE ("X" = DOUBLE '1.0')
+            END)
         END AS "NEAR_ONE",
         "N"
     FROM CTE_8BEQP866_1

@@ -17,12 +17,26 @@ CTE_8BEQP866_2 AS (
     SELECT CASE
         WHEN is_infinite("X") OR is_infinite(DOUBLE '-1.0') THEN NULL
         WHEN is_nan("X") OR is_nan(DOUBLE '-1.0') THEN NULL
-        ELSE (CAST("X" AS DECIMAL(18, 1)) = CAST(DOUBLE '-1.0' AS DECIMAL(18, 1)))
+        ELSE (CASE
+            WHEN abs("X") < 1e22 AND abs(DOUBLE '-1.0') < 1e22 THEN (CAST(CASE
+                WHEN abs("X") < 1e22 THEN "X"
+            END AS DECIMAL(38, 1)) = CAST(CASE
+                WHEN abs(DOUBLE '-1.0') < 1e22 THEN DOUBLE '-1.0'
+            END AS DECIMAL(38, 1)))
+            ELSE ("X" = DOUBLE '-1.0')
+        END)
     END AS "NEAR_MINUS_ONE",
         CASE
             WHEN is_infinite("X") OR is_infinite(DOUBLE '1.0') THEN NULL
             WHEN is_nan("X") OR is_nan(DOUBLE '1.0') THEN NULL
-            ELSE (CAST("X" AS DECIMAL(18, 2)) = CAST(DOUBLE '1.0' AS DECIMAL(18, 2)))
+            ELSE (CASE
+                WHEN abs("X") < 1e22 AND abs(DOUBLE '1.0') < 1e22 THEN (CAST(CASE
+                    WHEN abs("X") < 1e22 THEN "X"
+                END AS DECIMAL(38, 2)) = CAST(CASE
+                    WHEN abs(DOUBLE '1.0') < 1e22 THEN DOUBLE '1.0'
+                END AS DECIMAL(38, 2)))
+                ELSE ("X" = DOUBLE '1.0')
+            END)
         END AS "NEAR_ONE",
         "N"
     FROM CTE_8BEQP866_1

@@ -19,7 +19,14 @@ CTE_FJ352EPW_1 AS (
     FROM CTE_FJ352EPW_0
 ),
 CTE_FJ352EPW_2 AS (
-    SELECT (CAST("X" AS DECIMAL(18, 0)) < CAST(DOUBLE '3.0' AS DECIMAL(18, 0))) AS "UNNAMED_FEATURE_9SR749",
+    SELECT (CASE
+        WHEN abs("X") < 1e22 AND abs(DOUBLE '3.0') < 1e22 THEN (CAST(CASE
+            WHEN abs("X") < 1e22 THEN "X"
+        END AS DECIMAL(38, 0)) < CAST(CASE
+            WHEN abs(DOUBLE '3.0') < 1e22 THEN DOUBLE '3.0'
+        END AS DECIMAL(38, 0)))
+        ELSE ("X" < DOUBLE '3.0')
+    END) AS "UNNAMED_FEATURE_9SR749",
         "K",
         "X",
         "Y"

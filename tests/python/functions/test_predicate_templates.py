@@ -278,7 +278,7 @@ def test_rounded_equality_on_bigquery_rounds_to_the_digits(a, b, equal):
                              double_columns(a=a, b=b))
         if function == "EQUALS":
             text = call.render()
-            assert "IS_INF(`a`)" in text and "IS_NAN(`b`)" in text and "AS DECIMAL(18,2)" in text
+            assert "IS_INF(`a`)" in text and "IS_NAN(`b`)" in text and "AS BIGNUMERIC(38,2)" in text
         [(value,)] = duckdb_rows(sqlglot.transpile(call.select_sql(), read="bigquery", write="duckdb")[0])
         answers.append(value)
     assert answers == [equal, not equal]
@@ -301,13 +301,14 @@ def test_bigquery_rewrites_a_pattern_with_its_own_escape(key):
     assert (not got if function == "NOT_LIKE" else got) == want, like.sql("bigquery")
 
 
-def test_rounded_orderings_leave_infinity_to_the_engine():
-    """Only EQUALS guards infinities: the rounded orderings cast them to a
-    decimal, which both engines refuse."""
+@pytest.mark.parametrize("a, b, less", [(INF, 1.0, False), (1.0, INF, True), (-INF, 1e300, True), (1e300, 1.0, False),
+                                         (1.001, 1.004, False)])
+def test_rounded_orderings_compare_values_no_decimal_holds_as_they_are(a, b, less):
+    """Only EQUALS makes infinities NULL; the rounded orderings compare a value
+    past what the decimal holds (an infinity too) as it is."""
     call = {"expr1": col("a"), "expr2": col("b"), "digits": i(2)}
     for lang, run in ((L.DUCKDB, duckdb_rows), (L.DATAFUSION, datafusion_rows)):
-        with pytest.raises(Exception):
-            run(CallRendering("LESS_THAN", lang, call, double_columns(a=INF, b=1.0)).select_sql())
+        assert run(CallRendering("LESS_THAN", lang, call, double_columns(a=a, b=b)).select_sql()) == [(less,)]
 
 
 PAIR = "ROW<x BIGINT, y VARCHAR>"

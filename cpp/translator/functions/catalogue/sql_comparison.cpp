@@ -12,12 +12,39 @@ namespace {
 
 using namespace comparison;
 
-// Rounded comparisons compare both operands cast to DECIMAL(18, digits).
-std::string rounded_binary(const std::string& symbol) {
-    return "{% if p('digits').is_empty() %}\n    ({{ jexpr(p('expr1')) }} " + symbol +
-           " {{ jexpr(p('expr2')) }})\n{% else %}\n"
-           "    (CAST({{ jexpr(p('expr1')) }} AS DECIMAL(18,{{ jexpr(p('digits')) }})) " +
-           symbol + " CAST({{ jexpr(p('expr2')) }} AS DECIMAL(18,{{ jexpr(p('digits')) }})))\n{% endif %}";
+// Rounded comparisons compare both operands as decimals of `digits` places.
+// A decimal holds 38 digits; a floating value of 1e22 or more has no digit
+// after the point to round (it is a whole number past 2^53), so where an
+// operand is that large the two operands are compared as they are, which
+// orders them as their rounded values would be. The bound test inside each
+// cast keeps an engine that computes both branches (DataFusion) from casting
+// a value the decimal cannot hold; it also keeps infinities and NaN out.
+constexpr const char* kRoundedBound = "1e22";
+
+std::string digits_decimal(LanguageEnum language) {
+    // BigQuery's DECIMAL keeps at most nine places; BIGNUMERIC holds them all.
+    return std::string(language == LanguageEnum::BIGQUERY ? "BIGNUMERIC" : "DECIMAL") +
+           "(38,{{ jexpr(p('digits')) }})";
+}
+
+std::string within_bound(const std::string& operand) { return "abs(" + operand + ") < " + kRoundedBound; }
+
+std::string rounded_operand(const std::string& operand, LanguageEnum language) {
+    return "CAST(CASE WHEN " + within_bound(operand) + " THEN " + operand + " END AS " + digits_decimal(language) + ")";
+}
+
+std::string operand(const std::string& position) { return "{{ jexpr(p('" + position + "')) }}"; }
+
+// `a symbol b` at the requested rounding.
+std::string rounded_pair(const std::string& a, const std::string& symbol, const std::string& b, LanguageEnum language) {
+    return "CASE WHEN " + within_bound(a) + " AND " + within_bound(b) + " THEN (" + rounded_operand(a, language) + " " +
+           symbol + " " + rounded_operand(b, language) + ") ELSE (" + a + " " + symbol + " " + b + ") END";
+}
+
+std::string rounded_binary(const std::string& symbol, LanguageEnum language = LanguageEnum::SQL) {
+    return "{% if p('digits').is_empty() %}\n    (" + operand("expr1") + " " + symbol + " " + operand("expr2") +
+           ")\n{% else %}\n    (" + rounded_pair(operand("expr1"), symbol, operand("expr2"), language) +
+           ")\n{% endif %}";
 }
 
 // DataFusion compares two intervals field by field (months, then days, then
@@ -39,13 +66,14 @@ std::string datafusion_binary(const std::string& symbol, const std::string& othe
            "{% endif %}";
 }
 
-std::string rounded_range(const std::string& keyword) {
-    return "{% if p('digits').is_empty() %}\n    ({{ jexpr(p('expr')) }} " + keyword +
-           " {{ jexpr(p('lower')) }} AND {{ jexpr(p('upper')) }})\n{% else %}\n"
-           "    (CAST({{ jexpr(p('expr')) }} AS DECIMAL(18,{{ jexpr(p('digits')) }})) " +
-           keyword +
-           " CAST({{ jexpr(p('lower')) }} AS DECIMAL(18,{{ jexpr(p('digits')) }}))"
-           " AND CAST({{ jexpr(p('upper')) }} AS DECIMAL(18,{{ jexpr(p('digits')) }})))\n{% endif %}";
+// A range at the requested rounding: each bound compared on its own, as the
+// rounding of one pair does not hang on the size of the third value.
+std::string rounded_range(const std::string& keyword, LanguageEnum language = LanguageEnum::SQL) {
+    const std::string within = "(" + rounded_pair(operand("expr"), ">=", operand("lower"), language) + ") AND (" +
+                               rounded_pair(operand("expr"), "<=", operand("upper"), language) + ")";
+    return "{% if p('digits').is_empty() %}\n    (" + operand("expr") + " " + keyword + " " + operand("lower") +
+           " AND " + operand("upper") + ")\n{% else %}\n    (" +
+           (keyword == "NOT BETWEEN" ? "NOT (" + within + ")" : within) + ")\n{% endif %}";
 }
 
 DocSignaturePtr comparison_signature(const std::string& symbol) {
@@ -81,6 +109,7 @@ Fn ordering(std::string name, const std::string& symbol, FunctionDocPtr doc) {
         .category(C::COMPARISON__ORDERING)
         .doc(std::move(doc))
         .sql(rounded_binary(symbol))
+        .bigquery(rounded_binary(symbol, LanguageEnum::BIGQUERY))
         .datafusion(datafusion_binary(symbol, rounded_binary(symbol)))
         .positions({"expr1", "expr2", "digits"});
     return fn;
@@ -118,23 +147,13 @@ FunctionDocPtr equality_doc(std::string description, int64_t order, const std::s
 // The rounded equality yields NULL for infinite and NaN operands, which no
 // decimal can hold; each dialect tests them with its own functions.
 std::string rounded_equality(const std::string& isinf, const std::string& isnan, const std::string& null_text,
-                             const std::string& decimal) {
+                             LanguageEnum language) {
     auto both = [](const std::string& fn) {
-        return fn + "({{ jexpr(p('expr1')) }}) OR " + fn + "({{ jexpr(p('expr2')) }})";
+        return fn + "(" + operand("expr1") + ") OR " + fn + "(" + operand("expr2") + ")";
     };
     return "    CASE\n        WHEN " + both(isinf) + " THEN " + null_text + "\n        WHEN " + both(isnan) + " THEN " +
-           null_text + "\n        ELSE (CAST({{ jexpr(p('expr1')) }} AS " + decimal +
-           ") = CAST({{ jexpr(p('expr2')) }} AS " + decimal + "))\n    END";
-}
-
-const std::string kDigitsDecimal = "DECIMAL(18,{{ jexpr(p('digits')) }})";
-
-// DataFusion computes a boolean ELSE branch for the rows the WHEN branches
-// have already answered as well, and its decimal cast of an infinity or NaN
-// fails the whole query: the operand reaches the cast only where it is
-// finite (NULL elsewhere, where the branch's answer is not used).
-std::string finite_only(const std::string& operand) {
-    return "CASE WHEN abs(" + operand + ") < CAST('Infinity' AS DOUBLE) THEN " + operand + " END";
+           null_text + "\n        ELSE (" + rounded_pair(operand("expr1"), "=", operand("expr2"), language) +
+           ")\n    END";
 }
 
 std::string equality_template(const std::string& plain, const std::string& rounded) {
@@ -178,6 +197,7 @@ Fn range(std::string name, const std::string& keyword, FunctionDocPtr doc) {
         .category(C::COMPARISON__ORDERING)
         .doc(std::move(doc))
         .sql(rounded_range(keyword))
+        .bigquery(rounded_range(keyword, LanguageEnum::BIGQUERY))
         .datafusion("{% if " + both_intervals("expr", "lower") + " and gto(p('upper')).is_interval() %}(" +
                     std::string(keyword == "NOT BETWEEN" ? "NOT " : "") + "(" +
                     interval_order("{{ jexpr(p('expr')) }}", ">=", "{{ jexpr(p('lower')) }}") + " AND " +
@@ -248,24 +268,23 @@ void declare_sql_comparison(CatalogueModule& m) {
             .category(C::COMPARISON__EQUALITY)
             .doc(equality_doc("Returns TRUE if the first value equals the second value", 100, "=", true))
             .duckdb(equality_template("    ({{ jexpr(p('expr1')) }} = {{ jexpr(p('expr2')) }})",
-                                      rounded_equality("ISINF", "ISNAN", "NULL::BOOLEAN", kDigitsDecimal)))
+                                      rounded_equality("ISINF", "ISNAN", "NULL::BOOLEAN", LanguageEnum::DUCKDB)))
             .trino(equality_template(
                 structured_equality("({{ jexpr(p('expr1')) }} IS NOT DISTINCT FROM {{ jexpr(p('expr2')) }})"),
-                rounded_equality("is_infinite", "is_nan", "NULL", kDigitsDecimal)))
+                rounded_equality("is_infinite", "is_nan", "NULL", LanguageEnum::TRINO)))
             .bigquery(equality_template(
                 structured_equality("(TO_JSON_STRING({{ jexpr(p('expr1')) }}) = TO_JSON_STRING({{ jexpr(p('expr2')) }}))"),
                 // Rounded to the digits asked for, as != rounds: NUMERIC alone
                 // keeps nine, and then neither = nor != held for 1 and 1.001.
-                rounded_equality("IS_INF", "IS_NAN", "NULL", kDigitsDecimal)))
+                rounded_equality("IS_INF", "IS_NAN", "NULL", LanguageEnum::BIGQUERY)))
             // DataFusion has isnan but no isinf: an infinite value is one whose
             // absolute value is the positive infinity.
             .datafusion(datafusion_binary("=", equality_template(
                 "    ({{ jexpr(p('expr1')) }} = {{ jexpr(p('expr2')) }})",
                 "    CASE\n        WHEN abs({{ jexpr(p('expr1')) }}) = CAST('Infinity' AS DOUBLE) OR abs({{ "
                 "jexpr(p('expr2')) }}) = CAST('Infinity' AS DOUBLE) THEN NULL\n        WHEN isnan({{ "
-                "jexpr(p('expr1')) }}) OR isnan({{ jexpr(p('expr2')) }}) THEN NULL\n        ELSE (CAST(" +
-                    finite_only("{{ jexpr(p('expr1')) }}") + " AS " + kDigitsDecimal + ") = CAST(" +
-                    finite_only("{{ jexpr(p('expr2')) }}") + " AS " + kDigitsDecimal + "))\n    END")))
+                "jexpr(p('expr1')) }}) OR isnan({{ jexpr(p('expr2')) }}) THEN NULL\n        ELSE (" +
+                    rounded_pair(operand("expr1"), "=", operand("expr2"), LanguageEnum::DATAFUSION) + ")\n    END")))
             .positions({"expr1", "expr2", "digits"})
             .inference(I::DYNAMIC);
         return fn;
@@ -276,6 +295,7 @@ void declare_sql_comparison(CatalogueModule& m) {
             .category(C::COMPARISON__EQUALITY)
             .doc(equality_doc("Returns TRUE if the first value does not equal the second value", 200, "!=", false))
             .sql(rounded_binary("!="))
+            .bigquery(rounded_binary("!=", LanguageEnum::BIGQUERY))
             .datafusion(datafusion_binary("!=", rounded_binary("!=")))
             .positions({"expr1", "expr2", "digits"})
             .inference(I::DYNAMIC);
