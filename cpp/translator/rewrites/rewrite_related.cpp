@@ -3,6 +3,7 @@
 #include "datamodel/expr_and_features/expression_factory.hpp"
 #include "datamodel/functions/function_accessors.hpp"
 #include "datamodel/misc/definition_locations.hpp"
+#include "datamodel/types.hpp"
 #include "registry/feature_lookup.hpp"
 #include "shared/exceptions.hpp"
 #include "shared/name_hash.hpp"
@@ -53,6 +54,18 @@ ExprPtr find_group_by_in_dependencies(const std::string& feature_name, LocalFeat
     return nullptr;
 }
 
+namespace {
+
+// The name of a feature written as a bare reference: an expression written
+// inline is a feature under a generated name.
+std::string referenced_name(const ExprPtr& expr) {
+    if (!expr->is_identifier()) return {};
+    std::string name = py_str(expr->get_value());
+    return is_generated_feature_name(name) ? std::string() : name;
+}
+
+}  // namespace
+
 void rewrite_related(LocalFeatures& lf) {
     if (!rewrites::any_feature_calls(lf, {"RELATED"})) return;
 
@@ -65,8 +78,8 @@ void rewrite_related(LocalFeatures& lf) {
         ExprPtr add = get_feature_param(name, "add", *snapshot);
 
         ExprPtr group_by_key;
-        if (add->is_identifier() && snapshot->contains(add->get_value_identifier()))
-            group_by_key = find_group_by_in_dependencies(add->get_value_identifier(), *snapshot);
+        const std::string added = referenced_name(add);
+        if (!added.empty() && snapshot->contains(added)) group_by_key = find_group_by_in_dependencies(added, *snapshot);
 
         const std::string hash = alphanum_hash_of_text(name);
         const std::string row_name = "RELATED_ROW_" + hash;
@@ -82,8 +95,7 @@ void rewrite_related(LocalFeatures& lf) {
         auto refuse = [&](const char* code, const std::string& message) {
             throw UserException(code, message, feature_name_to_location(name, snapshot.get()));
         };
-        const ExprPtr binding = group_by_key ? group_by_key : add;
-        const std::string binding_name = binding->is_identifier() ? py_str(binding->get_value()) : std::string();
+        const std::string binding_name = group_by_key ? referenced_name(group_by_key) : added;
         if (binding_name.empty())
             refuse("RELATED-COMPLEX-EXPRESSION",
                    "RELATED can only be used with a simple feature reference, not a complex expression. "

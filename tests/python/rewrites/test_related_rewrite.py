@@ -39,10 +39,14 @@ def test_names_depend_on_the_feature_name_alone():
     assert {f"RELATED_EXTEND_{alphanum_hash('X')}", f"RELATED_EXTEND_{alphanum_hash('Y')}"} <= set(first.keys())
 
 
+COMPLEX = ("RELATED can only be used with a simple feature reference, not a complex expression. "
+           "Use EXTEND instead for complex expressions.")
+
 REFUSALS = [
-    ("WITH a := INPUT(BIGINT) SELECT RELATED(5 VIA a) AS x", "RELATED-COMPLEX-EXPRESSION",
-     "RELATED can only be used with a simple feature reference, not a complex expression. "
-     "Use EXTEND instead for complex expressions."),
+    ("WITH a := INPUT(BIGINT) SELECT RELATED(5 VIA a) AS x", "RELATED-COMPLEX-EXPRESSION", COMPLEX),
+    # An expression written inline is a feature of its own, under a made-up name.
+    ("WITH a := INPUT(BIGINT), b := INPUT(BIGINT) SELECT RELATED(a + 1 VIA b) AS x", "RELATED-COMPLEX-EXPRESSION",
+     COMPLEX),
     ("WITH a := INPUT(BIGINT), b := 5 SELECT RELATED(b VIA a) AS x", "RELATED-NO-INPUT",
      "RELATED(B VIA A) cannot be used because B does not depend on any INPUT feature. "
      "Use EXTEND instead for explicit binding."),
@@ -85,6 +89,16 @@ def test_an_aggregate_binds_to_its_first_group_by_key():
     assert find_group_by_in_dependencies("T", lf).get_value() == "K"
     rewrite_related(lf)
     assert params(lf, f"RELATED_EXTEND_{alphanum_hash('X')}")["binding_features"] == ["K"]
+
+
+def test_an_aggregate_grouped_by_a_key_written_inline_is_refused():
+    ensure_library()
+    lf = container(feature("A", "INPUT"), feature("B", "INPUT"), feature("UNNAMED_FEATURE_K1", "QA_ADD", a="A", b="B"),
+                   feature("T", "AGG_QA_SUM", expr="A", where=None, group_by=ArrayExpr(value=[ident("UNNAMED_FEATURE_K1")])),
+                   feature("X", "RELATED", "BIGINT", base="A", add="T"))
+    with pytest.raises(UserException) as error:
+        rewrite_related(lf)
+    assert (error.value.code, error.value.message) == ("RELATED-COMPLEX-EXPRESSION", COMPLEX)
 
 
 def test_a_related_feature_reading_another_is_analysed_in_its_related_form():
