@@ -114,8 +114,8 @@ private:
 // twice inline is two unnamed features, each named after its place in the
 // text, and only this tells them apart from two different expressions. The
 // chains of unnamed features are the input's to make long: the walk keeps its
-// own stack. -1 for anything else, and for an expression whose arrays nest
-// too deeply to compare.
+// own stack. -1 for anything else, for an input, and for an expression whose
+// arrays nest too deeply to compare.
 class UnnamedIdentities {
 public:
     explicit UnnamedIdentities(const LocalFeatures& local_features) : lf_(local_features) {}
@@ -139,7 +139,10 @@ private:
             if (ids_.count(name) || open_.count(name)) return;
             open_.insert(name);
             std::vector<std::string> dependencies;
-            if (!unnamed_dependencies(*lf_.get(name), dependencies)) {
+            const Feature& feature = *lf_.get(name);
+            // What an input holds comes with its binding, not with its
+            // definition: two inputs of one type are two values.
+            if (is_input(feature.function) || !unnamed_dependencies(feature, dependencies)) {
                 close(name, -1);
                 return;
             }
@@ -159,6 +162,10 @@ private:
             close(name, written(*lf_.get(name), text) ? intern(text) : -1);
         }
         return ids_.at(start);
+    }
+
+    static bool is_input(const std::string& function) {
+        return function == "INPUT" || function == "INPUT_TRANSFORM_L";
     }
 
     bool unnamed(const std::string& name) const {
