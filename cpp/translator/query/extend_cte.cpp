@@ -655,7 +655,12 @@ LocalFeaturesPtr get_local_features_dependencies_extend(const std::string& featu
                         [&](const auto& b) { return holds(dependencies, b) || holds(extras, b); }))
             extras.push_back(name);
     }
-    const std::vector<std::string> reached = upstream_of(extras, lf);
+    // The extras hold the entities of the inputs beside the bindings: only
+    // the names of features are followed upstream (an entity names none).
+    std::vector<std::string> held_extras;
+    for (const auto& name : extras)
+        if (lf.contains(name)) held_extras.push_back(name);
+    const std::vector<std::string> reached = upstream_of(held_extras, lf);
     extras.insert(extras.end(), reached.begin(), reached.end());
 
     auto out = std::make_shared<LocalFeatures>();
