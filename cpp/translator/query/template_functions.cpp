@@ -18,6 +18,7 @@
 #include "shared/printed.hpp"
 #include "shared/request_context.hpp"
 #include "shared/template/template_runtime.hpp"
+#include "translator/rewrites/constant_evaluation.hpp"
 #include "translator/sql/literal_rendering.hpp"
 #include "translator/sql/sql_names.hpp"
 
@@ -404,6 +405,9 @@ std::string render_node(const JexprSettings& s, const Value& node, const JexprCa
         throw UserException("MACRO-NOT-CALLED",
                             "Feature " + N + " is a MACRO read as a value: call it with its inputs, " + N + "(...).",
                             feature_name_to_location(N, container.get()));
+    // A constant formula has no SQL either: the constant evaluation computes
+    // it, and one it left as it was is refused with the reason.
+    if (!tpl && function == "EVAL_CONST") refuse_unevaluated_constants({N}, *container);
     if (!tpl) throw ApplicationException("JEXPR-CANNOT-FIND-TEMPLATE", "Can't find template for identifier=" + quoted(N));
 
     if (tpl->is_not_supported() || tpl->source().starts_with("[***"))

@@ -210,6 +210,32 @@ bool formula_is_resolvable(const std::string& formula, const std::set<std::strin
     return true;
 }
 
+void refuse_unevaluated_constants(const std::vector<std::string>& needed, const LocalFeatures& local_features) {
+    for (const auto& name : needed) {
+        const FeaturePtr feature = local_features.get(name);
+        if (!feature || feature->function != "EVAL_CONST") continue;
+        const std::string formula = replace_all(get_feature_param(name, "formula", local_features)->get_value_str(),
+                                                "''", "'");
+        std::string why = "it does not parse as an expression";
+        if (const auto names = extract_identifiers_from_formula(formula)) {
+            std::set<std::string> constants;
+            if (local_features.const_values.is_dict())
+                for (const auto& [constant, value] : local_features.const_values.as_dict().items())
+                    constants.insert(py_str(constant));
+            std::string others;
+            for (const auto& used : *names)
+                if (!constants.count(used)) others += (others.empty() ? "" : ", ") + used;
+            const bool one = others.find(',') == std::string::npos;
+            why = "it reads " + others + ", which " + (one ? "is not a constant" : "are not constants") +
+                  " of the query (a formula reads only CONST values)";
+        }
+        throw UserException("EVAL-CONST-UNRESOLVABLE",
+                            "EVAL_CONST formula " + py_repr_string(formula) + " of " + name + " cannot be evaluated: " +
+                                why + ".",
+                            feature_name_to_location(name, &local_features), make_dict({{"feature_name", Value(name)}}));
+    }
+}
+
 std::string translate_constant_query(const std::string& olvex_query) {
     // Whatever the nested translation leaves open, the caller's levels return.
     ContextBinding keep_levels(cv_output_data_stack, get_output_data_stack());

@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "datamodel/expr_and_features/local_features.hpp"
 
@@ -26,6 +27,12 @@ std::string format_const_value_for_olvex(const Value& value);
 std::optional<std::set<std::string>> extract_identifiers_from_formula(const std::string& formula);
 // Whether the formula parses and names only `available_names`.
 bool formula_is_resolvable(const std::string& formula, const std::set<std::string>& available_names);
+
+// The refusal of the EVAL_CONST features among `needed` that the rewrite
+// left as they were (a formula that does not parse, or reads what is no
+// constant): nothing else can compute them. "EVAL-CONST-UNRESOLVABLE", at
+// the first of them, naming its formula and why.
+void refuse_unevaluated_constants(const std::vector<std::string>& needed, const LocalFeatures& local_features);
 
 // The Olvex text -> DuckDB SQL step of the evaluation: a nested translation
 // under the reference "eval_const_rewrite". The current output levels are

@@ -164,3 +164,21 @@ def test_a_constant_formula_reaches_duckdb_as_its_value():
     result = fetch_sql_query(attributes(["C"]), base(lf, L.DUCKDB).clone(), language=L.DUCKDB, reference="default")
     assert duckdb_rows(result.query)[0][-1] == 50, result.query
     assert "EVAL_CONST" not in result.query
+
+
+@pytest.mark.parametrize("formula, why", [
+    ("A + K", "it reads K, which is not a constant of the query (a formula reads only CONST values)"),
+    ("K * W", "it reads K, W, which are not constants of the query (a formula reads only CONST values)"),
+    ("1 +", "it does not parse as an expression"),
+])
+def test_a_selected_formula_that_cannot_be_evaluated_is_refused_with_the_reason(formula, why):
+    lf, _ = built("WITH k := INPUT(BIGINT), w := 2 SELECT k + 1 AS y FOR k := BIND_VALUE(1)")
+    feature = eval_const(formula, "BIGINT")
+    feature.name = "C"
+    lf["C"] = feature
+    lf.set_const_values({"A": 4})
+    with pytest.raises(UserException) as raised:
+        fetch_sql_query(attributes(["C"]), base(lf, L.DUCKDB).clone(), language=L.DUCKDB, reference="default")
+    assert raised.value.code == "EVAL-CONST-UNRESOLVABLE"
+    assert raised.value.message == f"EVAL_CONST formula '{formula}' of C cannot be evaluated: {why}."
+    assert raised.value.extensions["feature_name"] == "C"
