@@ -2,6 +2,8 @@
 // rewrite_variants`, re-exported by the host module of the same name.
 #include <pybind11/stl.h>
 
+#include <algorithm>
+
 #include "bindings/binding_registry.hpp"
 #include "bindings/member_bindings.hpp"
 #include "bindings/value_caster.hpp"
@@ -64,6 +66,31 @@ WalkResult walk_of(const Value& dag_nodes, const Value& node_contexts) {
     if (!node_contexts.is_dict()) throw TypeError("node_contexts must be a dict");
     for (const auto& item : node_contexts.as_dict().items())
         walk.contexts[arg<std::string>(item.first, "node_contexts key")] = text_map_of_value(item.second, "a context");
+    return walk;
+}
+
+// A walk handed over as its nodes and contexts does not say which copy each
+// replaced parameter reads; when it is the walk of its start nodes, that
+// walk says it.
+WalkResult with_replaced_reads(WalkResult walk, const NodeLookups& lookups) {
+    std::vector<std::string> starts;
+    for (const auto& node : walk.nodes) {
+        if (node.depth != 0) continue;
+        auto context = walk.contexts.find(node.name);
+        if (context == walk.contexts.end() || !context->second.empty()) return walk;
+        starts.push_back(node.name);
+    }
+    WalkResult again = traverse_dag_with_contexts(starts, lookups);
+    const bool same = again.nodes.size() == walk.nodes.size() &&
+                      std::equal(again.nodes.begin(), again.nodes.end(), walk.nodes.begin(),
+                                 [](const WalkedNode& a, const WalkedNode& b) {
+                                     return a.name == b.name && a.depth == b.depth;
+                                 }) &&
+                      std::all_of(again.nodes.begin(), again.nodes.end(), [&](const WalkedNode& n) {
+                          auto given = walk.contexts.find(n.name);
+                          return given != walk.contexts.end() && given->second == again.contexts.at(n.name);
+                      });
+    if (same) walk.replaced = std::move(again.replaced);
     return walk;
 }
 
@@ -189,9 +216,8 @@ void bind_variant_rewrites(py::module_& core) {
         "node_analysis",
         [](const Value& dag_nodes, const Value& node_contexts, const Value& get_parameters, const Value& get_function,
            const Value& get_replacements) {
-            return node_analysis(walk_of(dag_nodes, node_contexts),
-                                 host_lookups(get_parameters, get_replacements, get_function))
-                .to_value();
+            const NodeLookups lookups = host_lookups(get_parameters, get_replacements, get_function);
+            return node_analysis(with_replaced_reads(walk_of(dag_nodes, node_contexts), lookups), lookups).to_value();
         },
         py::arg("dag_nodes"), py::arg("node_contexts"), py::arg("get_parameters"), py::arg("get_function"),
         py::arg("get_replacements"));

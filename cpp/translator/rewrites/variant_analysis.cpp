@@ -85,34 +85,75 @@ std::string base_name_of(const std::string& node_name) {
 
 // ---------------------------------------------------------------- walk
 
+namespace {
+
+// The replacements in force at a node, and for each replaced name the scope
+// its replacement is computed in: the one outside the variant that made the
+// replacement. A replacement that reads the feature it replaces (x := a + 10
+// replacing a) so reads the feature itself, not its own copy.
+struct Scope;
+using ScopePtr = std::shared_ptr<const Scope>;
+struct Scope {
+    TextMap values;
+    std::unordered_map<std::string, ScopePtr> outer;
+};
+
+// `name` read under `scope`: a replaced name is its replacement in the scope
+// the replacement is computed in, and there it may stand replaced again.
+std::pair<std::string, ScopePtr> read_under(std::string name, ScopePtr scope) {
+    while (const std::string* replacement = text_map_find(scope->values, name)) {
+        ScopePtr outer = scope->outer.at(name);
+        name = *replacement;
+        scope = std::move(outer);
+    }
+    return {std::move(name), std::move(scope)};
+}
+
+}  // namespace
+
 WalkResult traverse_dag_with_contexts(const std::vector<std::string>& start_nodes, const NodeLookups& lookups) {
     struct Entry {
         std::string name;
-        TextMap context;
+        ScopePtr scope;
         int64_t depth;
     };
     WalkResult out;
     std::deque<Entry> queue;
-    for (const auto& start : start_nodes) queue.push_back({start, {}, 0});
-    auto enqueue = [&](const std::string& name, const TextMap& context, int64_t depth) {
-        const std::string* replaced = text_map_find(context, name);
-        queue.push_back({replaced ? *replaced : name, context, depth});
-    };
+    const ScopePtr outermost = std::make_shared<Scope>();
+    for (const auto& start : start_nodes) queue.push_back({start, outermost, 0});
     while (!queue.empty()) {
         Entry entry = std::move(queue.front());
         queue.pop_front();
-        TextMap context = overlaid_with_replacements(std::move(entry.context), entry.name, lookups);
-        std::string node = create_unique_node_name(entry.name, context);
+        ScopePtr scope = entry.scope;
+        const TextMap own = lookups.get_replacements(entry.name);
+        if (!own.empty()) {
+            auto overlaid = std::make_shared<Scope>(*entry.scope);
+            for (const auto& [key, value] : own) {
+                text_map_set(overlaid->values, key, value);
+                overlaid->outer[key] = entry.scope;
+            }
+            scope = std::move(overlaid);
+        }
+        std::string node = create_unique_node_name(entry.name, scope->values);
         if (out.contexts.count(node)) continue;
         out.nodes.push_back({node, entry.depth});
+        TextMap replaced;
+        auto enqueue = [&](const std::string& param) {
+            auto [name, read_scope] = read_under(param, scope);
+            if (read_scope != scope)
+                text_map_set(replaced, param,
+                             create_unique_node_name(name, overlaid_with_replacements(read_scope->values, name, lookups)));
+            queue.push_back({std::move(name), std::move(read_scope), entry.depth + 1});
+        };
         for (const std::string& param : lookups.get_parameters(entry.name)) {
             if (is_serialized_array(param)) {
-                for (const std::string& id : get_identifiers_from_array(param)) enqueue(id, context, entry.depth + 1);
+                for (const std::string& id : get_identifiers_from_array(param)) enqueue(id);
             } else {
-                enqueue(param, context, entry.depth + 1);
+                enqueue(param);
             }
         }
-        out.contexts.emplace(std::move(node), std::move(context));
+        if (!replaced.empty()) out.replaced.emplace(node, std::move(replaced));
+        out.contexts.emplace(std::move(node), scope->values);
     }
     return out;
 }
@@ -194,7 +235,8 @@ std::vector<ContextualizedNodes::Entry> ContextualizedNodes::of_base(const std::
 }
 
 std::string transform_array_identifiers(const std::string& array_str, const TextMap& replacements,
-                                        const ContextualizedNodes& contextualized_nodes, const NodeLookups* lookups) {
+                                        const ContextualizedNodes& contextualized_nodes, const NodeLookups* lookups,
+                                        const TextMap* replaced) {
     auto last_copy = [&](const std::string& base, const std::string& fallback, const TextMap& context) {
         const std::string* chosen = &fallback;
         std::vector<ContextualizedNodes::Entry> copies = contextualized_nodes.of_base(base);
@@ -207,6 +249,7 @@ std::string transform_array_identifiers(const std::string& array_str, const Text
         [&](const std::string& item) {
             const std::string* r = text_map_find(replacements, item);
             if (!r) return last_copy(item, item, replacements);
+            if (const std::string* read = replaced ? text_map_find(*replaced, item) : nullptr) return *read;
             std::string chosen = last_copy(*r, *r, replacements);
             // A replacement that is itself a variant was walked under the
             // context overlaid with its own replacements (see
@@ -255,7 +298,7 @@ std::vector<std::string> copies_matching(const ContextualizedNodes& nodes, const
 }
 
 std::string resolve_parameter(const std::string& param, const TextMap& context, const ContextualizedNodes& nodes,
-                              const NodeLookups& lookups) {
+                              const NodeLookups& lookups, const TextMap* replaced) {
     const std::string contextualised = create_unique_node_name(param, context);
     if (!lookups.get_replacements(param).empty()) {
         std::vector<std::string> candidates;
@@ -265,6 +308,7 @@ std::string resolve_parameter(const std::string& param, const TextMap& context, 
     }
     if (context.empty()) return param;
     if (const std::string* replacement = text_map_find(context, param)) {
+        if (const std::string* read = replaced ? text_map_find(*replaced, param) : nullptr) return *read;
         const std::string& r = *replacement;
         std::vector<std::string> candidates = copies_matching(nodes, r, context, true, true);
         if (candidates.empty()) candidates = copies_matching(nodes, r, context, false, true);
@@ -309,19 +353,25 @@ NodeInfo node_analysis(const WalkResult& walk, const NodeLookups& lookups) {
         record.original_name = base_name_of(node.name);
         record.level = node.depth;
         const TextMap& context = context_of(node.name);
+        const auto read = walk.replaced.find(node.name);
+        const TextMap* replaced = read == walk.replaced.end() ? nullptr : &read->second;
         record.original_parameters = lookups.get_parameters(record.original_name);
         for (const std::string& param : record.original_parameters) {
             if (!is_serialized_array(param)) {
-                record.transformed_parameters.push_back(resolve_parameter(param, context, contextualized, lookups));
+                record.transformed_parameters.push_back(
+                    resolve_parameter(param, context, contextualized, lookups, replaced));
             } else if (!context.empty()) {
                 record.transformed_parameters.push_back(
-                    transform_array_identifiers(param, context, contextualized, &lookups));
+                    transform_array_identifiers(param, context, contextualized, &lookups, replaced));
             } else {
                 // Outside every context an item is read as it is, unless it
                 // is itself a variant: the rule for arrays under a context
                 // would hand it a copy made for some variant instead.
                 record.transformed_parameters.push_back(*map_array_items(
-                    param, [&](const std::string& item) { return resolve_parameter(item, context, contextualized, lookups); },
+                    param,
+                    [&](const std::string& item) {
+                        return resolve_parameter(item, context, contextualized, lookups, replaced);
+                    },
                     true));
             }
         }

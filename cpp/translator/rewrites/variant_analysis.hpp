@@ -44,6 +44,12 @@ struct WalkedNode {
 struct WalkResult {
     std::vector<WalkedNode> nodes;                       // in the order first reached
     std::unordered_map<std::string, TextMap> contexts;   // contextualised name -> context
+    // contextualised name -> (replaced parameter -> the copy read in its
+    // place). A replacement is computed in the context outside the variant
+    // that made it, so its copy does not follow from the reader's context;
+    // the walk that chose it records it. Absent for a walk given from
+    // outside, whose replacements resolve by the contexts alone.
+    std::unordered_map<std::string, TextMap> replaced;
 };
 WalkResult traverse_dag_with_contexts(const std::vector<std::string>& start_nodes, const NodeLookups& lookups);
 
@@ -99,9 +105,11 @@ private:
 
 // With `lookups`, an item replaced by a variant finds the copy the walk made
 // of that variant under its own replacements too.
+// `replaced`, when given, names the copy that each replaced item reads
+// (WalkResult::replaced).
 std::string transform_array_identifiers(const std::string& array_str, const TextMap& replacements,
                                         const ContextualizedNodes& contextualized_nodes,
-                                        const NodeLookups* lookups = nullptr);
+                                        const NodeLookups* lookups = nullptr, const TextMap* replaced = nullptr);
 
 NodeInfo node_analysis(const WalkResult& walk, const NodeLookups& lookups);
 

@@ -126,9 +126,10 @@ def test_the_analysis_is_written_as_debug_output():
     assert lines[v + 4:v + 6] == ["  original_parameters: ['X', 'Z']", "  transformed_parameters: ['Y', 'Z']"]
     formula = next(line for line in lines[v:] if line.startswith("  formula: "))[len("  formula: "):]
     assert formula.startswith("ADD(") and f"  hash: {rv.hash_str(formula)}" in lines[v:]
-    # Y stands for its copy under the variant's context.
+    # The replacement Y is read outside the variant's context: it has no copy.
     y = lines.index("Y:")
-    assert "  equivalent_nodes: ['Y__CTX_X_Y']" in lines[y:lines.index("", y + 1)]
+    assert not any(line.startswith("  equivalent_nodes") for line in lines[y:lines.index("", y + 1)])
+    assert not any(line.startswith("Y__CTX_") for line in lines)
 
 
 # ------------------------------------------------------------------ through the fetch driver

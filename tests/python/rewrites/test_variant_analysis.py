@@ -45,15 +45,15 @@ def transformed(info):
 
 def test_worked_example_walk_analysis_and_paths():
     nodes, contexts, info = WORKED.analyse("F")
-    assert nodes == [("F", 0), ("V__CTX_X_Y", 1), ("Y__CTX_X_Y", 2), ("Z__CTX_X_Y", 2)]
-    assert contexts["F"] == {} and contexts["Z__CTX_X_Y"] == {"X": "Y"}
-    assert transformed(info) == {"F": ["V__CTX_X_Y"], "V__CTX_X_Y": ["Y__CTX_X_Y", "Z__CTX_X_Y"],
-                                 "Y__CTX_X_Y": [], "Z__CTX_X_Y": []}
+    # The replacement Y is computed outside the variant, as the query wrote it.
+    assert nodes == [("F", 0), ("V__CTX_X_Y", 1), ("Y", 2), ("Z__CTX_X_Y", 2)]
+    assert contexts["F"] == {} == contexts["Y"] and contexts["Z__CTX_X_Y"] == {"X": "Y"}
+    assert transformed(info) == {"F": ["V__CTX_X_Y"], "V__CTX_X_Y": ["Y", "Z__CTX_X_Y"], "Y": [], "Z__CTX_X_Y": []}
     assert info["V__CTX_X_Y"]["original_parameters"] == ["X", "Z"]
     assert list(info["V__CTX_X_Y"]) == ["original_name", "level", "function", "original_parameters",
                                         "transformed_parameters", "replacements"]
     assert rv.compute_path_expressions_with_contexts(info) == {
-        "Y__CTX_X_Y": "INPUT(_Y_)", "Z__CTX_X_Y": "INPUT(_Z_)",
+        "Y": "INPUT(_Y_)", "Z__CTX_X_Y": "INPUT(_Z_)",
         "V__CTX_X_Y": "G(INPUT(_Y_),INPUT(_Z_))", "F": "H(G(INPUT(_Y_),INPUT(_Z_)))"}
 
 
@@ -67,8 +67,24 @@ def test_an_inner_variant_overrides_an_inherited_replacement():
     g = Graph(F=("H", ["V"], {}), V=("G", ["W"], {"X": "Y"}), W=("G2", ["X"], {"X": "Q"}),
               X=("INPUT", [], {}), Y=("INPUT", [], {}), Q=("INPUT", [], {}))
     nodes, _, info = g.analyse("F")
-    assert [n for n, _ in nodes] == ["F", "V__CTX_X_Y", "W__CTX_X_Q", "Q__CTX_X_Q"]
-    assert info["V__CTX_X_Y"]["transformed_parameters"] == ["W__CTX_X_Q"]
+    # W's replacement Q is read in W's surroundings, under V's replacement.
+    assert [n for n, _ in nodes] == ["F", "V__CTX_X_Y", "W__CTX_X_Q", "Q__CTX_X_Y"]
+    assert transformed(info)["V__CTX_X_Y"] == ["W__CTX_X_Q"] and transformed(info)["W__CTX_X_Q"] == ["Q__CTX_X_Y"]
+
+
+@pytest.mark.parametrize("graph, reads", [
+    # The replacement X reads the feature it replaces: X itself, not a copy of X.
+    (Graph(F=("H", ["V"], {}), V=("ADD", ["A"], {"A": "X"}), X=("ADD", ["A"], {}), A=("INPUT", [], {})),
+     {"F": ["V__CTX_A_X"], "V__CTX_A_X": ["X"], "X": ["A"], "A": []}),
+    # An outer variant's replacement of the inner one's replacement holds there
+    # too: P reads B with X replaced by Y, and Y replaced by Q.
+    (Graph(F=("H", ["P"], {}), P=("ADD", ["V"], {"Y": "Q"}), V=("ADD", ["X"], {"X": "Y"}),
+           X=("INPUT", [], {}), Y=("INPUT", [], {}), Q=("INPUT", [], {})),
+     {"F": ["P__CTX_Y_Q"], "P__CTX_Y_Q": ["V__CTX_X_Y_Y_Q"], "V__CTX_X_Y_Y_Q": ["Q"], "Q": []}),
+])
+def test_a_replacement_is_read_outside_the_variant_that_makes_it(graph, reads):
+    _, _, info = graph.analyse("F")
+    assert transformed(info) == reads
 
 
 def test_contexts_differing_only_by_dash_share_one_copy():

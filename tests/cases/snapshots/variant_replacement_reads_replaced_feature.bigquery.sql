@@ -1,0 +1,14 @@
+/* START_OF_QUERY reference: default */
+WITH
+CTE_2JQJZ9ZX_0 AS (
+    SELECT CAST(CAST(7 + 7 AS INT64) * 2 AS INT64) AS `P`,
+        CAST(CAST(1 + 10 AS INT64) + 1 AS INT64) AS `V`
+)
+/*
+reference = default [final layer=1]
+CteTypeEnum.FINAL
+*/
+SELECT `V`,
+    `P`
+FROM CTE_2JQJZ9ZX_0
+/* END_OF_QUERY reference: default */
