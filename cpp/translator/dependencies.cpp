@@ -224,6 +224,10 @@ public:
             case Rule::ExternalQuery:
                 sql_references("query", c);
                 sql_references("on_condition", c);
+                // A condition written as an expression is a feature the
+                // condition's SQL is written from.
+                if (ExprPtr condition = param("on_condition"); condition->is_identifier())
+                    c.push_back(condition->get_value_identifier());
                 break;
             case Rule::Redis:
                 c.push_back(name_of("key"));

@@ -10,8 +10,9 @@
 namespace velmora {
 
 void install_extension_rewrites() {
-    install_fetch_rewrite("external_call_rewrite", [](LocalFeatures& lf, const FetchRewriteContext&) {
+    install_fetch_rewrite("external_call_rewrite", [](LocalFeatures& lf, const FetchRewriteContext& context) {
         external_call_rewrite(lf);
+        write_join_conditions(lf, context.language);
         return Value();
     });
     install_fetch_rewrite("rewrite_related", [](LocalFeatures& lf, const FetchRewriteContext&) {

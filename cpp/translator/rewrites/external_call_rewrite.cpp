@@ -9,9 +9,13 @@
 #include "shared/jinja.hpp"
 #include "shared/list_utils.hpp"
 #include "shared/text.hpp"
+#include "translator/dependencies.hpp"
 #include "translator/missing_argument.hpp"
+#include "translator/query/query_plan.hpp"
 #include "translator/query/template_functions.hpp"
 #include "translator/rewrites/rewrite_support.hpp"
+#include "translator/sql/feature_patterns.hpp"
+#include "translator/sql/sql_names.hpp"
 
 namespace velmora {
 
@@ -137,6 +141,51 @@ void external_call_rewrite(LocalFeatures& lf) {
         lf.set(query_name, query_feature);
         extract->name = name;
         lf.set(name, extract);
+    }
+}
+
+void write_join_conditions(LocalFeatures& lf, LanguageEnum language) {
+    if (!rewrites::any_feature_calls(lf, {"EXTERNAL_SQL_QUERY", "EXTERNAL_VIEW_QUERY"})) return;
+    const std::optional<FunctionTemplateGetter> templates = matching_function_template(language);
+    if (!templates) return;
+    for (const auto& [name, feature] : lf.all_items()) {
+        if (feature->function != "EXTERNAL_SQL_QUERY" && feature->function != "EXTERNAL_VIEW_QUERY") continue;
+        const ExprPtr condition = feature->param("on_condition");
+        if (!condition || !condition->is_identifier()) continue;
+        const std::string condition_name = condition->get_value_identifier();
+        const FeaturePtr condition_feature = lf.get(condition_name);
+        if (!condition_feature || !condition_feature->feature_type || condition_feature->feature_type->is_unknown())
+            continue;
+
+        // The inputs are the source CTE's columns; everything computed from
+        // them is written out.
+        std::vector<std::string> inputs;
+        Value references = Value::dict();
+        std::vector<std::string> reached = get_upstream_dependencies(ValueList{Value(condition_name)}, lf, nullptr, false);
+        reached.push_back(condition_name);
+        for (const auto& reached_name : reached) {
+            const FeaturePtr f = lf.get(reached_name);
+            if (!f || (f->function != "INPUT" && f->function != "INPUT_TRANSFORM_L")) continue;
+            inputs.push_back(reached_name);
+            references.as_dict().set(Value(sql_identifier(reached_name, language)), Value(feature_pattern_text(reached_name)));
+        }
+        JexprSettings settings;
+        settings.local_features = std::static_pointer_cast<LocalFeatures>(lf.shared_from_this());
+        settings.language = language;
+        settings.explicit_nodes = std::make_shared<const ExplicitNames>(inputs);
+        settings.get_function_template_func = *templates;
+        settings.identifier_wrapper =
+            Value(std::make_shared<Callable>("join_reference", [references](const ValueList& args, const Dict&) {
+                const Value* reference = references.as_dict().get(args.at(0));
+                return reference ? *reference : args.at(0);
+            }));
+        const std::string text = jexpr_render(settings, Value(condition), JexprCall{});
+
+        auto params = std::make_shared<Dict>(*feature->params);
+        params->set(Value("on_condition"), Value(Expression::LiteralVarchar(text)));
+        Dict update;
+        update.set(Value("params"), Value(params));
+        lf.set(name, feature->model_copy(update));
     }
 }
 

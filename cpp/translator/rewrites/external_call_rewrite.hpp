@@ -14,4 +14,13 @@ namespace velmora {
 // Rewrites the container in place.
 void external_call_rewrite(LocalFeatures& local_features);
 
+// A join condition written as an expression (ON id = 5) becomes the SQL text
+// the source joins on, in `language`: the expression written inline, each
+// input it reads as a reference (%ID) to the column the source CTE holds it
+// in, as a condition written as text reads it. The expression is written
+// from its types, so only the query features of a typed container (a
+// SELECT's, typed before its rewrites) are written; until then a query
+// feature reads its condition as a feature.
+void write_join_conditions(LocalFeatures& local_features, LanguageEnum language);
+
 }  // namespace velmora
