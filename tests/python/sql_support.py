@@ -8,6 +8,10 @@
 - `duckdb_rows(sql, con=None)`: the rows of a query on DuckDB, as tuples.
 - `datafusion_rows(sql, ctx=None)`: the rows of a query on DataFusion
   (`SessionContext`), as tuples in column order.
+- `datafusion_host_context(sql)`: a DataFusion context holding the functions
+  that a DataFusion engine running the engine's SQL must provide:
+  json_extract, json_extract_scalar and json_parse_as (typed by the Arrow
+  type text that `sql` passes it).
 - `parse_sql(sql, dialect)`: the statements of a text parsed by SQLGlot in
   "trino" or "bigquery" (or any dialect SQLGlot knows); a text it cannot
   parse fails the test, showing the text.
@@ -19,10 +23,13 @@ give a fresh connection or context per test.
 from __future__ import annotations
 
 import importlib.metadata
+import json
+import re
 from pathlib import Path
 
 import datafusion
 import duckdb
+import pyarrow as pa
 import pytest
 import sqlglot
 import sqlglot.errors
@@ -72,6 +79,88 @@ def datafusion_rows(sql: str, ctx: datafusion.SessionContext | None = None) -> l
     table = ctx.sql(sql).to_arrow_table()
     columns = [column.to_pylist() for column in table.columns]
     return list(zip(*columns)) if columns else []
+
+
+_PATH_STEP = re.compile(r"\.([A-Za-z_][A-Za-z0-9_]*)|\[(\d+)\]")
+
+
+def _json_at(text, path):
+    """The value of a JSON text at a path of $ and .name and [index] steps,
+    or None where the path leads nowhere."""
+    if text is None or path is None or not path.startswith("$"):
+        return None
+    value, rest = json.loads(text), path[1:]
+    while rest:
+        step = _PATH_STEP.match(rest)
+        if step is None:
+            return None
+        name, index = step.groups()
+        if name is not None:
+            value = value.get(name) if isinstance(value, dict) else None
+        else:
+            value = value[int(index)] if isinstance(value, list) and int(index) < len(value) else None
+        if value is None:
+            return None
+        rest = rest[step.end():]
+    return value
+
+
+def _json_extract(texts, paths):
+    values = (_json_at(t, p) for t, p in zip(texts.to_pylist(), paths.to_pylist()))
+    return pa.array([None if v is None else json.dumps(v, separators=(",", ":")) for v in values], pa.string())
+
+
+def _json_extract_scalar(texts, paths):
+    def scalar(value):
+        if value is None or isinstance(value, (dict, list)):
+            return None
+        return json.dumps(value) if isinstance(value, bool) else str(value)
+
+    return pa.array([scalar(_json_at(t, p)) for t, p in zip(texts.to_pylist(), paths.to_pylist())], pa.string())
+
+
+def _arrow_type(text):
+    """A pyarrow type from the Arrow type text the engine writes: Int64,
+    Float64, Utf8, Boolean, Decimal128(p, s), List(T), Struct(name T, ...)."""
+    text = text.strip()
+    plain = {"Int64": pa.int64(), "Int32": pa.int32(), "Float64": pa.float64(), "Float32": pa.float32(),
+             "Utf8": pa.string(), "Boolean": pa.bool_(), "Date32": pa.date32()}
+    if text in plain:
+        return plain[text]
+    head, _, inner = text.partition("(")
+    inner = inner[:-1]
+    parts, depth, start = [], 0, 0
+    for at, char in enumerate(inner):
+        depth += {"(": 1, ")": -1}.get(char, 0)
+        if char == "," and depth == 0:
+            parts.append(inner[start:at])
+            start = at + 1
+    parts.append(inner[start:])
+    if head == "List":
+        return pa.list_(_arrow_type(inner))
+    if head == "Struct":
+        return pa.struct([(part.strip().split(" ", 1)[0], _arrow_type(part.strip().split(" ", 1)[1])) for part in parts])
+    if head == "Decimal128":
+        return pa.decimal128(int(parts[0]), int(parts[1]))
+    raise ValueError(f"no Arrow type for {text!r}")
+
+
+def datafusion_host_context(sql: str = "") -> datafusion.SessionContext:
+    ctx = datafusion.SessionContext()
+    two_texts = [pa.string(), pa.string()]
+    ctx.register_udf(datafusion.udf(_json_extract, two_texts, pa.string(), "immutable", name="json_extract"))
+    ctx.register_udf(datafusion.udf(_json_extract_scalar, two_texts, pa.string(), "immutable",
+                                    name="json_extract_scalar"))
+    # One JSON_PARSE_AS per query: its result type is the one the query names.
+    named = re.search(r"JSON_PARSE_AS\(.*, '([^']+)'\)", sql)
+    if named:
+        kind = _arrow_type(named.group(1))
+
+        def parse_as(texts, _types):
+            return pa.array([None if t is None else json.loads(t) for t in texts.to_pylist()], kind)
+
+        ctx.register_udf(datafusion.udf(parse_as, two_texts, kind, "immutable", name="json_parse_as"))
+    return ctx
 
 
 def parse_sql(sql: str, dialect: str) -> list:

@@ -11,6 +11,7 @@
 #include "translator/inference/inference_tables.hpp"
 #include "translator/inference/signature_matching.hpp"
 #include "translator/inference/type_error_messages.hpp"
+#include "translator/functions/date_units.hpp"
 
 namespace velmora::inference {
 
@@ -23,6 +24,30 @@ std::string dialect_text(const std::optional<LanguageEnum>& language) {
 // Whether the type carries an entity, without copying it.
 bool has_entity(const Type& type) {
     return type.kind() == TypeKind::Scalar && static_cast<const ScalarType&>(type).entity().has_value();
+}
+
+// The unit of a date entry is written into the SQL as a keyword or a quoted
+// string: only a text literal naming a unit the dialect's template knows
+// passes, never a column or an expression.
+void validate_date_unit(const InferenceContext& ctx) {
+    const ExprPtr unit = ctx.param("unit");
+    const Value value = unit->is_literal() ? unit->get_value() : Value();
+    if (!value.is_str())
+        ctx.raise_user_exception("DATE-UNIT-NOT-LITERAL",
+                                 ctx.function + "() unit must be a text literal such as 'day'", "unit");
+    const std::string& text = value.as_str();
+    std::vector<LanguageEnum> dialects{LanguageEnum::DUCKDB, LanguageEnum::TRINO, LanguageEnum::BIGQUERY,
+                                       LanguageEnum::DATAFUSION};
+    if (ctx.language && !catalogue::date_units(ctx.function, *ctx.language).empty()) dialects = {*ctx.language};
+    for (LanguageEnum dialect : dialects)
+        if (catalogue::written_date_unit(ctx.function, dialect, text)) return;
+    std::string known;
+    for (const catalogue::DateUnit& each : catalogue::date_units(ctx.function, dialects.front()))
+        known += (known.empty() ? "" : ", ") + std::string(each.name);
+    ctx.raise_user_exception("DATE-UNIT-NOT-SUPPORTED",
+                             ctx.function + "() unit " + py_repr(value) + " is not supported for " +
+                                 dialect_text(ctx.language) + "; the units are " + known,
+                             "unit");
 }
 
 }  // namespace
@@ -109,6 +134,7 @@ void validate_function_availability(const InferenceContext& ctx) {
 }
 
 void validate_language_params(const InferenceContext& ctx) {
+    if (catalogue::takes_date_unit(ctx.function)) validate_date_unit(ctx);
     const bool trino = ctx.language == LanguageEnum::TRINO;
     if (ctx.function == "STRPOS" && !trino && ctx.param("instance")->is_not_empty())
         ctx.raise_user_exception("STRPOS-INSTANCE-NOT-SUPPORTED",

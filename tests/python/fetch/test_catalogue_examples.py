@@ -18,7 +18,7 @@ import re
 import pytest
 
 import velmora._engine.components.translator.functions as catalogue
-from sql_support import datafusion_rows, duckdb_rows, parse_sql
+from sql_support import datafusion_host_context, datafusion_rows, duckdb_rows, parse_sql
 from velmora._engine.components.orchestrator import query_vl_helper
 from velmora._engine.components.translator.functions._declared import catalogue_modules
 from velmora._engine.datamodel.functions.function import NOT_SUPPORTED
@@ -88,8 +88,8 @@ CASES = collect()
 # (entry, call) -> the code the engine refuses the example with, until the
 # piece it needs is installed.
 REFUSED = {
-    # PARSE_DURATION belongs to the date and time catalogue, not declared yet.
-    ("ADD", "TIMESTAMP '2025-09-01 12:00:00'.ADD(PARSE_DURATION('2 hours 30 minutes'))"): "FUNCTION-NOT-FOUND",
+    # @literal is metaprogramming, which this engine build does not run yet.
+    ("CURRENT_TIMESTAMP", "EXTRACT(YEAR FROM @literal(CURRENT_TIMESTAMP()))"): "METAPROGRAMMING-NOT-AVAILABLE",
     # ZIP(... AS name) is written as ZIP_FN, an array entry not declared yet.
     **{
         (entry, "TRANSFORM(ZIP(ARRAY[1, 2, 3] AS value) USING (SELECT sum(value) FILTER (WHERE value > 1) as "
@@ -107,7 +107,9 @@ FAULTS: dict = {}
 
 # Entries whose DataFusion SQL calls a function that the DataFusion engine
 # executing the queries provides, outside this system; plain DataFusion lacks
-# it, so the walk checks that the translation calls it by name.
+# it, so the walk checks that the translation calls it by name. The JSON
+# functions it must provide are stood in for by the UDFs of
+# sql_support.datafusion_host_context, and those examples run.
 HOST_FUNCTIONS = {"MERGE_OP": "struct_merge", "ARRAY_MERGE_OP": "ZIP_MERGE"}
 
 
@@ -131,6 +133,13 @@ def shown(value):
     if isinstance(value, (datetime.date, datetime.datetime)):
         return value.isoformat()
     return str(value)
+
+
+def interval_matches(sql, text, rows):
+    """Whether the one value of `sql` is the interval that `text` writes
+    ("3 mons", "2 hours 30 mins"), compared by the engine itself: the two
+    engines hand intervals to Python in forms that lose months."""
+    return only_value(rows(f'SELECT "X" = CAST(\'{text}\' AS INTERVAL) FROM ({sql}) AS t'))
 
 
 def assert_documented(actual, out, where):
@@ -164,13 +173,37 @@ def refused_with(call, language):
     return caught.value.code
 
 
-def has_template(config, language):
+def refusal(config, language):
+    """The code the entry is refused with in `language`, or None when it has
+    a template there: NOT_SUPPORTED fails early, no template at all is not
+    found."""
     if not hasattr(config, "templates"):  # an operator renders through its function
         registry, base = get_global_function_registry(), config.name.removesuffix("_OP")
         config = registry.get_function(base + "_FN") or registry.get_function(base)
     templates = config.templates
     template = templates.get(language, templates.get(L.SQL))
-    return template is not None and template != NOT_SUPPORTED
+    if template is None:
+        return "JEXPR-CANNOT-FIND-TEMPLATE"
+    return "EARLY-SQL-EVALUATION-FAILURE" if template == NOT_SUPPORTED else None
+
+
+_CALLED = re.compile(r"\b([A-Z][A-Z0-9_]*)\(")
+
+
+def call_refusal(name, config, call, language):
+    """The refusal of the example's call in `language`: its own entry's, or
+    the early failure of an entry it calls inside that the dialect cannot
+    write (PARSE_DURATION within TO_MILLISECONDS). Entries without a
+    template of their own inside a call (TRANSFORM, ZIP) are rewritten
+    before any SQL is written."""
+    if (code := refusal(config, language)) is not None:
+        return code
+    registry = get_global_function_registry()
+    for called in _CALLED.findall(call):
+        found = registry.get_function(called) if called != name else None
+        if found is not None and refusal(found, language) == "EARLY-SQL-EVALUATION-FAILURE":
+            return "EARLY-SQL-EVALUATION-FAILURE"
+    return None
 
 
 def test_the_walk_finds_the_examples():
@@ -196,7 +229,10 @@ def test_example_runs_on_duckdb_with_the_documented_output(request, name, config
     if (call := walkable(request, name, example, L.DUCKDB)) is None:
         return
     sql = translate(call, L.DUCKDB)
-    assert_documented(only_value(duckdb_rows(sql)), example.out, f"{call}\n{sql}")
+    if example.out[1] == T.INTERVAL:
+        assert interval_matches(sql, example.out[0], duckdb_rows), f"{call}\n{sql}"
+    else:
+        assert_documented(only_value(duckdb_rows(sql)), example.out, f"{call}\n{sql}")
 
 
 @pytest.mark.parametrize("name, config, example", CASES)
@@ -204,9 +240,9 @@ def test_example_runs_on_datafusion_and_parses_for_trino_and_bigquery(request, n
     if (call := walkable(request, name, example, L.DATAFUSION)) is None:
         return
     for language, dialect in [(L.DATAFUSION, None), (L.TRINO, "trino"), (L.BIGQUERY, "bigquery")]:
-        if not has_template(config, language):
+        if (code := call_refusal(name, config, call, language)) is not None:
             # An entry the dialect lacks is refused, never written half-way.
-            assert refused_with(call, language) == "EARLY-SQL-EVALUATION-FAILURE"
+            assert refused_with(call, language) == code
         elif dialect is None and name in HOST_FUNCTIONS:
             sql = translate(call, language)
             assert f"{HOST_FUNCTIONS[name]}(" in sql
@@ -214,6 +250,10 @@ def test_example_runs_on_datafusion_and_parses_for_trino_and_bigquery(request, n
                 datafusion_rows(sql)
         elif dialect is None:
             sql = translate(call, language)
-            assert_documented(only_value(datafusion_rows(sql)), example.out, f"{call}\n{sql}")
+            rows = lambda text: datafusion_rows(text, datafusion_host_context(text))  # noqa: E731
+            if example.out[1] == T.INTERVAL:
+                assert interval_matches(sql, example.out[0], rows), f"{call}\n{sql}"
+            else:
+                assert_documented(only_value(rows(sql)), example.out, f"{call}\n{sql}")
         else:
             parse_sql(translate(call, language), dialect)

@@ -23,6 +23,9 @@ const std::vector<ModuleDeclarer>& module_declarers() {
         {"olvex.permission", declare_olvex_permission},
         {"olvex.row", declare_olvex_row},
         {"sql.aggregate", declare_sql_aggregate},
+        {"sql.dateandtime", declare_sql_dateandtime},
+        {"sql.hash", declare_sql_hash},
+        {"sql.json", declare_sql_json},
     };
     return declarers;
 }

@@ -34,6 +34,9 @@ void declare_olvex_array(CatalogueModule& m);
 void declare_olvex_permission(CatalogueModule& m);
 void declare_olvex_row(CatalogueModule& m);
 void declare_sql_aggregate(CatalogueModule& m);
+void declare_sql_dateandtime(CatalogueModule& m);
+void declare_sql_hash(CatalogueModule& m);
+void declare_sql_json(CatalogueModule& m);
 
 // The template of a source entry: one json_object call holding the entry's
 // name and a name/value pair per given position, in declared order.

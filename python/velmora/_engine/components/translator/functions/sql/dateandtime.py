@@ -1,0 +1,18 @@
+"""The date and time functions: the current timestamp, conversions between
+timestamps, ISO 8601 texts, unix times and milliseconds, truncation,
+arithmetic, durations, formatting, parsing and extraction."""
+
+from velmora._engine.components.translator.functions._declared import define_builders
+from velmora._engine.components.translator.utils import generate_signatures  # noqa: F401
+from velmora._engine.datamodel.functions.example import example  # noqa: F401
+from velmora._engine.datamodel.functions.function import FunctionConfig, register_function  # noqa: F401
+from velmora._engine.datamodel.functions.metadata import DocParam, DocReturn, DocSignature, FunctionDoc  # noqa: F401
+from velmora._engine.shared.enums import (  # noqa: F401
+    DataTypeEnum,
+    EvaluationModeEnum,
+    FunctionCategoryEnum,
+    InferenceModeEnum,
+    LanguageEnum,
+)
+
+define_builders(__name__)
