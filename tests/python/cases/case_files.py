@@ -5,11 +5,14 @@ A case file is Olvex text preceded by directive lines:
     -- dialects: duckdb, datafusion, trino, bigquery
     -- columns: ["X", "Y"]
     -- rows: [[1, 2.5], [2, null]]
+    -- expected-sql: SELECT ... (a query written by hand, run on DuckDB)
     -- error: CODE | a part of the message | 1:14
 
 `dialects` is required; `columns` and `rows` (JSON) are what DuckDB returns,
-in order; `error` says the request is refused (message part and position
-optional). Everything after the directives is the request's text.
+in order; `expected-sql` gives the rows instead, as the rows of a plain
+query, compared in any order (for many generated rows); `error` says the
+request is refused (message part and position optional). Everything after
+the directives is the request's text.
 """
 
 import json
@@ -19,7 +22,7 @@ from pathlib import Path
 
 CASES_DIR = Path(__file__).resolve().parents[2] / "cases"
 SNAPSHOT_DIR = CASES_DIR / "snapshots"
-_DIRECTIVE = re.compile(r"--\s*(dialects|columns|rows|error)\s*:\s*(.*)$")
+_DIRECTIVE = re.compile(r"--\s*(dialects|columns|rows|expected-sql|error)\s*:\s*(.*)$")
 
 
 @dataclass
@@ -30,6 +33,7 @@ class Case:
     columns: list | None = None
     rows: list | None = None
     error: dict | None = field(default=None)
+    expected_sql: str | None = None
 
     def snapshot_path(self, dialect):
         return SNAPSHOT_DIR / f"{self.name}.{dialect}.sql"
@@ -57,8 +61,8 @@ def read_case(path):
             break
     if "dialects" not in directives:
         raise ValueError(f"{path.name}: no '-- dialects:' line")
-    if ("rows" in directives) == ("error" in directives):
-        raise ValueError(f"{path.name}: give either '-- rows:' or '-- error:'")
+    if sum(key in directives for key in ("rows", "expected-sql", "error")) != 1:
+        raise ValueError(f"{path.name}: give one of '-- rows:', '-- expected-sql:' and '-- error:'")
     return Case(
         name=path.stem,
         text="\n".join(lines[body_start:]).strip() + "\n",
@@ -66,6 +70,7 @@ def read_case(path):
         columns=json.loads(directives["columns"]) if "columns" in directives else None,
         rows=json.loads(directives["rows"]) if "rows" in directives else None,
         error=_parse_error(directives["error"]) if "error" in directives else None,
+        expected_sql=directives.get("expected-sql"),
     )
 
 

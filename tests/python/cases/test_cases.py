@@ -14,7 +14,7 @@ import os
 
 import pytest
 
-from sql_support import datafusion_rows, parse_sql
+from sql_support import datafusion_host_context, datafusion_rows, parse_sql
 from velmora._engine.components.orchestrator import query_vl_helper
 from velmora._engine.components.registry.local_registry import SQLiteRegistryStore
 from velmora._engine.shared.context_state import registry_store_scope, reset_context_state
@@ -63,8 +63,22 @@ def same_value(got, want):
     return got == want
 
 
+def expected_rows(case):
+    if case.expected_sql is None:
+        return [tuple(row) for row in case.rows]
+    import duckdb
+
+    con = duckdb.connect()
+    try:
+        return con.execute(case.expected_sql).fetchall()
+    finally:
+        con.close()
+
+
 def assert_rows(got, case):
-    want = [tuple(row) for row in case.rows]
+    want = expected_rows(case)
+    if case.expected_sql is not None:
+        got, want = sorted(got, key=repr), sorted(want, key=repr)
     assert len(got) == len(want), (got, want)
     for got_row, want_row in zip(got, want):
         assert len(got_row) == len(want_row) and all(map(same_value, got_row, want_row)), (got_row, want_row)
@@ -107,7 +121,7 @@ def test_case(case, dialect, store):
         finally:
             con.close()
     elif dialect == "datafusion":
-        assert_rows(datafusion_rows(sql), case)
+        assert_rows(datafusion_rows(sql, datafusion_host_context(sql)), case)
     else:
         parse_sql(sql, dialect)
 
