@@ -50,6 +50,19 @@ void validate_date_unit(const InferenceContext& ctx) {
                              "unit");
 }
 
+// DuckDB reads a constant format only, and Trino's templates rewrite the
+// format's strftime codes as its own, which they can do to a literal only.
+void validate_date_format(const InferenceContext& ctx) {
+    if (ctx.language != LanguageEnum::DUCKDB && ctx.language != LanguageEnum::TRINO &&
+        ctx.language != LanguageEnum::QUERYPLAN)
+        return;
+    const ExprPtr format = ctx.param("format");
+    if (format->is_literal() && format->get_value().is_str()) return;
+    ctx.raise_user_exception("DATE-FORMAT-NOT-LITERAL",
+                             ctx.function + "() format must be a text literal for " + dialect_text(ctx.language),
+                             "format");
+}
+
 }  // namespace
 
 void validate_evaluation_modes(const InferenceContext& ctx, const FunctionConfig& config) {
@@ -135,6 +148,7 @@ void validate_function_availability(const InferenceContext& ctx) {
 
 void validate_language_params(const InferenceContext& ctx) {
     if (catalogue::takes_date_unit(ctx.function)) validate_date_unit(ctx);
+    if (ctx.function == "DATE_FORMAT" || ctx.function == "DATE_PARSE") validate_date_format(ctx);
     const bool trino = ctx.language == LanguageEnum::TRINO;
     if (ctx.function == "STRPOS" && !trino && ctx.param("instance")->is_not_empty())
         ctx.raise_user_exception("STRPOS-INSTANCE-NOT-SUPPORTED",

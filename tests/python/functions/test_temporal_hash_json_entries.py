@@ -141,6 +141,9 @@ REFUSED_UNITS = [
     ("EXTRACT_FROM_DATE(a, 'epoch FROM a) + EXTRACT(year')", "'epoch", L.TRINO, "DATE-UNIT-NOT-SUPPORTED"),
     ("EXTRACT_FROM_DATE(a, u)", "u)", L.DUCKDB, "DATE-UNIT-NOT-LITERAL"),
     ("DATE_ADD(a, CAST('day' AS VARCHAR), 1)", "CAST", L.DUCKDB, "DATE-UNIT-NOT-LITERAL"),
+    # DuckDB reads a constant format only; Trino's codes are renamed in the text.
+    ("DATE_FORMAT(a, u)", "u)", L.DUCKDB, "DATE-FORMAT-NOT-LITERAL"),
+    ("DATE_PARSE(u, u)", "u)", L.TRINO, "DATE-FORMAT-NOT-LITERAL"),
 ]
 
 
@@ -175,6 +178,12 @@ COLUMN_ARGUMENTS = [
 @pytest.mark.parametrize("call, columns, expected", COLUMN_ARGUMENTS, ids=lambda v: v if isinstance(v, str) else "")
 def test_entries_read_their_arguments_from_columns(call, columns, expected):
     assert_everywhere(request(call, **columns), expected)
+
+
+def test_a_format_from_a_column_serves_datafusion_and_bigquery():
+    text = request("DATE_FORMAT(t, f)", t=("TIMESTAMP", olvex_timestamp(T1)), f=("VARCHAR", "'%d.%m.%Y'"))
+    assert value_on(text, L.DATAFUSION) == "15.03.2024"
+    parse_sql(translate(text, L.BIGQUERY), "bigquery")
 
 
 @pytest.mark.parametrize("duration, milliseconds", [("'1.0006 seconds'", 1000), ("'2 hours 30 minutes'", 9000000)])
