@@ -8,10 +8,10 @@
 #include "shared/number_text.hpp"
 #include "shared/printed.hpp"
 #include "shared/request_context.hpp"
+#include "translator/functions/date_units.hpp"
 #include "translator/inference/inference_tables.hpp"
 #include "translator/inference/signature_matching.hpp"
 #include "translator/inference/type_error_messages.hpp"
-#include "translator/functions/date_units.hpp"
 
 namespace velmora::inference {
 
