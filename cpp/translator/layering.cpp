@@ -7,6 +7,7 @@
 
 #include "datamodel/expr_and_features/expr.hpp"
 #include "datamodel/functions/function_accessors.hpp"
+#include "datamodel/functions/function_template.hpp"
 #include "registry/feature_lookup.hpp"
 #include "shared/errors.hpp"
 #include "shared/exceptions.hpp"
@@ -93,9 +94,6 @@ Names connected_bindings(const LocalFeatures& lf, const Names& explicit_nodes) {
 // is cut into layers. Nesting inside one formula (its unnamed parts) is never
 // cut and stays bounded by the renderer.
 constexpr int kMaxInlineChainDepth = 64;
-// The same for the size of what one column writes, counted in expansions: a
-// feature that reads the one before it twice doubles the text at each step.
-constexpr double kMaxInlineExpansions = 256;
 
 // Adds to `reads` (by id, sized for every id of `names`) how many times the
 // feature's parameters read each name of the table, and lists in `counted`
@@ -116,72 +114,147 @@ bool is_generated_name(const std::string& name) {
     return name.starts_with("UNNAMED_") || name.starts_with("ANONYMOUS_");
 }
 
-// The named features of `graph` that get a column of their own so that no
-// column nests kMaxInlineChainDepth expansions or writes kMaxInlineExpansions.
-// Walked in post-order with an explicit stack: the depth of the graph comes
-// from the request. A cycle is left to the layering's own check.
-std::vector<dag::NodeId> chain_breaks(const dag::DepMap& graph, const std::vector<dag::NodeId>& explicit_ids,
-                                      const dag::NameTable& names, const LocalFeatures& lf) {
+// Whether a value of the type can stand in a column that a later layer
+// reads back: the values SQL computes, not the types, keywords, feature
+// names, queries or indexes that only the templates of their readers use.
+// Unknown (not yet typed) is no such value.
+bool is_column_value(const Type& type) {
+    if (type.is_array()) return is_column_value(*type.get_array_inner_type());
+    if (type.is_row()) {
+        for (const RowFieldPtr& field : type.get_row_inner_type())
+            if (!is_column_value(*field->field_type())) return false;
+        return true;
+    }
+    return type.is_numeric() || type.is_varchar() || type.is_boolean() || type.is_date() || type.is_timestamp() ||
+           type.is_interval() || type.is_json() || type.is_family(DataTypeEnum::BITSTRING);
+}
+
+// The named features of `graph` that get a column of their own, so that the
+// SQL stays linear in the features:
+// - a feature whose formula would be written out more than once (read by
+//   two features, or twice by one, where each reader is a column or is
+//   itself written out once) becomes a column of a layer before its readers,
+//   which then read its value by name;
+// - a chain of features written inside one another is cut every
+//   kMaxInlineChainDepth features.
+// Generated (unnamed) parts of a formula stay where they are written. The
+// graph's depth comes from the request: the walks use explicit stacks. A
+// cycle is left to the layering's own check.
+std::vector<dag::NodeId> column_breaks(const dag::DepMap& graph, const std::vector<dag::NodeId>& explicit_ids,
+                                       const dag::NameTable& names, const LocalFeatures& lf) {
     const size_t count = names.size();
     const std::vector<int32_t> position = graph.key_positions(count);
     std::vector<char> is_explicit(count, 0);
     for (dag::NodeId id : explicit_ids) is_explicit[static_cast<size_t>(id)] = 1;
-    enum : char { kNew, kOpen, kDone };
-    std::vector<char> state(count, kNew);
-    // What a node adds to the expansion of a reader (its nesting and its size):
-    // none for a column or a name the container does not hold.
-    std::vector<int> depth(count, 0);
-    std::vector<double> size(count, 0);
-    std::vector<dag::NodeId> breaks;
-    std::vector<int> reads(count, 0);
-    std::vector<dag::NodeId> counted;
-    std::vector<std::pair<dag::NodeId, size_t>> stack;
     auto deps_of = [&](dag::NodeId id) -> const std::vector<dag::NodeId>* {
         const int32_t at = position[static_cast<size_t>(id)];
         return at < 0 ? nullptr : &graph.lists[static_cast<size_t>(at)];
     };
-    for (dag::NodeId root : graph.keys) {
-        if (state[static_cast<size_t>(root)] != kNew) continue;
-        state[static_cast<size_t>(root)] = kOpen;
-        stack.emplace_back(root, 0);
-        while (!stack.empty()) {
-            const dag::NodeId id = stack.back().first;
-            const std::vector<dag::NodeId>* deps = deps_of(id);
-            if (deps && stack.back().second < deps->size()) {
-                const dag::NodeId next = (*deps)[stack.back().second++];
-                if (state[static_cast<size_t>(next)] == kNew) {
-                    state[static_cast<size_t>(next)] = kOpen;
-                    stack.emplace_back(next, 0);
+    // Post-order: every name after the names it reads.
+    std::vector<dag::NodeId> order;
+    order.reserve(count);
+    {
+        enum : char { kNew, kOpen, kDone };
+        std::vector<char> state(count, kNew);
+        std::vector<std::pair<dag::NodeId, size_t>> stack;
+        for (dag::NodeId root : graph.keys) {
+            if (state[static_cast<size_t>(root)] != kNew) continue;
+            state[static_cast<size_t>(root)] = kOpen;
+            stack.emplace_back(root, 0);
+            while (!stack.empty()) {
+                const dag::NodeId id = stack.back().first;
+                const std::vector<dag::NodeId>* deps = deps_of(id);
+                if (deps && stack.back().second < deps->size()) {
+                    const dag::NodeId next = (*deps)[stack.back().second++];
+                    if (state[static_cast<size_t>(next)] == kNew) {
+                        state[static_cast<size_t>(next)] = kOpen;
+                        stack.emplace_back(next, 0);
+                    }
+                    continue;
                 }
-                continue;
+                stack.pop_back();
+                state[static_cast<size_t>(id)] = kDone;
+                order.push_back(id);
             }
-            stack.pop_back();
-            state[static_cast<size_t>(id)] = kDone;
-            const std::string& name = names.name(id);
-            const FeaturePtr feature = lf.get(name);
-            if (!feature || is_explicit[static_cast<size_t>(id)]) continue;
-            int inner = 0;
-            double written = 1;
-            if (deps) {
-                count_reads(*feature, lf, names, reads, counted);
-                for (dag::NodeId d : *deps) {
-                    if (state[static_cast<size_t>(d)] != kDone) continue;
-                    inner = std::max(inner, depth[static_cast<size_t>(d)]);
-                    const int read = reads[static_cast<size_t>(d)];
-                    written += (read == 0 ? 1 : read) * size[static_cast<size_t>(d)];
-                }
-                for (dag::NodeId c : counted) reads[static_cast<size_t>(c)] = 0;
-                counted.clear();
-            }
-            const int own = inner + 1;
-            if ((own >= kMaxInlineChainDepth || written >= kMaxInlineExpansions) && !is_generated_name(name)) {
-                is_explicit[static_cast<size_t>(id)] = 1;
-                breaks.push_back(id);
-                continue;
-            }
-            depth[static_cast<size_t>(id)] = own;
-            size[static_cast<size_t>(id)] = written;
         }
+    }
+    std::vector<FeaturePtr> features(count);
+    for (dag::NodeId id : order) features[static_cast<size_t>(id)] = lf.get(names.name(id));
+    auto may_become_column = [&](dag::NodeId id) {
+        const FeaturePtr& feature = features[static_cast<size_t>(id)];
+        return feature && !is_generated_name(names.name(id)) && feature->feature_type &&
+               is_column_value(*feature->feature_type);
+    };
+    // Whether a function's SQL reads its arguments inside a query of its
+    // own: a column read there is a correlated reference, which not every
+    // dialect plans (DataFusion refuses them), where the inline formula is
+    // not. What is written into such a formula stays written out.
+    const LanguageEnum language = lf.language().value_or(LanguageEnum::DUCKDB);
+    std::unordered_map<std::string, bool> subquery_functions;
+    auto writes_subquery = [&](const std::string& function) {
+        auto [at, added] = subquery_functions.try_emplace(function, false);
+        if (added)
+            if (const FunctionTemplatePtr found = get_function_template(function, language))
+                at->second = found->source().find("SELECT") != std::string::npos;
+        return at->second;
+    };
+    std::vector<char> in_subquery(count, 0);
+    std::vector<dag::NodeId> breaks;
+    auto make_column = [&](dag::NodeId id) {
+        is_explicit[static_cast<size_t>(id)] = 1;
+        breaks.push_back(id);
+    };
+
+    // How many times each formula is written, readers first. Counts stop
+    // growing at 2: whatever is written twice is either made a column or is
+    // a generated part that stays where it is.
+    std::vector<int> written(count, 0);
+    std::vector<int> reads(count, 0);
+    std::vector<dag::NodeId> counted;
+    std::vector<dag::NodeId> seen_by(count, dag::kNoNode);
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        const dag::NodeId id = *it;
+        const FeaturePtr& feature = features[static_cast<size_t>(id)];
+        const std::vector<dag::NodeId>* deps = deps_of(id);
+        if (!feature || !deps) continue;
+        int times = 1;
+        if (!is_explicit[static_cast<size_t>(id)]) {
+            times = written[static_cast<size_t>(id)];
+            if (times > 1 && !in_subquery[static_cast<size_t>(id)] && may_become_column(id)) {
+                make_column(id);
+                times = 1;
+            }
+        }
+        const bool reads_in_subquery =
+            (!is_explicit[static_cast<size_t>(id)] && in_subquery[static_cast<size_t>(id)]) ||
+            writes_subquery(feature->function);
+        count_reads(*feature, lf, names, reads, counted);
+        for (dag::NodeId d : *deps) {
+            // A name listed twice is counted by its reads, once.
+            if (seen_by[static_cast<size_t>(d)] == id) continue;
+            seen_by[static_cast<size_t>(d)] = id;
+            const int read = std::max(reads[static_cast<size_t>(d)], 1);
+            written[static_cast<size_t>(d)] = std::min(2, written[static_cast<size_t>(d)] + read * times);
+            if (reads_in_subquery) in_subquery[static_cast<size_t>(d)] = 1;
+        }
+        for (dag::NodeId c : counted) reads[static_cast<size_t>(c)] = 0;
+        counted.clear();
+    }
+
+    // How deep each formula nests its inline parts, what it reads first.
+    std::vector<int> depth(count, 0);
+    for (dag::NodeId id : order) {
+        const FeaturePtr& feature = features[static_cast<size_t>(id)];
+        if (!feature || is_explicit[static_cast<size_t>(id)]) continue;
+        int inner = 0;
+        if (const std::vector<dag::NodeId>* deps = deps_of(id))
+            for (dag::NodeId d : *deps) inner = std::max(inner, depth[static_cast<size_t>(d)]);
+        const int own = inner + 1;
+        if (own >= kMaxInlineChainDepth && !is_generated_name(names.name(id))) {
+            make_column(id);
+            continue;
+        }
+        depth[static_cast<size_t>(id)] = own;
     }
     return breaks;
 }
@@ -550,7 +623,7 @@ ComputeFeaturesPerLayerOutputPtr compute_features_per_layer(const std::vector<st
     }
     std::vector<dag::NodeId> explicit_ids, final_ids, isolated_ids;
     for (const auto& n : explicit_nodes) explicit_ids.push_back(names.intern(n));
-    const std::vector<dag::NodeId> breaks = chain_breaks(direct_all, explicit_ids, names, lf);
+    const std::vector<dag::NodeId> breaks = column_breaks(direct_all, explicit_ids, names, lf);
     if (!breaks.empty()) {
         for (dag::NodeId id : breaks) {
             explicit_ids.push_back(id);

@@ -2,13 +2,18 @@
 WITH
 CTE_Q9YJQETU_0 AS (
     SELECT CAST(CAST(3 * 10 AS INT64) + 4 AS INT64) AS `R`,
-        CAST(CAST(5 * 10 AS INT64) + CAST(5 + 1 AS INT64) AS INT64) AS `T`
+        5 AS `X`
+),
+CTE_Q9YJQETU_1 AS (
+    SELECT CAST(CAST(`X` * 10 AS INT64) + CAST(`X` + 1 AS INT64) AS INT64) AS `T`,
+        `R`
+    FROM CTE_Q9YJQETU_0
 )
 /*
-reference = default [final layer=1]
+reference = default [final layer=2]
 CteTypeEnum.FINAL
 */
 SELECT `R`,
     `T`
-FROM CTE_Q9YJQETU_0
+FROM CTE_Q9YJQETU_1
 /* END_OF_QUERY reference: default */

@@ -2,13 +2,18 @@
 WITH
 CTE_Q9YJQETU_0 AS (
     SELECT CAST(CAST(3 * 10 AS BIGINT) + 4 AS BIGINT) AS "R",
-        CAST(CAST(5 * 10 AS BIGINT) + CAST(5 + 1 AS BIGINT) AS BIGINT) AS "T"
+        5 AS "X"
+),
+CTE_Q9YJQETU_1 AS (
+    SELECT CAST(CAST("X" * 10 AS BIGINT) + CAST("X" + 1 AS BIGINT) AS BIGINT) AS "T",
+        "R"
+    FROM CTE_Q9YJQETU_0
 )
 /*
-reference = default [final layer=1]
+reference = default [final layer=2]
 CteTypeEnum.FINAL
 */
 SELECT "R",
     "T"
-FROM CTE_Q9YJQETU_0
+FROM CTE_Q9YJQETU_1
 /* END_OF_QUERY reference: default */

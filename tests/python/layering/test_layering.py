@@ -45,6 +45,36 @@ def test_a_feature_that_is_no_explicit_node_is_seen_through():
     assert out.layer_for_feature_min == {"a": 0, "c": 1}
 
 
+@pytest.mark.parametrize("definitions, columns", [
+    # Read once: written inside its reader.
+    (["c = ADD(m)", "m = ADD(a)"], ["c", "a"]),
+    # Read by two features, or twice by one: a column of its own.
+    (["c = ADD(m, n)", "n = ADD(m)", "m = ADD(a)"], ["c", "a", "m"]),
+    (["c = ADD(m, m)", "m = ADD(a)"], ["c", "a", "m"]),
+    # Twice through a reader that is itself written out twice.
+    (["c = ADD(n, n)", "n = ADD(m)", "m = ADD(a)"], ["c", "a", "n"]),
+    # A generated part of a formula stays where it is written; what it reads
+    # twice over is a column.
+    (["c = ADD(UNNAMED_X, UNNAMED_X)", "UNNAMED_X = ADD(m)", "m = ADD(a)"], ["c", "a", "m"]),
+])
+def test_a_feature_written_out_more_than_once_becomes_a_column(definitions, columns):
+    out = layered(build(*definitions, "a = INPUT()"), ["c"])
+    assert out.explicit_nodes == columns
+    assert max(out.layer_for_feature_min.values()) == len(columns) - 1
+
+
+def test_a_type_read_twice_stays_written_out():
+    # A type is read by the templates of its readers, never as a column. (A
+    # column read inside a function's own query stays written out too: the
+    # case index_by_field shows it on DataFusion.)
+    lf = build("c = ADD(m, n)", "n = ADD(t)", "a = INPUT()")
+    lf["m"] = feature("m", "ADD", "t", "a")
+    lf["t"] = feature("t", "ADD", type_="TYPE")
+    assert layered(lf, ["c"]).explicit_nodes == ["c", "a"]
+    lf["t"] = feature("t", "ADD", type_="BIGINT")
+    assert layered(lf, ["c"]).explicit_nodes == ["c", "a", "t"]
+
+
 def test_explicit_nodes_come_from_finals_sources_intermediaries_isolated_and_bindings():
     lf = build("c = ADD(m)", "m = ADD(s)", "s = ADD(a)", "a = INPUT()", "other = INPUT()")
     lf["bind"] = feature("bind", "BIND_VALUES", params={"features": ArrayExpr(value=[Expression.Identifier("a")]),
@@ -131,8 +161,9 @@ def test_stored_features_are_pulled_from_the_registry_once_each(store):
                 feature("VL.S.D", "INPUT"))
     lf = build("final = ADD(VL.S.B, VL.S.C)")
     out = layered(lf, ["final"])
-    assert out.explicit_nodes == ["final", "VL.S.D"]
-    assert out.layer_for_feature_min == {"VL.S.D": 0, "final": 1}
+    # C is read by final and by B: a column of its own, not written out twice.
+    assert out.explicit_nodes == ["final", "VL.S.D", "VL.S.C"]
+    assert out.layer_for_feature_min == {"VL.S.D": 0, "VL.S.C": 1, "final": 2}
     assert set(out.feature_names) == {"final", "VL.S.B", "VL.S.C", "VL.S.D"}
     assert store.get_calls == {"VL.S.B": 1, "VL.S.C": 1, "VL.S.D": 1}
     # Another container of the same request reuses what was fetched.
