@@ -94,6 +94,11 @@ Names connected_bindings(const LocalFeatures& lf, const Names& explicit_nodes) {
 // is cut into layers. Nesting inside one formula (its unnamed parts) is never
 // cut and stays bounded by the renderer.
 constexpr int kMaxInlineChainDepth = 64;
+// The same for the size of what one column writes, counted in expansions:
+// what stays written out at each read (a part of a formula read twice, a
+// value read inside a subquery) doubles the text at each step of a chain
+// that reads it twice.
+constexpr double kMaxInlineExpansions = 256;
 
 // Adds to `reads` (by id, sized for every id of `names`) how many times the
 // feature's parameters read each name of the table, and lists in `counted`
@@ -136,7 +141,8 @@ bool is_column_value(const Type& type) {
 //   itself written out once) becomes a column of a layer before its readers,
 //   which then read its value by name;
 // - a chain of features written inside one another is cut every
-//   kMaxInlineChainDepth features.
+//   kMaxInlineChainDepth features, or where a column would write
+//   kMaxInlineExpansions of them.
 // Generated (unnamed) parts of a formula stay where they are written. The
 // graph's depth comes from the request: the walks use explicit stacks. A
 // cycle is left to the layering's own check.
@@ -186,15 +192,16 @@ std::vector<dag::NodeId> column_breaks(const dag::DepMap& graph, const std::vect
                is_column_value(*feature->feature_type);
     };
     // Whether a function's SQL reads its arguments inside a query of its
-    // own: a column read there is a correlated reference, which not every
-    // dialect plans (DataFusion refuses them), where the inline formula is
-    // not. What is written into such a formula stays written out.
-    const LanguageEnum language = lf.language().value_or(LanguageEnum::DUCKDB);
+    // own: a column read there is a correlated reference, which DataFusion
+    // cannot plan, where the formula written out is none. What is written
+    // into such a formula stays written out there.
+    const bool correlation_refused = lf.language() == LanguageEnum::DATAFUSION;
     std::unordered_map<std::string, bool> subquery_functions;
     auto writes_subquery = [&](const std::string& function) {
+        if (!correlation_refused) return false;
         auto [at, added] = subquery_functions.try_emplace(function, false);
         if (added)
-            if (const FunctionTemplatePtr found = get_function_template(function, language))
+            if (const FunctionTemplatePtr found = get_function_template(function, LanguageEnum::DATAFUSION))
                 at->second = found->source().find("SELECT") != std::string::npos;
         return at->second;
     };
@@ -241,20 +248,34 @@ std::vector<dag::NodeId> column_breaks(const dag::DepMap& graph, const std::vect
         counted.clear();
     }
 
-    // How deep each formula nests its inline parts, what it reads first.
+    // How deep each formula nests its inline parts, and how much it writes
+    // of them, what it reads first.
     std::vector<int> depth(count, 0);
+    std::vector<double> size(count, 0);
+    std::fill(seen_by.begin(), seen_by.end(), dag::kNoNode);
     for (dag::NodeId id : order) {
         const FeaturePtr& feature = features[static_cast<size_t>(id)];
         if (!feature || is_explicit[static_cast<size_t>(id)]) continue;
         int inner = 0;
-        if (const std::vector<dag::NodeId>* deps = deps_of(id))
-            for (dag::NodeId d : *deps) inner = std::max(inner, depth[static_cast<size_t>(d)]);
+        double own_size = 1;
+        if (const std::vector<dag::NodeId>* deps = deps_of(id)) {
+            count_reads(*feature, lf, names, reads, counted);
+            for (dag::NodeId d : *deps) {
+                inner = std::max(inner, depth[static_cast<size_t>(d)]);
+                if (seen_by[static_cast<size_t>(d)] == id) continue;
+                seen_by[static_cast<size_t>(d)] = id;
+                own_size += std::max(reads[static_cast<size_t>(d)], 1) * size[static_cast<size_t>(d)];
+            }
+            for (dag::NodeId c : counted) reads[static_cast<size_t>(c)] = 0;
+            counted.clear();
+        }
         const int own = inner + 1;
-        if (own >= kMaxInlineChainDepth && !is_generated_name(names.name(id))) {
+        if ((own >= kMaxInlineChainDepth || own_size >= kMaxInlineExpansions) && !is_generated_name(names.name(id))) {
             make_column(id);
             continue;
         }
         depth[static_cast<size_t>(id)] = own;
+        size[static_cast<size_t>(id)] = own_size;
     }
     return breaks;
 }
