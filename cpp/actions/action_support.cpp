@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "datamodel/expr_and_features/credential_slots.hpp"
 #include "datamodel/expr_and_features/expr.hpp"
 #include "datamodel/expr_and_features/local_features.hpp"
 #include "datamodel/misc/location.hpp"
@@ -187,18 +188,13 @@ bool is_source_connection(const std::string& function) {
     return function == "SOURCE_REDIS" || function == "SOURCE_HTTP" || function == "SOURCE_JDBC";
 }
 
-ShownSecrets secrets_of(const Feature* feature) {
+ShownSecrets secrets_of(const Feature* feature, const LocalFeatures* features) {
     ShownSecrets out;
-    if (!feature || !feature->params) return out;
-    for (const auto& [name, param] : feature->params->items()) {
-        auto expr = std::dynamic_pointer_cast<Expr>(param.is_object() ? param.as_object() : nullptr);
-        if (!expr || !expr->is_literal() || !expr->value().is_str() || expr->value().as_str().empty()) continue;
-        const std::string& text = expr->value().as_str();
-        if (name.is_text() && is_credential_property(name.as_str()))
-            out.push_back({text, kCredentialMask, true});
-        else if (std::string masked = mask_credentials_in_text(text); masked != text)
-            out.push_back({text, std::move(masked), false});
-    }
+    if (!feature) return out;
+    for_each_credential_slot(*feature, features, [&out](const CredentialSlot& slot) {
+        out.push_back({slot.secret, slot.whole ? std::string(kCredentialMask) : mask_credentials_in_text(slot.secret),
+                       slot.whole});
+    });
     return out;
 }
 
@@ -463,8 +459,8 @@ std::optional<Value> masked_local_features(const LocalFeaturesPtr& features, con
 ShownSecrets secrets_of_connections(const LocalFeatures& features) {
     ShownSecrets out;
     for (const auto& [name, held] : features.features()->items())
-        if (FeaturePtr feature = feature_of_value(held); feature && is_source_connection(feature->function))
-            for (ShownSecret& s : secrets_of(feature.get())) out.push_back(std::move(s));
+        if (FeaturePtr feature = feature_of_value(held); feature && may_hold_credential_params(feature->function))
+            for (ShownSecret& s : secrets_of(feature.get(), &features)) out.push_back(std::move(s));
     return out;
 }
 
@@ -472,9 +468,9 @@ std::optional<Value> masked_output(const Value& value, const ShownSecrets& secre
     return masked_value(value, OutputMask(secrets));
 }
 
-Value masked_description(const Feature& feature, const Value& description) {
-    if (!is_source_connection(feature.function)) return description;
-    return shown_description_value(description, secrets_of(&feature), 0);
+Value masked_description(const Feature& feature, const Value& description, const LocalFeatures* features) {
+    if (!may_hold_credential_params(feature.function)) return description;
+    return shown_description_value(description, secrets_of(&feature, features), 0);
 }
 
 }  // namespace velmora

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "datamodel/expr_and_features/credential_slots.hpp"
 #include "datamodel/expr_and_features/feature.hpp"
 #include "datamodel/expr_and_features/local_features.hpp"
 #include "parser/model/antlr_actions.hpp"
@@ -56,13 +57,15 @@ struct ShownSecret {
 };
 using ShownSecrets = std::vector<ShownSecret>;
 
-ShownSecrets secrets_of(const Feature* feature);
+// The secrets of a feature (credential_slots), the ROWs it names looked up
+// in `features` when given.
+ShownSecrets secrets_of(const Feature* feature, const LocalFeatures* features = nullptr);
 // The text with every secret replaced by what may show of it, then masked.
 std::string masked_text(std::string text, const ShownSecrets& secrets);
 // A feature's description (its `to_dict`) as it may be shown: a copy whose
 // texts hold none of the feature's credentials. Other features' descriptions
 // come back as they are.
-Value masked_description(const Feature& feature, const Value& description);
+Value masked_description(const Feature& feature, const Value& description, const LocalFeatures* features = nullptr);
 
 // The secrets of every source connection the container holds.
 ShownSecrets secrets_of_connections(const LocalFeatures& features);

@@ -42,7 +42,7 @@ void describe(const AntlrActions& actions, const Value& /*used_global_properties
         check_feature_name_to_select(name);
         // A source connection is described with its credentials masked.
         FeaturePtr feature = get_feature(name, local_features);
-        described.items().push_back(masked_description(*feature, feature->to_dict()));
+        described.items().push_back(masked_description(*feature, feature->to_dict(), &local_features));
     }
     add_output_data("entities", described);
     add_static_text_answer(compact_json(described), language);

@@ -361,6 +361,9 @@ Value generate_additional_data_for_sources(const std::string& feature_name, cons
     args.local_features_specific = local_features;
     args.language = LanguageEnum::DUCKDB;
     args.reference = "data_for_sources";
+    // The configuration is computed on the engine's own connection, from the
+    // credentials themselves; it is stored encrypted.
+    args.credentials_inline = true;
     const std::string dynamic_query = fetch_sql_query(args)->query;
     try {
         try {
@@ -369,7 +372,7 @@ Value generate_additional_data_for_sources(const std::string& feature_name, cons
         } catch (const EngineException& error) {
             // The SQL holds the connection's settings, its credentials among
             // them: what the failure carries on is masked.
-            rethrow_masked(error, secrets_of(local_features->get(feature_name).get()));
+            rethrow_masked(error, secrets_of(local_features->get(feature_name).get(), local_features.get()));
         }
     } catch (...) {
         log(kLogger, LogLevel::ERROR, "Dynamic query for source feature failed",

@@ -9,6 +9,7 @@
 #include "datamodel/misc/definition_locations.hpp"
 #include "registry/feature_lookup.hpp"
 #include "translator/feature_builder/absolute_names.hpp"
+#include "shared/credentials.hpp"
 #include "shared/errors.hpp"
 #include "shared/exceptions.hpp"
 #include "translator/format/query_layout.hpp"
@@ -238,7 +239,7 @@ std::shared_ptr<QueryAttributes> build_query_attributes_for_action(const Value& 
 std::optional<std::string> get_formatted_query(const AntlrActions& actions,
                                                const GetFeatureDetailsFromAntlrActionsOutput& feature_details,
                                                int64_t width, bool escaped, const std::vector<std::string>& options,
-                                               bool fix_strict) {
+                                               bool fix_strict, bool mask_credentials) {
     if (formatting_unsupported_reason(actions)) return std::nullopt;
     // The layout would write the last definition of a name in place of each.
     refuse_duplicate_definitions(feature_details.antlr_features);
@@ -311,6 +312,7 @@ std::optional<std::string> get_formatted_query(const AntlrActions& actions,
         request.from_tables = texts_of(list_of(qs, "tables"), "tables");
         request.from_aliases = aliases_of(list_of(qs, "aliases"));
         request.use_namespaces = namespaces;
+        request.mask_credentials = mask_credentials;
         std::string text = format::format_olvex(*qa, local_features, request);
         statements.push_back(escaped ? escape_layout(text) : std::move(text));
     }
@@ -327,7 +329,8 @@ void format_features(const AntlrActions& actions, LanguageEnum language,
                      const std::vector<std::string>& options) {
     std::string text;
     if (std::optional<std::string> reason = formatting_unsupported_reason(actions)) {
-        text = "/* Formatting is not supported for this query: " + *reason + " */\n" + query;
+        // The query as written, but for the credentials it holds.
+        text = "/* Formatting is not supported for this query: " + *reason + " */\n" + mask_credentials_in_text(query);
     } else {
         Value format_options = Value::dict();
         AntlrActions formats = actions.where_type(OlvexActionType::FORMAT);
@@ -338,7 +341,7 @@ void format_features(const AntlrActions& actions, LanguageEnum language,
         if (!width.is_int() || width.is_bool()) throw TypeError("WIDTH must be an int, not " + width.type_name());
         std::optional<std::string> formatted =
             get_formatted_query(actions, feature_details, width.as_int(), flag_of(format_options, "ESCAPED"), options,
-                                flag_of(format_options, "FIX"));
+                                flag_of(format_options, "FIX"), /*mask_credentials=*/true);
         if (!formatted) throw UserException("FORMAT-FEATURES-NO-FEATURES", "No features to format");
         text = std::move(*formatted);
     }

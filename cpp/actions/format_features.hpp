@@ -42,10 +42,14 @@ std::shared_ptr<QueryAttributes> build_query_attributes_for_action(const Value& 
 // The query's SELECT statements formatted, joined by newlines; none when the
 // query cannot be formatted, holds no SELECT, or one SELECT selects nothing.
 // With `fix_strict` the container is put in the strict form in place first.
+// With `mask_credentials` the credentials of connections are shown masked,
+// as by SHOW CREATE FEATURES (the FORMAT statement's answer); without, the
+// text keeps them, to be run again (format-before-execution).
 std::optional<std::string> get_formatted_query(const AntlrActions& actions,
                                                const GetFeatureDetailsFromAntlrActionsOutput& feature_details,
                                                int64_t width = 80, bool escaped = false,
-                                               const std::vector<std::string>& options = {}, bool fix_strict = false);
+                                               const std::vector<std::string>& options = {}, bool fix_strict = false,
+                                               bool mask_credentials = false);
 
 // The FORMAT statement: writes "query_sql" (one row holding the formatted
 // text, or the reason it cannot be formatted followed by `query`, in

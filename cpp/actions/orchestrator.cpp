@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <random>
+#include <unordered_set>
 
 #include "actions/action_seams.hpp"
 #include "actions/action_support.hpp"
@@ -243,20 +244,32 @@ void explain_answer(LanguageEnum language, const ActionSeams& seams) {
     add_output_data("query_outputs", columns);
 }
 
-// A statement that stores features writes their definitions into its debug
-// outputs, the credentials of its source connections with them, and those
-// outputs leave the engine with the response, which its caller may log or
-// show: once the statement is done, they are masked as the log masks a
-// text. The request's own SQL is its answer and stays as it is. A request
-// whose connections hold no secret and whose text holds no credential word
-// has nothing to mask and is not walked.
+// A request writes the definitions it reads into its debug outputs (a
+// statement that stores features, a FORMAT, a SELECT of a stored
+// connection), the credentials of its source connections with them, and
+// those outputs leave the engine with the response, which its caller may log
+// or show: once the request is done, they are masked as the log masks a
+// text. The secrets are those of the connections that the containers among
+// the outputs hold (each container read once). The request's own SQL is its
+// answer and stays as it is (it holds references in place of credentials).
+// A request whose containers hold no secret has nothing to mask and is not
+// walked again, nor a statement that stores features unless its text holds
+// a credential word.
 void mask_credentials_in_outputs(const AntlrActions& actions, const std::string& text) {
-    if (!actions.includes_any({OlvexActionType::CREATE_FEATURES, OlvexActionType::CREATE_FEATURE})) return;
-    ShownSecrets secrets;
-    if (LocalFeaturesPtr base = local_features_of_value(get_local_features_base()))
-        secrets = secrets_of_connections(*base);
-    if (secrets.empty() && !may_hold_credentials(text)) return;
     const std::string ns = current_output_namespace();
+    ShownSecrets secrets;
+    std::unordered_set<const LocalFeatures*> read;
+    auto read_container = [&](const LocalFeaturesPtr& features) {
+        if (features && read.insert(features.get()).second)
+            for (ShownSecret& s : secrets_of_connections(*features)) secrets.push_back(std::move(s));
+    };
+    read_container(local_features_of_value(get_local_features_base()));
+    replace_outputs_within(ns, [&](const std::string&, const std::string&, const Value& value) -> std::optional<Value> {
+        read_container(local_features_of_value(value));
+        return std::nullopt;
+    });
+    const bool stores = actions.includes_any({OlvexActionType::CREATE_FEATURES, OlvexActionType::CREATE_FEATURE});
+    if (secrets.empty() && !(stores && may_hold_credentials(text))) return;
     replace_outputs_within(ns, [&](const std::string& output_ns, const std::string& name,
                                    const Value& value) -> std::optional<Value> {
         if (output_ns == ns && name == "query_sql") return std::nullopt;

@@ -166,6 +166,8 @@ void select_one(const AntlrAction& action, LanguageEnum language, const GetFeatu
     add_output_data("query_sql", Value(result->query));
     add_output_data("query_inputs", result->inputs);
     add_output_data("query_outputs", result->outputs);
+    if (!result->credential_references.items().empty())
+        add_output_data("credential_references", result->credential_references);
 }
 
 bool changes_granularity(const std::string& function) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "shared/regex.hpp"
+#include "shared/string_utils.hpp"
 
 namespace velmora {
 
@@ -70,6 +71,11 @@ const std::vector<CredentialPattern>& credential_patterns() {
         out->push_back({Regex(R"(\b((?:Bearer|Basic|Token|Digest)\s+)([A-Za-z0-9\-._~+/=]{4,}))",
                               Regex::IGNORECASE),
                         mask});
+        // ROW('...' AS Authorization): a field of a ROW of headers or parameters
+        out->push_back({Regex(std::string(R"re((')((?:[^']|'')+)('\s+AS\s+"?(?:)re") + kSecretKeys + "|" +
+                                  kSecretHeaders + R"re()\b))re",
+                              Regex::IGNORECASE),
+                        mask});
         // PASSWORD = '...': a property written as a quoted literal ('' escapes a quote)
         out->push_back({Regex(std::string(R"((\b(?:)") + kSecretKeys + R"()\s*=\s*')((?:[^']|'')+)('))",
                               Regex::IGNORECASE),
@@ -77,6 +83,108 @@ const std::vector<CredentialPattern>& credential_patterns() {
         return out;
     }();
     return *patterns;
+}
+
+// Where each bracket ( [ { of `text` closes (npos when it does not), with
+// quoted stretches ('...' with '' inside, "...") read as text: one pass,
+// however many values ask.
+std::vector<size_t> closing_brackets(std::string_view text) {
+    std::vector<size_t> closes(text.size(), std::string_view::npos);
+    std::vector<size_t> open;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\'' || c == '"') {
+            size_t j = i + 1;
+            while (j < text.size() && !(text[j] == c && !(j + 1 < text.size() && text[j + 1] == c))) j += text[j] == c ? 2 : 1;
+            i = j;
+        } else if (c == '(' || c == '[' || c == '{') {
+            open.push_back(i);
+        } else if ((c == ')' || c == ']' || c == '}') && !open.empty()) {
+            closes[open.back()] = i;
+            open.pop_back();
+        }
+    }
+    return closes;
+}
+
+// PASSWORD = ARRAY['...'], PASSWORD = CAST('...' AS VARCHAR): a credential
+// property whose value is a call or an array is masked whole, to its
+// closing bracket (the patterns below stop at its first bracket or quote).
+std::string mask_expression_values(const std::string& text) {
+    static const Regex value_call(std::string(R"(\b(?:)") + kSecretKeys + R"()\s*=\s*[A-Za-z_][A-Za-z0-9_]*\s*[\[(])",
+                                  Regex::IGNORECASE);
+    std::vector<Regex::Match> calls = value_call.find_all(text);
+    if (calls.empty()) return text;
+    const std::vector<size_t> closes = closing_brackets(text);
+    static const Regex value_start(R"(=\s*)");
+    std::string out;
+    size_t last = 0;
+    for (const Regex::Match& m : calls) {
+        const size_t bracket = m.end() - 1;
+        if (m.start() < last || closes[bracket] == std::string_view::npos) continue;
+        const size_t start = value_start.search(text, m.start())->end();
+        out.append(text, last, start - last);
+        out += kCredentialMask;
+        last = closes[bracket] + 1;
+    }
+    out.append(text, last, std::string::npos);
+    return out;
+}
+
+// The spans of `text` that a pattern below takes as a secret.
+std::vector<std::pair<size_t, size_t>> secret_spans(const std::string& text) {
+    std::vector<std::pair<size_t, size_t>> spans;
+    for (const CredentialPattern& pattern : credential_patterns())
+        pattern.regex.for_each_match(text, [&spans](const Regex::Match& m) { spans.push_back(m.spans[2]); });
+    return spans;
+}
+
+// 'postgresql://app:' || 'secret' || '@db/x': the literals of a chain joined
+// by || are read as the one text they make, and each keeps its own quotes
+// with the part of a secret it holds masked.
+std::string mask_literal_chains(const std::string& text) {
+    static const Regex chain(R"('(?:[^']|'')*'(?:\s*\|\|\s*'(?:[^']|'')*')+)");
+    static const Regex literal(R"('((?:[^']|'')*)')");
+    return chain.replace_each(text, [](const Regex::Match& m) {
+        const std::string whole = m.group(0);
+        struct Piece {
+            size_t begin, end;  // of its contents, in `whole`
+            size_t joined_at;
+        };
+        std::vector<Piece> pieces;
+        std::string joined;
+        literal.for_each_match(whole, [&](const Regex::Match& lit) {
+            pieces.push_back({lit.start(1), lit.end(1), joined.size()});
+            std::string contents = lit.group(1);
+            for (size_t at = contents.find("''"); at != std::string::npos; at = contents.find("''", at + 1))
+                contents.erase(at, 1);
+            joined += contents;
+        });
+        const std::vector<std::pair<size_t, size_t>> spans = secret_spans(joined);
+        if (spans.empty()) return whole;
+        std::string out;
+        size_t last = 0;
+        for (const Piece& piece : pieces) {
+            out.append(whole, last, piece.begin - last);
+            std::string contents = whole.substr(piece.begin, piece.end - piece.begin);
+            std::string unquoted = replace_all(contents, "''", "'");
+            const size_t from = piece.joined_at, to = piece.joined_at + unquoted.size();
+            // The secret's part in this piece, in the piece's own characters.
+            size_t cut_begin = std::string::npos, cut_end = 0;
+            for (const auto& [begin, end] : spans) {
+                const size_t a = std::max(begin, from), b = std::min(end, to);
+                if (a >= b) continue;
+                cut_begin = std::min(cut_begin, a - from);
+                cut_end = std::max(cut_end, b - from);
+            }
+            if (cut_begin != std::string::npos)
+                unquoted = unquoted.substr(0, cut_begin) + kCredentialMask + unquoted.substr(cut_end);
+            out += replace_all(unquoted, "'", "''");
+            last = piece.end;
+        }
+        out.append(whole, last, std::string::npos);
+        return out;
+    });
 }
 
 }  // namespace
@@ -102,7 +210,7 @@ bool may_hold_credentials(std::string_view text) {
 
 std::string mask_credentials_in_text(const std::string& text) {
     if (!may_hold_credentials(text)) return text;
-    std::string out = text;
+    std::string out = mask_literal_chains(mask_expression_values(text));
     for (const CredentialPattern& pattern : credential_patterns()) {
         out = pattern.regex.replace_each(out, [&pattern](const Regex::Match& m) {
             std::string kept = m.group(1) + pattern.shown;
@@ -114,7 +222,7 @@ std::string mask_credentials_in_text(const std::string& text) {
 }
 
 bool is_credential_property(const std::string& name) {
-    static const Regex whole(std::string("(?:") + kSecretKeys + R"()\z)", Regex::IGNORECASE);
+    static const Regex whole(std::string("(?:") + kSecretKeys + "|" + kSecretHeaders + R"()\z)", Regex::IGNORECASE);
     return whole.match(name).has_value();
 }
 

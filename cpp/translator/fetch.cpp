@@ -23,6 +23,7 @@
 #include "translator/layering.hpp"
 #include "translator/query/query_assembly.hpp"
 #include "translator/query/query_plan.hpp"
+#include "translator/sql/credential_references.hpp"
 #include "translator/sql/sql_layout.hpp"
 
 namespace velmora {
@@ -632,7 +633,10 @@ FetchSqlQueryOutputPtr fetch_sql_query(const FetchSqlQueryArgs& args) {
     create.reference = Value(*args.reference);
     create.layering = [&layering, &lf](bool& left_alone) { return layering.layering(*lf, &left_alone); };
     create.caller_lays_out = true;
-    const std::string sql = beautify(create_query(create));
+    std::vector<CredentialReference> references;
+    const std::string written = beautify(create_query(create));
+    const std::string sql =
+        args.credentials_inline ? written : write_credential_references(written, *lf, language, references);
 
     if (language_final != language)
         throw ApplicationException("SQLGLOT-LATE-TRANSLATION-NOT-IMPLEMENTED",
@@ -648,6 +652,8 @@ FetchSqlQueryOutputPtr fetch_sql_query(const FetchSqlQueryArgs& args) {
     result->query = sql;
     result->inputs = std::move(inputs);
     result->outputs = query_outputs(qa, *lf);
+    for (const CredentialReference& reference : references)
+        result->credential_references.items().push_back(reference.to_dict());
     return result;
 }
 

@@ -34,6 +34,9 @@ public:
     Value inputs = Value::list();
     // (name, type) tuples of the selected features the container holds.
     Value outputs = Value::list();
+    // The references the query writes in place of credentials
+    // (credential_references.hpp), as dicts; not a field of the record.
+    Value credential_references = Value::list();
 
     // Keyword construction; a keyword that names no field, or a field of the
     // wrong kind, is a TypeError.
@@ -56,6 +59,9 @@ struct FetchSqlQueryArgs {
     std::optional<std::vector<std::string>> options;
     bool debug_mode = false;
     std::optional<std::string> reference;  // required: none is "REFERENCE-REQUIRED"
+    // The engine runs the query itself, on its own connection (the
+    // configuration of a source connection): credentials stay literals.
+    bool credentials_inline = false;
 };
 
 FetchSqlQueryOutputPtr fetch_sql_query(const FetchSqlQueryArgs& args);

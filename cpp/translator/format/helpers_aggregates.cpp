@@ -164,7 +164,8 @@ FormattingFunctionPtr make_format_external_redis() {
 
 FormattingFunctionPtr make_format_external_http() {
     return plain("format_external_http", [](const FormatCall& call, const Dict&) {
-        Doc source = cat(text("FROM "), call.arg("source"));
+        // The address may carry a user and password (https://user:pw@host).
+        Doc source = cat(text("FROM "), shown_value(call, "source", call.p("source")));
         static const std::vector<std::string> names = {"method", "path", "headers", "query_params", "body", "timeout"};
         return soft_frame("EXTERNAL_HTTP(", cat(source, properties_block(call, names)));
     });

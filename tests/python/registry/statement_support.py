@@ -143,3 +143,24 @@ class NestedRequests:
         monkeypatch.setattr(module, "safe_query_vl_helper", self.safe_query_vl_helper, raising=False)
         monkeypatch.setattr(module, "get_details_from_response", self.get_details_from_response, raising=False)
         return self
+
+
+def run_with_credentials(level, store, project="shop"):
+    """The rows of a response level's DuckDB SQL run as a host runs it: each
+    credential the SQL refers to set first, from the registry with the key."""
+    import duckdb
+
+    from velmora._engine.datamodel.features.credentials import credential_values
+    from velmora._engine.shared.identity_scope import IdentityScope
+
+    def values():
+        cv_user_context.set(IdentityScope(id="u1", project_id=project))
+        return credential_values(store, level.get("credential_references", []))
+
+    con = duckdb.connect()
+    try:
+        for name, value in contextvars.Context().run(values).items():
+            con.execute(f'SET VARIABLE "{name}" = ?', [value])
+        return con.execute(level["query_sql"]).fetchall()
+    finally:
+        con.close()

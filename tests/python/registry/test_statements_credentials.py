@@ -15,7 +15,7 @@ import pytest
 import structlog
 
 from sql_support import duckdb_rows
-from statement_support import run
+from statement_support import run, run_with_credentials
 from velmora._engine.components.actions import utils as action_utils
 from velmora._engine.components.orchestrator import query_vl_helper
 from velmora._engine.datamodel.features.credentials import ENCRYPTED_PREFIX, mask_credentials, protect_features_row
@@ -246,12 +246,14 @@ def test_a_secret_inside_a_json_parameter_is_stored_encrypted_and_never_shown(
     assert f"{prop} = '" in shown_create["code_snippet"]
 
     # Whoever reads the feature with the key gets the parameter back exactly,
-    # and the source runs with its real configuration.
+    # and the source runs with its real configuration, which its SQL refers
+    # to rather than holds.
     api = read_feature(registry_db, "VL.SRC.API")
     assert api.params[prop.lower()].get_value() == value
     config = {"function": "SOURCE_HTTP", "uri": "https://api.example", prop.lower(): value}
     assert json.loads(api.computed_properties["config_as_json"]) == config
-    [[ran]] = duckdb_rows(selected["query_sql"])
+    assert secret not in selected["query_sql"]
+    [[ran]] = run_with_credentials(selected, registry_db.open_store())
     assert json.loads(ran) == config
 
 
@@ -350,18 +352,20 @@ def test_no_output_of_the_create_response_shows_the_credential(
 
     # The statement stored the real value, and the source runs with it.
     assert read_feature(registry_db, "VL.SRC.C").params[param].get_value() == value
-    [[ran]] = duckdb_rows(request(registry_db.open_store(), "SELECT VL.SRC.C")["query_sql"])
+    [[ran]] = run_with_credentials(request(registry_db.open_store(), "SELECT VL.SRC.C"), registry_db.open_store())
     assert json.loads(ran)[param] == value
 
 
-def test_a_select_in_the_creating_transaction_keeps_its_sql(registry_db, credentials_key):
-    # The request's own SQL is its answer: run, it must log in.
+def test_a_select_in_the_creating_transaction_refers_to_the_stored_credential(registry_db, credentials_key):
+    # The request's own SQL is its answer: run where the host set the
+    # credential it refers to, it logs in.
     credentials_key(KEY)
     response = respond(registry_db.open_store(), "START TRANSACTION; CREATE FEATURES IN VL.SRC AS SELECT "
                        "C := SOURCE_REDIS('redis://cache:6379' WITH (PASSWORD = 's3cret-pw')); "
                        "SELECT VL.SRC.C; COMMIT;")
     level = response["data"]["default"]
-    [[ran]] = duckdb_rows(level["query_sql"])
+    assert "s3cret-pw" not in level["query_sql"]
+    [[ran]] = run_with_credentials(level, registry_db.open_store())
     assert json.loads(ran)["password"] == "s3cret-pw"
     others = {name: value for name, value in level.items() if name != "query_sql"}
     assert "s3cret-pw" not in json.dumps(others, default=str)
@@ -442,5 +446,5 @@ def test_the_feature_containers_of_the_create_response_hold_no_credential(
 
     if not statement.startswith("EXPLAIN"):
         assert read_feature(registry_db, "VL.SRC.C").params[param].get_value() == value
-        [[ran]] = duckdb_rows(request(registry_db.open_store(), "SELECT VL.SRC.C")["query_sql"])
+        [[ran]] = run_with_credentials(request(registry_db.open_store(), "SELECT VL.SRC.C"), registry_db.open_store())
         assert json.loads(ran)[param] == value

@@ -2,6 +2,7 @@
 // extracted inputs and evaluated constants: typed from their own parameters
 // or given a fixed source type.
 #include "registry/function_suggestions.hpp"
+#include "shared/credentials.hpp"
 #include "shared/string_utils.hpp"
 #include "translator/inference/handlers/handler_support.hpp"
 #include "translator/inference/inference_tables.hpp"
@@ -61,10 +62,12 @@ MaybeAnswer infer_source_jdbc(const InferenceContext& ctx) {
     const std::string value = dsn->get_value_str();
     const std::string protocol = value.substr(0, value.find(':'));
     static const std::vector<std::string> supported{"redis", "postgresql", "mysql"};
+    // Without a colon the whole address is quoted, a password it holds masked.
     if (std::find(supported.begin(), supported.end(), protocol) == supported.end())
         ctx.raise_user_exception("CONNEXION-JDBC-DSN-WRONG-PROTOCOL",
-                                 "dsn_protocol=" + py_repr_string(protocol) + " is not supported for SOURCE_JDBC, only " +
-                                     names_repr(supported) + " are supported.");
+                                 "dsn_protocol=" + py_repr_string(mask_credentials_in_text(protocol)) +
+                                     " is not supported for SOURCE_JDBC, only " + names_repr(supported) +
+                                     " are supported.");
     return ctx.r(scalar_type("JDBCSOURCE"));
 }
 
