@@ -1,5 +1,8 @@
 #include "shared/credentials.hpp"
 
+#include <algorithm>
+#include <cctype>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -85,11 +88,16 @@ const std::vector<CredentialPattern>& credential_patterns() {
     return *patterns;
 }
 
-// Where each bracket ( [ { of `text` closes (npos when it does not), with
-// quoted stretches ('...' with '' inside, "...") read as text: one pass,
-// however many values ask.
-std::vector<size_t> closing_brackets(std::string_view text) {
-    std::vector<size_t> closes(text.size(), std::string_view::npos);
+// Where each bracket ( [ { of `text` closes and each closing one opens
+// (npos when it does not), with quoted stretches ('...' with '' inside,
+// "...") read as text: one pass, however many values ask.
+struct Brackets {
+    std::vector<size_t> close_of, open_of;
+};
+
+Brackets brackets_of(std::string_view text) {
+    Brackets out{std::vector<size_t>(text.size(), std::string_view::npos),
+                 std::vector<size_t>(text.size(), std::string_view::npos)};
     std::vector<size_t> open;
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
@@ -100,32 +108,54 @@ std::vector<size_t> closing_brackets(std::string_view text) {
         } else if (c == '(' || c == '[' || c == '{') {
             open.push_back(i);
         } else if ((c == ')' || c == ']' || c == '}') && !open.empty()) {
-            closes[open.back()] = i;
+            out.close_of[open.back()] = i;
+            out.open_of[i] = open.back();
             open.pop_back();
         }
     }
-    return closes;
+    return out;
 }
 
-// PASSWORD = ARRAY['...'], PASSWORD = CAST('...' AS VARCHAR): a credential
-// property whose value is a call or an array is masked whole, to its
-// closing bracket (the patterns below stop at its first bracket or quote).
+bool is_name_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// A credential whose value is a call or an array is masked whole, to its
+// closing bracket (the patterns below stop at its first bracket or quote):
+// the value of a property (PASSWORD = ARRAY['...']) and a field of a ROW
+// (ROW(CAST('...' AS VARCHAR) AS Authorization)).
 std::string mask_expression_values(const std::string& text) {
-    static const Regex value_call(std::string(R"(\b(?:)") + kSecretKeys + R"()\s*=\s*[A-Za-z_][A-Za-z0-9_]*\s*[\[(])",
-                                  Regex::IGNORECASE);
-    std::vector<Regex::Match> calls = value_call.find_all(text);
-    if (calls.empty()) return text;
-    const std::vector<size_t> closes = closing_brackets(text);
-    static const Regex value_start(R"(=\s*)");
+    static const std::string names = std::string("(?:") + kSecretKeys + "|" + kSecretHeaders + ")";
+    static const Regex property_call(std::string(R"(\b(?:)") + kSecretKeys + R"()\s*=\s*([A-Za-z_][A-Za-z0-9_]*\s*[\[(]))",
+                                     Regex::IGNORECASE);
+    static const Regex field_call(std::string(R"([\])]\s+AS\s+"?)") + names + R"(\b)", Regex::IGNORECASE);
+    std::vector<std::pair<size_t, size_t>> spans;
+    std::optional<Brackets> brackets;
+    auto of = [&]() -> const Brackets& {
+        if (!brackets) brackets = brackets_of(text);
+        return *brackets;
+    };
+    property_call.for_each_match(text, [&](const Regex::Match& m) {
+        const size_t close = of().close_of[m.end() - 1];
+        if (close != std::string_view::npos) spans.emplace_back(m.start(1), close + 1);
+    });
+    field_call.for_each_match(text, [&](const Regex::Match& m) {
+        const size_t open = of().open_of[m.start()];
+        if (open == std::string_view::npos) return;
+        // Back over the name of the call (CAST, ARRAY), when there is one.
+        size_t begin = open;
+        while (begin > 0 && text[begin - 1] == ' ') --begin;
+        const size_t name_end = begin;
+        while (begin > 0 && is_name_char(text[begin - 1])) --begin;
+        spans.emplace_back(begin == name_end ? open : begin, m.start() + 1);
+    });
+    if (spans.empty()) return text;
+    std::sort(spans.begin(), spans.end());
     std::string out;
     size_t last = 0;
-    for (const Regex::Match& m : calls) {
-        const size_t bracket = m.end() - 1;
-        if (m.start() < last || closes[bracket] == std::string_view::npos) continue;
-        const size_t start = value_start.search(text, m.start())->end();
-        out.append(text, last, start - last);
+    for (const auto& [begin, end] : spans) {
+        if (begin < last) continue;
+        out.append(text, last, begin - last);
         out += kCredentialMask;
-        last = closes[bracket] + 1;
+        last = end;
     }
     out.append(text, last, std::string::npos);
     return out;

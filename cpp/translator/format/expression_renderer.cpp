@@ -156,6 +156,7 @@ Doc build_function_doc(const std::string& identifier, const std::string& functio
     FeatureFormatCall call(feature, recurse, options.lookup);
     call.local_features = local_features;
     call.mask_credentials = options.mask_credentials;
+    call.within_masked = options.within_masked;
     call.stylistic_form = stylistic_form;
     call.chaining_operator = feature.chaining_operator;
 
@@ -290,7 +291,7 @@ private:
             return child(e, c, m);
         };
         return build_function_doc(name, feature->function, feature->stylistic_form, *feature,
-                                  Value(lookup_.local_features()), recurse, ctx, {&lookup_, mask_credentials_});
+                                  Value(lookup_.local_features()), recurse, ctx, {&lookup_, mask_credentials_, mask});
     }
 
     // The document with every slot replaced by its contents, normalised as

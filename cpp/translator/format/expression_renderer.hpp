@@ -85,6 +85,7 @@ using RecurseFn = std::function<Doc(const Value& expr, std::optional<ExprContext
 struct FunctionDocOptions {
     const FeatureLookup* lookup = nullptr;  // the run's lookups, else the container's
     bool mask_credentials = true;
+    bool within_masked = false;  // see FormatCall
 };
 Doc build_function_doc(const std::string& identifier, const std::string& function_name,
                        std::optional<StylisticFormEnum> stylistic_form, const Feature& feature,

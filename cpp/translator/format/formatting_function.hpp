@@ -49,6 +49,9 @@ public:
     // masked. Only the FORMAT of the user's own text prints them as
     // written; whatever prints a definition for anyone else masks them.
     bool mask_credentials = true;
+    // Whether this call stands inside a value printed masked (a property of
+    // a connection): a ROW's field named by a credential is masked too.
+    bool within_masked = false;
 
     // The sub-expression with every credential inside it masked: what a
     // connection form prints for an address or a property when credentials

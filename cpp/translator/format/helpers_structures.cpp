@@ -198,6 +198,8 @@ FormattingFunctionPtr make_format_row_constructor() {
                 if (i < names.size() && is_nonempty(names[i]) && !names[i].is_none()) {
                     Value name = literal_value(names[i], "a row field name");
                     std::string shown = py_str(name);
+                    // ROW('...' AS Authorization) as a connection's headers
+                    if (call.within_masked && is_credential_property(shown)) d = text("'********'");
                     if (name.truthy() && !shown.starts_with("field_"))
                         d = cat(d, text(" AS "), render_field_name(names[i]));
                 }

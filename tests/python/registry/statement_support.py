@@ -145,9 +145,10 @@ class NestedRequests:
         return self
 
 
-def run_with_credentials(level, store, project="shop"):
+def run_with_credentials(level, store, project="shop", prepare=()):
     """The rows of a response level's DuckDB SQL run as a host runs it: each
-    credential the SQL refers to set first, from the registry with the key."""
+    credential the SQL refers to set first, from the registry with the key
+    (after the statements `prepare`)."""
     import duckdb
 
     from velmora._engine.datamodel.features.credentials import credential_values
@@ -159,6 +160,8 @@ def run_with_credentials(level, store, project="shop"):
 
     con = duckdb.connect()
     try:
+        for statement in prepare:
+            con.execute(statement)
         for name, value in contextvars.Context().run(values).items():
             con.execute(f'SET VARIABLE "{name}" = ?', [value])
         return con.execute(level["query_sql"]).fetchall()

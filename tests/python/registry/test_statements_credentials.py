@@ -12,13 +12,19 @@ import re
 import duckdb
 
 import pytest
+import sqlglot
 import structlog
 
 from sql_support import duckdb_rows
 from statement_support import run, run_with_credentials
 from velmora._engine.components.actions import utils as action_utils
 from velmora._engine.components.orchestrator import query_vl_helper
-from velmora._engine.datamodel.features.credentials import ENCRYPTED_PREFIX, mask_credentials, protect_features_row
+from velmora._engine.datamodel.features.credentials import (
+    ENCRYPTED_PREFIX,
+    credential_values,
+    mask_credentials,
+    protect_features_row,
+)
 from velmora._engine.shared import context_state as cs
 from velmora._engine.shared.config import get_settings
 from velmora._engine.shared.enums import LanguageEnum as L
@@ -448,3 +454,171 @@ def test_the_feature_containers_of_the_create_response_hold_no_credential(
         assert read_feature(registry_db, "VL.SRC.C").params[param].get_value() == value
         [[ran]] = run_with_credentials(request(registry_db.open_store(), "SELECT VL.SRC.C"), registry_db.open_store())
         assert json.loads(ran)[param] == value
+
+
+# ------------------------------------------------------------------ what a request leaves behind
+
+SECRET = "Zq9-left-behind"
+
+# Each kind of credential a connection or call may hold, stored.
+STORED_KINDS = [
+    pytest.param("SOURCE_REDIS('redis://cache:6379' WITH (USERNAME = 'app', PASSWORD = '{S}'))", id="password"),
+    pytest.param("SOURCE_JDBC('postgresql://app:{S}@db:5432/shop')", id="address"),
+    pytest.param("SOURCE_HTTP('https://api.example' WITH (HEADERS = '{{\"Authorization\": \"Bearer {S}\"}}'))",
+                 id="json-header"),
+    pytest.param("SOURCE_HTTP('https://api.example' WITH (HEADERS = ROW('{S}' AS Authorization, 'text/csv' AS Accept)))",
+                 id="row-header"),
+    pytest.param("SOURCE_HTTP('https://api.example' WITH (QUERY_PARAMS = ROW('{S}' AS api_key, 'p-2' AS page)))",
+                 id="row-query-parameter"),
+    pytest.param("EXTERNAL_HTTP(FROM 'https://app:{S}@api.example')", id="http-call-address"),
+]
+
+# Each kind the engine refuses, whose text still reaches the log and the error.
+REFUSED_KINDS = [
+    pytest.param("SOURCE_JDBC('host=db user=app password={S} dbname=x')", "CONNEXION-JDBC-DSN-WRONG-PROTOCOL",
+                 id="address-without-scheme"),
+    pytest.param("SOURCE_REDIS('redis://cache:6379' WITH (PASSWORD = ARRAY['{S}']))", "CREDENTIAL-NOT-A-LITERAL",
+                 id="password-as-an-array"),
+    pytest.param("SOURCE_HTTP('https://api.example' WITH (HEADERS = ROW(CAST('{S}' AS VARCHAR) AS Authorization)))",
+                 "CREDENTIAL-NOT-A-LITERAL", id="row-header-computed"),
+    pytest.param("SOURCE_JDBC('postgresql://app:' || '{S}' || '@db/x')", None, id="address-built-with-concatenation"),
+]
+
+
+def everything_shown(response_or_error):
+    """The texts of a response (its outputs and the engine objects among
+    them, as plain data) or of an error (message and extensions)."""
+    if isinstance(response_or_error, Exception):
+        error = response_or_error
+        return json.dumps([str(error), getattr(error, "message", ""), getattr(error, "extensions", None)], default=str)
+    texts = [json.dumps(response_or_error, default=str)]
+    texts += [plain(container) for container in containers_of(response_or_error["data"])]
+    return "\n".join(texts)
+
+
+def outcome(store, query, language=L.DUCKDB):
+    try:
+        return respond(store, query, language)
+    except Exception as error:  # noqa: BLE001 - what escapes is scanned too
+        return error
+
+
+@pytest.mark.parametrize("connection", STORED_KINDS)
+def test_a_request_leaves_no_stored_credential_behind(registry_db, credentials_key, connection):
+    credentials_key(KEY)
+    conn = connection.format(S=SECRET)
+    answers = {}
+    with structlog.testing.capture_logs() as logs:
+        for label, query, language in [
+            ("create", f"CREATE FEATURES IN VL.K AS SELECT C := {conn}", L.DUCKDB),
+            ("describe", "DESCRIBE VL.K.C", L.DUCKDB),
+            ("show create", "SHOW CREATE FEATURES VL.K.C", L.DUCKDB),
+            ("format", f"FORMAT CREATE FEATURES IN VL.K AS SELECT C := {conn}", L.DUCKDB),
+            ("explain", "EXPLAIN SELECT VL.K.C", L.DUCKDB),
+            ("select", "SELECT VL.K.C", L.DUCKDB),
+            ("select bigquery", "SELECT VL.K.C", L.BIGQUERY),
+            ("select datafusion", "SELECT VL.K.C", L.DATAFUSION),
+            ("select trino", "SELECT VL.K.C", L.TRINO),
+            ("select in the request", f"WITH C := {conn} SELECT C", L.DUCKDB),
+        ]:
+            answers[label] = outcome(registry_db.open_store(), query, language)
+
+    assert SECRET.encode() not in registry_bytes(registry_db)
+    assert SECRET not in json.dumps(logs, default=str)
+    for label, answer in answers.items():
+        assert SECRET not in everything_shown(answer), label
+    for label in ("describe", "show create", "format"):
+        assert "********" in everything_shown(answers[label]), label
+    refused = answers["select trino"]
+    assert isinstance(refused, UserException) and refused.code == "CREDENTIAL-REFERENCE-NOT-AVAILABLE"
+
+    # The SQL refers to the credential, which the host sets from the registry
+    # (EXTERNAL_HTTP is the executing engine's; a stand-in gives its address).
+    level = answers["select"]["data"]["default"]
+    [reference] = level["credential_references"]
+    assert reference["feature_name"] == "VL.K.C"
+    stand_in = ["CREATE MACRO EXTERNAL_HTTP(source) AS source"]
+    [[ran]] = run_with_credentials(level, registry_db.open_store(), prepare=stand_in)
+    assert SECRET in ran
+    con = duckdb.connect()
+    con.execute(stand_in[0])
+    [[unset]] = con.execute(level["query_sql"]).fetchall()
+    assert SECRET not in str(unset)
+
+
+@pytest.mark.parametrize("connection, code", REFUSED_KINDS)
+def test_a_refused_credential_leaves_nothing_behind(registry_db, credentials_key, connection, code):
+    credentials_key(KEY)
+    store = registry_db.open_store()
+    before = registry_db.dump()
+    with structlog.testing.capture_logs() as logs:
+        error = outcome(store,
+                        f"CREATE FEATURES IN VL.K AS SELECT C := {connection.format(S=SECRET)}")
+    assert isinstance(error, Exception)
+    if code:
+        assert error.code == code
+    assert SECRET not in everything_shown(error)
+    assert SECRET not in json.dumps(logs, default=str)
+    assert registry_db.dump() == before
+
+
+def test_the_sql_references_resolve_where_each_dialect_runs(registry_db, credentials_key):
+    credentials_key(KEY)
+    request(registry_db.open_store(), "CREATE FEATURES IN VL.K AS SELECT C := SOURCE_HTTP('https://api.example' "
+            "WITH (HEADERS = ROW('tok-1' AS Authorization, 'text/csv' AS Accept)))")
+    duck = request(registry_db.open_store(), "SELECT VL.K.C")
+    [reference] = duck["credential_references"]
+    assert dict(reference) | {"reference": None} == {
+        "reference": None, "feature_name": "VL.K.C", "parameter": "headers", "field": "AUTHORIZATION"}
+    name = reference["reference"]
+    assert f"getvariable('{name}')" in duck["query_sql"]
+    [[ran]] = run_with_credentials(duck, registry_db.open_store())
+    assert json.loads(ran)["headers"] == {"authorization": "tok-1", "accept": "text/csv"}
+
+    bigquery = request(registry_db.open_store(), "SELECT VL.K.C", L.BIGQUERY)
+    assert f"@{name}" in bigquery["query_sql"] and "tok-1" not in bigquery["query_sql"]
+    assert sqlglot.parse_one(bigquery["query_sql"], read="bigquery").find(sqlglot.exp.Parameter) is not None
+
+    # DataFusion reads a named parameter; the host passes the values as
+    # param_values (DataFusion has no json_object to run this SQL with).
+    datafusion = request(registry_db.open_store(), "SELECT VL.K.C", L.DATAFUSION)
+    assert f"${name}" in datafusion["query_sql"] and "tok-1" not in datafusion["query_sql"]
+    assert _values_for(registry_db, datafusion["credential_references"]) == {name: "tok-1"}
+    [[bound]] = datafusion_rows_with(f"SELECT ${name} AS v", {name: "tok-1"})
+    assert bound == "tok-1"
+
+    # A connection the registry does not hold has no stored value to give.
+    unknown = [{"reference": "R", "feature_name": "VL.K.NONE", "parameter": "password", "field": None}]
+    with pytest.raises(ApplicationException) as err:
+        _values_for(registry_db, unknown)
+    assert err.value.code == "CREDENTIAL-REFERENCE-UNKNOWN"
+
+
+def _values_for(registry_db, references):
+    def body():
+        cv_user_context.set(IdentityScope(id="u1", project_id="shop"))
+        return credential_values(registry_db.open_store(), references)
+
+    return contextvars.Context().run(body)
+
+
+def datafusion_rows_with(sql, values):
+    import datafusion
+
+    table = datafusion.SessionContext().sql(sql, param_values=values).to_arrow_table()
+    return list(zip(*[column.to_pylist() for column in table.columns]))
+
+
+@pytest.mark.parametrize("text, shown", [
+    pytest.param("PASSWORD = ARRAY['pw-1'], TIMEOUT = 3", "PASSWORD = ********, TIMEOUT = 3", id="array"),
+    pytest.param("PASSWORD = CAST('it''s' AS VARCHAR))", "PASSWORD = ********)", id="call"),
+    pytest.param("SOURCE_JDBC('postgresql://app:' || 'pw-2' || '@db/x')",
+                 "SOURCE_JDBC('postgresql://app:' || '********' || '@db/x')", id="chain"),
+    pytest.param("'postgresql://app:pw' || '-3@db/x'", "'postgresql://app:********' || '********@db/x'",
+                 id="chain-split-secret"),
+    pytest.param("ROW('tok-4' AS Authorization, 'a' AS Accept)", "ROW('********' AS Authorization, 'a' AS Accept)",
+                 id="row-field"),
+    pytest.param("'a' || 'b', ROW('x' AS page)", "'a' || 'b', ROW('x' AS page)", id="nothing-to-mask"),
+])
+def test_the_mask_reads_credentials_written_as_expressions(text, shown):
+    assert mask_credentials(text) == shown
