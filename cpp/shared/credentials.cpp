@@ -102,8 +102,10 @@ Brackets brackets_of(std::string_view text) {
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (c == '\'' || c == '"') {
+            // To the closing quote; a doubled quote stands for one inside.
             size_t j = i + 1;
-            while (j < text.size() && !(text[j] == c && !(j + 1 < text.size() && text[j + 1] == c))) j += text[j] == c ? 2 : 1;
+            while (j < text.size() && (text[j] != c || (j + 1 < text.size() && text[j + 1] == c)))
+                j += text[j] == c ? 2 : 1;
             i = j;
         } else if (c == '(' || c == '[' || c == '{') {
             open.push_back(i);
@@ -124,8 +126,8 @@ bool is_name_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) |
 // (ROW(CAST('...' AS VARCHAR) AS Authorization)).
 std::string mask_expression_values(const std::string& text) {
     static const std::string names = std::string("(?:") + kSecretKeys + "|" + kSecretHeaders + ")";
-    static const Regex property_call(std::string(R"(\b(?:)") + kSecretKeys + R"()\s*=\s*([A-Za-z_][A-Za-z0-9_]*\s*[\[(]))",
-                                     Regex::IGNORECASE);
+    static const Regex property_call(
+        std::string(R"(\b(?:)") + kSecretKeys + R"()\s*=\s*([A-Za-z_][A-Za-z0-9_]*\s*[\[(]))", Regex::IGNORECASE);
     static const Regex field_call(std::string(R"([\])]\s+AS\s+"?)") + names + R"(\b)", Regex::IGNORECASE);
     std::vector<std::pair<size_t, size_t>> spans;
     std::optional<Brackets> brackets;
@@ -185,10 +187,7 @@ std::string mask_literal_chains(const std::string& text) {
         std::string joined;
         literal.for_each_match(whole, [&](const Regex::Match& lit) {
             pieces.push_back({lit.start(1), lit.end(1), joined.size()});
-            std::string contents = lit.group(1);
-            for (size_t at = contents.find("''"); at != std::string::npos; at = contents.find("''", at + 1))
-                contents.erase(at, 1);
-            joined += contents;
+            joined += replace_all(lit.group(1), "''", "'");
         });
         const std::vector<std::pair<size_t, size_t>> spans = secret_spans(joined);
         if (spans.empty()) return whole;

@@ -59,9 +59,9 @@ std::string write_credential_references(const std::string& sql, const LocalFeatu
         if (!held) continue;
         for_each_credential_slot(*held, &features, [&](const CredentialSlot& slot) {
             const std::string literal = display_literal_token(Value(Expression::LiteralVarchar(slot.secret)), language);
-            by_literal.try_emplace(literal, CredentialReference{
-                                                credential_reference_name(slot.feature_name, slot.parameter, slot.field),
-                                                slot.feature_name, slot.parameter, slot.field});
+            const std::string reference = credential_reference_name(slot.feature_name, slot.parameter, slot.field);
+            by_literal.try_emplace(literal,
+                                   CredentialReference{reference, slot.feature_name, slot.parameter, slot.field});
         });
     }
     if (by_literal.empty()) return sql;
