@@ -14,16 +14,30 @@ request's features), the base container (its rewrites and typing), and the fetch
 rewrites, query assembly and SQL writing). As the yardstick it times
 `sqlglot.transpile` (DuckDB to Trino) of the equivalent plain SQL: one derived
 column per feature. The request and the transpile run in turns, and each
-figure is the best of its runs. Targets: per feature at least 2x faster than
-that bare transpile at every size, and time per feature at 10,000 within 2x
-of that at 100.
+figure is the best of its runs. Targets: the request with its drop at least
+2.5x faster than that bare transpile at every size, and time per feature at
+10,000 within 1.5x of that at 100.
 
-    .venv/bin/python bench/bench_translate.py [--sizes 1 10 100 1000 10000] [--repeat 5]
+A second table gives, per shape and size, the peak memory of one request
+(the growth of the resident set over what the process held before it) beside
+that of the transpile, and the allocations per feature of each. Each figure
+comes from a process of its own, started with a counting allocator
+(bench/alloc_count.c, built with `cc` into a temporary folder and preloaded)
+and warmed by a request of one feature, so that neither the other sizes nor
+the parser's first-use tables weigh on it.
+
+    .venv/bin/python bench/bench_translate.py [--sizes 1 10 100 1000 10000] [--repeat 5] [--no-memory]
 """
 import argparse
 import contextvars
+import ctypes
 import importlib
+import json
+import os
+import re
+import shutil
 import statistics
+import subprocess
 import sys
 import tempfile
 import time
@@ -117,26 +131,120 @@ def stages(olvex, selected):
     return {"parse": t1 - t0, "build": t2 - t1, "base": t3 - t2, "fetch": t4 - t3}
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--sizes", type=int, nargs="+", default=[1, 10, 100, 1000, 10000])
-    parser.add_argument("--repeat", type=int, default=5)
-    args = parser.parse_args()
+SHAPES = {"wide": wide, "deep": deep}
 
+
+def prepare_process():
     for module in catalogue_modules():
         importlib.import_module(f"{catalogue.__name__}.{module}")
     # Only warnings, as the command line runs: an info line per request
     # would print the whole query text and time the printing.
     from velmora.cli import quiet_logs
     quiet_logs(debug=False)
-    folder = tempfile.TemporaryDirectory()
-    store = SQLiteRegistryStore(Path(folder.name) / "registry.db")
     sys.setrecursionlimit(max(sys.getrecursionlimit(), 100000))
 
-    print(f"{'shape':6} {'N':>6} {'request':>10} {'us/feat':>9} {'sqlglot':>10} {'us/feat':>9} {'ratio':>6} {'drop':>9}"
+
+def resident_kib():
+    """The resident set now and at its peak since the last reset, in KiB."""
+    status = Path("/proc/self/status").read_text()
+    return tuple(int(re.search(rf"{key}:\s+(\d+)", status).group(1)) for key in ("VmRSS", "VmHWM"))
+
+
+def probe(what, shape, n):
+    """One request (or transpile) of the shape and size, the response
+    dropped after it, in a process warmed by the same work on one feature:
+    the peak growth of the resident set in bytes and the allocations."""
+    prepare_process()
+    count = ctypes.CDLL(None).velmora_allocations
+    count.restype = ctypes.c_uint64
+    folder = tempfile.TemporaryDirectory()
+    store = SQLiteRegistryStore(Path(folder.name) / "registry.db")
+
+    def work(size):
+        olvex, sql, _ = SHAPES[shape](size)
+        if what == "request":
+            return lambda: in_request(store, lambda: query_vl_helper(olvex, LanguageEnum.DUCKDB, reference="default"))
+        return lambda: sqlglot.transpile(sql, read="duckdb", write="trino")
+
+    work(1)()
+    run = work(n)
+    # The peak is counted from here: the resident set's high mark is reset.
+    Path("/proc/self/clear_refs").write_text("5")
+    start, _ = resident_kib()
+    before = count()
+    result = run()
+    del result
+    allocations = count() - before
+    _, peak = resident_kib()
+    store.close()
+    folder.cleanup()
+    print(json.dumps({"peak_bytes": (peak - start) * 1024, "allocations": allocations}))
+
+
+def counting_allocator(folder):
+    """The counting allocator built into `folder`, or None without a C compiler."""
+    compiler = shutil.which("cc") or shutil.which("gcc")
+    if compiler is None:
+        return None
+    library = Path(folder) / "alloc_count.so"
+    subprocess.run([compiler, "-O2", "-shared", "-fPIC", "-o", str(library),
+                    str(Path(__file__).resolve().parent / "alloc_count.c")], check=True)
+    return library
+
+
+def memory_table(sizes):
+    with tempfile.TemporaryDirectory() as folder:
+        library = counting_allocator(folder)
+        if library is None:
+            print("memory: no C compiler for the counting allocator, not measured")
+            return
+        env = dict(os.environ, LD_PRELOAD=str(library))
+
+        def measured(what, shape, n):
+            out = subprocess.run([sys.executable, __file__, "--probe", what, shape, str(n)], env=env,
+                                 capture_output=True, text=True)
+            if out.returncode != 0:
+                return None
+            return json.loads(out.stdout.strip().splitlines()[-1])
+
+        print()
+        print(f"{'shape':6} {'N':>6} {'request MB':>11} {'sqlglot MB':>11} {'ratio':>6} {'allocs/feat':>12}")
+        for shape in SHAPES:
+            for n in sizes:
+                request, bare = measured("request", shape, n), measured("sqlglot", shape, n)
+                if request is None or bare is None:
+                    print(f"{shape:6} {n:>6} not measured (the probe failed)")
+                    continue
+                mb = request["peak_bytes"] / 1e6
+                bare_mb = bare["peak_bytes"] / 1e6
+                ratio = f"{mb / bare_mb:>6.2f}" if bare_mb > 0 else f"{'-':>6}"
+                print(f"{shape:6} {n:>6} {mb:>11.1f} {bare_mb:>11.1f} {ratio} "
+                      f"{request['allocations'] / n:>12.0f}")
+        print("MB = peak growth of the resident set over what the process held before one request (or transpile) "
+              "and the drop of its response;")
+        print("ratio = request / sqlglot (targets: <= 200 MB at wide 10,000, <= 1.5 at 1,000); "
+              "allocs/feat = the request's allocator calls per feature")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--sizes", type=int, nargs="+", default=[1, 10, 100, 1000, 10000])
+    parser.add_argument("--repeat", type=int, default=5)
+    parser.add_argument("--no-memory", action="store_true", help="leave out the memory and allocation table")
+    parser.add_argument("--probe", nargs=3, metavar=("WHAT", "SHAPE", "N"), help=argparse.SUPPRESS)
+    args = parser.parse_args()
+    if args.probe:
+        what, shape, n = args.probe
+        return probe(what, shape, int(n))
+
+    prepare_process()
+    folder = tempfile.TemporaryDirectory()
+    store = SQLiteRegistryStore(Path(folder.name) / "registry.db")
+
+    print(f"{'shape':6} {'N':>6} {'request':>10} {'us/feat':>9} {'sqlglot':>10} {'us/feat':>9} {'ratio':>6} {'drop':>9} {'w/ drop':>7}"
           "   split (parse / build / base / fetch)")
     per_feature = {}
-    for shape, make in (("wide", wide), ("deep", deep)):
+    for shape, make in SHAPES.items():
         for n in args.sizes:
             olvex, sql, selected = make(n)
             try:
@@ -153,16 +261,19 @@ def main():
             total = sum(split.values()) or 1.0
             per_feature[(shape, n)] = request / n
             print(f"{shape:6} {n:>6} {request * 1e3:>8.1f}ms {request / n * 1e6:>9.1f} {bare * 1e3:>8.1f}ms "
-                  f"{bare / n * 1e6:>9.1f} {bare / request:>6.2f} {drop * 1e3:>7.1f}ms   "
+                  f"{bare / n * 1e6:>9.1f} {bare / request:>6.2f} {drop * 1e3:>7.1f}ms {bare / (request + drop):>7.2f}   "
                   + " / ".join(f"{100 * split[k] / total:.0f}%" for k in ("parse", "build", "base", "fetch")))
     for shape in ("wide", "deep"):
         if (shape, 100) in per_feature and (shape, 10000) in per_feature:
             growth = per_feature[(shape, 10000)] / per_feature[(shape, 100)]
-            print(f"{shape}: time per feature at 10,000 is {growth:.2f}x that at 100 (target <= 2)")
-    print("ratio = sqlglot time / request time (target >= 2 at every size); request = from the call to its return;")
-    print("drop = the caller's freeing of the response afterwards (every step's outputs), not in the ratio")
+            print(f"{shape}: time per feature at 10,000 is {growth:.2f}x that at 100 (target <= 1.5)")
+    print("ratio = sqlglot time / request time; request = from the call to its return;")
+    print("drop = the caller's freeing of the response afterwards (every step's outputs); "
+          "w/ drop = sqlglot time / (request + drop) (target >= 2.5 at every size)")
     store.close()
     folder.cleanup()
+    if not args.no_memory:
+        memory_table(args.sizes)
 
 
 if __name__ == "__main__":
