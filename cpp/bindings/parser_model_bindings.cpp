@@ -11,6 +11,7 @@
 #include "bindings/value_caster.hpp"
 #include "parser/model/antlr_actions.hpp"
 #include "parser/model/debug_sinks.hpp"
+#include "parser/model/feature_record.hpp"
 #include "parser/model/listener_state.hpp"
 #include "shared/errors.hpp"
 #include "shared/printed.hpp"
@@ -46,6 +47,100 @@ std::optional<std::string> hash_arg(const Value& v) {
     if (v.is_none()) return std::nullopt;
     if (!v.is_text()) throw TypeError("feature_hash must be a str or None, not " + v.type_name());
     return v.as_str();
+}
+
+Value record_key(py::handle key) {
+    Value k = to_value(key);
+    if (!k.hashable()) throw TypeError("unhashable type: '" + k.type_name() + "'");
+    return k;
+}
+
+py::dict record_dict(const FeatureRecord& r) {
+    py::dict out;
+    for (size_t i = 0; i < r.size(); ++i) out[from_value(r.key_at(i))] = from_value(r.value_at(i));
+    return out;
+}
+
+// A parsed record, seen by the host as the dict view it would see of a map:
+// a live mapping of the record's own entries, equal to a dict of the same.
+void bind_feature_record(py::module_& m) {
+    using R = FeatureRecord;
+    py::class_<R, Object, FeatureRecordPtr>(m, "FeatureRecord")
+        .def("__len__", &R::size)
+        .def("__bool__", [](const R& r) { return !r.empty(); })
+        .def("__getitem__",
+             [](const R& r, py::handle key) {
+                 const Value* found = r.find(record_key(key));
+                 if (!found) throw py::key_error(py::repr(key).cast<std::string>());
+                 return view_of(*found);
+             })
+        .def("__setitem__", [](R& r, py::handle key, py::handle item) { r.set(record_key(key), to_value(item)); })
+        .def("__delitem__",
+             [](R& r, py::handle key) {
+                 if (!r.erase(record_key(key))) throw py::key_error(py::repr(key).cast<std::string>());
+             })
+        .def("__contains__",
+             [](const R& r, py::handle key) -> bool {
+                 Value k = to_value(key);
+                 return k.hashable() && r.find(k) != nullptr;
+             })
+        .def("__iter__", [](const R& r) { return py::iter(record_dict(r).attr("keys")()); })
+        .def("__eq__", [](const FeatureRecordPtr& r, py::handle other) { return Value(r) == to_value(other); })
+        .def("__ne__", [](const FeatureRecordPtr& r, py::handle other) { return !(Value(r) == to_value(other)); })
+        .def("__repr__", [](const R& r) { return py::repr(record_dict(r)).cast<std::string>(); })
+        .def("keys", [](const R& r) { return record_dict(r).attr("keys")(); })
+        .def("values",
+             [](const R& r) {
+                 py::list out;
+                 for (size_t i = 0; i < r.size(); ++i) out.append(view_of(r.value_at(i)));
+                 return out;
+             })
+        .def("items",
+             [](const R& r) {
+                 py::list out;
+                 for (size_t i = 0; i < r.size(); ++i) out.append(py::make_tuple(from_value(r.key_at(i)), view_of(r.value_at(i))));
+                 return out;
+             })
+        .def(
+            "get",
+            [](const R& r, py::handle key, py::object fallback) {
+                Value k = to_value(key);
+                const Value* found = k.hashable() ? r.find(k) : nullptr;
+                return found ? view_of(*found) : fallback;
+            },
+            py::arg("key"), py::arg("default") = py::none())
+        .def("pop",
+             [](R& r, py::handle key, py::args fallback) {
+                 Value k = record_key(key);
+                 const Value* found = r.find(k);
+                 if (!found) {
+                     if (fallback.size() > 0) return py::object(fallback[0]);
+                     throw py::key_error(py::repr(key).cast<std::string>());
+                 }
+                 py::object out = from_value(*found);
+                 r.erase(k);
+                 return out;
+             })
+        .def(
+            "setdefault",
+            [](R& r, py::handle key, py::handle fallback) {
+                Value k = record_key(key);
+                if (r.find(k) == nullptr) r.set(k, to_value(fallback));
+                return view_of(*r.find(k));
+            },
+            py::arg("key"), py::arg("default") = py::none())
+        .def("update",
+             [](R& r, py::args args, py::kwargs kwargs) {
+                 for (auto arg : args) {
+                     py::dict d = py::dict(py::reinterpret_borrow<py::object>(arg));
+                     for (auto [k, val] : d) r.set(record_key(k), to_value(val));
+                 }
+                 for (auto [k, val] : kwargs) r.set(record_key(k), to_value(val));
+             })
+        .def("clear", [](R& r) { r.clear_values(); })
+        .def("copy", [](const R& r) { return record_dict(r); })
+        .def("model_dump", [](const R& r) { return from_value(r.to_dict()); });
+    py::module_::import("collections.abc").attr("MutableMapping").attr("register")(m.attr("FeatureRecord"));
 }
 
 std::optional<std::string> optional_text_arg(const py::object& o, const char* name) {
@@ -87,6 +182,8 @@ void bind_models(py::module_& parser) {
             return py::isinstance<ParserOpts>(b) && a == b.cast<const ParserOpts&>();
         })
         .def("__repr__", [](const ParserOpts& o) { return std::string("ParserOpts(debug=") + (o.debug ? "True" : "False") + ")"; });
+
+    bind_feature_record(m);
 
     py::class_<AntlrAction, AntlrActionPtr>(m, "AntlrAction")
         .def(py::init([](const Value& data) { return std::make_shared<AntlrAction>(data); }), py::arg("data"))

@@ -344,6 +344,10 @@ bool operator==(const Value& a, const Value& b) {
     }
     if (a.is_text() && b.is_text()) return a.as_str() == b.as_str();
     if (ka != kb) {
+        // An object that is a mapping (a parsed record) equals a map of the
+        // same entries.
+        if (ka == K::Object && kb == K::Dict) return a.as_object()->equals_dict(b.as_dict());
+        if (ka == K::Dict && kb == K::Object) return b.as_object()->equals_dict(a.as_dict());
         // A list never equals a tuple, whatever the elements.
         return false;
     }

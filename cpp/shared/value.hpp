@@ -557,6 +557,9 @@ public:
     virtual bool get_item(const Value& key, Value& out) const;
     virtual bool truthy() const { return true; }
     virtual bool equals(const Object& other) const { return this == &other; }
+    // Whether the object equals a map, as the host compares a mapping of its
+    // own with a dict (an object that is no mapping never does).
+    virtual bool equals_dict(const Dict&) const { return false; }
     virtual size_t hash() const { return std::hash<const void*>{}(this); }
     // The Values the object owns, and dropping them: what the cycle collector
     // needs to see and break cycles that run through the object. An object

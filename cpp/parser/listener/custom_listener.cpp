@@ -17,9 +17,9 @@ namespace velmora {
 
 namespace {
 
-// The union of maps, left to right: a later value wins, a key keeps the
-// place of its first appearance.
-void merge_into(Dict& record, const Value& extra) {
+// The union of a record and a map, left to right: a later value wins, a key
+// keeps the place of its first appearance.
+void merge_into(FeatureRecord& record, const Value& extra) {
     if (!extra.is_dict()) return;
     for (const auto& [k, v] : extra.as_dict().items()) record.set(k, v);
 }
@@ -128,62 +128,29 @@ void CustomOlvexListener::leave_query_clause() {
 
 void CustomOlvexListener::append_action(Value action) { state_.add_action(std::move(action), query_num); }
 
-namespace {
-
-// Adds the entries of a record after its leading ones: appended without a
-// lookup while nothing merged into the record could hold their keys.
-class RecordTail {
-public:
-    RecordTail(Dict& record, const Value& merged)
-        : record_(record), fresh_(!merged.is_dict() || merged.as_dict().empty()) {
-        merge_into(record_, merged);
-    }
-    // The entry is made in its place when nothing merged could hold its key.
-    template <class Item>
-    void put(const Value& key, Item&& value) {
-        if (fresh_) record_.emplace_new(key, std::forward<Item>(value));
-        else record_.set(key, Value(std::forward<Item>(value)));
-    }
-    void positions(const ParseNode& ctx) {
-        if (fresh_) append_positions(record_, ctx);
-        else add_positions(record_, ctx);
-    }
-
-private:
-    Dict& record_;
-    bool fresh_;
-};
-
-}  // namespace
-
 void CustomOlvexListener::register_feature(const ParseNode& ctx, FeatureRegistration r) {
     std::string token_hash = r.token_hash && !r.token_hash->empty() ? *r.token_hash : get_hash(ctx);
-    // Room for every entry first, and for the name the record gains when its
-    // statement lists it; no more (see kListingRoom).
     const size_t merged = r.additional_params.is_dict() ? r.additional_params.as_dict().size() : 0;
-    const size_t entries = 2 + merged + kPositionEntries + (r.param_contexts.empty() ? 0 : 1) + 1 +
-                           (r.stylistic_form ? 1 : 0) + (r.chaining_operator ? 1 : 0) + (current_query_clause ? 1 : 0) +
-                           (r.stylistic_details.is_dict() && !r.stylistic_details.as_dict().empty() ? 1 : 0);
-    Value record = Value::dict();
-    Dict& out = record.as_dict();
-    out.reserve(entries + kListingRoom);
-    out.emplace_new(record_text::function, std::move(r.function));
-    out.emplace_new(record_text::params, std::move(r.params));
-    RecordTail tail(out, r.additional_params);
-    tail.positions(ctx);
+    auto record = std::make_shared<FeatureRecord>(2 + merged + kPositionEntries + 6 + kListingRoom);
+    record->append_new(RecordKey::function, Value(std::move(r.function)));
+    record->append_new(RecordKey::params, std::move(r.params));
+    // Extra entries come next; an entry of the same key below replaces
+    // theirs in its place, as a later write to a map would.
+    merge_into(*record, r.additional_params);
+    add_positions(*record, ctx);
     if (!r.param_contexts.empty()) {
         Value positions = Value::list();
         positions.items().reserve(r.param_contexts.size());
         for (const ParseNode& p : r.param_contexts) positions.items().push_back(get_position_info(p));
-        tail.put(record_text::param_positions, std::move(positions));
+        record->put(RecordKey::param_positions, std::move(positions));
     }
-    tail.put(record_text::declaration_order, declaration_counter++);
-    if (r.stylistic_form) tail.put(record_text::stylistic_form, enum_text(*r.stylistic_form));
-    if (r.chaining_operator) tail.put(record_text::chaining_operator, enum_text(*r.chaining_operator));
-    if (current_query_clause) tail.put(record_text::query_clause, enum_text(*current_query_clause));
+    record->put(RecordKey::declaration_order, declaration_counter++);
+    if (r.stylistic_form) record->put(RecordKey::stylistic_form, enum_text(*r.stylistic_form));
+    if (r.chaining_operator) record->put(RecordKey::chaining_operator, enum_text(*r.chaining_operator));
+    if (current_query_clause) record->put(RecordKey::query_clause, enum_text(*current_query_clause));
     if (r.stylistic_details.is_dict() && !r.stylistic_details.as_dict().empty())
-        tail.put(record_text::stylistic_details, r.stylistic_details);
-    state_.set_value(AntlrSetValue::REGISTER_FEATURE, std::move(record), token_hash);
+        record->put(RecordKey::stylistic_details, r.stylistic_details);
+    state_.set_value(AntlrSetValue::REGISTER_FEATURE, Value(std::move(record)), token_hash);
 }
 
 void CustomOlvexListener::register_literal(const ParseNode& ctx, Value additional_params) {
@@ -192,19 +159,16 @@ void CustomOlvexListener::register_literal(const ParseNode& ctx, Value additiona
     std::optional<std::string> text = get_text(ctx);
     Value type = class_name_value(ctx);
     const size_t merged = additional_params.is_dict() ? additional_params.as_dict().size() : 0;
-    Value record = Value::dict();
-    Dict& out = record.as_dict();
-    out.reserve(3 + merged + kPositionEntries + 2 + (current_query_clause ? 1 : 0) + kListingRoom);
-    out.emplace_new(record_text::function, nested ? record_text::FIELD_LITERAL : record_text::FEATURE_LITERAL);
-    if (text) out.emplace_new(record_text::value, std::move(*text));
-    else out.emplace_new(record_text::value, nullptr);
-    out.emplace_new(record_text::type, std::move(type));
-    RecordTail tail(out, additional_params);
-    tail.positions(ctx);
-    tail.put(record_text::declaration_order, order);
-    tail.put(record_text::stylistic_form, enum_text(StylisticFormEnum::LITERAL));
-    if (current_query_clause) tail.put(record_text::query_clause, enum_text(*current_query_clause));
-    state_.set_value(AntlrSetValue::REGISTER_TOKEN, std::move(record), get_hash(ctx));
+    auto record = std::make_shared<FeatureRecord>(3 + merged + kPositionEntries + 3 + kListingRoom);
+    record->append_new(RecordKey::function, nested ? record_text::FIELD_LITERAL : record_text::FEATURE_LITERAL);
+    record->append_new(RecordKey::value, text ? Value(std::move(*text)) : Value());
+    record->append_new(RecordKey::type, std::move(type));
+    merge_into(*record, additional_params);
+    add_positions(*record, ctx);
+    record->put(RecordKey::declaration_order, order);
+    record->put(RecordKey::stylistic_form, enum_text(StylisticFormEnum::LITERAL));
+    if (current_query_clause) record->put(RecordKey::query_clause, enum_text(*current_query_clause));
+    state_.set_value(AntlrSetValue::REGISTER_TOKEN, Value(std::move(record)), get_hash(ctx));
 }
 
 namespace {
@@ -239,12 +203,12 @@ std::string CustomOlvexListener::log_text(const std::string& text, std::string_v
 
 std::string CustomOlvexListener::log_integer(int64_t value) {
     const std::string hash = node_hash_of_text(std::to_string(value));
-    state_.set_value(AntlrSetValue::REGISTER_TOKEN,
-                     new_record({{"function", record_text::OTHER_LITERAL},
-                                {"value", Value(value)},
-                                {"type", Value("CustomIntegerLiteral")}},
-                                kListingRoom),
-                     hash);
+    static const Value kType = Value::interned("CustomIntegerLiteral");
+    auto record = std::make_shared<FeatureRecord>(3 + kListingRoom);
+    record->append_new(RecordKey::function, record_text::OTHER_LITERAL);
+    record->append_new(RecordKey::value, Value(value));
+    record->append_new(RecordKey::type, kType);
+    state_.set_value(AntlrSetValue::REGISTER_TOKEN, Value(std::move(record)), hash);
     return hash;
 }
 

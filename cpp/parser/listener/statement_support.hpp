@@ -7,6 +7,7 @@
 #include <string>
 
 #include "parser/listener/custom_listener.hpp"
+#include "parser/model/feature_record.hpp"
 
 namespace velmora {
 
@@ -43,6 +44,9 @@ void add_positions(Value& record, const ParseNode& ctx);
 void add_positions(Dict& record, const ParseNode& ctx);
 // The same for a record known to hold none of them yet.
 void append_positions(Dict& record, const ParseNode& ctx);
+// The four position entries of `ctx` in a parsed record, each replaced in
+// its place or appended.
+void add_positions(FeatureRecord& record, const ParseNode& ctx);
 
 // Sets `key` in `record` to the value a context holds, unless it holds None.
 void set_if_held(const CustomOlvexListener& l, Value& record, const Value& key, AntlrSetValue context);

@@ -5,6 +5,7 @@
 #include <tuple>
 #include <utility>
 
+#include "parser/model/feature_record.hpp"
 #include "parser/model/record_texts.hpp"
 #include "parser/tree/node_objects.hpp"
 #include "shared/errors.hpp"
@@ -25,6 +26,10 @@ const std::string& enum_name_of(AntlrSetValue context) {
 bool is_list_context(AntlrSetValue c) {
     return c == AntlrSetValue::REGISTER_TOKEN || c == AntlrSetValue::REGISTER_FEATURE ||
            c == AntlrSetValue::SELECT_FEATURE;
+}
+
+bool is_record_context(AntlrSetValue c) {
+    return c == AntlrSetValue::REGISTER_TOKEN || c == AntlrSetValue::REGISTER_FEATURE;
 }
 
 bool is_query_properties(AntlrSetValue c) {
@@ -322,10 +327,16 @@ bool GlobalListenerState::prepare_write(AntlrSetValue context, Value& value) {
         if (subquery != nullptr && subquery->is_dict() && !subquery->as_dict().empty())
             subquery->as_dict().set(record_text::named_query_details, *placed(AntlrSetValue::NAMED_QUERY_DETAILS));
     }
+    // Feature and token records are kept as records: a map a host or a
+    // handler wrote becomes one.
+    if (is_record_context(context) && value.is_dict()) value = Value(FeatureRecord::from_dict(value.as_dict()));
     if (in_nested) {
-        if (value.is_dict()) {
+        if (const FeatureRecord* held = FeatureRecord::held_by(value)) {
             // A record only the caller held is tagged in place; one shared
             // with others is tagged on a copy of its own.
+            if (value.as_object().use_count() != 1) value = Value(std::make_shared<FeatureRecord>(*held));
+            FeatureRecord::held_by_mutable(value)->put(RecordKey::nested_query_name, *nested_entry);
+        } else if (value.is_dict()) {
             if (value.dict_ptr().use_count() != 1) value = Value(std::make_shared<Dict>(value.as_dict()));
             value.as_dict().set(record_text::nested_query_name, *nested_entry);
         } else {
@@ -334,7 +345,12 @@ bool GlobalListenerState::prepare_write(AntlrSetValue context, Value& value) {
                     " is not a dictionary so we can't store the fact it's nested");
         }
     }
-    if (value.is_dict()) {
+    if (FeatureRecord* record = FeatureRecord::held_by_mutable(value)) {
+        Value* function = record->get(RecordKey::function);
+        if (function != nullptr && function->is_text()) {
+            if (const Value* kind = resolved_kind(*function, in_nested)) *function = *kind;
+        }
+    } else if (value.is_dict()) {
         // Records name their function first: found there without a lookup.
         // The key is nearly always the interned text, told by its address.
         Dict& record = value.as_dict();
@@ -454,15 +470,13 @@ std::optional<std::string> GlobalListenerState::display_feature(const ParseNode&
 
 namespace {
 
-// A token record: its kind, value and literal type, made in place.
+// A token record: its kind, value and literal type.
 Value token_record(const Value& function, Value value, std::string_view type_) {
-    Value record = Value::dict();
-    Dict& out = record.as_dict();
-    out.reserve(3 + kListingRoom);
-    out.emplace_new(record_text::function, function);
-    out.emplace_new(record_text::value, std::move(value));
-    out.emplace_new(record_text::type, Value(type_));
-    return record;
+    auto record = std::make_shared<FeatureRecord>(4);
+    record->append_new(RecordKey::function, function);
+    record->append_new(RecordKey::value, std::move(value));
+    record->append_new(RecordKey::type, Value(type_));
+    return Value(std::move(record));
 }
 
 }  // namespace
@@ -473,9 +487,10 @@ std::string GlobalListenerState::hash_and_log(const Node& node, std::string_view
     const bool nested = holds(AntlrSetValue::NESTED_QUERY_NAME);
     Value record;
     if (type_ == "FeatureLiteral") {
-        record = new_record({{"function", nested ? record_text::FIELD_IDENTIFIER : record_text::FEATURE_IDENTIFIER},
-                            {"feature_used", Value(raise_if_feature_used_still_id(as_value(node)))}},
-                            kListingRoom);
+        auto identifier = std::make_shared<FeatureRecord>(3);
+        identifier->append_new(RecordKey::function, nested ? record_text::FIELD_IDENTIFIER : record_text::FEATURE_IDENTIFIER);
+        identifier->append_new(RecordKey::feature_used, Value(raise_if_feature_used_still_id(as_value(node))));
+        record = Value(std::move(identifier));
     } else if (is_other_literal(type_)) {
         record = token_record(record_text::OTHER_LITERAL, as_value(node), type_);
     } else {

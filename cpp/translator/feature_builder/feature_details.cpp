@@ -5,6 +5,7 @@
 #include <array>
 #include <string_view>
 
+#include "parser/model/feature_record.hpp"
 #include "shared/errors.hpp"
 #include "shared/list_utils.hpp"
 #include "shared/output_data.hpp"
@@ -182,13 +183,20 @@ PreparedRecords prepare_records(const std::vector<AntlrActionPtr>& antlr_actions
             // The statement's to work out once; every record gets a map of its own.
             const Value applicable = get_applicable_properties(properties.as_dict(), used_global_properties);
             for (const Value& record : list_entry(*action, "features", empty)) {
-                if (!record.is_dict()) throw TypeError("a parsed feature must be a dict, not " + record.type_name());
+                const FeatureRecord* parsed = FeatureRecord::held_by(record);
+                if (parsed == nullptr && !record.is_dict())
+                    throw TypeError("a parsed feature must be a dict, not " + record.type_name());
                 // Room made first for the three entries set here and the
                 // absolute name set later, then the record copied into it:
                 // copying first and growing after would move it once more.
                 auto fresh = std::make_shared<Dict>();
-                fresh->reserve(record.as_dict().size() + 4);
-                *fresh = record.as_dict();
+                if (parsed != nullptr) {
+                    fresh->reserve(parsed->size() + 4);
+                    for (size_t i = 0; i < parsed->size(); ++i) fresh->append_new(parsed->key_at(i), parsed->value_at(i));
+                } else {
+                    fresh->reserve(record.as_dict().size() + 4);
+                    *fresh = record.as_dict();
+                }
                 Dict& d = *fresh;
                 // One pass over the copy finds the entries the selection
                 // reads, the three written and all the builder reads later:

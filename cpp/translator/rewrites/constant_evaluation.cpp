@@ -8,6 +8,7 @@
 #include "datamodel/misc/definition_locations.hpp"
 #include "datamodel/misc/query_attributes.hpp"
 #include "parser/bridge/native_parse.hpp"
+#include "parser/model/feature_record.hpp"
 #include "registry/feature_lookup.hpp"
 #include "shared/context_var.hpp"
 #include "shared/errors.hpp"
@@ -191,11 +192,11 @@ std::optional<std::set<std::string>> extract_identifiers_from_formula(const std:
     for (const auto& action : actions.actions) {
         Value features = action->get(Value("features"));
         if (!features.is_sequence()) continue;
-        for (const Value& record : features.items()) {
-            if (!record.is_dict()) continue;
-            if (record.as_dict().get_or(Value("function")) != Value("FEATURE_IDENTIFIER")) continue;
-            Value used = record.as_dict().get_or(Value("feature_used"));
-            if (used.is_text()) names.insert(used.as_str());
+        for (const Value& entry : features.items()) {
+            const FeatureRecordPtr record = FeatureRecord::of_value(entry);
+            if (!record || !record->is_text(RecordKey::function, "FEATURE_IDENTIFIER")) continue;
+            const Value* used = record->get(RecordKey::feature_used);
+            if (used != nullptr && used->is_text()) names.insert(used->as_str());
         }
     }
     names.erase(kWrapperAlias);

@@ -11,6 +11,7 @@
 
 #include "parser/contexts/context_functions.hpp"
 #include "parser/listener/custom_listener.hpp"
+#include "parser/model/feature_record.hpp"
 #include "parser/query_text.hpp"
 #include "shared/exceptions.hpp"
 #include "shared/printed.hpp"
@@ -23,6 +24,19 @@ inline void PrintTo(const Value& v, std::ostream* os) { *os << py_repr(v); }
 }  // namespace velmora
 
 namespace velmora::testing_listener {
+
+// A parsed record as the map the host reads; any other value as it is.
+inline Value as_map(const Value& v) {
+    const FeatureRecord* record = FeatureRecord::held_by(v);
+    return record ? record->to_dict() : v;
+}
+// The same for each item of a list.
+inline Value as_maps(const Value& list) {
+    if (!list.is_list()) return list;
+    Value out = Value::list();
+    for (const Value& item : list.items()) out.items().push_back(as_map(item));
+    return out;
+}
 
 struct Walk {
     std::shared_ptr<ParseTree> tree;
@@ -53,12 +67,14 @@ struct Walk {
         return v != nullptr && v->is_dict() ? v->as_dict() : empty.as_dict();
     }
 
-    // Every feature record of `function`, in declaration order.
+    // Every feature record of `function`, in declaration order, as the map
+    // the host reads.
     std::vector<Value> features(const std::string& function) const {
         std::vector<Value> out;
         for (const auto& [hash, records] : store(AntlrSetValue::REGISTER_FEATURE).items())
             for (const Value& r : records.items())
-                if (r.as_dict().get_or(Value("function")) == Value(function)) out.push_back(r);
+                if (FeatureRecord::of_value(r)->is_text(RecordKey::function, function))
+                    out.push_back(FeatureRecord::of_value(r)->to_dict());
         std::sort(out.begin(), out.end(), [](const Value& a, const Value& b) {
             return a.as_dict().get_or(Value("declaration_order")).as_int() <
                    b.as_dict().get_or(Value("declaration_order")).as_int();
@@ -89,7 +105,7 @@ struct Walk {
     static Value text_key(std::string_view text) { return Value(node_hash_of_text(text)); }
     // The tokens logged under a key.
     Value tokens(const std::string& key) const {
-        return store(AntlrSetValue::REGISTER_TOKEN).get_or(Value(key), Value::list());
+        return as_maps(store(AntlrSetValue::REGISTER_TOKEN).get_or(Value(key), Value::list()));
     }
 };
 
@@ -136,11 +152,11 @@ struct Case {
     std::string form;
 };
 
-inline Value params_of(const Value& record) { return record.as_dict().get_or(Value("params")); }
+inline Value params_of(const Value& record) { return as_map(record).as_dict().get_or(Value("params")); }
 
 inline std::vector<std::string> keys_of(const Value& record) {
     std::vector<std::string> out;
-    for (const auto& [k, v] : record.as_dict().items()) out.push_back(k.as_str());
+    for (const auto& [k, v] : as_map(record).as_dict().items()) out.push_back(k.as_str());
     return out;
 }
 

@@ -18,7 +18,7 @@ using testing_listener::params_of;
 using testing_listener::strs;
 using testing_listener::Walk;
 
-Value field(const Value& record, const char* key) { return record.as_dict().get_or(Value(key)); }
+Value field(const Value& record, const char* key) { return testing_listener::as_map(record).as_dict().get_or(Value(key)); }
 
 const ValueList& actions(const Walk& w) { return w.state->get_actions().items(); }
 
@@ -196,7 +196,7 @@ TEST(SelectActions, ListedRecordsAreTheSameWhetherHandedOverOrCopied) {
             ASSERT_TRUE(records_by_hash.is_dict() && !records_by_hash.as_dict().empty());
             for (const auto& [hash, records] : records_by_hash.as_dict().items())
                 for (const Value& r : records.items())
-                    EXPECT_FALSE(r.as_dict().contains(Value("feature_name"))) << py_repr(r);
+                    EXPECT_FALSE(FeatureRecord::held_by(r)->has(RecordKey::feature_name)) << py_repr(r);
         }
     };
     expect_registered(*host.state);
@@ -212,7 +212,7 @@ TEST(SelectActions, ListedRecordsAreTheSameWhetherHandedOverOrCopied) {
         const Value features = field(action, "features");
         if (!features.is_list()) continue;
         for (const Value& e : features.items())
-            if (e.is_dict()) EXPECT_TRUE(listed.insert(e.identity()).second) << py_repr(e);
+            if (FeatureRecord::held_by(e)) EXPECT_TRUE(listed.insert(e.identity()).second) << py_repr(e);
     }
     EXPECT_GT(listed.size(), 8u);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "parser/listener_seam.hpp"
+#include "parser/model/feature_record.hpp"
 #include "shared/exceptions.hpp"
 #include "shared/printed.hpp"
 
@@ -30,8 +31,9 @@ TEST(ListenerStateOnNodes, RegistersLiteralsAndDisplaysThemByHash) {
     const std::string sum_hash = state.get_hash_and_log(sum, "QueryLiteral");
     Value stored = state.get_value(AntlrSetValue::REGISTER_TOKEN, sum_hash).items().at(0);
     // The node itself is stored, as the one value object of that node.
-    EXPECT_EQ(node_of(stored.as_dict().get_or(Value("value"))), sum);
-    EXPECT_EQ(stored.as_dict().get_or(Value("value")).as_object(), node_value(sum).as_object());
+    const Value& value = *FeatureRecord::held_by(stored)->get(RecordKey::value);
+    EXPECT_EQ(node_of(value), sum);
+    EXPECT_EQ(value.as_object(), node_value(sum).as_object());
     EXPECT_EQ(state.display_feature(first_of_class(*tree, "ColumnReference"), true), std::nullopt);
 }
 
@@ -118,7 +120,8 @@ TEST(ListenerStateOnNodes, FeatureOrFieldKindsResolveHoweverTheirTextIsHeld) {
                 std::string expected = kind;
                 if (expected == "FEATURE_OR_FIELD_IDENTIFIER") expected = nested ? "FIELD_IDENTIFIER" : "FEATURE_IDENTIFIER";
                 if (expected == "FEATURE_OR_FIELD_LITERAL") expected = nested ? "FIELD_LITERAL" : "FEATURE_LITERAL";
-                EXPECT_EQ(stored.as_dict().get_or(Value("function")), Value(expected)) << kind << " nested " << nested;
+                EXPECT_EQ(*FeatureRecord::held_by(stored)->get(RecordKey::function), Value(expected))
+                    << kind << " nested " << nested;
             }
         }
     }

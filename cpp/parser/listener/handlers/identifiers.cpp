@@ -32,26 +32,24 @@ void register_token(CustomOlvexListener& l, const ParseNode& ctx, const Value& f
     const std::string raw = node_text != nullptr ? std::string() : ctx.text();
     const std::string& written = node_text != nullptr ? *node_text : raw;
     const bool quoted = written.size() >= 2 && written.front() == '"' && written.back() == '"';
-    Value record = Value::dict();
-    Dict& out = record.as_dict();
-    out.reserve(5 + (from.is_none() ? 0 : 1) + (quoted ? 1 : 0) + kPositionEntries + kListingRoom);
-    out.emplace_new(record_text::function, function);
+    auto record = std::make_shared<FeatureRecord>(5 + (from.is_none() ? 0 : 1) + (quoted ? 1 : 0) +
+                                                  kPositionEntries + kListingRoom);
+    record->append_new(RecordKey::function, function);
     // The engine's own strategies refuse a name that is still a node hash
     // by its text alone, which the record then takes over.
     if (l.reads_node_texts()) {
         refuse_feature_used_still_id(*text);
-        out.emplace_new(record_text::feature_used, std::move(*text));
+        record->append_new(RecordKey::feature_used, Value(std::move(*text)));
     } else {
-        out.emplace_new(record_text::feature_used, l.raise_if_feature_used_still_id(Value(std::move(*text))));
+        record->append_new(RecordKey::feature_used, Value(l.raise_if_feature_used_still_id(Value(std::move(*text)))));
     }
-    out.emplace_new(record_text::context, record_text::REGISTER_TOKEN);
-    out.emplace_new(record_text::namespace_, current_namespace_value(l));
-    if (!from.is_none()) out.emplace_new(record_text::from, from);
-    out.emplace_new(record_text::origins, l.class_name_value(ctx));
-    if (quoted)
-        out.emplace_new(record_text::stylistic_details, new_record({{"quoted", Value(true)}}));
-    append_positions(out, ctx);
-    l.global_state().set_value(AntlrSetValue::REGISTER_TOKEN, std::move(record), l.get_hash(ctx));
+    record->append_new(RecordKey::context, record_text::REGISTER_TOKEN);
+    record->append_new(RecordKey::namespace_, current_namespace_value(l));
+    if (!from.is_none()) record->append_new(RecordKey::from, from);
+    record->append_new(RecordKey::origins, l.class_name_value(ctx));
+    if (quoted) record->append_new(RecordKey::stylistic_details, new_record({{"quoted", Value(true)}}));
+    add_positions(*record, ctx);
+    l.global_state().set_value(AntlrSetValue::REGISTER_TOKEN, Value(std::move(record)), l.get_hash(ctx));
 }
 
 // Each FROM table with its alias (None without one); a table named twice

@@ -34,17 +34,15 @@ void exit_select_single(CustomOlvexListener& l, const ParseNode& ctx) {
         // Made in place: its keys are distinct.
         static const Value kFeatureOrField = Value::interned("FEATURE_OR_FIELD_IDENTIFIER");
         static const Value kAsNameContext = Value::interned("AS_NAME");
-        Value record = Value::dict();
-        Dict& out = record.as_dict();
-        out.reserve(6 + kPositionEntries + kListingRoom);
-        out.emplace_new(record_text::function, kFeatureOrField);
-        out.emplace_new(record_text::as_name, true);
-        out.emplace_new(record_text::feature_used, l.raise_if_feature_used_still_id(Value(alias)));
-        out.emplace_new(record_text::context, kAsNameContext);
-        out.emplace_new(record_text::namespace_, current_namespace_value(l));
-        out.emplace_new(record_text::expression, expression_hash);
-        append_positions(out, asname);
-        state.set_value(AntlrSetValue::REGISTER_TOKEN, std::move(record), l.get_hash(asname));
+        auto record = std::make_shared<FeatureRecord>(6 + kPositionEntries + kListingRoom);
+        record->append_new(RecordKey::function, kFeatureOrField);
+        record->append_new(RecordKey::as_name, true);
+        record->append_new(RecordKey::feature_used, Value(l.raise_if_feature_used_still_id(Value(alias))));
+        record->append_new(RecordKey::context, kAsNameContext);
+        record->append_new(RecordKey::namespace_, current_namespace_value(l));
+        record->append_new(RecordKey::expression, Value(expression_hash));
+        add_positions(*record, asname);
+        state.set_value(AntlrSetValue::REGISTER_TOKEN, Value(std::move(record)), l.get_hash(asname));
     }
     if (has_nodes(ctx, "comment")) {
         std::optional<std::string> comment = l.get_text(ctx.get("comment"));

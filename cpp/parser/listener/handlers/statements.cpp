@@ -88,6 +88,16 @@ void append_positions(Dict& record, const ParseNode& ctx) {
     });
 }
 
+void add_positions(FeatureRecord& record, const ParseNode& ctx) {
+    // In the order put_positions gives them.
+    static constexpr RecordKey kKeys[] = {RecordKey::start_line, RecordKey::start_column, RecordKey::stop_line,
+                                          RecordKey::stop_column};
+    size_t next = 0;
+    put_positions(ctx, [&](const Value&, std::optional<int64_t> number) {
+        record.put(kKeys[next++], number ? Value(*number) : Value());
+    });
+}
+
 void set_if_held(const CustomOlvexListener& l, Value& record, const Value& key, AntlrSetValue context) {
     Value v = stored(l, context);
     if (!v.is_none()) record.as_dict().set(key, std::move(v));
@@ -149,22 +159,6 @@ bool store_emptied_later(const CustomOlvexListener& l, const ParseNode& statemen
     return false;
 }
 
-// The entry of a key that listing adds (an interned text), as get_text finds
-// it. A record's keys are nearly all interned texts as well, told apart by
-// their address without comparing characters.
-Value* listing_entry(Dict& record, const Value& name) {
-    const std::string* wanted = name.if_interned();
-    if (wanted == nullptr) return record.get_text(name.as_str());
-    for (auto& [key, value] : record.items()) {
-        if (const std::string* text = key.if_interned()) {
-            if (text == wanted) return &value;
-        } else if (key.is_text() && key.as_str() == *wanted) {
-            return &value;
-        }
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 Value create_features(const CustomOlvexListener& l, const ParseNode& statement) {
@@ -177,31 +171,22 @@ Value create_features(const CustomOlvexListener& l, const ParseNode& statement) 
     const bool in_place = top_level(l, statement) &&
                           (l.global_state().records_end_with_listing() || store_emptied_later(l, statement));
     auto add = [&](const Value& key, const Value& record) {
-        Value entry;
-        if (in_place && record.is_dict() && record.dict_ptr().use_count() == 1) {
-            entry = record;
-        } else {
-            // The record's keys are distinct already: copied whole, not key
-            // by key, into room for the two entries added below.
-            auto copy = std::make_shared<Dict>();
-            if (record.is_dict()) {
-                copy->reserve(record.as_dict().size() + kListingRoom);
-                *copy = record.as_dict();
-            }
-            entry = Value(std::move(copy));
+        FeatureRecordPtr entry;
+        if (in_place && FeatureRecord::held_by(record) != nullptr && record.as_object().use_count() == 1)
+            entry = std::static_pointer_cast<FeatureRecord>(record.as_object());
+        if (!entry) {
+            // A copy of the record (or the record of what a host stored),
+            // with room for the two entries added below.
+            if (const FeatureRecord* held = FeatureRecord::held_by(record)) entry = std::make_shared<FeatureRecord>(*held);
+            else if (record.is_dict()) entry = FeatureRecord::from_dict(record.as_dict());
+            else entry = std::make_shared<FeatureRecord>();
         }
-        // Records rarely hold either key already: appended after one look.
-        auto put = [&entry](const Value& name, const Value& value) {
-            Dict& dict = entry.as_dict();
-            if (Value* held = listing_entry(dict, name)) *held = value;
-            else dict.emplace_new(name, value);
-        };
-        put(record_text::feature_name, key);
+        entry->put(RecordKey::feature_name, key);
         if (comments.is_dict()) {
             const Value* comment = comments.as_dict().get(key);
-            if (comment != nullptr && !comment->is_none()) put(record_text::feature_comments, *comment);
+            if (comment != nullptr && !comment->is_none()) entry->put(RecordKey::feature_comments, *comment);
         }
-        out.items().push_back(std::move(entry));
+        out.items().push_back(Value(std::move(entry)));
     };
     // Room for every record first: a statement registers a few dozen.
     size_t records = 0;

@@ -1,0 +1,245 @@
+#include "parser/model/feature_record.hpp"
+
+#include "shared/members.hpp"
+#include "shared/printed.hpp"
+
+namespace velmora {
+
+namespace {
+
+constexpr std::string_view kTexts[] = {
+#define VELMORA_X(name) #name,
+    VELMORA_RECORD_KEYS(VELMORA_X)
+#undef VELMORA_X
+};
+static_assert(std::size(kTexts) == FeatureRecord::kKeyCount);
+
+std::string_view without_underscore(std::string_view name) {
+    return name.ends_with('_') ? name.substr(0, name.size() - 1) : name;
+}
+
+}  // namespace
+
+std::string_view FeatureRecord::text_of(RecordKey key) { return without_underscore(kTexts[static_cast<size_t>(key)]); }
+
+std::optional<RecordKey> FeatureRecord::key_of(std::string_view text) {
+    // Keys differ in their length or first letters mostly: a scan of a few
+    // dozen short texts costs less than hashing the text.
+    for (size_t i = 0; i < kKeyCount; ++i)
+        if (without_underscore(kTexts[i]) == text) return static_cast<RecordKey>(i);
+    return std::nullopt;
+}
+
+const Value& FeatureRecord::key_value(RecordKey key) {
+    static const std::array<Value, kKeyCount> values = [] {
+        std::array<Value, kKeyCount> out;
+        for (size_t i = 0; i < kKeyCount; ++i) out[i] = Value::interned(text_of(static_cast<RecordKey>(i)));
+        return out;
+    }();
+    return values[static_cast<size_t>(key)];
+}
+
+FeatureRecord::FeatureRecord(const FeatureRecord& other)
+    : Object(), DeepCopyable(), entries_(other.entries_), at_(other.at_), other_keys_(other.other_keys_) {}
+
+FeatureRecordPtr FeatureRecord::from_dict(const Dict& map) {
+    auto record = std::make_shared<FeatureRecord>(map.size());
+    for (const auto& [key, value] : map.items()) {
+        // The map's keys are distinct: each is appended without a search.
+        const std::string* text = key.if_str();
+        const std::optional<RecordKey> known = text ? key_of(*text) : std::nullopt;
+        if (known) {
+            record->append_new(*known, value);
+        } else {
+            record->other_keys_.push_back(key);
+            record->entries_.push_back({value, static_cast<uint16_t>(kOther + record->other_keys_.size() - 1)});
+        }
+    }
+    return record;
+}
+
+FeatureRecordPtr FeatureRecord::of_value(const Value& value) {
+    if (value.is_object()) {
+        if (auto record = std::dynamic_pointer_cast<FeatureRecord>(value.as_object())) return record;
+        return nullptr;
+    }
+    return value.is_dict() ? from_dict(value.as_dict()) : nullptr;
+}
+
+const FeatureRecord* FeatureRecord::held_by(const Value& value) {
+    if (!value.is_object()) return nullptr;
+    const Object& object = *value.as_object();
+    return typeid(object) == typeid(FeatureRecord) ? static_cast<const FeatureRecord*>(&object) : nullptr;
+}
+
+FeatureRecord* FeatureRecord::held_by_mutable(const Value& value) { return const_cast<FeatureRecord*>(held_by(value)); }
+
+Value& FeatureRecord::put(RecordKey key, Value value) {
+    if (Value* held = get(key)) {
+        *held = std::move(value);
+        return *held;
+    }
+    append_new(key, std::move(value));
+    return entries_.back().value;
+}
+
+void FeatureRecord::append_new(RecordKey key, Value value) {
+    at_[static_cast<size_t>(key)] = static_cast<int16_t>(entries_.size());
+    entries_.push_back({std::move(value), static_cast<uint16_t>(key)});
+}
+
+bool FeatureRecord::erase(RecordKey key) {
+    const int16_t at = at_[static_cast<size_t>(key)];
+    if (at < 0) return false;
+    entries_.erase(entries_.begin() + at);
+    reindex();
+    return true;
+}
+
+size_t FeatureRecord::find_other(const Value& key) const {
+    for (size_t i = 0; i < entries_.size(); ++i)
+        if (entries_[i].key >= kOther && other_keys_[entries_[i].key - kOther] == key) return i;
+    return npos;
+}
+
+const Value* FeatureRecord::find(const Value& key) const {
+    if (const std::string* text = key.if_str()) {
+        if (const std::optional<RecordKey> known = key_of(*text)) {
+            if (const Value* held = get(*known)) return held;
+        }
+    }
+    // Another key, or one of the enumeration's texts given in another form.
+    const size_t at = find_other(key);
+    if (at != npos) return &entries_[at].value;
+    if (key.is_enum()) {
+        if (const std::optional<RecordKey> known = key_of(key.as_str())) return get(*known);
+    }
+    return nullptr;
+}
+
+void FeatureRecord::set(const Value& key, Value value) {
+    if (Value* held = find(key)) {
+        *held = std::move(value);
+        return;
+    }
+    if (const std::string* text = key.if_str()) {
+        if (const std::optional<RecordKey> known = key_of(*text)) return append_new(*known, std::move(value));
+    }
+    other_keys_.push_back(key);
+    entries_.push_back({std::move(value), static_cast<uint16_t>(kOther + other_keys_.size() - 1)});
+}
+
+bool FeatureRecord::erase(const Value& key) {
+    const Value* held = find(key);
+    if (held == nullptr) return false;
+    size_t at = 0;
+    while (&entries_[at].value != held) ++at;
+    const uint16_t removed = entries_[at].key;
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(at));
+    if (removed >= kOther) {
+        other_keys_.erase(other_keys_.begin() + (removed - kOther));
+        for (Entry& e : entries_)
+            if (e.key > removed) --e.key;
+    }
+    reindex();
+    return true;
+}
+
+void FeatureRecord::reindex() {
+    at_.fill(-1);
+    for (size_t i = 0; i < entries_.size(); ++i)
+        if (entries_[i].key < kOther) at_[entries_[i].key] = static_cast<int16_t>(i);
+}
+
+const Value& FeatureRecord::key_at(size_t i) const {
+    const uint16_t key = entries_[i].key;
+    return key < kOther ? key_value(static_cast<RecordKey>(key)) : other_keys_[key - kOther];
+}
+
+Value FeatureRecord::to_dict() const {
+    Value out = Value::dict();
+    Dict& map = out.as_dict();
+    map.reserve(entries_.size());
+    for (size_t i = 0; i < entries_.size(); ++i) map.append_new(key_at(i), entries_[i].value);
+    return out;
+}
+
+bool FeatureRecord::same_entries(const Dict& map) const {
+    if (map.size() != entries_.size()) return false;
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        const Value* other = map.get(key_at(i));
+        if (other == nullptr || !(*other == entries_[i].value)) return false;
+    }
+    return true;
+}
+
+bool FeatureRecord::same_entries(const FeatureRecord& other) const {
+    if (&other == this) return true;
+    if (other.size() != entries_.size()) return false;
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        const Value* held = other.find(key_at(i));
+        if (held == nullptr || !(*held == entries_[i].value)) return false;
+    }
+    return true;
+}
+
+std::string FeatureRecord::repr() const { return py_repr(to_dict()); }
+
+bool FeatureRecord::equals(const Object& other) const {
+    const auto* record = dynamic_cast<const FeatureRecord*>(&other);
+    return record != nullptr && same_entries(*record);
+}
+
+bool FeatureRecord::get_item(const Value& key, Value& out) const {
+    const Value* held = find(key);
+    if (held == nullptr) return false;
+    out = *held;
+    return true;
+}
+
+bool FeatureRecord::iterate(ValueList& out) const {
+    for (size_t i = 0; i < entries_.size(); ++i) out.push_back(key_at(i));
+    return true;
+}
+
+void FeatureRecord::for_each_value(const std::function<void(const Value&)>& visit) const {
+    for (const Entry& e : entries_) visit(e.value);
+    for (const Value& key : other_keys_) visit(key);
+}
+
+void FeatureRecord::clear_values() {
+    entries_.clear();
+    other_keys_.clear();
+    at_.fill(-1);
+}
+
+Value FeatureRecord::deep_copy(DeepCopyMemo& memo) const {
+    auto copy = std::make_shared<FeatureRecord>(entries_.size());
+    memo.remember(memo_identity(), copy);
+    copy->at_ = at_;
+    for (const Value& key : other_keys_) copy->other_keys_.push_back(velmora::deep_copy(key, memo));
+    for (const Entry& e : entries_) copy->entries_.push_back({velmora::deep_copy(e.value, memo), e.key});
+    return Value(std::move(copy));
+}
+
+const MemberTable& FeatureRecord::member_table() {
+    using R = FeatureRecord;
+    static const MemberTable table(
+        MemberTableBuilder<R>("FeatureRecord")
+            .method("model_dump", [](const R& r) { return r.to_dict(); })
+            .method("to_dict", [](const R& r) { return r.to_dict(); })
+            .method("get",
+                    [](const R& r, const Value& key, const Value& fallback) {
+                        const Value* held = r.find(key);
+                        return held ? *held : fallback;
+                    },
+                    {param("key"), param("default", Value())})
+            .method("keys", [](const R& r) {
+                ValueList keys;
+                r.iterate(keys);
+                return Value::list(std::move(keys));
+            }));
+    return table;
+}
+
+}  // namespace velmora

@@ -1,0 +1,147 @@
+// One record of the listener: a feature or token record, named by its node's
+// hash, as the walk makes it and the feature builder reads it.
+//
+// The entries the engine writes and reads have a key of the enumeration
+// below and are found by it in one step; a record keeps its entries in the
+// order they were added, as a map would, so that the host, which sees a
+// record as a mapping (its printed form, its JSON, its iteration), sees
+// exactly the map it would have seen. Keys outside the enumeration (a
+// host's own, or a handler's rare extra entry) are kept the same way, after
+// a comparison with each (as is a key of the enumeration's text given as an
+// enumeration member rather than a str). Equality is the host's equality of maps: a record
+// equals a dict of the same entries, whatever their order.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "shared/deep_copy.hpp"
+#include "shared/value.hpp"
+
+namespace velmora {
+
+// The keys the engine names, written as their names (a trailing underscore
+// dropped).
+#define VELMORA_RECORD_KEYS(X)                                                                                    \
+    X(function) X(params) X(value) X(type) X(feature_used) X(context) X(namespace_) X(from)                      \
+    X(origins) X(quoted) X(as_name) X(expression) X(start_line) X(start_column) X(stop_line) X(stop_column)       \
+    X(param_positions) X(declaration_order) X(stylistic_form) X(chaining_operator) X(query_clause)               \
+    X(stylistic_details) X(feature_name) X(feature_comments) X(nested_query_name) X(named_query_details)         \
+    X(feature_absolute_name) X(properties) X(query_num) X(to_select) X(subquery_properties)
+
+enum class RecordKey : uint8_t {
+#define VELMORA_X(name) name,
+    VELMORA_RECORD_KEYS(VELMORA_X)
+#undef VELMORA_X
+};
+
+class FeatureRecord;
+using FeatureRecordPtr = std::shared_ptr<FeatureRecord>;
+
+class FeatureRecord final : public Object, public DeepCopyable {
+public:
+    static constexpr size_t kKeyCount = static_cast<size_t>(RecordKey::subquery_properties) + 1;
+
+    // The key's text, and the key of a text (none for another text).
+    static std::string_view text_of(RecordKey key);
+    static std::optional<RecordKey> key_of(std::string_view text);
+    // The key as the host sees it: one str per key, held for the process.
+    static const Value& key_value(RecordKey key);
+
+    FeatureRecord() { at_.fill(-1); }
+    // Room for `entries` entries.
+    explicit FeatureRecord(size_t entries) : FeatureRecord() { entries_.reserve(entries); }
+    FeatureRecord(const FeatureRecord& other);
+    FeatureRecord& operator=(const FeatureRecord&) = delete;
+
+    // A record of the map's entries, in its order.
+    static FeatureRecordPtr from_dict(const Dict& map);
+    // The record of a value: the record itself, or one made of a map;
+    // null for any other value.
+    static FeatureRecordPtr of_value(const Value& value);
+    // The record a value holds, or null (a map is not converted).
+    static const FeatureRecord* held_by(const Value& value);
+    static FeatureRecord* held_by_mutable(const Value& value);
+
+    // ---- the engine's entries
+    const Value* get(RecordKey key) const {
+        const int16_t at = at_[static_cast<size_t>(key)];
+        return at < 0 ? nullptr : &entries_[static_cast<size_t>(at)].value;
+    }
+    Value* get(RecordKey key) {
+        const int16_t at = at_[static_cast<size_t>(key)];
+        return at < 0 ? nullptr : &entries_[static_cast<size_t>(at)].value;
+    }
+    bool has(RecordKey key) const { return at_[static_cast<size_t>(key)] >= 0; }
+    // Whether the entry is present and the text `text` (a str or an
+    // enumeration member of that text).
+    bool is_text(RecordKey key, std::string_view text) const {
+        const Value* v = get(key);
+        return v != nullptr && v->is_text() && v->as_str() == text;
+    }
+    // Whether the entry is present and true as the host tests it.
+    bool truthy(RecordKey key) const {
+        const Value* v = get(key);
+        return v != nullptr && v->truthy();
+    }
+    // Replaces the entry in its place, or appends it.
+    Value& put(RecordKey key, Value value);
+    // Appends an entry the record does not hold.
+    void append_new(RecordKey key, Value value);
+    bool erase(RecordKey key);
+
+    // ---- entries by any key, as a map is read and written
+    size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+    const Value* find(const Value& key) const;
+    Value* find(const Value& key) { return const_cast<Value*>(std::as_const(*this).find(key)); }
+    void set(const Value& key, Value value);
+    bool erase(const Value& key);
+    // The i-th entry's key and value, in order.
+    const Value& key_at(size_t i) const;
+    const Value& value_at(size_t i) const { return entries_[i].value; }
+    Value& value_at(size_t i) { return entries_[i].value; }
+    // A plain map of the entries, in order, sharing their values.
+    Value to_dict() const;
+    // Whether the entries equal the map's (the host's equality of maps).
+    bool same_entries(const Dict& map) const;
+    bool same_entries(const FeatureRecord& other) const;
+
+    // ---- as an engine value
+    static const MemberTable& member_table();
+    const MemberTable* members() const override { return &member_table(); }
+    std::string type_name() const override { return "dict"; }
+    std::string repr() const override;
+    bool truthy() const override { return !entries_.empty(); }
+    bool equals(const Object& other) const override;
+    bool equals_dict(const Dict& map) const override { return same_entries(map); }
+    bool get_item(const Value& key, Value& out) const override;
+    bool iterate(ValueList& out) const override;
+    void for_each_value(const std::function<void(const Value&)>& visit) const override;
+    void clear_values() override;
+    Value deep_copy(DeepCopyMemo& memo) const override;
+
+private:
+    // An entry's key: below kKeyCount one of the enumeration, written as
+    // its text; otherwise kOther + i, the i-th of other_keys_.
+    static constexpr uint16_t kOther = 0x100;
+    struct Entry {
+        Value value;
+        uint16_t key;
+    };
+    std::vector<Entry> entries_;
+    // Per key of the enumeration, its entry's place, or -1.
+    std::array<int16_t, kKeyCount> at_;
+    // The other keys, as given, in the order of their entries.
+    std::vector<Value> other_keys_;
+    // The place of the entry of another key equal to `key`, or npos.
+    size_t find_other(const Value& key) const;
+    void reindex();
+    static constexpr size_t npos = static_cast<size_t>(-1);
+};
+
+}  // namespace velmora
