@@ -1,5 +1,7 @@
 #include "actions/action_support.hpp"
 
+#include "parser/model/feature_record.hpp"
+
 #include <cctype>
 #include <optional>
 #include <unordered_map>
@@ -43,10 +45,11 @@ ExprPtr literal_of_id(const Value& ids_to_exprs, const Value& id) {
 
 Value location_of_id(const Value& antlr_features, const Value& id) {
     if (!antlr_features.is_sequence()) return Value();
-    for (const Value& record : antlr_features.items()) {
-        if (!record.is_dict()) continue;
-        const Value* name = record.as_dict().get_text("feature_name");
-        if (name && *name == id) return extract_location(record.as_dict());
+    for (const Value& entry : antlr_features.items()) {
+        const RecordRef record = RecordRef::of(entry);
+        if (!record) continue;
+        const Value* name = record.get(RecordKey::feature_name);
+        if (name && *name == id) return extract_location(record);
     }
     return Value();
 }
@@ -68,16 +71,16 @@ Value location_of_unknown_name(const Value& antlr_features, const std::string& m
     }
     Value first, first_call;
     for (const Value& record : antlr_features.items()) {
-        if (!record.is_dict()) continue;
-        const Dict& r = record.as_dict();
-        const Value* function = r.get_text("function");
+        const RecordRef r = RecordRef::of(record);
+        if (!r) continue;
+        const Value* function = r.get(RecordKey::function);
         if (!function || !function->is_text()) continue;
         if (called && function->as_str() == *called) {
             keep_earliest(first_call, extract_location(r));
             continue;
         }
-        const Value* used = r.get_text("feature_used");
-        const Value* as_name = r.get_text("as_name");
+        const Value* used = r.get(RecordKey::feature_used);
+        const Value* as_name = r.get(RecordKey::as_name);
         // A name after AS defines it; only a read is the unknown name.
         if (function->as_str() != "FEATURE_IDENTIFIER") continue;
         if (!used || !used->is_str() || (as_name && as_name->truthy())) continue;
@@ -379,6 +382,19 @@ std::optional<Value> masked_value(const Value& value, const OutputMask& mask) {
         // A host map or list is read as a copy; the masked copy replaces it.
         if (host->shape() == HostContainer::Shape::Other) return std::nullopt;
         return masked_value(host->snapshot(), mask);
+    }
+    if (const FeatureRecord* record = FeatureRecord::held_by(value)) {
+        // A parsed record, as a map: a masked copy when any entry changes.
+        NestingGuard level("masking the credentials of an output");
+        std::shared_ptr<FeatureRecord> out;
+        for (size_t i = 0; i < record->size(); ++i) {
+            std::optional<Value> masked = masked_value(record->value_at(i), mask);
+            if (!masked) continue;
+            if (!out) out = std::make_shared<FeatureRecord>(*record);
+            out->value_at(i) = std::move(*masked);
+        }
+        if (!out) return std::nullopt;
+        return Value(std::move(out));
     }
     const std::shared_ptr<Object> object = value.is_object() ? value.as_object() : nullptr;
     if (auto expr = std::dynamic_pointer_cast<Expr>(object)) {

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "actions/feature_names.hpp"
+#include "parser/model/feature_record.hpp"
 #include "actions/orchestrator.hpp"
 #include "actions/select_features.hpp"
 #include "datamodel/expr_and_features/feature_references.hpp"
@@ -29,14 +30,13 @@ std::vector<std::string> names_to_select(const GetFeatureDetailsFromAntlrActions
                                          const std::vector<std::string>& options) {
     std::vector<std::string> selected;
     std::vector<std::string> stars;
-    // Each record's entries are read in place, without copies, and the four
-    // read here are found in one walk over its entries.
-    static const TextKeys kKeys{"to_select", "feature_absolute_name", "value", "type"};
-    for (const Value& record : fd.antlr_features.items()) {
-        if (!record.is_dict()) continue;
-        const Value* found[4];
-        record.as_dict().find_texts(kKeys, found);
-        const auto [to_select, name, value, kind] = found;
+    for (const Value& entry : fd.antlr_features.items()) {
+        const RecordRef record = RecordRef::of(entry);
+        if (!record) continue;
+        const Value* to_select = record.get(RecordKey::to_select);
+        const Value* name = record.get(RecordKey::feature_absolute_name);
+        const Value* value = record.get(RecordKey::value);
+        const Value* kind = record.get(RecordKey::type);
         if (to_select && to_select->truthy() && name && name->is_str()) selected.push_back(name->as_str());
         // A star of the select list is recorded as a query text; a text
         // literal that happens to begin with a star ('*ab') is a value.

@@ -271,7 +271,7 @@ void bind_builder(py::module_& m) {
             py::list host = py::reinterpret_borrow<py::list>(records);
             for (size_t i = 0; i < engine_records.items().size() && i < py::len(host); ++i) {
                 py::handle item = host[i];
-                const Value* name = engine_records.items()[i].as_dict().get(Value("feature_absolute_name"));
+                const Value* name = RecordRef::of(engine_records.items()[i]).get(RecordKey::feature_absolute_name);
                 if (name && PyDict_Check(item.ptr())) item[py::str("feature_absolute_name")] = from_value(*name);
             }
             return py::reinterpret_borrow<py::object>(records);

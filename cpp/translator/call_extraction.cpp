@@ -76,11 +76,17 @@ std::string get_canonical_function_name(std::string_view function_name) {
     return function_registry()->get_canonical_function_name(function_name);
 }
 
-Value extract_location(const Dict& antlr_feature) {
-    const Value start_line = antlr_feature.get_or(Value("start_line"));
-    const Value start_column = antlr_feature.get_or(Value("start_column"));
-    const Value stop_line = antlr_feature.get_or(Value("stop_line"));
-    const Value stop_column = antlr_feature.get_or(Value("stop_column"));
+Value extract_location(const Dict& antlr_feature) { return extract_location(RecordRef(antlr_feature)); }
+
+Value extract_location(const RecordRef& antlr_feature) {
+    auto entry = [&](RecordKey key) {
+        const Value* v = antlr_feature.get(key);
+        return v != nullptr ? *v : Value();
+    };
+    const Value start_line = entry(RecordKey::start_line);
+    const Value start_column = entry(RecordKey::start_column);
+    const Value stop_line = entry(RecordKey::stop_line);
+    const Value stop_column = entry(RecordKey::stop_column);
     if (start_line.is_none() || start_column.is_none()) return Value::list();
     if (start_line == stop_line && start_column == stop_column)
         return Value::list({location_value(start_line, start_column)});
@@ -102,7 +108,7 @@ struct RoutedCall {
 constexpr RoutedCall kRoutedByArgumentCount[] = {{"WIDTH_BUCKET", 4, "WIDTH_BUCKET_REGULAR"}};
 
 // The library-call form, for a name the registry found as `found`.
-FunctionCall library_call(const Dict& antlr_feature, const std::string& written, ConstFunctionConfigPtr found,
+FunctionCall library_call(const RecordRef& antlr_feature, const std::string& written, ConstFunctionConfigPtr found,
                    const Value& params, const Dict& ids_to_exprs, const std::string& feature_name) {
     ValueList& arguments = arguments_of(params);
     for (const RoutedCall& routed : kRoutedByArgumentCount)
@@ -136,8 +142,9 @@ FunctionCall library_call(const Dict& antlr_feature, const std::string& written,
     return FunctionCall{Value(canonical), Value(std::move(named)), canonical != written ? Value(written) : Value()};
 }
 
-FunctionCall udf_call(const Dict& antlr_feature, const Value& params, const Dict& ids_to_exprs) {
-    const std::string written = Codec<std::string>::from(required(antlr_feature, "function"), ArgSite{"function"});
+FunctionCall udf_call(const RecordRef& antlr_feature, const Value& params, const Dict& ids_to_exprs) {
+    const std::string written =
+        Codec<std::string>::from(required_entry(antlr_feature, RecordKey::function), ArgSite{"function"});
     // The grammar reads (A, B) as a call without a name; nothing can be
     // called by the empty name, and the walk over dependencies would meet it
     // as a feature without a name.
@@ -176,11 +183,11 @@ Value extract_library_call(const Dict& antlr_feature, const Value& params, const
     const std::string written = Codec<std::string>::from(required(antlr_feature, "function"), ArgSite{"function"});
     ConstFunctionConfigPtr found = function_registry()->find(written);
     if (!found) get_canonical_function_name(written);  // the refusal of an unknown name
-    return library_call(antlr_feature, written, found, params, ids_to_exprs, feature_name).to_dict();
+    return library_call(RecordRef(antlr_feature), written, found, params, ids_to_exprs, feature_name).to_dict();
 }
 
 Value extract_udf_call(const Dict& antlr_feature, const Value& params, const Dict& ids_to_exprs) {
-    return udf_call(antlr_feature, params, ids_to_exprs).to_dict();
+    return udf_call(RecordRef(antlr_feature), params, ids_to_exprs).to_dict();
 }
 
 FunctionCall extract_function_call_parts(const Value& antlr_feature, const Dict& ids_to_exprs,
@@ -192,6 +199,11 @@ FunctionCall extract_function_call_parts(const Value& antlr_feature, const Dict&
 }
 
 FunctionCall extract_function_call_parts(const Dict& record, const Value& params, const Value& function_entry,
+                                         const Dict& ids_to_exprs, const std::string& feature_name) {
+    return extract_function_call_parts(RecordRef(record), params, function_entry, ids_to_exprs, feature_name);
+}
+
+FunctionCall extract_function_call_parts(const RecordRef& record, const Value& params, const Value& function_entry,
                                          const Dict& ids_to_exprs, const std::string& feature_name) {
     const std::string function = Codec<std::string>::from(function_entry, ArgSite{"function"});
     // One lookup tells a library call and gives its configuration.

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "datamodel/expr_and_features/expr.hpp"
+#include "parser/model/feature_record.hpp"
 
 namespace velmora {
 
@@ -41,6 +42,8 @@ FunctionCall extract_function_call_parts(const Value& antlr_feature, const Dict&
 // The same, with the record's "params" and "function" entries already found.
 FunctionCall extract_function_call_parts(const Dict& antlr_feature, const Value& params, const Value& function,
                                          const Dict& ids_to_exprs, const std::string& feature_name);
+FunctionCall extract_function_call_parts(const RecordRef& antlr_feature, const Value& params, const Value& function,
+                                         const Dict& ids_to_exprs, const std::string& feature_name);
 
 // None: an empty expression; a text: its expression in `ids_to_exprs`, else
 // an identifier of the text; a list: an array of the elements' expressions
@@ -54,5 +57,6 @@ std::string get_canonical_function_name(std::string_view function_name);
 // at the same place, else its start and its stop (none without a stop).
 // Positions are integers or texts of integers.
 Value extract_location(const Dict& antlr_feature);
+Value extract_location(const RecordRef& antlr_feature);
 
 }  // namespace velmora

@@ -1,5 +1,7 @@
 #include "translator/namespaces.hpp"
 
+#include "parser/model/feature_record.hpp"
+
 #include <algorithm>
 #include <string_view>
 #include <unordered_map>
@@ -155,12 +157,14 @@ std::vector<FeatureSpecPtr> create_feature_specs_from_antlr(const ValueList& ant
     std::vector<FeatureSpecPtr> out;
     out.reserve(antlr_features.size());
     for (const Value& record : antlr_features) {
-        if (!record.is_dict()) throw TypeError("a parsed feature must be a dict, not " + record.type_name());
-        const Dict& d = record.as_dict();
+        const RecordRef d = RecordRef::of(record);
+        if (!d) throw TypeError("a parsed feature must be a dict, not " + record.type_name());
         auto text = [&d](const char* key) {
-            return Codec<std::string>::from(d.get_or(Value(key), Value("")), ArgSite{key});
+            const Value* v = d.find(Value(key));
+            return Codec<std::string>::from(v ? *v : Value(""), ArgSite{key});
         };
-        out.push_back(std::make_shared<FeatureSpec>(text("name"), d.get_or(Value("as_name")).truthy(),
+        const Value* as_name = d.get(RecordKey::as_name);
+        out.push_back(std::make_shared<FeatureSpec>(text("name"), as_name != nullptr && as_name->truthy(),
                                                     text("statement_id"), text("multistatement_id")));
     }
     return out;

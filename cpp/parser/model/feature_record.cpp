@@ -1,5 +1,6 @@
 #include "parser/model/feature_record.hpp"
 
+#include "shared/errors.hpp"
 #include "shared/members.hpp"
 #include "shared/printed.hpp"
 
@@ -39,11 +40,14 @@ const Value& FeatureRecord::key_value(RecordKey key) {
     return values[static_cast<size_t>(key)];
 }
 
-FeatureRecord::FeatureRecord(const FeatureRecord& other)
-    : Object(), DeepCopyable(), entries_(other.entries_), at_(other.at_), other_keys_(other.other_keys_) {}
+FeatureRecord::FeatureRecord(const FeatureRecord& other, size_t more)
+    : Object(), DeepCopyable(), at_(other.at_), other_keys_(other.other_keys_) {
+    entries_.reserve(other.entries_.size() + more);
+    entries_ = other.entries_;
+}
 
-FeatureRecordPtr FeatureRecord::from_dict(const Dict& map) {
-    auto record = std::make_shared<FeatureRecord>(map.size());
+FeatureRecordPtr FeatureRecord::from_dict(const Dict& map, size_t more) {
+    auto record = std::make_shared<FeatureRecord>(map.size() + more);
     for (const auto& [key, value] : map.items()) {
         // The map's keys are distinct: each is appended without a search.
         const std::string* text = key.if_str();
@@ -220,6 +224,12 @@ Value FeatureRecord::deep_copy(DeepCopyMemo& memo) const {
     for (const Value& key : other_keys_) copy->other_keys_.push_back(velmora::deep_copy(key, memo));
     for (const Entry& e : entries_) copy->entries_.push_back({velmora::deep_copy(e.value, memo), e.key});
     return Value(std::move(copy));
+}
+
+const Value& required_entry(const RecordRef& record, RecordKey key) {
+    const Value* v = record.get(key);
+    if (v == nullptr) throw KeyError(py_repr_string(FeatureRecord::text_of(key)));
+    return *v;
 }
 
 const MemberTable& FeatureRecord::member_table() {

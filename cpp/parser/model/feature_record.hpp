@@ -55,11 +55,13 @@ public:
     FeatureRecord() { at_.fill(-1); }
     // Room for `entries` entries.
     explicit FeatureRecord(size_t entries) : FeatureRecord() { entries_.reserve(entries); }
-    FeatureRecord(const FeatureRecord& other);
+    FeatureRecord(const FeatureRecord& other) : FeatureRecord(other, 0) {}
+    // A copy with room for `more` entries besides.
+    FeatureRecord(const FeatureRecord& other, size_t more);
     FeatureRecord& operator=(const FeatureRecord&) = delete;
 
-    // A record of the map's entries, in its order.
-    static FeatureRecordPtr from_dict(const Dict& map);
+    // A record of the map's entries, in its order, with room for `more`.
+    static FeatureRecordPtr from_dict(const Dict& map, size_t more = 0);
     // The record of a value: the record itself, or one made of a map;
     // null for any other value.
     static FeatureRecordPtr of_value(const Value& value);
@@ -143,5 +145,43 @@ private:
     void reindex();
     static constexpr size_t npos = static_cast<size_t>(-1);
 };
+
+// A parsed record as either form holds it, a record or a map (as a host
+// gives it), read alike.
+class RecordRef {
+public:
+    RecordRef() = default;
+    explicit RecordRef(const Dict& map) : map_(&map) {}
+    explicit RecordRef(const FeatureRecord& record) : record_(&record) {}
+    // The record a value is, or none (a value of another kind).
+    static RecordRef of(const Value& value) {
+        if (const FeatureRecord* record = FeatureRecord::held_by(value)) return RecordRef(*record);
+        return value.is_dict() ? RecordRef(value.as_dict()) : RecordRef();
+    }
+
+    explicit operator bool() const { return map_ != nullptr || record_ != nullptr; }
+    const Value* get(RecordKey key) const {
+        if (record_ != nullptr) return record_->get(key);
+        return map_ != nullptr ? map_->get_text(FeatureRecord::text_of(key)) : nullptr;
+    }
+    const Value* find(const Value& key) const {
+        if (record_ != nullptr) return record_->find(key);
+        return map_ != nullptr ? map_->get(key) : nullptr;
+    }
+    bool has(RecordKey key) const { return get(key) != nullptr; }
+    bool is_text(RecordKey key, std::string_view text) const {
+        const Value* v = get(key);
+        return v != nullptr && v->is_text() && v->as_str() == text;
+    }
+    const Dict* map() const { return map_; }
+    const FeatureRecord* record() const { return record_; }
+
+private:
+    const Dict* map_ = nullptr;
+    const FeatureRecord* record_ = nullptr;
+};
+
+// The entry, or the KeyError a map's subscript raises without it.
+const Value& required_entry(const RecordRef& record, RecordKey key);
 
 }  // namespace velmora

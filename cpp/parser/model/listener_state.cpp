@@ -111,30 +111,11 @@ bool is_text(const ParseNode&) { return false; }
 
 }  // namespace
 
-namespace {
-
-// The keys new records are mostly made of, held once for the process.
-const Value* fixed_key(std::string_view key) {
-    static const std::array kValues{&record_text::function, &record_text::value,   &record_text::type,
-                                    &record_text::feature_used, &record_text::context, &record_text::quoted,
-                                    &record_text::namespace_, &record_text::from};
-    // The texts of the same keys, in the same places.
-    static const TextKeys kKeys =
-        std::apply([](const auto*... key) { return TextKeys{std::string_view(key->as_str())...}; }, kValues);
-    const size_t at = kKeys.index_of(key);
-    return at == TextKeys::npos ? nullptr : kValues[at];
-}
-
-}  // namespace
-
 Value new_record(std::initializer_list<std::pair<std::string_view, Value>> entries, size_t room) {
     Value record = Value::dict();
     Dict& out = record.as_dict();
     out.reserve(entries.size() + room);
-    for (const auto& [key, value] : entries) {
-        if (const Value* fixed = fixed_key(key)) out.emplace_new(*fixed, value);
-        else out.emplace_new(key, value);
-    }
+    for (const auto& [key, value] : entries) out.emplace_new(key, value);
     return record;
 }
 

@@ -34,17 +34,13 @@
 namespace velmora {
 
 // A map of the given entries, whose keys the caller knows to be distinct:
-// appended in order without looking for them (records are built by the
-// thousand in a walk). `room`: entries the record is to gain later (a
-// token or feature record gains its name when its statement lists it).
+// appended in order without looking for them. `room`: entries the map is
+// to gain later (an action record gains its "query_num" when the state
+// takes it).
 Value new_record(std::initializer_list<std::pair<std::string_view, Value>> entries, size_t room = 0);
 
 // Entries a token or feature record gains when its statement lists it: its
-// name (a comment, which few have, grows the record). Records are made with
-// room for what they will hold and no more: besides the memory, a map of
-// thirteen entries or more takes a block that the allocator serves from its
-// large bins, and each such request first merges every small block freed
-// since the last one, which a walk frees by the thousand.
+// name (a comment, which few have, grows the record).
 inline constexpr size_t kListingRoom = 1;
 
 // The entry an action record gains when the state takes it: its

@@ -1,8 +1,6 @@
-// The fixed texts of the listener's records: their keys and the kinds they
-// name. A walk writes some of them into every record, and the records are
-// copied again when a statement lists them: held once for the process, a
-// copy of one copies no characters, and the keys longer than a string keeps
-// in place ("declaration_order") allocate nothing.
+// The fixed texts of the listener's maps (action records, store entries,
+// query properties) and the kinds its records name: held once for the
+// process, a copy of one copies no characters.
 #pragma once
 
 #include "shared/value.hpp"
@@ -18,7 +16,6 @@ inline const Value feature_used = Value::interned("feature_used");
 inline const Value context = Value::interned("context");
 inline const Value namespace_ = Value::interned("namespace");
 inline const Value from = Value::interned("from");
-inline const Value origins = Value::interned("origins");
 inline const Value quoted = Value::interned("quoted");
 inline const Value start_line = Value::interned("start_line");
 inline const Value start_column = Value::interned("start_column");
@@ -31,7 +28,6 @@ inline const Value chaining_operator = Value::interned("chaining_operator");
 inline const Value query_clause = Value::interned("query_clause");
 inline const Value stylistic_details = Value::interned("stylistic_details");
 inline const Value feature_name = Value::interned("feature_name");
-inline const Value feature_comments = Value::interned("feature_comments");
 inline const Value nested_query_name = Value::interned("nested_query_name");
 inline const Value named_query_details = Value::interned("named_query_details");
 inline const Value query_num = Value::interned("query_num");

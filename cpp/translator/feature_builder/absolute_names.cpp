@@ -25,12 +25,13 @@ namespace velmora {
 
 namespace {
 
-const Dict& record_of(const Value& record) {
-    if (!record.is_dict()) throw TypeError("a parsed feature must be a dict, not " + record.type_name());
-    return record.as_dict();
+RecordRef record_of(const Value& record) {
+    const RecordRef found = RecordRef::of(record);
+    if (!found) throw TypeError("a parsed feature must be a dict, not " + record.type_name());
+    return found;
 }
 
-const Dict& record_of(const RecordView& view) { return view.dict ? *view.dict : record_of(*view.record); }
+RecordRef record_of(const RecordView& view) { return view.is_record() ? view.ref() : record_of(*view.record); }
 
 // The current time in UTC as the host's isoformat() writes it.
 std::string utc_timestamp() {
@@ -74,7 +75,7 @@ std::string without_prefix(const std::string& name) {
 }
 
 bool is_identifier_record(const RecordView& record) {
-    return RecordView::is_text(record.function, "FEATURE_IDENTIFIER");
+    return RecordView::is_text(record.function(), "FEATURE_IDENTIFIER");
 }
 
 // A map of the record's entry, or of nothing when the record has none.
@@ -126,15 +127,15 @@ ResolvedNames with_name_errors_located(const std::vector<const RecordView*>& nam
         static const std::string kUnknownAlias = "Alias not found: ";
         const std::string& message = e.message();
         auto used_text = [](const RecordView* record) -> const std::string* {
-            if (!record->dict || !record->feature_used || !record->feature_used->is_str()) return nullptr;
-            return &record->feature_used->as_str();
+            if (!record->is_record() || !record->feature_used() || !record->feature_used()->is_str()) return nullptr;
+            return &record->feature_used()->as_str();
         };
         const RecordView* shown = nullptr;
         if (e.code() == "DUPLICATE_FEATURE_DEFINITION" && message.starts_with(kDuplicate)) {
             const std::string name = message.substr(kDuplicate.size());
             const RecordView* first = nullptr;
             for (const RecordView* record : named) {
-                if (!record->as_name || !record->as_name->truthy()) continue;
+                if (!record->as_name() || !record->as_name()->truthy()) continue;
                 const std::string* used = used_text(record);
                 if (!used || *used != name) continue;
                 if (first) {
@@ -161,7 +162,7 @@ ResolvedNames with_name_errors_located(const std::vector<const RecordView*>& nam
                 }
         }
         if (!shown) throw;
-        rethrow_at(e, extract_location(*shown->dict));
+        rethrow_at(e, extract_location(shown->ref()));
     }
 }
 
@@ -193,8 +194,8 @@ Value absolute_names_of(const std::vector<const RecordView*>& antlr_features) {
     for (size_t at = 0; at < antlr_features.size(); ++at) {
         const RecordView& record = *antlr_features[at];
         record_of(record);
-        if (!record.properties) group_of[at] = kRequestGroup;
-        const Dict& properties = map_entry(record.properties, "properties");
+        if (!record.properties()) group_of[at] = kRequestGroup;
+        const Dict& properties = map_entry(record.properties(), "properties");
         // The three entries read below, found in one pass over the record's few properties.
         static const TextKeys kKeys{"namespace_used_multiple", "namespace_used", "namespace_in"};
         const Value* found[3];
@@ -221,7 +222,7 @@ Value absolute_names_of(const std::vector<const RecordView*>& antlr_features) {
             group_of[at] = static_cast<size_t>(held - namespaces_in.begin());
             if (held == namespaces_in.end()) namespaces_in.push_back(create_in);
         }
-        for (const auto& [ns, alias] : map_entry(record.from, "from").items()) {
+        for (const auto& [ns, alias] : map_entry(record.from(), "from").items()) {
             const std::string upper = to_upper(Codec<std::string>::from(ns, ArgSite{"a FROM namespace"}));
             const std::optional<std::string> upper_a = upper_alias(alias);
             from.emplace_back(upper, upper_a);
@@ -253,7 +254,7 @@ Value absolute_names_of(const std::vector<const RecordView*>& antlr_features) {
         record_of(record);
         if (!is_identifier_record(record)) continue;
         ++identifiers;
-        if (!non_empty_text(record.feature_used)) continue;
+        if (!non_empty_text(record.feature_used())) continue;
         named.push_back(&record);
         spec_group.push_back(group_of[at]);
     }
@@ -262,13 +263,13 @@ Value absolute_names_of(const std::vector<const RecordView*>& antlr_features) {
     antlr_mapping.as_dict().reserve(named.size());
     for (const RecordView* each : named) {
         const RecordView& record = *each;
-        const Value* used = record.feature_used;
+        const Value* used = record.feature_used();
         static const Value kFalse(false), kTrue(true);
-        const Value* as_name = record.as_name ? record.as_name : &kFalse;
-        const bool is_with_feature = RecordView::is_text(record.namespace_, "_");
+        const Value* as_name = record.as_name() ? record.as_name() : &kFalse;
+        const bool is_with_feature = RecordView::is_text(record.namespace_(), "_");
         input_features.items().push_back(
-            log_entry<7>(kInputShape, {&kFeatureIdentifier, record.feature_name, used, as_name, record.context,
-                                       record.namespace_, is_with_feature ? &kTrue : &kFalse}));
+            log_entry<7>(kInputShape, {&kFeatureIdentifier, record.feature_name(), used, as_name, record.context(),
+                                       record.namespace_(), is_with_feature ? &kTrue : &kFalse}));
         specs.emplace_back(used->as_str(), as_name->truthy(), "stmt1", "multi1", is_with_feature);
     }
 
@@ -319,15 +320,15 @@ Value absolute_names_of(const std::vector<const RecordView*>& antlr_features) {
         {"original_name", "new_system_resolved", "legacy_format_output", "antlr_namespace", "is_with_feature"});
     for (size_t k = 0; k < named.size(); ++k) {
         const RecordView& record = *named[k];
-        const Value* used = record.feature_used;
-        const Value* node_id = record.feature_name;
+        const Value* used = record.feature_used();
+        const Value* node_id = record.feature_name();
         if (!non_empty_text(node_id)) continue;
         const Value* absolute = absolute_of[k];
         const size_t logged = antlr_mapping.as_dict().size();
         const Value legacy(without_prefix(absolute->as_str()));
         const Value with_feature(logged < specs.size() && specs[logged].is_with_feature);
         antlr_mapping.as_dict().set(
-            *node_id, log_entry<5>(kMappingShape, {used, absolute, &legacy, record.namespace_, &with_feature}));
+            *node_id, log_entry<5>(kMappingShape, {used, absolute, &legacy, record.namespace_(), &with_feature}));
     }
     // The mapping has the log's keys in the log's order, each with the name
     // its entry logs: it shares the log's index instead of hashing every
@@ -367,12 +368,12 @@ void refuse_duplicate_definitions(const Value& antlr_features) {
     std::unordered_set<std::string> defined;
     for (const RecordView& view : views_of(antlr_features.items())) {
         record_of(view);
-        if (view.nested_query_name || !is_identifier_record(view)) continue;
-        if (!non_empty_text(view.feature_used) || view.as_name == nullptr || !view.as_name->truthy()) continue;
-        if (!defined.insert(view.feature_used->as_str()).second)
+        if (view.nested_query_name() || !is_identifier_record(view)) continue;
+        if (!non_empty_text(view.feature_used()) || view.as_name() == nullptr || !view.as_name()->truthy()) continue;
+        if (!defined.insert(view.feature_used()->as_str()).second)
             throw UserException("DUPLICATE_FEATURE_DEFINITION",
-                                "Duplicate feature definition: " + view.feature_used->as_str(),
-                                view.dict ? extract_location(*view.dict) : Value());
+                                "Duplicate feature definition: " + view.feature_used()->as_str(),
+                                view.is_record() ? extract_location(view.ref()) : Value());
     }
 }
 
@@ -391,52 +392,27 @@ std::vector<RecordView> add_absolute_names_to_records(const Value& antlr_feature
     // no longer point into it. Adding the entry leaves the node id as it is.
     std::vector<std::optional<Value>> node_ids;
     node_ids.reserve(views.size());
-    // Where each record's entries lay when its view was read, and how many
-    // there were.
-    std::vector<const Dict::Item*> entries_at;
-    entries_at.reserve(views.size());
-    std::vector<size_t> sizes;
-    sizes.reserve(views.size());
     for (const RecordView& view : views) {
         record_of(view);
-        if (!view.nested_query_name) top_level.push_back(&view);
-        node_ids.push_back(view.feature_name ? std::optional<Value>(*view.feature_name) : std::nullopt);
-        entries_at.push_back(view.dict->items().data());
-        sizes.push_back(view.dict->size());
+        if (!view.nested_query_name()) top_level.push_back(&view);
+        node_ids.push_back(view.feature_name() ? std::optional<Value>(*view.feature_name()) : std::nullopt);
     }
     const Value mapping = absolute_names_of(top_level);
-    // Where each record holds its absolute name, when it gained one.
-    std::vector<const Value*> absolute_at(records.size(), nullptr);
     for (size_t i = 0; i < records.size(); ++i) {
-        Dict& d = records[i].as_dict();
         const std::optional<Value>& node_id = node_ids[i];
         if (!node_id) throw KeyError("'feature_name'");
         const Value* name = mapping.as_dict().get(*node_id);
         if (!name) continue;
         const std::string& absolute = name->as_str();
         Value written(absolute.compare(0, 5, "MAIN.") == 0 ? absolute.substr(5) : absolute);
-        // A record its view found without the entry, and that gained none
-        // since (as one listed twice does at its first place), takes it at
-        // its end without a search for it.
-        if (!views[i].feature_absolute_name && d.size() == sizes[i]) {
-            d.append_new(record_keys::feature_absolute_name, std::move(written));
-            absolute_at[i] = &d.items().back().second;
-        } else {
-            absolute_at[i] = &d.put(record_keys::feature_absolute_name, std::move(written));
-        }
+        if (FeatureRecord* record = FeatureRecord::held_by_mutable(records[i]))
+            record->put(RecordKey::feature_absolute_name, std::move(written));
+        else
+            records[i].as_dict().put(record_keys::feature_absolute_name, std::move(written));
     }
-    // The views serve the next reader: a record whose entries stayed in
-    // place (room is usually made for the new entry) only gains the pointer
-    // to its absolute name; one whose entries moved is read again. A record
-    // listed twice takes the pointer of its later place, which points into
-    // it as well.
-    for (size_t i = 0; i < views.size(); ++i) {
-        const Dict& d = *views[i].dict;
-        if (d.items().data() != entries_at[i])
-            views[i] = view_of_record(records[i]);
-        else if (absolute_at[i])
-            views[i].feature_absolute_name = absolute_at[i];
-    }
+    // A record that gained its entry may have moved the others: every view
+    // is taken again (a parsed record's at once).
+    for (size_t i = 0; i < views.size(); ++i) views[i] = view_of_record(records[i]);
     return views;
 }
 

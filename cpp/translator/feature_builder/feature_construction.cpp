@@ -66,9 +66,10 @@ bool is_one_of(const Value& v) {
     return texts.index_of_key(v) != TextKeys::npos;
 }
 
-const Dict& record_of(const Value& record) {
-    if (!record.is_dict()) throw TypeError("a parsed feature must be a dict, not " + record.type_name());
-    return record.as_dict();
+RecordRef record_of(const Value& record) {
+    const RecordRef found = RecordRef::of(record);
+    if (!found) throw TypeError("a parsed feature must be a dict, not " + record.type_name());
+    return found;
 }
 
 const Value& required(const Dict& d, const char* key) {
@@ -113,7 +114,7 @@ std::vector<RecordView> views_of(const ValueList& records) {
     return views;
 }
 
-const Dict& record_of(const RecordView& view) { return view.dict ? *view.dict : record_of(*view.record); }
+RecordRef record_of(const RecordView& view) { return view.is_record() ? view.ref() : record_of(*view.record); }
 
 // An entry the view found, else the KeyError of a lookup by `key`.
 const Value& required(const Value* entry, const Value& key) {
@@ -139,27 +140,26 @@ const Dict* dict_or_null(const Value* entry, const Value& key) {
     return &entry->as_dict();
 }
 
-std::optional<Value> tuple_of_positions(const RecordView& v) {
-    if (!v.start_line || v.start_line->is_none()) return std::nullopt;
+std::optional<Value> tuple_of_positions(const Value* start_line, const Value* start_column, const Value* stop_line,
+                                       const Value* stop_column) {
+    if (!start_line || start_line->is_none()) return std::nullopt;
     ValueList positions;
     positions.reserve(4);
-    for (const Value* entry : {v.start_line, v.start_column, v.stop_line, v.stop_column})
-        positions.push_back(entry_or(entry));
+    for (const Value* entry : {start_line, start_column, stop_line, stop_column}) positions.push_back(entry_or(entry));
     return Value::tuple(std::move(positions));
+}
+
+std::optional<Value> tuple_of_positions(const RecordView& v) {
+    return tuple_of_positions(v.start_line(), v.start_column(), v.stop_line(), v.stop_column());
 }
 
 std::optional<Value> tuple_of_positions(const Dict& d) {
     // A parameter's positions: only the four entries are looked for, in one
-    // pass over the map, instead of every entry a record view reads.
+    // pass over the map.
     static const TextKeys kKeys{"start_line", "start_column", "stop_line", "stop_column"};
     const Value* found[4];
     d.find_texts(kKeys, found);
-    RecordView v;
-    v.start_line = found[0];
-    v.start_column = found[1];
-    v.stop_line = found[2];
-    v.stop_column = found[3];
-    return tuple_of_positions(v);
+    return tuple_of_positions(found[0], found[1], found[2], found[3]);
 }
 
 // The "meta" entry of get_position_info_for_feature: none without positions.
@@ -170,7 +170,7 @@ std::optional<Value> meta_of(const RecordView& v) {
     auto meta = std::make_shared<Dict>();
     meta->reserve(2);
     meta->append_new(record_keys::position_info, std::move(*positions));
-    const Value* params = v.param_positions;
+    const Value* params = v.param_positions();
     if (params && params->is_sequence() && !params->items().empty()) {
         ValueList each;
         each.reserve(params->items().size());
@@ -192,11 +192,11 @@ Value position_info_of(const RecordView& v) {
 // Calls add(key, entry) for each entry of get_formatting_info_for_feature, in order.
 template <class Add>
 void for_each_formatting_hint(const RecordView& v, Add&& add) {
-    const std::pair<const Value*, const Value*> hints[] = {{&record_keys::stylistic_form, v.stylistic_form},
-                                                           {&record_keys::chaining_operator, v.chaining_operator},
-                                                           {&record_keys::declaration_order, v.declaration_order},
-                                                           {&record_keys::query_clause, v.query_clause},
-                                                           {&record_keys::stylistic_details, v.stylistic_details}};
+    const std::pair<const Value*, const Value*> hints[] = {{&record_keys::stylistic_form, v.stylistic_form()},
+                                                           {&record_keys::chaining_operator, v.chaining_operator()},
+                                                           {&record_keys::declaration_order, v.declaration_order()},
+                                                           {&record_keys::query_clause, v.query_clause()},
+                                                           {&record_keys::stylistic_details, v.stylistic_details()}};
     for (const auto& [key, entry] : hints)
         if (entry && !entry->is_none()) add(*key, *entry);
 }
@@ -210,7 +210,7 @@ Value formatting_info_of(const RecordView& v) {
 
 // As get_absolute_name, with the entries the view found.
 std::string absolute_name_of(const RecordView& view, const Value* by_key) {
-    for (const Value* entry : {view.feature_absolute_name, by_key})
+    for (const Value* entry : {view.feature_absolute_name(), by_key})
         if (entry) return Codec<std::string>::from(*entry, ArgSite{"a feature name"});
     return "UNKNOWN_ABSOLUTE_NAME_FOR_antlr_feature=" + py_repr(*view.record);
 }
@@ -321,8 +321,8 @@ private:
 
 // Whether the second pass of name_table gives the record its written name.
 bool named_as_written(const RecordView& v) {
-    const Value* used = v.feature_used;
-    const Value* function = v.function;
+    const Value* used = v.feature_used();
+    const Value* function = v.function();
     return used && !used->is_none() &&
            !(function && (record_keys::is_text_value(*function, "FIELD_LITERAL") ||
                           record_keys::is_text_value(*function, "FIELD_IDENTIFIER")));
@@ -334,11 +334,11 @@ bool named_as_written(const RecordView& v) {
 // (an underscore marks an alias) is for the name resolution to judge, and a
 // table's name is a quoted path of the database's, kept as written.
 void refuse_unusable_written_name(const RecordView& v) {
-    if (!v.feature_used->is_text() || RecordView::is_text(v.context, "TABLE") ||
-        !(RecordView::is_text(v.function, "FEATURE_IDENTIFIER") ||
-          RecordView::is_text(v.function, "FEATURE_OR_FIELD_IDENTIFIER")))
+    if (!v.feature_used()->is_text() || RecordView::is_text(v.context(), "TABLE") ||
+        !(RecordView::is_text(v.function(), "FEATURE_IDENTIFIER") ||
+          RecordView::is_text(v.function(), "FEATURE_OR_FIELD_IDENTIFIER")))
         return;
-    const std::string& name = v.feature_used->as_str();
+    const std::string& name = v.feature_used()->as_str();
     if (std::all_of(name.begin(), name.end(), is_name_character)) return;
     std::optional<Value> positions = tuple_of_positions(v);
     throw UserException("INVALID-FEATURE-NAME",
@@ -353,7 +353,7 @@ Value name_table(const ValueList& records, const std::vector<RecordView>& views,
     // Only an EXTRACT call's name reads other records: without one, no index.
     const bool any_extract = std::any_of(views.begin(), views.end(), [](const RecordView& v) {
         record_of(v);
-        return RecordView::is_text(v.function, "EXTRACT");
+        return RecordView::is_text(v.function(), "EXTRACT");
     });
     const ParsedRecordIndex index(any_extract ? records : ValueList{});
     Value names = Value::dict();
@@ -372,9 +372,9 @@ Value name_table(const ValueList& records, const std::vector<RecordView>& views,
     ClaimedNames owner(records.size());
     for (const RecordView& v : views) {
         record_of(v);
-        const Value& node_id = required(v.feature_name, record_keys::feature_name);
-        const bool is_extract = RecordView::is_text(v.function, "EXTRACT");
-        UnnamedName generated = unnamed_name_parts(*v.record, node_id, is_extract, v.nested_query_name != nullptr,
+        const Value& node_id = required(v.feature_name(), record_keys::feature_name);
+        const bool is_extract = RecordView::is_text(v.function(), "EXTRACT");
+        UnnamedName generated = unnamed_name_parts(*v.record, node_id, is_extract, v.nested_query_name() != nullptr,
                                                    selected_ids, index);
         // The name is claimed as it is looked for: a name free, or held by
         // this node already, is settled in one lookup.
@@ -400,11 +400,11 @@ Value name_table(const ValueList& records, const std::vector<RecordView>& views,
         const RecordView& v = views[i];
         if (!named_as_written(v)) continue;
         refuse_unusable_written_name(v);
-        n.items()[at[i]].second = Value(absolute_name_of(v, v.feature_used));
+        n.items()[at[i]].second = Value(absolute_name_of(v, v.feature_used()));
     }
     for (const RecordView& v : views) {
-        if (!RecordView::truthy(v.as_name)) continue;
-        n.set(required(v.expression, record_keys::expression), Value(absolute_name_of(v, v.feature_used)));
+        if (!RecordView::truthy(v.as_name())) continue;
+        n.set(required(v.expression(), record_keys::expression), Value(absolute_name_of(v, v.feature_used())));
     }
     return names;
 }
@@ -413,10 +413,10 @@ Value name_table(const ValueList& records, const std::vector<RecordView>& views,
 Dict entity_mapping_of(const std::vector<RecordView>& views) {
     Dict mapping;
     for (const RecordView& v : views) {
-        if (!RecordView::is_text(v.function, "FEATURE_IDENTIFIER")) continue;
-        if (!RecordView::truthy(v.feature_used) || !RecordView::truthy(v.feature_absolute_name)) continue;
-        mapping.set(Value(to_upper(Codec<std::string>::from(*v.feature_used, ArgSite{"feature_used"}))),
-                    *v.feature_absolute_name);
+        if (!RecordView::is_text(v.function(), "FEATURE_IDENTIFIER")) continue;
+        if (!RecordView::truthy(v.feature_used()) || !RecordView::truthy(v.feature_absolute_name())) continue;
+        mapping.set(Value(to_upper(Codec<std::string>::from(*v.feature_used(), ArgSite{"feature_used"}))),
+                    *v.feature_absolute_name());
     }
     return mapping;
 }
@@ -428,8 +428,8 @@ class EntityMapping {
 public:
     explicit EntityMapping(const std::vector<RecordView>& views) : views_(views) {
         const bool readable = std::all_of(views.begin(), views.end(), [](const RecordView& v) {
-            return !RecordView::is_text(v.function, "FEATURE_IDENTIFIER") || !RecordView::truthy(v.feature_used) ||
-                   !RecordView::truthy(v.feature_absolute_name) || v.feature_used->is_text();
+            return !RecordView::is_text(v.function(), "FEATURE_IDENTIFIER") || !RecordView::truthy(v.feature_used()) ||
+                   !RecordView::truthy(v.feature_absolute_name()) || v.feature_used()->is_text();
         });
         if (!readable) get();
     }
@@ -476,10 +476,10 @@ void refuse_input_of_a_value(const FunctionCall& call, const RecordView& v) {
     const ExprPtr written = type ? expr_of_value(*type) : nullptr;
     if (!written || !written->is_identifier()) return;
     Value location;
-    if (v.param_positions && v.param_positions->is_sequence() && !v.param_positions->items().empty() &&
-        v.param_positions->items().front().is_dict())
-        location = extract_location(v.param_positions->items().front().as_dict());
-    if (location.is_none() || location.items().empty()) location = extract_location(*v.dict);
+    if (v.param_positions() && v.param_positions()->is_sequence() && !v.param_positions()->items().empty() &&
+        v.param_positions()->items().front().is_dict())
+        location = extract_location(v.param_positions()->items().front().as_dict());
+    if (location.is_none() || location.items().empty()) location = extract_location(v.ref());
     Value suggestions = Value::list();
     for (const auto& t : suggest_similar_types(Value())) suggestions.items().emplace_back(t);
     // The typing's own words for a type argument that holds no type.
@@ -489,17 +489,17 @@ void refuse_input_of_a_value(const FunctionCall& call, const RecordView& v) {
 }
 
 ExprPtr literal_expr(const RecordView& v, EntityMapping& entity_mapping) {
-    if (!v.type)
+    if (!v.type())
         throw ApplicationException("MISSING-KEY-TYPE", "Missing key 'type' in antlr_feature=" + py_repr(*v.record));
-    const Value& raw = required(v.value, record_keys::value);
+    const Value& raw = required(v.value(), record_keys::value);
     if (raw.is_none()) return Expression::Empty();
-    const Value& kind = *v.type;
+    const Value& kind = *v.type();
     const std::optional<DataTypeEnum> type = kind.is_text() ? literal_equivalent(kind.as_str()) : std::nullopt;
     if (!type)
         throw UserException("LITERAL-NON-SUPPORTED",
                             "Type " + py_str(kind) +
                                 " is not in LITERAL_EQUIVALENTS=" + py_repr(literal_equivalents_value()),
-                            v.dict ? extract_location(*v.dict) : Value());
+                            v.is_record() ? extract_location(v.ref()) : Value());
     // The parsed text keeps a quote inside a quoted literal doubled, as it is
     // written; the literal's value is the text it stands for, which every
     // writer escapes again for its own output.
@@ -509,12 +509,12 @@ ExprPtr literal_expr(const RecordView& v, EntityMapping& entity_mapping) {
     try {
         value = get_value_with_the_right_type(quoted ? Value(replace_all(raw.as_str(), "''", "'")) : raw, *type);
     } catch (const UserException& e) {
-        if (has_location(e) || !v.dict) throw;
-        rethrow_at(e, extract_location(*v.dict));
+        if (has_location(e) || !v.is_record()) throw;
+        rethrow_at(e, extract_location(v.ref()));
     } catch (const ApplicationException& e) {
         if (e.code() != "INVALID-TYPE-TEXT" || *type != DataTypeEnum::TYPE) throw;
         throw UserException("INVALID-TYPE-LITERAL", "Invalid TYPE literal: " + std::string(e.message()),
-                            v.dict ? extract_location(*v.dict) : Value());
+                            v.is_record() ? extract_location(v.ref()) : Value());
     }
     if (record_keys::is_text_value(kind, "TypeLiteral"))
         if (TypePtr t = type_from_value(value))
@@ -533,7 +533,7 @@ ExprPtr literal_expr(const RecordView& v, EntityMapping& entity_mapping) {
         if (details.is_none()) details = Value::dict();
         details.as_dict().set(key, std::move(entry));
     };
-    if (const Dict* written = dict_or_null(v.stylistic_details, record_keys::stylistic_details);
+    if (const Dict* written = dict_or_null(v.stylistic_details(), record_keys::stylistic_details);
         written && record_keys::holds_text(*written, record_keys::quote_style, "BACKTICK"))
         detail(record_keys::quote_style, Value("BACKTICK"));
     if (record_keys::is_text_value(kind, "DoubleLiteral") || read_as_double) detail(record_keys::literal_text, raw);
@@ -550,12 +550,12 @@ Value expression_table(const std::vector<RecordView>& views, EntityMapping& enti
     exprs.as_dict().reserve(views.size());
     for (size_t i = 0; i < views.size(); ++i) {
         const RecordView& v = views[i];
-        if (RecordView::truthy(v.as_name)) continue;
-        const Value& function = required(v.function, record_keys::function);
+        if (RecordView::truthy(v.as_name())) continue;
+        const Value& function = required(v.function(), record_keys::function);
         ExprPtr expr;
         if (is_one_of<kIdentifierKinds>(function)) {
-            expr = Expression::Identifier(absolute_name_of(v, v.feature_used));
-            if (const Dict* details = dict_or_null(v.stylistic_details, record_keys::stylistic_details);
+            expr = Expression::Identifier(absolute_name_of(v, v.feature_used()));
+            if (const Dict* details = dict_or_null(v.stylistic_details(), record_keys::stylistic_details);
                 details && details->get_or(record_keys::quoted).truthy())
                 expr->stylistic_details = make_dict({{"quote_style", Value("DOUBLE_QUOTE")}});
         } else if (is_one_of<kLiteralKinds>(function)) {
@@ -563,7 +563,7 @@ Value expression_table(const std::vector<RecordView>& views, EntityMapping& enti
         } else {
             continue;
         }
-        exprs.as_dict().set(required(v.feature_name, record_keys::feature_name), Value(expr));
+        exprs.as_dict().set(required(v.feature_name(), record_keys::feature_name), Value(expr));
         held[at[i]] = true;
     }
     return exprs;
@@ -571,14 +571,14 @@ Value expression_table(const std::vector<RecordView>& views, EntityMapping& enti
 
 // Step 6: the definition of one call record.
 Value definition_of_call(const RecordView& v, const std::string& name, const Dict& ids_to_exprs) {
-    if (!v.params)
+    if (!v.params())
         throw ApplicationException("PARAMS-ENTRY-MISSING",
                                    "Missing key 'params' in dict antlr_feature=" + py_repr(*v.record));
     // A copy of the statement's properties holds what setting them one by
     // one into an empty map would: their keys are distinct.
-    const Dict* statement = dict_or_null(v.properties, record_keys::properties);
+    const Dict* statement = dict_or_null(v.properties(), record_keys::properties);
     Value properties = Value(statement ? std::make_shared<Dict>(*statement) : std::make_shared<Dict>());
-    if (const Dict* subquery = dict_or_null(v.subquery_properties, record_keys::subquery_properties))
+    if (const Dict* subquery = dict_or_null(v.subquery_properties(), record_keys::subquery_properties))
         for (const auto& [k, entry] : subquery->items()) properties.as_dict().set(k, entry);
     // The name, properties, position and formatting entries are distinct
     // keys: appended without looking for them, into room made once.
@@ -591,7 +591,7 @@ Value definition_of_call(const RecordView& v, const std::string& name, const Dic
     for_each_formatting_hint(v, [&def](const Value& key, const Value& entry) { def.append_new(key, entry); });
 
     // The call's entries ("function", "params") are none of the keys above.
-    FunctionCall call = extract_function_call_parts(*v.dict, *v.params, required(v.function, record_keys::function),
+    FunctionCall call = extract_function_call_parts(v.ref(), *v.params(), required(v.function(), record_keys::function),
                                                     ids_to_exprs, name);
     refuse_input_of_a_value(call, v);
     def.append_new(record_keys::function, std::move(call.function));
@@ -651,23 +651,23 @@ void fill_nested_fields(Dict& definitions, const Dict& nested_definitions) {
 void refuse_literals_added_by_extend(const std::vector<RecordView>& views) {
     std::vector<const RecordView*> extends;
     for (const RecordView& v : views)
-        if (RecordView::is_text(v.function, "EXTEND")) extends.push_back(&v);
+        if (RecordView::is_text(v.function(), "EXTEND")) extends.push_back(&v);
     if (extends.empty()) return;
     std::unordered_map<std::string, const RecordView*> literals;
     for (const RecordView& v : views)
-        if (v.function && is_one_of<kLiteralKinds>(*v.function) && v.feature_name && v.feature_name->is_str())
-            literals.emplace(v.feature_name->as_str(), &v);
+        if (v.function() && is_one_of<kLiteralKinds>(*v.function()) && v.feature_name() && v.feature_name()->is_str())
+            literals.emplace(v.feature_name()->as_str(), &v);
     for (const RecordView* extend : extends) {
-        if (!extend->params || !extend->params->is_sequence() || extend->params->items().size() < 2) continue;
-        const Value& added = extend->params->items()[1];
+        if (!extend->params() || !extend->params()->is_sequence() || extend->params()->items().size() < 2) continue;
+        const Value& added = extend->params()->items()[1];
         if (!added.is_sequence()) continue;
         for (const Value& id : added.items()) {
             const auto found = id.is_str() ? literals.find(id.as_str()) : literals.end();
             if (found == literals.end()) continue;
             const RecordView& literal = *found->second;
-            const Value raw = entry_or(literal.value);
+            const Value raw = entry_or(literal.value());
             // A typed literal (DATE '2024-01-31') keeps its type's name in its record.
-            const std::string kind = literal.type && literal.type->is_text() ? literal.type->as_str() : "";
+            const std::string kind = literal.type() && literal.type()->is_text() ? literal.type()->as_str() : "";
             const bool typed = !kind.empty() && !kind.ends_with("Literal");
             const std::string shown = typed                     ? kind + " '" + py_str(raw) + "'"
                                       : kind == "StringLiteral" ? "'" + py_str(raw) + "'"
@@ -708,20 +708,20 @@ void add_selected_literals(const std::vector<RecordView>& views, const Dict& nam
                            LocalRegistrar& out) {
     for (const RecordView& v : views) {
         // What the record says of itself first: few records are selected literals.
-        const Value* function = v.function;
+        const Value* function = v.function();
         if (!function || !(record_keys::is_text_value(*function, "TYPE_LITERAL") ||
                            record_keys::is_text_value(*function, "FEATURE_LITERAL") ||
                            record_keys::is_text_value(*function, "FIELD_LITERAL")))
             continue;
-        if (!RecordView::truthy(v.to_select)) continue;
-        const Value* via_alias = exprs.get(v.expression ? *v.expression : Value());
-        const Value* own = exprs.get(required(v.feature_name, record_keys::feature_name));
+        if (!RecordView::truthy(v.to_select())) continue;
+        const Value* via_alias = exprs.get(v.expression() ? *v.expression() : Value());
+        const Value* own = exprs.get(required(v.feature_name(), record_keys::feature_name));
         const Value* held = via_alias ? via_alias : own;
         if (!held) continue;
         ExprPtr expr = require_expr(*held, "an expression");
         if (!expr->is_literal()) continue;
         const std::string name =
-            Codec<std::string>::from(required(names, required(v.feature_name, record_keys::feature_name)), ArgSite{"name"});
+            Codec<std::string>::from(required(names, required(v.feature_name(), record_keys::feature_name)), ArgSite{"name"});
         Value definition = make_dict({{"name", Value(name)},
                                       {"function", Value("VALUE")},
                                       {"params", make_dict({{"value", Value(expr)}})},
@@ -738,16 +738,16 @@ class ViewsById {
 public:
     explicit ViewsById(const std::vector<RecordView>& views) {
         all_text_ = std::all_of(views.begin(), views.end(), [](const RecordView& v) {
-            return required(v.feature_name, record_keys::feature_name).if_str() != nullptr;
+            return required(v.feature_name(), record_keys::feature_name).if_str() != nullptr;
         });
         if (!all_text_) {
             general_.reserve(views.size());
-            for (const RecordView& v : views) general_[*v.feature_name] = &v;
+            for (const RecordView& v : views) general_[*v.feature_name()] = &v;
             return;
         }
         ids_.reserve(views.size());
         for (const RecordView& v : views) {
-            const size_t id = static_cast<size_t>(ids_.intern(*v.feature_name->if_str()));
+            const size_t id = static_cast<size_t>(ids_.intern(*v.feature_name()->if_str()));
             if (id == by_id_.size()) by_id_.push_back(&v);
             else by_id_[id] = &v;
         }
@@ -783,22 +783,22 @@ void add_alias_features(const std::vector<RecordView>& views, const Dict& exprs,
         if (!index && searches < kSearchesBeforeIndex) {
             ++searches;
             for (auto it = views.rbegin(); it != views.rend(); ++it)
-                if (*it->feature_name == id) return &*it;
+                if (*it->feature_name() == id) return &*it;
             return nullptr;
         }
         if (!index) index.emplace(views);
         return index->find(id);
     };
     for (const RecordView& v : views) {
-        if (!RecordView::truthy(v.as_name) || RecordView::is_text(v.namespace_, "__FOR__")) continue;
+        if (!RecordView::truthy(v.as_name()) || RecordView::is_text(v.namespace_(), "__FOR__")) continue;
         const std::string written =
-            Codec<std::string>::from(required(v.feature_used, record_keys::feature_used), ArgSite{"feature_used"});
-        const Value& aliased = required(v.expression, record_keys::expression);
-        const Value properties = dict_entry(v.properties, record_keys::properties);
+            Codec<std::string>::from(required(v.feature_used(), record_keys::feature_used), ArgSite{"feature_used"});
+        const Value& aliased = required(v.expression(), record_keys::expression);
+        const Value properties = dict_entry(v.properties(), record_keys::properties);
         // A WITH alias stays local whatever namespace the statement creates
         // in, as name resolution made its uses local: under that namespace
         // its uses would name a feature that does not exist.
-        const Value declared_in = v.namespace_ ? *v.namespace_ : Value();
+        const Value declared_in = v.namespace_() ? *v.namespace_() : Value();
         Value ns = declared_in == Value("_") ? Value() : properties.as_dict().get_or(record_keys::namespace_in);
         if (!ns.truthy()) ns = declared_in;
         const bool qualified = !ns.is_none() && ns != Value("_") && ns != Value("MAIN");
@@ -806,9 +806,9 @@ void add_alias_features(const std::vector<RecordView>& views, const Dict& exprs,
         // not put under the statement's namespace: it is named as name
         // resolution named it, as the feature of an expression is.
         const bool written_absolute =
-            v.feature_absolute_name && (written.rfind("VL.", 0) == 0 || written.rfind("LOCAL.", 0) == 0);
+            v.feature_absolute_name() && (written.rfind("VL.", 0) == 0 || written.rfind("LOCAL.", 0) == 0);
         const std::string alias_name =
-            written_absolute ? Codec<std::string>::from(*v.feature_absolute_name, ArgSite{"a feature name"})
+            written_absolute ? Codec<std::string>::from(*v.feature_absolute_name(), ArgSite{"a feature name"})
             : qualified      ? py_str(ns) + "." + written
                              : written;
 
@@ -824,7 +824,7 @@ void add_alias_features(const std::vector<RecordView>& views, const Dict& exprs,
         const RecordView* target = record_by_id(aliased);
         Value formatting = target ? formatting_info_of(*target) : Value::dict();
         Dict& f = formatting.as_dict();
-        if (!f.contains(record_keys::query_clause) && RecordView::is_text(v.namespace_, "_"))
+        if (!f.contains(record_keys::query_clause) && RecordView::is_text(v.namespace_(), "_"))
             f.set(record_keys::query_clause, Value("WITH"));
         if (!f.contains(record_keys::stylistic_form) && expr->is_literal()) f.set(record_keys::stylistic_form, Value("LITERAL"));
         add_entries(definition.as_dict(), formatting);
@@ -929,16 +929,16 @@ FeaturesFromRecords get_features_from_antlr_features(const ValueList& antlr_feat
         if (!has_expr[k]) exprs.append_new(named[k].first, Value(Expression::Identifier(named[k].second.as_str())));
 
     for (const RecordView& v : views) {
-        const Dict& d = *v.dict;
-        if (!RecordView::is_text(v.function, "UDF")) continue;
-        const Value params = required(d, record_keys::params);
+        const RecordRef d = v.ref();
+        if (!RecordView::is_text(v.function(), "UDF")) continue;
+        const Value params = required_entry(d, RecordKey::params);
         // The definition is the call's one argument; a refusal of it is
         // shown at the call.
         const Value params_given = params.is_sequence() ? params : Value::list();
         if (params_given.items().empty() || params_given.items().front().is_none())
             throw invalid_argument_count("UDF", 1, 0, extract_location(d));
         const std::string text = expr_at(exprs, params_given.items().front())->get_value_str();
-        const std::string name = required(names, required(d, record_keys::feature_name)).as_str();
+        const std::string name = required(names, required_entry(d, RecordKey::feature_name)).as_str();
         try {
             local_function_registry()->add_function_as_json(name, Value(text));
         } catch (const UserException& refused) {
@@ -952,10 +952,10 @@ FeaturesFromRecords get_features_from_antlr_features(const ValueList& antlr_feat
     Dict nested_definitions;
     for (size_t i = 0; i < views.size(); ++i) {
         const RecordView& v = views[i];
-        if (is_one_of<kTokenKinds>(required(v.function, record_keys::function))) continue;
+        if (is_one_of<kTokenKinds>(required(v.function(), record_keys::function))) continue;
         const std::string& name = names.items()[name_at[i]].second.as_str();
         Value definition = definition_of_call(v, name, exprs);
-        if (const Value* query = v.nested_query_name) {
+        if (const Value* query = v.nested_query_name()) {
             const Value& query_name = required(names, *query);
             if (!nested_definitions.contains(query_name)) nested_definitions.set(query_name, Value::dict());
             nested_definitions.get(query_name)->as_dict().set(Value(name), definition);

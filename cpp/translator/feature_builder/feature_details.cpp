@@ -183,50 +183,30 @@ PreparedRecords prepare_records(const std::vector<AntlrActionPtr>& antlr_actions
             // The statement's to work out once; every record gets a map of its own.
             const Value applicable = get_applicable_properties(properties.as_dict(), used_global_properties);
             for (const Value& record : list_entry(*action, "features", empty)) {
-                const FeatureRecord* parsed = FeatureRecord::held_by(record);
-                if (parsed == nullptr && !record.is_dict())
-                    throw TypeError("a parsed feature must be a dict, not " + record.type_name());
-                // Room made first for the three entries set here and the
-                // absolute name set later, then the record copied into it:
-                // copying first and growing after would move it once more.
-                auto fresh = std::make_shared<Dict>();
-                if (parsed != nullptr) {
-                    fresh->reserve(parsed->size() + 4);
-                    for (size_t i = 0; i < parsed->size(); ++i) fresh->append_new(parsed->key_at(i), parsed->value_at(i));
+                // A copy of the record, with room for the three entries set
+                // here and the absolute name set later.
+                FeatureRecordPtr fresh;
+                if (const FeatureRecord* parsed = FeatureRecord::held_by(record)) {
+                    fresh = std::make_shared<FeatureRecord>(*parsed, 4);
+                } else if (record.is_dict()) {
+                    fresh = FeatureRecord::from_dict(record.as_dict(), 4);
                 } else {
-                    fresh->reserve(record.as_dict().size() + 4);
-                    *fresh = record.as_dict();
+                    throw TypeError("a parsed feature must be a dict, not " + record.type_name());
                 }
-                Dict& d = *fresh;
-                // One pass over the copy finds the entries the selection
-                // reads, the three written and all the builder reads later:
-                // a written key the record holds keeps its place and takes
-                // the new value, one it lacks is appended.
-                RecordView view;
-                read_record_entries(view, d);
-                const bool to_select = single || entry_selected(view.feature_used) || entry_selected(view.feature_name);
-                Value written[] = {Value(std::make_shared<Dict>(applicable.as_dict())), query_num, Value(to_select)};
-                const Value** const places[] = {&view.properties, &view.query_num, &view.to_select};
-                const Value* const keys[] = {&record_keys::properties, &record_keys::query_num, &record_keys::to_select};
-                // Values replaced first: an append may move the entries.
-                for (size_t i = 0; i < 3; ++i)
-                    if (*places[i]) *const_cast<Value*>(*places[i]) = std::move(written[i]);
-                const Dict::Item* const entries = d.items().data();
-                for (size_t i = 0; i < 3; ++i)
-                    if (!*places[i]) {
-                        d.append_new(*keys[i], std::move(written[i]));
-                        *places[i] = &d.items().back().second;
-                    }
-                // With the room made the entries stay where the view found
-                // them; a record whose entries moved is read again.
-                if (d.items().data() != entries) read_record_entries(view, d);
+                const Value* used = fresh->get(RecordKey::feature_used);
+                const Value* name = fresh->get(RecordKey::feature_name);
+                const bool to_select = single || entry_selected(used) || entry_selected(name);
+                // A written key the record holds keeps its place and takes the
+                // new value, one it lacks is appended.
+                fresh->put(RecordKey::properties, Value(std::make_shared<Dict>(applicable.as_dict())));
+                fresh->put(RecordKey::query_num, query_num);
+                fresh->put(RecordKey::to_select, Value(to_select));
                 prepared.push_back(Value(std::move(fresh)));
-                out.views.push_back(view);
             }
         }
     }
     // The list is complete: its places no longer move.
-    for (size_t i = 0; i < prepared.size(); ++i) out.views[i].record = &prepared[i];
+    for (const Value& record : prepared) out.views.push_back(view_of_record(record));
     return out;
 }
 

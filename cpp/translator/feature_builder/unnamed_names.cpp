@@ -15,15 +15,14 @@ namespace velmora {
 
 namespace {
 
-const Dict& record_of(const Value& record) {
-    if (!record.is_dict()) throw TypeError("a parsed feature must be a dict, not " + record.type_name());
-    return record.as_dict();
+RecordRef record_of(const Value& record) {
+    const RecordRef found = RecordRef::of(record);
+    if (!found) throw TypeError("a parsed feature must be a dict, not " + record.type_name());
+    return found;
 }
 
-const Value& required(const Dict& record, const Value& key) {
-    const Value* v = record.get(key);
-    if (!v) throw KeyError(py_repr(key));
-    return *v;
+bool is_empty(const RecordRef& record) {
+    return record.record() ? record.record()->empty() : record.map()->empty();
 }
 
 // Code points [from, from + count) of a text, as the host slices it.
@@ -74,13 +73,14 @@ std::string identity_at(const Value& param, const ParsedRecordIndex& index, std:
     std::string text = param.as_str();
     while (true) {
         if (!visited.insert(text).second) return text;
-        const Dict* record = index.find(text);
-        if (!record || record->empty()) return text;
-        for (const char* key : {"value", "expression", "feature_used", "feature_absolute_name"}) {
-            const Value* v = record->get(Value(key));
+        const RecordRef record = index.find(text);
+        if (!record || is_empty(record)) return text;
+        for (RecordKey key : {RecordKey::value, RecordKey::expression, RecordKey::feature_used,
+                              RecordKey::feature_absolute_name}) {
+            const Value* v = record.get(key);
             if (v && !v->is_none()) return py_str(*v);
         }
-        const Value* params = record->get(record_keys::params);
+        const Value* params = record.get(RecordKey::params);
         if (!params || !params->is_sequence() || params->items().size() != 1) return text;
         const Value& only = params->items().front();
         if (!only.is_text()) return identity_at(only, index, visited, depth + 1);
@@ -93,15 +93,15 @@ std::string identity_at(const Value& param, const ParsedRecordIndex& index, std:
 ParsedRecordIndex::ParsedRecordIndex(const ValueList& antlr_features) {
     first_.reserve(antlr_features.size());
     for (const Value& record : antlr_features) {
-        const Dict& d = record_of(record);
-        const Value& id = required(d, record_keys::feature_name);
-        if (id.is_text()) first_.emplace(id.as_str(), &d);
+        const RecordRef d = record_of(record);
+        const Value& id = required_entry(d, RecordKey::feature_name);
+        if (id.is_text()) first_.emplace(id.as_str(), d);
     }
 }
 
-const Dict* ParsedRecordIndex::find(const std::string& node_id) const {
+RecordRef ParsedRecordIndex::find(const std::string& node_id) const {
     auto it = first_.find(node_id);
-    return it == first_.end() ? nullptr : it->second;
+    return it == first_.end() ? RecordRef() : it->second;
 }
 
 std::string resolve_param_identity(const Value& param_id, const ParsedRecordIndex& index,
@@ -111,10 +111,10 @@ std::string resolve_param_identity(const Value& param_id, const ParsedRecordInde
 
 std::string create_unnamed_name(const Value& antlr_feature, const ValueList& selected_ids,
                                 const ParsedRecordIndex& index) {
-    const Dict& record = record_of(antlr_feature);
-    const Value& node_id = required(record, record_keys::feature_name);
-    return create_unnamed_name(antlr_feature, node_id, record_keys::holds_text(record, record_keys::function, "EXTRACT"),
-                               record.contains(record_keys::nested_query_name), selected_ids, index);
+    const RecordRef record = record_of(antlr_feature);
+    const Value& node_id = required_entry(record, RecordKey::feature_name);
+    return create_unnamed_name(antlr_feature, node_id, record.is_text(RecordKey::function, "EXTRACT"),
+                               record.has(RecordKey::nested_query_name), selected_ids, index);
 }
 
 std::string UnnamedName::text() const {
@@ -128,9 +128,10 @@ UnnamedName unnamed_name_parts(const Value& antlr_feature, const Value& node_id,
                                bool in_nested_query, const ValueList& selected_ids, const ParsedRecordIndex& index) {
     std::string hash_part;
     if (is_extract) {
-        const Dict& record = antlr_feature.as_dict();
+        const RecordRef record = RecordRef::of(antlr_feature);
         std::string joined = "EXTRACT";
-        const Value params = record.get_or(record_keys::params);
+        const Value* held = record.get(RecordKey::params);
+        const Value params = held ? *held : Value();
         if (params.is_sequence() && !params.items().empty()) {
             const ValueList& items = params.items();
             auto identity = [&](size_t i) {
@@ -164,9 +165,9 @@ std::string create_unnamed_name(const Value& antlr_feature, const ValueList& sel
 }
 
 std::string get_absolute_name(const Value& antlr_feature, const Value& key) {
-    const Dict& record = record_of(antlr_feature);
-    for (const Value* k : {&record_keys::feature_absolute_name, &key})
-        if (const Value* v = record.get(*k)) return Codec<std::string>::from(*v, ArgSite{"a feature name"});
+    const RecordRef record = record_of(antlr_feature);
+    for (const Value* v : {record.get(RecordKey::feature_absolute_name), record.find(key)})
+        if (v) return Codec<std::string>::from(*v, ArgSite{"a feature name"});
     return "UNKNOWN_ABSOLUTE_NAME_FOR_antlr_feature=" + py_repr(antlr_feature);
 }
 

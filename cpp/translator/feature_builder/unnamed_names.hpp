@@ -5,6 +5,8 @@
 // are the same in every run and every process.
 #pragma once
 
+#include "parser/model/feature_record.hpp"
+
 #include <optional>
 #include <set>
 #include <string>
@@ -20,11 +22,11 @@ namespace velmora {
 class ParsedRecordIndex {
 public:
     explicit ParsedRecordIndex(const ValueList& antlr_features);
-    // The record, or null.
-    const Dict* find(const std::string& node_id) const;
+    // The record, or none.
+    RecordRef find(const std::string& node_id) const;
 
 private:
-    std::unordered_map<std::string, const Dict*> first_;
+    std::unordered_map<std::string, RecordRef> first_;
 };
 
 // "ANONYMOUS_" (node id among `selected_ids`), else "UNNAMED_FIELD_" (a

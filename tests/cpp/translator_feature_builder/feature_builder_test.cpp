@@ -420,13 +420,13 @@ TEST_F(FeatureBuilderTest, ViewsLeftByTheAbsoluteNamesReadTheRecordsAsTheyStand)
     ASSERT_EQ(views.size(), named.items().size());
     for (size_t i = 0; i < views.size(); ++i) {
         const Dict& d = named.items()[i].as_dict();
-        EXPECT_EQ(views[i].dict, &d) << i;
-        EXPECT_EQ(views[i].feature_absolute_name, d.get_text("feature_absolute_name")) << i;
-        EXPECT_EQ(views[i].feature_name, d.get_text("feature_name")) << i;
-        EXPECT_EQ(views[i].function, d.get_text("function")) << i;
-        EXPECT_EQ(views[i].feature_used, d.get_text("feature_used")) << i;
+        EXPECT_EQ(views[i].ref().map(), &d) << i;
+        EXPECT_EQ(views[i].feature_absolute_name(), d.get_text("feature_absolute_name")) << i;
+        EXPECT_EQ(views[i].feature_name(), d.get_text("feature_name")) << i;
+        EXPECT_EQ(views[i].function(), d.get_text("function")) << i;
+        EXPECT_EQ(views[i].feature_used(), d.get_text("feature_used")) << i;
     }
-    EXPECT_EQ(py_repr(*views[0].feature_absolute_name), "'A'");
+    EXPECT_EQ(py_repr(*views[0].feature_absolute_name()), "'A'");
 
     const FeaturesFromRecords given = get_features_from_antlr_features(named.items(), {}, views);
     const Value again = records();
