@@ -70,14 +70,6 @@ FeatureRecordPtr FeatureRecord::of_value(const Value& value) {
     return value.is_dict() ? from_dict(value.as_dict()) : nullptr;
 }
 
-const FeatureRecord* FeatureRecord::held_by(const Value& value) {
-    if (!value.is_object()) return nullptr;
-    const Object& object = *value.as_object();
-    return typeid(object) == typeid(FeatureRecord) ? static_cast<const FeatureRecord*>(&object) : nullptr;
-}
-
-FeatureRecord* FeatureRecord::held_by_mutable(const Value& value) { return const_cast<FeatureRecord*>(held_by(value)); }
-
 Value& FeatureRecord::put(RecordKey key, Value value) {
     if (Value* held = get(key)) {
         *held = std::move(value);

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "shared/deep_copy.hpp"
@@ -66,8 +67,12 @@ public:
     // null for any other value.
     static FeatureRecordPtr of_value(const Value& value);
     // The record a value holds, or null (a map is not converted).
-    static const FeatureRecord* held_by(const Value& value);
-    static FeatureRecord* held_by_mutable(const Value& value);
+    static const FeatureRecord* held_by(const Value& value) {
+        if (!value.is_object()) return nullptr;
+        const Object& object = *value.as_object();
+        return typeid(object) == typeid(FeatureRecord) ? static_cast<const FeatureRecord*>(&object) : nullptr;
+    }
+    static FeatureRecord* held_by_mutable(const Value& value) { return const_cast<FeatureRecord*>(held_by(value)); }
 
     // ---- the engine's entries
     const Value* get(RecordKey key) const {

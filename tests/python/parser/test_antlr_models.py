@@ -123,3 +123,35 @@ def test_value_contexts_are_text_members():
     assert len(AntlrSetValueEnum) == 30 and AntlrSetValueEnum.INSIDE_SQL_QUERY == "INSIDE_SQL_QUERY"
     assert AntlrSetValueEnum.from_string("AntlrSetValueEnum.TAGS") is AntlrSetValueEnum.TAGS
     assert AntlrSetValueEnum.has_value("OWNER")
+
+
+def test_parsed_records_are_live_mappings_equal_to_their_dicts():
+    from collections.abc import Mapping, MutableMapping
+    import copy
+    import json
+
+    from velmora._engine.components.parser import syntax_bridge as sb
+
+    parsed = sb.parse_actions("CREATE FEATURES AS SELECT F := G / 4", ParserOpts(debug=False)).unwrap()
+    create = parsed.where_type(T.CREATE_FEATURES)[0]
+    record = next(r for r in create.get("features") if r["function"] == "DIVIDE")
+    plain = dict(record)
+    assert isinstance(record, MutableMapping) and isinstance(record, Mapping)
+    assert record == plain and plain == record and not record != plain
+    assert list(record) == list(plain) and list(record.items()) == list(plain.items())
+    dumped = record.model_dump()
+    assert repr(record) == repr(plain) == repr(dumped) and type(dumped) is dict and dumped == plain
+    assert json.loads(json.dumps(dumped)) == plain
+    assert record.get("missing", 5) == 5 and "params" in record and 7 not in record
+    # Written through one holder, seen through every other; the host's own keys are kept in order.
+    record["host_key"] = [1]
+    record["params"] = ["a"]
+    again = next(r for r in parsed.to_dict_list()[0]["features"] if r["function"] == "DIVIDE")
+    assert again["host_key"] == [1] and list(again)[-1] == "host_key" and list(again).index("params") == 1
+    again["host_key"].append(2)
+    assert record["host_key"] == [1, 2]
+    del record["host_key"]
+    assert "host_key" not in again and record != plain and record == {**plain, "params": ["a"]}
+    with pytest.raises(KeyError):
+        del record["host_key"]
+    assert copy.copy(dict(record)) == record
