@@ -17,12 +17,6 @@ size_t list_index(const ListView& v, py::ssize_t i) {
     return static_cast<size_t>(i);
 }
 
-Value key_value(py::handle key) {
-    Value k = to_value(key);
-    if (!k.hashable()) throw TypeError("unhashable type: '" + k.type_name() + "'");
-    return k;
-}
-
 py::list as_list(const ListView& v) {
     py::list out;
     for (const auto& item : v.list.items()) out.append(from_value(item));
@@ -208,6 +202,12 @@ void bind_dict_view(py::module_& m) {
 }
 
 }  // namespace
+
+Value key_value(py::handle key) {
+    Value k = to_value(key);
+    if (!k.hashable()) throw TypeError("unhashable type: '" + k.type_name() + "'");
+    return k;
+}
 
 py::object view_of(const Value& v) {
     if (v.is_list()) return py::cast(ListView{v});

@@ -26,6 +26,10 @@ struct DictView {
     Value dict;  // a dict Value; shares the engine's dict
 };
 
+// A host key of a mapping view, refused as the host's dict refuses an
+// unhashable one.
+Value key_value(py::handle key);
+
 // A view of a list or dict value, or the plain conversion of any other value.
 py::object view_of(const Value& v);
 

@@ -49,12 +49,6 @@ std::optional<std::string> hash_arg(const Value& v) {
     return v.as_str();
 }
 
-Value record_key(py::handle key) {
-    Value k = to_value(key);
-    if (!k.hashable()) throw TypeError("unhashable type: '" + k.type_name() + "'");
-    return k;
-}
-
 py::dict record_dict(const FeatureRecord& r) {
     py::dict out;
     for (size_t i = 0; i < r.size(); ++i) out[from_value(r.key_at(i))] = from_value(r.value_at(i));
@@ -70,14 +64,14 @@ void bind_feature_record(py::module_& m) {
         .def("__bool__", [](const R& r) { return !r.empty(); })
         .def("__getitem__",
              [](const R& r, py::handle key) {
-                 const Value* found = r.find(record_key(key));
+                 const Value* found = r.find(key_value(key));
                  if (!found) throw py::key_error(py::repr(key).cast<std::string>());
                  return view_of(*found);
              })
-        .def("__setitem__", [](R& r, py::handle key, py::handle item) { r.set(record_key(key), to_value(item)); })
+        .def("__setitem__", [](R& r, py::handle key, py::handle item) { r.set(key_value(key), to_value(item)); })
         .def("__delitem__",
              [](R& r, py::handle key) {
-                 if (!r.erase(record_key(key))) throw py::key_error(py::repr(key).cast<std::string>());
+                 if (!r.erase(key_value(key))) throw py::key_error(py::repr(key).cast<std::string>());
              })
         .def("__contains__",
              [](const R& r, py::handle key) -> bool {
@@ -111,7 +105,7 @@ void bind_feature_record(py::module_& m) {
             py::arg("key"), py::arg("default") = py::none())
         .def("pop",
              [](R& r, py::handle key, py::args fallback) {
-                 Value k = record_key(key);
+                 Value k = key_value(key);
                  const Value* found = r.find(k);
                  if (!found) {
                      if (fallback.size() > 0) return py::object(fallback[0]);
@@ -124,7 +118,7 @@ void bind_feature_record(py::module_& m) {
         .def(
             "setdefault",
             [](R& r, py::handle key, py::handle fallback) {
-                Value k = record_key(key);
+                Value k = key_value(key);
                 if (r.find(k) == nullptr) r.set(k, to_value(fallback));
                 return view_of(*r.find(k));
             },
@@ -133,9 +127,9 @@ void bind_feature_record(py::module_& m) {
              [](R& r, py::args args, py::kwargs kwargs) {
                  for (auto arg : args) {
                      py::dict d = py::dict(py::reinterpret_borrow<py::object>(arg));
-                     for (auto [k, val] : d) r.set(record_key(k), to_value(val));
+                     for (auto [k, val] : d) r.set(key_value(k), to_value(val));
                  }
-                 for (auto [k, val] : kwargs) r.set(record_key(k), to_value(val));
+                 for (auto [k, val] : kwargs) r.set(key_value(k), to_value(val));
              })
         .def("clear", [](R& r) { r.clear_values(); })
         .def("copy", [](const R& r) { return record_dict(r); })
