@@ -8,6 +8,26 @@
 
 namespace velmora {
 
+namespace {
+
+// The SHOW statements a listing "*(" ... ")" stands for. The bare star
+// stands for every feature; a star over namespaces ("*(IN a, b)", what a
+// star over FROM tables or over a namespace gives) for the features of each.
+std::vector<std::string> listing_queries(const std::string& expression) {
+    if (expression == "*") return {"SHOW FEATURES"};
+    const std::string listing = expression.size() > 2 ? expression.substr(2, expression.size() - 3) : "";
+    if (!listing.starts_with("IN ")) return {"SHOW " + listing};
+    std::vector<std::string> queries;
+    for (size_t from = 3;;) {
+        const size_t comma = listing.find(", ", from);
+        queries.push_back("SHOW FEATURES IN " + listing.substr(from, comma == std::string::npos ? comma : comma - from));
+        if (comma == std::string::npos) return queries;
+        from = comma + 2;
+    }
+}
+
+}  // namespace
+
 void check_feature_name_to_select(const std::string& expression) {
     if (!is_valid_name(expression))
         throw UserException("INVALID-FEATURE-NAME-TO-SELECT", "Invalid feature name: " + expression);
@@ -16,7 +36,7 @@ void check_feature_name_to_select(const std::string& expression) {
 std::vector<std::string> feature_expressions_to_feature_names(const std::vector<std::string>& feature_expressions) {
     std::vector<std::string> names;
     for (const auto& expression : feature_expressions) {
-        if (expression.rfind("*(", 0) == 0) {
+        if (expression.rfind("*(", 0) == 0 || expression == "*") {
             // The listing runs as a SHOW statement: without the SHOW action
             // the nested request could only fail, and its failure would read
             // as the engine's own.
@@ -25,8 +45,8 @@ std::vector<std::string> feature_expressions_to_feature_names(const std::vector<
                                     "The features of " + expression +
                                         " are found by a SHOW listing, which this engine build cannot run yet: "
                                         "name the features to select instead.");
-            const std::string listing = expression.size() > 2 ? expression.substr(2, expression.size() - 3) : "";
-            for (auto& name : feature_names_from_query("SHOW " + listing)) names.push_back(std::move(name));
+            for (const std::string& query : listing_queries(expression))
+                for (auto& name : feature_names_from_query(query)) names.push_back(std::move(name));
         } else if (!expression.empty() && expression[0] == '*') {
             throw NotImplementedError("SelectAll is not implemented");
         } else {
@@ -41,7 +61,7 @@ std::vector<std::string> feature_names_from_query(const std::string& query) {
     QueryRequest request;
     request.query = query;
     request.language = LanguageEnum::DUCKDB;
-    request.reference = "feature_names_from_query";
+    request.reference = unused_nested_reference("feature_names_from_query");
     const Value details = get_details_from_response(safe_query_vl_helper(request));
     const Value entities = lookup_item(details, Value("entities"));
     if (entities.is_none()) throw UserException("NO-FEATURES-FOUND", "No features found in query: " + query);

@@ -12,10 +12,12 @@ namespace velmora {
 // UserException "INVALID-FEATURE-NAME-TO-SELECT" naming it.
 void check_feature_name_to_select(const std::string& expression);
 
-// In order, duplicates kept. A listing while the SHOW action is not
-// installed is the UserException "FEATURE-LISTING-NOT-AVAILABLE". A bare star form is "SelectAll is not
-// implemented" (a NotImplementedError for the host); an invalid name the
-// UserException "INVALID-FEATURE-NAME-TO-SELECT".
+// In order, duplicates kept. "*" lists every feature (SHOW FEATURES),
+// "*(IN a, b)" the features of each namespace, any other "*(" X ")" what
+// "SHOW " X lists. A listing while the SHOW action is not installed is the
+// UserException "FEATURE-LISTING-NOT-AVAILABLE". Any other star form is
+// "SelectAll is not implemented" (a NotImplementedError for the host); an
+// invalid name the UserException "INVALID-FEATURE-NAME-TO-SELECT".
 std::vector<std::string> feature_expressions_to_feature_names(const std::vector<std::string>& feature_expressions);
 
 // The "NAME" of every entity that the query lists, run as a nested request

@@ -538,6 +538,15 @@ Value safe_query_vl_helper(const QueryRequest& request) {
     }
 }
 
+std::string unused_nested_reference(const std::string& reference) {
+    const Value data = read_output_data();
+    if (!data.is_dict()) return reference;
+    const std::string level = current_output_namespace() + ".";
+    std::string candidate = reference;
+    for (int n = 2; data.as_dict().contains(Value(level + candidate)); ++n) candidate = reference + "_" + std::to_string(n);
+    return candidate;
+}
+
 Value get_details_from_response(const Value& response, const std::optional<std::string>& reference) {
     auto has_item = [](const Value& container, const Value& key) {
         if (container.is_dict()) return container.as_dict().contains(key);

@@ -48,6 +48,13 @@ Value query_vl_helper(const QueryRequest& request);
 // "INTERNAL-NESTED-QUERY-FAILED".
 Value safe_query_vl_helper(const QueryRequest& request);
 
+// A reference for a nested request that no earlier nested request of the
+// current level used: `reference` itself, else `reference` + "_2", "_3"...
+// Outputs are never replaced, so a second request under a used reference
+// would leave its answers beside the first one's under other names, and a
+// reader of the level would find the first one's.
+std::string unused_nested_reference(const std::string& reference);
+
 // The error that a failed nested request becomes, after its log line.
 // `reference` and `query` are None when the caller did not give them;
 // `error_text` is the caught error's text. Control characters of the texts

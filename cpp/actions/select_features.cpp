@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "actions/action_support.hpp"
+#include "actions/feature_names.hpp"
 #include "actions/orchestrator.hpp"
 #include "datamodel/expr_and_features/expression_factory.hpp"
 #include "datamodel/functions/function_accessors.hpp"
@@ -72,6 +73,22 @@ void check_cross_product(const LocalFeatures& lf, bool for_cross) {
                                 "for pairing.");
 }
 
+// A star selects the features its listing gives, as the request's base
+// container loaded them, each once.
+std::vector<std::string> with_listed_features(const std::vector<std::string>& features) {
+    if (std::none_of(features.begin(), features.end(), [](const std::string& f) { return f.starts_with("*"); }))
+        return features;
+    std::vector<std::string> out;
+    for (const std::string& feature : features) {
+        if (!feature.starts_with("*")) {
+            out.push_back(feature);
+            continue;
+        }
+        for (std::string& listed : feature_expressions_to_feature_names({feature})) out.push_back(std::move(listed));
+    }
+    return distinct_names(out);
+}
+
 void select_one(const AntlrAction& action, LanguageEnum language, const GetFeatureDetailsFromAntlrActionsOutput& fd,
                 const std::optional<std::vector<std::string>>& options, bool debug_mode,
                 const std::optional<std::string>& reference,
@@ -83,6 +100,7 @@ void select_one(const AntlrAction& action, LanguageEnum language, const GetFeatu
         for (const Value& id : iterate_items(listed)) features.push_back(feature_name_of_id(fd.ids_to_feature_names, id));
 
     if (options && contains(*options, "transform_u")) features = with_inputs_for_star(features, lf);
+    features = with_listed_features(features);
     if (features.empty()) throw UserException("SELECT-FEATURES-NO-FEATURES", "No features to select");
 
     const Value properties = action.get(Value("properties"));

@@ -5,6 +5,7 @@
 #include "actions/format_features.hpp"
 #include "actions/prepare_prepared_statement.hpp"
 #include "actions/show_create_features.hpp"
+#include "actions/show_entities.hpp"
 #include "actions/static_data.hpp"
 #include "actions/use_global_properties.hpp"
 
@@ -33,6 +34,7 @@ void install_statement_actions() {
         return get_formatted_query(actions, details, width, escaped, options, fix_strict);
     };
     seams.prepare_prepared_statement = run_statement_action<&prepare_prepared_statement>;
+    seams.show_entities = [](const ActionCall& call) { show_entities(call.actions, call.is_explain, call.language); };
     seams.show_create_features = run_statement_action<&show_create_features>;
     seams.describe = run_statement_action<&describe>;
     seams.generate_query_sql_to_return_static_data = [](const Value& rows, const Value& columns,

@@ -1,6 +1,6 @@
 // The statement actions of this area that the pipeline reaches through its
 // seams: USE, FORMAT (and formatting before execution), prepared
-// statements, SHOW CREATE FEATURES, DESCRIBE and the query over literal rows.
+// statements, SHOW, SHOW CREATE FEATURES, DESCRIBE and the query over literal rows.
 #pragma once
 
 namespace velmora {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "actions/show_listing.hpp"
 #include "datamodel/types.hpp"
 #include "shared/errors.hpp"
 #include "shared/jinja.hpp"
@@ -13,33 +14,21 @@ namespace velmora {
 namespace {
 
 // The texts are whitespace-exact: callers deliver them as they come.
-std::string lines(std::initializer_list<std::pair<int, const char*>> rows) {
-    std::string out;
-    bool first = true;
-    for (const auto& [spaces, text] : rows) {
-        if (!first) out += '\n';
-        first = false;
-        out.append(static_cast<size_t>(spaces), ' ');
-        out += text;
-    }
-    return out;
-}
-
 const std::string& no_columns_template() {
-    static const std::string t = lines({{0, ""}, {12, "SELECT NULL"}, {8, ""}});
+    static const std::string t = template_lines({{0, ""}, {12, "SELECT NULL"}, {8, ""}});
     return t;
 }
 
 // No rows: the columns as empty texts over a source that yields nothing.
 const std::string& no_rows_template(bool bigquery) {
-    static const std::string other = lines({{0, ""},
+    static const std::string other = template_lines({{0, ""},
                                             {12, "SELECT"},
                                             {12, "{% for key in all_keys %}"},
                                             {12, "'' AS {{ key }}{% if not loop.last %},{% endif %}"},
                                             {12, "{% endfor %}"},
                                             {12, "FROM (VALUES (NULL)) AS t(KEY) WHERE FALSE"},
                                             {8, ""}});
-    static const std::string bq = lines({{0, ""},
+    static const std::string bq = template_lines({{0, ""},
                                          {16, "SELECT"},
                                          {16, "{% for key in all_keys %}"},
                                          {16, "'' AS {{ key }}{% if not loop.last %},{% endif %}"},
@@ -50,7 +39,7 @@ const std::string& no_rows_template(bool bigquery) {
 }
 
 const std::string& rows_template() {
-    static const std::string t = lines({
+    static const std::string t = template_lines({
         {0, ""},
         {12, "SELECT"},
         {16, "{% for key in all_keys -%}"},

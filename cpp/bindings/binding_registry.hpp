@@ -62,5 +62,6 @@ void bind_actions(py::module_& core);
 void bind_orchestrator(py::module_& core);
 void bind_sources(py::module_& core);
 void bind_statement_actions(py::module_& core);
+void bind_show_entities(py::module_& core);
 
 }  // namespace velmora::bindings

@@ -292,6 +292,8 @@ void bind_registries(py::module_& m) {
 }
 
 void bind_accessors(py::module_& m) {
+    m.def("is_function_public", [](const FunctionConfig& config) { return is_function_public(config); },
+          py::arg("config"));
     m.def("get_function_config", [](const std::string& name) { return mutable_config(get_function_config(name)); },
           py::arg("function_name"));
     m.def("get_function_positions", [](const std::string& name) { return get_function_positions(name); },

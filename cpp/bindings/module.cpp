@@ -59,6 +59,7 @@ void bind_all(py::module_& core) {
     bind_orchestrator(core);
     bind_sources(core);
     bind_statement_actions(core);
+    bind_show_entities(core);
 }
 
 }  // namespace

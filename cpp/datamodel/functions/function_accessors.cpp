@@ -4,6 +4,10 @@
 
 namespace velmora {
 
+bool is_function_public(const FunctionConfig& config) {
+    return config.category && *config.category != FunctionCategoryEnum::INTERNAL;
+}
+
 ConstFunctionConfigPtr get_function_config(std::string_view name) { return function_registry()->find(name); }
 
 ConstFunctionConfigPtr require_function_config(std::string_view name) {

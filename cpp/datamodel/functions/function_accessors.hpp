@@ -18,6 +18,10 @@
 namespace velmora {
 
 ConstFunctionConfigPtr get_function_config(std::string_view name);
+// Whether the function reference lists the entry: not when only the engine
+// or its rewrites create its calls (category INTERNAL), nor when it belongs
+// to no category of the reference.
+bool is_function_public(const FunctionConfig& config);
 // The entry, or "FUNCTION-NOT-REGISTERED".
 ConstFunctionConfigPtr require_function_config(std::string_view name);
 

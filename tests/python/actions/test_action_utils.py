@@ -42,7 +42,7 @@ def test_select_antlr_actions(criteria, expected):
 
 def test_feature_expressions_to_feature_names():
     assert utils.feature_expressions_to_feature_names(["VL.S.A", "B", "VL.S.A"]) == ["VL.S.A", "B", "VL.S.A"]
-    for expression in ["*", "*x", "*VL.S.A"]:
+    for expression in ["*x", "*VL.S.A"]:
         with pytest.raises(NotImplementedError, match="SelectAll is not implemented"):
             utils.feature_expressions_to_feature_names(["VL.S.A", expression])
     with pytest.raises(UserException) as raised:

@@ -146,7 +146,7 @@ def test_two_selects_need_no_transaction_and_each_gets_its_own_outputs():
 # ------------------------------------------------------------------ statements whose action is elsewhere
 
 @pytest.mark.parametrize("query, kind", [
-    ("SHOW FEATURES", "SHOW"),
+    ("SHOW DOCS", "SHOW DOCS"),
 ])
 def test_a_statement_whose_action_is_not_in_this_build_is_refused_before_any_answer(query, kind):
     with pytest.raises(ApplicationException) as caught:

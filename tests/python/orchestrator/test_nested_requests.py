@@ -140,9 +140,3 @@ def test_feature_names_from_a_query_come_from_its_listing():
     with pytest.raises(UserException) as caught:
         utils.feature_names_from_query("SELECT 1 AS x")
     assert (caught.value.code, caught.value.message) == ("NO-FEATURES-FOUND", "No features found in query: SELECT 1 AS x")
-    # A listing needs the SHOW statements, which this build lacks: refused as
-    # such before any nested request, naming the listing.
-    with pytest.raises(UserException) as caught:
-        utils.feature_expressions_to_feature_names(["VL.S.A", "*(FEATURES)"])
-    assert caught.value.code == "FEATURE-LISTING-NOT-AVAILABLE"
-    assert "*(FEATURES)" in caught.value.message

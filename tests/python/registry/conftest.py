@@ -30,9 +30,8 @@ def store(registry_db):
 @pytest.fixture
 def statement_requests(monkeypatch, registry_db):
     """Feature statements on `registry_db`: the request's DuckDB connection
-    over that registry, and the SHOW listing behind DROP and ALTER FEATURES
-    answered from the bound store (statement_support)."""
-    from statement_support import use_listing, use_registry_connection
+    over that registry, on which the SHOW listing behind DROP and ALTER
+    FEATURES runs (statement_support)."""
+    from statement_support import use_registry_connection
 
-    use_listing(monkeypatch)
     use_registry_connection(monkeypatch, registry_db)

@@ -2,20 +2,17 @@
 built into features, then the action, in a context of its own with the
 output level "default" and the store bound.
 
-Two services of the request entry are stood in for here, because what
-answers them in a running engine is not part of this code base yet:
-- the SHOW listing behind DROP and ALTER FEATURES (the expansion
-  `feature_expressions_to_feature_names`): `expand` gives the names the
-  statement lists that the bound store holds;
-- the nested request (`safe_query_vl_helper`) that checks a VARIANT or MACRO
-  and translates a PREPARED_STATEMENT: `NestedRequests` parses the text it is
-  given with the real parser (so a malformed check query fails) and answers
-  with the outputs the test chose.
+The feature lists of DROP and ALTER FEATURES are the engine's own SHOW
+listings, run on the request's DuckDB connection over the registry. One
+service of the request entry can be stood in for: the nested request
+(`safe_query_vl_helper`) that checks a VARIANT or MACRO and translates a
+PREPARED_STATEMENT: `NestedRequests` parses the text it is given with the
+real parser (so a malformed check query fails) and answers with the
+outputs the test chose.
 """
 
 import contextvars
 import importlib
-import re
 import sys
 import types
 
@@ -27,6 +24,7 @@ from velmora._engine.components.translator import antlr
 from velmora._engine.shared import context_state as cs
 from velmora._engine.shared.enums import LanguageEnum as L
 from velmora._engine.shared.exceptions import UserException
+from velmora._engine.shared.identity_scope import IdentityScope
 from velmora._engine.shared.user_context_state import cv_user_context
 
 import velmora._engine.components.translator.functions as catalogue
@@ -50,12 +48,16 @@ OUTPUTS = ("features_altered", "features_dropped", "features_persisted", "featur
            "query_outputs", "warnings")
 
 
+# The caller of a request that names none: the listings behind DROP and
+# ALTER FEATURES run as nested requests, which need one.
+ANYONE = IdentityScope(id="tests", project_id="")
+
+
 def run(query, store, language=L.DUCKDB, identity=None):
     """The outputs the request's feature statements wrote."""
 
     def body():
-        if identity is not None:
-            cv_user_context.set(identity)
+        cv_user_context.set(identity or ANYONE)
         cs.set_output_data_stack("default")
         try:
             with cs.registry_store_scope(store):
@@ -73,27 +75,6 @@ def run(query, store, language=L.DUCKDB, identity=None):
             cs._close_duckdb_connection()
 
     return contextvars.Context().run(body)
-
-
-def listing(query):
-    """The names "SHOW FEATURES [IF EXISTS | IF POSSIBLE] A, B, ..." lists
-    that the bound store holds."""
-    spec = re.sub(r"^SHOW\s+FEATURES?\s+(IF\s+(EXISTS|POSSIBLE)\s+)?", "", query.strip(), flags=re.I)
-    store = cs.get_registry_store()
-    return [name.strip() for name in spec.split(",") if name.strip() and store.is_feature(name.strip())]
-
-
-def expand(feature_expressions):
-    """The names of statement feature expressions "*(" + listing + ")"."""
-    names = []
-    for expression in feature_expressions:
-        assert expression.startswith("*(") and expression.endswith(")"), expression
-        names.extend(listing("SHOW " + expression[2:-1]))
-    return names
-
-
-def use_listing(monkeypatch):
-    monkeypatch.setattr(action_utils, "feature_expressions_to_feature_names", expand)
 
 
 def use_registry_connection(monkeypatch, registry_db):

@@ -75,7 +75,7 @@ def test_drop_is_refused_while_dependants_exist_and_allowed_with_them(registry_d
     outputs = run("DROP FEATURES VL.SHOP.TOTAL, VL.SHOP.PRICE", registry_db.open_store())
     deleted = ("DELETED", "Feature successfully deleted")
     assert outputs["features_dropped"] == {"VL.SHOP.TOTAL": deleted, "VL.SHOP.PRICE": deleted}
-    assert status_rows(outputs) == [("VL.SHOP.TOTAL", *deleted), ("VL.SHOP.PRICE", *deleted)]
+    assert sorted(status_rows(outputs)) == [("VL.SHOP.PRICE", *deleted), ("VL.SHOP.TOTAL", *deleted)]
     assert sorted(r[0] for r in registry_db.execute("SELECT name FROM features")) == ["VL.SHOP.QTY"]
 
 
@@ -118,10 +118,11 @@ def test_one_transaction_alters_then_drops_then_creates_and_reports_each_feature
         registry_db.open_store())
     altered = ("ALTERED", "Feature successfully altered")
     deleted = ("DELETED", "Feature successfully deleted")
-    # Persisted first, then altered; the dropped TOTAL keeps its place among
-    # the altered features with the drop's status.
-    assert list(outputs["features_result"].items()) == [
-        ("VL.SHOP.TAX", CREATED), ("VL.SHOP.TOTAL", deleted), ("VL.SHOP.QTY", altered)]
+    # Persisted first, then altered, in the order the listing gives them;
+    # the dropped TOTAL keeps its place among the altered features with the
+    # drop's status.
+    assert outputs["features_result"] == {"VL.SHOP.TAX": CREATED, "VL.SHOP.TOTAL": deleted, "VL.SHOP.QTY": altered}
+    assert list(outputs["features_result"]) == ["VL.SHOP.TAX", *outputs["features_altered"]]
     assert sorted(r[0] for r in registry_db.execute("SELECT name FROM features")) == [
         "VL.SHOP.PRICE", "VL.SHOP.QTY", "VL.SHOP.TAX"]
 

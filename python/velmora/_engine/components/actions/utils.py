@@ -11,6 +11,7 @@ the managed database's (`utils_managed`).
 from __future__ import annotations
 
 import importlib
+import json
 
 import duckdb
 import structlog
@@ -129,10 +130,21 @@ def _query_failed(sql_query, error):
 
 
 def _records(con, sql_query):
+    """One map per row, column name to value. Read from the rows themselves:
+    through a data frame a NULL text or timestamp would come back as NaN."""
     try:
-        return con.execute(sql_query).df().to_dict(orient="records")
+        result = con.execute(sql_query)
+        names = [column[0] for column in result.description]
+        return [dict(zip(names, row)) for row in result.fetchall()]
     except Exception as error:
         raise _query_failed(sql_query, error) from error
+
+
+def _registrable(value):
+    """A row value as the data-frame layer can hand it to DuckDB: a map as
+    its JSON text, since maps of different keys in one column cannot share
+    one DuckDB type."""
+    return json.dumps(value, default=str) if isinstance(value, dict) else value
 
 
 def query_duckdb(sql_query):
@@ -154,7 +166,8 @@ def query_dict_with_duckdb(data_dict, sql_query):
     con = setup_duckdb_connection_local()
     try:
         try:
-            con.register("data_table", pandas.DataFrame(data_dict))
+            rows = [{key: _registrable(value) for key, value in row.items()} for row in data_dict]
+            con.register("data_table", pandas.DataFrame(rows))
         except Exception as error:
             raise _query_failed(sql_query, error) from error
         records = _records(con, sql_query)

@@ -29,6 +29,7 @@ get_global_function_registry = _registry.get_global_function_registry
 get_local_function_registry = _registry.get_local_function_registry
 
 get_function_config = _registry.get_function_config
+is_function_public = _registry.is_function_public
 
 __all__ = [
     "NOT_SUPPORTED",
@@ -42,6 +43,7 @@ __all__ = [
     "get_function_registry",
     "get_global_function_registry",
     "get_local_function_registry",
+    "is_function_public",
     "register_function",
     "register_operator",
 ]

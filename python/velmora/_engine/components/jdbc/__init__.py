@@ -1,0 +1,1 @@
+"""The catalogue as database clients (JDBC) list it."""
