@@ -1,11 +1,14 @@
 #include "actions/show_entities.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include "actions/action_seams.hpp"
 #include "actions/action_support.hpp"
 #include "actions/host_calls.hpp"
 #include "actions/show_features.hpp"
 #include "actions/show_library.hpp"
 #include "actions/static_data.hpp"
+#include "shared/credentials.hpp"
 #include "shared/errors.hpp"
 #include "shared/exceptions.hpp"
 #include "shared/output_data.hpp"
@@ -82,6 +85,35 @@ void write_outputs(const Value& rows, const ListingQuery& query, LanguageEnum la
     add_output_data(kInternalQueryOutput, Value(query.query_sql));
 }
 
+// A stored parameter that names a credential (a connection's PASSWORD)
+// shows the mask: its value is a secret as a whole, which no rule over
+// texts recognises inside the parameters' stored form.
+Value masked_parameters(const Value& params) {
+    using Json = nlohmann::ordered_json;
+    if (!params.is_str()) return params;
+    Json stored = Json::parse(params.as_str(), nullptr, false);
+    if (stored.is_discarded() || !stored.is_object()) return params;
+    bool masked = false;
+    for (auto& [name, expression] : stored.items()) {
+        if (!is_credential_property(name) || !expression.is_object()) continue;
+        auto value = expression.find("value");
+        if (value == expression.end() || !value->is_string() || value->get<std::string>().empty()) continue;
+        *value = kCredentialMask;
+        masked = true;
+    }
+    return masked ? Value(stored.dump()) : params;
+}
+
+// Definitions stored before their credentials were kept encrypted may still
+// hold them in the clear: a listing shows none, in any column.
+Value without_credentials(Value rows) {
+    for (Value& row : rows.items())
+        if (row.is_dict())
+            if (Value* params = row.as_dict().get_text("PARAMS")) *params = masked_parameters(*params);
+    if (std::optional<Value> masked = masked_output(rows, {})) return *masked;
+    return rows;
+}
+
 void list_features(AntlrAction& action, std::vector<std::string> filters, LanguageEnum language) {
     if (flag(action, "option_my")) throw NotImplementedError("Option MY not implemented yet");
     if (flag(action, "option_recent")) filters.push_back("DATE_DIFF(CURRENT_TIMESTAMP(), CREATED_AT, 'DAY') < 7");
@@ -101,12 +133,9 @@ void list_features(AntlrAction& action, std::vector<std::string> filters, Langua
     action.set(Value("where"), Value(flag(action, "option_all") ? std::string("TRUE") : joined(filters, " AND ")));
 
     const ListingQuery query = generate_sql_for_show_features(action.data());
-    Value rows = call_host_function(kActionUtilsModule, "query_duckdb", {Value(query.query_sql)});
+    const Value rows = call_host_function(kActionUtilsModule, "query_duckdb", {Value(query.query_sql)});
     if (!rows.is_list()) throw TypeError("the listing's rows must be a list, not " + rows.type_name());
-    // Definitions stored before their credentials were kept encrypted may
-    // still hold them: a listing shows none.
-    if (std::optional<Value> masked = masked_output(rows, {})) rows = *masked;
-    write_outputs(rows, query, language);
+    write_outputs(without_credentials(rows), query, language);
 }
 
 void list_library(AntlrAction& action, const std::vector<std::string>& filters, Value (*row_builder)(),

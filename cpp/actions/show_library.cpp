@@ -137,20 +137,32 @@ public:
     Value rows(Build build) {
         LibraryEntries entries = library_entries();
         if (entries.request_functions) return build(entries);
-        // Held while building: concurrent first calls wait for one list
-        // instead of building several and storing whichever ends last.
-        std::lock_guard lock(mutex_);
         const double now = wall_clock_seconds();
-        if (kept_ && now - stamp_ < kRowsTimeToLive && entries_.same_as(entries)) return rows_;
+        if (std::optional<Value> kept = fresh(entries, now)) return *kept;
+        // Built without the lock: a build may wait for the host (its log),
+        // and a host thread may be waiting here. Calls that missed together
+        // each build a whole list; the first one kept is the one they all get.
         Value built = build(entries);
-        rows_ = built;
-        entries_ = std::move(entries);
+        // What the kept list replaces is let go after the lock: an entry
+        // may hold host objects, whose release waits for the host.
+        Value replaced_rows = built;
+        LibraryEntries replaced_entries = std::move(entries);
+        std::lock_guard lock(mutex_);
+        if (kept_ && now - stamp_ < kRowsTimeToLive && entries_.same_as(replaced_entries)) return rows_;
+        std::swap(rows_, replaced_rows);
+        std::swap(entries_, replaced_entries);
         stamp_ = now;
         kept_ = true;
         return built;
     }
 
 private:
+    std::optional<Value> fresh(const LibraryEntries& entries, double now) {
+        std::lock_guard lock(mutex_);
+        if (kept_ && now - stamp_ < kRowsTimeToLive && entries_.same_as(entries)) return rows_;
+        return std::nullopt;
+    }
+
     std::mutex mutex_;
     bool kept_ = false;
     LibraryEntries entries_;

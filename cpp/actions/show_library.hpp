@@ -10,7 +10,8 @@
 // for as long as the registry holds the same entries: a registration shows at
 // the next listing. A request whose registry holds functions of its own
 // (user-defined functions) gets rows built for it alone and never shares
-// them. Concurrent first calls build once; the kept lists are never changed.
+// them. Calls that find no kept list at the same time all receive the first
+// whole list kept; the kept lists are never changed.
 #pragma once
 
 #include <cstdint>

@@ -191,6 +191,14 @@ def test_the_make_run_examples_store_select_and_compute_over_generated_rows(regi
         [size, "2", str(qty), qty * 12.5] for size, qty in [("large", 11), ("medium", 7), ("small", 3)]]
 
 
+def test_a_listing_prints_as_a_table(registry):
+    status, out, err = run(["-e", "SHOW FUNCTIONS (COLUMNS(NAME, CATEGORY)) WHERE NAME = 'ABS'", "--registry", registry,
+                            "--execute"], entry=None)
+    assert status == 0, err
+    assert "| NAME | CATEGORY                      |" in out
+    assert "| ABS  | ['Math', 'Sign And Absolute'] |" in out and out.rstrip().endswith("(1 row)")
+
+
 def test_a_translation_leaves_numpy_unloaded(registry):
     # Loading NumPy starts its BLAS thread pool, whose idle threads spin on
     # every core: only the actions that build data frames may load it.
