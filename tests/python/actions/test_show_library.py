@@ -192,6 +192,24 @@ def test_functions_rows_hold_every_public_entry_and_every_documented_operator():
     assert abs_row["SIGNATURES_COUNT"] == 1 and abs_row["EXAMPLES_COUNT"] > 0
 
 
+def test_signature_rows_are_the_documented_call_forms_or_else_the_declared_ones():
+    rows = show.generate_dict_for_show_function_signatures()
+    counts = {}
+    for row in rows:
+        counts[row["NAME"]] = counts.get(row["NAME"], 0) + 1
+    for name, config in get_function_registry().get_all_functions().items():
+        if not is_function_public(config):
+            assert name not in counts
+            continue
+        documented = [s for s in getattr(config.doc, "signatures", None) or () if s.parameters or s.return_type]
+        declared = len(config.signatures) if not getattr(config.doc, "signatures", None) else 0
+        assert counts.get(name, 0) == (len(documented) or declared), name
+    assert next(r for r in rows if r["NAME"] == "ABS")["SIGNATURE"] == "ABS(number: T) -> T"
+    like = next(r for r in rows if r["NAME"] == "LIKE")
+    assert like["SIGNATURE"] == "LIKE(string: VARCHAR, pattern: VARCHAR, escape: VARCHAR [optional]) -> BOOLEAN"
+    assert len({r["UNIQID"] for r in rows}) == len({repr(sorted(r.items())) for r in rows})
+
+
 def test_tests_rows_are_the_examples_of_the_catalogue():
     rows = show.generate_dict_for_show_function_tests()
     expected = []

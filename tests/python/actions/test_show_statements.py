@@ -150,3 +150,14 @@ def test_each_show_statement_of_a_request_answers_with_its_own_listing():
     assert level[second[0]] == [{"NAME": "ROUND"}]
     queries = [value for key, value in level.items() if key.startswith("query_sql")]
     assert sorted(duckdb.sql(q).fetchall()[0][0] for q in queries) == ["ABS", "ROUND"]
+
+
+@pytest.mark.parametrize("query, tail", [
+    ("SHOW FUNCTIONS", ['WHERE (TRUE)', 'ORDER BY "DISPLAY_ORDER",\n    "NAME"\nLIMIT 10000']),
+    ("SHOW FUNCTION TESTS LIMIT 0", ['ORDER BY "DISPLAY_ORDER",\n    "NAME"\nLIMIT 10000']),
+    ("SHOW FUNCTIONS ORDER BY NAME ASC, DISPLAY_ORDER DESC LIMIT 3",
+     ['ORDER BY "NAME",\n    "DISPLAY_ORDER" DESC\nLIMIT 3']),
+])
+def test_a_statement_without_filter_ordering_or_limit_gets_the_listings_own(query, tail):
+    sql = answer(query)["show_entities internal postgres query: "]
+    assert all(part in sql for part in tail), sql[-300:]
