@@ -1,5 +1,8 @@
 #include "actions/show_entities.hpp"
 
+#include <chrono>
+#include <ctime>
+
 #include <nlohmann/json.hpp>
 
 #include "actions/action_seams.hpp"
@@ -114,9 +117,22 @@ Value without_credentials(Value rows) {
     return rows;
 }
 
+// Created fewer than seven days ago, counted in calendar days. The time is
+// written as a literal: CURRENT_TIMESTAMP() is a constant of the request's
+// text only, and the listing must compare the creation with the time now,
+// the start of the difference being the creation.
+std::string recent_filter() {
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &utc);
+    return std::string("DATE_DIFF(CREATED_AT, TIMESTAMP '") + text + "', 'DAY') < 7";
+}
+
 void list_features(AntlrAction& action, std::vector<std::string> filters, LanguageEnum language) {
     if (flag(action, "option_my")) throw NotImplementedError("Option MY not implemented yet");
-    if (flag(action, "option_recent")) filters.push_back("DATE_DIFF(CURRENT_TIMESTAMP(), CREATED_AT, 'DAY') < 7");
+    if (flag(action, "option_recent")) filters.push_back(recent_filter());
     const Value from = action.get(Value("from_"));
     const Value in = action.get(Value("in_"));
     if (!from.is_none() && !in.is_none()) throw UserException("CANNOT-USE-FROM-AND-IN", "Cannot use both FROM and IN");

@@ -66,14 +66,6 @@ def test_a_namespace_keeps_its_members_down_to_a_level_and_its_wildcards_stand_f
         "\n        \n    ")
 
 
-def test_recent_features_are_those_created_within_seven_days(tmp_path):
-    actions = parse("SHOW RECENT FEATURES")
-    error = dispatched(actions, tmp_path)
-    assert list(actions)[0].data["where"] == "DATE_DIFF(CURRENT_TIMESTAMP(), CREATED_AT, 'DAY') < 7"
-    # DATE_DIFF belongs to the date and time functions, not in the library yet.
-    assert error.code == "INTERNAL-NESTED-QUERY-FAILED" and "FUNCTION-NOT-FOUND" in error.message
-
-
 def record(**fields):
     base = {"action_type": OlvexActionType.SHOW_ENTITIES, "entity": "FEATURES", "names": None, "options": {},
             "option_my": False, "option_recent": False, "option_all": False, "in_": None, "in_level": None,

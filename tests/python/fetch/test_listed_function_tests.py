@@ -8,10 +8,10 @@ listed there, so the walk fails once the piece lands."""
 from show_support import answer
 from test_catalogue_examples import (
     FAULTS,
-    OLVEX_CALL,
     REFUSED,
     assert_documented,
     examples_of,
+    interval_matches,
     only_value,
     refused_with,
     translate,
@@ -47,14 +47,16 @@ def test_every_listed_function_test_gives_its_listed_result_on_duckdb():
     failures = []
     for row in rows:
         entry, call = names[row["NAME"]], row["COMMAND_CALL"]
-        written = OLVEX_CALL.get(entry, lambda text: text)(call)
         out = (row["EXPECTED_OUTPUT"], T[row["EXPECTED_TYPE"]] if row["EXPECTED_TYPE"] else None, None)
         try:
             if (entry, call) in REFUSED:
-                assert refused_with(written, L.DUCKDB) == REFUSED[(entry, call)]
+                assert refused_with(call, L.DUCKDB) == REFUSED[(entry, call)]
                 continue
-            sql = translate(written, L.DUCKDB)
-            assert_documented(only_value(duckdb_rows(sql)), out, f"{written}\n{sql}")
+            sql = translate(call, L.DUCKDB)
+            if out[1] == T.INTERVAL:
+                assert interval_matches(sql, out[0], duckdb_rows), f"{call}\n{sql}"
+            else:
+                assert_documented(only_value(duckdb_rows(sql)), out, f"{call}\n{sql}")
             assert (entry, call, "duckdb") not in FAULTS, "a listed fault passes now"
         except Exception as error:  # noqa: BLE001 - every failing test is reported at once
             if (entry, call, "duckdb") not in FAULTS:

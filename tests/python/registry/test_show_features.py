@@ -4,6 +4,7 @@ one per step, on a SQLite file and on PostgreSQL: each request sees the
 features of its caller's project only."""
 
 import contextvars
+import datetime
 import threading
 
 import duckdb
@@ -63,6 +64,17 @@ def test_a_namespace_lists_its_members_down_to_the_level_asked(registry_db):
     assert names("SHOW FEATURES IN VL.SYS UP TO LEVEL 99") == ["VL.SYS.A", "VL.SYS.SUB.B", "VL.SYS.SUB.DEEP.C"]
     # The underscore of a namespace is no wildcard: VL.MYXNS is another namespace.
     assert names("SHOW FEATURES IN VL.MY_NS") == ["VL.MY_NS.E"]
+
+
+def test_recent_features_are_those_created_within_seven_days(registry_db):
+    ask(registry_db, SHOP)
+    for name, days in [("VL.SHOP.PRICE", 10), ("VL.SHOP.QTY", 6)]:
+        then = datetime.datetime.now(datetime.timezone.utc).replace(tzinfo=None) - datetime.timedelta(days=days)
+        # SQLite keeps the time as the text SQLAlchemy writes for it.
+        stored = then if registry_db.kind == "postgresql" else then.isoformat(sep=" ")
+        registry_db.execute("UPDATE features SET created_at = :then WHERE name = :name", then=stored, name=name)
+    assert sorted(column(ask(registry_db, "SHOW RECENT FEATURES"), "NAME")) == [
+        "VL.SHOP.NOTE", "VL.SHOP.QTY", "VL.SHOP.SUB"]
 
 
 def test_drop_and_alter_by_name_by_namespace_and_by_star(registry_db):
