@@ -106,23 +106,20 @@ std::string current_project() {
 }
 
 const ListingSpec& features_listing() {
-    static const ListingSpec spec = [] {
-        ListingSpec s;
-        s.reference = "show_features";
-        s.query_template = &features_listing_template();
-        s.columns = {"PROJECT_ID", "NAME",      "FUNCTION",   "PARAMS",    "STATUS",
-                     "POSITION",   "DESCRIPTION", "META",     "CREATED_AT", "CREATED_BY",
-                     "UPDATED_AT", "UPDATED_BY", "UNNAMED_DEPENDENCIES", "DATATYPE", "SIGNATURE",
-                     "DEPENDENCIES", "RESTRICTIONS", "PROPERTIES", "INPUTS", "FORMULA"};
-        s.base_columns = {"NAME",   "DATATYPE", "FUNCTION",     "INPUTS",     "FORMULA",
-                          "RESTRICTIONS", "STATUS", "META",     "SIGNATURE",  "POSITION",
-                          "DEPENDENCIES", "CREATED_AT", "CREATED_BY", "UPDATED_AT", "UPDATED_BY"};
-        s.dependency_columns = {"NAME", "DATATYPE", "FUNCTION", "PARAMS"};
-        s.selects_displayed = true;
-        s.default_order = {{"POSITION", "DESC"}, {"CREATED_AT", "DESC"}};
-        s.default_limit = 1000;
-        return s;
-    }();
+    static const ListingSpec spec{
+        .reference = "show_features",
+        .query_template = &features_listing_template(),
+        .columns = {"PROJECT_ID", "NAME", "FUNCTION", "PARAMS", "STATUS", "POSITION", "DESCRIPTION", "META",
+                    "CREATED_AT", "CREATED_BY", "UPDATED_AT", "UPDATED_BY", "UNNAMED_DEPENDENCIES", "DATATYPE",
+                    "SIGNATURE", "DEPENDENCIES", "RESTRICTIONS", "PROPERTIES", "INPUTS", "FORMULA"},
+        .base_columns = {"NAME", "DATATYPE", "FUNCTION", "INPUTS", "FORMULA", "RESTRICTIONS", "STATUS", "META",
+                         "SIGNATURE", "POSITION", "DEPENDENCIES", "CREATED_AT", "CREATED_BY", "UPDATED_AT",
+                         "UPDATED_BY"},
+        .dependency_columns = {"NAME", "DATATYPE", "FUNCTION", "PARAMS"},
+        .selects_displayed = true,
+        .default_order = {{"POSITION", "DESC"}, {"CREATED_AT", "DESC"}},
+        .default_limit = 1000,
+    };
     return spec;
 }
 

@@ -537,76 +537,61 @@ const std::string& tests_template() {
     return text;
 }
 
-const std::vector<std::pair<std::string, std::string>> kLibraryOrder{{"DISPLAY_ORDER", "ASC"}, {"NAME", "ASC"}};
+// The library listings: every column the query defines, the ones shown by
+// default, and the template; all ordered by category position and name.
+ListingSpec library_listing(std::string reference, const std::string& query_template, std::vector<std::string> columns,
+                            std::vector<std::string> base_columns) {
+    return ListingSpec{.reference = std::move(reference),
+                       .query_template = &query_template,
+                       .columns = std::move(columns),
+                       .base_columns = std::move(base_columns),
+                       .default_order = {{"DISPLAY_ORDER", "ASC"}, {"NAME", "ASC"}},
+                       .default_limit = 10000};
+}
 
 const ListingSpec& functions_listing() {
-    static const ListingSpec spec = [] {
-        ListingSpec s;
-        s.reference = "show_functions";
-        s.query_template = &functions_template();
-        s.columns = {"NAME",       "CATEGORY",          "SUBCATEGORY",     "DISPLAY_ORDER",   "DESCRIPTION",
-                     "ALIASES",    "OPERATOR",          "HAS_OPERATOR_FORM", "PARAMETERS",    "RESTRICTIONS",
-                     "INFERENCE_MODE", "EVALUATION_MODE", "TAGS",          "SIGNATURES_COUNT", "EXAMPLES_COUNT",
-                     "LINKED_FUNCTIONS", "NOTES",       "SEE_ALSO"};
-        s.base_columns = {"NAME",     "CATEGORY",   "DISPLAY_ORDER", "DESCRIPTION", "ALIASES",
-                          "OPERATOR", "PARAMETERS", "RESTRICTIONS",  "NOTES",       "SEE_ALSO"};
-        s.default_order = kLibraryOrder;
-        s.default_limit = 10000;
-        return s;
-    }();
+    static const ListingSpec spec = library_listing(
+        "show_functions", functions_template(),
+        {"NAME", "CATEGORY", "SUBCATEGORY", "DISPLAY_ORDER", "DESCRIPTION", "ALIASES", "OPERATOR",
+         "HAS_OPERATOR_FORM", "PARAMETERS", "RESTRICTIONS", "INFERENCE_MODE", "EVALUATION_MODE", "TAGS",
+         "SIGNATURES_COUNT", "EXAMPLES_COUNT", "LINKED_FUNCTIONS", "NOTES", "SEE_ALSO"},
+        {"NAME", "CATEGORY", "DISPLAY_ORDER", "DESCRIPTION", "ALIASES", "OPERATOR", "PARAMETERS", "RESTRICTIONS",
+         "NOTES", "SEE_ALSO"});
     return spec;
 }
 
 const ListingSpec& signatures_listing() {
-    static const ListingSpec spec = [] {
-        ListingSpec s;
-        s.reference = "show_function_signatures";
-        s.query_template = &signatures_template();
-        s.columns = {"UNIQID",          "NAME",        "CATEGORY",           "DISPLAY_ORDER", "LABEL",
-                     "DESCRIPTION",     "SIGNATURE",   "PARAMETER_NAMES",    "PARAMETER_TYPES", "RETURN_TYPE",
-                     "RETURN_DESCRIPTION", "GENERICS", "NOTES",              "OPERATOR"};
-        s.base_columns = {"NAME",      "CATEGORY",        "DISPLAY_ORDER",   "LABEL",       "DESCRIPTION",
-                          "SIGNATURE", "PARAMETER_NAMES", "PARAMETER_TYPES", "RETURN_TYPE", "GENERICS"};
-        s.default_order = kLibraryOrder;
-        s.default_limit = 10000;
-        return s;
-    }();
+    static const ListingSpec spec = library_listing(
+        "show_function_signatures", signatures_template(),
+        {"UNIQID", "NAME", "CATEGORY", "DISPLAY_ORDER", "LABEL", "DESCRIPTION", "SIGNATURE", "PARAMETER_NAMES",
+         "PARAMETER_TYPES", "RETURN_TYPE", "RETURN_DESCRIPTION", "GENERICS", "NOTES", "OPERATOR"},
+        {"NAME", "CATEGORY", "DISPLAY_ORDER", "LABEL", "DESCRIPTION", "SIGNATURE", "PARAMETER_NAMES",
+         "PARAMETER_TYPES", "RETURN_TYPE", "GENERICS"});
     return spec;
 }
 
 const ListingSpec& tests_listing() {
-    static const ListingSpec spec = [] {
-        ListingSpec s;
-        s.reference = "show_function_tests";
-        s.query_template = &tests_template();
-        s.columns = {"NAME",            "CATEGORY",        "DISPLAY_ORDER", "COMMAND_CALL", "EXPECTED_OLVEX",
-                     "EXPECTED_OUTPUT", "EXPECTED_TYPE",   "NOTE",          "RESTRICTIONS"};
-        s.base_columns = s.columns;
-        s.default_order = kLibraryOrder;
-        s.default_limit = 10000;
-        return s;
-    }();
+    static const std::vector<std::string> columns{"NAME",           "CATEGORY",        "DISPLAY_ORDER",
+                                                  "COMMAND_CALL",   "EXPECTED_OLVEX",  "EXPECTED_OUTPUT",
+                                                  "EXPECTED_TYPE",  "NOTE",            "RESTRICTIONS"};
+    static const ListingSpec spec = library_listing("show_function_tests", tests_template(), columns, columns);
     return spec;
-}
-
-RowsMemo& functions_memo() {
-    static RowsMemo memo;
-    return memo;
-}
-RowsMemo& signatures_memo() {
-    static RowsMemo memo;
-    return memo;
-}
-RowsMemo& tests_memo() {
-    static RowsMemo memo;
-    return memo;
 }
 
 }  // namespace
 
-Value generate_dict_for_show_functions() { return functions_memo().rows(&build_function_rows); }
-Value generate_dict_for_show_function_signatures() { return signatures_memo().rows(&build_signature_listing); }
-Value generate_dict_for_show_function_tests() { return tests_memo().rows(&build_test_rows); }
+Value generate_dict_for_show_functions() {
+    static RowsMemo memo;
+    return memo.rows(&build_function_rows);
+}
+Value generate_dict_for_show_function_signatures() {
+    static RowsMemo memo;
+    return memo.rows(&build_signature_listing);
+}
+Value generate_dict_for_show_function_tests() {
+    static RowsMemo memo;
+    return memo.rows(&build_test_rows);
+}
 
 ListingQuery generate_sql_for_show_functions(const Value& action) { return translate_listing(functions_listing(), action); }
 ListingQuery generate_sql_for_show_function_signatures(const Value& action) {

@@ -4,7 +4,8 @@
 module while `register_function` / `register_operator` record, in order, the
 builders handed to them and the declarations those return, instead of
 registering them. monkeypatch puts the module's earlier copy (if any) and the
-real decorators back after the test.
+real decorators back after the test. `examples_of(config)` gives an entry's
+worked examples, its own and those of its documented call forms.
 """
 
 import importlib
@@ -31,6 +32,14 @@ class Recorder:
             return decorator
 
         return factory
+
+
+def examples_of(config):
+    """The entry's examples, its own and those of its documented call forms."""
+    records = list(config.examples or [])
+    for signature in getattr(config.doc, "signatures", None) or ():
+        records += list(signature.examples or [])
+    return [record for record in records if type(record).__name__ == "Example"]
 
 
 def recorded_import(monkeypatch, module, recorder=None):

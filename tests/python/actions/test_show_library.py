@@ -9,6 +9,7 @@ import uuid
 import duckdb
 import pytest
 
+from catalogue_support import examples_of
 from show_support import answer, column
 from sql_support import datafusion_rows, parse_sql
 from velmora._engine.components.actions import show_entities as show
@@ -222,13 +223,6 @@ def test_tests_rows_are_the_examples_of_the_catalogue():
     restricted = [r for r in rows if r["RESTRICTIONS"]]
     assert all(r["RESTRICTIONS"] == sorted(r["RESTRICTIONS"]) for r in restricted)
     assert all(r["EXPECTED_TYPE"] is None or hasattr(T, r["EXPECTED_TYPE"]) for r in rows)
-
-
-def examples_of(config):
-    records = list(config.examples or [])
-    for signature in getattr(config.doc, "signatures", None) or ():
-        records += list(signature.examples or [])
-    return [record for record in records if type(record).__name__ == "Example"]
 
 
 def test_an_example_lists_its_restrictions_sorted_and_its_type_by_name():

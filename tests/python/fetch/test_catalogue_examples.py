@@ -18,6 +18,7 @@ import re
 import pytest
 
 import velmora._engine.components.translator.functions as catalogue
+from catalogue_support import examples_of
 from sql_support import datafusion_host_context, datafusion_rows, duckdb_rows, parse_sql
 from velmora._engine.components.orchestrator import query_vl_helper
 from velmora._engine.components.translator.functions._declared import catalogue_modules
@@ -61,14 +62,6 @@ def translate(call, language):
         return response["data"][response["reference"]]["query_sql"]
 
     return contextvars.copy_context().run(request)
-
-
-def examples_of(config):
-    """The entry's examples, its own and those of its documented call forms."""
-    records = list(config.examples or [])
-    for signature in getattr(config.doc, "signatures", None) or ():
-        records += list(signature.examples or [])
-    return [record for record in records if type(record).__name__ == "Example"]
 
 
 def collect():

@@ -10,13 +10,13 @@ from test_catalogue_examples import (
     FAULTS,
     REFUSED,
     assert_documented,
-    examples_of,
     interval_matches,
     only_value,
     refused_with,
     translate,
 )
 
+from catalogue_support import examples_of
 from sql_support import duckdb_rows
 from velmora._engine.datamodel.functions.registry import get_function_registry, get_global_function_registry
 from velmora._engine.datamodel.functions.registry import is_function_public

@@ -8,9 +8,9 @@ import hashlib
 import datafusion
 import pytest
 
+from show_support import answer
 from sql_support import datafusion_rows, duckdb_rows
 from statement_support import parsed
-from velmora._engine.components.orchestrator import query_vl_helper
 from velmora._engine.shared import context_state as cs
 from velmora._engine.shared.enums import LanguageEnum as L
 from velmora._engine.shared.exceptions import UserException
@@ -22,16 +22,7 @@ pytestmark = pytest.mark.usefixtures("statement_requests")
 
 def request(store, query, project="shop", language=L.DUCKDB):
     """The outputs of the request's own level."""
-    def body():
-        cv_user_context.set(IdentityScope(id="u1", project_id=project))
-        try:
-            with cs.registry_store_scope(store):
-                response = query_vl_helper(query, language, reference="default")
-                return response["data"][response["reference"]]
-        finally:
-            cs.reset_context_state()
-
-    return contextvars.Context().run(body)
+    return answer(query, store=store, project=project, language=language)
 
 
 def stored(registry_db, name, project="shop"):
