@@ -10,7 +10,7 @@ namespace {
 // Several projects may share one registry, and a feature's id is derived
 // from its name alone: both the rows and the join keep to the project.
 const std::string& features_listing_template() {
-    static const std::string text = template_lines({
+    static const std::string text = with_listing_tail("final_columns_displayed", template_lines({
         {0, ""},
         {8, "WITH"},
         {12, "ID := INPUT(VARCHAR),"},
@@ -68,16 +68,7 @@ const std::string& features_listing_template() {
         {12, "FORMULA := EXTERNAL_SQL_EXTRACT(formula FROM SOURCE_FEATURES AS VARCHAR),"},
         {0, ""},
         {12, "ID := BIND_SQL(SELECT id FROM {{ registry_db }}.features WHERE project_id = {{ project_in_sql }})"},
-        {8, "SELECT"},
-        {12, "{% for col, alias in final_columns_displayed -%}"},
-        {12, "{{ col }}{% if alias is not none %} AS {{ alias }}{% endif %},"},
-        {12, "{% endfor %}"},
-        {8, "WHERE ({{ where }}) -- \"CRITERIA\""},
-        {8, "{% if order_by is not none %}ORDER BY {% for item in order_by %}{{item.column}}{{ ' DESC' if "
-            "item.order=='DESC' }}{{ ', ' if not loop.last }}{% endfor %}{% endif %}"},
-        {8, "LIMIT {{limit}}"},
-        {4, ""},
-    });
+    }));
     return text;
 }
 

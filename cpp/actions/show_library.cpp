@@ -390,31 +390,8 @@ Value build_test_rows(const LibraryEntries& entries) {
 
 // ---------------------------------------------------------------- the listing queries
 
-// The part every library listing query ends with: the chosen columns, the
-// filter, the ordering and the limit.
-constexpr std::pair<int, const char*> kSelectTail[] = {
-    {8, "SELECT"},
-    {12, "{% for col, alias in final_columns_computed -%}"},
-    {12, "{{ col }}{% if alias is not none %} AS {{ alias }}{% endif %},"},
-    {12, "{% endfor %}"},
-    {8, "WHERE ({{ where }}) -- \"CRITERIA\""},
-    {8, "{% if order_by is not none %}ORDER BY {% for item in order_by %}{{item.column}}{{ ' DESC' if "
-        "item.order=='DESC' }}{{ ', ' if not loop.last }}{% endfor %}{% endif %}"},
-    {8, "LIMIT {{limit}}"},
-    {4, ""},
-};
-
-std::string with_select_tail(std::string head) {
-    for (const auto& [spaces, text] : kSelectTail) {
-        head += '\n';
-        head.append(static_cast<size_t>(spaces), ' ');
-        head += text;
-    }
-    return head;
-}
-
 const std::string& functions_template() {
-    static const std::string text = with_select_tail(template_lines({
+    static const std::string text = with_listing_tail("final_columns_computed", template_lines({
         {0, ""},
         {8, "WITH"},
         {12, "NAME := INPUT(VARCHAR),"},
@@ -464,7 +441,7 @@ const std::string& functions_template() {
 }
 
 const std::string& signatures_template() {
-    static const std::string text = with_select_tail(template_lines({
+    static const std::string text = with_listing_tail("final_columns_computed", template_lines({
         {0, ""},
         {8, "WITH"},
         {12, "UNIQID := INPUT(VARCHAR),"},
@@ -506,7 +483,7 @@ const std::string& signatures_template() {
 }
 
 const std::string& tests_template() {
-    static const std::string text = with_select_tail(template_lines({
+    static const std::string text = with_listing_tail("final_columns_computed", template_lines({
         {0, ""},
         {8, "WITH"},
         {12, "NAME := INPUT(VARCHAR),"},

@@ -250,4 +250,25 @@ std::string template_lines(std::initializer_list<std::pair<int, const char*>> ro
     return out;
 }
 
+std::string with_listing_tail(std::string_view columns, std::string head) {
+    const std::string loop = "{% for col, alias in " + std::string(columns) + " -%}";
+    const std::pair<int, std::string> tail[] = {
+        {8, "SELECT"},
+        {12, loop},
+        {12, "{{ col }}{% if alias is not none %} AS {{ alias }}{% endif %},"},
+        {12, "{% endfor %}"},
+        {8, "WHERE ({{ where }}) -- \"CRITERIA\""},
+        {8, "{% if order_by is not none %}ORDER BY {% for item in order_by %}{{item.column}}{{ ' DESC' if "
+            "item.order=='DESC' }}{{ ', ' if not loop.last }}{% endfor %}{% endif %}"},
+        {8, "LIMIT {{limit}}"},
+        {4, ""},
+    };
+    for (const auto& [spaces, text] : tail) {
+        head += '\n';
+        head.append(static_cast<size_t>(spaces), ' ');
+        head += text;
+    }
+    return head;
+}
+
 }  // namespace velmora

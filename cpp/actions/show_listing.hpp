@@ -89,4 +89,9 @@ std::string olvex_text_literal(std::string_view record_text);
 // A template text given as (indentation, text) lines joined by line feeds.
 std::string template_lines(std::initializer_list<std::pair<int, const char*>> rows);
 
+// `head` (the WITH clause of a listing query) followed by the part every
+// listing query ends with: the columns of the template parameter `columns`
+// (pairs of name and alias), the filter, the ordering and the limit.
+std::string with_listing_tail(std::string_view columns, std::string head);
+
 }  // namespace velmora
