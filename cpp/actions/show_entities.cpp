@@ -1,5 +1,6 @@
 #include "actions/show_entities.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 
@@ -77,7 +78,8 @@ int64_t in_level(const Value& level) {
     if (!level.is_str() || digits == 0 || digits != text.size())
         throw ValueError("invalid literal for int() with base 10: " + (level.is_str() ? py_repr_string(text) : level.type_name()));
     // A level of more digits than any valid one is out of range all the same.
-    return digits > 3 ? 100 : std::stoll(text);
+    const size_t first = std::min(text.find_first_not_of('0'), text.size());
+    return text.size() - first > 3 ? 100 : std::stoll(text);
 }
 
 void write_outputs(const Value& rows, const ListingQuery& query, LanguageEnum language) {

@@ -1,6 +1,7 @@
 #include "actions/show_library.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <mutex>
 
 #include "datamodel/display_order.hpp"

@@ -61,17 +61,11 @@ const Value* given(const Dict& action, const char* key) {
     return value;
 }
 
-std::string upper_ascii(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
 // The listing's own spelling of a column the statement names.
 std::string listing_column(const ListingSpec& spec, const std::string& written) {
-    const std::string wanted = upper_ascii(written);
+    const std::string wanted = to_upper(written);
     for (const std::string& column : spec.columns)
-        if (upper_ascii(column) == wanted) return column;
+        if (to_upper(column) == wanted) return column;
     std::string known;
     for (const std::string& column : spec.columns) known += (known.empty() ? "" : ", ") + column;
     throw UserException("SHOW-UNKNOWN-COLUMN", "Unknown column " + py_repr_string(written) + " for the listing " +
@@ -100,16 +94,20 @@ ListingColumns checked_pairs(const ListingSpec& spec, const ListingColumns& pair
     return out;
 }
 
+Value pairs_value(const ListingColumns& pairs) {
+    Value out = Value::list();
+    for (const auto& [name, alias] : pairs)
+        out.items().push_back(Value::tuple({Value(name), alias ? Value(*alias) : Value()}));
+    return out;
+}
+
 // The options with every column they name written as the listing spells it.
 Value checked_options(const ListingSpec& spec, const Value& options) {
     Value out = Value::dict();
     for (const auto& [key, value] : options.as_dict().items()) {
         const std::string option = key.is_str() ? key.as_str() : std::string();
         if (option == "COLUMNS" || option == "INCLUDE") {
-            Value pairs = Value::list();
-            for (const auto& [name, alias] : checked_pairs(spec, column_pairs(value, option.c_str())))
-                pairs.items().push_back(Value::tuple({Value(name), alias ? Value(*alias) : Value()}));
-            out.as_dict().set(key, pairs);
+            out.as_dict().set(key, pairs_value(checked_pairs(spec, column_pairs(value, option.c_str()))));
         } else if (option == "EXCLUDE") {
             Value names = Value::list();
             for (const std::string& name : excluded_names(value))
@@ -119,13 +117,6 @@ Value checked_options(const ListingSpec& spec, const Value& options) {
             out.as_dict().set(key, value);
         }
     }
-    return out;
-}
-
-Value pairs_value(const ListingColumns& pairs) {
-    Value out = Value::list();
-    for (const auto& [name, alias] : pairs)
-        out.items().push_back(Value::tuple({Value(name), alias ? Value(*alias) : Value()}));
     return out;
 }
 
@@ -147,7 +138,7 @@ Value ordering(const ListingSpec& spec, const Dict& action) {
         if (!column.is_str()) throw TypeError("an ordering item's column must be a str, not " + column.type_name());
         const Value order = item.as_dict().get_or(Value("order"));
         out.items().push_back(
-            order_item(listing_column(spec, column.as_str()), order.is_str() ? upper_ascii(order.as_str()) : ""));
+            order_item(listing_column(spec, column.as_str()), order.is_str() ? to_upper(order.as_str()) : ""));
     }
     return out;
 }
