@@ -130,12 +130,41 @@ def test_extensions_load_from_their_pip_packages_only(monkeypatch):
         con.close()
 
 
-@pytest.mark.parametrize("store, module", [("sqlite", "local_tools"), ("managed", "utils_managed"), ("SQLite", "utils_managed")])
-def test_registry_utilities_chosen_by_settings_at_import(store, module):
-    code = (
-        "from velmora._engine.components.actions import utils\n"
-        "print(utils._registry_db_utils.__name__.rsplit('.', 1)[1], utils.setup_duckdb_connection.__module__.rsplit('.', 1)[1])"
-    )
-    env = dict(os.environ, VELMORA_REGISTRY_STORE=store)
+# (VELMORA_REGISTRY_STORE, the store bound to the request) -> the utilities
+# the request's connection comes from: the bound store's kind decides, the
+# setting only when no store is bound or the store does not tell.
+REGISTRY_UTILITIES = [
+    ("sqlite", None, "local_tools"),
+    ("managed", None, "utils_managed"),
+    ("SQLite", None, "utils_managed"),
+    ("sqlite", "postgresql", "utils_managed"),
+    ("managed", "file", "local_tools"),
+    ("managed", "neither", "utils_managed"),
+]
+
+
+@pytest.mark.parametrize("setting, bound, module", REGISTRY_UTILITIES)
+def test_registry_utilities_follow_the_bound_store(setting, bound, module, tmp_path):
+    code = f"""
+import sys
+from sqlalchemy import make_url
+from velmora._engine.components.actions import utils
+from velmora._engine.shared.context_state import registry_store_scope
+
+class OnFile:
+    db_path = {str(tmp_path / "registry.db")!r}
+
+class OnPostgres:
+    bind_url = make_url("postgresql+psycopg://someone@localhost/registry")
+
+stores = {{"file": OnFile(), "postgresql": OnPostgres(), "neither": object()}}
+bound = {bound!r}
+if bound is None:
+    print(utils.registry_db_utils().__name__.rsplit(".", 1)[1])
+else:
+    with registry_store_scope(stores[bound]):
+        print(utils.registry_db_utils().__name__.rsplit(".", 1)[1])
+"""
+    env = dict(os.environ, VELMORA_REGISTRY_STORE=setting)
     out = subprocess.run([sys.executable, "-c", code], env=env, capture_output=True, text=True, check=True).stdout.split()
-    assert out == [module, module]
+    assert out == [module]

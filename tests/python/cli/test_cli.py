@@ -72,6 +72,29 @@ def test_registry_url_opens_a_database_store(postgres_cluster):
         postgres_cluster.drop_database(database)
 
 
+@pytest.mark.parametrize("setting", ["sqlite", "managed"])
+def test_a_postgresql_registry_stores_a_source_and_executes_whatever_the_setting(postgres_cluster, monkeypatch,
+                                                                                 setting):
+    # The request's own DuckDB connection (the configuration query of a
+    # source feature, --execute) reaches the registry given on the command
+    # line, not the one VELMORA_REGISTRY_STORE names.
+    from velmora._engine.shared.config import get_settings
+
+    monkeypatch.setenv("VELMORA_REGISTRY_STORE", setting)
+    get_settings.cache_clear()
+    database = postgres_cluster.create_database()
+    try:
+        url = postgres_cluster.url(database).render_as_string(hide_password=False)
+        status, out, err = run(["-e", "CREATE FEATURES IN VL.SRC AS SELECT API := SOURCE_HTTP('https://api.example' "
+                                "WITH (TIMEOUT = 3)), PRICE := 12.5", "--registry", url, "--execute"], entry=None)
+        assert status == 0 and out.count("| CREATED |") == 2, err
+        status, out, err = run(["-e", "SELECT VL.SRC.PRICE * 2 AS doubled", "--registry", url, "--execute"], entry=None)
+        assert status == 0 and "| 25.0    |" in out, err
+    finally:
+        get_settings.cache_clear()
+        postgres_cluster.drop_database(database)
+
+
 def test_prints_every_statement_and_executes_on_duckdb(registry):
     status, out, _ = run(["-e", "x", "--registry", registry, "--execute"],
                          Recorder("SELECT 1 AS a, 'x' AS b", "SELECT * FROM range(3) AS t(n)"))

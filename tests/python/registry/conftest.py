@@ -30,8 +30,5 @@ def store(registry_db):
 @pytest.fixture
 def statement_requests(monkeypatch, registry_db):
     """Feature statements on `registry_db`: the request's DuckDB connection
-    over that registry, on which the SHOW listing behind DROP and ALTER
-    FEATURES runs (statement_support)."""
-    from statement_support import use_registry_connection
-
-    use_registry_connection(monkeypatch, registry_db)
+    follows the store bound to the request, so the SHOW listing behind DROP
+    and ALTER FEATURES runs over that registry."""

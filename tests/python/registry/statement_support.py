@@ -77,15 +77,6 @@ def run(query, store, language=L.DUCKDB, identity=None):
     return contextvars.Context().run(body)
 
 
-def use_registry_connection(monkeypatch, registry_db):
-    """The request's DuckDB connection over the registry of that kind, as a
-    deployment configures it."""
-    if registry_db.kind == "postgresql":
-        from velmora._engine.components.actions import utils_managed
-
-        monkeypatch.setattr(action_utils, "setup_duckdb_connection", utils_managed.setup_duckdb_connection)
-
-
 class NestedRequests:
     """Answers nested requests: each text is parsed, recorded with its
     reference and language, and answered with `outputs` (query_sql and

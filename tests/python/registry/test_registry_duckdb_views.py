@@ -14,19 +14,17 @@ from velmora._engine.components.registry.local_registry import SQLiteRegistrySto
 from velmora._engine.shared.context_state import cv_duckdb_connection, registry_store_scope, reset_context_state
 from velmora._engine.shared.exceptions import ApplicationException
 
-_SETUP = {"sqlite": local_tools.setup_duckdb_connection, "postgresql": utils_managed.setup_duckdb_connection}
 
 
 def _in_fresh_context(function, *args):
     return contextvars.copy_context().run(function, *args)
 
 
-def test_request_connection_shows_the_projects_stored_features_once_per_request(registry_db, store, monkeypatch):
+def test_request_connection_shows_the_projects_stored_features_once_per_request(registry_db, store):
     with project("p1"):
         create(store, feature("VL.S.A"), feature("VL.S.B", dependencies={"VL.S.A": 1}))
     with project("p2"):
         create(store, feature("VL.S.OTHER"))
-    monkeypatch.setattr(utils, "setup_duckdb_connection", _SETUP[registry_db.kind])
 
     def request():
         with project("p1"), registry_store_scope(store):

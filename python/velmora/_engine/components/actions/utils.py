@@ -3,9 +3,11 @@ names from statement expressions, the last touch on DataFusion SQL, plain
 lists from DuckDB results, and the engine's own DuckDB queries, every one
 of them on a sealed connection (duckdb_extensions).
 
-The registry-database utilities are chosen once, at the first import of this
-module, from the host settings: the local SQLite file's (`local_tools`) or
-the managed database's (`utils_managed`).
+The registry-database utilities (the request's DuckDB connection over the
+registry, and the schema that shows it) follow the registry store bound to
+the request: the local SQLite file's (`local_tools`) for a store on a file,
+the managed database's (`utils_managed`) for a store on PostgreSQL. Without
+a bound store that tells, the host settings choose.
 """
 
 from __future__ import annotations
@@ -60,10 +62,35 @@ def numpy_to_python_type(obj):
     return obj
 
 
-def _load_registry_db_utils():
+_LOCAL_TOOLS = "velmora._engine.components.actions.local_tools"
+_MANAGED_TOOLS = "velmora._engine.components.actions.utils_managed"
+
+
+def registry_db_utils():
+    """The module of the registry-database utilities for the store bound to
+    the request. A registry given on the command line or by the host is the
+    one the request reads and writes: its connection must reach that same
+    registry, whatever the process-wide setting says."""
+    from velmora._engine.shared.context_state import get_registry_store
+
+    store = get_registry_store()
+    if store is not None:
+        if getattr(store, "db_path", None) is not None:
+            return importlib.import_module(_LOCAL_TOOLS)
+        url = getattr(store, "bind_url", None)
+        if url is not None and url.get_backend_name().startswith("postgresql"):
+            return importlib.import_module(_MANAGED_TOOLS)
     if get_settings().registry_store == "sqlite":
-        return importlib.import_module("velmora._engine.components.actions.local_tools")
-    return importlib.import_module("velmora._engine.components.actions.utils_managed")
+        return importlib.import_module(_LOCAL_TOOLS)
+    return importlib.import_module(_MANAGED_TOOLS)
+
+
+def get_registry_db_prefix():
+    return registry_db_utils().get_registry_db_prefix()
+
+
+def setup_duckdb_connection():
+    return registry_db_utils().setup_duckdb_connection()
 
 
 def _extension_path_text(extension_name):
@@ -176,7 +203,4 @@ def query_dict_with_duckdb(data_dict, sql_query):
     return numpy_to_python_type(records)
 
 
-_registry_db_utils = _load_registry_db_utils()
-get_registry_db_prefix = _registry_db_utils.get_registry_db_prefix
-setup_duckdb_connection = _registry_db_utils.setup_duckdb_connection
 _installed_extensions: set[str] = set()
