@@ -78,5 +78,8 @@ def test_database_failures_of_lookups(store, registry_db):
 
     store.rollback()
     registry_db.execute("DROP TABLE features")
-    with pytest.raises(SQLAlchemyError):
+    # The test of a name fails as coded as its lookup does.
+    with pytest.raises(ApplicationException) as err:
         store.is_feature("VL.S.A")
+    assert err.value.code == "SQL-ERROR"
+    assert isinstance(err.value.__cause__, SQLAlchemyError)

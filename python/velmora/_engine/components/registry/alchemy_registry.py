@@ -19,6 +19,7 @@ behind for a later commit, and never reports as done what was rolled back.
 """
 
 import contextlib
+import functools
 import json
 import math
 import time
@@ -174,6 +175,25 @@ def _same_stored_type(existing_datatype: str, new_datatype: str) -> bool:
     return deserialize_type(new_datatype).serialize(LanguageEnum.OLVEX) == existing_datatype
 
 
+def _database_errors(code, what):
+    """A store operation whose database failures (a lost connection, a
+    statement, savepoint or lock the database refuses) reach the caller as
+    the store's coded error, with the database's own error as its cause. A
+    writing operation has rolled its work back by then."""
+
+    def wrap(method):
+        @functools.wraps(method)
+        def run(self, *args, **kwargs):
+            try:
+                return method(self, *args, **kwargs)
+            except SQLAlchemyError as err:
+                raise ApplicationException(code, f"{what}: {err}") from err
+
+        return run
+
+    return wrap
+
+
 class SQLAlchemyRegistryStore:
     """The registry store over the database session `session`, which belongs
     to whoever created it: the store uses it and never closes it."""
@@ -200,33 +220,30 @@ class SQLAlchemyRegistryStore:
             SQLMFeatureComputed.project_id == record.project_id, SQLMFeatureComputed.id == record.id
         )
 
+    @_database_errors("SQL-ERROR", "SQLAlchemyError")
     def get_feature(self, name):
         """The stored feature of that name, or None when the project holds no
         complete feature of that name."""
         project = current_project_id()
         try:
-            try:
-                record = self._db.scalars(self._feature_in_project(name, project)).one_or_none()
-                if record is None:
-                    return None
-                computed = self._db.scalars(self._computed_of(record)).one_or_none()
-                if computed is None:
-                    return None
-                self._records_read[name] = _record(computed.dependencies)
-                return SQLMFeature_to_Feature(record, computed)
-            except MultipleResultsFound as err:
-                ids = self._db.scalars(
-                    select(SQLMFeature.id).where(SQLMFeature.project_id == project, SQLMFeature.name == name)
-                ).all()
-                raise ApplicationException(
-                    "MULTIPLE-FEATURES-FOUND",
-                    f"Multiple features found with name {name}. IDs: " + ", ".join(str(i) for i in ids),
-                ) from err
-        except ApplicationException:
-            raise
-        except SQLAlchemyError as err:
-            raise ApplicationException("SQL-ERROR", f"SQLAlchemyError: {err}") from err
+            record = self._db.scalars(self._feature_in_project(name, project)).one_or_none()
+            if record is None:
+                return None
+            computed = self._db.scalars(self._computed_of(record)).one_or_none()
+            if computed is None:
+                return None
+            self._records_read[name] = _record(computed.dependencies)
+            return SQLMFeature_to_Feature(record, computed)
+        except MultipleResultsFound as err:
+            ids = self._db.scalars(
+                select(SQLMFeature.id).where(SQLMFeature.project_id == project, SQLMFeature.name == name)
+            ).all()
+            raise ApplicationException(
+                "MULTIPLE-FEATURES-FOUND",
+                f"Multiple features found with name {name}. IDs: " + ", ".join(str(i) for i in ids),
+            ) from err
 
+    @_database_errors("SQL-ERROR", "SQLAlchemyError")
     def is_feature(self, name):
         """Whether the project stores a definition of that name."""
         stmt = self._feature_in_project(name, current_project_id()).limit(1)
@@ -258,6 +275,7 @@ class SQLAlchemyRegistryStore:
             self._db.rollback()
             raise
 
+    @_database_errors("FEATURE-PERSIST-FAILED", "Failed to persist features due to a database error")
     def persist_features(self, features: LocalFeatures):
         """Stores the named features of the container, each with copies of the
         unnamed features it uses; returns name -> (status, message)."""
@@ -644,6 +662,7 @@ class SQLAlchemyRegistryStore:
                     depths[dependency] = distance + further
         return dict(sorted(depths.items(), key=lambda item: item[1]))
 
+    @_database_errors("FEATURE-DROP-FAILED", "Failed to drop features due to a database error")
     def drop_features(self, features: dict[FeatureName, dict]):
         """Deletes the stored features named, refusing while a feature outside
         the set depends on one of them; returns name -> (status, message)."""
@@ -708,6 +727,7 @@ class SQLAlchemyRegistryStore:
                 "You must drop all dependant features  " + _printed_set(dependants) + " before dropping this feature.",
             )
 
+    @_database_errors("FEATURE-ALTER-FAILED", "Failed to alter features due to a database error")
     def alter_features(self, features: dict[FeatureName, dict]):
         """Changes the description, status and position information of stored
         features and moves them; returns name -> (status, message)."""
@@ -919,13 +939,16 @@ class SQLAlchemyRegistryStore:
 
     # -------------------------------------------------- session control
 
+    @_database_errors("SQL-ERROR", "SQLAlchemyError")
     def flush(self):
         self._db.flush()
 
+    @_database_errors("SQL-ERROR", "SQLAlchemyError")
     def commit(self):
         self._records_read.clear()
         self._db.commit()
 
+    @_database_errors("SQL-ERROR", "SQLAlchemyError")
     def rollback(self):
         self._records_read.clear()
         self._db.rollback()
@@ -953,6 +976,7 @@ class DatabaseRegistryStore(SQLAlchemyRegistryStore):
         store._engine = engine
         return store
 
+    @_database_errors("SQL-ERROR", "SQLAlchemyError")
     def get_downstream_of(self, name, max_depth=99):
         """The stored features of the project whose dependencies hold `name`
         less than `max_depth` levels below their deepest dependency."""
