@@ -12,6 +12,10 @@
   that a DataFusion engine running the engine's SQL must provide:
   json_extract, json_extract_scalar and json_parse_as (typed by the Arrow
   type text that `sql` passes it).
+- `with_extract_field(sql, field_types=None, ctx=None, arrays=None)`: a DataFusion session
+  holding the EXTRACT_FIELD that the engine running the SQL provides, made
+  for the one call of it in `sql` (the base's fields, name -> arrow type;
+  the fields taken, as BIGINT, when not given).
 - `parse_sql(sql, dialect)`: the statements of a text parsed by SQLGlot in
   "trino" or "bigquery" (or any dialect SQLGlot knows); a text it cannot
   parse fails the test, showing the text.
@@ -160,6 +164,44 @@ def datafusion_host_context(sql: str = "") -> datafusion.SessionContext:
             return pa.array([None if t is None else json.loads(t) for t in texts.to_pylist()], kind)
 
         ctx.register_udf(datafusion.udf(parse_as, two_texts, kind, "immutable", name="json_parse_as"))
+    return ctx
+
+
+def with_extract_field(sql: str, field_types: dict | None = None, ctx: datafusion.SessionContext | None = None,
+                       arrays: bool | None = None) -> datafusion.SessionContext:
+    """The session `ctx` (a new one by default) with EXTRACT_FIELD as the
+    executing engine provides it, for the one call in `sql`: the fields that
+    its first struct names, taken from the row (or from each row of an array
+    of rows: `arrays`, by default when the rows were packed by ARRAY_AGG)
+    and named as its second struct says. A text without the call gets the
+    session alone."""
+    ctx = ctx or datafusion.SessionContext()
+    if "EXTRACT_FIELD(" not in sql:
+        return ctx
+    call = sql[sql.index("EXTRACT_FIELD("):]
+    structs = [re.findall(r"'_' AS \"([^\"]*)\"", s) for s in re.findall(r"\bSTRUCT\(([^)]*)\)", call)[:2]]
+    taken = structs[0]
+    named = structs[1] if len(structs) > 1 else taken
+    arrays = "ARRAY_AGG" in sql if arrays is None else arrays
+    # The base's own fields when given, in order, else those taken.
+    types = field_types or {n: pa.int64() for n in taken}
+    row_in = pa.struct(list(types.items()))
+    row_out = pa.struct([(out, types.get(n, pa.int64())) for n, out in zip(taken, named)])
+    single = len(taken) == 1 and len(structs) == 1
+    element_out = row_out.field(0).type if single else row_out
+    base, result = (pa.list_(row_in), pa.list_(element_out)) if arrays else (row_in, element_out)
+
+    def pick(row):
+        if row is None:
+            return None
+        return row[taken[0]] if single else {out: row[name] for name, out in zip(taken, named)}
+
+    def extract_field(values, *_):
+        picked = [None if v is None else [pick(e) for e in v] if arrays else pick(v) for v in values.to_pylist()]
+        return pa.array(picked, result)
+
+    texts = [pa.struct([(n, pa.string()) for n in names]) for names in structs]
+    ctx.register_udf(datafusion.udf(extract_field, [base, *texts], result, "immutable", name="extract_field"))
     return ctx
 
 

@@ -5,10 +5,11 @@ renderings must parse in SQLGlot."""
 
 from decimal import Decimal
 
+import pyarrow as pa
 import pytest
 
 from call_rendering import EMPTY, L, CallRendering, array, col, lit, type_lit
-from sql_support import datafusion_rows, duckdb_rows, parse_sql
+from sql_support import datafusion_rows, duckdb_rows, parse_sql, with_extract_field
 
 import velmora._engine.components.translator.functions.sql.comparison  # noqa: F401
 import velmora._engine.components.translator.functions.sql.conditional  # noqa: F401
@@ -398,6 +399,9 @@ def test_the_if_condition_is_rendered_twice():
 EXTRACT_BASE_ROW = {"r": (row(a=i(1), b=s("x")), "ROW<a BIGINT, b VARCHAR>")}
 EXTRACT_BASE_ROWS = {"r": (rows(row(a=i(1), b=s("x")), row(a=i(2), b=s("y"))), "ARRAY<ROW<a BIGINT, b VARCHAR>>")}
 FIELD = lambda name: lit(name, "FIELD")  # noqa: E731
+# The same bases on DataFusion, whose rows name their fields in lower case.
+FUSION_BASE_ROW = "named_struct('a', 1, 'b', 'x')"
+FUSION_BASE_ROWS = "make_array(named_struct('a', 1, 'b', 'x'), named_struct('a', 2, 'b', 'y'))"
 
 EXTRACTIONS = {
     # name: (params, columns, output type, DuckDB value)
@@ -420,9 +424,20 @@ def test_extraction(name):
     assert duckdb_rows(call(L.DUCKDB).select_sql()) == [(value,)]
     parse_sql(call(L.TRINO).select_sql(), "trino")
     parse_sql(call(L.BIGQUERY).select_sql(), "bigquery")
+    if name == "position of a row":
+        return  # DataFusion's form reads a row built by position (c0, c1, ...)
+    # DataFusion reads the fields of a row itself; over an array of rows the
+    # call is the EXTRACT_FIELD its executing engine provides.
+    rows = name.endswith("of rows")
+    base = FUSION_BASE_ROWS if rows else FUSION_BASE_ROW
+    sql = f'SELECT {call(L.DATAFUSION).render()} AS v FROM (SELECT {base} AS "r") AS fixture'
+    assert ("EXTRACT_FIELD(" in sql) == rows, sql
+    ctx = with_extract_field(sql, {"a": pa.int64(), "b": pa.string_view()}, arrays=True)
+    assert datafusion_rows(sql, ctx) == [(value,)]
 
 
 def test_extraction_on_datafusion_names_the_fields_to_take():
-    params, columns, output, _ = EXTRACTIONS["fields of a row"]
+    params, columns, output, _ = EXTRACTIONS["fields of rows"]
+    params = dict(params, as_fields=array(EMPTY, FIELD("c")))
     text = " ".join(CallRendering("EXTRACT", L.DATAFUSION, params, columns, output_type=output).render().split())
-    assert text == """EXTRACT_FIELD("r", STRUCT('_' AS "a", '_' AS "b") , STRUCT( '_' AS "a" , '_' AS "c" ) )"""
+    assert text == """EXTRACT_FIELD("r", STRUCT('_' AS "b", '_' AS "a") , STRUCT( '_' AS "b" , '_' AS "c" ) )"""

@@ -9,7 +9,7 @@ import pytest
 import sqlglot
 
 from orchestrator_support import outputs, request
-from sql_support import datafusion_rows, duckdb_rows, parse_sql
+from sql_support import datafusion_rows, duckdb_rows, parse_sql, with_extract_field
 from velmora.cli import load_catalogue
 from velmora._engine.shared.enums import LanguageEnum as L
 from velmora._engine.shared.exceptions import UserException
@@ -424,30 +424,6 @@ def test_an_added_feature_read_from_another_extension():
     assert rows == duckdb_rows("SELECT range, range * 3 + 1 FROM range(5) ORDER BY range"), sql
 
 
-def host_extract_field(sql):
-    """A DataFusion session with the executing engine's EXTRACT_FIELD for the
-    one call of `sql` over BIGINT fields: the fields its first struct names,
-    taken from the row (or from each row of the array) and named as its
-    second struct says."""
-    call = sql[sql.index("EXTRACT_FIELD("):]
-    taken, named = (re.findall(r"'_' AS \"([^\"]*)\"", s) for s in re.findall(r"STRUCT\(([^)]*)\)", call)[:2])
-    arrays = "ARRAY_AGG" in sql
-    row_in, row_out = (pa.struct([(n, pa.int64()) for n in names]) for names in (taken, named))
-    base, result = (pa.list_(row_in), pa.list_(row_out)) if arrays else (row_in, row_out)
-
-    def pick(row):
-        return None if row is None else {out: row[name] for name, out in zip(taken, named)}
-
-    def extract_field(values, *_):
-        picked = [None if v is None else [pick(e) for e in v] if arrays else pick(v) for v in values.to_pylist()]
-        return pa.array(picked, result)
-
-    texts = [pa.struct([(n, pa.string()) for n in names]) for names in (taken, named)]
-    ctx = datafusion.SessionContext()
-    ctx.register_udf(datafusion.udf(extract_field, [base, *texts], result, "immutable", name="extract_field"))
-    return ctx
-
-
 EXTEND_UIDS = "FOR uid := BIND_VALUES(ARRAY[0, 1, 2, 5])"
 BOUND_O = "o := BIND_SQL(SELECT o FROM (VALUES (0), (1), (2), (3), (4), (5), (6), (7), (8)) AS v(o))"
 TOTALS = {0: 0 + 30 + 60, 1: 10 + 40 + 70, 2: 20 + 50 + 80}  # SUM(o * 10) per o % 3 over BOUND_O
@@ -519,7 +495,7 @@ ELEMENTS = {1: (5, 2, 7), 2: (), 3: None}
 def test_extend_on_datafusion_gives_the_rows_of_duckdb(query, by_hand):
     duck = sorted(duckdb_rows(outputs(request(query, L.DUCKDB))["query_sql"]), key=repr)
     sql = outputs(request(query, L.DATAFUSION))["query_sql"]
-    fusion = sorted(datafusion_rows(sql, host_extract_field(sql)), key=repr)
+    fusion = sorted(datafusion_rows(sql, with_extract_field(sql)), key=repr)
     assert duck == sorted(by_hand, key=repr)
     assert fusion == duck, sql
     for language, dialect in ((L.TRINO, "trino"), (L.BIGQUERY, "bigquery")):

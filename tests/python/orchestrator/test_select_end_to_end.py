@@ -2,11 +2,13 @@
 run on DuckDB and DataFusion and parsed as Trino and BigQuery, the clauses
 of a statement, SELECT TRACE, FOR CROSS and the inputs of a query."""
 
+import datafusion
+import pyarrow as pa
 import pytest
 import structlog
 
 from orchestrator_support import outputs, request
-from sql_support import datafusion_rows, duckdb_rows, parse_sql
+from sql_support import datafusion_rows, duckdb_rows, parse_sql, with_extract_field
 from velmora._engine.components.actions.select_features import _expand_trace_features, select_features
 from velmora._engine.components.parser import syntax_bridge as sb
 from velmora._engine.components.parser.antlr.models import ParserOpts
@@ -47,6 +49,26 @@ def test_duckdb_runs_what_the_entry_writes(query, row):
 def test_datafusion_runs_what_the_entry_writes(query, row):
     sql = outputs(request(query, L.DATAFUSION))["query_sql"]
     assert selected(datafusion_rows(sql), len(row)) == [row], sql
+
+
+def test_datafusion_runs_what_the_entry_writes_with_the_functions_its_engine_provides():
+    # MERGE writes struct_merge and an element field of an array of rows
+    # EXTRACT_FIELD: the engine running the SQL provides both (README).
+    sql = outputs(request("WITH r := MERGE(ROW(1 AS a, 2 AS b), ROW(3 AS c)) SELECT r", L.DATAFUSION))["query_sql"]
+    ctx = datafusion.SessionContext()
+    parts = [pa.struct([("a", pa.int64()), ("b", pa.int64())]), pa.struct([("c", pa.int64())])]
+    merged = pa.struct([("a", pa.int64()), ("b", pa.int64()), ("c", pa.int64())])
+
+    def struct_merge(*rows):
+        return pa.array([{k: v for r in rs for k, v in r.items()} for rs in zip(*(r.to_pylist() for r in rows))],
+                        merged)
+
+    ctx.register_udf(datafusion.udf(struct_merge, parts, merged, "immutable", name="struct_merge"))
+    assert selected(datafusion_rows(sql, ctx), 1) == [({"a": 1, "b": 2, "c": 3},)], sql
+    sql = outputs(request("WITH rs := ARRAY[ROW(1 AS a, 'x' AS b), ROW(3 AS a, 'y' AS b)] SELECT rs[b] AS x",
+                          L.DATAFUSION))["query_sql"]
+    ctx = with_extract_field(sql, {"a": pa.int64(), "b": pa.string()}, arrays=True)
+    assert selected(datafusion_rows(sql, ctx), 1) == [(["x", "y"],)], sql
 
 
 @pytest.mark.parametrize("language, dialect", [(L.TRINO, "trino"), (L.BIGQUERY, "bigquery")])

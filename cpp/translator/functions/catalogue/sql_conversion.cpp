@@ -227,8 +227,13 @@ void declare_sql_conversion(CatalogueModule& m) {
             .bigquery(extract_template())
             // A field taken by its position (the aggregation rewrite's
             // reading of a combined aggregate row) comes from a struct built
-            // positionally, whose fields DataFusion names c0, c1, ...
-            .datafusion(R"({% if not ne(p('fields')) and not p('positions').is_array() and ne(p('positions')) %}get_field({{ jexpr(p('base')) }}, 'c{{ p('positions').get_value_int() - 1 }}'){% else %}EXTRACT_FIELD({{ jexpr(p('base')) }},
+            // positionally, whose fields DataFusion names c0, c1, ... Fields
+            // of a row are read with get_field (a row's fields are named in
+            // lower case there), several of them packed with named_struct
+            // under their output names. DataFusion has no lambda to map the
+            // elements of an array of rows: that form calls EXTRACT_FIELD,
+            // which the engine running the SQL provides.
+            .datafusion(R"({% macro name_text(field) %}'{{ field.get_value()|string|lower|replace("'", "''") }}'{% endmacro %}{% if not ne(p('fields')) and not p('positions').is_array() and ne(p('positions')) %}get_field({{ jexpr(p('base')) }}, 'c{{ p('positions').get_value_int() - 1 }}'){% elif gto(p('base')).is_row() and not p('fields').is_array() %}get_field({{ jexpr(p('base')) }}, {{ name_text(p('fields')) }}){% elif gto(p('base')).is_row() %}named_struct({% for field, as_field in zip(gie(p('fields')), gie(p('as_fields'))) %}{{ name_text(as_field if as_field.is_not_empty() else field) }}, get_field({{ jexpr(p('base')) }}, {{ name_text(field) }}){{ ', ' if not loop.last }}{% endfor %}){% else %}EXTRACT_FIELD({{ jexpr(p('base')) }},
     {% if p('fields').is_array() %}
         STRUCT({% for field in gie(p('fields')) %}'_' AS {{ jexpr(field)|lower }}{{ ', ' if not loop.last }}{% endfor %})
     {% else %}
