@@ -121,8 +121,11 @@ void external_call_rewrite(LocalFeatures& lf) {
                                          properties);
 
         Dict values;
+        // A field that is no plain name (a dot, a reserved word) is quoted, as
+        // the columns of inline rows that it reads are.
         Value fields = Value::list();
-        for (const auto& field : selected) fields.items().push_back(Value(field));
+        const LanguageEnum language = lf.language().value_or(LanguageEnum::DUCKDB);
+        for (const auto& field : selected) fields.items().push_back(Value(identifier_when_needed(field, language)));
         values.set(Value("fields"), fields);
         values.set(Value("query"), Value(query->get_value_str()));
         values.set(Value("language"), lf.language() ? enum_value(*lf.language()) : Value());

@@ -64,6 +64,35 @@ std::vector<std::string> build_select_items_with_aliases(const std::vector<std::
     return items;
 }
 
+namespace {
+
+// The column that a cast item of inline rows reads, CAST(<column> AS ...):
+// a quoted name whole (it may hold "(" or " AS "), else the text up to the
+// next "(" or " AS ".
+std::string cast_item_column(const std::string& item) {
+    const size_t start = item.find('(') + 1;
+    if (start < item.size() && (item[start] == '"' || item[start] == '`')) {
+        const char quote = item[start];
+        size_t i = start + 1;
+        while (i < item.size()) {
+            if (quote == '`' && item[i] == '\\') {
+                i += 2;
+            } else if (item[i] == quote) {
+                if (quote == '"' && i + 1 < item.size() && item[i + 1] == '"') i += 2;
+                else break;
+            } else {
+                ++i;
+            }
+        }
+        return item.substr(start, std::min(i + 1, item.size()) - start);
+    }
+    std::string after = item.substr(start);
+    after = after.substr(0, std::min(after.find('('), after.size()));
+    return after.substr(0, std::min(after.find(" AS "), after.size()));
+}
+
+}  // namespace
+
 std::vector<std::string> apply_aliases_to_select_items(const std::vector<std::string>& base_select_items,
                                                        const std::vector<std::string>& aliases,
                                                        const std::vector<TypePtr>& column_types,
@@ -72,16 +101,15 @@ std::vector<std::string> apply_aliases_to_select_items(const std::vector<std::st
     const size_t n = std::min({base_select_items.size(), aliases.size(), column_types.size()});
     for (size_t i = 0; i < n; ++i) {
         const std::string& item = base_select_items[i];
-        if (item == aliases[i]) {
+        // Quoted as the readers quote the columns of the content.
+        const std::string alias = identifier_when_needed(aliases[i], language);
+        if (item == alias) {
             items.push_back(item);
         } else if (starts_with(item, "CAST(")) {
-            // The column between the first "(" and the next " AS ".
-            std::string after = item.substr(item.find('(') + 1);
-            after = after.substr(0, std::min(after.find('('), after.size()));
-            std::string col = after.substr(0, std::min(after.find(" AS "), after.size()));
-            items.push_back("CAST(" + col + " AS " + column_types[i]->serialize(language) + ") AS " + aliases[i]);
+            items.push_back("CAST(" + cast_item_column(item) + " AS " + column_types[i]->serialize(language) +
+                            ") AS " + alias);
         } else {
-            items.push_back(item + " AS " + aliases[i]);
+            items.push_back(item + " AS " + alias);
         }
     }
     return items;
@@ -100,10 +128,11 @@ std::string render_literal_on_condition(const std::string& bound_col, const Valu
 std::vector<std::string> build_on_conditions(const std::vector<std::string>& bound_columns,
                                              const std::vector<ExprPtr>& bound_feature_exprs,
                                              const std::string& feature_name, const LocalFeatures& local_features,
-                                             LanguageEnum language) {
+                                             LanguageEnum language, bool quote_columns) {
     std::vector<std::string> conditions;
     for (size_t i = 0; i < std::min(bound_columns.size(), bound_feature_exprs.size()); ++i) {
-        const std::string& col = bound_columns[i];
+        const std::string& named = bound_columns[i];
+        const std::string col = quote_columns ? identifier_when_needed(named, language) : named;
         const ExprPtr& e = bound_feature_exprs[i];
         if (e->is_literal()) {
             conditions.push_back(render_literal_on_condition(col, e->get_value(), language));
@@ -119,7 +148,7 @@ std::vector<std::string> build_on_conditions(const std::vector<std::string>& bou
             throw UserException("EXTERNAL-TABLE-UNSUPPORTED-BOUND-EXPRESSION",
                                 "BIND TO only supports literals or feature references. Got complex expression for "
                                 "column '" +
-                                    col + "'.",
+                                    named + "'.",
                                 feature_name_to_location(feature_name, &local_features));
         }
     }
@@ -201,7 +230,9 @@ void rewrite_external_table(LocalFeatures& lf) {
             throw ApplicationException("EXTERNAL-TABLE-UNKNOWN-SOURCE", "Unknown source type: " + source_type);
         }
 
-        const auto conditions = build_on_conditions(bound_columns, bound_exprs, name, lf, language);
+        // The columns of inline rows are named as the readers wrote them.
+        const bool inline_rows = source_type == "CSV" || source_type == "JSON";
+        const auto conditions = build_on_conditions(bound_columns, bound_exprs, name, lf, language, inline_rows);
         std::string on_condition;
         for (size_t i = 0; i < conditions.size(); ++i) on_condition += (i ? " AND " : "") + conditions[i];
 
@@ -263,11 +294,12 @@ void rewrite_bind_columns(LocalFeatures& lf) {
         for (size_t i = 0; i < std::min(base_items.size(), bound.size()); ++i) {
             const std::string& item = base_items[i];
             const std::string feature_id = sql_identifier(bound[i], language);
+            // A cast item ends with the column it reads, as its alias.
+            const std::string own_alias = " AS " + identifier_when_needed(columns[i], language);
             if (item == bound[i]) {
                 items.push_back(item);
-            } else if (starts_with(item, "CAST(")) {
-                size_t cut = item.rfind(" AS ");
-                items.push_back((cut == std::string::npos ? item : item.substr(0, cut)) + " AS " + feature_id);
+            } else if (starts_with(item, "CAST(") && item.ends_with(own_alias)) {
+                items.push_back(item.substr(0, item.size() - own_alias.size()) + " AS " + feature_id);
             } else {
                 items.push_back(item + " AS " + feature_id);
             }

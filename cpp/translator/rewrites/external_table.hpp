@@ -50,10 +50,12 @@ std::vector<std::string> apply_aliases_to_select_items(const std::vector<std::st
                                                        LanguageEnum language);
 std::string render_literal_on_condition(const std::string& bound_col, const Value& literal_value,
                                         LanguageEnum language);
+// With `quote_columns` (the columns of inline rows) a bound column is
+// written as the readers name it, quoted when it is not a plain identifier.
 std::vector<std::string> build_on_conditions(const std::vector<std::string>& bound_columns,
                                              const std::vector<ExprPtr>& bound_feature_exprs,
                                              const std::string& feature_name, const LocalFeatures& local_features,
-                                             LanguageEnum language);
+                                             LanguageEnum language, bool quote_columns = false);
 
 void rewrite_external_table(LocalFeatures& local_features);
 void rewrite_bind_columns(LocalFeatures& local_features);

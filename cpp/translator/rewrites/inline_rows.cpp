@@ -60,25 +60,29 @@ std::pair<std::string, std::vector<std::string>> build_source(const std::vector<
     Value row_values = Value::list();
     for (const auto& r : rows) row_values.items().push_back(r);
     const size_t typed = std::min(source_columns.size(), column_types.size());
+    // A column name of the content is written as the dialect quotes names
+    // when it is not a plain identifier: a dot or a reserved word (order)
+    // would otherwise change what the SQL reads.
+    std::vector<std::string> names;
+    for (const auto& column : source_columns) names.push_back(identifier_when_needed(column, language));
     if (language == LanguageEnum::BIGQUERY) {
         Value columns = Value::list();
         for (size_t i = 0; i < typed; ++i)
-            columns.items().push_back(
-                Value::tuple({Value(source_columns[i]), Value(type_name_in(column_types[i], language))}));
+            columns.items().push_back(Value::tuple({Value(names[i]), Value(type_name_in(column_types[i], language))}));
         Dict p;
         p.set(Value("rows"), row_values);
         p.set(Value("columns"), columns);
-        return {template_bigquery_unnest().render(p), source_columns};
+        return {template_bigquery_unnest().render(p), names};
     }
     Dict p;
     p.set(Value("rows"), row_values);
-    p.set(Value("column_names"), text_list(source_columns));
+    p.set(Value("column_names"), text_list(names));
     std::vector<std::string> items;
     for (size_t i = 0; i < typed; ++i) {
         Dict c;
-        c.set(Value("col"), Value(source_columns[i]));
+        c.set(Value("col"), Value(names[i]));
         c.set(Value("col_type"), Value(type_name_in(column_types[i], language)));
-        c.set(Value("alias"), Value(source_columns[i]));
+        c.set(Value("alias"), Value(names[i]));
         items.push_back(template_cast_item().render(c));
     }
     return {template_values_clause().render(p), items};

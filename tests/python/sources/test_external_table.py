@@ -54,6 +54,22 @@ def test_inline_rows_keep_their_purity_and_get_aliases_on_the_cast():
     assert params(bq)["query"].startswith("SELECT AS STRUCT ORDER_ID, AMOUNT AS TOTAL, CUSTOMER_ID, REGION FROM UNNEST(")
 
 
+@pytest.mark.parametrize("language", [L.DUCKDB, L.BIGQUERY])
+def test_inline_columns_and_aliases_that_are_no_plain_names_are_quoted(language):
+    # A reserved word, a dot, and an alias that holds " AS " and a bracket.
+    columns = '"order" BIGINT BIND TO customer, "a.b" AS "x AS y(z)" VARCHAR'
+    _, o = rewritten('CSV(order,a.b\n1,u)', columns, language=language)
+    query, condition = params(o)["query"], params(o)["on_condition"]
+    if language == L.DUCKDB:
+        assert query == ('SELECT CAST("ORDER" AS BIGINT) AS "ORDER", CAST("A.B" AS VARCHAR) AS "X AS Y(Z)" '
+                         'FROM (VALUES (\'1\', \'u\')) AS _source("ORDER", "A.B")')
+        assert duckdb_rows(query) == [(1, "u")]
+        assert condition == 'SELF."ORDER"=%CUSTOMER'
+    else:
+        assert query.startswith("SELECT AS STRUCT `ORDER`, `A__B` AS `X AS Y(Z)` FROM UNNEST(")
+        assert condition == "SELF.`ORDER`=%CUSTOMER"
+
+
 def test_bound_values_become_literals_of_the_dialect_and_constants_are_inlined():
     cols = "id BIGINT BIND TO k, name VARCHAR BIND TO 'it''s \\ -- x'"
     _, duck = rewritten("TABLE(t)", cols, extra="k := 42, ")

@@ -2,6 +2,7 @@
 per dialect, the refusals of malformed content, and the values reaching the
 database verbatim whatever they hold."""
 
+import duckdb
 import pytest
 import sqlglot
 from sqlglot import exp
@@ -42,6 +43,26 @@ def test_csv_header_matches_case_insensitively_and_keeps_the_definitions_names()
     parsed = _parse_csv_to_source(csv, ["id", "name"], [BIGINT, VARCHAR], "F", None, L.DUCKDB)
     assert parsed[0].endswith(" AS _source(id, name)")
     assert duckdb_rows(select(parsed)) == [(7, "x"), (8, 'a,"b"\nc'), (9, "")]
+
+
+# A column name of the content that is no plain name, as each dialect quotes it.
+AWKWARD_NAMES = ["a.b", "order", 'say "hi"', "x AS y", "f(x)"]
+
+
+@pytest.mark.parametrize("language, dialect", [(L.DUCKDB, None), (L.TRINO, "trino"), (L.BIGQUERY, "bigquery")])
+def test_column_names_that_are_no_plain_names_are_quoted(language, dialect):
+    csv = ",".join(f'"{n}"' if '"' not in n else '"' + n.replace('"', '""') + '"' for n in AWKWARD_NAMES) + \
+        "\n" + ",".join(str(i) for i in range(len(AWKWARD_NAMES)))
+    parsed = _parse_csv_to_source(csv, AWKWARD_NAMES, [BIGINT] * len(AWKWARD_NAMES), "F", None, language)
+    if dialect is None:
+        assert duckdb_rows(select(parsed)) == [tuple(range(len(AWKWARD_NAMES)))]
+        names = [d[0] for d in duckdb.sql(select(parsed)).description]
+        assert names == AWKWARD_NAMES
+    else:
+        sqlglot.parse_one(select(parsed, language), read=dialect)
+    # A plain name stays as it was written.
+    assert _parse_csv_to_source("id\n1", ["id"], [BIGINT], "F", None, language)[1][0] in (
+        "CAST(id AS BIGINT) AS id", "id")
 
 
 def test_json_values_and_missing_keys():
