@@ -99,6 +99,51 @@ constexpr int kMaxInlineChainDepth = 64;
 // value read inside a subquery) doubles the text at each step of a chain
 // that reads it twice.
 constexpr double kMaxInlineExpansions = 256;
+// DataFusion's SQL parser gives up on expressions nested about fifty levels
+// deep (and may never return on a deep CAST), and every operator writes at
+// least one level (its CAST): on DataFusion the parts of one formula are cut
+// into layers too, this many expansions deep at most, so a sum of hundreds
+// of terms plans there.
+constexpr int kMaxInlineDepthDataFusion = 8;
+// The functions that compute some of their arguments only for some rows: a
+// part written inside them must stay there, where its guard holds (IF(x = 0,
+// 0, 10 // x) never divides by zero), so nothing under them is cut for
+// DataFusion.
+constexpr std::array<std::string_view, 6> kGuardingFunctions = {"IF",          "CASE_WHEN", "CASE_WHEN_VALUE",
+                                                               "COALESCE_FN", "AND",       "OR"};
+
+bool guards_its_arguments(const Feature& feature) {
+    if (one_of(kGuardingFunctions, feature.function)) return true;
+    // An aggregate that keeps only some rows (FILTER (WHERE ...)).
+    if (!is_aggregate_function(feature.function)) return false;
+    const Value* where = feature.params->get(Value("where"));
+    const ExprPtr expr = where ? expr_of_value(*where) : nullptr;
+    return expr && !expr->is_empty();
+}
+
+// The nodes of `graph` written under a guarding function, at any depth.
+std::vector<char> guarded_nodes(const dag::DepMap& graph, const std::vector<int32_t>& position,
+                                const dag::NameTable& names, const LocalFeatures& lf) {
+    std::vector<char> guarded(names.size(), 0);
+    std::vector<dag::NodeId> pending;
+    auto deps_of = [&](dag::NodeId id) -> const std::vector<dag::NodeId>* {
+        const int32_t at = position[static_cast<size_t>(id)];
+        return at < 0 ? nullptr : &graph.lists[static_cast<size_t>(at)];
+    };
+    for (dag::NodeId id : graph.keys) {
+        const FeaturePtr feature = lf.get(names.name(id));
+        if (!feature || !guards_its_arguments(*feature)) continue;
+        if (const auto* deps = deps_of(id)) pending.insert(pending.end(), deps->begin(), deps->end());
+    }
+    while (!pending.empty()) {
+        const dag::NodeId id = pending.back();
+        pending.pop_back();
+        if (guarded[static_cast<size_t>(id)]) continue;
+        guarded[static_cast<size_t>(id)] = 1;
+        if (const auto* deps = deps_of(id)) pending.insert(pending.end(), deps->begin(), deps->end());
+    }
+    return guarded;
+}
 
 // Adds to `reads` (by id, sized for every id of `names`) how many times the
 // feature's parameters read each name of the table, and lists in `counted`
@@ -142,8 +187,11 @@ bool is_column_value(const Type& type) {
 //   which then read its value by name;
 // - a chain of features written inside one another is cut every
 //   kMaxInlineChainDepth features, or where a column would write
-//   kMaxInlineExpansions of them.
-// Generated (unnamed) parts of a formula stay where they are written. The
+//   kMaxInlineExpansions of them;
+// - on DataFusion, any part of a formula, named or not, at which a column
+//   would nest kMaxInlineDepthDataFusion expansions, unless it is written
+//   under a guard or inside a subquery.
+// Otherwise generated (unnamed) parts of a formula stay where they are written. The
 // graph's depth comes from the request: the walks use explicit stacks. A
 // cycle is left to the layering's own check.
 std::vector<dag::NodeId> column_breaks(const dag::DepMap& graph, const std::vector<dag::NodeId>& explicit_ids,
@@ -250,6 +298,7 @@ std::vector<dag::NodeId> column_breaks(const dag::DepMap& graph, const std::vect
 
     // How deep each formula nests its inline parts, and how much it writes
     // of them, what it reads first.
+    const std::vector<char> guarded = correlation_refused ? guarded_nodes(graph, position, names, lf) : std::vector<char>();
     std::vector<int> depth(count, 0);
     std::vector<double> size(count, 0);
     std::fill(seen_by.begin(), seen_by.end(), dag::kNoNode);
@@ -270,7 +319,11 @@ std::vector<dag::NodeId> column_breaks(const dag::DepMap& graph, const std::vect
             counted.clear();
         }
         const int own = inner + 1;
-        if ((own >= kMaxInlineChainDepth || own_size >= kMaxInlineExpansions) && !is_generated_name(names.name(id))) {
+        const bool too_deep_for_datafusion = correlation_refused && own >= kMaxInlineDepthDataFusion &&
+                                             !guarded[static_cast<size_t>(id)] && !in_subquery[static_cast<size_t>(id)] &&
+                                             feature->feature_type && is_column_value(*feature->feature_type);
+        if (too_deep_for_datafusion ||
+            ((own >= kMaxInlineChainDepth || own_size >= kMaxInlineExpansions) && !is_generated_name(names.name(id)))) {
             make_column(id);
             continue;
         }
