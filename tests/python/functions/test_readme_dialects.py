@@ -3,12 +3,15 @@ names as refused in a dialect are exactly those the catalogue marks so, and
 every function it tells a DataFusion user to provide is one the DataFusion
 SQL calls."""
 
+import importlib
 import re
 from pathlib import Path
 
 import pytest
 
 from velmora.cli import load_catalogue
+from velmora._engine.components.translator import functions
+from velmora._engine.components.translator.functions._declared import catalogue_modules, declared_builders
 from velmora._engine.datamodel.functions.registry import get_global_function_registry
 from velmora._engine.shared.enums import LanguageEnum as L
 
@@ -29,8 +32,12 @@ def table_rows(heading):
 
 
 def catalogue():
+    """The catalogue's own entries (other tests register entries of theirs)."""
     load_catalogue()
-    return get_global_function_registry().get_all_functions()
+    declared = {getattr(importlib.import_module(f"{functions.__name__}.{module}"), builder)().name
+                for module in catalogue_modules() for builder in declared_builders(module)}
+    return {name: config for name, config in get_global_function_registry().get_all_functions().items()
+            if name in declared}
 
 
 @pytest.mark.parametrize("dialect, language", [("Trino", L.TRINO), ("BigQuery", L.BIGQUERY),
