@@ -186,9 +186,16 @@ void rewrite_prepared_statements(LocalFeatures& local_features) {
     const std::string rewrite_id = prepared_statement_rewrite_id(name);
     const std::string base = identifier_param(*statement, "base");
     const std::vector<std::string> inputs = listed_names(*statement, "inputs", local_features);
+    // Each input reads the feature named after it and the statement, which
+    // whoever runs the statement defines to supply its values. A request
+    // that defines none for an input (the statement selected like any other
+    // feature) supplies that input itself: its own bindings reach the base.
     ValueList replacements;
-    for (const auto& input : inputs)
-        replacements.push_back(Value(std::make_shared<IdentifierExpr>(generate_new_feature_name(input, rewrite_id))));
+    for (const auto& input : inputs) {
+        const std::string generated = generate_new_feature_name(input, rewrite_id);
+        const bool supplied = get_feature_or_none(generated, local_features) != nullptr;
+        replacements.push_back(Value(std::make_shared<IdentifierExpr>(supplied ? generated : input)));
+    }
     Dict rewritten;
     rewritten.set(Value(name), Value(variant_of(name, base, inputs, std::move(replacements))));
     local_features.update(rewritten);

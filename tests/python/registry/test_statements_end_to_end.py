@@ -131,6 +131,14 @@ def test_a_prepared_statement_is_stored_then_executed(registry_db):
                        f"WITH {price} := INPUT(BIGINT), {qty} := INPUT(BIGINT) SELECT VL.SHOP.PS "
                        f"FOR ({price}, {qty}) := BIND_VALUES(ARRAY[ROW(10, 3), ROW(4, 5)])")
     assert sorted(row[-1] for row in duckdb_rows(executed["query_sql"])) == [21, 31]
+    # A request that defines none of them supplies the inputs themselves;
+    # one that defines some supplies the others.
+    executed = request(registry_db.open_store(), "SELECT VL.SHOP.PS "
+                       "FOR (VL.SHOP.PRICE, VL.SHOP.QTY) := BIND_VALUES(ARRAY[ROW(10, 3), ROW(4, 5)])")
+    assert sorted(row[-1] for row in duckdb_rows(executed["query_sql"])) == [21, 31]
+    executed = request(registry_db.open_store(), f"WITH {qty} := INPUT(BIGINT) SELECT VL.SHOP.PS "
+                       f"FOR CROSS VL.SHOP.PRICE := BIND_VALUES(ARRAY[10]), {qty} := BIND_VALUES(ARRAY[2, 7])")
+    assert sorted(row[-1] for row in duckdb_rows(executed["query_sql"])) == [21, 71]
 
 
 def test_a_stored_variant_and_macro_are_used_by_a_later_request(registry_db):

@@ -119,14 +119,17 @@ def test_generated_input_names_keep_the_last_component(name, generated):
     assert _generate_new_feature_name(name, "1A2B3C4D") == generated
 
 
-def test_a_prepared_statement_becomes_a_variant_over_generated_inputs():
-    lf = container("WITH a := INPUT(BIGINT), b := INPUT(BIGINT), total := a + b, "
+def test_a_prepared_statement_becomes_a_variant_over_the_generated_inputs_the_request_defines():
+    # The input a is supplied through the feature named after it and the
+    # statement; b, whose generated feature nobody defines, supplies itself.
+    suffix = "_" + rewrite_id("P")
+    lf = container(f"WITH a := INPUT(BIGINT), b := INPUT(BIGINT), total := a + b, a{suffix} := INPUT(BIGINT), "
                    "p := PREPARED_STATEMENT(total USING INPUTS a, b) SELECT total AS t")
     [statement] = [n for n, f in lf.all_items() if f.function == "PREPARED_STATEMENT"]
+    assert statement == "P"
     rewrite_prepared_statements(lf)
-    suffix = "_" + rewrite_id(statement)
     assert shape(lf, statement) == ("VARIANT", {"base": "TOTAL", "origin": ["A", "B"],
-                                                "replacement": ["A" + suffix, "B" + suffix]})
+                                                "replacement": ["A" + suffix, "B"]})
 
 
 def test_two_prepared_statements_are_an_engine_error_and_change_nothing():
