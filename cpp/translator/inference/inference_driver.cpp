@@ -87,6 +87,10 @@ ProcessingOrder processing_order(const std::vector<std::string>& feature_names, 
 }
 
 void complete_list_transform(const std::string& name, const FeaturePtr& feature, LocalFeatures& lf) {
+    // A TRANSFORM written with METHOD LAMBDA carries its USING query, whose
+    // parts the element query is made of; they are read from it once.
+    if (!feature->params->contains(Value("fields")) && feature->params->contains(Value("raw_query")))
+        complete_transform_l_from_query(name, lf);
     if (!feature->params->contains(Value("fields")))
         throw UserException("PARAMETER-FIELDS-NOT-FOUND",
                             "Parameter 'fields' not found in feature_name_ordered=" + py_repr_string(name));

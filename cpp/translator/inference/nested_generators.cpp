@@ -42,6 +42,11 @@ LocalFeaturesPtr compute_local_fields_with_inferred_attributes_transform_l(const
                    "compute_local_fields_with_inferred_attributes_transform_l")(feature_name, local_features);
 }
 
+void complete_transform_l_from_query(const std::string& feature_name, LocalFeatures& local_features) {
+    require(nested_type_generators().complete_transform_l_from_query, "complete_transform_l_from_query")(
+        feature_name, local_features);
+}
+
 Dict compute_explicit_fields_transform_l(const std::string& feature_name, LocalFeatures& local_features) {
     return require(nested_type_generators().compute_explicit_fields_transform_l,
                    "compute_explicit_fields_transform_l")(feature_name, local_features);

@@ -20,6 +20,10 @@ struct NestedTypeGenerators {
     // a container of their own; given a deep copy of the request's container.
     std::function<LocalFeaturesPtr(const std::string& feature_name, const LocalFeaturesPtr& local_features)>
         compute_local_fields_with_inferred_attributes_transform_l;
+    // The parts of a TRANSFORM_L feature written as its USING query (its
+    // field features, selected names and clauses) set into its parameters.
+    std::function<void(const std::string& feature_name, LocalFeatures& local_features)>
+        complete_transform_l_from_query;
     // The explicit field lists of a TRANSFORM_L feature, parameter name ->
     // expression, merged into its parameters.
     std::function<Dict(const std::string& feature_name, LocalFeatures& local_features)>
@@ -44,6 +48,7 @@ NestedTypeGenerators nested_type_generators();
 
 LocalFeaturesPtr compute_local_fields_with_inferred_attributes_transform_l(const std::string& feature_name,
                                                                            const LocalFeaturesPtr& local_features);
+void complete_transform_l_from_query(const std::string& feature_name, LocalFeatures& local_features);
 Dict compute_explicit_fields_transform_l(const std::string& feature_name, LocalFeatures& local_features);
 TypePtr compute_extend_output_type(const std::string& feature_name, LocalFeatures& local_features);
 TypePtr query_transform_c_return_output_type(const std::string& feature_name, LocalFeatures& local_features);

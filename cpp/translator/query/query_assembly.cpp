@@ -472,6 +472,9 @@ std::string create_query(const CreateQueryArgs& args) {
         switch (kind) {
             case CteTypeEnum::SOURCE_ARRAY:
                 text += with_params(source_array_frame, stage_params);
+                // An element query that selects the element's own fields
+                // computes nothing after them: no CTE follows this one.
+                if (stage == plan.back() && text.ends_with(",")) text.pop_back();
                 break;
             case CteTypeEnum::KEYS_AND_INPUTS:
                 text += query_keys_and_inputs(stage_params, stage, lf);

@@ -1,9 +1,12 @@
 #include "translator/query/transform_l.hpp"
 
 #include <algorithm>
+#include <cctype>
+#include <set>
 
 #include "datamodel/expr_and_features/expression_factory.hpp"
 #include "datamodel/functions/function_accessors.hpp"
+#include "datamodel/misc/definition_locations.hpp"
 #include "datamodel/misc/query_attributes.hpp"
 #include "datamodel/types.hpp"
 #include "registry/feature_lookup.hpp"
@@ -11,10 +14,13 @@
 #include "shared/exceptions.hpp"
 #include "shared/jinja.hpp"
 #include "shared/printed.hpp"
+#include "translator/dependencies.hpp"
 #include "translator/fetch.hpp"
 #include "translator/query/cte_writers.hpp"
 #include "translator/inference/nested_generators.hpp"
 #include "translator/query/query_plan.hpp"
+#include "translator/query/template_functions.hpp"
+#include "translator/query/transform_u.hpp"
 #include "translator/rewrites/rewrite_support.hpp"
 
 namespace velmora {
@@ -43,7 +49,178 @@ const char* const kTransformL =
     "\n    feature_transformed AS {{ feature_final }}\nFROM transform_queries\n)"
     "{% if layer != last_layer %}, \n{% endif %}";
 
+Value callable(std::string name, Callable::Fn fn) {
+    return Value(std::static_pointer_cast<Object>(std::make_shared<Callable>(std::move(name), std::move(fn))));
+}
+
+bool is_given(const Feature& feature, const char* param, const LocalFeatures& lf) {
+    const Value* held = feature.params->get(Value(param));
+    const ExprPtr expr = held ? expr_of_value(*held) : nullptr;
+    if (!expr || expr->is_empty()) return false;
+    return !expr->is_array() || !inner(expr, &lf).empty();
+}
+
+FeaturePtr alias_of(const std::string& name, const std::string& read) {
+    auto params = std::make_shared<Dict>();
+    params->set(Value("feature"), Value(Expression::Identifier(read)));
+    Dict fields;
+    fields.set(Value("name"), Value(name));
+    fields.set(Value("function"), Value("ALIAS"));
+    fields.set(Value("params"), Value(params));
+    return create_feature_or_raise(fields);
+}
+
 }  // namespace
+
+void complete_transform_l_from_query(const std::string& feature_final, LocalFeatures& lf) {
+    FeaturePtr feature = get_feature(feature_final, lf);
+    // Each element is computed from that element alone: there is nothing to
+    // group by a key nor any outer feature to bring into its query.
+    if (is_given(*feature, "by", lf) || is_given(*feature, "imports", lf))
+        throw UserException("TRANSFORM-LAMBDA-CLAUSE-NOT-SUPPORTED",
+                            "TRANSFORM with METHOD LAMBDA computes each element of the array from that element "
+                            "alone: it takes no KEY and no IMPORT clause",
+                            feature_name_to_location(feature_final, &lf));
+    const std::optional<LanguageEnum> language = lf.language();
+    if (!language) throw ApplicationException("LANGUAGE-NOT-SET", "Language is not set in local_features");
+    // The element query needs the dialect's lambdas: without them the
+    // transform is refused where it is written, not when its CTE is.
+    try {
+        check_array_mode_language(language);
+    } catch (const UserException& e) {
+        throw UserException(e.code(), e.message(), feature_name_to_location(feature_final, &lf));
+    }
+
+    // The USING query is read by a nested request that knows the element's
+    // fields as inputs (named as the query names them), as the unnest
+    // method's query is: its parse gives the query's own features and its
+    // SELECT the clauses, and its typing refuses what the query cannot mean.
+    LocalFeaturesPtr injected = transform_function_for_transform_u_inference(feature_final, lf);
+    auto parsed = std::make_shared<LocalFeaturesPtr>();
+    auto attributes = std::make_shared<std::shared_ptr<QueryAttributes>>();
+    auto no_imports = std::make_shared<LocalFeatures>();
+    NestedRequest request;
+    request.query = py_str(get_feature_param(feature_final, "raw_query", lf)->get_value());
+    request.language = *language;
+    request.reference = "lambda_for_" + feature_final;
+    request.options = {"inference_only"};
+    request.transform_funcs = make_dict(
+        {{"local_features_parsing",
+          callable("local_features_parsing",
+                   [parsed, injected, no_imports](const ValueList& args, const Dict& kwargs) {
+                       const Value* given = call_arg(args, kwargs, 0, "local_features");
+                       LocalFeaturesPtr container = given ? local_features_of_value(*given) : nullptr;
+                       if (!container) throw TypeError("the local-features hook takes a LocalFeatures");
+                       *parsed = container->clone();
+                       return Value(std::static_pointer_cast<Object>(
+                           merged_with_parsed(*no_imports, container, *injected)));
+                   })},
+         {"query_attributes", callable("query_attributes", [attributes](const ValueList& args, const Dict& kwargs) {
+              const Value* given = call_arg(args, kwargs, 0, "query_attributes");
+              if (given && given->is_object())
+                  *attributes = std::dynamic_pointer_cast<QueryAttributes>(given->as_object());
+              if (!*attributes) throw TypeError("the query-attributes hook takes a QueryAttributes");
+              return *given;
+          })}});
+    run_nested_request(request);
+    if (!*parsed || !*attributes)
+        throw ApplicationException("TRANSFORM-L-QUERY-NOT-READ",
+                                   "The USING query of " + feature_final + " gave no features or no SELECT.");
+
+    // The query's features, then what it reads of the element: the element
+    // inputs are named as the row's fields, which the query reads under its
+    // own (upper-case) names, so each such name reads its field.
+    Value literals = Value::list();
+    auto add = [&literals](const FeaturePtr& f) {
+        literals.items().emplace_back(std::make_shared<LiteralExpr>(Value(f), scalar_type("FEATURE")));
+    };
+    for (const auto& [name, f] : (*parsed)->all_items())
+        if (!injected->contains(name)) add(f);
+    // The injected inputs come one per field, in the row's order, after the
+    // entities the fields are annotated with.
+    std::vector<std::string> read_as;
+    for (const auto& [name, f] : injected->all_items()) {
+        if (f->function == "ENTITY") add(f);
+        else read_as.push_back(name);
+    }
+    const TypePtr from_type = get_feature_param_type(feature_final, "from", lf);
+    const RowFields& row = from_type->get_array_inner_type()->get_row_inner_type();
+    for (size_t i = 0; i < row.size() && i < read_as.size(); ++i)
+        if (read_as[i] != row[i]->name() && !(*parsed)->contains(read_as[i])) add(alias_of(read_as[i], row[i]->name()));
+
+    const QueryAttributes& clauses = **attributes;
+    // The element query's own SQL cuts the array from its first element and
+    // sorts NULLs first (last for a descending key), whatever the query asks:
+    // an OFFSET or a NULLS placement would be dropped without a word.
+    bool placed = false;
+    for (const ExprPtr& nulls : inner(clauses.clause("order_by_nulls"), &lf)) placed = placed || nulls->is_not_empty();
+    if (clauses.clause("offset")->is_not_empty() || placed)
+        throw UserException("TRANSFORM-LAMBDA-CLAUSE-NOT-SUPPORTED",
+                            std::string("TRANSFORM with METHOD LAMBDA does not take ") +
+                                (placed ? "NULLS FIRST or NULLS LAST" : "OFFSET") +
+                                " in its query; METHOD UNNEST (the default) does",
+                            feature_name_to_location(feature_final, &lf));
+
+    // An element query folds the elements with one aggregate at most, and
+    // a selected field is then that aggregate or computed from it: the
+    // layers of the elements cannot carry more (the unnest method can).
+    std::vector<std::string> aggregates;
+    for (const auto& [name, f] : (*parsed)->all_items())
+        if (is_aggregate_function(f->function)) aggregates.push_back(name);
+    if (aggregates.size() > 1)
+        throw UserException("TRANSFORM-LAMBDA-AGGREGATES-NOT-SUPPORTED",
+                            "The query of a TRANSFORM with METHOD LAMBDA computes one aggregate at most, not " +
+                                std::to_string(aggregates.size()) + "; METHOD UNNEST (the default) takes several",
+                            feature_name_to_location(feature_final, &lf));
+    if (!aggregates.empty()) {
+        for (const ExprPtr& item : inner(clauses.clause("select"), &lf)) {
+            // Whether the selected feature reads the aggregate, through the
+            // query's own features.
+            std::vector<std::string> pending{item->get_value_identifier()};
+            std::set<std::string> seen;
+            bool folded = false;
+            while (!pending.empty() && !folded) {
+                const std::string name = pending.back();
+                pending.pop_back();
+                if (!seen.insert(name).second) continue;
+                if (name == aggregates.front()) folded = true;
+                const FeaturePtr f = (*parsed)->get(name);
+                if (!f) continue;
+                for (const auto& [_, param] : f->params->items())
+                    if (ExprPtr e = expr_of_value(param))
+                        for (const auto& read : extract_dependencies_from_expr(*e, **parsed, false)) pending.push_back(read);
+            }
+            if (!folded)
+                throw UserException("TRANSFORM-LAMBDA-AGGREGATES-NOT-SUPPORTED",
+                                    "The query of a TRANSFORM with METHOD LAMBDA selects " +
+                                        item->get_value_identifier() + " of each element beside the aggregate " +
+                                        aggregates.front() + " over them",
+                                    feature_name_to_location(feature_final, &lf));
+        }
+    }
+
+    // Each selected feature names a field of the transformed rows, as it is
+    // named (its alias is its own name: the field keeps a dotted name whole).
+    // A field of the element selected as it is is that element input.
+    std::vector<std::string> element_names;
+    for (const RowFieldPtr& field : row) element_names.push_back(field->name());
+    Value selected = Value::list(), aliases = Value::list();
+    for (const ExprPtr& item : inner(clauses.clause("select"), &lf)) {
+        std::string name = item->get_value_identifier();
+        const auto read = std::find(read_as.begin(), read_as.end(), name);
+        if (read != read_as.end() && static_cast<size_t>(read - read_as.begin()) < element_names.size() &&
+            !(*parsed)->contains(name))
+            name = element_names[read - read_as.begin()];
+        selected.items().emplace_back(Expression::Identifier(name));
+        aliases.items().emplace_back(Expression::LiteralVarchar(name));
+    }
+    feature->params->set(Value("fields"), Value(std::make_shared<ArrayExpr>(literals)));
+    feature->params->set(Value("select"), Value(std::make_shared<ArrayExpr>(selected)));
+    feature->params->set(Value("select_alias"), Value(std::make_shared<ArrayExpr>(aliases)));
+    for (const std::string& clause : QueryAttributes::clause_names())
+        if (clause != "select" && clauses.clause(clause)->is_not_empty())
+            feature->params->set(Value(clause), Value(clauses.clause(clause)));
+}
 
 ExprPtr new_name_list_param(const std::vector<std::string>& names) {
     return Expression::Literal(names_value(names), Value("ARRAYVARCHAR"));
@@ -168,6 +345,9 @@ void install_transform_l_generators() {
         [](const std::string& name, const LocalFeaturesPtr& lf) {
             return compute_local_fields_with_inferred_attributes_transform_l(name, *lf);
         };
+    generators.complete_transform_l_from_query = [](const std::string& name, LocalFeatures& lf) {
+        complete_transform_l_from_query(name, lf);
+    };
     generators.compute_explicit_fields_transform_l = [](const std::string& name, LocalFeatures& lf) {
         return compute_explicit_fields_transform_l(name, lf);
     };

@@ -13,6 +13,13 @@
 
 namespace velmora {
 
+// Reads the USING query of a TRANSFORM written with METHOD LAMBDA into the
+// feature's parameters: its own features as "fields" (with a feature for
+// each element field the query names), its selected features as "select"
+// (no aliases: a selected feature is named as its output column), and its
+// other clauses. The query is read and typed by a nested request over the
+// element's fields; a KEY or an IMPORT clause is refused.
+void complete_transform_l_from_query(const std::string& feature_final, LocalFeatures& local_features);
 // The element inputs and the field features, typed and laid out; the
 // request's container is not changed.
 LocalFeaturesPtr compute_local_fields_with_inferred_attributes_transform_l(const std::string& feature_final,

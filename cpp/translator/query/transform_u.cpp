@@ -118,6 +118,15 @@ Value callable(std::string name, Callable::Fn fn) {
     return Value(std::static_pointer_cast<Object>(std::make_shared<Callable>(std::move(name), std::move(fn))));
 }
 
+LocalFeaturesPtr parsed_arg(const ValueList& args, const Dict& kwargs) {
+    const Value* v = call_arg(args, kwargs, 0, "local_features");
+    LocalFeaturesPtr lf = v ? local_features_of_value(*v) : nullptr;
+    if (!lf) throw TypeError("the local-features hook takes a LocalFeatures");
+    return lf;
+}
+
+}  // namespace
+
 // imports | parsed | injected: a later container's feature replaces an
 // earlier one of the same name; the parsed container keeps its settings.
 LocalFeaturesPtr merged_with_parsed(const LocalFeatures& imports, const LocalFeaturesPtr& parsed,
@@ -141,15 +150,6 @@ LocalFeaturesPtr merged_with_parsed(const LocalFeatures& imports, const LocalFea
     merged->update(*ordered);
     return merged;
 }
-
-LocalFeaturesPtr parsed_arg(const ValueList& args, const Dict& kwargs) {
-    const Value* v = call_arg(args, kwargs, 0, "local_features");
-    LocalFeaturesPtr lf = v ? local_features_of_value(*v) : nullptr;
-    if (!lf) throw TypeError("the local-features hook takes a LocalFeatures");
-    return lf;
-}
-
-}  // namespace
 
 NestedRequestRunner install_nested_request_runner(NestedRequestRunner run) {
     std::lock_guard lock(runner_mutex);

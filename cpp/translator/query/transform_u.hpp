@@ -34,6 +34,14 @@ NestedRequestRunner install_nested_request_runner(NestedRequestRunner runner);
 // own level.
 Value run_nested_request(const NestedRequest& request);
 
+// The features a nested request over a transform's USING query works on:
+// imports | parsed | injected, a later container's feature replacing an
+// earlier one of the same name, the parsed container's settings kept. A
+// query that defines one of the injected inputs otherwise is refused
+// ("TRANSFORM-INPUT-REDEFINED").
+LocalFeaturesPtr merged_with_parsed(const LocalFeatures& imports, const LocalFeaturesPtr& parsed,
+                                    const LocalFeatures& injected);
+
 // ---------------------------------------------------------------- inference
 TypePtr query_transform_u_return_output_type(const std::string& feature_name, LocalFeatures& local_features);
 // The entities and INPUT features of the array's row fields, in order.

@@ -1,7 +1,8 @@
-"""The correlated (TRANSFORM_C), array (TRANSFORM_A) and list (TRANSFORM_L)
+"""The correlated (TRANSFORM_C), array (TRANSFORM_A) and lambda (TRANSFORM_L)
 methods of TRANSFORM through the engine's entry: DuckDB runs what they write
-and its rows are checked against values computed by hand, Trino's text is
-parsed, and the dialects without the functions they need are refused."""
+and its rows are checked against values computed by hand, Trino's and
+BigQuery's texts are parsed, and what a method cannot do is refused where
+the TRANSFORM is written."""
 
 import pytest
 
@@ -13,6 +14,9 @@ from velmora._engine.datamodel.types.Type import deserialize_type
 from velmora._engine.shared.enums import DataTypeEnum
 from velmora._engine.shared.enums import LanguageEnum as L
 from velmora._engine.shared.exceptions import UserException
+from velmora.cli import load_catalogue
+
+load_catalogue()
 
 ITEMS = "WITH items := ARRAY[ROW(1 AS qty, 2 AS price), ROW(3 AS qty, 4 AS price), ROW(5 AS qty, 1 AS price)] "
 
@@ -101,3 +105,65 @@ def test_an_array_transform_cannot_be_typed():
     assert caught.value.code == "INTERNAL-NESTED-QUERY-FAILED"
     assert caught.value.message.startswith("An internal query operation failed for reference 'T'")
     assert caught.value.message.endswith("Query: NOT IMPLEMENTED YET")
+
+
+# USING query -> the rows of the transformed array (field names compared in
+# lower case: the lambda method names them after the selected features).
+LAMBDA = [
+    ("SELECT qty * price AS amount", [{"amount": 2}, {"amount": 12}, {"amount": 5}]),
+    ("SELECT qty * price AS amount, qty AS q ORDER BY amount DESC",
+     [{"amount": 12, "q": 3}, {"amount": 5, "q": 5}, {"amount": 2, "q": 1}]),
+    ("SELECT qty AS q ORDER BY q DESC LIMIT 2", [{"q": 5}, {"q": 3}]),
+    ("SELECT price AS p WHERE qty > 1", [{"p": 4}, {"p": 1}]),
+    ("WITH total := qty * price SELECT total + 1 AS t1 ORDER BY t1", [{"t1": 3}, {"t1": 6}, {"t1": 13}]),
+    # A field of the element selected as it is.
+    ("SELECT qty, price * 2 AS p2 ORDER BY qty DESC", [{"qty": 5, "p2": 2}, {"qty": 3, "p2": 8}, {"qty": 1, "p2": 4}]),
+    # One aggregate folds the elements into one.
+    ("WITH s := SUM(qty * price) SELECT s * 2 AS d", [{"d": 38}]),
+]
+
+
+def lowered(packed):
+    return None if packed is None else [{k.lower(): v for k, v in dict(row).items()} for row in packed]
+
+
+@pytest.mark.parametrize("using, expected", LAMBDA, ids=[u for u, _ in LAMBDA])
+def test_a_lambda_transform_computes_each_element_from_its_query(using, expected):
+    level = outputs(request(transform(using, "LAMBDA")))
+    (packed,), = [row[-1:] for row in duckdb_rows(level["query_sql"])]
+    assert lowered(packed) == expected, level["query_sql"]
+    [(_, typed)] = level["query_outputs"]
+    assert typed == "ARRAY<ROW<" + ", ".join(f"{k} BIGINT" for k in expected[0]) + ">>"
+    for language, dialect in [(L.TRINO, "trino"), (L.BIGQUERY, "bigquery")]:
+        parse_sql(outputs(request(transform(using, "LAMBDA"), language))["query_sql"], dialect)
+
+
+def test_a_lambda_transform_keeps_empty_and_null_arrays_per_row():
+    query = ("WITH n := INPUT(BIGINT), items := IF(n = 1, ARRAY[ROW(n AS qty), ROW(n * 10 AS qty)], "
+             "IF(n = 2, CAST(ARRAY[] AS ARRAY<ROW<qty BIGINT>>))) "
+             "SELECT n AS n1, TRANSFORM(items USING (SELECT qty + 1 AS q WHERE qty > 1) METHOD LAMBDA) AS t "
+             "FOR n := BIND_VALUES(ARRAY[1, 2, 3])")
+    sql = outputs(request(query))["query_sql"]
+    got = sorted((row[-2], lowered(row[-1])) for row in duckdb_rows(sql))
+    assert got == [(1, [{"q": 11}]), (2, []), (3, None)], sql
+
+
+@pytest.mark.parametrize("text, language, code", [
+    (transform("SELECT qty AS q", "ARRAY"), L.DUCKDB, "TRANSFORM-METHOD-NOT-IMPLEMENTED"),
+    (transform("SELECT qty AS q", "ARRAY"), L.DATAFUSION, "TRANSFORM-NOT-IMPLEMENTED"),
+    (transform("SELECT qty AS q", "LAMBDA"), L.DATAFUSION, "TRANSFORM-NOT-IMPLEMENTED"),
+    (transform("SELECT qty AS q", "LAMBDA KEY items"), L.DUCKDB, "TRANSFORM-LAMBDA-CLAUSE-NOT-SUPPORTED"),
+    (transform("SELECT qty AS q ORDER BY q LIMIT 2 OFFSET 1", "LAMBDA"), L.DUCKDB,
+     "TRANSFORM-LAMBDA-CLAUSE-NOT-SUPPORTED"),
+    (transform("SELECT qty AS q ORDER BY q NULLS LAST", "LAMBDA"), L.TRINO, "TRANSFORM-LAMBDA-CLAUSE-NOT-SUPPORTED"),
+    (transform("SELECT SUM(price) AS s, COUNT(qty) AS n", "LAMBDA"), L.DUCKDB,
+     "TRANSFORM-LAMBDA-AGGREGATES-NOT-SUPPORTED"),
+    (transform("SELECT qty AS q, SUM(price) AS s", "LAMBDA"), L.DUCKDB, "TRANSFORM-LAMBDA-AGGREGATES-NOT-SUPPORTED"),
+], ids=["array", "array on DataFusion", "lambda on DataFusion", "lambda with a key", "lambda with an offset",
+        "lambda with nulls placed", "lambda with two aggregates", "lambda with a field beside an aggregate"])
+def test_what_a_transform_method_cannot_do_is_refused_at_the_transform(text, language, code):
+    with pytest.raises(UserException) as caught:
+        request(text, language)
+    assert caught.value.code == code
+    # Where the TRANSFORM is written: its select item, on the query's one line.
+    assert [(loc.line, loc.column) for loc in caught.value.location][:1] == [(1, text.index("TRANSFORM("))]

@@ -306,6 +306,17 @@ The transform has to be written along these lines:
             }))
             .examples({transform_example(" METHOD UNNEST", "UNNEST transformation")});
     });
+    // The lambda and array methods, which only the transform-method rewrite
+    // writes (from TRANSFORM with METHOD LAMBDA or ARRAY): internal entries
+    // without documentation or declared positions (a lambda transform
+    // carries the parts of its query besides those of TRANSFORM), typed by
+    // the transform handler, which refuses the array method.
+    m.add("transform_l_function", [] {
+        return Fn("TRANSFORM_L").category(FunctionCategoryEnum::INTERNAL).sql(no_template);
+    });
+    m.add("transform_a_function", [] {
+        return Fn("TRANSFORM_A").category(FunctionCategoryEnum::INTERNAL).sql(no_template);
+    });
     m.add("merge_operator", [] {
         return Op("MERGE_OP")
             .display_name("MERGE")

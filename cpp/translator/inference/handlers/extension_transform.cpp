@@ -50,7 +50,13 @@ MaybeAnswer infer_transforms(const InferenceContext& ctx) {
                                                                   py_repr(enum_value(*ctx.language)));
     if (f == "TRANSFORM_C") return ctx.r(query_transform_c_return_output_type(ctx.feature_name, ctx.local_features));
     if (f == "TRANSFORM_U") return ctx.r(query_transform_u_return_output_type(ctx.feature_name, ctx.local_features));
-    if (f == "TRANSFORM_A") return ctx.r(query_transform_a_return_output_type(ctx.feature_name, ctx.local_features));
+    // The array method has no query of its own to learn its rows from (its
+    // mapping part is a placeholder): it is refused where it is written,
+    // rather than as the failure of a nested request over the placeholder.
+    if (f == "TRANSFORM_A")
+        ctx.raise_user_exception("TRANSFORM-METHOD-NOT-IMPLEMENTED",
+                                 "TRANSFORM with METHOD ARRAY is not implemented; write METHOD UNNEST (the default), "
+                                 "LAMBDA or CORRELATED");
     return std::nullopt;
 }
 
