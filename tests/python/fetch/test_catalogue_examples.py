@@ -103,7 +103,7 @@ FAULTS: dict = {}
 # it, so the walk checks that the translation calls it by name. The JSON
 # functions it must provide are stood in for by the UDFs of
 # sql_support.datafusion_host_context, and those examples run.
-HOST_FUNCTIONS = {"MERGE_OP": "struct_merge", "ARRAY_MERGE_OP": "ZIP_MERGE"}
+HOST_FUNCTIONS = {"ARRAY_MERGE_OP": "ZIP_MERGE"}
 
 
 def fault(request, name, example, engine):

@@ -1,7 +1,6 @@
 """The language's own array, index, row, carry and merge entries rendered and
-run on DuckDB and DataFusion (with the ZIP_MERGE and struct_merge functions
-that the executing DataFusion engine provides), the Trino and BigQuery texts
-through SQLGlot."""
+run on DuckDB and DataFusion (with the ZIP_MERGE function that the executing
+DataFusion engine provides), the Trino and BigQuery texts through SQLGlot."""
 
 import datafusion
 import pyarrow as pa
@@ -217,23 +216,17 @@ def test_merge():
     assert "STRUCT(r1.col1, r1.col2, r2.col3, r2.col4, r3.col5)" in bigquery
     parse_sql("SELECT " + trino, "trino")
     parse_sql("SELECT " + bigquery, "bigquery")
-    assert sql_of(row.merge_function, L.DATAFUSION, args, MERGED) == "struct_merge(r1, r2, r3)"
 
 
-def test_merge_datafusion_with_host_struct_merge():
-    ctx = datafusion.SessionContext()
-    parts = [pa.struct([("col1", pa.int64())]), pa.struct([("col3", pa.float64())])]
-    result = pa.struct([("col1", pa.int64()), ("col3", pa.float64())])
-
-    def struct_merge(*rows):
-        return pa.array([{k: v for r in rs for k, v in r.items()} for rs in zip(*(r.to_pylist() for r in rows))],
-                        result)
-
-    ctx.register_udf(datafusion.udf(struct_merge, parts, result, "immutable", name="struct_merge"))
-    args = {"expressions": array_arg(Arg("named_struct('col1', 1)", "ROW(col1 BIGINT)"),
-                                     Arg("named_struct('col3', 2.5)", "ROW(col3 DOUBLE)"))}
-    sql = sql_of(row.merge_function, L.DATAFUSION, args, "ROW(col1 BIGINT, col3 DOUBLE)")
-    assert rows_of(L.DATAFUSION, sql, ctx) == [({"col1": 1, "col3": 2.5},)]
+def test_merge_on_datafusion_reads_the_fields_of_each_row():
+    # DataFusion has no function that merges rows: the row is built from
+    # their fields, a NULL row giving NULL fields.
+    args = {"expressions": array_arg(Arg("named_struct('col1', 1, 'c''2', 'a')", "ROW(col1 BIGINT, \"c'2\" VARCHAR)"),
+                                     Arg("CAST(NULL AS STRUCT<col3 DOUBLE>)", "ROW(col3 DOUBLE)"),
+                                     Arg("named_struct('col5', 2.5)", "ROW(col5 DOUBLE)"))}
+    sql = sql_of(row.merge_function, L.DATAFUSION, args, "ROW(col1 BIGINT, \"c'2\" VARCHAR, col3 DOUBLE, col5 DOUBLE)")
+    assert "struct_merge" not in sql
+    assert rows_of(L.DATAFUSION, sql) == [({"col1": 1, "c'2": "a", "col3": None, "col5": 2.5},)]
 
 
 ARRAYS = [("[{'col1': 1, 'col2': 'a'}, {'col1': 2, 'col2': 'b'}]", "ARRAY<ROW(col1 BIGINT, col2 VARCHAR)>"),

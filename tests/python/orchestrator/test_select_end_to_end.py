@@ -2,7 +2,6 @@
 run on DuckDB and DataFusion and parsed as Trino and BigQuery, the clauses
 of a statement, SELECT TRACE, FOR CROSS and the inputs of a query."""
 
-import datafusion
 import pyarrow as pa
 import pytest
 import structlog
@@ -51,20 +50,13 @@ def test_datafusion_runs_what_the_entry_writes(query, row):
     assert selected(datafusion_rows(sql), len(row)) == [row], sql
 
 
-def test_datafusion_runs_what_the_entry_writes_with_the_functions_its_engine_provides():
-    # MERGE writes struct_merge and an element field of an array of rows
-    # EXTRACT_FIELD: the engine running the SQL provides both (README).
-    sql = outputs(request("WITH r := MERGE(ROW(1 AS a, 2 AS b), ROW(3 AS c)) SELECT r", L.DATAFUSION))["query_sql"]
-    ctx = datafusion.SessionContext()
-    parts = [pa.struct([("a", pa.int64()), ("b", pa.int64())]), pa.struct([("c", pa.int64())])]
-    merged = pa.struct([("a", pa.int64()), ("b", pa.int64()), ("c", pa.int64())])
-
-    def struct_merge(*rows):
-        return pa.array([{k: v for r in rs for k, v in r.items()} for rs in zip(*(r.to_pylist() for r in rows))],
-                        merged)
-
-    ctx.register_udf(datafusion.udf(struct_merge, parts, merged, "immutable", name="struct_merge"))
-    assert selected(datafusion_rows(sql, ctx), 1) == [({"a": 1, "b": 2, "c": 3},)], sql
+def test_datafusion_runs_rows_merged_and_fields_of_rows_with_the_functions_its_engine_provides():
+    # MERGE and the field of a row are written with DataFusion's own
+    # functions; an element field of an array of rows calls the EXTRACT_FIELD
+    # that the engine running the SQL provides (README).
+    sql = outputs(request("WITH r := MERGE(ROW(1 AS a, 2 AS b), ROW(3 AS c)) SELECT r, r[b] AS rb",
+                          L.DATAFUSION))["query_sql"]
+    assert selected(datafusion_rows(sql), 2) == [({"a": 1, "b": 2, "c": 3}, 2)], sql
     sql = outputs(request("WITH rs := ARRAY[ROW(1 AS a, 'x' AS b), ROW(3 AS a, 'y' AS b)] SELECT rs[b] AS x",
                           L.DATAFUSION))["query_sql"]
     ctx = with_extract_field(sql, {"a": pa.int64(), "b": pa.string()}, arrays=True)

@@ -354,7 +354,12 @@ The transform has to be written along these lines:
             .bigquery(with({merged_fields("jexpr(expr) ~ '.' ~ field.name"),
                             "CAST(STRUCT({{ parts|join(', ') }}) AS {{ "
                             "gto(identifier).serialize(LanguageEnum.BIGQUERY) }})"}))
-            .datafusion(with({"struct_merge(", kExpressions, ")"}))
+            // DataFusion has no function that merges rows: the merged row is
+            // built from the fields of each, read with get_field (its rows
+            // name their fields in lower case).
+            .datafusion(with({merged_fields("\"'\" ~ field.name|lower|replace(\"'\", \"''\") ~ \"', get_field(\" ~ "
+                                            "jexpr(expr) ~ \", '\" ~ field.name|lower|replace(\"'\", \"''\") ~ \"')\""),
+                              "named_struct({{ parts|join(', ') }})"}))
             .positions({"expressions"}, EvaluationModeEnum::DYNAMIC_ARRAY)
             .inference(InferenceModeEnum::DYNAMIC)
             .doc(skip_homepage_doc());
