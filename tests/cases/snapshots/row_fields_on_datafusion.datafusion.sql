@@ -11,24 +11,25 @@ CTE_2KJMAB3J_1 AS (
     FROM CTE_2KJMAB3J_0
 ),
 CTE_2KJMAB3J_2 AS (
-    SELECT get_field(CASE ("ID" = 1)
+    SELECT CASE ("ID" = 1)
         WHEN TRUE THEN NAMED_STRUCT('a', 1, 'b', 'z')
-    END, 'b') AS "X",
-        named_struct('a', get_field(CASE ("ID" = 1)
-            WHEN TRUE THEN NAMED_STRUCT('a', 1, 'b', 'z')
-        END, 'a'), 'c', get_field(CASE ("ID" = 1)
-            WHEN TRUE THEN NAMED_STRUCT('a', 1, 'b', 'z')
-        END, 'b')) AS "Y",
+    END AS "R",
         "ID"
     FROM CTE_2KJMAB3J_1
+),
+CTE_2KJMAB3J_3 AS (
+    SELECT get_field("R", 'b') AS "X",
+        named_struct('a', get_field("R", 'a'), 'c', get_field("R", 'b')) AS "Y",
+        "ID"
+    FROM CTE_2KJMAB3J_2
 )
 /*
-reference = default [final layer=3]
+reference = default [final layer=4]
 CteTypeEnum.FINAL
 */
 SELECT "ID",
     "X",
     "Y"
-FROM CTE_2KJMAB3J_2
+FROM CTE_2KJMAB3J_3
 ORDER BY "ID"
 /* END_OF_QUERY reference: default */

@@ -12,34 +12,33 @@ CTE_2KJMAB3J_1 AS (
     FROM CTE_2KJMAB3J_0
 ),
 CTE_2KJMAB3J_2 AS (
+    SELECT IF(
+        ("ID" = 1)
+        IS NULL, NULL, IF(
+            ("ID" = 1), STRUCT_PACK("a" := 1, "b" := 'z'), NULL)) AS "R",
+        "ID"
+    FROM CTE_2KJMAB3J_1
+),
+CTE_2KJMAB3J_3 AS (
     SELECT CAST(
-        IF(
-            ("ID" = 1)
-            IS NULL, NULL, IF(
-                ("ID" = 1), STRUCT_PACK("a" := 1, "b" := 'z'), NULL))."B"
+        "R"."B"
         as VARCHAR) AS "X",
         CAST(
             ROW(
-                IF(
-                    ("ID" = 1)
-                    IS NULL, NULL, IF(
-                        ("ID" = 1), STRUCT_PACK("a" := 1, "b" := 'z'), NULL))."A",
-                IF(
-                    ("ID" = 1)
-                    IS NULL, NULL, IF(
-                        ("ID" = 1), STRUCT_PACK("a" := 1, "b" := 'z'), NULL))."B"
+                "R"."A",
+                "R"."B"
             )
             as ROW("a" BIGINT, "c" VARCHAR)) AS "Y",
         "ID"
-    FROM CTE_2KJMAB3J_1
+    FROM CTE_2KJMAB3J_2
 )
 /*
-reference = default [final layer=3]
+reference = default [final layer=4]
 CteTypeEnum.FINAL
 */
 SELECT "ID",
     "X",
     "Y"
-FROM CTE_2KJMAB3J_2
+FROM CTE_2KJMAB3J_3
 ORDER BY "ID"
 /* END_OF_QUERY reference: default */
