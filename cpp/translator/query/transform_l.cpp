@@ -1,7 +1,6 @@
 #include "translator/query/transform_l.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <set>
 
 #include "datamodel/expr_and_features/expression_factory.hpp"
@@ -70,38 +69,29 @@ FeaturePtr alias_of(const std::string& name, const std::string& read) {
     return create_feature_or_raise(fields);
 }
 
-}  // namespace
+Value location_of(const std::string& feature_final, const LocalFeatures& lf) {
+    return feature_name_to_location(feature_final, &lf);
+}
 
-void complete_transform_l_from_query(const std::string& feature_final, LocalFeatures& lf) {
-    FeaturePtr feature = get_feature(feature_final, lf);
-    // Each element is computed from that element alone: there is nothing to
-    // group by a key nor any outer feature to bring into its query.
-    if (is_given(*feature, "by", lf) || is_given(*feature, "imports", lf))
-        throw UserException("TRANSFORM-LAMBDA-CLAUSE-NOT-SUPPORTED",
-                            "TRANSFORM with METHOD LAMBDA computes each element of the array from that element "
-                            "alone: it takes no KEY and no IMPORT clause",
-                            feature_name_to_location(feature_final, &lf));
-    const std::optional<LanguageEnum> language = lf.language();
-    if (!language) throw ApplicationException("LANGUAGE-NOT-SET", "Language is not set in local_features");
-    // The element query needs the dialect's lambdas: without them the
-    // transform is refused where it is written, not when its CTE is.
-    try {
-        check_array_mode_language(language);
-    } catch (const UserException& e) {
-        throw UserException(e.code(), e.message(), feature_name_to_location(feature_final, &lf));
-    }
+// A lambda transform's USING query as written: its own features, before any
+// rewrite, and the clauses of its SELECT.
+struct UsingQuery {
+    LocalFeaturesPtr features;
+    std::shared_ptr<QueryAttributes> clauses;
+};
 
-    // The USING query is read by a nested request that knows the element's
-    // fields as inputs (named as the query names them), as the unnest
-    // method's query is: its parse gives the query's own features and its
-    // SELECT the clauses, and its typing refuses what the query cannot mean.
-    LocalFeaturesPtr injected = transform_function_for_transform_u_inference(feature_final, lf);
+// The USING query is read by a nested request that knows the element's
+// fields as inputs (`injected`, named as the query names them), as the
+// unnest method's query is: its parse gives the query's own features and
+// its SELECT the clauses, and its typing refuses what the query cannot mean.
+UsingQuery read_using_query(const std::string& feature_final, LocalFeatures& lf, const LocalFeaturesPtr& injected,
+                            LanguageEnum language) {
     auto parsed = std::make_shared<LocalFeaturesPtr>();
     auto attributes = std::make_shared<std::shared_ptr<QueryAttributes>>();
     auto no_imports = std::make_shared<LocalFeatures>();
     NestedRequest request;
     request.query = py_str(get_feature_param(feature_final, "raw_query", lf)->get_value());
-    request.language = *language;
+    request.language = language;
     request.reference = "lambda_for_" + feature_final;
     request.options = {"inference_only"};
     request.transform_funcs = make_dict(
@@ -126,15 +116,94 @@ void complete_transform_l_from_query(const std::string& feature_final, LocalFeat
     if (!*parsed || !*attributes)
         throw ApplicationException("TRANSFORM-L-QUERY-NOT-READ",
                                    "The USING query of " + feature_final + " gave no features or no SELECT.");
+    return {*parsed, *attributes};
+}
+
+// Whether the feature `name` reads `target`, itself or through the
+// query's own features.
+bool reads_feature(const std::string& name, const std::string& target, const LocalFeatures& features) {
+    std::vector<std::string> pending{name};
+    std::set<std::string> seen;
+    while (!pending.empty()) {
+        const std::string at = pending.back();
+        pending.pop_back();
+        if (at == target) return true;
+        if (!seen.insert(at).second) continue;
+        const FeaturePtr f = features.get(at);
+        if (!f) continue;
+        for (const auto& [_, param] : f->params->items())
+            if (ExprPtr e = expr_of_value(param))
+                for (const auto& read : extract_dependencies_from_expr(*e, features, false)) pending.push_back(read);
+    }
+    return false;
+}
+
+// What the element query cannot carry is refused where the TRANSFORM is
+// written. Its SQL cuts the array from its first element and sorts NULLs
+// first (last for a descending key), whatever the query asks, so an OFFSET
+// or a NULLS placement would be dropped without a word; and it folds the
+// elements with one aggregate at most, which every selected field must
+// then read (the unnest method takes all of these).
+void refuse_what_an_element_query_cannot_do(const std::string& feature_final, const UsingQuery& query,
+                                            const LocalFeatures& lf) {
+    const QueryAttributes& clauses = *query.clauses;
+    bool placed = false;
+    for (const ExprPtr& nulls : inner(clauses.clause("order_by_nulls"), &lf)) placed = placed || nulls->is_not_empty();
+    if (clauses.clause("offset")->is_not_empty() || placed)
+        throw UserException("TRANSFORM-LAMBDA-CLAUSE-NOT-SUPPORTED",
+                            std::string("TRANSFORM with METHOD LAMBDA does not take ") +
+                                (placed ? "NULLS FIRST or NULLS LAST" : "OFFSET") +
+                                " in its query; METHOD UNNEST (the default) does",
+                            location_of(feature_final, lf));
+    std::vector<std::string> aggregates;
+    for (const auto& [name, f] : query.features->all_items())
+        if (is_aggregate_function(f->function)) aggregates.push_back(name);
+    if (aggregates.size() > 1)
+        throw UserException("TRANSFORM-LAMBDA-AGGREGATES-NOT-SUPPORTED",
+                            "The query of a TRANSFORM with METHOD LAMBDA computes one aggregate at most, not " +
+                                std::to_string(aggregates.size()) + "; METHOD UNNEST (the default) takes several",
+                            location_of(feature_final, lf));
+    if (aggregates.empty()) return;
+    for (const ExprPtr& item : inner(clauses.clause("select"), &lf))
+        if (!reads_feature(item->get_value_identifier(), aggregates.front(), *query.features))
+            throw UserException("TRANSFORM-LAMBDA-AGGREGATES-NOT-SUPPORTED",
+                                "The query of a TRANSFORM with METHOD LAMBDA selects " + item->get_value_identifier() +
+                                    " of each element beside the aggregate " + aggregates.front() + " over them",
+                                location_of(feature_final, lf));
+}
+
+}  // namespace
+
+void complete_transform_l_from_query(const std::string& feature_final, LocalFeatures& lf) {
+    FeaturePtr feature = get_feature(feature_final, lf);
+    // Each element is computed from that element alone: there is nothing to
+    // group by a key nor any outer feature to bring into its query.
+    if (is_given(*feature, "by", lf) || is_given(*feature, "imports", lf))
+        throw UserException("TRANSFORM-LAMBDA-CLAUSE-NOT-SUPPORTED",
+                            "TRANSFORM with METHOD LAMBDA computes each element of the array from that element "
+                            "alone: it takes no KEY and no IMPORT clause",
+                            location_of(feature_final, lf));
+    const std::optional<LanguageEnum> language = lf.language();
+    if (!language) throw ApplicationException("LANGUAGE-NOT-SET", "Language is not set in local_features");
+    // The element query needs the dialect's lambdas: without them the
+    // transform is refused where it is written, not when its CTE is.
+    try {
+        check_array_mode_language(language);
+    } catch (const UserException& e) {
+        throw UserException(e.code(), e.message(), location_of(feature_final, lf));
+    }
+    LocalFeaturesPtr injected = transform_function_for_transform_u_inference(feature_final, lf);
+    const UsingQuery query = read_using_query(feature_final, lf, injected, *language);
+    refuse_what_an_element_query_cannot_do(feature_final, query, lf);
 
     // The query's features, then what it reads of the element: the element
-    // inputs are named as the row's fields, which the query reads under its
-    // own (upper-case) names, so each such name reads its field.
+    // inputs are named as the row's fields, which the query reads under the
+    // names it gives them, so each such name that differs reads its field.
     Value literals = Value::list();
     auto add = [&literals](const FeaturePtr& f) {
         literals.items().emplace_back(std::make_shared<LiteralExpr>(Value(f), scalar_type("FEATURE")));
     };
-    for (const auto& [name, f] : (*parsed)->all_items())
+    for (const auto& [name, f] : query.features->all_items())
         if (!injected->contains(name)) add(f);
     // The injected inputs come one per field, in the row's order, after the
     // entities the fields are annotated with.
@@ -146,71 +215,17 @@ void complete_transform_l_from_query(const std::string& feature_final, LocalFeat
     const TypePtr from_type = get_feature_param_type(feature_final, "from", lf);
     const RowFields& row = from_type->get_array_inner_type()->get_row_inner_type();
     for (size_t i = 0; i < row.size() && i < read_as.size(); ++i)
-        if (read_as[i] != row[i]->name() && !(*parsed)->contains(read_as[i])) add(alias_of(read_as[i], row[i]->name()));
-
-    const QueryAttributes& clauses = **attributes;
-    // The element query's own SQL cuts the array from its first element and
-    // sorts NULLs first (last for a descending key), whatever the query asks:
-    // an OFFSET or a NULLS placement would be dropped without a word.
-    bool placed = false;
-    for (const ExprPtr& nulls : inner(clauses.clause("order_by_nulls"), &lf)) placed = placed || nulls->is_not_empty();
-    if (clauses.clause("offset")->is_not_empty() || placed)
-        throw UserException("TRANSFORM-LAMBDA-CLAUSE-NOT-SUPPORTED",
-                            std::string("TRANSFORM with METHOD LAMBDA does not take ") +
-                                (placed ? "NULLS FIRST or NULLS LAST" : "OFFSET") +
-                                " in its query; METHOD UNNEST (the default) does",
-                            feature_name_to_location(feature_final, &lf));
-
-    // An element query folds the elements with one aggregate at most, and
-    // a selected field is then that aggregate or computed from it: the
-    // layers of the elements cannot carry more (the unnest method can).
-    std::vector<std::string> aggregates;
-    for (const auto& [name, f] : (*parsed)->all_items())
-        if (is_aggregate_function(f->function)) aggregates.push_back(name);
-    if (aggregates.size() > 1)
-        throw UserException("TRANSFORM-LAMBDA-AGGREGATES-NOT-SUPPORTED",
-                            "The query of a TRANSFORM with METHOD LAMBDA computes one aggregate at most, not " +
-                                std::to_string(aggregates.size()) + "; METHOD UNNEST (the default) takes several",
-                            feature_name_to_location(feature_final, &lf));
-    if (!aggregates.empty()) {
-        for (const ExprPtr& item : inner(clauses.clause("select"), &lf)) {
-            // Whether the selected feature reads the aggregate, through the
-            // query's own features.
-            std::vector<std::string> pending{item->get_value_identifier()};
-            std::set<std::string> seen;
-            bool folded = false;
-            while (!pending.empty() && !folded) {
-                const std::string name = pending.back();
-                pending.pop_back();
-                if (!seen.insert(name).second) continue;
-                if (name == aggregates.front()) folded = true;
-                const FeaturePtr f = (*parsed)->get(name);
-                if (!f) continue;
-                for (const auto& [_, param] : f->params->items())
-                    if (ExprPtr e = expr_of_value(param))
-                        for (const auto& read : extract_dependencies_from_expr(*e, **parsed, false)) pending.push_back(read);
-            }
-            if (!folded)
-                throw UserException("TRANSFORM-LAMBDA-AGGREGATES-NOT-SUPPORTED",
-                                    "The query of a TRANSFORM with METHOD LAMBDA selects " +
-                                        item->get_value_identifier() + " of each element beside the aggregate " +
-                                        aggregates.front() + " over them",
-                                    feature_name_to_location(feature_final, &lf));
-        }
-    }
+        if (read_as[i] != row[i]->name() && !query.features->contains(read_as[i]))
+            add(alias_of(read_as[i], row[i]->name()));
 
     // Each selected feature names a field of the transformed rows, as it is
     // named (its alias is its own name: the field keeps a dotted name whole).
     // A field of the element selected as it is is that element input.
-    std::vector<std::string> element_names;
-    for (const RowFieldPtr& field : row) element_names.push_back(field->name());
     Value selected = Value::list(), aliases = Value::list();
-    for (const ExprPtr& item : inner(clauses.clause("select"), &lf)) {
+    for (const ExprPtr& item : inner(query.clauses->clause("select"), &lf)) {
         std::string name = item->get_value_identifier();
-        const auto read = std::find(read_as.begin(), read_as.end(), name);
-        if (read != read_as.end() && static_cast<size_t>(read - read_as.begin()) < element_names.size() &&
-            !(*parsed)->contains(name))
-            name = element_names[read - read_as.begin()];
+        const size_t at = static_cast<size_t>(std::find(read_as.begin(), read_as.end(), name) - read_as.begin());
+        if (at < read_as.size() && at < row.size() && !query.features->contains(name)) name = row[at]->name();
         selected.items().emplace_back(Expression::Identifier(name));
         aliases.items().emplace_back(Expression::LiteralVarchar(name));
     }
@@ -218,8 +233,8 @@ void complete_transform_l_from_query(const std::string& feature_final, LocalFeat
     feature->params->set(Value("select"), Value(std::make_shared<ArrayExpr>(selected)));
     feature->params->set(Value("select_alias"), Value(std::make_shared<ArrayExpr>(aliases)));
     for (const std::string& clause : QueryAttributes::clause_names())
-        if (clause != "select" && clauses.clause(clause)->is_not_empty())
-            feature->params->set(Value(clause), Value(clauses.clause(clause)));
+        if (clause != "select" && query.clauses->clause(clause)->is_not_empty())
+            feature->params->set(Value(clause), Value(query.clauses->clause(clause)));
 }
 
 ExprPtr new_name_list_param(const std::vector<std::string>& names) {
