@@ -191,9 +191,9 @@ bool is_column_value(const Type& type) {
 // - on DataFusion, any part of a formula, named or not, at which a column
 //   would nest kMaxInlineDepthDataFusion expansions, unless it is written
 //   under a guard or inside a subquery.
-// Otherwise generated (unnamed) parts of a formula stay where they are written. The
-// graph's depth comes from the request: the walks use explicit stacks. A
-// cycle is left to the layering's own check.
+// Otherwise generated (unnamed) parts of a formula stay where they are
+// written. The graph's depth comes from the request: the walks use explicit
+// stacks. A cycle is left to the layering's own check.
 std::vector<dag::NodeId> column_breaks(const dag::DepMap& graph, const std::vector<dag::NodeId>& explicit_ids,
                                        const dag::NameTable& names, const LocalFeatures& lf) {
     const size_t count = names.size();
@@ -298,7 +298,10 @@ std::vector<dag::NodeId> column_breaks(const dag::DepMap& graph, const std::vect
 
     // How deep each formula nests its inline parts, and how much it writes
     // of them, what it reads first.
-    const std::vector<char> guarded = correlation_refused ? guarded_nodes(graph, position, names, lf) : std::vector<char>();
+    // DataFusion plans no deeply nested expression (kMaxInlineDepthDataFusion).
+    const bool nesting_bounded = lf.language() == LanguageEnum::DATAFUSION;
+    const std::vector<char> guarded =
+        nesting_bounded ? guarded_nodes(graph, position, names, lf) : std::vector<char>();
     std::vector<int> depth(count, 0);
     std::vector<double> size(count, 0);
     std::fill(seen_by.begin(), seen_by.end(), dag::kNoNode);
@@ -319,9 +322,9 @@ std::vector<dag::NodeId> column_breaks(const dag::DepMap& graph, const std::vect
             counted.clear();
         }
         const int own = inner + 1;
-        const bool too_deep_for_datafusion = correlation_refused && own >= kMaxInlineDepthDataFusion &&
-                                             !guarded[static_cast<size_t>(id)] && !in_subquery[static_cast<size_t>(id)] &&
-                                             feature->feature_type && is_column_value(*feature->feature_type);
+        const bool too_deep_for_datafusion =
+            nesting_bounded && own >= kMaxInlineDepthDataFusion && !guarded[static_cast<size_t>(id)] &&
+            !in_subquery[static_cast<size_t>(id)] && feature->feature_type && is_column_value(*feature->feature_type);
         if (too_deep_for_datafusion ||
             ((own >= kMaxInlineChainDepth || own_size >= kMaxInlineExpansions) && !is_generated_name(names.name(id)))) {
             make_column(id);
