@@ -17,7 +17,6 @@ import sys
 import types
 
 from velmora._engine.components.actions import feature_statements as fs
-from velmora._engine.components.actions import utils as action_utils
 from velmora._engine.components.parser import syntax_bridge as sb
 from velmora._engine.components.parser.antlr.models import ParserOpts
 from velmora._engine.components.translator import antlr
