@@ -158,6 +158,15 @@ void validate_language_params(const InferenceContext& ctx) {
         ctx.raise_user_exception("SPLIT-LIMIT-NOT-SUPPORTED", ctx.function +
                                                                   "() limit parameter is not supported for " +
                                                                   dialect_text(ctx.language));
+    // BigQuery lists the whole matches only (group 0): it has no way to
+    // list one group of a pattern that holds several.
+    if (ctx.function == "REGEX_EXTRACT_ALL" && ctx.language == LanguageEnum::BIGQUERY) {
+        ExprPtr group = ctx.param("group_num");
+        if (group->is_not_empty() && !(group->is_literal() && group->get_value() == Value(int64_t{0})))
+            ctx.raise_user_exception("REGEX-EXTRACT-ALL-GROUP-NOT-SUPPORTED",
+                                     ctx.function + "() group_num parameter other than 0 is not supported for " +
+                                         dialect_text(ctx.language));
+    }
 }
 
 void dynamic_pre_validation(const InferenceContext& ctx, const FunctionConfig& config) {

@@ -26,6 +26,7 @@ from velmora._engine.datamodel.functions.function import NOT_SUPPORTED
 from velmora._engine.datamodel.functions.registry import get_global_function_registry
 from velmora._engine.shared.enums import DataTypeEnum as T
 from velmora._engine.shared.enums import LanguageEnum as L
+from velmora._engine.shared.enums import RestrictionEnum
 from velmora._engine.shared.exceptions import ApplicationException, UserException
 from velmora._engine.shared.identity_scope import IdentityScope
 from velmora._engine.shared.user_context_state import cv_user_context
@@ -137,7 +138,9 @@ def interval_matches(sql, text, rows):
 
 def assert_documented(actual, out, where):
     text, kind, _ = out
-    if text == "NULL":
+    if text == "(empty)":  # how the examples write the empty text
+        assert actual == "", where
+    elif text == "NULL":
         assert actual is None, where
     elif kind in (T.DOUBLE, T.FLOAT, T.DECIMAL) and not isinstance(actual, (dict, list, str)):
         expected = float(text)  # reads nan and inf too
@@ -205,12 +208,38 @@ def test_the_walk_finds_the_examples():
     # A stale entry in either table fails here, not silently.
     assert set(REFUSED) <= walked
     assert {(name, call) for name, call, _ in FAULTS} <= walked
+    assert {(name, call) for name, call, _ in DIALECT_REFUSED} <= walked
 
 
-def walkable(request, name, example, language):
-    """The example's call, or None once its expected refusal is asserted."""
+# The code a call is refused with off Trino when its example holds for Trino
+# only: an argument the other dialects cannot write.
+TRINO_ONLY_ARGUMENT = {"STRPOS": "STRPOS-INSTANCE-NOT-SUPPORTED", "SPLIT": "SPLIT-LIMIT-NOT-SUPPORTED"}
+
+
+# (entry, call, dialect) -> the code a dialect refuses a documented call
+# with: an argument it cannot write.
+DIALECT_REFUSED = {
+    # BigQuery lists whole matches only.
+    ("REGEX_EXTRACT_ALL", "REGEX_EXTRACT_ALL('a1b2c3', '([a-z])([0-9])', 1)", L.BIGQUERY):
+        "REGEX-EXTRACT-ALL-GROUP-NOT-SUPPORTED",
+}
+
+
+def trino_only(example):
+    return RestrictionEnum.TRINO in example.restrictions
+
+
+def walkable(request, name, example, language, *others):
+    """The example's call, or None once its expected refusal is asserted (in
+    `language` and the `others`, for an example that holds for Trino only)."""
     fault(request, name, example, language.name.lower())
     call = example.call
+    if trino_only(example):
+        # Parsed for Trino, refused elsewhere with the code of the argument.
+        parse_sql(translate(call, L.TRINO), "trino")
+        for refusing in (language, *others):
+            assert refused_with(call, refusing) == TRINO_ONLY_ARGUMENT[name]
+        return None
     if (name, example.call) not in REFUSED:
         return call
     assert refused_with(call, language) == REFUSED[(name, example.call)]
@@ -221,6 +250,11 @@ def walkable(request, name, example, language):
 def test_example_runs_on_duckdb_with_the_documented_output(request, name, config, example):
     if (call := walkable(request, name, example, L.DUCKDB)) is None:
         return
+    if (code := call_refusal(name, config, call, L.DUCKDB)) is not None:
+        # An entry only Trino has: written there, refused here.
+        parse_sql(translate(call, L.TRINO), "trino")
+        assert refused_with(call, L.DUCKDB) == code
+        return
     sql = translate(call, L.DUCKDB)
     if example.out[1] == T.INTERVAL:
         assert interval_matches(sql, example.out[0], duckdb_rows), f"{call}\n{sql}"
@@ -230,12 +264,14 @@ def test_example_runs_on_duckdb_with_the_documented_output(request, name, config
 
 @pytest.mark.parametrize("name, config, example", CASES)
 def test_example_runs_on_datafusion_and_parses_for_trino_and_bigquery(request, name, config, example):
-    if (call := walkable(request, name, example, L.DATAFUSION)) is None:
+    if (call := walkable(request, name, example, L.DATAFUSION, L.BIGQUERY)) is None:
         return
     for language, dialect in [(L.DATAFUSION, None), (L.TRINO, "trino"), (L.BIGQUERY, "bigquery")]:
         if (code := call_refusal(name, config, call, language)) is not None:
             # An entry the dialect lacks is refused, never written half-way.
             assert refused_with(call, language) == code
+        elif (name, example.call, language) in DIALECT_REFUSED:
+            assert refused_with(call, language) == DIALECT_REFUSED[(name, example.call, language)]
         elif dialect is None and name in HOST_FUNCTIONS:
             sql = translate(call, language)
             assert f"{HOST_FUNCTIONS[name]}(" in sql

@@ -16,6 +16,8 @@ const std::vector<ModuleDeclarer>& module_declarers() {
         {"sql.logical", declare_sql_logical},
         {"sql.math", declare_sql_math},
         {"sql.bitwise", declare_sql_bitwise},
+        {"sql.regexp", declare_sql_regexp},
+        {"sql.string", declare_sql_string},
         {"business.activity", declare_business_activity},
         {"business.historical", declare_business_historical},
         {"business.simulations", declare_business_simulations},

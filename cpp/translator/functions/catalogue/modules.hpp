@@ -27,6 +27,8 @@ void declare_sql_conditional(CatalogueModule& m);
 void declare_sql_logical(CatalogueModule& m);
 void declare_sql_math(CatalogueModule& m);
 void declare_sql_bitwise(CatalogueModule& m);
+void declare_sql_regexp(CatalogueModule& m);
+void declare_sql_string(CatalogueModule& m);
 void declare_business_activity(CatalogueModule& m);
 void declare_business_historical(CatalogueModule& m);
 void declare_business_simulations(CatalogueModule& m);
