@@ -206,6 +206,16 @@ def test_define_builders_refuses_a_builder_the_module_does_not_declare(monkeypat
         _declared.define_builders(imported.__name__, through="infinity_function")
 
 
+@pytest.mark.parametrize("module", catalogue_modules())
+def test_a_variadic_operator_is_registered_right_before_its_function(monkeypatch, module):
+    _, recorder = recorded_import(monkeypatch, module)
+    names = [config.name for _, config in recorder.builders]
+    for at, name in enumerate(names):
+        function = name.removesuffix("_OP") + "_FN"
+        if name.endswith("_OP") and function in names:
+            assert names[at + 1] == function, (name, names)
+
+
 def test_random_is_also_rand():
     importlib.import_module(f"{PACKAGE}.sql.constant")
     registry = get_global_function_registry()

@@ -8,10 +8,10 @@
 // results the examples document:
 // - a NULL string or pattern makes REGEX_CONTAINS FALSE, and an extraction
 //   that finds nothing (or a group that took no part in the match) gives '';
-// - DataFusion's regexp_match lists the capture groups only, so the pattern
-//   is wrapped in one more group that holds the whole match;
 // - BigQuery's REGEXP_EXTRACT refuses a pattern with more than one group,
-//   so the first match's group is read through an anchored replacement;
+//   and DataFusion's regexp_match lists only the groups that took part in
+//   the match: the first match's group is read through an anchored
+//   replacement of the whole text;
 // - neither Trino nor BigQuery replaces the first match only: the text is
 //   cut where the first match starts and the rest replaced once, anchored;
 // - a replacement names groups as \1 (RE2): Trino's Java replacements name
@@ -47,7 +47,8 @@ constexpr const char* kTrinoReplacement =
     R"(WHEN vl_groups[3] IS NOT NULL THEN '\\' ELSE '\$' END))";
 
 // DataFusion reads $name in a replacement as a group: a dollar sign is
-// doubled to stay one.
+// doubled to stay one. (It keeps a backslash that no digit follows as
+// written, where RE2 reads \\ as one backslash.)
 constexpr const char* kDataFusionReplacement = "replace({{ jexpr(p('replacement')) }}, '$', '$$')";
 
 std::string with(std::initializer_list<std::string_view> parts) {
@@ -130,10 +131,13 @@ void declare_sql_regexp(CatalogueModule& m) {
                                    R"({% if ne(p('group_num')) %}CONCAT('\\', CAST({{ jexpr(p('group_num')) }} + 1 )"
                                    R"(AS STRING)){% else %}'\\1'{% endif %}) )"
                                    "WHEN {{ x }} IS NOT NULL AND {{ pat }} IS NOT NULL THEN '' END"}))
-            .datafusion(with({kArgs, "CASE WHEN {{ x }} IS NOT NULL AND {{ pat }} IS NOT NULL THEN "
-                                     "COALESCE(regexp_match("
-                                     "{{ x }}, concat('(', {{ pat }}, ')'))[{% if ne(p('group_num')) %}"
-                                     "{{ jexpr(p('group_num')) }} + 1{% else %}1{% endif %}], '') END"}))
+            // As on BigQuery: regexp_match drops the groups that took no part
+            // in the match from the list it gives for a column.
+            .datafusion(with({kArgs, R"(CASE WHEN {{ x }} IS NULL OR {{ pat }} IS NULL THEN NULL )"
+                                     R"(WHEN regexp_like({{ x }}, {{ pat }}) THEN regexp_replace({{ x }}, )"
+                                     R"(concat('(?s)^.*?(', {{ pat }}, ').*$'), {% if ne(p('group_num')) %})"
+                                     R"(concat('${', CAST({{ jexpr(p('group_num')) }} + 1 AS VARCHAR), '}'))"
+                                     R"({% else %}'${1}'{% endif %}) ELSE '' END)"}))
             .signatures("VARCHAR, VARCHAR, [BIGINT | EMPTY] -> VARCHAR")
             .doc(regex_doc("Returns the first substring matching a regular expression pattern, optionally extracting a "
                            "specific capture group.",

@@ -297,7 +297,7 @@ void declare_sql_string(CatalogueModule& m) {
                                  "error('HAMMING_DISTANCE: the strings must have the same length') "
                                  "WHEN ",
                           kAsciiPair,
-                          " THEN HAMMING({{ a }}, {{ b }}) "
+                          " AND {{ a }} <> '' THEN HAMMING({{ a }}, {{ b }}) "
                           "ELSE CAST(length(list_filter(range(1, length({{ a }}) + 1), "
                           "vl_i -> substr({{ a }}, vl_i, 1) <> substr({{ b }}, vl_i, 1))) AS BIGINT) END"}))
             .bigquery(not_supported)
