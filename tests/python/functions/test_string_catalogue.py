@@ -246,3 +246,23 @@ def test_features_computed_with_trino_only_functions_carry_the_restriction():
     for name in ("code", "valid", "stem", "shown"):
         assert inference._infer_feature_restrictions(name, lf) == [RestrictionEnum.TRINO], name
     assert inference._infer_feature_restrictions("plain", lf) == []
+
+
+FORMATTED = (
+    "WITH s := INPUT(VARCHAR), t := INPUT(VARCHAR) "
+    "SELECT a := s || t, b := s || (t || 'x'), c := CONCAT(s, '-', t), d := CONCAT_WS(', ', s, t), "
+    "e := POSITION('b' IN s), f := REGEX_REPLACE_FIRST(s, '(\\d+)', '<\\1>'), g := LEN(TRIM(s)), "
+    "h := SUBSTR(s, -2), i := REPLACE(s, '-'), j := s.UPPER() "
+    "FOR (s, t) := BIND_VALUES(ARRAY[ROW('a1-b' AS s, 'é' AS t)])"
+)
+
+
+def test_format_writes_calls_as_written_and_reads_back_to_the_same_sql():
+    (formatted,), = duckdb_rows(translate("FORMAT " + FORMATTED, L.DUCKDB))
+    for written in ("A := S || T,", "B := S || (T || 'x'),", "C := CONCAT(S, '-', T),", "D := CONCAT_WS(', ', S, T),",
+                    "E := POSITION('b' IN S),", "G := LEN(TRIM(S)),", "J := S.UPPER()"):
+        assert written in formatted, formatted
+    for language in (L.DUCKDB, L.TRINO, L.BIGQUERY, L.DATAFUSION):
+        assert translate(formatted, language) == translate(FORMATTED, language), language
+    assert duckdb_rows(translate(formatted, L.DUCKDB)) == [
+        ("a1-bé", "a1-béx", "a1-b-é", "a1-b, é", 4, "a<1>-b", 4, "-b", "a1b", "A1-B")]
