@@ -26,13 +26,13 @@ CTE_22XWSV99_2 AS (
             WHEN `NOTE` IS NOT NULL AND ' ' IS NOT NULL AND 3 IS NOT NULL THEN COALESCE(SPLIT(`NOTE`, ' ')[SAFE_ORDINAL(3)], '')
         END], '|') AS `JOINED`,
         CASE
-            WHEN REGEXP_CONTAINS(`NOTE`, '\\d{4}-\\d{2}') THEN REGEXP_REPLACE(`NOTE`, CONCAT('(?s)^.*?(', '\\d{4}-\\d{2}', ').*$'), '\\1')
+            WHEN REGEXP_CONTAINS(`NOTE`, '\\d{4}-\\d{2}') THEN REGEXP_REPLACE(`NOTE`, CONCAT('^(?s:.*?)(', '\\d{4}-\\d{2}', ')(?s:.*)$'), '\\1')
             WHEN `NOTE` IS NOT NULL AND '\\d{4}-\\d{2}' IS NOT NULL THEN ''
         END AS `MONTH`,
         CASE
             WHEN '\\2/\\3/\\1' IS NULL THEN NULL
             WHEN NOT REGEXP_CONTAINS(`NOTE`, '(\\d{4})-(\\d{2})-(\\d{2})') THEN `NOTE`
-            ELSE CONCAT(REGEXP_REPLACE(`NOTE`, CONCAT('(?s)^(.*?)(?:', '(\\d{4})-(\\d{2})-(\\d{2})', ').*$'), '\\1'), REGEXP_REPLACE(SUBSTR(`NOTE`, LENGTH(REGEXP_REPLACE(`NOTE`, CONCAT('(?s)^(.*?)(?:', '(\\d{4})-(\\d{2})-(\\d{2})', ').*$'), '\\1')) + 1), CONCAT('^(?:', '(\\d{4})-(\\d{2})-(\\d{2})', ')'), '\\2/\\3/\\1'))
+            ELSE CONCAT(REGEXP_REPLACE(`NOTE`, CONCAT('^((?s:.*?))(?:', '(\\d{4})-(\\d{2})-(\\d{2})', ')(?s:.*)$'), '\\1'), REGEXP_REPLACE(SUBSTR(`NOTE`, LENGTH(REGEXP_REPLACE(`NOTE`, CONCAT('^((?s:.*?))(?:', '(\\d{4})-(\\d{2})-(\\d{2})', ')(?s:.*)$'), '\\1')) + 1), CONCAT('^(?:', '(\\d{4})-(\\d{2})-(\\d{2})', ')'), '\\2/\\3/\\1'))
         END AS `US_FIRST`,
         `ID`
     FROM CTE_22XWSV99_1

@@ -17,7 +17,7 @@ CTE_22XWSV99_2 AS (
         ARRAY_TO_STRING(ARRAY[SPLIT_PART("NOTE", ' ', 1), SPLIT_PART("NOTE", ' ', 3)], '|') AS "JOINED",
         CASE
             WHEN "NOTE" IS NULL OR '\d{4}-\d{2}' IS NULL THEN NULL
-            WHEN regexp_like("NOTE", '\d{4}-\d{2}') THEN regexp_replace("NOTE", concat('(?s)^.*?(', '\d{4}-\d{2}', ').*$'), '${1}')
+            WHEN regexp_like("NOTE", '\d{4}-\d{2}') THEN regexp_replace("NOTE", concat('^(?s:.*?)(', '\d{4}-\d{2}', ')(?s:.*)$'), '${1}')
             ELSE ''
         END AS "MONTH",
         regexp_replace("NOTE", '(\d{4})-(\d{2})-(\d{2})', replace('\2/\3/\1', '$', '$$')) AS "US_FIRST",

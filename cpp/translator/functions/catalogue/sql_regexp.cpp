@@ -127,7 +127,7 @@ void declare_sql_regexp(CatalogueModule& m) {
             // lazy prefix stops where the first match starts, and the pattern
             // is wrapped in a group that holds the whole match (\1).
             .bigquery(with({kArgs, R"(CASE WHEN REGEXP_CONTAINS({{ x }}, {{ pat }}) THEN REGEXP_REPLACE({{ x }}, )"
-                                   R"(CONCAT('(?s)^.*?(', {{ pat }}, ').*$'), )"
+                                   R"(CONCAT('^(?s:.*?)(', {{ pat }}, ')(?s:.*)$'), )"
                                    R"({% if ne(p('group_num')) %}CONCAT('\\', CAST({{ jexpr(p('group_num')) }} + 1 )"
                                    R"(AS STRING)){% else %}'\\1'{% endif %}) )"
                                    "WHEN {{ x }} IS NOT NULL AND {{ pat }} IS NOT NULL THEN '' END"}))
@@ -135,7 +135,7 @@ void declare_sql_regexp(CatalogueModule& m) {
             // in the match from the list it gives for a column.
             .datafusion(with({kArgs, R"(CASE WHEN {{ x }} IS NULL OR {{ pat }} IS NULL THEN NULL )"
                                      R"(WHEN regexp_like({{ x }}, {{ pat }}) THEN regexp_replace({{ x }}, )"
-                                     R"(concat('(?s)^.*?(', {{ pat }}, ').*$'), {% if ne(p('group_num')) %})"
+                                     R"(concat('^(?s:.*?)(', {{ pat }}, ')(?s:.*)$'), {% if ne(p('group_num')) %})"
                                      R"(concat('${', CAST({{ jexpr(p('group_num')) }} + 1 AS VARCHAR), '}'))"
                                      R"({% else %}'${1}'{% endif %}) ELSE '' END)"}))
             .signatures("VARCHAR, VARCHAR, [BIGINT | EMPTY] -> VARCHAR")
@@ -211,7 +211,7 @@ void declare_sql_regexp(CatalogueModule& m) {
             // The text before the first match is what a lazy prefix takes.
             .bigquery(with({kArgs,
                             R"({% macro before() %}REGEXP_REPLACE({{ x }}, )"
-                            R"(CONCAT('(?s)^(.*?)(?:', {{ pat }}, ').*$'), )"
+                            R"(CONCAT('^((?s:.*?))(?:', {{ pat }}, ')(?s:.*)$'), )"
                             R"('\\1'){% endmacro %})"
                             "CASE WHEN {{ jexpr(p('replacement')) }} IS NULL THEN NULL "
                             "WHEN NOT REGEXP_CONTAINS({{ x }}, {{ pat }}) THEN {{ x }} "
