@@ -1,7 +1,6 @@
 """Regular expressions: whether a pattern matches, the first or every match
 (or one of its capture groups), and replacing the first or every match."""
 
-from velmora._engine.components.translator.functions._declared import declared
 from velmora._engine.datamodel.functions.example import example  # noqa: F401
 from velmora._engine.datamodel.functions.function import (  # noqa: F401
     NOT_SUPPORTED,
@@ -16,28 +15,7 @@ from velmora._engine.shared.enums import (  # noqa: F401
     InferenceModeEnum,
     LanguageEnum,
 )
+from velmora._engine.components.translator.functions._declared import define_builders
 
 
-@register_function()
-def regex_contains_function():
-    return declared(__name__, "regex_contains_function")
-
-
-@register_function()
-def regex_extract_first_function():
-    return declared(__name__, "regex_extract_first_function")
-
-
-@register_function()
-def regex_extract_all_function():
-    return declared(__name__, "regex_extract_all_function")
-
-
-@register_function()
-def regex_replace_first_function():
-    return declared(__name__, "regex_replace_first_function")
-
-
-@register_function()
-def regex_replace_all_function():
-    return declared(__name__, "regex_replace_all_function")
+define_builders(__name__)
