@@ -17,22 +17,13 @@
 // - a replacement names groups as \1 (RE2): Trino's Java replacements name
 //   them $1 and escape with a backslash, and DataFusion reads $ as a group
 //   name, so the replacement is rewritten for both where the query runs.
-#include "translator/functions/catalogue/modules.hpp"
+#include "translator/functions/catalogue/sql_string_shared.hpp"
 
 namespace velmora::catalogue {
 
 namespace {
 
-using C = FunctionCategoryEnum;
-using I = InferenceModeEnum;
-using T = DataTypeEnum;
-
-Value typed(std::string value, T type) { return Value::tuple({Value(std::move(value)), enum_value(type)}); }
-
-Value ex(std::string call, std::string olx, Value out, std::string note,
-         std::initializer_list<RestrictionEnum> restrictions = {}) {
-    return catalogue::example(std::move(call), std::move(olx), std::move(out), std::move(note), restrictions);
-}
+using namespace strings;
 
 DocParamPtr string_param() { return param("string", "VARCHAR", "String to search in"); }
 
@@ -50,12 +41,6 @@ constexpr const char* kTrinoReplacement =
 // doubled to stay one. (It keeps a backslash that no digit follows as
 // written, where RE2 reads \\ as one backslash.)
 constexpr const char* kDataFusionReplacement = "replace({{ jexpr(p('replacement')) }}, '$', '$$')";
-
-std::string with(std::initializer_list<std::string_view> parts) {
-    std::string out;
-    for (auto part : parts) out += part;
-    return out;
-}
 
 FunctionDocPtr regex_doc(std::string description, int64_t order, std::vector<DocParamPtr> params, DocReturnPtr result,
                          std::initializer_list<std::string_view> notes) {
