@@ -3,17 +3,22 @@ documented example of the library, and every listed test, run as a query
 (`SELECT <call> AS x`) through the engine's entry, gives its listed result on
 DuckDB. A test that needs a piece not installed yet follows the catalogue
 walk's rule (test_catalogue_examples.REFUSED): it is asserted as the refusal
-listed there, so the walk fails once the piece lands."""
+listed there, so the walk fails once the piece lands. So is a test that holds
+for Trino only, and a test of an entry DuckDB has no form of, as the walk
+asserts them."""
 
 from show_support import answer
 from test_catalogue_examples import (
     FAULTS,
     REFUSED,
+    TRINO_ONLY_ARGUMENT,
     assert_documented,
+    call_refusal,
     interval_matches,
     only_value,
     refused_with,
     translate,
+    trino_only,
 )
 
 from catalogue_support import examples_of
@@ -44,6 +49,7 @@ def test_every_listed_function_test_gives_its_listed_result_on_duckdb():
     assert sorted((row["NAME"], row["COMMAND_CALL"]) for row in rows) == documented
     assert len(rows) > 300
 
+    examples = {(key, example.call): example for key in names.values() for example in examples_of(everything[key])}
     failures = []
     for row in rows:
         entry, call = names[row["NAME"]], row["COMMAND_CALL"]
@@ -51,6 +57,12 @@ def test_every_listed_function_test_gives_its_listed_result_on_duckdb():
         try:
             if (entry, call) in REFUSED:
                 assert refused_with(call, L.DUCKDB) == REFUSED[(entry, call)]
+                continue
+            if trino_only(examples[(entry, call)]):
+                assert refused_with(call, L.DUCKDB) == TRINO_ONLY_ARGUMENT[entry]
+                continue
+            if (code := call_refusal(entry, everything[entry], call, L.DUCKDB)) is not None:
+                assert refused_with(call, L.DUCKDB) == code
                 continue
             sql = translate(call, L.DUCKDB)
             if out[1] == T.INTERVAL:

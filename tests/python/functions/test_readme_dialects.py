@@ -40,7 +40,7 @@ def catalogue():
             if name in declared}
 
 
-@pytest.mark.parametrize("dialect, language", [("Trino", L.TRINO), ("BigQuery", L.BIGQUERY),
+@pytest.mark.parametrize("dialect, language", [("DuckDB", L.DUCKDB), ("Trino", L.TRINO), ("BigQuery", L.BIGQUERY),
                                                ("DataFusion", L.DATAFUSION)])
 def test_the_entries_refused_in_a_dialect_are_those_the_readme_lists(dialect, language):
     refused = {name for name, config in catalogue().items()
