@@ -11,6 +11,7 @@
 #include "translator/functions/catalogue.hpp"
 #include "translator/functions/catalogue/aggregate_templates.hpp"
 #include "translator/functions/catalogue/modules.hpp"
+#include "translator/functions/catalogue/window_templates.hpp"
 
 namespace velmora::bindings {
 namespace {
@@ -37,6 +38,80 @@ py::object formatter_of(const FormatterRef& ref, const py::object& resolve) {
         for (const auto& [key, value] : ref.keywords) keywords[py::str(key)] = from_value(value);
     }
     return resolve(py::str(ref.name), args, keywords);
+}
+
+std::optional<std::string> optional_text_argument(const char* function, const char* name, const py::handle& v) {
+    if (v.is_none()) return std::nullopt;
+    if (!py::isinstance<py::str>(v))
+        throw py::type_error(std::string(function) + "() argument '" + name + "' must be str or None, not " +
+                             std::string(py::str(py::type::of(v).attr("__name__"))));
+    return v.cast<std::string>();
+}
+
+// The window generators, named as the host's window module binds them.
+void bind_window_generators(py::module_& m) {
+    namespace w = catalogue::window;
+    m.def(
+        "generate_window_function_template",
+        [](const py::object& function, const Value& language) {
+            return w::generate_window_function_template(
+                text_argument("generate_window_function_template", "function", function),
+                arg<ExactMember<LanguageEnum>>(language, "language"));
+        },
+        py::arg("function"), py::arg("language"));
+    m.def(
+        "generate_window_function_templates",
+        [](const py::object& function) {
+            Value out = Value::dict();
+            for (auto& [language, text] : w::generate_window_function_templates(
+                     text_argument("generate_window_function_templates", "function", function)))
+                out.as_dict().set(enum_value(language), Value(std::move(text)));
+            return out;
+        },
+        py::arg("function"));
+    m.def(
+        "generate_regr_window_templates_bigquery",
+        [](const py::object& function) {
+            return w::generate_regr_window_templates_bigquery(
+                text_argument("generate_regr_window_templates_bigquery", "function", function));
+        },
+        py::arg("function"));
+    m.def(
+        "generate_window_function_railroad",
+        [](const py::object& name) {
+            return w::generate_window_function_railroad(
+                text_argument("generate_window_function_railroad", "function_name", name));
+        },
+        py::arg("function_name"));
+    m.def(
+        "generate_doc_signatures",
+        [](const py::object& function, const py::object& return_type, const py::object& return_comment,
+           const py::object& expressions_comment) {
+            const char* name = "generate_doc_signatures";
+            return w::generate_doc_signatures(text_argument(name, "function", function),
+                                              optional_text_argument(name, "return_type", return_type),
+                                              optional_text_argument(name, "return_comment", return_comment),
+                                              optional_text_argument(name, "expressions_comment", expressions_comment));
+        },
+        py::arg("function"), py::arg("return_type") = py::none(), py::arg("return_comment") = py::none(),
+        py::arg("expressions_comment") = py::none());
+    m.def(
+        "generate_positions",
+        [](const py::object& function) {
+            return w::generate_positions(text_argument("generate_positions", "function", function));
+        },
+        py::arg("function"));
+    m.def("generate_evaluation_mode", [] {
+        Value out = Value::list();
+        for (EvaluationModeEnum mode : w::generate_evaluation_mode()) out.items().push_back(enum_value(mode));
+        return out;
+    });
+    m.def(
+        "get_window_display_name",
+        [](const py::object& function) {
+            return w::get_window_display_name(text_argument("get_window_display_name", "function", function));
+        },
+        py::arg("function"));
 }
 
 py::object build(const std::string& module, const std::string& builder, const py::object& resolve) {
@@ -123,6 +198,7 @@ void bind_catalogue(py::module_& core) {
         py::arg("function_name"));
     m.def("generate_aggregation_railroad_approx_percentile",
           [] { return catalogue::generate_aggregation_railroad_approx_percentile(); });
+    bind_window_generators(m);
 }
 
 }  // namespace velmora::bindings

@@ -12,6 +12,7 @@
 #include "translator/inference/inference_tables.hpp"
 #include "translator/inference/signature_matching.hpp"
 #include "translator/inference/type_error_messages.hpp"
+#include "translator/inference/window_validation.hpp"
 
 namespace velmora::inference {
 
@@ -214,6 +215,7 @@ void pre_validate_call(const InferenceContext& ctx) {
     validate_annotations(ctx, *config);
     validate_function_availability(ctx);
     validate_language_params(ctx);
+    if (config->is_window()) validate_window_call(ctx);
     dynamic_pre_validation(ctx, *config);
 }
 

@@ -3,7 +3,8 @@
 // an array shape), integer literals a BIGINT holds, variadic arguments of
 // one type, annotated arguments only where the function accepts them,
 // functions of changing result only while constants are evaluated,
-// dialect-only parameters only for that dialect, and the declared signatures
+// dialect-only parameters only for that dialect, the OVER clause of a window
+// call (window_validation.hpp), and the declared signatures
 // of dynamically typed functions. Each returns or raises a located user error.
 #pragma once
 
@@ -25,7 +26,7 @@ void validate_function_availability(const InferenceContext& ctx);
 void validate_language_params(const InferenceContext& ctx);
 void dynamic_pre_validation(const InferenceContext& ctx, const FunctionConfig& config);
 
-// All seven, in order.
+// All of them, in order.
 void pre_validate_call(const InferenceContext& ctx);
 
 }  // namespace velmora::inference

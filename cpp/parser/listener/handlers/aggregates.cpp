@@ -8,6 +8,7 @@
 #include "parser/listener/handler_families.hpp"
 #include "shared/exceptions.hpp"
 #include "shared/printed.hpp"
+#include "shared/text.hpp"
 
 namespace velmora {
 
@@ -158,7 +159,10 @@ std::pair<Value, Value> extract_frame_bound(CustomOlvexListener& l, const ParseN
 }
 
 void exit_window(CustomOlvexListener& l, const ParseNode& ctx) {
-    const std::string function = "WF_" + l.text_of(ctx.get("function"));
+    // DENSE_RANK and RANK_DENSE are the same function, which the library
+    // declares (and the formatter prints as DENSE_RANK) under WF_RANK_DENSE.
+    const std::string name = l.text_of(ctx.get("function"));
+    const std::string function = "WF_" + (to_upper(name) == "DENSE_RANK" ? std::string("RANK_DENSE") : name);
     Value arguments = has_nodes(ctx, "expression()") ? l.keys(ctx.get_list("expression")) : Value();
     ParseNode over = ctx.get("over");
     if (!over) throw ApplicationException("WINDOW-WITHOUT-OVER", "A window call has no OVER clause");

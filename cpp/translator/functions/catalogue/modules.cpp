@@ -25,6 +25,7 @@ const std::vector<ModuleDeclarer>& module_declarers() {
         {"olvex.permission", declare_olvex_permission},
         {"olvex.row", declare_olvex_row},
         {"sql.aggregate", declare_sql_aggregate},
+        {"sql.window", declare_sql_window},
         {"sql.dateandtime", declare_sql_dateandtime},
         {"sql.hash", declare_sql_hash},
         {"sql.json", declare_sql_json},

@@ -36,6 +36,7 @@ void declare_olvex_array(CatalogueModule& m);
 void declare_olvex_permission(CatalogueModule& m);
 void declare_olvex_row(CatalogueModule& m);
 void declare_sql_aggregate(CatalogueModule& m);
+void declare_sql_window(CatalogueModule& m);
 void declare_sql_dateandtime(CatalogueModule& m);
 void declare_sql_hash(CatalogueModule& m);
 void declare_sql_json(CatalogueModule& m);
