@@ -88,8 +88,8 @@ from velmora._engine.shared.enums import LanguageEnum  # noqa: E402
 class Sql:
     """A stand-in argument. `sql` is what `jexpr` writes for it; `value` what
     `get_value()` gives (a feature's name, a literal's value); `items` the
-    inner expressions of an array argument; `type` the type text `gto`
-    answers for it."""
+    inner expressions of an array argument (which `gie` lists); `type` the
+    type text `gto` answers for it."""
 
     def __init__(self, sql="", *, value=None, items=None, type=None, empty=False):
         self.sql = sql
@@ -182,6 +182,7 @@ def render(config, language, *, feature_types=None, identifier=None, **args):
         p=p,
         ne=lambda expr: not expr.empty,
         jexpr=jexpr,
+        gie=lambda expr: [] if expr.empty else list(expr.items or []),
         wi=quoted,
         gt=gt,
         gto=gto,

@@ -138,23 +138,48 @@ struct Writer {
         return "CASE WHEN " + arg(0) + " IS NOT NULL AND " + arg(1) + " IS NOT NULL THEN " + value + " END";
     }
     std::string variance_of_pairs(int side) const { return call("VAR_POP", of_pairs(arg(side))); }
-    std::string from_two_pairs(const std::string& statistic) const {
-        return "CASE WHEN " + call("COUNT", of_pairs("1")) + " >= 2 THEN " + statistic + " END";
-    }
-    // DuckDB's REGR_SLOPE and CORR (and BigQuery's CORR) are NaN where every
-    // x (for CORR, or every y) of the pairs is the same; NULL elsewhere.
-    std::string of_varying(const std::string& statistic, bool y_too) const {
-        return "CASE WHEN " + variance_of_pairs(1) + " > 0" + (y_too ? " AND " + variance_of_pairs(0) + " > 0" : "") +
-               " THEN " + statistic + " END";
+    // Whether one side of the pairs takes two values at least: exact, where
+    // a variance above 0 is not (DataFusion's sliding frames leave a
+    // remainder of the rows that left them).
+    std::string varies(int side) const {
+        return call("MIN", of_pairs(arg(side))) + " < " + call("MAX", of_pairs(arg(side)));
     }
 
+    // A two-variable statistic as documented: NULL below two pairs (DuckDB
+    // answered NaN for one, DuckDB and DataFusion 0 for COVAR_POP), a slope,
+    // an intercept and a correlation NULL where every x (for CORR, or every
+    // y) is the same (the engines answered NaN, or a slope from what the
+    // frame's rounding left), R² NULL there and 1 where every y is the same
+    // (DataFusion answered NULL).
+    std::string two_variables(const std::string& statistic) const {
+        std::string guarded = statistic;
+        if (function == "WF_REGR_R2")
+            guarded = "CASE WHEN NOT (" + varies(1) + ") THEN NULL WHEN NOT (" + varies(0) + ") THEN 1 ELSE " +
+                      statistic + " END";
+        else if (function == "WF_CORR")
+            guarded = "CASE WHEN " + varies(1) + " AND " + varies(0) + " THEN " + statistic + " END";
+        else if (function == "WF_REGR_SLOPE" || function == "WF_REGR_INTERCEPT")
+            guarded = "CASE WHEN " + varies(1) + " THEN " + statistic + " END";
+        return "CASE WHEN " + call("COUNT", of_pairs("1")) + " >= 2 THEN " + guarded + " END";
+    }
+
+    // The variances and means are those of the pairs alone: COVAR_POP and
+    // CORR pass over a pair with a NULL themselves, VAR_POP and AVG would
+    // read its other value.
     std::string regression_bigquery() const {
         const std::string slope = call("COVAR_POP", arg(0) + ", " + arg(1)) + " / NULLIF(" + variance_of_pairs(1) + ", 0)";
         if (function == "WF_REGR_SLOPE") return slope;
         if (function == "WF_REGR_INTERCEPT")
             return call("AVG", of_pairs(arg(0))) + " - (" + slope + ") * " + call("AVG", of_pairs(arg(1)));
-        return "CASE WHEN " + variance_of_pairs(1) + " = 0 THEN NULL WHEN " + variance_of_pairs(0) +
-               " = 0 THEN 1 ELSE POWER(" + call("CORR", arg(0) + ", " + arg(1)) + ", 2) END";
+        return "POWER(" + call("CORR", arg(0) + ", " + arg(1)) + ", 2)";
+    }
+
+    // DataFusion's sliding frames leave a remainder of the rows that left
+    // them: a frame of equal values gave a dispersion above 0, or NaN.
+    std::string dispersion_datafusion(const std::string& name) const {
+        const std::string equal = call("MIN", arg(0)) + " = " + call("MAX", arg(0));
+        const std::string enough = name.ends_with("_SAMP") ? " AND " + call("COUNT", arg(0)) + " >= 2" : "";
+        return "CASE WHEN " + equal + enough + " THEN 0E0 ELSE " + call(name, arg(0)) + " END";
     }
 
     std::string expression() const {
@@ -199,14 +224,8 @@ struct Writer {
                    ") FILTER (WHERE " + arg(1) + " IS NOT NULL)" + w();
         // DataFusion averages a DECIMAL in a DECIMAL of a few more digits.
         if (name == "AVG" && datafusion) return call("AVG", "CAST(" + arg(0) + " AS DOUBLE)");
-        if (family == Family::TwoVariables) {
-            std::string statistic = call(name, arguments(family));
-            if ((name == "REGR_SLOPE" && duckdb) || (name == "CORR" && (duckdb || bigquery)))
-                statistic = of_varying(statistic, name == "CORR");
-            // Fewer than two pairs give NULL: DuckDB answered NaN for one
-            // (CORR, REGR_SLOPE), DuckDB and DataFusion 0 (COVAR_POP).
-            return from_two_pairs(statistic);
-        }
+        if (family == Family::TwoVariables) return two_variables(call(name, arguments(family)));
+        if (datafusion && (name.starts_with("STDDEV_") || name.starts_with("VAR_"))) return dispersion_datafusion(name);
         return call(name, arguments(family));
     }
 
@@ -266,7 +285,7 @@ std::string generate_regr_window_templates_bigquery(std::string_view function) {
     if (!one_of(function, {"WF_REGR_SLOPE", "WF_REGR_INTERCEPT", "WF_REGR_R2"}))
         throw std::invalid_argument("Unknown regression window function: " + std::string(function));
     const Writer writer{function, LanguageEnum::BIGQUERY};
-    return prelude(LanguageEnum::BIGQUERY) + cast(writer.from_two_pairs(writer.regression_bigquery()));
+    return prelude(LanguageEnum::BIGQUERY) + cast(writer.two_variables(writer.regression_bigquery()));
 }
 
 std::string generate_window_function_railroad(std::string_view function_name) {
