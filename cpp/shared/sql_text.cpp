@@ -141,7 +141,11 @@ bool is_word_char(char32_t cp) { return cp == '_' || is_alnum(cp); }
 // top, which the removal of nested pairs such as "((()))" needs.
 // The positions of `s` left once every empty pair that is no call suffix
 // is gone; dropping one can empty the pair around it, which goes too.
+// An empty pair after a word, a quote, ")" or "]" is a call's; one after
+// OVER is a window's whole clause, OVER () (written OVER() it follows a
+// word already).
 std::vector<size_t> without_empty_pairs(std::string_view s) {
+    static const std::vector<std::string> over_keyword{"OVER"};
     std::string out;
     std::vector<size_t> kept;
     out.reserve(s.size());
@@ -156,6 +160,7 @@ std::vector<size_t> without_empty_pairs(std::string_view s) {
         if (open > 0) {
             char32_t before = code_point_at(out, previous_start(out, open));
             if (is_word_char(before) || before == '"' || before == ')' || before == ']') continue;
+            if (preceded_by_keyword_at(out, open, over_keyword)) continue;
         }
         out.resize(open);
         kept.resize(open);

@@ -63,6 +63,9 @@ TEST(QueryText, RemoveUnnecessaryParentheses) {
         {"x = (()) + ()", "x =  + "},
         {"'()'", "''"},
         {"f() x[1]() (a)() f ()", "f() x[1]() (a)() f "},
+        // A window's empty clause stays, written with blanks or not.
+        {"SUM(X) OVER () + COVER ()", "SUM(X) OVER () + COVER "},
+        {"over  (()) OVER()", "over  () OVER()"},
         {"\"q\"((x))", "\"q\"((x))"},
         {"é((x))", "é((x))"},
         {"-((x))", "-(x)"},

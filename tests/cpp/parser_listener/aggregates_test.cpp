@@ -105,6 +105,15 @@ TEST(WindowRecords, TheTenSlotsOfAWindowCall) {
               strs({text_key("PRECEDING"), lit(w, "1"), text_key("FOLLOWING"), lit(w, "2")}));
 }
 
+TEST(WindowRecords, DenseRankIsTheEntryOfRankDenseAndOtherNamesStayAsWritten) {
+    Walk w("SELECT DENSE_RANK() OVER (ORDER BY T) AS A, RANK_DENSE() OVER (ORDER BY T) AS B, "
+           "ARBITRARY(X) OVER () AS C",
+           table_with_stand_ins());
+    EXPECT_EQ(w.features("WF_RANK_DENSE").size(), 2u);
+    EXPECT_TRUE(w.features("WF_DENSE_RANK").empty());
+    EXPECT_EQ(w.features("WF_ARBITRARY").size(), 1u);
+}
+
 TEST(TransformRecords, TheQueryTravelsAsWrittenAndNothingInsideIsStored) {
     Walk w("SELECT TRANSFORM(A USING (SELECT SUM(V)  AS S) METHOD LAMBDA KEY K IMPORT F, G) AS T, "
            "B.TRANSFORM(SELECT 1 AS ONE) AS U",

@@ -50,7 +50,9 @@ def preceded_by_keyword(s, paren_index, keywords):
 def remove_unnecessary_parentheses(s):
     while True:
         while "()" in s:
-            reduced = re.sub(r'(?<![\w")\]])\(\)', "", s)
+            # OVER () keeps its pair: the window's whole clause.
+            reduced = re.sub(r'(?<![\w")\]])\(\)', lambda m: m.group(0) if preceded_by_keyword(s, m.start(), {"OVER"})
+                             else "", s)
             if reduced == s:
                 break
             s = reduced
