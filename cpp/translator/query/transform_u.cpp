@@ -558,7 +558,14 @@ std::string query_transform_u(const std::string& T, const std::vector<std::strin
                                                : is_window_function(fn) ? "partition_by"
                                                                         : nullptr;
                            if (!param) continue;
-                           ValueList& items = get_feature_param(name, param, *parsed)->get_inner_exprs(parsed.get()).items();
+                           ExprPtr grouping = get_feature_param(name, param, *parsed);
+                           // A window written without PARTITION BY has no
+                           // list to add the keys to: they become its partition.
+                           if (!grouping->is_array()) {
+                               f->params->set(Value(param), Value(std::make_shared<ArrayExpr>()));
+                               grouping = get_feature_param(name, param, *parsed);
+                           }
+                           ValueList& items = grouping->get_inner_exprs(parsed.get()).items();
                            for (const auto& k : keys) items.push_back(Value(std::make_shared<IdentifierExpr>(k)));
                        }
                        return container_value(merged);
