@@ -88,21 +88,25 @@ std::vector<Member> navigation_and_numbering() {
                                         default_frame, "The result has the type of the input",
                                         "NULL values are ignored"};
     };
+    auto offset = [&](bool lead) -> Member {
+        const std::string way = lead ? "leads (follows)" : "lags (precedes)";
+        return {lead ? "WF_LEAD" : "WF_LAG", C::WINDOW_FUNCTION__OFFSET, lead ? 100 : 200,
+                "Returns the value from the row that " + way +
+                    " the current row by a specified offset within the result set partition.",
+                "VARCHAR",
+                std::string("The value from the ") + (lead ? "leading" : "lagging") +
+                    " row, or default_value if no such row exists",
+                "Value expression to return",
+                {std::string("Reads ") + (lead ? "a later" : "an earlier") + " row of the same result set",
+                 "The first expression is the value returned",
+                 std::string("The second (optional) is the offset in rows ") + (lead ? "forward" : "backward") +
+                     ", 1 by default",
+                 "The third (optional) is the value returned when the offset runs past the partition", over_rows,
+                 kFrames}};
+    };
     return {
-        {"WF_LEAD", C::WINDOW_FUNCTION__OFFSET, 100,
-         "Returns the value from the row that leads (follows) the current row by a specified offset within the result "
-         "set partition.",
-         "VARCHAR", "The value from the leading row, or default_value if no such row exists", "Value expression to return",
-         {"Reads a later row of the same result set", "The first expression is the value returned",
-          "The second (optional) is the offset in rows forward, 1 by default",
-          "The third (optional) is the value returned when the offset runs past the partition", over_rows, kFrames}},
-        {"WF_LAG", C::WINDOW_FUNCTION__OFFSET, 200,
-         "Returns the value from the row that lags (precedes) the current row by a specified offset within the result "
-         "set partition.",
-         "VARCHAR", "The value from the lagging row, or default_value if no such row exists", "Value expression to return",
-         {"Reads an earlier row of the same result set", "The first expression is the value returned",
-          "The second (optional) is the offset in rows backward, 1 by default",
-          "The third (optional) is the value returned when the offset runs past the partition", over_rows, kFrames}},
+        offset(true),
+        offset(false),
         {"WF_RANK", C::WINDOW_FUNCTION__NUMBERING, 200,
          "Returns the rank of the current row within its partition, with gaps. Rows with equal values for the ranking "
          "criteria receive the same rank.",
