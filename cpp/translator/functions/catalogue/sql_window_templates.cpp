@@ -213,8 +213,10 @@ struct Writer {
             if (datafusion) return call(name == "BOOL_AND" ? "MIN" : "MAX", arg(0));
             return call(name, arg(0));
         }
-        // DataFusion's ANY_VALUE runs over no sliding frame.
+        // DataFusion's ANY_VALUE runs over no sliding frame; Trino's is
+        // ARBITRARY in every release.
         if (name == "ANY_VALUE" && datafusion) return "FIRST_VALUE(" + arg(0) + ") IGNORE NULLS" + w();
+        if (name == "ANY_VALUE" && trino) return call("ARBITRARY", arg(0));
         // DuckDB's MIN_BY and MAX_BY pass over the rows whose value is NULL;
         // ARG_MIN_NULL and ARG_MAX_NULL keep them, and the rows without a
         // key stay out. DataFusion and BigQuery have no by-key window (type
