@@ -11,7 +11,9 @@
 - `datafusion_host_context(sql)`: a DataFusion context holding the functions
   that a DataFusion engine running the engine's SQL must provide:
   json_extract, json_extract_scalar and json_parse_as (typed by the Arrow
-  type text that `sql` passes it).
+  type text that `sql` passes it), and for the SQL of a ZIP or of an
+  ARRAY_CONCAT with DEDUPLICATE ON, zip_merge with array_to_structs and
+  array_dedupe (typed by the SQL type the SQL casts their result to).
 - `with_extract_field(sql, field_types=None, ctx=None, arrays=None)`: a DataFusion session
   holding the EXTRACT_FIELD that the engine running the SQL provides, made
   for the one call of it in `sql` (the base's fields, name -> arrow type;
@@ -164,6 +166,10 @@ def datafusion_host_context(sql: str = "") -> datafusion.SessionContext:
             return pa.array([None if t is None else json.loads(t) for t in texts.to_pylist()], kind)
 
         ctx.register_udf(datafusion.udf(parse_as, two_texts, kind, "immutable", name="json_parse_as"))
+    if "ARRAY_TO_STRUCTS(" in sql:
+        _register_zip(ctx, sql)
+    if "ARRAY_DEDUPE(" in sql:
+        _register_dedupe(ctx, sql)
     return ctx
 
 
@@ -203,6 +209,100 @@ def with_extract_field(sql: str, field_types: dict | None = None, ctx: datafusio
     texts = [pa.struct([(n, pa.string()) for n in names]) for names in structs]
     ctx.register_udf(datafusion.udf(extract_field, [base, *texts], result, "immutable", name="extract_field"))
     return ctx
+
+
+_SQL_SCALARS = {"BIGINT": pa.int64(), "INT": pa.int32(), "DOUBLE": pa.float64(), "FLOAT": pa.float32(),
+                "VARCHAR": pa.string(), "BOOLEAN": pa.bool_(), "DATE": pa.date32(), "TIMESTAMP": pa.timestamp("us")}
+
+
+def _sql_type(text):
+    """A pyarrow type from a DataFusion SQL type text the engine writes:
+    BIGINT, VARCHAR, ..., ARRAY<T>, STRUCT<name T, ...>."""
+    text = text.strip()
+    if text in _SQL_SCALARS:
+        return _SQL_SCALARS[text]
+    head, _, inner = text.partition("<")
+    inner = inner[:-1]
+    if head == "ARRAY":
+        return pa.list_(_sql_type(inner))
+    if head == "STRUCT":
+        fields, depth, start = [], 0, 0
+        for at, char in enumerate(inner + ","):
+            depth += {"<": 1, ">": -1, "(": 1, ")": -1}.get(char, 0)
+            if char == "," and depth == 0:
+                name, kind = inner[start:at].strip().split(" ", 1)
+                fields.append((name.strip('"'), _sql_type(kind)))
+                start = at + 1
+        return pa.struct(fields)
+    raise ValueError(f"no Arrow type for {text!r}")
+
+
+def _cast_of_call(sql, function):
+    """The type that `sql` casts the result of its one call of `function` to:
+    CAST(function(...) AS type)."""
+    start = sql.index(f"CAST({function}(") + len("CAST(")
+    depth = 0
+    for at in range(sql.index("(", start), len(sql)):
+        depth += {"(": 1, ")": -1}.get(sql[at], 0)
+        if depth == 0:
+            rest = sql[at + 1:]
+            break
+    kind, depth = rest.removeprefix(" AS "), 0
+    for at, char in enumerate(kind):
+        depth += {"(": 1, ")": -1, "<": 1, ">": -1}.get(char, 0)
+        if depth < 0:
+            return _sql_type(kind[:at])
+    raise ValueError(sql)
+
+
+def _register_zip(ctx, sql):
+    """ZIP_MERGE(ARRAY_TO_STRUCTS(a1, name1), ...): the arrays merged position
+    by position into rows, up to the longest, the others (and NULL arrays)
+    padded with NULL. A UDF takes fixed types: ARRAY_TO_STRUCTS takes its
+    array as texts (DataFusion casts an array of scalars to that), which
+    ZIP_MERGE casts back to the fields of the type the SQL casts its result
+    to; arrays of rows are beyond this stand-in."""
+    result = _cast_of_call(sql, "ZIP_MERGE")
+    fields = list(result.value_type)
+    texts = pa.list_(pa.string())
+
+    def zip_merge(*columns):
+        out = []
+        for lists in zip(*(column.to_pylist() for column in columns)):
+            lists = [items or [] for items in lists]
+            length = max(len(items) for items in lists)
+            typed = [pa.array(items + [None] * (length - len(items)), pa.string()).cast(field.type).to_pylist()
+                     for items, field in zip(lists, fields)]
+            out.append([{field.name: values[i] for field, values in zip(fields, typed)} for i in range(length)])
+        return pa.array(out, result)
+
+    arrays = sql.count("ARRAY_TO_STRUCTS(")
+    ctx.register_udf(datafusion.udf(lambda values, _names: values, [texts, pa.string()], texts, "immutable",
+                                    name="array_to_structs"))
+    ctx.register_udf(datafusion.udf(zip_merge, [texts] * arrays, result, "immutable", name="zip_merge"))
+
+
+def _register_dedupe(ctx, sql):
+    """ARRAY_DEDUPE(rows, fields): for each combination of the named fields,
+    the row that comes last, at the place where the combination came first."""
+    rows = _cast_of_call(sql, "ARRAY_DEDUPE")
+
+    def array_dedupe(arrays, names):
+        out = []
+        for items, keys in zip(arrays.to_pylist(), names.to_pylist()):
+            if items is None:
+                out.append(None)
+                continue
+            first, last = {}, {}
+            for position, item in enumerate(items):
+                key = tuple(None if item is None else item[name] for name in keys)
+                first.setdefault(key, position)
+                last[key] = item
+            out.append([last[key] for key in sorted(first, key=first.get)])
+        return pa.array(out, rows)
+
+    ctx.register_udf(datafusion.udf(array_dedupe, [rows, pa.list_(pa.string())], rows, "immutable",
+                                    name="array_dedupe"))
 
 
 def parse_sql(sql: str, dialect: str) -> list:

@@ -155,6 +155,14 @@ void validate_language_params(const InferenceContext& ctx) {
         ctx.raise_user_exception("STRPOS-INSTANCE-NOT-SUPPORTED",
                                  ctx.function + "() instance parameter is not supported for " +
                                      dialect_text(ctx.language));
+    // DataFusion writes each position of ELEMENTS_AT_POS on its own: it has
+    // no lambda to map positions computed at run time.
+    if (ctx.function == "ELEMENTS_AT_POS" && ctx.language == LanguageEnum::DATAFUSION &&
+        !expr_has_array_shape_or_empty(Value(ctx.param("positions")), ctx.local_features))
+        ctx.raise_user_exception("ELEMENTS-AT-POS-POSITIONS-NOT-SUPPORTED",
+                                 ctx.function + "() takes positions written in place (list[1, 3]) on " +
+                                     dialect_text(ctx.language) + ", not positions computed by a feature",
+                                 "positions");
     if (ctx.function == "SPLIT" && !trino && ctx.param("limit")->is_not_empty())
         ctx.raise_user_exception("SPLIT-LIMIT-NOT-SUPPORTED", ctx.function +
                                                                   "() limit parameter is not supported for " +

@@ -35,31 +35,13 @@ for _module in catalogue_modules():
     importlib.import_module(f"{catalogue.__name__}.{_module}")
 
 
-# The aggregates document their calls over a zipped array, read back with
-# UNWRAP_ONE: both belong to the array catalogue, not declared yet. The walk
-# sends the same values as bound rows and aggregates them over the table.
-_ZIPPED = re.compile(r"ZIP\(ARRAY\[(.*)\] AS value\)\.TRANSFORM\(SELECT (.*)\)\.UNWRAP_ONE\(\)")
-
-
-def request_text(call):
-    zipped = _ZIPPED.fullmatch(call)
-    if zipped is None:
-        return f"SELECT {call} AS x"
-    values, aggregate = zipped.groups()
-    items = [item.strip().replace("NULL::BIGINT", "CAST(NULL AS BIGINT)") for item in values.split(",")]
-    kind = "BOOLEAN" if items[0] in ("TRUE", "FALSE") else "BIGINT"
-    rows = ", ".join(f"({item})" for item in items)
-    return (f"WITH value := INPUT({kind}) SELECT {aggregate} AS x "
-            f"FOR value := BIND_SQL(SELECT \"VALUE\" FROM (VALUES {rows}) AS t(\"VALUE\"))")
-
-
 def translate(call, language):
     """The SQL of one example's call for `language`, through the engine's
     entry as a host sends a request. Each runs in a context of its own, as a
     request does, so a refused translation leaves no output level behind."""
     def request():
         cv_user_context.set(IdentityScope.local())
-        response = query_vl_helper(request_text(call), language, reference="default")
+        response = query_vl_helper(f"SELECT {call} AS x", language, reference="default")
         return response["data"][response["reference"]]["query_sql"]
 
     return contextvars.copy_context().run(request)
@@ -84,13 +66,18 @@ CASES = collect()
 REFUSED = {
     # @literal is metaprogramming, which this engine build does not run yet.
     ("CURRENT_TIMESTAMP", "EXTRACT(YEAR FROM @literal(CURRENT_TIMESTAMP()))"): "METAPROGRAMMING-NOT-AVAILABLE",
-    # ZIP(... AS name) is written as ZIP_FN, an array entry not declared yet.
-    **{
-        (entry, "TRANSFORM(ZIP(ARRAY[1, 2, 3] AS value) USING (SELECT sum(value) FILTER (WHERE value > 1) as "
-                f"sum_value){method})"): "FUNCTION-NOT-FOUND"
-        for entry, method in [("TRANSFORM", ""), ("TRANSFORM_C", " METHOD CORRELATED"),
-                              ("TRANSFORM_U", " METHOD UNNEST")]
-    },
+}
+
+_ZIPPED_SUM = ("TRANSFORM(ZIP(ARRAY[1, 2, 3] AS value) USING (SELECT sum(value) FILTER (WHERE value > 1) as "
+               "sum_value) METHOD CORRELATED)")
+# (entry, call, language) -> the code a dialect refuses the example with.
+DIALECT_REFUSED = {
+    # METHOD CORRELATED is written for DuckDB and Trino only.
+    ("TRANSFORM_C", _ZIPPED_SUM, L.DATAFUSION): "TRANSFORM-NOT-IMPLEMENTED",
+    ("TRANSFORM_C", _ZIPPED_SUM, L.BIGQUERY): "TRANSFORM-NOT-IMPLEMENTED",
+    # BigQuery lists whole matches only.
+    ("REGEX_EXTRACT_ALL", "REGEX_EXTRACT_ALL('a1b2c3', '([a-z])([0-9])', 1)", L.BIGQUERY):
+        "REGEX-EXTRACT-ALL-GROUP-NOT-SUPPORTED",
 }
 
 # (entry, call, engine) -> why the engine's result is wrong and the error that
@@ -136,11 +123,16 @@ def interval_matches(sql, text, rows):
     return only_value(rows(f'SELECT "X" = CAST(\'{text}\' AS INTERVAL) FROM ({sql}) AS t'))
 
 
+_NULL_WORD = re.compile(r"\bnull\b", re.IGNORECASE)
+
+
 def assert_documented(actual, out, where):
     text, kind, _ = out
-    if text == "(empty)":  # how the examples write the empty text
-        assert actual == "", where
-    elif text == "NULL":
+    # The examples write a NULL as null or NULL, and an empty text as (empty).
+    text = _NULL_WORD.sub("NULL", text)
+    if kind == T.VARCHAR and text == "(empty)":
+        text = ""
+    if text == "NULL":
         assert actual is None, where
     elif kind in (T.DOUBLE, T.FLOAT, T.DECIMAL) and not isinstance(actual, (dict, list, str)):
         expected = float(text)  # reads nan and inf too
@@ -207,22 +199,14 @@ def test_the_walk_finds_the_examples():
     walked = {(p.values[0], p.values[2].call) for p in CASES}
     # A stale entry in either table fails here, not silently.
     assert set(REFUSED) <= walked
-    assert {(name, call) for name, call, _ in FAULTS} <= walked
     assert {(name, call) for name, call, _ in DIALECT_REFUSED} <= walked
+    assert {(name, call) for name, call, _ in FAULTS} <= walked
 
 
 # The code a call is refused with off Trino when its example holds for Trino
 # only: an argument the other dialects cannot write.
 TRINO_ONLY_ARGUMENT = {"STRPOS": "STRPOS-INSTANCE-NOT-SUPPORTED", "SPLIT": "SPLIT-LIMIT-NOT-SUPPORTED"}
 
-
-# (entry, call, dialect) -> the code a dialect refuses a documented call
-# with: an argument it cannot write.
-DIALECT_REFUSED = {
-    # BigQuery lists whole matches only.
-    ("REGEX_EXTRACT_ALL", "REGEX_EXTRACT_ALL('a1b2c3', '([a-z])([0-9])', 1)", L.BIGQUERY):
-        "REGEX-EXTRACT-ALL-GROUP-NOT-SUPPORTED",
-}
 
 
 def trino_only(example):
@@ -267,11 +251,9 @@ def test_example_runs_on_datafusion_and_parses_for_trino_and_bigquery(request, n
     if (call := walkable(request, name, example, L.DATAFUSION, L.BIGQUERY)) is None:
         return
     for language, dialect in [(L.DATAFUSION, None), (L.TRINO, "trino"), (L.BIGQUERY, "bigquery")]:
-        if (code := call_refusal(name, config, call, language)) is not None:
+        if (code := DIALECT_REFUSED.get((name, example.call, language), call_refusal(name, config, call, language))):
             # An entry the dialect lacks is refused, never written half-way.
             assert refused_with(call, language) == code
-        elif (name, example.call, language) in DIALECT_REFUSED:
-            assert refused_with(call, language) == DIALECT_REFUSED[(name, example.call, language)]
         elif dialect is None and name in HOST_FUNCTIONS:
             sql = translate(call, language)
             assert f"{HOST_FUNCTIONS[name]}(" in sql

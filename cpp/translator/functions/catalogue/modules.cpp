@@ -29,6 +29,7 @@ const std::vector<ModuleDeclarer>& module_declarers() {
         {"sql.dateandtime", declare_sql_dateandtime},
         {"sql.hash", declare_sql_hash},
         {"sql.json", declare_sql_json},
+        {"sql.array", declare_sql_array},
     };
     return declarers;
 }

@@ -40,6 +40,7 @@ void declare_sql_window(CatalogueModule& m);
 void declare_sql_dateandtime(CatalogueModule& m);
 void declare_sql_hash(CatalogueModule& m);
 void declare_sql_json(CatalogueModule& m);
+void declare_sql_array(CatalogueModule& m);
 
 // The template of a source entry: one json_object call holding the entry's
 // name and a name/value pair per given position, in declared order.
