@@ -21,6 +21,12 @@
 - `parse_sql(sql, dialect)`: the statements of a text parsed by SQLGlot in
   "trino" or "bigquery" (or any dialect SQLGlot knows); a text it cannot
   parse fails the test, showing the text.
+- `emulated_rows(sql, dialect)`: the rows of Trino or BigQuery SQL run on
+  DuckDB, after SQLGlot's translation, for arithmetic on positions that a
+  parse alone cannot check. SQLGlot translates functions by name and not
+  always by meaning (DuckDB's list_distinct drops the NULL that Trino's
+  array_distinct keeps), so only position and bound arithmetic is read from
+  it: 0-based offsets, slices, subscripts, element_at.
 
 The fixtures `duckdb_con` and `datafusion_ctx` (tests/python/conftest.py)
 give a fresh connection or context per test.
@@ -303,6 +309,23 @@ def _register_dedupe(ctx, sql):
 
     ctx.register_udf(datafusion.udf(array_dedupe, [rows, pa.list_(pa.string())], rows, "immutable",
                                     name="array_dedupe"))
+
+
+def emulated_rows(sql: str, dialect: str) -> list[tuple]:
+    from sqlglot import exp
+
+    tree = sqlglot.parse_one(sql, read=dialect)
+    for bracket in list(tree.find_all(exp.Bracket)):
+        # SQLGlot turns BigQuery's OFFSET(i) into DuckDB's [i] for an
+        # expression i, forgetting the 1 that DuckDB counts from.
+        index = bracket.expressions[0] if bracket.expressions else None
+        if dialect == "bigquery" and bracket.args.get("offset") == 0 and not isinstance(index, exp.Literal):
+            bracket.set("expressions", [exp.Add(this=exp.Paren(this=index.copy()), expression=exp.Literal.number(1))])
+            bracket.set("offset", 1)
+    if dialect == "trino":
+        for reverse in list(tree.find_all(exp.Reverse)):  # of arrays only, in the engine's Trino SQL
+            reverse.replace(exp.Anonymous(this="list_reverse", expressions=[reverse.this.copy()]))
+    return duckdb_rows(tree.sql(dialect="duckdb"))
 
 
 def parse_sql(sql: str, dialect: str) -> list:

@@ -68,6 +68,10 @@ REFUSED = {
     ("CURRENT_TIMESTAMP", "EXTRACT(YEAR FROM @literal(CURRENT_TIMESTAMP()))"): "METAPROGRAMMING-NOT-AVAILABLE",
 }
 
+# Entries that a rewrite replaces before any template is written: their own
+# templates tell nothing of the dialects that write them.
+REWRITTEN = {"TRANSFORM", "TRANSFORM_U", "TRANSFORM_C"}
+
 _ZIPPED_SUM = ("TRANSFORM(ZIP(ARRAY[1, 2, 3] AS value) USING (SELECT sum(value) FILTER (WHERE value > 1) as "
                "sum_value) METHOD CORRELATED)")
 # (entry, call, language) -> the code a dialect refuses the example with.
@@ -184,7 +188,7 @@ def call_refusal(name, config, call, language):
     write (PARSE_DURATION within TO_MILLISECONDS). Entries without a
     template of their own inside a call (TRANSFORM, ZIP) are rewritten
     before any SQL is written."""
-    if (code := refusal(config, language)) is not None:
+    if name not in REWRITTEN and (code := refusal(config, language)) is not None:
         return code
     registry = get_global_function_registry()
     for called in _CALLED.findall(call):
