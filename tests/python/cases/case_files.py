@@ -33,6 +33,7 @@ class Case:
     columns: list | None = None
     rows: list | None = None
     error: dict | None = field(default=None)
+    check_sql: str | None = None
     expected_sql: str | None = None
 
     def snapshot_path(self, dialect):
@@ -63,7 +64,9 @@ def read_case(path):
         raise ValueError(f"{path.name}: no '-- dialects:' line")
     if sum(key in directives for key in ("rows", "expected-sql", "error")) != 1:
         raise ValueError(f"{path.name}: give one of '-- rows:', '-- expected-sql:' and '-- error:'")
+    check = path.with_suffix(".check.sql")
     return Case(
+        check_sql=check.read_text(encoding="utf-8") if check.exists() else None,
         name=path.stem,
         text="\n".join(lines[body_start:]).strip() + "\n",
         dialects=[d.strip() for d in directives["dialects"].split(",") if d.strip()],

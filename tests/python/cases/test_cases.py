@@ -126,6 +126,17 @@ def test_case(case, dialect, store):
         parse_sql(sql, dialect)
 
 
+@pytest.mark.parametrize("case", [case for case in CASES if case.check_sql], ids=lambda case: case.name)
+def test_a_plain_query_written_by_hand_gives_the_rows_of_the_case(case):
+    import duckdb
+
+    con = duckdb.connect()
+    try:
+        assert_rows(con.execute(case.check_sql).fetchall(), case)
+    finally:
+        con.close()
+
+
 def test_case_files_are_well_formed():
     assert CASES, "no case files found"
     for case in CASES:

@@ -128,9 +128,13 @@ void declare_search(CatalogueModule& m) {
         Fn fn("CONTAINS");
         fn.category(C::ARRAY__SEARCH_AND_LOOKUP)
             .duckdb("LIST_CONTAINS(" + kA + ", " + kElement + ")")
-            .trino("CONTAINS(" + kA + ", " + kElement + ")")
-            // IN UNNEST of a NULL array is false: the array stays NULL.
-            .bigquery("IF(" + kA + " IS NULL, NULL, " + kElement + " IN UNNEST(" + kA + "))")
+            // Trino's CONTAINS and BigQuery's IN answer NULL for an element
+            // missing from an array that holds a NULL, where DuckDB and
+            // DataFusion answer false; IN UNNEST of a NULL array is false.
+            .trino("IF(" + kA + " IS NULL OR " + kElement + " IS NULL, NULL, coalesce(CONTAINS(" + kA + ", " + kElement +
+                   "), false))")
+            .bigquery("IF(" + kA + " IS NULL OR " + kElement + " IS NULL, NULL, coalesce(" + kElement + " IN UNNEST(" + kA +
+                      "), false))")
             .datafusion("ARRAY_CONTAINS(" + kA + ", " + kElement + ")")
             .positions({"array", "element"})
             .inference(I::STATIC);
