@@ -8,6 +8,8 @@
 // DuckDB's list_bool_and and list_bool_or, and DataFusion's array_min and
 // array_max, pass NULL elements over: the texts add what the NULL elements
 // say. Trino and BigQuery have none of all(), any(), none() or ARRAY_NOT().
+#include <cctype>
+
 #include "translator/functions/catalogue/sql_array_shared.hpp"
 
 namespace velmora::catalogue::arrays {
@@ -66,6 +68,28 @@ Fn variadic_function(const std::string& x, C category) {
 
 Value boolean(const char* shown) { return typed(shown, T::BOOLEAN); }
 
+struct Texts {
+    std::string duckdb, trino, bigquery, datafusion;
+};
+
+// ALL_FN, ANY_FN and NONE_FN: one array of booleans, one boolean.
+Declaration quantifier_function(const std::string& x, Texts texts, ValueList examples) {
+    std::string lower = x;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return variadic_function(x, C::ARRAY__BOOLEAN_OPERATIONS)
+        .sql(lower + "(" + kA + ")")
+        .duckdb(std::move(texts.duckdb))
+        .trino(std::move(texts.trino))
+        .bigquery(std::move(texts.bigquery))
+        .datafusion(std::move(texts.datafusion))
+        .positions({"array"})
+        .inference(I::STATIC)
+        .signatures("ARRAYBOOLEAN -> BOOLEAN")
+        .aliases({"ARRAY_" + x})
+        .doc(homepage_skipped())
+        .examples(std::move(examples));
+}
+
 }  // namespace
 
 void declare_boolean_functions(CatalogueModule& m) {
@@ -80,20 +104,15 @@ void declare_boolean_functions(CatalogueModule& m) {
              ex("ALL(false, false, false)", "false", boolean("false"), "All false")});
     });
     m.add("all_function", [] {
-        return variadic_function("ALL", C::ARRAY__BOOLEAN_OPERATIONS)
-            .sql("all(" + kA + ")")
-            .duckdb("CASE WHEN len(" + kA + ") = 0 THEN NULL ELSE " + all_of("list_bool_and(" + kA + ")", kDuckdbHasNull) +
-                    " END")
-            .trino("IF(cardinality(" + kA + ") = 0, NULL, all_match(" + kA + ", __vl_x -> __vl_x))")
-            .bigquery(bigquery_fold(kBigqueryAll))
-            .datafusion("CASE WHEN array_length(" + kA + ") = 0 THEN NULL ELSE " +
-                        all_of("array_min(" + kA + ")", kDatafusionHasNull) + " END")
-            .positions({"array"})
-            .inference(I::STATIC)
-            .signatures("ARRAYBOOLEAN -> BOOLEAN")
-            .aliases({"ARRAY_ALL"})
-            .doc(homepage_skipped())
-            .examples({
+        return quantifier_function(
+            "ALL",
+            {"CASE WHEN len(" + kA + ") = 0 THEN NULL ELSE " + all_of("list_bool_and(" + kA + ")", kDuckdbHasNull) +
+                 " END",
+             "IF(cardinality(" + kA + ") = 0, NULL, all_match(" + kA + ", __vl_x -> __vl_x))",
+             bigquery_fold(kBigqueryAll),
+             "CASE WHEN array_length(" + kA + ") = 0 THEN NULL ELSE " +
+                 all_of("array_min(" + kA + ")", kDatafusionHasNull) + " END"},
+            {
                 ex("ALL_FN(ARRAY[true, true, true])", "true", boolean("true"), "All elements are true"),
                 ex("ALL_FN(ARRAY[true, false, true])", "false", boolean("false"), "Contains false element"),
                 ex("ALL_FN(ARRAY[false, false, false])", "false", boolean("false"), "All elements are false"),
@@ -111,20 +130,15 @@ void declare_boolean_functions(CatalogueModule& m) {
              ex("ANY(false, false, false)", "false", boolean("false"), "No true elements")});
     });
     m.add("any_function", [] {
-        return variadic_function("ANY", C::ARRAY__BOOLEAN_OPERATIONS)
-            .sql("any(" + kA + ")")
-            .duckdb("CASE WHEN len(" + kA + ") = 0 THEN NULL ELSE " + any_of("list_bool_or(" + kA + ")", kDuckdbHasNull) +
-                    " END")
-            .trino("IF(cardinality(" + kA + ") = 0, NULL, any_match(" + kA + ", __vl_x -> __vl_x))")
-            .bigquery(bigquery_fold(kBigqueryAny))
-            .datafusion("CASE WHEN array_length(" + kA + ") = 0 THEN NULL ELSE " +
-                        any_of("array_max(" + kA + ")", kDatafusionHasNull) + " END")
-            .positions({"array"})
-            .inference(I::STATIC)
-            .signatures("ARRAYBOOLEAN -> BOOLEAN")
-            .aliases({"ARRAY_ANY"})
-            .doc(homepage_skipped())
-            .examples({
+        return quantifier_function(
+            "ANY",
+            {"CASE WHEN len(" + kA + ") = 0 THEN NULL ELSE " + any_of("list_bool_or(" + kA + ")", kDuckdbHasNull) +
+                 " END",
+             "IF(cardinality(" + kA + ") = 0, NULL, any_match(" + kA + ", __vl_x -> __vl_x))",
+             bigquery_fold(kBigqueryAny),
+             "CASE WHEN array_length(" + kA + ") = 0 THEN NULL ELSE " +
+                 any_of("array_max(" + kA + ")", kDatafusionHasNull) + " END"},
+            {
                 ex("ANY_FN(ARRAY[true, true, true])", "true", boolean("true"), "Contains true elements"),
                 ex("ANY_FN(ARRAY[true, false, true])", "true", boolean("true"), "At least one true element"),
                 ex("ANY_FN(ARRAY[false, false, false])", "false", boolean("false"), "No true elements"),
@@ -142,21 +156,16 @@ void declare_boolean_functions(CatalogueModule& m) {
              ex("NONE(false, false, false)", "true", boolean("true"), "No true elements")});
     });
     m.add("none_function", [] {
-        return variadic_function("NONE", C::ARRAY__BOOLEAN_OPERATIONS)
-            .sql("none(" + kA + ")")
-            .duckdb("CASE WHEN len(" + kA + ") = 0 THEN TRUE ELSE NOT (" +
-                    any_of("list_bool_or(" + kA + ")", kDuckdbHasNull) + ") END")
-            .trino("IF(cardinality(" + kA + ") = 0, TRUE, none_match(" + kA + ", __vl_x -> __vl_x))")
-            .bigquery(bigquery_fold(kBigqueryNone))
-            // DataFusion has no none().
-            .datafusion("CASE WHEN array_length(" + kA + ") = 0 THEN TRUE ELSE NOT (" +
-                        any_of("array_max(" + kA + ")", kDatafusionHasNull) + ") END")
-            .positions({"array"})
-            .inference(I::STATIC)
-            .signatures("ARRAYBOOLEAN -> BOOLEAN")
-            .aliases({"ARRAY_NONE"})
-            .doc(homepage_skipped())
-            .examples({
+        return quantifier_function(
+            "NONE",
+            {"CASE WHEN len(" + kA + ") = 0 THEN TRUE ELSE NOT (" + any_of("list_bool_or(" + kA + ")", kDuckdbHasNull) +
+                 ") END",
+             "IF(cardinality(" + kA + ") = 0, TRUE, none_match(" + kA + ", __vl_x -> __vl_x))",
+             bigquery_fold(kBigqueryNone),
+             // DataFusion has no none().
+             "CASE WHEN array_length(" + kA + ") = 0 THEN TRUE ELSE NOT (" +
+                 any_of("array_max(" + kA + ")", kDatafusionHasNull) + ") END"},
+            {
                 ex("NONE_FN(ARRAY[true, true, true])", "false", boolean("false"), "Contains true elements"),
                 ex("NONE_FN(ARRAY[true, false, true])", "false", boolean("false"), "Contains true elements"),
                 ex("NONE_FN(ARRAY[false, false, false])", "true", boolean("true"), "No true elements"),

@@ -59,6 +59,28 @@ Fn reduction(std::string name, C category, std::string_view subset, std::string_
     return fn;
 }
 
+// ARRAY_MAX and ARRAY_MIN.
+Fn extreme(bool largest) {
+    const std::string x = largest ? "MAX" : "MIN";
+    Fn fn = reduction("ARRAY_" + x, C::ARRAY__AGGREGATION_AND_STATISTICS, "partial_ordering", "L -> E");
+    return fn.sql("ARRAY_" + x + "(" + kA + ")")
+        .trino("ARRAY_" + x + "(" + kTrinoKept + ")")
+        .duckdb("LIST_" + x + "(" + kA + ")")
+        .bigquery("(SELECT " + x + "(__vl_x) FROM UNNEST(" + kA + ") AS __vl_x)")
+        .doc(function_doc(std::string("Returns the ") + (largest ? "largest" : "smallest") +
+                              " value in an array using natural ordering.",
+                          largest ? 500 : 400,
+                          {param("array", "ARRAY<T>",
+                                 std::string("The array to find the ") + (largest ? "maximum" : "minimum") +
+                                     " value from")},
+                          returns("T", std::string("The ") + (largest ? "largest" : "smallest") +
+                                           " value in the array, or NULL for empty arrays"),
+                          {largest ? "Returns the greatest element by natural ordering (strings lexicographically)"
+                                   : "Returns the least element by natural ordering (strings lexicographically)",
+                           "NULL elements are ignored", "Returns NULL for an empty array or one holding only NULL values",
+                           "Works with any comparable element type"}));
+}
+
 }  // namespace
 
 void declare_vector_functions(CatalogueModule& m) {
@@ -126,34 +148,8 @@ void declare_vector_functions(CatalogueModule& m) {
                               {"Divides each element by the sum of all elements",
                                "The elements of the result sum to 1.0", "The result is an array of doubles"}));
     });
-    m.add("array_max_function", [] {
-        Fn fn = reduction("ARRAY_MAX", C::ARRAY__AGGREGATION_AND_STATISTICS, "partial_ordering", "L -> E");
-        return fn.sql("ARRAY_MAX(" + kA + ")")
-            .trino("ARRAY_MAX(" + kTrinoKept + ")")
-            .duckdb("LIST_MAX(" + kA + ")")
-            .bigquery("(SELECT MAX(__vl_x) FROM UNNEST(" + kA + ") AS __vl_x)")
-            .doc(function_doc("Returns the largest value in an array using natural ordering.", 500,
-                              {param("array", "ARRAY<T>", "The array to find the maximum value from")},
-                              returns("T", "The largest value in the array, or NULL for empty arrays"),
-                              {"Returns the greatest element by natural ordering (strings lexicographically)",
-                               "NULL elements are ignored",
-                               "Returns NULL for an empty array or one holding only NULL values",
-                               "Works with any comparable element type"}));
-    });
-    m.add("array_min_function", [] {
-        Fn fn = reduction("ARRAY_MIN", C::ARRAY__AGGREGATION_AND_STATISTICS, "partial_ordering", "L -> E");
-        return fn.sql("ARRAY_MIN(" + kA + ")")
-            .trino("ARRAY_MIN(" + kTrinoKept + ")")
-            .duckdb("LIST_MIN(" + kA + ")")
-            .bigquery("(SELECT MIN(__vl_x) FROM UNNEST(" + kA + ") AS __vl_x)")
-            .doc(function_doc("Returns the smallest value in an array using natural ordering.", 400,
-                              {param("array", "ARRAY<T>", "The array to find the minimum value from")},
-                              returns("T", "The smallest value in the array, or NULL for empty arrays"),
-                              {"Returns the least element by natural ordering (strings lexicographically)",
-                               "NULL elements are ignored",
-                               "Returns NULL for an empty array or one holding only NULL values",
-                               "Works with any comparable element type"}));
-    });
+    m.add("array_max_function", [] { return extreme(true); });
+    m.add("array_min_function", [] { return extreme(false); });
     m.add("array_sum_function", [] {
         Fn fn = reduction("ARRAY_SUM", C::ARRAY__AGGREGATION_AND_STATISTICS, "numeric", "L -> E");
         return fn.sql("ARRAY_SUM(" + kA + ")")
