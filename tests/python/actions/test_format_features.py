@@ -30,7 +30,28 @@ def test_a_select_comes_back_laid_out():
     assert text == "SELECT B := A * 3\nFOR\n    A := INPUT(BIGINT);"
 
 
-def test_deep_nesting_is_laid_out_in_space_linear_in_its_depth():
+@pytest.fixture
+def subscripts_as_calls():
+    """ELEMENT_AT_POS printed as a call instead of a subscript for the length
+    of a test, so that x[1][1]... (a form that the parser lets nest 5,000
+    levels deep) is laid out as nested calls; the catalogue's entry comes
+    back afterwards."""
+    from velmora._engine.components.translator.format import doc as d
+    from velmora._engine.components.translator.functions.sql import array
+    from velmora._engine.datamodel.functions.function import FunctionConfig, register_function
+
+    def as_call(recurse, p, ne, local_features, stylistic_form, chaining_operator):
+        arguments = d.join_with_comma_line([recurse(p("list")), recurse(p("position"))])
+        return d.group(d.concat(d.text("ELEMENT_AT_POS("), d.indent(d.concat(d.softline(), arguments)), d.softline(),
+                                d.text(")")))
+
+    register_function()(lambda: FunctionConfig(name="ELEMENT_AT_POS", positions=["list", "position"],
+                                               has_operator_form=True, formatting_function=as_call))
+    yield
+    register_function()(array.element_at_pos_function)
+
+
+def test_deep_nesting_is_laid_out_in_space_linear_in_its_depth(subscripts_as_calls):
     # Nested calls indent once per level when they break; past a hundred
     # levels the indentation stops growing, or 5,000 levels would take 150 MB.
     depth = 5000

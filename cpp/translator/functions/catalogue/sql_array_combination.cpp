@@ -17,8 +17,8 @@ namespace velmora::catalogue::arrays {
 
 namespace {
 
-// The arrays of ARRAY_CONCAT_FN, each written through `wrap` (a Jinja
-// expression of `expr`), separated by commas.
+// The arrays of ARRAY_CONCAT_FN, each written between `before` and
+// `after`, separated by commas.
 std::string concat_arrays(const std::string& before = "", const std::string& after = "") {
     return "{% for expr in gie(p('list_of_exprs')) %}" + before + "{{ jexpr(expr) }}" + after +
            "{{ ', ' if not loop.last }}{% endfor %}";

@@ -75,11 +75,11 @@ inline Value ex(std::string call, std::string olx, Value out, std::string note) 
 // A function documentation with one documented call form.
 inline FunctionDocPtr function_doc(std::string description, int64_t display_order, std::vector<DocParamPtr> params,
                                    DocReturnPtr result, std::initializer_list<std::string_view> notes) {
-    FunctionDocSpec spec{.description = std::move(description),
-                         .display_order = display_order,
-                         .signatures = {doc_signature(std::move(params), std::move(result))},
-                         .notes = bullets(notes)};
-    return FunctionDoc::create(std::move(spec));
+    FunctionDocSpec fields{.description = std::move(description),
+                           .display_order = display_order,
+                           .signatures = {doc_signature(std::move(params), std::move(result))},
+                           .notes = bullets(notes)};
+    return FunctionDoc::create(std::move(fields));
 }
 
 // The documentation of the function entry of a variadic pair: one tag.

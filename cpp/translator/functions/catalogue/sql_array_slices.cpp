@@ -33,7 +33,9 @@ struct Slicing {
     // or empty; a negative step, from >= to), as Jinja expressions.
     std::string (*forward)(const std::string& from, const std::string& to, bool unit_step);
     std::string (*backward)(const std::string& from, const std::string& to, bool unit_step);
-    bool null_guard = false;  // the slice of a NULL array is computed as empty
+    // The elements of a NULL array come out as an empty array: the array is
+    // tested for NULL first.
+    bool null_guard = false;
 };
 
 std::string list_slice_forward(const std::string& from, const std::string& to, bool) {
