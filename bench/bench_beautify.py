@@ -15,6 +15,7 @@ import time
 
 from velmora._engine.components.translator.utils import beautify, indent
 from velmora._engine.shared.enums import LanguageEnum
+from build_report import describe_build
 
 CTE = """
     CTE_4KD9QZ2A_{layer} AS (
@@ -61,6 +62,7 @@ def median_ms(fn, runs):
 
 
 def main():
+    print(describe_build())
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--sizes", type=float, nargs="+", default=[0.1, 1, 10], help="query sizes in MB")
     parser.add_argument("--runs", type=int, default=7)

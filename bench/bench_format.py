@@ -36,6 +36,7 @@ from velmora._engine.datamodel.functions.function import FunctionConfig  # noqa:
 from velmora._engine.datamodel.functions.registry import get_global_function_registry  # noqa: E402
 from velmora._engine.datamodel.misc.QueryAttributes import QueryAttributes  # noqa: E402
 from velmora._engine.shared.enums import QueryClauseEnum, StylisticFormEnum  # noqa: E402
+from build_report import describe_build
 
 OP, FN = StylisticFormEnum.OPERATOR, StylisticFormEnum.FUNCTION
 ENTRIES = [
@@ -103,6 +104,7 @@ def timed(fn, repeat):
 
 
 def main():
+    print(describe_build())
     register()
     sizes = [10, 100, 1_000, 10_000]
     print(f"{'features':>9} {'chars':>10} {'SHOW CREATE':>14} {'FORMAT':>14} {'per feature':>26} {'x of 10':>14}")

@@ -24,6 +24,7 @@ from velmora._engine.datamodel.functions.registry import get_global_function_reg
 from velmora._engine.datamodel.types.Type import deserialize_type
 from velmora._engine.shared.context_state import reset_context_state
 from velmora._engine.shared.enums import DataTypeEnum as T
+from build_report import describe_build
 
 FUNCTION = "BENCH_INFER_PLUS"
 
@@ -85,6 +86,7 @@ def best_of(repeat, build):
 
 
 def main():
+    print(describe_build())
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--sizes", type=int, nargs="+", default=[10, 100, 1000, 10000])
     parser.add_argument("--repeat", type=int, default=3)

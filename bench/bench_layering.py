@@ -22,6 +22,7 @@ from velmora._engine.datamodel.functions.function import FunctionConfig
 from velmora._engine.datamodel.functions.registry import get_global_function_registry
 from velmora._engine.datamodel.types.Type import deserialize_type
 from velmora._engine.shared.context_state import reset_context_state
+from build_report import describe_build
 
 BIGINT = deserialize_type("BIGINT")
 
@@ -90,6 +91,7 @@ def best_of(repeat, build, finals, intermediary, isolated):
 
 
 def main(argv):
+    print(describe_build())
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--sizes", type=int, nargs="+", default=[100, 1000, 10000])
     parser.add_argument("--repeat", type=int, default=3)

@@ -35,6 +35,7 @@ from pathlib import Path
 LIBRARY_DIR = Path(importlib.util.find_spec("velmora._engine.libs.antlr").submodule_search_locations[0])
 sys.path.insert(0, str(LIBRARY_DIR))
 import native_syntax  # noqa: E402
+from build_report import describe_build
 
 TEMPLATES = [
     "SELECT {f} + {n} AS {g}, {f} * 2 AS {h} FROM {t} WHERE {f} > {n} ORDER BY {f} DESC LIMIT 10",
@@ -203,6 +204,7 @@ def report_split(builder, size):
 
 
 def main(argv):
+    print(describe_build())
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--sizes", type=int, nargs="+", default=[10, 100, 1000, 5000])
     parser.add_argument("--repeat", type=int, default=3)

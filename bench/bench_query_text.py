@@ -21,6 +21,7 @@ from velmora._engine.components.parser.utils import (
     strip_sql_comments,
 )
 from velmora._engine.datamodel.types.Type import ArrayType, RowField, RowType, ScalarType, deserialize_type
+from build_report import describe_build
 
 PATTERNS = {
     "literals": lambda n: "'a' " * (n // 4),
@@ -84,6 +85,7 @@ def bench_deep_types():
 
 
 def main():
+    print(describe_build())
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--sizes", type=int, nargs="+", default=[1, 10], help="text sizes in MB")
     parser.add_argument("--only", nargs="+", help="patterns to run (default: all)")

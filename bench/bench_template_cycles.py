@@ -17,6 +17,7 @@ ROOT = Path(__file__).resolve().parents[1]
 sys.path.insert(0, str(ROOT / "python"))
 
 from velmora._engine.shared.jinja import TemplateCompiled  # noqa: E402
+from build_report import describe_build
 
 
 def resident_mb():
@@ -25,6 +26,7 @@ def resident_mb():
 
 
 def main():
+    print(describe_build())
     renders = int(sys.argv[1]) if len(sys.argv) > 1 else 100_000
     cyclic = []
     cyclic.append(cyclic)

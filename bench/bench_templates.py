@@ -35,6 +35,7 @@ from velmora._engine.datamodel.expr_and_features.classes import (  # noqa: E402
 from velmora._engine.datamodel.types.Type import deserialize_type  # noqa: E402
 from velmora._engine.shared import jinja as engine  # noqa: E402
 from velmora._engine.shared.enums import CteTypeEnum, LanguageEnum  # noqa: E402
+from build_report import describe_build
 
 velmora.cli.load_catalogue()
 
@@ -250,6 +251,7 @@ def fmt(seconds):
 
 
 def main():
+    print(describe_build())
     oracle = jinja2.Environment(loader=jinja2.BaseLoader(), auto_reload=False)
     oracle.globals.update(abs=abs, get_data_type_string=engine.get_data_type_string, remove_quotes=remove_quotes)
     print(f"{'template':40} {'op':22} {'engine':>13} {'Jinja2':>13} {'ratio':>7}")

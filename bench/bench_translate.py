@@ -59,6 +59,7 @@ from velmora._engine.shared.context_state import registry_store_scope, reset_con
 from velmora._engine.shared.enums import LanguageEnum
 from velmora._engine.shared.identity_scope import IdentityScope
 from velmora._engine.shared.user_context_state import cv_user_context
+from build_report import describe_build
 
 OPS = ["{a} + 3", "{a} * 2", "{a} - 1", "({a} + 1) * 2", "IF({a} > 5, {a}, 0)", "CASE WHEN {a} % 2 = 0 THEN {a} ELSE {a} + 1 END"]
 
@@ -237,6 +238,7 @@ def main():
         what, shape, n = args.probe
         return probe(what, shape, int(n))
 
+    print(describe_build())
     prepare_process()
     folder = tempfile.TemporaryDirectory()
     store = SQLiteRegistryStore(Path(folder.name) / "registry.db")

@@ -29,6 +29,7 @@ from velmora._engine.components.translator.rewrites.rewrite_variants import rewr
 from velmora._engine.datamodel.expr_and_features.classes import ArrayExpr, Expression, Feature, LocalFeatures
 from velmora._engine.datamodel.types.Type import deserialize_type
 from velmora._engine.shared.context_state import reset_context_state
+from build_report import describe_build
 
 
 def feature(name, function, **params):
@@ -85,6 +86,7 @@ def build(make, size):
 
 
 def main(argv):
+    print(describe_build())
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--sizes", type=int, nargs="+", default=[100, 1000, 10000])
     parser.add_argument("--repeat", type=int, default=3)

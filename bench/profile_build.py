@@ -35,9 +35,11 @@ from velmora._engine.components.registry.local_registry import SQLiteRegistrySto
 from velmora._engine.components.translator import antlr  # noqa: E402
 from velmora._engine.components.translator import functions as catalogue  # noqa: E402
 from velmora._engine.components.translator.functions._declared import catalogue_modules  # noqa: E402
+from build_report import describe_build
 
 
 def main():
+    print(describe_build())
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("shape", choices=["wide", "deep"])
     parser.add_argument("size", type=int)

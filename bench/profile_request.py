@@ -29,9 +29,11 @@ from velmora._engine.components.registry.local_registry import SQLiteRegistrySto
 from velmora._engine.components.translator import functions as catalogue  # noqa: E402
 from velmora._engine.components.translator.functions._declared import catalogue_modules  # noqa: E402
 from velmora._engine.shared.enums import LanguageEnum  # noqa: E402
+from build_report import describe_build
 
 
 def main():
+    print(describe_build())
     size, loops = int(sys.argv[1]), int(sys.argv[2])
     for module in catalogue_modules():
         importlib.import_module(f"{catalogue.__name__}.{module}")

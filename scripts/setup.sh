@@ -71,17 +71,35 @@ if [ ! -f "$STAMP" ] || [ "$(cat "$STAMP")" != "$want" ]; then
 fi
 
 # --- Native build and the package ------------------------------------------
-# The modules are optimised with profiles of the engine at work: on the first
-# build of a tree they are built counting what runs (no tests, no link-time
-# optimisation: the counts are all that is wanted), installed, run over
-# scripts/pgo_train.py, and then everything is built with the counts. Later
-# builds of the tree reuse them. VELMORA_PGO=0 builds without; a training that
-# fails is reported and the build goes on without profiles.
+# What is built depends on what it is for (the first argument):
+# - run:   the two modules and the package, nothing else, built once;
+# - test:  the same, and the C++ test programs (the default);
+# - bench: the modules optimised for the benchmarks, in a tree of their own
+#          (build-bench/): built counting what runs, trained over
+#          scripts/pgo_train.py, then built again with those counts and
+#          link-time optimisation. Later bench builds reuse the counts.
+# VELMORA_PGO=1 makes any build profile-guided, VELMORA_PGO=0 none (bench
+# included); VELMORA_LTO=ON/OFF overrides the choice of link-time optimisation.
+# A training that fails is reported and the build goes on without profiles.
+MODE="${1:-test}"
+case "$MODE" in
+  run|test) default_pgo=0 default_lto=OFF ;;
+  bench)    default_pgo=1 default_lto=ON
+            [ -n "${VELMORA_BUILD_DIR:-}" ] || BUILD_DIR="$ROOT/build-bench" ;;
+  *) echo "usage: setup.sh [run|test|bench]" >&2; exit 2 ;;
+esac
+LTO="${VELMORA_LTO:-$default_lto}"
+# A tree configured for the tests keeps them (a run there builds only the
+# modules), so that a later test run finds its programs up to date.
+TESTS=OFF
+if [ "$MODE" = "test" ] || grep -q '^VELMORA_BUILD_TESTS:BOOL=ON' "$BUILD_DIR/CMakeCache.txt" 2>/dev/null; then
+  TESTS=ON
+fi
 PGO_DIR="$BUILD_DIR/pgo-profile"
 PGO_STAMP="$PGO_DIR/.trained"
 pgo_mode=""
 pgo_pending=0
-if [ "${VELMORA_PGO:-1}" != "0" ]; then
+if [ "${VELMORA_PGO:-$default_pgo}" != "0" ]; then
   if [ -f "$PGO_STAMP" ]; then
     [ "$(cat "$PGO_STAMP")" = "ok" ] && pgo_mode="use"
   else
@@ -116,23 +134,26 @@ native_build() {  # native_build PGO_MODE TESTS LTO [TARGET...]
 
 # The package is installed in editable mode: its Python sources are read from
 # python/ in place, the built modules from the environment. pip installs it
-# once (again when the project file changes), reusing this build tree; after
-# that, copying what the build changed is enough.
-install_package() {  # install_package TESTS
+# once (again when the project file changes) from the tree just built, which
+# it reconfigures with the same settings; after that, copying the modules of
+# the tree just built is enough.
+install_package() {  # install_package TESTS LTO
   if [ ! -f "$PKG_STAMP" ] || [ "$(cat "$PKG_STAMP")" != "$pkg_want" ]; then
     log "installing the package (editable)"
     "$VENV/bin/python" -m pip install -q --no-build-isolation --no-deps -e "$ROOT" \
-      -Cbuild-dir="$BUILD_DIR" -Ccmake.build-type="$BUILD_TYPE" -Ccmake.define.VELMORA_BUILD_TESTS="$1"
+      -Cbuild-dir="$BUILD_DIR" -Ccmake.build-type="$BUILD_TYPE" \
+      -Ccmake.define.VELMORA_BUILD_TESTS="$1" -Ccmake.define.VELMORA_LTO="$2"
     echo "$pkg_want" > "$PKG_STAMP"
   else
     cmake --install "$BUILD_DIR" --prefix "$SITE" >/dev/null
   fi
 }
 
+MODULES=(_core native_syntax olvex_grammar_python)
 if [ "$pgo_pending" = 1 ]; then
   rm -rf "$PGO_DIR"
   mkdir -p "$PGO_DIR"
-  if native_build generate OFF OFF _core native_syntax && install_package OFF \
+  if native_build generate OFF OFF "${MODULES[@]}" && install_package OFF OFF \
      && "$VENV/bin/python" "$ROOT/scripts/pgo_train.py" 2> "$PGO_DIR/training.log"; then
     echo ok > "$PGO_STAMP"
     pgo_mode="use"
@@ -143,5 +164,9 @@ if [ "$pgo_pending" = 1 ]; then
     pgo_mode=""
   fi
 fi
-native_build "$pgo_mode" ON "${VELMORA_LTO:-ON}"
-install_package ON
+if [ "$MODE" = "test" ]; then
+  native_build "$pgo_mode" "$TESTS" "$LTO"
+else
+  native_build "$pgo_mode" "$TESTS" "$LTO" "${MODULES[@]}"
+fi
+install_package "$TESTS" "$LTO"

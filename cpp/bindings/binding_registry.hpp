@@ -63,5 +63,6 @@ void bind_orchestrator(py::module_& core);
 void bind_sources(py::module_& core);
 void bind_statement_actions(py::module_& core);
 void bind_show_entities(py::module_& core);
+void bind_build_info(py::module_& core);
 
 }  // namespace velmora::bindings

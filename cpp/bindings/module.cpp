@@ -60,6 +60,7 @@ void bind_all(py::module_& core) {
     bind_sources(core);
     bind_statement_actions(core);
     bind_show_entities(core);
+    bind_build_info(core);
 }
 
 }  // namespace
