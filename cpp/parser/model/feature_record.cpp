@@ -42,8 +42,49 @@ const Value& FeatureRecord::key_value(RecordKey key) {
 
 FeatureRecord::FeatureRecord(const FeatureRecord& other, size_t more)
     : Object(), DeepCopyable(), at_(other.at_), other_keys_(other.other_keys_) {
-    entries_.reserve(other.entries_.size() + more);
+    entries_.reserve(other.size() + more);
     entries_ = other.entries_;
+    if (other.base_ != nullptr) {
+        // A copy of a record made over another is a record of its own.
+        base_value_ = other.base_value_;
+        base_ = other.base_;
+        added_ = other.added_;
+        take_base_entries();
+    }
+}
+
+FeatureRecordPtr FeatureRecord::over(const Value& base, size_t more) {
+    const FeatureRecord* shared = held_by(base);
+    // Over a record that is itself made over another: a copy of its own.
+    if (shared->base_ != nullptr) return std::make_shared<FeatureRecord>(*shared, more);
+    auto record = std::make_shared<FeatureRecord>(more);
+    record->base_value_ = base;
+    record->base_ = shared;
+    return record;
+}
+
+void FeatureRecord::take_base_entries() {
+    const FeatureRecord& base = *base_;
+    std::vector<Entry> merged;
+    merged.reserve(base.entries_.size() + added_ + 1);
+    for (const Entry& e : base.entries_) {
+        const int16_t own = e.key < kOther ? at_[e.key] : int16_t{-1};
+        merged.push_back({own >= 0 ? entries_[static_cast<size_t>(own)].value : e.value, e.key});
+    }
+    for (const Entry& e : entries_)
+        if (base.at_[e.key] < 0) merged.push_back(e);
+    entries_ = std::move(merged);
+    other_keys_ = base.other_keys_;
+    base_ = nullptr;
+    base_value_ = Value();
+    added_ = 0;
+    reindex();
+}
+
+const FeatureRecord::Entry& FeatureRecord::added_entry(size_t i) const {
+    for (const Entry& e : entries_)
+        if (base_->at_[e.key] < 0 && i-- == 0) return e;
+    return entries_.back();  // not reached: i < added_
 }
 
 FeatureRecordPtr FeatureRecord::from_dict(const Dict& map, size_t more) {
@@ -71,20 +112,25 @@ FeatureRecordPtr FeatureRecord::of_value(const Value& value) {
 }
 
 Value& FeatureRecord::put(RecordKey key, Value value) {
-    if (Value* held = get(key)) {
-        *held = std::move(value);
-        return *held;
+    // An entry of its own replaces the base's, which stays as it is.
+    const int16_t at = at_[static_cast<size_t>(key)];
+    if (at >= 0) {
+        Value& held = entries_[static_cast<size_t>(at)].value;
+        held = std::move(value);
+        return held;
     }
     append_new(key, std::move(value));
     return entries_.back().value;
 }
 
 void FeatureRecord::append_new(RecordKey key, Value value) {
+    if (base_ != nullptr && base_->at_[static_cast<size_t>(key)] < 0) ++added_;
     at_[static_cast<size_t>(key)] = static_cast<int16_t>(entries_.size());
     entries_.push_back({std::move(value), static_cast<uint16_t>(key)});
 }
 
 bool FeatureRecord::erase(RecordKey key) {
+    own_entries();
     const int16_t at = at_[static_cast<size_t>(key)];
     if (at < 0) return false;
     entries_.erase(entries_.begin() + at);
@@ -104,6 +150,16 @@ const Value* FeatureRecord::find(const Value& key) const {
             if (const Value* held = get(*known)) return held;
         }
     }
+    if (base_ != nullptr) {
+        // This record's own entries are all of the enumeration's keys.
+        if (key.is_enum()) {
+            if (const std::optional<RecordKey> known = key_of(key.as_str())) {
+                const int16_t at = at_[static_cast<size_t>(*known)];
+                if (at >= 0) return &entries_[static_cast<size_t>(at)].value;
+            }
+        }
+        return base_->find(key);
+    }
     // Another key, or one of the enumeration's texts given in another form.
     const size_t at = find_other(key);
     if (at != npos) return &entries_[at].value;
@@ -114,6 +170,7 @@ const Value* FeatureRecord::find(const Value& key) const {
 }
 
 void FeatureRecord::set(const Value& key, Value value) {
+    own_entries();
     if (Value* held = find(key)) {
         *held = std::move(value);
         return;
@@ -126,6 +183,7 @@ void FeatureRecord::set(const Value& key, Value value) {
 }
 
 bool FeatureRecord::erase(const Value& key) {
+    own_entries();
     const Value* held = find(key);
     if (held == nullptr) return false;
     size_t at = 0;
@@ -147,7 +205,19 @@ void FeatureRecord::reindex() {
         if (entries_[i].key < kOther) at_[entries_[i].key] = static_cast<int16_t>(i);
 }
 
+const Value& FeatureRecord::value_at(size_t i) const {
+    if (base_ == nullptr) return entries_[i].value;
+    if (i >= base_->entries_.size()) return added_entry(i - base_->entries_.size()).value;
+    const Entry& e = base_->entries_[i];
+    const int16_t own = e.key < kOther ? at_[e.key] : int16_t{-1};
+    return own >= 0 ? entries_[static_cast<size_t>(own)].value : e.value;
+}
+
 const Value& FeatureRecord::key_at(size_t i) const {
+    if (base_ != nullptr) {
+        if (i < base_->entries_.size()) return base_->key_at(i);
+        return key_value(static_cast<RecordKey>(added_entry(i - base_->entries_.size()).key));
+    }
     const uint16_t key = entries_[i].key;
     return key < kOther ? key_value(static_cast<RecordKey>(key)) : other_keys_[key - kOther];
 }
@@ -155,26 +225,29 @@ const Value& FeatureRecord::key_at(size_t i) const {
 Value FeatureRecord::to_dict() const {
     Value out = Value::dict();
     Dict& map = out.as_dict();
-    map.reserve(entries_.size());
-    for (size_t i = 0; i < entries_.size(); ++i) map.append_new(key_at(i), entries_[i].value);
+    const size_t n = size();
+    map.reserve(n);
+    for (size_t i = 0; i < n; ++i) map.append_new(key_at(i), value_at(i));
     return out;
 }
 
 bool FeatureRecord::same_entries(const Dict& map) const {
-    if (map.size() != entries_.size()) return false;
-    for (size_t i = 0; i < entries_.size(); ++i) {
+    const size_t n = size();
+    if (map.size() != n) return false;
+    for (size_t i = 0; i < n; ++i) {
         const Value* other = map.get(key_at(i));
-        if (other == nullptr || !(*other == entries_[i].value)) return false;
+        if (other == nullptr || !(*other == value_at(i))) return false;
     }
     return true;
 }
 
 bool FeatureRecord::same_entries(const FeatureRecord& other) const {
     if (&other == this) return true;
-    if (other.size() != entries_.size()) return false;
-    for (size_t i = 0; i < entries_.size(); ++i) {
+    const size_t n = size();
+    if (other.size() != n) return false;
+    for (size_t i = 0; i < n; ++i) {
         const Value* held = other.find(key_at(i));
-        if (held == nullptr || !(*held == entries_[i].value)) return false;
+        if (held == nullptr || !(*held == value_at(i))) return false;
     }
     return true;
 }
@@ -194,27 +267,36 @@ bool FeatureRecord::get_item(const Value& key, Value& out) const {
 }
 
 bool FeatureRecord::iterate(ValueList& out) const {
-    for (size_t i = 0; i < entries_.size(); ++i) out.push_back(key_at(i));
+    const size_t n = size();
+    for (size_t i = 0; i < n; ++i) out.push_back(key_at(i));
     return true;
 }
 
 void FeatureRecord::for_each_value(const std::function<void(const Value&)>& visit) const {
     for (const Entry& e : entries_) visit(e.value);
     for (const Value& key : other_keys_) visit(key);
+    if (base_ != nullptr) visit(base_value_);
 }
 
 void FeatureRecord::clear_values() {
     entries_.clear();
     other_keys_.clear();
     at_.fill(-1);
+    base_ = nullptr;
+    base_value_ = Value();
+    added_ = 0;
 }
 
 Value FeatureRecord::deep_copy(DeepCopyMemo& memo) const {
-    auto copy = std::make_shared<FeatureRecord>(entries_.size());
+    auto copy = std::make_shared<FeatureRecord>(size());
     memo.remember(memo_identity(), copy);
-    copy->at_ = at_;
-    for (const Value& key : other_keys_) copy->other_keys_.push_back(velmora::deep_copy(key, memo));
-    for (const Entry& e : entries_) copy->entries_.push_back({velmora::deep_copy(e.value, memo), e.key});
+    // The copy of a record made over another is a record of its own.
+    const FeatureRecord* flat = this;
+    std::optional<FeatureRecord> own;
+    if (base_ != nullptr) flat = &own.emplace(*this);
+    copy->at_ = flat->at_;
+    for (const Value& key : flat->other_keys_) copy->other_keys_.push_back(velmora::deep_copy(key, memo));
+    for (const Entry& e : flat->entries_) copy->entries_.push_back({velmora::deep_copy(e.value, memo), e.key});
     return Value(std::move(copy));
 }
 

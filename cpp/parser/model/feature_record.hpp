@@ -63,6 +63,9 @@ public:
 
     // A record of the map's entries, in its order, with room for `more`.
     static FeatureRecordPtr from_dict(const Dict& map, size_t more = 0);
+    // A record over `base` (a value holding a record), with room for `more`
+    // entries of its own.
+    static FeatureRecordPtr over(const Value& base, size_t more);
     // The record of a value: the record itself, or one made of a map;
     // null for any other value.
     static FeatureRecordPtr of_value(const Value& value);
@@ -77,13 +80,15 @@ public:
     // ---- the engine's entries
     const Value* get(RecordKey key) const {
         const int16_t at = at_[static_cast<size_t>(key)];
-        return at < 0 ? nullptr : &entries_[static_cast<size_t>(at)].value;
+        if (at >= 0) return &entries_[static_cast<size_t>(at)].value;
+        return base_ != nullptr ? base_->get(key) : nullptr;
     }
     Value* get(RecordKey key) {
+        own_entries();
         const int16_t at = at_[static_cast<size_t>(key)];
         return at < 0 ? nullptr : &entries_[static_cast<size_t>(at)].value;
     }
-    bool has(RecordKey key) const { return at_[static_cast<size_t>(key)] >= 0; }
+    bool has(RecordKey key) const { return get(key) != nullptr; }
     // Whether the entry is present and the text `text` (a str or an
     // enumeration member of that text).
     bool is_text(RecordKey key, std::string_view text) const {
@@ -101,17 +106,33 @@ public:
     void append_new(RecordKey key, Value value);
     bool erase(RecordKey key);
 
+    // Calls visit(key, value) for each entry of a key of the enumeration,
+    // in one pass over the entries (an entry of this record's own after the
+    // base's of the same key, which it replaces).
+    template <class Visit>
+    void for_each_named(Visit&& visit) const {
+        if (base_ != nullptr) base_->for_each_named(visit);
+        for (const Entry& e : entries_)
+            if (e.key < kOther) visit(static_cast<RecordKey>(e.key), e.value);
+    }
+
     // ---- entries by any key, as a map is read and written
-    size_t size() const { return entries_.size(); }
-    bool empty() const { return entries_.empty(); }
+    size_t size() const { return base_ != nullptr ? base_->size() + added_ : entries_.size(); }
+    bool empty() const { return size() == 0; }
     const Value* find(const Value& key) const;
-    Value* find(const Value& key) { return const_cast<Value*>(std::as_const(*this).find(key)); }
+    Value* find(const Value& key) {
+        own_entries();
+        return const_cast<Value*>(std::as_const(*this).find(key));
+    }
     void set(const Value& key, Value value);
     bool erase(const Value& key);
     // The i-th entry's key and value, in order.
     const Value& key_at(size_t i) const;
-    const Value& value_at(size_t i) const { return entries_[i].value; }
-    Value& value_at(size_t i) { return entries_[i].value; }
+    const Value& value_at(size_t i) const;
+    Value& value_at(size_t i) {
+        own_entries();
+        return entries_[i].value;
+    }
     // A plain map of the entries, in order, sharing their values.
     Value to_dict() const;
     // Whether the entries equal the map's (the host's equality of maps).
@@ -123,7 +144,7 @@ public:
     const MemberTable* members() const override { return &member_table(); }
     std::string type_name() const override { return "dict"; }
     std::string repr() const override;
-    bool truthy() const override { return !entries_.empty(); }
+    bool truthy() const override { return !empty(); }
     bool equals(const Object& other) const override;
     bool equals_dict(const Dict& map) const override { return same_entries(map); }
     bool get_item(const Value& key, Value& out) const override;
@@ -145,6 +166,19 @@ private:
     std::array<int16_t, kKeyCount> at_;
     // The other keys, as given, in the order of their entries.
     std::vector<Value> other_keys_;
+    // The record this one is made over (a value holding it), and how many
+    // of this one's entries are keys the base lacks; none for a record of
+    // its own, whose entries are all its own.
+    Value base_value_;
+    const FeatureRecord* base_ = nullptr;
+    size_t added_ = 0;
+    // Makes every entry this record's own (no base), in the same order.
+    void own_entries() {
+        if (base_ != nullptr) take_base_entries();
+    }
+    void take_base_entries();
+    // The entry of the i-th own key the base lacks.
+    const Entry& added_entry(size_t i) const;
     // The place of the entry of another key equal to `key`, or npos.
     size_t find_other(const Value& key) const;
     void reindex();

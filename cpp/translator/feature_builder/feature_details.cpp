@@ -183,18 +183,19 @@ PreparedRecords prepare_records(const std::vector<AntlrActionPtr>& antlr_actions
             // The statement's to work out once; every record gets a map of its own.
             const Value applicable = get_applicable_properties(properties.as_dict(), used_global_properties);
             for (const Value& record : list_entry(*action, "features", empty)) {
-                // A copy of the record, with room for the three entries set
-                // here and the absolute name set later.
+                // The parsed record itself, under the three entries set here
+                // and the absolute name set later: a record made over it.
                 FeatureRecordPtr fresh;
-                if (const FeatureRecord* parsed = FeatureRecord::held_by(record)) {
-                    fresh = std::make_shared<FeatureRecord>(*parsed, 4);
+                if (FeatureRecord::held_by(record) != nullptr) {
+                    fresh = FeatureRecord::over(record, 4);
                 } else if (record.is_dict()) {
                     fresh = FeatureRecord::from_dict(record.as_dict(), 4);
                 } else {
                     throw TypeError("a parsed feature must be a dict, not " + record.type_name());
                 }
-                const Value* used = fresh->get(RecordKey::feature_used);
-                const Value* name = fresh->get(RecordKey::feature_name);
+                const FeatureRecord& read = *fresh;
+                const Value* used = read.get(RecordKey::feature_used);
+                const Value* name = read.get(RecordKey::feature_name);
                 const bool to_select = single || entry_selected(used) || entry_selected(name);
                 // A written key the record holds keeps its place and takes the
                 // new value, one it lacks is appended.

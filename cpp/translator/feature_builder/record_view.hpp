@@ -1,9 +1,11 @@
 // A parsed feature record as the builder reads it: its entries by name, from
-// either form a record comes in. A parsed record finds each at once; a map
-// (as a host gives it) is asked for the key's text.
+// either form a record comes in (a parsed record, or a map as a host gives
+// one).
 #pragma once
 
+#include <array>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "parser/model/feature_record.hpp"
@@ -20,9 +22,11 @@ struct RecordView {
     RecordRef ref() const { return entries; }
     bool is_record() const { return static_cast<bool>(entries); }
 
-    // Each entry, or null.
+    // Each entry, or null. The builder reads the same few entries of every
+    // record again and again: each is found once, when the view is taken,
+    // and the view is taken again when its record gains an entry.
 #define VELMORA_X(name) \
-    const Value* name() const { return entries.get(RecordKey::name); }
+    const Value* name() const { return found[static_cast<size_t>(RecordKey::name)]; }
     VELMORA_RECORD_KEYS(VELMORA_X)
 #undef VELMORA_X
 
@@ -32,12 +36,31 @@ struct RecordView {
         return entry && record_keys::is_text_value(*entry, text);
     }
     static bool truthy(const Value* entry) { return entry && entry->truthy(); }
+
+    std::array<const Value*, FeatureRecord::kKeyCount> found{};
 };
+
+// The view's entries, found in its record.
+inline void read_record_entries(RecordView& view) {
+    view.found.fill(nullptr);
+    if (const FeatureRecord* r = view.entries.record()) {
+        r->for_each_named([&view](RecordKey key, const Value& value) { view.found[static_cast<size_t>(key)] = &value; });
+    } else if (const Dict* d = view.entries.map()) {
+        // A map is read in one pass over its entries.
+        static const TextKeys kTexts = [] {
+            std::array<std::string_view, FeatureRecord::kKeyCount> texts;
+            for (size_t i = 0; i < texts.size(); ++i) texts[i] = FeatureRecord::text_of(static_cast<RecordKey>(i));
+            return std::apply([](auto... t) { return TextKeys{t...}; }, texts);
+        }();
+        d->find_texts(kTexts, view.found.data());
+    }
+}
 
 inline RecordView view_of_record(const Value& record) {
     RecordView view;
     view.record = &record;
     view.entries = RecordRef::of(record);
+    read_record_entries(view);
     return view;
 }
 
@@ -45,6 +68,7 @@ inline RecordView view_of_record(const Value& record) {
 inline RecordView view_of_dict(const Dict& d) {
     RecordView view;
     view.entries = RecordRef(d);
+    read_record_entries(view);
     return view;
 }
 

@@ -103,5 +103,50 @@ TEST(FeatureRecord, DeepCopyIsItsOwn) {
     EXPECT_EQ(FeatureRecord::held_by(copy)->get(RecordKey::params)->items().size(), 2u);
 }
 
+// A record over another reads as a copy of it with its own entries written
+// in: the same map, whatever is asked of it, while the other stays as it was.
+TEST(FeatureRecord, OverAnotherReadsAsACopyAndLeavesItAlone) {
+    const Value base(FeatureRecord::from_dict(mixed_map().as_dict()));
+    const std::string before = py_repr(base);
+    FeatureRecordPtr over = FeatureRecord::over(base, 3);
+    FeatureRecordPtr copy = std::make_shared<FeatureRecord>(*FeatureRecord::held_by(base));
+    for (const FeatureRecordPtr& r : {over, copy}) {
+        r->put(RecordKey::params, Value("own params"));  // held by the base: replaced in its place
+        r->put(RecordKey::to_select, Value(true));       // not in the base: added after its entries
+        r->put(RecordKey::properties, Value::dict());
+        r->put(RecordKey::to_select, Value(false));
+    }
+    EXPECT_EQ(over->repr(), copy->repr());
+    EXPECT_EQ(py_repr(over->to_dict()), py_repr(copy->to_dict()));
+    EXPECT_EQ(over->size(), copy->size());
+    EXPECT_EQ(Value(over), Value(copy));
+    EXPECT_EQ(Value(over), copy->to_dict());
+    for (size_t i = 0; i < copy->size(); ++i) {
+        EXPECT_EQ(over->key_at(i), copy->key_at(i)) << i;
+        EXPECT_EQ(*over->find(copy->key_at(i)), copy->value_at(i)) << i;
+    }
+    EXPECT_EQ(*over->get(RecordKey::function), Value("F"));
+    EXPECT_EQ(*over->find(Value("OPERATOR")), Value("an enum key"));
+    EXPECT_EQ(py_repr(base), before);
+    // A copy, a deep copy and any other write give records of their own.
+    EXPECT_EQ(FeatureRecord(*over).repr(), copy->repr());
+    EXPECT_EQ(deep_copy(Value(over)), Value(copy));
+    FeatureRecordPtr written = FeatureRecord::over(base, 1);
+    written->set(Value("host_key"), Value(9));
+    EXPECT_TRUE(written->erase(Value(7)));
+    EXPECT_TRUE(written->erase(RecordKey::start_line));
+    Value expected = mixed_map();
+    expected.as_dict().set(Value("host_key"), Value(9));
+    expected.as_dict().erase(Value(7));
+    expected.as_dict().erase(Value("start_line"));
+    EXPECT_EQ(written->repr(), py_repr(expected));
+    EXPECT_EQ(py_repr(base), before);
+    // Over a record that is itself over another: the same reading.
+    FeatureRecordPtr twice = FeatureRecord::over(Value(over), 1);
+    twice->put(RecordKey::query_num, Value(3));
+    copy->put(RecordKey::query_num, Value(3));
+    EXPECT_EQ(twice->repr(), copy->repr());
+}
+
 }  // namespace
 }  // namespace velmora
