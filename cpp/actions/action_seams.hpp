@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "meta/meta.hpp"
 #include "parser/model/antlr_actions.hpp"
 #include "shared/enums.hpp"
 #include "translator/feature_builder/feature_details.hpp"
@@ -80,16 +81,15 @@ struct MetaprogrammingSeam {
     std::function<std::pair<std::string, Value>(const std::string& query)> replace_metaprogramming_instructions;
 };
 // Replaces the installed step; a member left empty keeps the one before.
-// Until the step is installed, the two tests recognise the tokens and the
-// replacement passes a text without metaprogramming unchanged (with no
-// constants) and refuses one that holds some with "METAPROGRAMMING-NOT-AVAILABLE".
+// The step built in is the engine's own (meta/meta.hpp).
 void install_metaprogramming(const MetaprogrammingSeam& seam);
 MetaprogrammingSeam installed_metaprogramming();
 // The seam's test and replacement for a query whose cleaned text
 // (clean_query(query)) the caller holds already: the built-in ones read that
-// text instead of cleaning the query once more; installed ones get the query.
+// text instead of cleaning the query once more; installed ones get the query,
+// and their replacement counts as changed when it differs from it.
 bool query_has_metaprogramming(const MetaprogrammingSeam& seam, std::string_view query, std::string_view cleaned);
-std::pair<std::string, Value> replace_metaprogramming_instructions(const MetaprogrammingSeam& seam,
-                                                                   const std::string& query, std::string_view cleaned);
+MetaprogrammingResult replace_metaprogramming_instructions(const MetaprogrammingSeam& seam, const std::string& query,
+                                                           std::string_view cleaned, LanguageEnum language);
 
 }  // namespace velmora

@@ -57,11 +57,12 @@ std::vector<std::string> feature_expressions_to_feature_names(const std::vector<
     return names;
 }
 
-std::vector<std::string> feature_names_from_query(const std::string& query) {
+std::vector<std::string> feature_names_from_query(const std::string& query, bool metaprogramming) {
     QueryRequest request;
     request.query = query;
     request.language = LanguageEnum::DUCKDB;
     request.reference = unused_nested_reference("feature_names_from_query");
+    request.metaprogramming = metaprogramming;
     const Value details = get_details_from_response(safe_query_vl_helper(request));
     const Value entities = lookup_item(details, Value("entities"));
     if (entities.is_none()) throw UserException("NO-FEATURES-FOUND", "No features found in query: " + query);

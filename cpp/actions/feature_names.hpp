@@ -22,7 +22,8 @@ std::vector<std::string> feature_expressions_to_feature_names(const std::vector<
 
 // The "NAME" of every entity that the query lists, run as a nested request
 // (DuckDB, reference "feature_names_from_query"); "NO-FEATURES-FOUND" when
-// it lists none.
-std::vector<std::string> feature_names_from_query(const std::string& query);
+// it lists none. `metaprogramming` off: the nested request does not run the
+// metaprogramming step (a listing the step itself asks for).
+std::vector<std::string> feature_names_from_query(const std::string& query, bool metaprogramming = true);
 
 }  // namespace velmora

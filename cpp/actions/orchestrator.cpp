@@ -361,23 +361,27 @@ Value query_vl_helper(const QueryRequest& request) {
 
     add_output_data("user", get_current_identity_from_context());
 
-    // A FORMAT statement is laid out as written: its metaprogramming is not run.
+    // A FORMAT statement is laid out as written: its metaprogramming is not
+    // run, and its feature lists are not replaced by what they list.
     const MetaprogrammingSeam meta = installed_metaprogramming();
     // The request's text is cleaned once: the checks below and the parse of
     // an unchanged text read the same cleaned text.
     std::string cleaned = clean_query(request.query);
-    std::string text;
-    Value const_values;
-    if (opens_with_format(cleaned) && query_has_metaprogramming(meta, request.query, cleaned)) {
+    std::string text = request.query;
+    Value const_values = Value::dict();
+    if (!request.metaprogramming) {
+        // A nested request of the metaprogramming step itself.
+    } else if (opens_with_format(cleaned) &&
+               (query_has_metaprogramming(meta, request.query, cleaned) || cleaned_has_feature_list(cleaned))) {
         if (meta.query_contains_echo(request.query))
             throw UserException("FORMAT-ECHO-NOT-SUPPORTED",
                                 "Queries containing @echo() cannot be formatted because @echo() injects arbitrary text.");
-        text = request.query;
-        const_values = Value::dict();
     } else {
-        auto [replaced, constants] = replace_metaprogramming_instructions(meta, request.query, cleaned);
-        text = std::move(replaced);
-        const_values = std::move(constants);
+        MetaprogrammingResult replaced = replace_metaprogramming_instructions(meta, request.query, cleaned, language);
+        // A text the step left as it was is parsed as the user wrote it, so
+        // every position stays the user's.
+        if (replaced.changed) text = std::move(replaced.text);
+        const_values = std::move(replaced.const_values);
     }
 
     init_syntax_policy_collector();

@@ -38,6 +38,9 @@ struct QueryRequest {
     std::optional<std::string> reference;  // required: none is "REFERENCE-REQUIRED"
     std::optional<std::vector<std::string>> features_non_affected;
     Value transform_funcs;  // a dict of hook name -> callable, or None
+    // Off for the nested requests of the metaprogramming step, which never
+    // run the step again.
+    bool metaprogramming = true;
 };
 
 // The response: {"data", "errors" (None), "debug_mode", "reference"}, in order.

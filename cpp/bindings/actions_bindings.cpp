@@ -6,6 +6,7 @@
 #include "actions/feature_statements.hpp"
 #include "actions/host_calls.hpp"
 #include "bindings/binding_registry.hpp"
+#include "bindings/errors_bindings.hpp"
 #include "bindings/member_bindings.hpp"
 #include "bindings/value_caster.hpp"
 #include "shared/errors.hpp"
@@ -14,23 +15,6 @@
 
 namespace velmora::bindings {
 namespace {
-
-// An engine error raised by host code, as the engine's own exception, so
-// the actions can read its code and message.
-[[noreturn]] void rethrow_as_engine_error(py::error_already_set& e) {
-    py::module_ exceptions = py::module_::import("velmora._engine.shared.exceptions");
-    for (const char* kind : {"UserException", "ApplicationException"}) {
-        if (!e.matches(exceptions.attr(kind))) continue;
-        py::object error = e.value();
-        std::string code = py::str(error.attr("code"));
-        std::string message = py::str(error.attr("message"));
-        Value location = to_value(error.attr("location"));
-        Value extensions = to_value(error.attr("extensions"));
-        if (std::string_view(kind) == "UserException") throw UserException(code, message, location, extensions);
-        throw ApplicationException(code, message, location, extensions);
-    }
-    throw;
-}
 
 Value host_function(const std::string& module, const std::string& name) {
     py::gil_scoped_acquire gil;

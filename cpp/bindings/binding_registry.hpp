@@ -60,6 +60,7 @@ void bind_catalogue_conversion(py::module_& core);
 void bind_simulation_sql(py::module_& core);
 void bind_actions(py::module_& core);
 void bind_orchestrator(py::module_& core);
+void bind_meta(py::module_& core);
 void bind_sources(py::module_& core);
 void bind_statement_actions(py::module_& core);
 void bind_show_entities(py::module_& core);

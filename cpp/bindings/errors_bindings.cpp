@@ -40,6 +40,21 @@ py::object to_py_exception(const EngineException& e) {
     return exc;
 }
 
+void rethrow_as_engine_error(py::error_already_set& e) {
+    py::module_ exceptions = py::module_::import("velmora._engine.shared.exceptions");
+    for (const char* kind : {"UserException", "ApplicationException"}) {
+        if (!e.matches(exceptions.attr(kind))) continue;
+        py::object error = e.value();
+        std::string code = py::str(error.attr("code"));
+        std::string message = py::str(error.attr("message"));
+        Value location = to_value(error.attr("location"));
+        Value extensions = to_value(error.attr("extensions"));
+        if (std::string_view(kind) == "UserException") throw UserException(code, message, location, extensions);
+        throw ApplicationException(code, message, location, extensions);
+    }
+    throw;
+}
+
 namespace {
 
 void translate(std::exception_ptr p) {

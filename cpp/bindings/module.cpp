@@ -57,6 +57,7 @@ void bind_all(py::module_& core) {
     bind_simulation_sql(core);
     bind_actions(core);
     bind_orchestrator(core);
+    bind_meta(core);
     bind_sources(core);
     bind_statement_actions(core);
     bind_show_entities(core);

@@ -167,7 +167,11 @@ def load_catalogue():
 
 def _run(args, text, out, entry):
     from velmora._engine.components.actions.duckdb_extensions import connect_in_memory
-    from velmora._engine.shared.context_state import registry_store_scope, reset_context_state
+    from velmora._engine.shared.context_state import (
+        registry_sql_session_scope,
+        registry_store_scope,
+        reset_context_state,
+    )
     from velmora._engine.shared.enums import LanguageEnum
     from velmora._engine.shared.identity_scope import IdentityScope
     from velmora._engine.shared.user_context_state import cv_user_context
@@ -176,7 +180,7 @@ def _run(args, text, out, entry):
     user_connection = None
     try:
         cv_user_context.set(IdentityScope.local())
-        with registry_store_scope(store):
+        with registry_store_scope(store), registry_sql_session_scope(store.session):
             try:
                 response = entry(text, LanguageEnum[args.dialect.upper()], debug_mode=args.debug, reference="default")
                 sqls = sql_outputs(response)

@@ -126,7 +126,9 @@ TEST_F(PipelineSeams, AnInstalledMetaprogrammingStepGetsTheRawTextAndItsReplacem
         const std::string cleaned = clean_query(query);
         EXPECT_EQ(query_has_metaprogramming(saved, query, cleaned), saved.query_has_metaprogramming(query));
         const auto direct = [&] { return saved.replace_metaprogramming_instructions(query).first; };
-        const auto given = [&] { return replace_metaprogramming_instructions(saved, query, cleaned).first; };
+        const auto given = [&] {
+            return replace_metaprogramming_instructions(saved, query, cleaned, LanguageEnum::DUCKDB).text;
+        };
         EXPECT_EQ(code_of(given), code_of(direct));
         if (code_of(direct).empty()) EXPECT_EQ(given(), direct());
     }

@@ -64,8 +64,6 @@ CASES = collect()
 # (entry, call) -> the code the engine refuses the example with, until the
 # piece it needs is installed.
 REFUSED = {
-    # @literal is metaprogramming, which this engine build does not run yet.
-    ("CURRENT_TIMESTAMP", "EXTRACT(YEAR FROM @literal(CURRENT_TIMESTAMP()))"): "METAPROGRAMMING-NOT-AVAILABLE",
 }
 
 # Entries that a rewrite replaces before any template is written: their own

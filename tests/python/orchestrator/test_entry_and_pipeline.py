@@ -24,7 +24,8 @@ def test_the_response_has_four_keys_in_order_and_the_outputs_in_theirs():
     assert (response["errors"], response["debug_mode"], response["reference"]) == (None, False, "default")
     level = outputs(response)
     names = list(level)
-    assert names[:2] == ["user", "antlr_actions_cpp"]
+    # The metaprogramming step records what it did in every request, before the parse.
+    assert names[:4] == ["user", "metaprogramming_debug", "query_meta_transformation", "antlr_actions_cpp"]
     assert names[-3:] == ["execution_id", "total_time_in_seconds", "step_index"]
     assert names.index("local_features_parsing") < names.index("local_features_base") < names.index("query_sql")
     assert level["user"].id == "tester"
@@ -156,17 +157,14 @@ def test_a_statement_whose_action_is_not_in_this_build_is_refused_before_any_ans
     assert "query_sql" not in cs.get_output_data()["default"]
 
 
-@pytest.mark.parametrize("query", [
-    "CONST c := 1 SELECT c AS x",
-    "const c := 1; select c as x",
-    "SELECT 'a' AS y; CONST /* c */ c := 1 SELECT c AS x",
-    "SELECT @literal('x') AS x",
-    "SELECT @echo('1') AS x",
+@pytest.mark.parametrize("query, rows", [
+    ("CONST c := 1 SELECT @literal(c) AS x", [(1,)]),
+    ("const c := 1; select @literal(c) + 1 as x", [(2,)]),
+    ("SELECT @literal('x') AS x", [("x",)]),
+    ("SELECT @echo('1') AS x", [(1,)]),
 ])
-def test_metaprogramming_is_refused_until_it_can_be_run(query):
-    with pytest.raises(ApplicationException) as caught:
-        request(query)
-    assert caught.value.code == "METAPROGRAMMING-NOT-AVAILABLE"
+def test_metaprogramming_runs_before_the_parse(query, rows):
+    assert duckdb_rows(outputs(request(query))["query_sql"]) == rows
 
 
 @pytest.mark.parametrize("query, rows", [

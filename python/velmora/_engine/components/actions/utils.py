@@ -178,6 +178,36 @@ def query_duckdb(sql_query):
     return _records(setup_duckdb_connection(), sql_query)
 
 
+def query_duckdb_values(sql_query):
+    """The rows of `sql_query` with DuckDB's own values (dates as dates,
+    decimals as decimals, lists and structs as lists and dicts), as the
+    metaprogramming step writes them back as literals: on the request's
+    connection, or without a registry bound to the request on a fresh sealed
+    one, which has no registry rows to show."""
+    from velmora._engine.shared.context_state import get_registry_store
+
+    own = get_registry_store() is None
+    con = setup_duckdb_connection_local() if own else setup_duckdb_connection()
+    try:
+        relation = con.sql(sql_query)
+        # The language's TIMESTAMP is DuckDB's without a time zone (now()
+        # gives one with it, which DuckDB hands over only through pytz).
+        zoned = [name for name, kind in zip(relation.columns, relation.types) if str(kind) == _ZONED_TIMESTAMP]
+        if zoned:
+            casts = ", ".join(f"CAST({_quoted_identifier(name)} AS TIMESTAMP) AS {_quoted_identifier(name)}" for name in zoned)
+            relation = con.sql(f"SELECT * REPLACE ({casts}) FROM ({sql_query}\n)")
+        columns = relation.columns
+        return [dict(zip(columns, row)) for row in relation.fetchall()]
+    except Exception as error:
+        raise _query_failed(sql_query, error) from error
+    finally:
+        if own:
+            con.close()
+
+
+_ZONED_TIMESTAMP = "TIMESTAMP WITH TIME ZONE"
+
+
 def query_duckdb_local(sql_query):
     con = setup_duckdb_connection_local()
     try:

@@ -206,6 +206,12 @@ class SQLAlchemyRegistryStore:
         self._records_read = {}
 
     @property
+    def session(self):
+        """The database session the store works in, which the host binds for
+        a request's direct reads of the registry (registry_sql_session_scope)."""
+        return self._db
+
+    @property
     def bind_url(self):
         """The SQLAlchemy URL of the database the session works on."""
         return self._db.get_bind().url

@@ -1,0 +1,25 @@
+// Feature lists written as a SHOW specification: "*(FEATURES WHERE ...)"
+// where a select item starts is replaced by the names the listing gives,
+// each written as a name of the language, joined by ", ".
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace velmora {
+
+using ListingFunction = std::function<std::string(const std::string& show_specification)>;
+
+// Every feature-list pattern of the text (outside quoted texts and comments,
+// not a product such as price*(1 + tax)) replaced by `transform` of its
+// specification, left to right; one inside another's specification goes
+// with it whole.
+std::string replace_asterisk_pattern(std::string_view text, const ListingFunction& transform);
+
+// The names "SHOW " + the specification lists, run as a nested request
+// that does not run the metaprogramming step; a listed text that is no
+// feature name is the UserException "INVALID-FEATURE-NAME-TO-SELECT".
+std::string get_features_str_from_show_specification(const std::string& show_specification);
+
+}  // namespace velmora
