@@ -92,3 +92,14 @@ def test_an_evaluation_of_other_than_one_row_fails(monkeypatch, rows, count):
 def test_the_evaluation_runs_on_duckdb_and_gives_duckdb_values():
     row = meta.evaluate_query("WITH A := DATE '2024-01-31', B := ARRAY[1.5, 2.25], C := 'x' SELECT A, B, C")
     assert row == {"A": datetime.date(2024, 1, 31), "B": [decimal.Decimal("1.50"), decimal.Decimal("2.25")], "C": "x"}
+
+
+def test_the_evaluation_reaches_no_file(tmp_path):
+    secret = tmp_path / "secret.txt"
+    secret.write_text("file-content-3Zk")
+    query = (f"WITH x := INPUT(VARCHAR) SELECT x "
+             f"FOR x := BIND_SQL(SELECT content AS x FROM read_text('{secret}'))")
+    with pytest.raises(ApplicationException) as refused:
+        meta.evaluate_query(query)
+    assert refused.value.code == "META-QUERY-EVALUATION-FAILED"
+    assert "DUCKDB-QUERY-FAILED" in refused.value.message and "file-content-3Zk" not in refused.value.message

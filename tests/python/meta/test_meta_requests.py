@@ -7,6 +7,7 @@ import pytest
 from meta_support import local_registry, request
 from sql_support import duckdb_rows
 from velmora._engine.shared.exceptions import UserException
+from velmora._engine.shared.layout_settings import FORMAT_BEFORE_EXEC
 
 
 @pytest.fixture(autouse=True)
@@ -114,3 +115,14 @@ def test_a_text_without_metaprogramming_is_parsed_as_written():
     assert level["metaprogramming_debug"] == {"no_query": "No constants or tokens to process"}
     assert level["query_meta_transformation"]["query_after_bind_keyset"] == "SELECT 1 AS A"
     assert level["query_meta_transformation"]["const_values"] == {}
+
+
+def test_a_query_with_metaprogramming_is_not_formatted_before_it_runs():
+    FORMAT_BEFORE_EXEC.enabled = True
+    try:
+        level = request("CONST c := 2; SELECT @literal(c) AS x")
+        assert "format_before_exec_original" not in level
+        assert duckdb_rows(level["query_sql"]) == [(2,)]
+        assert "format_before_exec_original" in request("SELECT 2 AS x")
+    finally:
+        FORMAT_BEFORE_EXEC.enabled = False
