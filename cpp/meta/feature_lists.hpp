@@ -19,7 +19,9 @@ std::string replace_asterisk_pattern(std::string_view text, const ListingFunctio
 
 // The names "SHOW " + the specification lists, run as a nested request
 // that does not run the metaprogramming step; a listed text that is no
-// feature name is the UserException "INVALID-FEATURE-NAME-TO-SELECT".
+// feature name is the UserException "INVALID-FEATURE-NAME-TO-SELECT". A
+// specification without a LIMIT of its own that lists more than 1,000
+// features is "META-FEATURE-LIST-TOO-LONG": the listing would be cut.
 std::string get_features_str_from_show_specification(const std::string& show_specification);
 
 }  // namespace velmora
