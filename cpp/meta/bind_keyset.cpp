@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "meta/meta_host.hpp"
+#include "meta/meta_values.hpp"
 #include "parser/query_text.hpp"
 #include "shared/dialect.hpp"
 #include "shared/exceptions.hpp"
@@ -16,14 +17,14 @@
 
 namespace velmora {
 
-namespace {
+using namespace meta_values;
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+namespace {
 
 // [begin, end) without surrounding white space.
 std::pair<size_t, size_t> trimmed(std::string_view s, size_t begin, size_t end) {
-    while (begin < end && is_space(s[begin])) ++begin;
-    while (end > begin && is_space(s[end - 1])) --end;
+    while (begin < end && is_blank(s[begin])) ++begin;
+    while (end > begin && is_blank(s[end - 1])) --end;
     return {begin, end};
 }
 
@@ -57,29 +58,6 @@ std::vector<std::pair<size_t, size_t>> argument_spans(std::string_view content) 
     return spans;
 }
 
-Value item(const Value& container, const char* key) {
-    if (container.is_dict()) return container.as_dict().get_or(Value(key));
-    Value out;
-    if (container.is_object() && container.as_object()->get_item(Value(key), out)) return out;
-    return Value();
-}
-
-bool has(const Value& container, const char* key) {
-    if (container.is_dict()) return container.as_dict().contains(Value(key));
-    Value out;
-    return container.is_object() && container.as_object()->get_item(Value(key), out);
-}
-
-bool is_mapping(const Value& v) { return v.is_dict() || (v.is_object() && v.type_name() == "dict"); }
-
-ValueList items_of(const Value& v) {
-    if (v.is_sequence()) return v.items();
-    ValueList out;
-    if (v.is_object()) v.as_object()->iterate(out);
-    return out;
-}
-
-std::string text_of(const Value& v) { return v.is_text() ? v.as_str() : py_str(v); }
 
 [[noreturn]] void invalid_value(const Value& value, const std::string& keyset_name, const std::string& why) {
     throw UserException("META-BIND-KEYSET-INVALID-VALUE", "The value " + py_repr(value) + " cannot fill a placeholder of keyset '" +
@@ -91,7 +69,7 @@ std::string text_of(const Value& v) { return v.is_text() ? v.as_str() : py_str(v
 std::string escaped_inside(const Value& value, char quote, const DialectProfile& profile, const std::string& keyset_name) {
     if (value.is_none()) invalid_value(value, keyset_name, "a NULL has no text to stand inside quotes");
     if (value.is_sequence() || value.is_dict()) invalid_value(value, keyset_name, "a list or row has no text form");
-    const std::string text = text_of(value);
+    const std::string text = text_form(value);
     if (text.find('\0') != std::string::npos) invalid_value(value, keyset_name, "it holds a NUL character");
     if (quote == '\'') {
         const std::string escaped = profile.escape_string(text);
@@ -323,12 +301,12 @@ std::string replace_bind_keyset_tokens(std::string_view text, const Value& const
 Value extract_string_value_from_param(const Value& param, const Value& unnamed_dependencies) {
     if (!is_mapping(param)) return Value();
     const Value kind_value = item(param, "kind");
-    const std::string kind = kind_value.is_none() ? "" : to_upper(text_of(kind_value));
+    const std::string kind = kind_value.is_none() ? "" : to_upper(text_form(kind_value));
     Value result;
     if (kind == "IDENTIFIER") {
         const Value name = item(param, "value");
         if (!name.truthy() || !unnamed_dependencies.truthy()) return Value();
-        const Value entry = item(unnamed_dependencies, text_of(name).c_str());
+        const Value entry = item(unnamed_dependencies, text_form(name).c_str());
         if (!is_mapping(entry)) return Value();
         if (has(entry, "value")) {
             const Value v = item(entry, "value");
@@ -360,7 +338,7 @@ std::vector<std::string> stored_tables(const Value& tables, const Value& unnamed
         } else if (kind == Value("IDENTIFIER")) {
             const Value reference = item(tables, "value");
             if (reference.truthy() && unnamed_dependencies.truthy()) {
-                const Value sub = item(unnamed_dependencies, text_of(reference).c_str());
+                const Value sub = item(unnamed_dependencies, text_form(reference).c_str());
                 if (item(sub, "function") == Value("ARRAY_CONSTRUCTOR")) {
                     const Value expressions = item(item(sub, "params"), "expressions");
                     if (is_mapping(expressions) && item(expressions, "kind") == Value("ARRAY"))
@@ -373,14 +351,14 @@ std::vector<std::string> stored_tables(const Value& tables, const Value& unnamed
     for (const Value& entry : entries) {
         if (!is_mapping(entry)) continue;
         if (!has(entry, "value")) continue;
-        names.push_back(without_quotes(text_of(item(entry, "value"))));
+        names.push_back(without_quotes(text_form(item(entry, "value"))));
     }
     return names;
 }
 
 std::string stored_text(const Value& param) {
     const Value value = is_mapping(param) ? item(param, "value") : Value();
-    return value.truthy() ? text_of(value) : std::string();
+    return value.truthy() ? text_form(value) : std::string();
 }
 
 bool ends_with(std::string_view text, std::string_view suffix) {
@@ -416,7 +394,7 @@ std::vector<KeysetMatch> lookup_all_keysets_from_registry(const std::string& key
         log(META_MODULE, LogLevel::DEBUG, "Keyset query extraction",
             make_dict({{"feature_name", feature_name}, {"query_param", item(params, "query")}, {"query_value", query}}));
         const std::vector<std::string> tables = stored_tables(item(params, "tables"), unnamed);
-        const std::string query_text = query.truthy() ? text_of(query) : std::string();
+        const std::string query_text = query.truthy() ? text_form(query) : std::string();
         if (query_text.empty()) {
             log(META_MODULE, LogLevel::WARNING, "Keyset has no query",
                 make_dict({{"feature_name", feature_name},

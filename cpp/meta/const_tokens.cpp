@@ -12,8 +12,6 @@ namespace velmora {
 
 namespace {
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
 // The text of [begin, end) as one line: quoted texts as written, every run
 // of white space and comments outside them one space, trimmed.
 std::string one_line(const MetaScan& scan, size_t begin, size_t end) {
@@ -38,7 +36,7 @@ std::string one_line(const MetaScan& scan, size_t begin, size_t end) {
             ++stretch;
             continue;
         }
-        if (is_space(s[i])) {
+        if (is_blank(s[i])) {
             blank = true;
         } else {
             if (blank && !out.empty()) out += ' ';
@@ -70,7 +68,7 @@ std::vector<Definition> definitions_of(const MetaScan& scan, const ConstBlock& b
     size_t piece = block.body, depth = 0, assignment = kNoPosition;
     auto close_piece = [&](size_t end) {
         Definition d{piece, one_line(scan, piece, end), ""};
-        while (d.position < end && is_space(s[d.position])) ++d.position;
+        while (d.position < end && is_blank(s[d.position])) ++d.position;
         if (assignment != kNoPosition) d.name = one_line(scan, piece, assignment);
         out.push_back(std::move(d));
         assignment = kNoPosition;

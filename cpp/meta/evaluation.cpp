@@ -7,6 +7,7 @@
 #include "datamodel/types.hpp"
 #include "meta/const_tokens.hpp"
 #include "meta/meta_host.hpp"
+#include "meta/meta_values.hpp"
 #include "shared/exceptions.hpp"
 #include "shared/host_interrupt.hpp"
 #include "shared/output_data.hpp"
@@ -17,29 +18,9 @@
 
 namespace velmora {
 
+using namespace meta_values;
+
 namespace {
-
-Value item(const Value& container, const std::string& key) {
-    if (container.is_dict()) return container.as_dict().get_or(Value(key));
-    Value out;
-    if (container.is_object() && container.as_object()->get_item(Value(key), out)) return out;
-    return Value();
-}
-
-bool has(const Value& container, const std::string& key) {
-    if (container.is_dict()) return container.as_dict().contains(Value(key));
-    Value out;
-    return container.is_object() && container.as_object()->get_item(Value(key), out);
-}
-
-ValueList items_of(const Value& v) {
-    if (v.is_sequence()) return v.items();
-    ValueList out;
-    if (v.is_object()) v.as_object()->iterate(out);
-    return out;
-}
-
-std::string text_form(const Value& v) { return v.is_text() ? v.as_str() : py_str(v); }
 
 // The positional arguments an engine error was made with, as one text.
 std::string error_text_form(const EngineException& error) {

@@ -12,8 +12,6 @@ namespace velmora {
 
 namespace {
 
-bool is_space(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
 char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
 bool equals_upper(std::string_view word, std::string_view upper) {
@@ -52,6 +50,8 @@ bool is_quoted(TextStretch::Kind kind) { return kind != TextStretch::COMMENT; }
 
 }  // namespace
 
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
 bool is_word_byte(unsigned char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '@' ||
            c >= 0x80;
@@ -89,14 +89,14 @@ void MetaScan::scan(TokenCase token_case) {
                 j = stretches_[stretch].end;
                 continue;
             }
-            if (!is_space(static_cast<unsigned char>(s[j]))) break;
+            if (!is_blank(s[j])) break;
             ++j;
         }
         return j;
     };
     auto is_separator = [&](size_t pos) {
         if (pos >= n) return false;
-        if (is_space(static_cast<unsigned char>(s[pos]))) return true;
+        if (is_blank(s[pos])) return true;
         auto at = std::lower_bound(stretches_.begin(), stretches_.end(), pos,
                                    [](const TextStretch& st, size_t p) { return st.begin < p; });
         return at != stretches_.end() && at->begin == pos && at->kind == TextStretch::COMMENT;
@@ -165,7 +165,7 @@ void MetaScan::scan(TokenCase token_case) {
                 previous = Previous::OTHER;
                 break;
             default:
-                if (!is_space(c)) previous = Previous::OTHER;
+                if (!is_blank(static_cast<char>(c))) previous = Previous::OTHER;
                 break;
         }
         ++i;
@@ -199,7 +199,7 @@ void MetaScan::find_const_blocks() {
                 body = stretches_[stretch++].end;
                 continue;
             }
-            if (!is_space(static_cast<unsigned char>(text_[body]))) break;
+            if (!is_blank(text_[body])) break;
             ++body;
         }
         while (next_follower < followers_.size() && followers_[next_follower] < body) ++next_follower;
@@ -209,7 +209,7 @@ void MetaScan::find_const_blocks() {
         size_t content_end = follower;
         while (content_end > body) {
             const size_t last = content_end - 1;
-            if (is_space(static_cast<unsigned char>(text_[last]))) {
+            if (is_blank(text_[last])) {
                 --content_end;
                 continue;
             }
@@ -426,7 +426,7 @@ std::string collapse_blank_lines(std::string_view text) {
         // or comment; the run ends at its last line break.
         const size_t limit = k < stretches.size() ? stretches[k].begin : text.size();
         size_t last_break = i;
-        for (size_t j = i + 1; j < limit && is_space(static_cast<unsigned char>(text[j])); ++j)
+        for (size_t j = i + 1; j < limit && is_blank(text[j]); ++j)
             if (text[j] == '\n') last_break = j;
         out += '\n';
         i = last_break + 1;

@@ -168,6 +168,9 @@ int64_t find_matching_parentheses(std::string_view text, int64_t start_pos);
 // comments.
 std::string blank_sql_comments(std::string_view text);
 
+// ASCII white space, as the scan skips it.
+bool is_blank(char c);
+
 // Whether the byte may continue a name (letters, digits, "_", "@", and
 // every byte of a non-ASCII character).
 bool is_word_byte(unsigned char c);
