@@ -106,7 +106,7 @@ MetaprogrammingResult replace_metaprogramming_instructions(const Metaprogramming
         return replace_metaprogramming_instructions(query, cleaned, language);
     auto [text, constants] = seam.replace_metaprogramming_instructions(query);
     const bool changed = text != query;
-    return {std::move(text), std::move(constants), changed};
+    return {std::move(text), std::move(constants), changed, nullptr};
 }
 
 }  // namespace velmora

@@ -17,9 +17,11 @@ namespace velmora {
 namespace {
 
 // The nested requests of the metaprogramming step: they do not run the step
-// again, and a failure keeps the places the nested error gave in the nested
+// again, each has a level of its own (a level keeps the outputs written
+// first), and a failure keeps the places the nested error gave in the nested
 // query, which the step takes back to the user's text.
-Value meta_nested_request(const std::string& query, const std::string& reference) {
+Value meta_nested_request(const std::string& query, const std::string& name) {
+    const std::string reference = unused_nested_reference(name);
     QueryRequest request;
     request.query = query;
     request.language = LanguageEnum::DUCKDB;

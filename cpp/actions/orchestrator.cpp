@@ -369,6 +369,8 @@ Value query_vl_helper(const QueryRequest& request) {
     std::string cleaned = clean_query(request.query);
     std::string text = request.query;
     Value const_values = Value::dict();
+    // Where the places of a rewritten text stand in the text as written.
+    std::shared_ptr<const RewrittenPositions> written_at;
     if (!request.metaprogramming) {
         // A nested request of the metaprogramming step itself.
     } else if (opens_with_format(cleaned) &&
@@ -382,18 +384,25 @@ Value query_vl_helper(const QueryRequest& request) {
         // every position stays the user's.
         if (replaced.changed) text = std::move(replaced.text);
         const_values = std::move(replaced.const_values);
+        written_at = std::move(replaced.positions);
     }
+    auto rethrow_where_written = [&] {
+        if (written_at && !is_host_interrupt(std::current_exception())) rethrow_at_written_positions(*written_at);
+        throw;
+    };
 
     init_syntax_policy_collector();
     AntlrActions actions;
-    {
+    try {
         Span parse(ORCHESTRATOR_MODULE, "parse_actions");
         actions = text == request.query ? parse_actions(text, std::move(cleaned), ParserOpts{request.debug_mode})
                                         : parse_actions(text, ParserOpts{request.debug_mode});
+        if (auto collector = get_syntax_policy_collector(); collector && collector->has_infringements())
+            add_output_data("syntax_policy_infringements", collector->to_dict_list());
+        enforce_syntax_policy(text);
+    } catch (...) {
+        rethrow_where_written();
     }
-    if (auto collector = get_syntax_policy_collector(); collector && collector->has_infringements())
-        add_output_data("syntax_policy_infringements", collector->to_dict_list());
-    enforce_syntax_policy(text);
 
     const Value identity = get_current_identity_required();
     // The event is one log line: the text goes with its control characters escaped.
@@ -415,12 +424,16 @@ Value query_vl_helper(const QueryRequest& request) {
     args.transform_funcs = transform_funcs;
     args.original_query = request.query;
     try {
-        exec_query(actions, args);
+        try {
+            exec_query(actions, args);
+        } catch (...) {
+            // The features keep the positions of the cleaned text they were
+            // read from; the user is shown those of the text as written.
+            if (is_host_interrupt(std::current_exception())) throw;
+            rethrow_at_original_positions(text, clean_query(text));
+        }
     } catch (...) {
-        // The features keep the positions of the cleaned text they were read
-        // from; the user is shown those of the text as written.
-        if (is_host_interrupt(std::current_exception())) throw;
-        rethrow_at_original_positions(text, clean_query(text));
+        rethrow_where_written();
     }
     mask_credentials_in_outputs(actions, text);
 

@@ -247,7 +247,7 @@ std::string substitute_placeholders(std::string_view query, const ValueList& eva
 }
 
 std::string replace_bind_keyset_tokens(std::string_view text, const Value& const_values, LanguageEnum language,
-                                       const TextOrigin* origin) {
+                                       const TextOrigin* origin, TextEdits* edits) {
     const MetaScan scan(text);
     if (!scan.opens_token(MetaToken::BIND_KEYSET)) return std::string(text);
     const std::vector<BindKeysetToken> tokens = bind_keyset_tokens(scan);
@@ -290,6 +290,7 @@ std::string replace_bind_keyset_tokens(std::string_view text, const Value& const
     for (size_t t = 0; t < tokens.size(); ++t) {
         out.append(text, from, tokens[t].start - from);
         out += replacements[t];
+        if (edits) edits->replace(tokens[t].start, tokens[t].end, replacements[t].size());
         from = tokens[t].end;
     }
     out.append(text, from);

@@ -57,7 +57,7 @@ std::string substitute_placeholders(std::string_view query, const ValueList& eva
 // refusal of nested tokens in the user's text.
 std::string replace_bind_keyset_tokens(std::string_view text, const Value& const_values,
                                        LanguageEnum language = LanguageEnum::DUCKDB,
-                                       const TextOrigin* origin = nullptr);
+                                       const TextOrigin* origin = nullptr, TextEdits* edits = nullptr);
 
 // --- the registry
 

@@ -247,14 +247,18 @@ EvaluationPlan process_const_blocks_and_tokens(const MetaScan& scan, const TextO
               [](const Replacement& a, const Replacement& b) { return a.start < b.start; });
     std::string processed;
     processed.reserve(text.size());
+    TextEdits edits;
     size_t from = 0;
     for (const Replacement& r : replacements) {
         processed.append(text, from, r.start - from);
         processed += r.text;
+        edits.replace(r.start, r.end, r.text.size());
         from = r.end;
     }
     processed.append(text, from);
-    plan.processed_text = collapse_blank_lines(processed);
+    TextEdits collapsed;
+    plan.processed_text = collapse_blank_lines(processed, &collapsed);
+    plan.edits = {std::move(edits), std::move(collapsed)};
     return plan;
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "meta/meta_scan.hpp"
@@ -54,6 +55,9 @@ struct EvaluationPlan {
 
     // (begin, end, entry) of every piece of `query`.
     std::vector<std::tuple<size_t, size_t, size_t>> spans;
+    // How processed_text came from the scanned text: the tokens replaced and
+    // the CONST blocks cut, then the blank lines collapsed.
+    std::vector<TextEdits> edits;
 };
 
 // Refuses tokens inside tokens and inside CONST blocks (see

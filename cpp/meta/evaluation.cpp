@@ -150,9 +150,9 @@ std::string literal_text(const Value& value, const std::string& type_text) {
     return holds_row(*type) ? "CAST(" + literal + " AS " + type->serialize(LanguageEnum::OLVEX) + ")" : literal;
 }
 
-Value evaluate_query(const std::string& query, const std::string& reference) {
+Value evaluate_query(const std::string& query) {
     const MetaHost host = meta_host();
-    const Value response = host.nested_request(query, reference);
+    const Value response = host.nested_request(query, "meta_evaluation");
     const Value details = host.response_details(response);
     const Value sql = item(details, "query_sql");
     if (!sql.is_text())
@@ -176,7 +176,7 @@ Value evaluate_query(const std::string& query, const std::string& reference) {
 }
 
 std::string replace_at_tokens_with_results(std::string_view text, const Value& results,
-                                           const std::vector<Value>* token_locations) {
+                                           const std::vector<Value>* token_locations, TextEdits* edits) {
     const MetaScan scan(text);
     const TextOrigin own(text, text);
     refuse_overlapping_tokens(scan, own, false);
@@ -223,6 +223,7 @@ std::string replace_at_tokens_with_results(std::string_view text, const Value& r
     for (size_t t = 0; t < tokens.size(); ++t) {
         out.append(text, from, tokens[t]->start - from);
         out += replacements[t];
+        if (edits) edits->replace(tokens[t]->start, tokens[t]->close + 1, replacements[t].size());
         from = tokens[t]->close + 1;
     }
     out.append(text, from);
@@ -230,19 +231,18 @@ std::string replace_at_tokens_with_results(std::string_view text, const Value& r
 }
 
 ConstEvaluation evaluate_const_blocks_and_tokens(const MetaScan& scan, const EvaluateFunction& evaluate,
-                                                 const TextOrigin& origin, bool record,
-                                                 const EvaluateFunction& diagnose) {
+                                                 const TextOrigin& origin, bool record) {
     const EvaluationPlan plan = process_const_blocks_and_tokens(scan, origin);
     if (plan.query.empty()) {
         if (record) add_output_data("metaprogramming_debug", make_dict({{"no_query", Value("No constants or tokens to process")}}));
-        return {plan.processed_text, Value::dict()};
+        return {plan.processed_text, Value::dict(), plan.edits};
     }
 
     Value results;
     try {
         results = evaluate(plan.query);
     } catch (const EngineException& error) {
-        report_failure(error, plan, diagnose ? diagnose : evaluate, origin);
+        report_failure(error, plan, evaluate, origin);
     }
 
     // Where the user wrote each token, in the order the processed text
@@ -250,7 +250,10 @@ ConstEvaluation evaluate_const_blocks_and_tokens(const MetaScan& scan, const Eva
     std::vector<Value> locations;
     for (const MetaToken& token : scan.tokens())
         if (token.kind != MetaToken::BIND_KEYSET) locations.push_back(origin.location(token.start));
-    const std::string final_text = replace_at_tokens_with_results(plan.processed_text, results, &locations);
+    TextEdits substituted;
+    const std::string final_text = replace_at_tokens_with_results(plan.processed_text, results, &locations, &substituted);
+    std::vector<TextEdits> edits = plan.edits;
+    edits.push_back(std::move(substituted));
 
     Value const_values = Value::dict();
     if (results.is_dict()) {
@@ -293,7 +296,7 @@ ConstEvaluation evaluate_const_blocks_and_tokens(const MetaScan& scan, const Eva
                                                             {"const_values_extracted", const_values},
                                                             {"final_text", Value(final_text)}}));
     }
-    return {final_text, const_values};
+    return {final_text, const_values, std::move(edits)};
 }
 
 }  // namespace velmora

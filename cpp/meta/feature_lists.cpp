@@ -9,7 +9,7 @@
 
 namespace velmora {
 
-std::string replace_asterisk_pattern(std::string_view text, const ListingFunction& transform) {
+std::string replace_asterisk_pattern(std::string_view text, const ListingFunction& transform, TextEdits* edits) {
     const MetaScan scan(text);
     if (scan.feature_lists().empty()) return std::string(text);
     std::string out;
@@ -17,7 +17,9 @@ std::string replace_asterisk_pattern(std::string_view text, const ListingFunctio
     for (const FeatureListPattern& pattern : scan.feature_lists()) {
         if (pattern.star < from) continue;  // inside the specification before
         out.append(text, from, pattern.star - from);
-        out += transform(std::string(text.substr(pattern.open + 1, pattern.close - pattern.open - 1)));
+        const std::string names = transform(std::string(text.substr(pattern.open + 1, pattern.close - pattern.open - 1)));
+        out += names;
+        if (edits) edits->replace(pattern.star, pattern.close + 1, names.size());
         from = pattern.close + 1;
     }
     out.append(text, from);

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "meta/meta_scan.hpp"
+
 namespace velmora {
 
 using ListingFunction = std::function<std::string(const std::string& show_specification)>;
@@ -15,7 +17,8 @@ using ListingFunction = std::function<std::string(const std::string& show_specif
 // not a product such as price*(1 + tax)) replaced by `transform` of its
 // specification, left to right; one inside another's specification goes
 // with it whole.
-std::string replace_asterisk_pattern(std::string_view text, const ListingFunction& transform);
+std::string replace_asterisk_pattern(std::string_view text, const ListingFunction& transform,
+                                     TextEdits* edits = nullptr);
 
 // The names "SHOW " + the specification lists, run as a nested request
 // that does not run the metaprogramming step; a listed text that is no

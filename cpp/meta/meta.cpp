@@ -7,7 +7,9 @@
 #include "meta/feature_lists.hpp"
 #include "meta/meta_host.hpp"
 #include "meta/meta_scan.hpp"
+#include "datamodel/misc/location.hpp"
 #include "parser/query_text.hpp"
+#include "shared/exceptions.hpp"
 #include "shared/output_data.hpp"
 #include "shared/trace.hpp"
 
@@ -21,22 +23,18 @@ MetaprogrammingResult replace_metaprogramming_instructions(const std::string& or
     bool changed = !scan.const_blocks().empty() ||
                    std::any_of(scan.tokens().begin(), scan.tokens().end(),
                                [](const MetaToken& t) { return t.kind != MetaToken::BIND_KEYSET; });
-    // The parts of a failed evaluation that find its culprit run under
-    // references of their own: a level keeps the outputs written first.
-    size_t checks = 0;
-    const EvaluateFunction evaluate = [](const std::string& query) { return evaluate_query(query); };
-    const EvaluateFunction diagnose = [&checks](const std::string& query) {
-        return evaluate_query(query, "meta_evaluation_check_" + std::to_string(++checks));
-    };
-    ConstEvaluation constants = evaluate_const_blocks_and_tokens(scan, evaluate, origin, true, diagnose);
-    const std::string after_asterisk = replace_asterisk_pattern(constants.text, get_features_str_from_show_specification);
+    ConstEvaluation constants = evaluate_const_blocks_and_tokens(scan, evaluate_query, origin, true);
+    std::vector<TextEdits> edits = std::move(constants.edits);
+    const std::string after_asterisk =
+        replace_asterisk_pattern(constants.text, get_features_str_from_show_specification, &edits.emplace_back());
     changed = changed || after_asterisk != constants.text;
     // The arguments of the bind-keyset tokens were scanned with the user's
     // text: the refusals of the last step are placed there too when the
     // steps before it left the text as it was.
     const bool same_text = after_asterisk == cleaned;
     std::string after_bind_keyset =
-        replace_bind_keyset_tokens(after_asterisk, constants.const_values, language, same_text ? &origin : nullptr);
+        replace_bind_keyset_tokens(after_asterisk, constants.const_values, language, same_text ? &origin : nullptr,
+                                   &edits.emplace_back());
     changed = changed || after_bind_keyset != after_asterisk;
 
     add_output_data("query_meta_transformation", make_dict({{"original_query", Value(original_query)},
@@ -45,7 +43,57 @@ MetaprogrammingResult replace_metaprogramming_instructions(const std::string& or
                                                             {"query_after_asterisk", Value(after_asterisk)},
                                                             {"query_after_bind_keyset", Value(after_bind_keyset)},
                                                             {"const_values", constants.const_values}}));
-    return {std::move(after_bind_keyset), constants.const_values, changed};
+    std::shared_ptr<const RewrittenPositions> positions;
+    if (changed)
+        positions = std::make_shared<RewrittenPositions>(original_query, std::string(cleaned), after_bind_keyset,
+                                                         std::move(edits));
+    return {std::move(after_bind_keyset), constants.const_values, changed, std::move(positions)};
+}
+
+RewrittenPositions::RewrittenPositions(std::string original, std::string cleaned, std::string rewritten,
+                                       std::vector<TextEdits> edits)
+    : original_(std::move(original)),
+      cleaned_(std::move(cleaned)),
+      rewritten_(std::move(rewritten)),
+      edits_(std::move(edits)) {}
+
+TextPosition RewrittenPositions::original(TextPosition rewritten) const {
+    size_t offset = CodePoints(rewritten_).byte_offset_at(rewritten.line, rewritten.column);
+    if (offset == kNoPosition) offset = rewritten_.size();
+    for (auto edit = edits_.rbegin(); edit != edits_.rend(); ++edit) offset = edit->source_offset(offset);
+    const auto [line, column] = TextOrigin(cleaned_, original_).position(std::min(offset, cleaned_.size()));
+    return {line, column};
+}
+
+namespace {
+
+template <class Error>
+[[noreturn]] void rethrow_placed(const Error& error, const RewrittenPositions& positions) {
+    const Value& locations = error.location();
+    if (!locations.is_sequence() || locations.items().empty()) throw;
+    Value placed = Value::list();
+    for (const Value& item : locations.items()) {
+        const auto* at = item.is_object() ? dynamic_cast<const Location*>(item.as_object().get()) : nullptr;
+        if (!at) {
+            placed.items().push_back(item);
+            continue;
+        }
+        const TextPosition written = positions.original({at->line(), at->column()});
+        placed.items().push_back(Value(std::make_shared<Location>(written.line, written.column)));
+    }
+    throw Error(error.code(), error.message(), std::move(placed), error.extensions());
+}
+
+}  // namespace
+
+void rethrow_at_written_positions(const RewrittenPositions& positions) {
+    try {
+        throw;
+    } catch (const UserException& error) {
+        rethrow_placed(error, positions);
+    } catch (const ApplicationException& error) {
+        rethrow_placed(error, positions);
+    }
 }
 
 std::pair<std::string, Value> replace_metaprogramming_instructions(const std::string& original_query,

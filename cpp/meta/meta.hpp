@@ -7,14 +7,30 @@
 // KEYSET features. The nested requests of the step never run it again.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
+
+#include "meta/meta_scan.hpp"
 
 #include "shared/enums.hpp"
 #include "shared/value.hpp"
 
 namespace velmora {
+
+// Where a place of the text the step wrote stands in the query as written:
+// back through each step's edits to the cleaned query, then to the user's.
+class RewrittenPositions {
+public:
+    RewrittenPositions(std::string original, std::string cleaned, std::string rewritten, std::vector<TextEdits> edits);
+    TextPosition original(TextPosition rewritten) const;
+
+private:
+    std::string original_, cleaned_, rewritten_;
+    std::vector<TextEdits> edits_;  // from the cleaned query on, in order
+};
 
 struct MetaprogrammingResult {
     std::string text;    // the text to parse
@@ -22,7 +38,14 @@ struct MetaprogrammingResult {
     // Whether any step found something to do: when none did, the text is
     // the cleaned query and parsing the query as written reads the same.
     bool changed = false;
+    // Set when the text changed.
+    std::shared_ptr<const RewrittenPositions> positions;
 };
+
+// Called while an error is handled: an engine error at places of the text
+// the step wrote is thrown again at the places the user wrote them; any
+// other error as it is.
+[[noreturn]] void rethrow_at_written_positions(const RewrittenPositions& positions);
 
 // The whole step over a query whose cleaned text the caller holds; the
 // values of bind-keyset arguments are written as literals of `language`.

@@ -18,7 +18,8 @@ inline constexpr const char* META_MODULE = "velmora._engine.components.meta.meta
 
 struct MetaHost {
     // The response of `query` run as a nested request for DuckDB under
-    // `reference`, which does not run this step again. A failure is the
+    // `reference` (or a name made of it that the current level does not
+    // hold yet), which does not run this step again. A failure is the
     // UserException "INTERNAL-NESTED-QUERY-FAILED", at the locations the
     // nested error gave in `query`.
     std::function<Value(const std::string& query, const std::string& reference)> nested_request;

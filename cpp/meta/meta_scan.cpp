@@ -405,10 +405,33 @@ size_t CodePoints::byte_offset_at(int64_t line, int64_t column) const {
     return byte_offset(index(line_starts_[static_cast<size_t>(line - 1)]) + column);
 }
 
-std::string collapse_blank_lines(std::string_view text) {
+void TextEdits::replace(size_t begin, size_t end, size_t length) {
+    size_t rewritten_begin = begin;
+    if (!edits_.empty()) {
+        const Edit& last = edits_.back();
+        rewritten_begin = last.rewritten_begin + last.length + (begin - last.end);
+    }
+    edits_.push_back({begin, end, length, rewritten_begin});
+}
+
+size_t TextEdits::source_offset(size_t rewritten) const {
+    auto after = std::upper_bound(edits_.begin(), edits_.end(), rewritten,
+                                  [](size_t p, const Edit& e) { return p < e.rewritten_begin; });
+    if (after == edits_.begin()) return rewritten;
+    const Edit& edit = *std::prev(after);
+    if (rewritten < edit.rewritten_begin + edit.length) return edit.begin;
+    return edit.end + (rewritten - edit.rewritten_begin - edit.length);
+}
+
+std::string collapse_blank_lines(std::string_view text, TextEdits* edits) {
     const std::vector<TextStretch> stretches = quoted_and_commented(text);
     std::string out;
     out.reserve(text.size());
+    TextEdits collapsed;
+    struct Run {
+        size_t begin, end, at;  // the source stretch and where its line break is written
+    };
+    std::vector<Run> runs;
     size_t k = 0;
     size_t i = 0;
     while (i < text.size()) {
@@ -428,10 +451,26 @@ std::string collapse_blank_lines(std::string_view text) {
         size_t last_break = i;
         for (size_t j = i + 1; j < limit && is_blank(text[j]); ++j)
             if (text[j] == '\n') last_break = j;
+        if (last_break > i) {
+            collapsed.replace(i, last_break + 1, 1);
+            runs.push_back({i, last_break + 1, out.size()});
+        }
         out += '\n';
         i = last_break + 1;
     }
-    return std::string(strip_unicode_space(out));
+    const std::string_view stripped = strip_unicode_space(out);
+    if (edits) {
+        // The stripped ends, then the runs, as edits of the text received.
+        const size_t lead = static_cast<size_t>(stripped.data() - out.data());
+        const size_t tail = out.size() - lead - stripped.size();
+        const size_t lead_source = collapsed.source_offset(lead);
+        const size_t tail_source = collapsed.source_offset(out.size() - tail);
+        if (lead) edits->replace(0, lead_source, 0);
+        for (const Run& run : runs)
+            if (run.at >= lead && run.at < out.size() - tail) edits->replace(run.begin, run.end, 1);
+        if (tail) edits->replace(tail_source, text.size(), 0);
+    }
+    return std::string(stripped);
 }
 
 }  // namespace velmora

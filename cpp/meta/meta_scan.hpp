@@ -153,10 +153,29 @@ const char* token_word(MetaToken::Kind kind);
 // the step would overlap.
 void refuse_overlapping_tokens(const MetaScan& scan, const TextOrigin& origin, bool const_blocks);
 
+// How a text was rewritten from the one before it: the stretches of the
+// source replaced, left to right, each with the length of its replacement.
+class TextEdits {
+public:
+    // [begin, end) of the source became `length` bytes; after every earlier edit.
+    void replace(size_t begin, size_t end, size_t length);
+    // The source offset an offset of the rewritten text comes from: inside a
+    // replacement, where the replaced stretch begins.
+    size_t source_offset(size_t rewritten) const;
+    bool empty() const { return edits_.empty(); }
+
+private:
+    struct Edit {
+        size_t begin, end, length;
+        size_t rewritten_begin;
+    };
+    std::vector<Edit> edits_;
+};
+
 // The text with every run of a line break, white space and a line break
 // outside quoted texts made one line break, then stripped of surrounding
-// white space.
-std::string collapse_blank_lines(std::string_view text);
+// white space; `edits` (when given) records what changed.
+std::string collapse_blank_lines(std::string_view text, TextEdits* edits = nullptr);
 
 // The code-point index of the ")" that closes the "(" at code point
 // `start_pos`, or -1: when no "(" of code stands there, or the text ends

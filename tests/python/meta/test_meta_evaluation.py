@@ -92,6 +92,8 @@ def test_an_evaluation_of_other_than_one_row_fails(monkeypatch, rows, count):
 def test_the_evaluation_runs_on_duckdb_and_gives_duckdb_values():
     row = meta.evaluate_query("WITH A := DATE '2024-01-31', B := ARRAY[1.5, 2.25], C := 'x' SELECT A, B, C")
     assert row == {"A": datetime.date(2024, 1, 31), "B": [decimal.Decimal("1.50"), decimal.Decimal("2.25")], "C": "x"}
+    # A second evaluation of the same request reads its own results.
+    assert meta.evaluate_query("WITH A := 2 SELECT A") == {"A": 2}
 
 
 def test_the_evaluation_reaches_no_file(tmp_path):

@@ -95,6 +95,18 @@ def test_a_failed_evaluation_names_the_entry_where_the_user_wrote_it(query, code
     assert [(at.line, at.column) for at in failed.value.location] == [(line, column)]
 
 
+@pytest.mark.parametrize("query, line, column", [
+    ("CONST a := 1,\n   b := 2;\nSELECT @literal(a) + FOO AS x", 3, 21),
+    ("CONST c := 'x'; SELECT @echo(c) AS y, @literal(c) AS w, FOO AS z", 1, 56),
+    ("CONST a := 'text';\n\nSELECT @literal(a) AS x,\n  1 +* 2 AS y", 4, 5),
+    ("SELECT @echo('VL.S.A') AS x,\n  *(FEATURES LIKE 'NONE%') FOO", 2, 27),
+])
+def test_errors_after_the_step_are_placed_where_the_user_wrote_them(query, line, column):
+    with pytest.raises(UserException) as refused:
+        request(query)
+    assert [(at.line, at.column) for at in refused.value.location][0] == (line, column)
+
+
 def test_a_format_statement_keeps_const_blocks_and_literals_and_refuses_echo():
     (text,), = rows("FORMAT CONST c := 1, d := 'x' SELECT @literal(c) AS x, @literal(c + 1) AS y")
     assert text == "CONST\n    C := 1,\n    D := 'x'\nSELECT\n    X := @literal(C),\n    Y := @literal(C + 1);"
