@@ -1,6 +1,7 @@
 #include "meta/evaluation.hpp"
 
 #include <algorithm>
+#include <exception>
 
 #include "datamodel/expr_and_features/expression_factory.hpp"
 #include "datamodel/misc/location.hpp"
@@ -126,10 +127,11 @@ size_t failing_entry(const EngineException& error, const EvaluationPlan& plan, c
                                  const EvaluateFunction& evaluate, const TextOrigin& origin) {
     const size_t index = failing_entry(error, plan, evaluate);
     const EvaluationEntry& entry = plan.entries[index];
-    throw UserException(error.code(),
-                        entry.described() + " at " + origin.where(entry.position) +
-                            " cannot be evaluated: " + error.message(),
-                        origin.location(entry.position), error.extensions());
+    // Called while the failure is handled: it stays attached as the cause.
+    std::throw_with_nested(UserException(error.code(),
+                                         entry.described() + " at " + origin.where(entry.position) +
+                                             " cannot be evaluated: " + error.message(),
+                                         origin.location(entry.position), error.extensions()));
 }
 
 Value code_point_record(const CodePoints& points, size_t start, size_t end) {
@@ -166,12 +168,14 @@ Value evaluate_query(const std::string& query) {
         throw UserException("META-QUERY-EVALUATION-UNEXPECTED-RESULT",
                             "Expected 1 row, got " + std::to_string(records.size()));
     } catch (const EngineException& error) {
-        throw ApplicationException("META-QUERY-EVALUATION-FAILED", "Meta query evaluation failed for query: " +
-                                                                        query_sql + " with error: " + error_text_form(error));
+        std::throw_with_nested(ApplicationException(
+            "META-QUERY-EVALUATION-FAILED",
+            "Meta query evaluation failed for query: " + query_sql + " with error: " + error_text_form(error)));
     } catch (const std::exception& error) {
         if (is_host_interrupt(std::current_exception())) throw;
-        throw ApplicationException("META-QUERY-EVALUATION-FAILED",
-                                   "Meta query evaluation failed for query: " + query_sql + " with error: " + error.what());
+        std::throw_with_nested(ApplicationException(
+            "META-QUERY-EVALUATION-FAILED",
+            "Meta query evaluation failed for query: " + query_sql + " with error: " + error.what()));
     }
 }
 

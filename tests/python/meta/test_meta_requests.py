@@ -93,6 +93,8 @@ def test_a_failed_evaluation_names_the_entry_where_the_user_wrote_it(query, code
     assert failed.value.code == code
     assert failed.value.message.startswith(entry + " cannot be evaluated: ")
     assert [(at.line, at.column) for at in failed.value.location] == [(line, column)]
+    # The failure of the evaluation itself stays attached.
+    assert failed.value.__cause__.code == code
 
 
 @pytest.mark.parametrize("query, line, column", [
