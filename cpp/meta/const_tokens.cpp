@@ -95,8 +95,8 @@ std::vector<Definition> definitions_of(const MetaScan& scan, const ConstBlock& b
 
 std::string mode_of(MetaToken::Kind kind) { return kind == MetaToken::ECHO ? "echo" : "literal"; }
 
-// Appends the pieces joined by `separator` to `out`, recording each piece's
-// span and entry.
+// Appends the pieces joined by ", " to `out`, recording each piece's span
+// and entry.
 void append_joined(std::string& out, const std::vector<std::pair<const std::string*, size_t>>& pieces,
                    std::vector<std::tuple<size_t, size_t, size_t>>* spans) {
     for (size_t p = 0; p < pieces.size(); ++p) {
