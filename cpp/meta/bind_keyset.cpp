@@ -248,6 +248,7 @@ std::string substitute_placeholders(std::string_view query, const ValueList& eva
 
 std::string replace_bind_keyset_tokens(std::string_view text, const Value& const_values, LanguageEnum language,
                                        const TextOrigin* origin, TextEdits* edits) {
+    if (text.find('@') == std::string_view::npos) return std::string(text);
     const MetaScan scan(text);
     if (!scan.opens_token(MetaToken::BIND_KEYSET)) return std::string(text);
     const std::vector<BindKeysetToken> tokens = bind_keyset_tokens(scan);

@@ -10,6 +10,7 @@
 namespace velmora {
 
 std::string replace_asterisk_pattern(std::string_view text, const ListingFunction& transform, TextEdits* edits) {
+    if (text.find("*(") == std::string_view::npos) return std::string(text);
     const MetaScan scan(text);
     if (scan.feature_lists().empty()) return std::string(text);
     std::string out;
