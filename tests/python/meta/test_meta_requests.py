@@ -35,6 +35,8 @@ def test_constants_are_evaluated_once_and_written_into_the_text():
     # One nested request evaluated everything.
     assert [name for name in level["step_index"] if "meta_evaluation" in name] == [
         "default.meta_evaluation", "default.meta_evaluation.meta_evaluation"]  # the request and its fetch
+    # The nested request did not run the step again.
+    assert not {"metaprogramming_debug", "query_meta_transformation"} & set(level["step_index"]["default.meta_evaluation"])
 
 
 def test_thresholds_of_a_const_block_serve_several_features():
