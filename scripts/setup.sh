@@ -97,8 +97,8 @@ wait_python_packages() {
 # A training that fails is reported and the build goes on without profiles.
 MODE="${1:-test}"
 case "$MODE" in
-  run|test) default_pgo=0 default_lto=OFF ;;
-  bench)    default_pgo=1 default_lto=ON
+  run|test) default_pgo=0 default_lto=OFF debug_info=OFF ;;
+  bench)    default_pgo=1 default_lto=ON debug_info=ON
             [ -n "${VELMORA_BUILD_DIR:-}" ] || BUILD_DIR="$ROOT/build-bench" ;;
   *) echo "usage: setup.sh [run|test|bench]" >&2; exit 2 ;;
 esac
@@ -136,6 +136,7 @@ native_build() {  # native_build PGO_MODE TESTS LTO [TARGET...]
     -DCMAKE_BUILD_TYPE="$BUILD_TYPE" \
     -DVELMORA_BUILD_TESTS="$tests" \
     -DVELMORA_LTO="$lto" \
+    -DVELMORA_DEBUG_INFO="$debug_info" \
     -DVELMORA_PGO="$mode" \
     -DVELMORA_PGO_DIR="$PGO_DIR" \
     -DPython_EXECUTABLE="$VENV/bin/python" \
@@ -157,7 +158,8 @@ install_package() {  # install_package TESTS LTO
     log "installing the package (editable)"
     "$VENV/bin/python" -m pip install -q --no-build-isolation --no-deps -e "$ROOT" \
       -Cbuild-dir="$BUILD_DIR" -Ccmake.build-type="$BUILD_TYPE" \
-      -Ccmake.define.VELMORA_BUILD_TESTS="$1" -Ccmake.define.VELMORA_LTO="$2"
+      -Ccmake.define.VELMORA_BUILD_TESTS="$1" -Ccmake.define.VELMORA_LTO="$2" \
+      -Ccmake.define.VELMORA_DEBUG_INFO="$debug_info"
     echo "$pkg_want" > "$PKG_STAMP"
   else
     cmake --install "$BUILD_DIR" --prefix "$SITE" >/dev/null
