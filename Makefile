@@ -34,14 +34,14 @@ run: setup-run
 test: setup
 	@status=0; \
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $${VELMORA_JOBS:-$$(nproc)} || status=1; \
-	$(PY) -m pytest -q tests/python || status=1; \
+	$(PY) -m pytest -q -n $${VELMORA_JOBS:-$$(nproc)} --dist worksteal tests/python || status=1; \
 	exit $$status
 
 test-cpp: setup
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $${VELMORA_JOBS:-$$(nproc)}
 
 test-python: setup
-	$(PY) -m pytest -q tests/python
+	$(PY) -m pytest -q -n $${VELMORA_JOBS:-$$(nproc)} --dist worksteal tests/python
 
 # The request benchmark on the optimised modules (BENCH=bench_parse etc. for
 # another); a later make run or make test puts the ordinary modules back.

@@ -1,6 +1,7 @@
 """The dependency-graph entries on a listing query run on real DuckDB."""
 
 import json
+import sys
 
 import pytest
 from catalogue_support import Sql, render, template_of
@@ -66,7 +67,8 @@ def by_name(target, builder):
 
 def test_importing_adds_the_template_globals():
     assert jinja_env.globals["DEPENDENCIES_AS_MAP"] == "DEPENDENCIES::JSON::MAP(VARCHAR, INTEGER)"
-    assert jinja_env.globals["GET_DEPENDENCIES_OF"] is graph.get_dependencies_of
+    # Another test may import the module anew; the global is the newest import's.
+    assert jinja_env.globals["GET_DEPENDENCIES_OF"] is sys.modules[graph.__name__].get_dependencies_of
 
 
 def test_get_dependencies_of(stored, monkeypatch):

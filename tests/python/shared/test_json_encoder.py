@@ -91,7 +91,14 @@ WRITTEN = [
 ]
 
 
-@pytest.mark.parametrize("value", WRITTEN, ids=lambda v: repr(v)[:40])
+# An object's repr carries its address, which differs between processes that
+# collect the tests, so such a case is named by its type.
+def _case_id(value):
+    text = repr(value)
+    return type(value).__name__ if " at 0x" in text else text[:40]
+
+
+@pytest.mark.parametrize("value", WRITTEN, ids=_case_id)
 def test_writer_matches_host_json(value):
     expected = host_dumps(value)
     assert pprint(value, as_string=True) == expected
