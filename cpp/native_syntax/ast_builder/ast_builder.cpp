@@ -393,10 +393,19 @@ ASTBuilder::ParseResult ASTBuilder::parse(std::string_view input, std::string_vi
     };
     if (side_stack) {
         run_on_side_stack(work);
-    } else if (observer != nullptr) {
-        run_on_parse_thread(work, [observer] { observer->meanwhile(); });
-    } else {
-        run_on_parse_thread(work);
+        return result;
+    }
+    try {
+        if (observer != nullptr) {
+            run_on_parse_thread(work, [observer] { observer->meanwhile(); });
+        } else {
+            run_on_parse_thread(work);
+        }
+    } catch (const ParseThreadUnavailable&) {
+        // None of the work has run. Without a thread of its own the parse
+        // runs on a side stack, and nobody follows it.
+        observer = nullptr;
+        run_on_side_stack(work);
     }
     return result;
 }

@@ -1,5 +1,7 @@
 #include "native_syntax/ast_builder/guarded_parser.hpp"
 
+#include <new>
+
 #include <algorithm>
 
 namespace velmora::native_syntax {
@@ -56,7 +58,12 @@ void GuardedParser::free_trees() {
             if (children.capacity() != 0 && children.capacity() <= kMaxSpareCapacity &&
                 spare_children_.size() < kMaxSpareChildren) {
                 children.clear();
-                spare_children_.push_back(std::move(children));
+                // Keeping a list is an economy: a process out of memory frees
+                // it with its node instead (this runs in a destructor).
+                try {
+                    spare_children_.push_back(std::move(children));
+                } catch (const std::bad_alloc&) {
+                }
             }
             node->~ParseTree();
         }

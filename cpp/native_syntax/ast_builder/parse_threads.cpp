@@ -20,10 +20,14 @@ namespace velmora::native_syntax {
 namespace {
 
 // Rule functions, prediction and the runtime's recursive helpers go about as
-// deep as the parse's rules nest; the parser's depth limit is sized against
-// this. Only the part of a stack in use takes memory.
-constexpr size_t kStackBytes = size_t{256} << 20;
+// deep as the parse's rules nest, which the parser bounds (10,000 rules, 2,000
+// brackets). The deepest texts it admits take under 2 MB of stack; this
+// leaves room for builds whose frames are several times larger. Only the
+// part in use takes memory, but each stack takes its whole size of address
+// space, and a process under an address-space limit runs one per parse.
+constexpr size_t kStackBytes = size_t{32} << 20;
 constexpr size_t kMaxIdleThreads = 4;
+constexpr size_t kMaxIdleSideStacks = 4;
 
 struct Job {
     const std::function<std::function<void()>()>* work;
@@ -101,7 +105,7 @@ Worker* start_worker() {
     pthread_attr_t attributes;
     if (pthread_attr_init(&attributes) != 0) {
         delete worker;
-        throw std::runtime_error("cannot start a parse thread");
+        throw ParseThreadUnavailable("cannot start a parse thread");
     }
     pthread_attr_setstacksize(&attributes, kStackBytes);
     pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
@@ -110,14 +114,14 @@ Worker* start_worker() {
     pthread_attr_destroy(&attributes);
     if (status != 0) {
         delete worker;
-        throw std::runtime_error(std::string("cannot start a parse thread: ") + std::strerror(status));
+        throw ParseThreadUnavailable(std::string("cannot start a parse thread: ") + std::strerror(status));
     }
     return worker;
 }
 
-// A parse thread's stack for the calling thread: mapped on first use, with no
-// memory reserved up front and a guard page below it, and unmapped when the
-// thread ends.
+// A stack to run a parse on from the calling thread: mapped with no memory
+// reserved up front and a guard page below it. Stacks are shared by the
+// process's threads through a pool, each used by one parse at a time.
 struct SideStack {
     SideStack() {
         void* mapped = mmap(nullptr, kStackBytes + kGuardBytes, PROT_READ | PROT_WRITE,
@@ -137,19 +141,57 @@ struct SideStack {
 
     static constexpr size_t kGuardBytes = 64 << 10;
     void* base = nullptr;
-    bool busy = false;
     ucontext_t caller{};
     ucontext_t side{};
     const std::function<std::function<void()>()>* work = nullptr;
     std::exception_ptr failure;
 };
 
-thread_local SideStack* current_side_stack = nullptr;
+struct SideStackPool {
+    std::mutex mutex;
+    std::vector<SideStack*> idle;
+};
+
+SideStackPool& side_stacks() {
+    static SideStackPool* instance = new SideStackPool();  // outlives every thread, never destroyed
+    return *instance;
+}
+
+// An idle stack (the one used last, whose memory is warm), or a new one;
+// null when none can be mapped.
+SideStack* take_side_stack() {
+    {
+        SideStackPool& pool = side_stacks();
+        std::lock_guard lock(pool.mutex);
+        if (!pool.idle.empty()) {
+            SideStack* stack = pool.idle.back();
+            pool.idle.pop_back();
+            return stack;
+        }
+    }
+    auto stack = std::make_unique<SideStack>();
+    return stack->base != nullptr ? stack.release() : nullptr;
+}
+
+void give_back(SideStack* stack) {
+    {
+        SideStackPool& pool = side_stacks();
+        std::lock_guard lock(pool.mutex);
+        if (pool.idle.size() < kMaxIdleSideStacks) {
+            pool.idle.push_back(stack);
+            return;
+        }
+    }
+    delete stack;
+}
+
+// The stack being entered, read by side_stack_main as it starts.
+thread_local SideStack* entering_side_stack = nullptr;
 
 // Entered on the side stack; returning switches back to the caller (uc_link).
 // Nothing may be thrown past this function: there is no frame below it.
 void side_stack_main() {
-    SideStack& stack = *current_side_stack;
+    SideStack& stack = *entering_side_stack;
     std::function<void()> cleanup;
     try {
         cleanup = (*stack.work)();
@@ -165,11 +207,20 @@ void side_stack_main() {
 
 }  // namespace
 
+size_t parse_stack_bytes() { return kStackBytes; }
+
 void run_on_side_stack(const std::function<std::function<void()>()>& work) {
-    thread_local std::unique_ptr<SideStack> owned;
-    if (owned == nullptr) owned = std::make_unique<SideStack>();
-    SideStack& stack = *owned;
-    if (stack.base == nullptr || stack.busy || getcontext(&stack.side) != 0) {
+    SideStack* taken = take_side_stack();
+    if (taken == nullptr) {
+        run_on_parse_thread(work);
+        return;
+    }
+    struct Return {
+        SideStack* stack;
+        ~Return() { give_back(stack); }
+    } held{taken};
+    SideStack& stack = *taken;
+    if (getcontext(&stack.side) != 0) {
         run_on_parse_thread(work);
         return;
     }
@@ -177,12 +228,10 @@ void run_on_side_stack(const std::function<std::function<void()>()>& work) {
     stack.side.uc_stack.ss_size = kStackBytes;
     stack.side.uc_link = &stack.caller;
     makecontext(&stack.side, side_stack_main, 0);
-    stack.busy = true;
     stack.work = &work;
     stack.failure = nullptr;
-    current_side_stack = &stack;
+    entering_side_stack = &stack;
     const int switched = swapcontext(&stack.caller, &stack.side);
-    stack.busy = false;
     stack.work = nullptr;
     if (switched != 0) {
         run_on_parse_thread(work);

@@ -11,6 +11,7 @@
 #include "native_syntax/ast_builder/ast_builder.hpp"
 #include "native_syntax/ast_builder/context_classes.hpp"
 #include "native_syntax/ast_builder/parse_threads.hpp"
+#include "shared/exceptions.hpp"
 #include "shared/printed.hpp"
 
 namespace velmora {
@@ -732,11 +733,18 @@ Value NativeParse::node_dicts() const {
 
 NativeParse run_native_parse(std::string_view text, std::string_view rule, bool trace, StatementFollower* follower) {
     auto result = std::make_shared<NativeParse::Result>();
-    if (rule == "multiStatement" && !trace) {
-        result->assembly = std::make_shared<AssemblingObserver>(follower);
-        result->result = ns::ASTBuilder().parse(text, rule, trace, true, result->assembly.get());
-    } else {
-        result->result = ns::ASTBuilder().parse(text, rule, trace, true);
+    try {
+        if (rule == "multiStatement" && !trace) {
+            result->assembly = std::make_shared<AssemblingObserver>(follower);
+            result->result = ns::ASTBuilder().parse(text, rule, trace, true, result->assembly.get());
+        } else {
+            result->result = ns::ASTBuilder().parse(text, rule, trace, true);
+        }
+    } catch (const ns::ParseThreadUnavailable& error) {
+        // The process is out of threads or address space, not the text at fault.
+        throw ApplicationException("PARSE-THREAD-UNAVAILABLE",
+                                   std::string("The query could not be parsed: ") + error.what() +
+                                       ". The process has reached its limit of threads or of address space.");
     }
     return NativeParse(std::move(result));
 }
