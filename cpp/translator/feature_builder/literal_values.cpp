@@ -2,11 +2,11 @@
 
 #include <array>
 #include <cmath>
-#include <iostream>
 
 #include "datamodel/types.hpp"
 #include "shared/errors.hpp"
 #include "shared/exceptions.hpp"
+#include "shared/log.hpp"
 #include "shared/number_text.hpp"
 #include "shared/printed.hpp"
 #include "shared/regex.hpp"
@@ -52,6 +52,8 @@ Value literal_equivalents_value() {
 
 namespace {
 
+constexpr std::string_view kLogger = "velmora._engine.components.translator.antlr";
+
 Value as_integer(const Value& value) {
     if (value.is_int() || value.is_bool()) return Value(value.as_int());
     if (value.is_str()) return parse_integer_text(value.as_str());
@@ -81,9 +83,10 @@ Value as_double(const Value& value) {
 Value as_type(const Value& value, DataTypeEnum type) {
     if (type_from_value(value)) return value;
     if (value.is_str()) {
-        std::cout << "Type is passed as a string: value=" << py_repr(value)
-                  << " for type_.name=" << py_repr_string(enum_name(type)) << '\n'
-                  << std::flush;
+        // Standard output carries the SQL and rows of the command line only.
+        if (log_enabled(kLogger, LogLevel::DEBUG))
+            log(kLogger, LogLevel::DEBUG, "Type is passed as a string",
+                make_dict({{"value", value}, {"type_name", Value(enum_name(type))}}));
         return type_value(deserialize_type(value.as_str()));
     }
     throw UserException("INVALID-VALUE-FOR-LITERAL-TYPE",

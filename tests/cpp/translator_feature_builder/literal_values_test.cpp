@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "datamodel/types.hpp"
 #include "shared/errors.hpp"
 #include "shared/exceptions.hpp"
 #include "shared/json_writer.hpp"
+#include "shared/log.hpp"
 #include "shared/number_text.hpp"
 #include "shared/printed.hpp"
 #include "translator/feature_builder/literal_values.hpp"
@@ -106,15 +109,22 @@ TEST(LiteralValuesTest, IntervalsAndTypesRefuseWhatTheyCannotRead) {
         EXPECT_EQ(e.code(), "INVALID-VALUE-FOR-LITERAL-TYPE");
         EXPECT_EQ(e.message(), "Invalid value '5' for literal type TYPE.");
     }
+    // A type given as text is logged, never written on standard output.
+    std::vector<LogRecord> records;
+    LogSink previous = set_log_sink([&](const LogRecord& record) { records.push_back(record); });
     testing::internal::CaptureStdout();
     Value read = get_value_with_the_right_type(Value("ARRAY<BIGINT>"), DataTypeEnum::TYPE);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "Type is passed as a string: value='ARRAY<BIGINT>' for type_.name='TYPE'\n");
+    Value again = get_value_with_the_right_type(read, DataTypeEnum::TYPE);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    set_log_sink(std::move(previous));
+    EXPECT_EQ(printed, "");
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].event, "Type is passed as a string");
+    EXPECT_EQ(records[0].level, LogLevel::DEBUG);
+    EXPECT_EQ(*records[0].fields.as_dict().get_text("value"), Value("ARRAY<BIGINT>"));
     ASSERT_TRUE(type_from_value(read));
     EXPECT_EQ(*type_from_value(read), *deserialize_type("ARRAY<BIGINT>"));
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(get_value_with_the_right_type(read, DataTypeEnum::TYPE), read);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(again, read);
 }
 
 TEST(LiteralValuesTest, TheTableMapsThirtyFourKindsInOrder) {

@@ -248,6 +248,17 @@ def command(argv, *, closed=None, before_main=""):
                             preexec_fn=None if closed is None else (lambda: os.close(closed)))
 
 
+def test_standard_output_holds_the_sql_alone_when_a_type_is_written_as_text(registry):
+    # The text of a TYPE literal was announced on standard output, among the SQL.
+    query = "SELECT EVAL_CONST('1 + 1', TYPE 'BIGINT') AS t"
+    status, expected, err = run(["-e", query, "--registry", registry], None)
+    assert status == 0 and "SELECT" in expected and expected.endswith(";\n"), err
+    child = command(["-e", query, "--registry", registry])
+    got_out, got_err = child.communicate(timeout=120)
+    assert child.returncode == 0, got_err
+    assert got_out == expected
+
+
 @pytest.mark.parametrize("closed, argv, status, out, err", [
     (0, ["-"], 2, "", "error FILE-NOT-READABLE: standard input is closed\n"),
     (1, ["-e", "SELECT 1 AS a"], 2, None, "error: standard output is closed\n"),

@@ -4,6 +4,8 @@ registration; records given as the host's own dicts receive what the engine
 writes into them."""
 
 import pytest
+import structlog
+import structlog.testing
 
 from velmora._engine.components.translator import antlr, call_extraction as ce, namespaces as ns
 from velmora._engine.datamodel.expr_and_features.classes import Expression, Feature, LocalFeatures
@@ -138,12 +140,17 @@ def test_literal_values_take_their_types():
     assert antlr.LITERAL_EQUIVALENTS["BatchTableLiteral"] is T.SQLTABLE and len(antlr.LITERAL_EQUIVALENTS) == 34
 
 
-def test_a_type_given_as_text_is_read_and_announced(capfd):
-    read = antlr.get_value_with_the_right_type("ARRAY<BIGINT>", T.TYPE)
+def test_a_type_given_as_text_is_read_and_logged_not_printed(capfd):
+    with structlog.testing.capture_logs() as logs:
+        read = antlr.get_value_with_the_right_type("ARRAY<BIGINT>", T.TYPE)
     assert read == ArrayType(element_type=ScalarType(name="BIGINT"))
-    assert capfd.readouterr().out == "Type is passed as a string: value='ARRAY<BIGINT>' for type_.name='TYPE'\n"
-    assert antlr.get_value_with_the_right_type(read, T.TYPE) is read
+    # Standard output carries the command line's SQL and rows only.
     assert capfd.readouterr().out == ""
+    assert [(r["event"], r["log_level"], r["value"], r["type_name"]) for r in logs] == [
+        ("Type is passed as a string", "debug", "ARRAY<BIGINT>", "TYPE")]
+    with structlog.testing.capture_logs() as logs:
+        assert antlr.get_value_with_the_right_type(read, T.TYPE) is read
+    assert logs == []
 
 
 def test_entities_of_a_type_take_their_absolute_names():
