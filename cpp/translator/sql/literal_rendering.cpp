@@ -23,6 +23,12 @@ namespace velmora {
 
 namespace {
 
+bool is_ascii(std::string_view text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
 using Int = __int128;
 
 std::string text_form(const Value& v) { return v.is_text() ? v.as_str() : py_str(v); }
@@ -247,7 +253,13 @@ private:
             return "TYPE '" + profile_.escape_string(text) + "'";
         }
         if (type.is_feature() || type.is_field()) {
-            const std::string name = olvex_identifier_to_flexible_sql(node.get_value_feature_name(), language_);
+            std::string written = node.get_value_feature_name();
+            // The rows' writers name their fields in lower case, and the
+            // dialects match a field's ASCII letters in either case but no
+            // other letter: a field read by a name with other letters is
+            // read by the name the row was written with.
+            if (type.is_field() && !forms.source_notation && !is_ascii(written)) written = to_lower(written);
+            const std::string name = olvex_identifier_to_flexible_sql(written, language_);
             if (!forms.source_notation) return name;
             return std::string(type.is_feature() ? "FEATURE '" : "FIELD '") + name + "'";
         }

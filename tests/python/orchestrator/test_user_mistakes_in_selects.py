@@ -94,3 +94,18 @@ def test_a_call_short_of_what_it_needs_is_refused_where_it_is_written(query, cod
 def test_the_same_calls_complete_still_run(query, rows):
     sql = outputs(request(query))["query_sql"]
     assert duckdb.connect().execute(sql).fetchall() == rows
+
+
+@pytest.mark.parametrize("query, position", [
+    # DuckDB read the NUL as the end of the quoted name: SQL it refused.
+    ('SELECT ROW(1 AS "a\x00b") AS x', (1, 16)),
+    ('WITH r := ROW(1 AS a) SELECT r["a\x00b"] AS x', (1, 31)),
+    ('SELECT CAST(ROW(1) AS ROW("a\x00b" BIGINT)) AS x', (1, 26)),
+])
+def test_a_nul_in_a_field_name_is_refused_where_it_is_written(query, position):
+    with pytest.raises(UserException) as caught:
+        request(query)
+    assert caught.value.code == "FIELD-NAME-NOT-VALID"
+    assert "cannot hold a NUL character" in caught.value.message
+    assert (caught.value.location[0].line, caught.value.location[0].column) == position
+

@@ -10,6 +10,7 @@
 #include "parser/listener/handler_families.hpp"
 #include "parser/listener/statement_support.hpp"
 #include "parser/model/record_texts.hpp"
+#include "shared/printed.hpp"
 #include "shared/sql_text.hpp"
 #include "shared/string_utils.hpp"
 
@@ -92,7 +93,12 @@ void exit_feature_identifier(CustomOlvexListener& l, const ParseNode& ctx) {
 }
 
 void exit_field_identifier(CustomOlvexListener& l, const ParseNode& ctx) {
-    register_token(l, ctx, record_text::FIELD_IDENTIFIER, Value(), l.get_text(ctx));
+    std::optional<std::string> text = l.get_text(ctx);
+    // No dialect can quote a NUL in a name: the SQL would end the name there.
+    if (text && text->find('\0') != std::string::npos)
+        raise_user_exception(ctx, "FIELD-NAME-NOT-VALID",
+                             "Field name " + py_repr_string(*text) + " is not valid: a field name cannot hold a NUL character.");
+    register_token(l, ctx, record_text::FIELD_IDENTIFIER, Value(), std::move(text));
 }
 
 // A namespace is the first part of the names of its features, so it holds
