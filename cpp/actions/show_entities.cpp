@@ -133,7 +133,8 @@ std::string recent_filter() {
 }
 
 void list_features(AntlrAction& action, std::vector<std::string> filters, LanguageEnum language) {
-    if (flag(action, "option_my")) throw NotImplementedError("Option MY not implemented yet");
+    // Refused with a code, as every refusal a request can meet is.
+    if (flag(action, "option_my")) throw UserException("OPTION-MY-NOT-IMPLEMENTED", "Option MY not implemented yet");
     if (flag(action, "option_recent")) filters.push_back(recent_filter());
     const Value from = action.get(Value("from_"));
     const Value in = action.get(Value("in_"));

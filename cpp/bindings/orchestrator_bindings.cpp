@@ -4,6 +4,8 @@
 // services), re-exported by the host modules of the same names.
 #include <pybind11/stl.h>
 
+#include <cstdio>
+
 #include "actions/feature_names.hpp"
 #include "actions/orchestrator.hpp"
 #include "actions/select_features.hpp"
@@ -11,6 +13,8 @@
 #include "bindings/errors_bindings.hpp"
 #include "bindings/member_bindings.hpp"
 #include "bindings/value_caster.hpp"
+#include "datamodel/misc/location.hpp"
+#include "shared/exceptions.hpp"
 #include "shared/errors.hpp"
 
 namespace velmora::bindings {
@@ -25,6 +29,39 @@ std::string text_arg(const py::object& v, const char* name) {
 std::optional<std::string> optional_text_arg(const py::object& v, const char* name) {
     if (v.is_none()) return std::nullopt;
     return text_arg(v, name);
+}
+
+// The request's text. A str may hold code points no UTF-8 text can (lone
+// surrogates, as the host keeps undecodable bytes): that is the caller's
+// text at fault, refused where it stands rather than as the codec's error.
+std::string query_text_arg(const py::object& v) {
+    if (!py::isinstance<py::str>(v)) return text_arg(v, "query");
+    Py_ssize_t size = 0;
+    if (PyUnicode_AsUTF8AndSize(v.ptr(), &size) != nullptr) return host_utf8(v);
+    PyErr_Clear();
+    const Py_ssize_t length = PyUnicode_GetLength(v.ptr());
+    int64_t line = 1, column = 0;
+    for (Py_ssize_t i = 0; i < length; ++i) {
+        const Py_UCS4 c = PyUnicode_ReadChar(v.ptr(), i);
+        if (c >= 0xD800 && c <= 0xDFFF) {
+            char code[16];
+            std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+            Value location = Value::list();
+            location.items().push_back(Value(std::make_shared<Location>(line, column)));
+            throw UserException("INPUT-NOT-UTF8",
+                                std::string("The query text holds the lone surrogate ") + code + " at line " +
+                                    std::to_string(line) + ", column " + std::to_string(column) +
+                                    ", which no UTF-8 text holds",
+                                location);
+        }
+        if (c == '\n') {
+            ++line;
+            column = 0;
+        } else {
+            ++column;
+        }
+    }
+    return host_utf8(v);
 }
 
 bool bool_arg(const py::object& v, const char* name) {
@@ -72,7 +109,7 @@ void bind_entry(py::module_& components) {
         [](const py::object& query, const py::object& language, const py::object& debug_mode, const py::object& options,
            const py::object& reference, const py::object& features_non_affected, const py::object& transform_funcs) {
             QueryRequest request;
-            request.query = text_arg(query, "query");
+            request.query = query_text_arg(query);
             request.language = optional_language(language);
             request.debug_mode = bool_arg(debug_mode, "debug_mode");
             request.options = optional_names(options, "options");

@@ -74,7 +74,7 @@ def record(**fields):
 
 
 @pytest.mark.parametrize("actions, kind, code, message", [
-    (parse("SHOW ALL MY RECENT FEATURES"), NotImplementedError, None, "Option MY not implemented yet"),
+    (parse("SHOW ALL MY RECENT FEATURES"), UserException, "OPTION-MY-NOT-IMPLEMENTED", "Option MY not implemented yet"),
     (parse("SHOW FEATURES IN VL.NS UP TO LEVEL 0"), UserException, "IN-LEVEL-OUT-OF-RANGE",
      "IN level must be between 1 and 99"),
     (parse("SHOW FEATURES IN VL.NS UP TO LEVEL 100"), UserException, "IN-LEVEL-OUT-OF-RANGE",

@@ -109,3 +109,13 @@ def test_a_nul_in_a_field_name_is_refused_where_it_is_written(query, position):
     assert "cannot hold a NUL character" in caught.value.message
     assert (caught.value.location[0].line, caught.value.location[0].column) == position
 
+
+def test_a_query_text_no_utf8_text_can_hold_is_refused_where_it_holds_the_surrogate():
+    # The host keeps undecodable bytes as lone surrogates: the codec's own
+    # UnicodeEncodeError reached the caller.
+    with pytest.raises(UserException) as caught:
+        request("WITH a := 1\nSELECT \ud800 a")
+    assert caught.value.code == "INPUT-NOT-UTF8"
+    assert caught.value.message == ("The query text holds the lone surrogate U+D800 at line 2, column 7, "
+                                    "which no UTF-8 text holds")
+    assert (caught.value.location[0].line, caught.value.location[0].column) == (2, 7)
