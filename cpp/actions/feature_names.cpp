@@ -48,7 +48,7 @@ std::vector<std::string> feature_expressions_to_feature_names(const std::vector<
             for (const std::string& query : listing_queries(expression))
                 for (auto& name : feature_names_from_query(query)) names.push_back(std::move(name));
         } else if (!expression.empty() && expression[0] == '*') {
-            throw NotImplementedError("SelectAll is not implemented");
+            throw UserException("SELECT-ALL-NOT-IMPLEMENTED", "SelectAll is not implemented");
         } else {
             check_feature_name_to_select(expression);
             names.push_back(expression);
@@ -69,7 +69,11 @@ std::vector<std::string> feature_names_from_query(const std::string& query, bool
     std::vector<std::string> names;
     for (const Value& entity : iterate_items(entities)) {
         const Value name = lookup_item(entity, Value("NAME"));
-        if (!name.is_text()) throw TypeError("an entity's NAME must be a str, not " + name.type_name());
+        // A listing of other entities (JDBC catalogs, documentation) has rows
+        // that name no feature.
+        if (!name.is_text())
+            throw UserException("LISTING-NAMES-NO-FEATURES",
+                                "The listing of query " + query + " names no features to select");
         names.push_back(name.as_str());
     }
     return names;

@@ -43,8 +43,9 @@ def test_select_antlr_actions(criteria, expected):
 def test_feature_expressions_to_feature_names():
     assert utils.feature_expressions_to_feature_names(["VL.S.A", "B", "VL.S.A"]) == ["VL.S.A", "B", "VL.S.A"]
     for expression in ["*x", "*VL.S.A"]:
-        with pytest.raises(NotImplementedError, match="SelectAll is not implemented"):
+        with pytest.raises(UserException) as raised:
             utils.feature_expressions_to_feature_names(["VL.S.A", expression])
+        assert (raised.value.code, raised.value.message) == ("SELECT-ALL-NOT-IMPLEMENTED", "SelectAll is not implemented")
     with pytest.raises(UserException) as raised:
         utils.feature_expressions_to_feature_names(["A*B"])
     assert (raised.value.code, raised.value.message) == ("INVALID-FEATURE-NAME-TO-SELECT", "Invalid feature name: A*B")

@@ -7,6 +7,7 @@
 #include "parser/listener/handler_families.hpp"
 #include "parser/listener/statement_support.hpp"
 #include "parser/model/record_texts.hpp"
+#include "shared/text.hpp"
 
 namespace velmora {
 
@@ -87,6 +88,18 @@ std::pair<bool, bool> if_options(const ParseNode& spec) {
 
 Value features_expression(const ParseNode& spec) { return Value("*(" + spec.input_stream() + ")"); }
 
+// DROP and ALTER change features: a listing of anything else (functions,
+// JDBC catalogs, documentation) names nothing they could change.
+void refuse_listing_of_other_entities(const ParseNode& spec, const std::string& statement) {
+    if (!has_nodes(spec, "entity")) return;
+    const ParseNode entity = spec.get("entity");
+    const std::string written = entity.input_stream();
+    const std::string upper = to_upper(written);
+    if (upper == "FEATURE" || upper == "FEATURES") return;
+    raise_user_exception(entity, "FEATURE-STATEMENT-ENTITY-NOT-FEATURES",
+                         statement + " changes features only, not " + written);
+}
+
 // Property assignments by name (a name given twice keeps its first place and
 // its last value), and the position moves in the order written.
 void exit_alter_features(CustomOlvexListener& l, const ParseNode& ctx) {
@@ -110,6 +123,7 @@ void exit_alter_features(CustomOlvexListener& l, const ParseNode& ctx) {
         }
     }
     ParseNode spec = ctx.get("queryShowSpecification");
+    refuse_listing_of_other_entities(spec, "ALTER");
     std::optional<std::string> feature = l.get_text(ctx.get("featureName"));
     auto [if_exists, if_possible] = if_options(spec);
     l.append_action(new_record({{"action_type", action_kind(OlvexActionType::ALTER_FEATURES)},
@@ -127,6 +141,7 @@ void exit_drop_features(CustomOlvexListener& l, const ParseNode& ctx) {
                              "No feature specifications found in DROP FEATURES statement");
     }
     ParseNode spec = ctx.get("queryShowSpecification");
+    refuse_listing_of_other_entities(spec, "DROP");
     auto [if_exists, if_possible] = if_options(spec);
     l.append_action(new_record({{"action_type", action_kind(OlvexActionType::DROP_FEATURES)},
                                 {"features_expression", features_expression(spec)},
