@@ -104,6 +104,14 @@ def test_prints_every_statement_and_executes_on_duckdb(registry):
     assert "(1 row)" in out and "(3 rows)" in out
 
 
+def test_a_timestamp_with_time_zone_is_printed(registry):
+    # DuckDB hands such a value to Python only through pytz.
+    status, out, err = run(["-e", "x", "--registry", registry, "--execute"],
+                           Recorder("SELECT TIMESTAMPTZ '2024-03-01 12:00:00+00' + INTERVAL 1 DAY AS t"))
+    assert status == 0, err
+    assert "2024-03-02" in out and "(1 row)" in out
+
+
 def test_executed_sql_keeps_the_users_access_to_files(tmp_path, registry):
     # The user's own run of the SQL, unlike the engine's sealed queries,
     # reads the user's files; its statements share one database.
