@@ -1,7 +1,11 @@
 #include "actions/feature_names.hpp"
 
+#include <cstdint>
+#include <limits>
+
 #include "actions/action_seams.hpp"
 #include "actions/orchestrator.hpp"
+#include "meta/feature_lists.hpp"
 #include "shared/errors.hpp"
 #include "shared/exceptions.hpp"
 #include "shared/string_utils.hpp"
@@ -10,17 +14,23 @@ namespace velmora {
 
 namespace {
 
+// A listing stops at 1,000 rows unless it says otherwise; a statement that
+// acts on the features a list stands for acts on all of them.
+const std::string kEveryRow = " LIMIT " + std::to_string(std::numeric_limits<int64_t>::max());
+
 // The SHOW statements a listing "*(" ... ")" stands for. The bare star
 // stands for every feature; a star over namespaces ("*(IN a, b)", what a
 // star over FROM tables or over a namespace gives) for the features of each.
+// A specification with a LIMIT of its own lists what the user asked for.
 std::vector<std::string> listing_queries(const std::string& expression) {
-    if (expression == "*") return {"SHOW FEATURES"};
+    if (expression == "*") return {"SHOW FEATURES" + kEveryRow};
     const std::string listing = expression.size() > 2 ? expression.substr(2, expression.size() - 3) : "";
-    if (!listing.starts_with("IN ")) return {"SHOW " + listing};
+    if (!listing.starts_with("IN ")) return {"SHOW " + listing + (specification_sets_limit(listing) ? "" : kEveryRow)};
     std::vector<std::string> queries;
     for (size_t from = 3;;) {
         const size_t comma = listing.find(", ", from);
-        queries.push_back("SHOW FEATURES IN " + listing.substr(from, comma == std::string::npos ? comma : comma - from));
+        queries.push_back("SHOW FEATURES IN " +
+                          listing.substr(from, comma == std::string::npos ? comma : comma - from) + kEveryRow);
         if (comma == std::string::npos) return queries;
         from = comma + 2;
     }

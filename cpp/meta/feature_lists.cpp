@@ -33,9 +33,9 @@ namespace {
 // its own would stop there (at its default limit) without a word.
 constexpr size_t kMaxListedNames = 1000;
 
-// Whether the specification sets its own LIMIT (a word of its code, outside
-// parentheses).
-bool has_limit(std::string_view specification) {
+}  // namespace
+
+bool specification_sets_limit(std::string_view specification) {
     const std::vector<TextStretch> stretches = quoted_and_commented(specification);
     size_t k = 0, depth = 0;
     for (size_t i = 0; i < specification.size();) {
@@ -58,11 +58,9 @@ bool has_limit(std::string_view specification) {
     return false;
 }
 
-}  // namespace
-
 std::string get_features_str_from_show_specification(const std::string& show_specification) {
     const std::string listing = "SHOW " + show_specification;
-    const bool bounded = !has_limit(show_specification);
+    const bool bounded = !specification_sets_limit(show_specification);
     const std::vector<std::string> names = meta_host().feature_names_from_query(
         bounded ? listing + " LIMIT " + std::to_string(kMaxListedNames + 1) : listing);
     if (bounded && names.size() > kMaxListedNames)

@@ -27,4 +27,8 @@ std::string replace_asterisk_pattern(std::string_view text, const ListingFunctio
 // features is "META-FEATURE-LIST-TOO-LONG": the listing would be cut.
 std::string get_features_str_from_show_specification(const std::string& show_specification);
 
+// Whether a SHOW specification sets its own LIMIT (a word of its code,
+// outside parentheses, quoted texts and comments).
+bool specification_sets_limit(std::string_view specification);
+
 }  // namespace velmora

@@ -102,6 +102,18 @@ def test_drop_and_alter_by_name_by_namespace_and_by_star(registry_db):
     assert ask(registry_db, "SHOW FEATURES")["entities"] == []
 
 
+def test_statements_on_a_list_act_on_every_feature_past_the_listings_own_limit(registry_db):
+    # A SHOW listing stops at 1,000 rows by default; the lists were cut there.
+    ask(registry_db, "CREATE FEATURES IN VL.MANY AS SELECT " + ", ".join(f"F{n} := {n}" for n in range(1001)))
+    altered = statuses(ask(registry_db, "ALTER FEATURES IN VL.MANY SET DESCRIPTION = 'many'"))
+    assert len(altered) == 1001 and set(altered.values()) == {ALTERED}
+    assert len(ask(registry_db, "SELECT VL.MANY.*")["query_outputs"]) == 1001
+    # A list with a LIMIT of its own is as long as the user asked.
+    assert statuses(ask(registry_db, "DROP FEATURES IN VL.MANY ORDER BY NAME LIMIT 1")) == {"VL.MANY.F0": DELETED}
+    assert len(statuses(ask(registry_db, "DROP FEATURES IN VL.MANY"))) == 1000
+    assert ask(registry_db, "SHOW FEATURES IN VL.MANY")["entities"] == []
+
+
 def test_select_star_selects_the_listed_features(registry_db):
     ask(registry_db, SHOP)
     ask(registry_db, "CREATE FEATURES IN VL.OTHER AS SELECT X := 7")
