@@ -132,6 +132,16 @@ std::string recent_filter() {
     return std::string("DATE_DIFF(CREATED_AT, TIMESTAMP '") + text + "', 'DAY') < 7";
 }
 
+// The namespace a FROM or IN text names. A part may be written quoted
+// (VL."SALES", "VL.SALES"); the stored names hold no quote, so a filter on
+// the text as written matched nothing.
+std::string namespace_named(const std::string& text) {
+    std::string out;
+    for (char c : text)
+        if (c != '"') out += c;
+    return out;
+}
+
 void list_features(AntlrAction& action, std::vector<std::string> filters, LanguageEnum language) {
     // Refused with a code, as every refusal a request can meet is.
     if (flag(action, "option_my")) throw UserException("OPTION-MY-NOT-IMPLEMENTED", "Option MY not implemented yet");
@@ -141,13 +151,13 @@ void list_features(AntlrAction& action, std::vector<std::string> filters, Langua
     if (!from.is_none() && !in.is_none()) throw UserException("CANNOT-USE-FROM-AND-IN", "Cannot use both FROM and IN");
     if (!from.is_none()) {
         if (!from.is_str()) throw UserException("FROM-NOT-STRING", "FROM must be a string");
-        filters.push_back(generate_sql_filter_for_namespaces({from.as_str()}, 99));
+        filters.push_back(generate_sql_filter_for_namespaces({namespace_named(from.as_str())}, 99));
     }
     if (!in.is_none()) {
         const int64_t level = in_level(action.get(Value("in_level")));
         if (!in.is_str()) throw UserException("IN-NAMESPACE-NOT-STRING", "IN namespace must be a string");
         if (level < 1 || level > 99) throw UserException("IN-LEVEL-OUT-OF-RANGE", "IN level must be between 1 and 99");
-        filters.push_back(generate_sql_filter_for_namespaces({in.as_str()}, level));
+        filters.push_back(generate_sql_filter_for_namespaces({namespace_named(in.as_str())}, level));
     }
     action.set(Value("where"), Value(flag(action, "option_all") ? std::string("TRUE") : joined(filters, " AND ")));
 

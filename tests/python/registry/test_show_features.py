@@ -64,6 +64,9 @@ def test_a_namespace_lists_its_members_down_to_the_level_asked(registry_db):
     assert names("SHOW FEATURES IN VL.SYS UP TO LEVEL 99") == ["VL.SYS.A", "VL.SYS.SUB.B", "VL.SYS.SUB.DEEP.C"]
     # The underscore of a namespace is no wildcard: VL.MYXNS is another namespace.
     assert names("SHOW FEATURES IN VL.MY_NS") == ["VL.MY_NS.E"]
+    # A namespace written with quoted parts is the same namespace.
+    assert names('SHOW FEATURES IN VL."SYS"') == names('SHOW FEATURES IN "VL.SYS"') == ["VL.SYS.A"]
+    assert names('SHOW FEATURES IN "VL"."SYS" UP TO LEVEL 2') == ["VL.SYS.A", "VL.SYS.SUB.B"]
 
 
 def test_recent_features_are_those_created_within_seven_days(registry_db):
