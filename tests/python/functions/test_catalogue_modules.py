@@ -71,6 +71,47 @@ def test_each_module_registers_the_cores_entries_in_source_order_once(monkeypatc
             builder(1)
 
 
+def _pairs(*entries):
+    """(builder, entry) pairs; a bare entry name is built by its lower-case name plus "_function"."""
+    return [entry if isinstance(entry, tuple) else (entry.lower() + "_function", entry) for entry in entries]
+
+
+# What each text and temporal module must register, in this order: the
+# builder's name and the name of the entry it builds. Written out here, not
+# read from the core, so a declaration added, dropped or moved shows.
+REGISTERED = {
+    "sql.dateandtime": _pairs(
+        "CURRENT_TIMESTAMP", "FROM_ISO8601_TIMESTAMP", ("to_iso8601_function", "TO_ISO8601"), "FROM_UNIXTIME",
+        "TO_UNIXTIME", "TO_MILLISECONDS", "DATE_TRUNC", "DATE_ADD", "DATE_DIFF", "PARSE_DURATION", "DATE_FORMAT",
+        "DATE_PARSE", ("extract_date_function", "EXTRACT_FROM_DATE"),
+    ),
+    "sql.hash": _pairs("MD5", "SHA1", "SHA256"),
+    "sql.json": _pairs("JSON_EXTRACT", "JSON_EXTRACT_SCALAR", "JSON_FORMAT", "JSON_PARSE", "JSON_PARSE_AS"),
+    "sql.regexp": _pairs(
+        "REGEX_CONTAINS", "REGEX_EXTRACT_FIRST", "REGEX_EXTRACT_ALL", "REGEX_REPLACE_FIRST", "REGEX_REPLACE_ALL",
+    ),
+    "sql.string": _pairs(
+        "CHR", "CODEPOINT", ("concat_operator", "CONCAT_OP"), ("concat_function", "CONCAT_FN"),
+        ("concat_ws_operator", "CONCAT_WS_OP"), ("concat_ws_function", "CONCAT_WS_FN"), "HAMMING_DISTANCE",
+        "LENGTH", "LEVENSHTEIN_DISTANCE", "LOWER", "UPPER", "LPAD", "RPAD", "TRIM", "LTRIM", "RTRIM",
+        ("lhun_check_function", "LUHN_CHECK"), "POSITION", "REPLACE", "REVERSE", "SOUNDEX", "SPLIT", "SPLIT_PART",
+        "STRPOS", "STARTS_WITH", "ENDS_WITH", "SUBSTR", "TRANSLATE", "WORD_STEM",
+    ),
+}  # fmt: skip
+
+
+@pytest.mark.parametrize("module", REGISTERED)
+def test_text_and_temporal_modules_register_their_entries_in_order(monkeypatch, module):
+    imported, recorder = recorded_import(monkeypatch, module)
+    assert [(builder, config.name) for builder, config in recorder.builders] == REGISTERED[module]
+    # Operators go through register_operator (the recorder checks the kind
+    # each factory is handed), every other builder through register_function.
+    assert [b for b, c in recorder.builders if isinstance(c, OperatorConfig)] == [
+        b for b, _ in REGISTERED[module] if b.endswith("_operator")
+    ]
+    assert builders_in_source_order(imported) == [builder for builder, _ in REGISTERED[module]]
+
+
 def test_the_package_holds_the_cores_modules_and_the_empty_ones():
     assert set(python_catalogue_modules()) - set(EMPTY_MODULES) - {"shared"} == set(catalogue_modules())
 

@@ -12,7 +12,6 @@ import duckdb
 import pytest
 import sqlglot
 
-from catalogue_support import recorded_import
 from sql_support import datafusion_rows, duckdb_rows, parse_sql
 from velmora._engine.components.orchestrator import query_vl_helper
 from velmora._engine.components.translator import inference
@@ -215,22 +214,6 @@ def test_calls_a_dialect_cannot_write_are_refused_with_a_code(formula, languages
         assert (caught.value.code, message in caught.value.message) == (code, True), language
     if code != "EVALUATION-MODE-NOT-LITERAL":
         parse_sql(translate(text, L.TRINO), "trino")
-
-
-REGISTERED = {
-    "sql.regexp": ["REGEX_CONTAINS", "REGEX_EXTRACT_FIRST", "REGEX_EXTRACT_ALL", "REGEX_REPLACE_FIRST",
-                   "REGEX_REPLACE_ALL"],
-    "sql.string": ["CHR", "CODEPOINT", "CONCAT_OP", "CONCAT_FN", "CONCAT_WS_OP", "CONCAT_WS_FN", "HAMMING_DISTANCE",
-                   "LENGTH", "LEVENSHTEIN_DISTANCE", "LOWER", "UPPER", "LPAD", "RPAD", "TRIM", "LTRIM", "RTRIM",
-                   "LUHN_CHECK", "POSITION", "REPLACE", "REVERSE", "SOUNDEX", "SPLIT", "SPLIT_PART", "STRPOS",
-                   "STARTS_WITH", "ENDS_WITH", "SUBSTR", "TRANSLATE", "WORD_STEM"],
-}  # fmt: skip
-
-
-@pytest.mark.parametrize("module", REGISTERED)
-def test_importing_registers_the_entries_in_their_order(monkeypatch, module):
-    _, recorder = recorded_import(monkeypatch, module)
-    assert [config.name for _, config in recorder.builders] == REGISTERED[module]
 
 
 def test_features_computed_with_trino_only_functions_carry_the_restriction():
