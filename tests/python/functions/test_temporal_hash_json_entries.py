@@ -9,7 +9,7 @@ import datetime as dt
 
 import pytest
 
-from sql_support import datafusion_host_context, datafusion_rows, duckdb_rows, parse_sql
+from sql_support import datafusion_host_context, datafusion_rows, duckdb_rows, emulated_rows, parse_sql
 from velmora._engine.components.orchestrator import query_vl_helper
 from velmora._engine.shared.enums import LanguageEnum as L
 from velmora._engine.shared.exceptions import UserException
@@ -190,6 +190,14 @@ def test_a_format_from_a_column_serves_datafusion_and_bigquery():
 def test_durations_of_a_column_in_milliseconds_truncated(duration, milliseconds):
     # Trino and BigQuery read no such duration text.
     assert_everywhere(request("TO_MILLISECONDS(PARSE_DURATION(s))", s=("VARCHAR", duration)), milliseconds, parsed=())
+
+
+def test_milliseconds_of_an_interval_column_truncated_on_bigquery_too():
+    # BigQuery's SQL read by SQLGlot and run on DuckDB: a cast of the
+    # fractional count rounds, as BigQuery's does.
+    text = request("TO_MILLISECONDS(d)", d=("INTERVAL", "INTERVAL '1 SECOND 600 MICROSECONDS'"))
+    assert value_on(text, L.DUCKDB) == value_on(text, L.DATAFUSION) == 1000
+    assert emulated_rows(translate(text, L.BIGQUERY), "bigquery")[0][-1] == 1000
 
 
 def test_sha1_has_no_datafusion_form_and_parse_duration_none_on_trino_or_bigquery():

@@ -135,13 +135,14 @@ void declare_sql_dateandtime(CatalogueModule& m) {
             .examples({});
     });
     m.add("to_milliseconds_function", [] {
-        // Truncated toward zero, as documented: DuckDB's cast rounds, and
-        // DataFusion has no TO_MILLISECONDS.
+        // Truncated toward zero, as documented: DuckDB's and BigQuery's casts
+        // round (1.0006 seconds gave 1001), and DataFusion has no
+        // TO_MILLISECONDS.
         return Fn("TO_MILLISECONDS")
             .category(C::DATE_AND_TIME__DURATION)
             .trino("TO_MILLISECONDS(" + arg("interval") + ")")
             .duckdb("CAST(trunc(EPOCH(" + arg("interval") + ") * 1000) AS BIGINT)")
-            .bigquery("CAST(UNIX_MICROS(TIMESTAMP_MICROS(0) + " + arg("interval") + ")*0.001 AS INT64)")
+            .bigquery("DIV(UNIX_MICROS(TIMESTAMP_MICROS(0) + " + arg("interval") + "), 1000)")
             .datafusion("CAST(trunc(date_part('epoch', " + arg("interval") + ") * 1000) AS BIGINT)")
             .positions({"interval"})
             .inference(I::STATIC)
