@@ -85,6 +85,29 @@ bool holds_row(const Type& type) {
     return type.is_array() && holds_row(*type.get_array_inner_type());
 }
 
+// The type a cast writes: a field or element DuckDB typed NULL (it held
+// NULL only) is read as VARCHAR, as the translator writes such a NULL; the
+// language has no name for the type of NULL.
+TypePtr written_type(const TypePtr& type) {
+    if (type->is_unspecified() || type->is_unknown()) return ScalarType::make("VARCHAR");
+    if (type->is_array()) {
+        const TypePtr& inner = type->get_array_inner_type();
+        const TypePtr written = written_type(inner);
+        return written == inner ? type : ArrayType::make(written, type->stylistic_details());
+    }
+    if (type->is_row()) {
+        RowFields fields;
+        bool changed = false;
+        for (const RowFieldPtr& field : type->get_row_inner_type()) {
+            const TypePtr written = written_type(field->field_type());
+            changed = changed || written != field->field_type();
+            fields.push_back(written == field->field_type() ? field : RowField::make(field->name(), written));
+        }
+        return changed ? RowType::make(std::move(fields), type->stylistic_details()) : type;
+    }
+    return type;
+}
+
 // ------------------------------------------------------------ failures
 
 // The entry whose evaluation fails: the one the failure's position names in
@@ -149,7 +172,8 @@ std::string literal_text(const Value& value, const std::string& type_text) {
     const std::string literal = display_literal_token(Value(literal_of(value, type)), LanguageEnum::OLVEX);
     // A row literal lists its values alone: the cast gives back the names of
     // its fields.
-    return holds_row(*type) ? "CAST(" + literal + " AS " + type->serialize(LanguageEnum::OLVEX) + ")" : literal;
+    return holds_row(*type) ? "CAST(" + literal + " AS " + written_type(type)->serialize(LanguageEnum::OLVEX) + ")"
+                            : literal;
 }
 
 Value evaluate_query(const std::string& query) {

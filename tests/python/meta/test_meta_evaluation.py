@@ -26,6 +26,9 @@ from velmora._engine.shared.exceptions import ApplicationException, UserExceptio
     ("@literal(X)", {"X": decimal.Decimal("1.50"), "X_TYPE": "DECIMAL(3,2)"}, "1.50"),
     ("@literal(X)", {"X": {"a": 1, "b": "q"}, "X_TYPE": "ROW<a BIGINT, b VARCHAR>"},
      "CAST(ROW(1, 'q') AS ROW<a BIGINT, b VARCHAR>)"),
+    # A field that held NULL only has no type of the language: it is read as a text.
+    ("@literal(X)", {"X": [{"a": None}], "X_TYPE": "ARRAY<ROW<a UNSPECIFIED>>"},
+     "CAST(ARRAY[ROW(NULL)] AS ARRAY<ROW<a VARCHAR>>)"),
 ])
 def test_tokens_are_replaced_by_their_values(text, row, replaced):
     assert meta.replace_at_tokens_with_results(f"SELECT {text} AS v", row) == f"SELECT {replaced} AS v"

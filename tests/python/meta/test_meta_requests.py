@@ -75,6 +75,7 @@ def test_a_literal_of_a_computed_date():
     ("CONST a := 1 ;\nSELECT @literal(a) + 1 AS b", [(2,)]),
     ("CONST r := ROW(1 AS a, 'q' AS b), n := NULL; SELECT @literal(r) AS r, @literal(n) AS n",
      [({"a": 1, "b": "q"}, None)]),
+    ("CONST r := ARRAY[ROW(1 AS a, NULL AS b)]; SELECT @literal(r) AS r", [([{"a": 1, "b": None}],)]),
 ])
 def test_requests_with_metaprogramming(query, expected):
     assert rows(query) == expected
