@@ -67,11 +67,18 @@ def test_arguments_of_the_wrong_type_are_refused_before_anything_happens(kwargs,
     assert cs.get_output_data_stack() in (None, [])
 
 
-@pytest.mark.parametrize("kwargs", [{"query": "SELECT '\ud800' AS x"}, {"reference": "r\udcff"}])
-def test_a_text_no_utf8_can_hold_is_refused_as_the_host_refuses_it(kwargs):
+# The query is the user's text, refused with a code at its place; a reference
+# is the caller's argument, refused as the host refuses such a text.
+@pytest.mark.parametrize("kwargs, refused", [
+    ({"query": "SELECT '\ud800' AS x"}, UserException),
+    ({"reference": "r\udcff"}, UnicodeEncodeError),
+])
+def test_a_text_no_utf8_can_hold_is_refused(kwargs, refused):
     arguments = {"query": "SELECT 1 AS x", "language": L.DUCKDB, "reference": "default", **kwargs}
-    with pytest.raises(UnicodeEncodeError):
+    with pytest.raises(refused) as caught:
         query_vl_helper(**arguments)
+    if refused is UserException:
+        assert caught.value.code == "INPUT-NOT-UTF8"
     assert cs.get_output_data_stack() in (None, [])
 
 
