@@ -21,7 +21,7 @@ DEBIAN_PACKAGES=(
   g++ cmake ninja-build ccache make pkg-config
   python3-dev python3-venv
   antlr4 libantlr4-runtime-dev
-  nlohmann-json3-dev libgtest-dev libssl-dev libpcre2-dev libicu-dev libfmt-dev
+  nlohmann-json3-dev libgtest-dev libssl-dev libpcre2-dev libicu-dev libfmt-dev zlib1g-dev
   postgresql
 )
 missing=()

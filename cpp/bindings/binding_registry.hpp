@@ -44,6 +44,7 @@ void bind_features(py::module_& core);
 void bind_registry_store(py::module_& core);
 void bind_function_registry(py::module_& core);
 void bind_feature_lookup(py::module_& core);
+void bind_docs_corpus(py::module_& core);
 void bind_translator(py::module_& core);
 void bind_inference(py::module_& core);
 void bind_sql_text(py::module_& core);

@@ -41,6 +41,7 @@ void bind_all(py::module_& core) {
     bind_registry_store(core);
     bind_function_registry(core);
     bind_feature_lookup(core);
+    bind_docs_corpus(core);
     bind_translator(core);
     bind_inference(core);
     bind_sql_text(core);
