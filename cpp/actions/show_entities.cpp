@@ -8,7 +8,9 @@
 
 #include "actions/action_seams.hpp"
 #include "actions/action_support.hpp"
+#include "actions/docs_content.hpp"
 #include "actions/host_calls.hpp"
+#include "actions/show_docs.hpp"
 #include "actions/show_features.hpp"
 #include "actions/show_library.hpp"
 #include "actions/static_data.hpp"
@@ -181,6 +183,32 @@ void list_library(AntlrAction& action, const std::vector<std::string>& filters, 
     write_outputs(result, query, language);
 }
 
+// The documentation's rows have a NAME like every other listing: its LIKE
+// pattern and listed names narrow it as they narrow the others.
+void list_docs(AntlrAction& action, const std::vector<std::string>& filters, LanguageEnum language) {
+    std::string target = "MD";
+    const Value options = action.get(Value("options"));
+    if (options.is_dict()) {
+        if (const Value* format = options.as_dict().get_text("LANGUAGE")) {
+            if (!format->is_str()) throw TypeError("the LANGUAGE option must be a str, not " + format->type_name());
+            target = format->as_str();
+        }
+    } else if (!options.is_none()) {
+        throw TypeError("options must be a dict, not " + options.type_name());
+    }
+    action.set(Value("where"), Value(joined(filters, " AND ")));
+    const Value rows = generate_dict_for_show_docs();
+    if (!rows.is_list()) throw TypeError("the listing's rows must be a list, not " + rows.type_name());
+    ListingQuery query = generate_sql_for_show_docs(action.data());
+    Value result = Value::list();
+    if (!rows.items().empty())
+        result = call_host_function(kActionUtilsModule, "query_dict_with_duckdb", {rows, Value(query.query_sql)});
+    if (!result.is_list()) throw TypeError("the listing's rows must be a list, not " + result.type_name());
+    for (const Value& row : result.items()) convert_content(row, target);
+    if (target == "SVELTE") query.query_outputs.items().push_back(Value::tuple({Value("SVELTE_PATH"), Value("VARCHAR")}));
+    write_outputs(result, query, language);
+}
+
 std::string dotted(std::string text) { return replace_all(text, "__", "."); }
 
 Value jdbc_columns(std::initializer_list<const char*> names) {
@@ -250,8 +278,7 @@ void show_one(AntlrAction& action, LanguageEnum language) {
         list_library(action, filters, &generate_dict_for_show_function_tests, &generate_sql_for_show_function_tests,
                      language);
     } else if (is_one_of(entity, {"DOC", "DOCS"})) {
-        // The documentation corpus is not part of this engine build yet.
-        refuse_unavailable_action("SHOW DOCS");
+        list_docs(action, filters, language);
     } else if (is_one_of(entity, {"JDBC CATALOGS", "JDBC SCHEMAS", "JDBC TABLES", "JDBC COLUMNS"})) {
         list_jdbc(action, entity, language);
     } else {

@@ -9,9 +9,9 @@
 // requests: features run on the request's DuckDB connection, which holds
 // the caller's project's registry rows; the library listings on a fresh
 // local connection over rows built in memory. The JDBC listings take their
-// rows from the host's JDBC module. SHOW DOC and SHOW DOCS are refused with
-// the ApplicationException "ACTION-NOT-AVAILABLE" until the documentation
-// corpus is part of the engine.
+// rows from the host's JDBC module. SHOW DOC and SHOW DOCS list the
+// documentation corpus, each page's content in the form of the statement's
+// "LANGUAGE" option ("MD" by default).
 #pragma once
 
 #include <string>

@@ -2,6 +2,8 @@
 // re-exported by the host module velmora._engine.components.actions.show_entities.
 #include <pybind11/stl.h>
 
+#include "actions/docs_content.hpp"
+#include "actions/show_docs.hpp"
 #include "actions/show_entities.hpp"
 #include "actions/show_features.hpp"
 #include "actions/show_library.hpp"
@@ -80,6 +82,43 @@ void bind_show_entities(py::module_& core) {
             return py::make_tuple(column_pairs(columns.computed), column_pairs(columns.displayed));
         },
         py::arg("options"), py::arg("base_columns_names"), py::arg("dependency_columns_names"));
+
+    m.def("generate_dict_for_show_docs", [] { return generate_dict_for_show_docs(); });
+    m.def("generate_sql_for_show_docs", [](const Value& action) {
+        return listing_pair(generate_sql_for_show_docs(action));
+    }, py::arg("action"));
+
+    // The conversions of a page's text, re-exported by the host module
+    // velmora._engine.components.actions.entity_listing_tools.
+    py::module_ tools = submodule(actions, "entity_listing_tools");
+    auto text_or_empty = [](const py::handle& value) {
+        return py::isinstance<py::str>(value) ? value.cast<std::string>() : std::string();
+    };
+    tools.def("convert_to_md_format", [](const Value& entity) { return convert_to_md_format(entity); },
+              py::arg("entity"));
+    tools.def("convert_to_svelte_format", [](const Value& entity) { return convert_to_svelte_format(entity); },
+              py::arg("entity"));
+    tools.def(
+        "convert_mermaid_blocks_for_non_svelte",
+        [text_or_empty](const py::handle& content) { return convert_mermaid_blocks_for_non_svelte(text_or_empty(content)); },
+        py::arg("content"));
+    tools.def(
+        "expand_olx_examples_with_code",
+        [text_or_empty](const py::handle& content) { return expand_olx_examples_with_code(text_or_empty(content)); },
+        py::arg("content"));
+    tools.def("replace_olx_example", [](const std::string& sample_id) { return replace_olx_example(sample_id); },
+              py::arg("sample_id"));
+    tools.def("clean_frontmatter_for_svelte", [](const std::string& content) { return clean_frontmatter_for_svelte(content); },
+              py::arg("content"));
+    tools.def(
+        "add_svelte_script_imports",
+        [](const std::string& content, bool mermaid, bool playground, bool preview, bool railroad, bool syntax_block) {
+            return add_svelte_script_imports(content, SvelteImports{mermaid, playground, preview, railroad, syntax_block});
+        },
+        py::arg("content"), py::arg("needs_mermaid") = false, py::arg("needs_olx_playground") = false,
+        py::arg("needs_olx_preview") = false, py::arg("needs_railroad") = false, py::arg("needs_syntax_block") = false);
+    tools.def("generate_svelte_path", [](const std::string& name) { return generate_svelte_path(name); },
+              py::arg("entity_name"));
 
     m.def("_sequentialize_display_order", [](const Value& rows) { return sequentialize_display_order(rows); },
           py::arg("rows"));

@@ -86,8 +86,6 @@ def record(**fields):
     (parse("SHOW JOBS"), UserException, "UNKNOWN-ENTITY", "Unknown entity: entity='JOBS'"),
     (record(entity="FEATURE SIGNATURES"), UserException, "UNKNOWN-ENTITY",
      "Unknown entity: entity='FEATURE SIGNATURES'"),
-    (parse("SHOW DOCS"), ApplicationException, "ACTION-NOT-AVAILABLE",
-     "The SHOW DOCS action is not available in this engine build yet"),
     (parse("SHOW JDBC TABLES"), UserException, "JDBC-SEARCHES-WO-IN", "JDBC entities searches must use the IN criteria."),
     (parse("SHOW FUNCTIONS ORDER BY NAME || 'x'"), UserException, "SHOW-UNKNOWN-COLUMN", None),
     (parse("SHOW FUNCTIONS (EXCLUDE(ID))"), UserException, "SHOW-UNKNOWN-COLUMN", None),

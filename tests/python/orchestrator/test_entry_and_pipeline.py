@@ -151,19 +151,6 @@ def test_two_selects_need_no_transaction_and_each_gets_its_own_outputs():
     assert [name for name in level if name.startswith("query_outputs")][1].startswith("query_outputs_")
 
 
-# ------------------------------------------------------------------ statements whose action is elsewhere
-
-@pytest.mark.parametrize("query, kind", [
-    ("SHOW DOCS", "SHOW DOCS"),
-])
-def test_a_statement_whose_action_is_not_in_this_build_is_refused_before_any_answer(query, kind):
-    with pytest.raises(ApplicationException) as caught:
-        request(query)
-    assert caught.value.code == "ACTION-NOT-AVAILABLE"
-    assert caught.value.message == f"The {kind} action is not available in this engine build yet"
-    assert "query_sql" not in cs.get_output_data()["default"]
-
-
 @pytest.mark.parametrize("query, rows", [
     ("CONST c := 1 SELECT @literal(c) AS x", [(1,)]),
     ("const c := 1; select @literal(c) + 1 as x", [(2,)]),

@@ -3,8 +3,10 @@
 `show_entities(actions, is_explain_only, language)` answers every SHOW
 statement of a request: the stored features of the caller's project
 (FEATURE, FEATURES), the function library (FUNCTIONS, FUNCTION SIGNATURES,
-FUNCTION TESTS and their singular forms) and the catalogue as a JDBC client
-sees it (JDBC CATALOGS, SCHEMAS, TABLES, COLUMNS). Each statement writes the
+FUNCTION TESTS and their singular forms), the documentation corpus (DOC,
+DOCS; each page's content in the form of the "LANGUAGE" option, see
+entity_listing_tools) and the catalogue as a JDBC client sees it (JDBC
+CATALOGS, SCHEMAS, TABLES, COLUMNS). Each statement writes the
 outputs "entities" (the rows), "query_sql" (a query over literal rows that
 returns them in the request's language), "query_outputs" and the DuckDB
 query that produced the rows.
@@ -43,6 +45,8 @@ generate_dict_for_show_function_signatures = _show.generate_dict_for_show_functi
 generate_sql_for_show_function_signatures = _show.generate_sql_for_show_function_signatures
 generate_dict_for_show_function_tests = _show.generate_dict_for_show_function_tests
 generate_sql_for_show_function_tests = _show.generate_sql_for_show_function_tests
+generate_dict_for_show_docs = _show.generate_dict_for_show_docs
+generate_sql_for_show_docs = _show.generate_sql_for_show_docs
 
 _format_category = _show._format_category
 _clean_operator = _show._clean_operator
@@ -61,11 +65,13 @@ def _sequentialize_display_order(rows):
 
 __all__ = [
     "compute_columns_to_display",
+    "generate_dict_for_show_docs",
     "generate_dict_for_show_function_signatures",
     "generate_dict_for_show_function_tests",
     "generate_dict_for_show_functions",
     "generate_query_sql_to_return_static_data",
     "generate_sql_filter_for_namespaces",
+    "generate_sql_for_show_docs",
     "generate_sql_for_show_features",
     "generate_sql_for_show_function_signatures",
     "generate_sql_for_show_function_tests",
