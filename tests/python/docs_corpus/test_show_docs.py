@@ -70,6 +70,14 @@ def test_the_listing_names_each_visible_entry_in_display_order(corpus):
     assert "SELECT" in level["query_sql"]
 
 
+def test_a_reload_shows_at_the_next_listing(corpus, tmp_path):
+    assert "1-guide/2-start.md" in column(answer("SHOW DOCS"), "NAME")
+    other = tmp_path / "other"
+    write(other / "authored/9-only.md", "only\n")
+    docs.load_documentation_to_dict(other)
+    assert column(answer("SHOW DOCS"), "NAME") == ["9-only.md"]
+
+
 def test_like_and_names_narrow_the_listing(corpus):
     level = answer("SHOW DOCS LIKE '2-notes/%'")
     assert column(level, "NAME") == ["2-notes/1-untitled.md"]
