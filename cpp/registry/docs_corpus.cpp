@@ -113,20 +113,36 @@ std::pair<int64_t, int64_t> registry_pair(const Config& config) {
 std::shared_ptr<const RegistryOrder> build_registry_order(std::vector<ConstFunctionConfigPtr> functions,
                                                           std::vector<ConstOperatorConfigPtr> operators) {
     auto order = std::make_shared<RegistryOrder>();
-    try {
-        for (const ConstFunctionConfigPtr& config : functions) order->table[to_lower(config->name)] = registry_pair(*config);
-        for (const ConstOperatorConfigPtr& config : operators) {
-            const auto pair = registry_pair(*config);
-            const std::string own = to_lower(config->name);
-            const std::string shown =
-                to_lower(config->display_name && !config->display_name->empty() ? *config->display_name : config->name);
-            order->table[own] = pair;
-            if (shown != own) order->table[shown] = pair;
+    // An entry that cannot be ordered (no category, a doc of another kind)
+    // is left out alone: the rest of the reference keeps its order.
+    size_t left_out = 0;
+    std::string first_error;
+    auto add = [&](const auto& config, auto&& store) {
+        try {
+            store(registry_pair(config));
+        } catch (const std::exception& e) {
+            if (left_out++ == 0) first_error = e.what();
         }
+    };
+    try {
+        for (const ConstFunctionConfigPtr& config : functions)
+            add(*config, [&](auto pair) { order->table[to_lower(config->name)] = pair; });
+        for (const ConstOperatorConfigPtr& config : operators)
+            add(*config, [&](auto pair) {
+                const std::string own = to_lower(config->name);
+                const std::string shown = to_lower(
+                    config->display_name && !config->display_name->empty() ? *config->display_name : config->name);
+                order->table[own] = pair;
+                if (shown != own) order->table[shown] = pair;
+            });
     } catch (const std::exception& e) {
         log(kDocsLogger, LogLevel::WARNING, "Could not build registry display order cache", fields({{"error", e.what()}}));
         order->table.clear();
+        left_out = 0;
     }
+    if (left_out)
+        log(kDocsLogger, LogLevel::WARNING, "Registry display order leaves out entries",
+            fields({{"left_out", std::to_string(left_out)}, {"error", first_error}}));
     order->functions = std::move(functions);
     order->operators = std::move(operators);
     return order;

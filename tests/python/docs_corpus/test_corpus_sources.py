@@ -74,7 +74,7 @@ def test_a_scan_keeps_its_files_in_a_fixed_order_and_skips_each_unreadable_one(s
         "olvex/syntax_reference/all_functions/math/abs/+page.md",
     ]
     assert count == len(docs.docs_dict) == 7
-    skipped = sorted((log["event"], os.path.basename(log["path"])) for log in logs if log["log_level"] == "warning")
+    skipped = sorted((log["event"], os.path.basename(log["path"])) for log in logs if log["event"].startswith("Skipping"))
     assert skipped == [
         ("Skipping malformed SLT file", "broken.slt"),
         ("Skipping malformed markdown file", "broken.md"),
