@@ -66,9 +66,11 @@ void require_bound_types(const InferenceContext& ctx, const ExprPtr& features) {
         if (element->is_row()) {
             const RowFields& fields = element->get_row_inner_type();
             if (position < fields.size()) values = fields[position]->field_type();
-        } else {
+        } else if (position == 0) {
             values = element;
         }
+        // A position past the element's own columns is the ordinal of WITH
+        // ORDINALITY, a BIGINT whatever the elements hold: nothing to compare.
         if (!values || !declared || declared->is_unknown() || values->is_unknown() ||
             declared->equals_ignoring_entity(*values))
             continue;
