@@ -3,7 +3,7 @@ pages and the code samples of the ".slt" files under docs/website/authored.
 
 A sample file is a run of named snippets: a line "# name" opens one, and its
 text runs up to the next such line, two blank lines in a row or the end of
-the file. A snippet may state what it gives in comment lines of its own,
+the file. A snippet states what it gives in comment lines of its own,
 which a reader of the page sees under the code:
 
     -- columns: ["X", "Y"]      the DuckDB column names

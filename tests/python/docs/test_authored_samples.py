@@ -1,8 +1,8 @@
 """Every code sample of the authored documentation runs on the engine as a
 reader would run it: each snippet of a sample file is one request, through
 the engine's entry for DuckDB, in file order, on a registry of the file's
-own (fresh for every file), and its SQL runs on DuckDB. Where a sample
-states its columns, rows or refusal, the answer must be that. The pages
+own (fresh for every file), and its SQL runs on DuckDB. Each sample states
+its columns, rows or refusal, and the answer must be that. The pages
 show samples that exist, each under a name no other sample takes."""
 
 import contextvars
@@ -69,6 +69,8 @@ def same(got, want):
 def check(sample, store, con):
     """None when the sample gives what it states, else what went wrong."""
     stated = sample.stated()
+    if not any(value is not None for value in stated.values()):
+        return "states no result (columns, rows or error)"
     try:
         sqls = answer(store, sample.text)
     except Exception as error:  # noqa: BLE001 - a refusal is the answer of some samples
