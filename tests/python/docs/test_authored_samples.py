@@ -15,6 +15,7 @@ import pytest
 from doc_samples import AUTHORED, PLAYGROUND, pages, sample_files, samples_of
 from velmora._engine.components.actions.duckdb_extensions import connect_in_memory
 from velmora._engine.components.orchestrator import query_vl_helper
+from velmora._engine.components.registry import docs
 from velmora._engine.components.registry.local_registry import SQLiteRegistryStore
 from velmora._engine.shared.context_state import registry_sql_session_scope, registry_store_scope, reset_context_state
 from velmora._engine.shared.enums import LanguageEnum
@@ -126,3 +127,13 @@ def test_pages_show_samples_that_exist_under_names_of_their_own():
             assert name in by_name, f"{page.relative_to(AUTHORED)} shows the unknown sample {name!r}"
             shown.add(name)
     assert not set(by_name) - shown, f"samples no page shows: {sorted(set(by_name) - shown)}"
+
+
+def test_the_walk_covers_every_code_sample_the_engine_serves():
+    # The walk reads the sample files itself; the samples it runs must be
+    # those of the corpus SHOW DOCS serves, the same ids and the same texts.
+    assert docs.initialize_docs_dict() > 0
+    served = {entry["NAME"]: entry["CONTENT"] for entry in docs.get_docs_dict().values()
+              if entry["CATEGORY"] == "CODE_SAMPLE"}
+    walked = {sample.id: sample.text for path in FILES for sample in samples_of(path)}
+    assert served == walked
