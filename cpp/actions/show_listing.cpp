@@ -1,6 +1,7 @@
 #include "actions/show_listing.hpp"
 
 #include <algorithm>
+#include <cctype>
 
 #include "actions/orchestrator.hpp"
 #include "shared/errors.hpp"
@@ -82,16 +83,65 @@ bool is_plain_name(std::string_view name) {
     return true;
 }
 
+// Every name the listing query defines (its columns and the definitions
+// they are read from), upper-cased: an alias that takes one of them would
+// define it a second time.
+std::vector<std::string> defined_names(const ListingSpec& spec) {
+    std::vector<std::string> out;
+    const std::string& text = *spec.query_template;
+    size_t line = 0;
+    while (line < text.size()) {
+        size_t end = text.find('\n', line);
+        if (end == std::string::npos) end = text.size();
+        size_t at = text.find_first_not_of(' ', line);
+        if (at < end) {
+            size_t name_end = at;
+            while (name_end < end && (std::isalnum(static_cast<unsigned char>(text[name_end])) || text[name_end] == '_'))
+                ++name_end;
+            if (name_end > at && text.compare(name_end, 4, " := ") == 0)
+                out.push_back(to_upper(text.substr(at, name_end - at)));
+        }
+        line = end + 1;
+    }
+    for (const std::string& column : spec.columns) out.push_back(to_upper(column));
+    return out;
+}
+
+[[noreturn]] void refuse_alias(const std::string& alias, const std::string& column, const std::string& why) {
+    throw UserException("SHOW-INVALID-COLUMN-ALIAS",
+                        "The alias " + py_repr_string(alias) + " of the column " + py_repr_string(column) + " " + why);
+}
+
 ListingColumns checked_pairs(const ListingSpec& spec, const ListingColumns& pairs) {
     ListingColumns out;
     for (const auto& [name, alias] : pairs) {
         if (alias && !is_plain_name(*alias))
-            throw UserException("SHOW-INVALID-COLUMN-ALIAS",
-                                "The alias " + py_repr_string(*alias) + " of the column " + py_repr_string(name) +
-                                    " must be a plain name: letters, digits and underscores.");
-        out.emplace_back(listing_column(spec, name), alias);
+            refuse_alias(*alias, name, "must be a plain name: letters, digits and underscores.");
+        const std::string column = listing_column(spec, name);
+        // A column shown under its own name needs no alias (the listing
+        // would define it twice).
+        if (alias && to_upper(*alias) == to_upper(column)) {
+            out.emplace_back(column, std::nullopt);
+            continue;
+        }
+        if (alias && contains(defined_names(spec), to_upper(*alias)))
+            refuse_alias(*alias, name, "is a name the listing " + spec.reference +
+                                           " already gives to something else: choose another.");
+        out.emplace_back(column, alias);
     }
     return out;
+}
+
+// Two different columns shown under one name.
+void refuse_shared_aliases(const ListingColumns& pairs) {
+    for (size_t i = 0; i < pairs.size(); ++i)
+        for (size_t j = 0; j < i; ++j) {
+            const std::string shown_i = to_upper(pairs[i].second.value_or(pairs[i].first));
+            const std::string shown_j = to_upper(pairs[j].second.value_or(pairs[j].first));
+            if (shown_i == shown_j && pairs[i].first != pairs[j].first)
+                refuse_alias(shown_i, pairs[i].first,
+                             "is also the name the column " + py_repr_string(pairs[j].first) + " is shown under.");
+        }
 }
 
 Value pairs_value(const ListingColumns& pairs) {
@@ -104,10 +154,14 @@ Value pairs_value(const ListingColumns& pairs) {
 // The options with every column they name written as the listing spells it.
 Value checked_options(const ListingSpec& spec, const Value& options) {
     Value out = Value::dict();
+    ListingColumns shown;
     for (const auto& [key, value] : options.as_dict().items()) {
         const std::string option = key.is_str() ? key.as_str() : std::string();
         if (option == "COLUMNS" || option == "INCLUDE") {
-            out.as_dict().set(key, pairs_value(checked_pairs(spec, column_pairs(value, option.c_str()))));
+            const ListingColumns pairs = checked_pairs(spec, column_pairs(value, option.c_str()));
+            shown.insert(shown.end(), pairs.begin(), pairs.end());
+            refuse_shared_aliases(shown);
+            out.as_dict().set(key, pairs_value(pairs));
         } else if (option == "EXCLUDE") {
             Value names = Value::list();
             for (const std::string& name : excluded_names(value))

@@ -75,8 +75,10 @@ struct ListingQuery {
 // is absent, none, empty or zero) with `extra_params` added, and has a
 // nested request translate it into DuckDB SQL under `spec.reference`.
 // A column of the options or of ORDER BY that the listing does not define is
-// the UserException "SHOW-UNKNOWN-COLUMN", an alias that is not a plain name
-// "SHOW-INVALID-COLUMN-ALIAS". A failed translation is the nested request's
+// the UserException "SHOW-UNKNOWN-COLUMN"; an alias that is not a plain name,
+// that the listing query defines already, or that two columns share is
+// "SHOW-INVALID-COLUMN-ALIAS" (an alias equal to the column's own name is
+// dropped). A failed translation is the nested request's
 // "INTERNAL-NESTED-QUERY-FAILED".
 ListingQuery translate_listing(const ListingSpec& spec, const Value& action, const Dict& extra_params = Dict());
 

@@ -90,6 +90,13 @@ def record(**fields):
     (parse("SHOW FUNCTIONS ORDER BY NAME || 'x'"), UserException, "SHOW-UNKNOWN-COLUMN", None),
     (parse("SHOW FUNCTIONS (EXCLUDE(ID))"), UserException, "SHOW-UNKNOWN-COLUMN", None),
     (parse("SHOW FEATURES (COLUMNS(NAME AS \"N FROM X\"))"), UserException, "SHOW-INVALID-COLUMN-ALIAS", None),
+    # An alias that the listing query defines already, as a column or as what the columns are read from.
+    (parse("SHOW FEATURES (COLUMNS(NAME AS POSITION))"), UserException, "SHOW-INVALID-COLUMN-ALIAS",
+     "The alias 'POSITION' of the column 'NAME' is a name the listing show_features already gives to something "
+     "else: choose another."),
+    (parse("SHOW FEATURES (INCLUDE(STATUS AS SOURCE_FEATURES))"), UserException, "SHOW-INVALID-COLUMN-ALIAS", None),
+    (parse("SHOW FUNCTIONS (COLUMNS(NAME AS N), INCLUDE(CATEGORY AS n))"), UserException, "SHOW-INVALID-COLUMN-ALIAS",
+     "The alias 'N' of the column 'CATEGORY' is also the name the column 'NAME' is shown under."),
 ])
 def test_refusals_of_the_dispatch(actions, kind, code, message, tmp_path):
     error = dispatched(actions, tmp_path)
@@ -130,6 +137,10 @@ def test_options_choose_and_name_the_columns():
     assert level["entities"] == [{"N": "ABS", "ALIASES": None}]
     # Column names are read as the listing spells them.
     assert answer("SHOW FUNCTIONS (COLUMNS(name)) ORDER BY name DESC LIMIT 1")["query_outputs"] == [("NAME", "VARCHAR")]
+    # A column shown under its own name.
+    level = answer("SHOW FUNCTIONS (COLUMNS(NAME AS name, CATEGORY AS CAT)) WHERE NAME = 'ABS'")
+    assert level["query_outputs"] == [("NAME", "VARCHAR"), ("CAT", "ARRAY<VARCHAR>")]
+    assert level["entities"][0]["NAME"] == "ABS"
 
 
 def test_each_show_statement_of_a_request_answers_with_its_own_listing():
