@@ -8,6 +8,7 @@
 #include "datamodel/expr_and_features/expr.hpp"
 #include "datamodel/functions/function_accessors.hpp"
 #include "datamodel/functions/function_template.hpp"
+#include "datamodel/misc/definition_locations.hpp"
 #include "registry/feature_lookup.hpp"
 #include "shared/errors.hpp"
 #include "shared/exceptions.hpp"
@@ -105,6 +106,11 @@ constexpr double kMaxInlineExpansions = 256;
 // into layers too, this many expansions deep at most, so a sum of hundreds
 // of terms plans there.
 constexpr int kMaxInlineDepthDataFusion = 8;
+// What is written under a guard cannot be cut into layers: nested past this
+// many expansions it is refused on DataFusion, whose parser stops at fifty
+// levels and never returned on IF nested 23 deep with a sum in each branch
+// (47 expansions).
+constexpr int kMaxGuardedDepthDataFusion = 44;
 // The functions that compute some of their arguments only for some rows: a
 // part written inside them must stay there, where its guard holds (IF(x = 0,
 // 0, 10 // x) never divides by zero), so nothing under them is cut for
@@ -322,6 +328,16 @@ std::vector<dag::NodeId> column_breaks(const dag::DepMap& graph, const std::vect
             counted.clear();
         }
         const int own = inner + 1;
+        if (nesting_bounded && own > kMaxGuardedDepthDataFusion && guarded[static_cast<size_t>(id)]) {
+            const std::string& name = names.name(id);
+            throw UserException("JEXPR-NESTED-TOO-DEEPLY",
+                                "On DataFusion a formula nests at most " + std::to_string(kMaxGuardedDepthDataFusion) +
+                                    " expressions inside IF, CASE, COALESCE, AND, OR or a filtered aggregate" +
+                                    (is_generated_name(name) ? std::string() : " (at " + py_repr(Value(name)) + ")") +
+                                    ": name some of its parts as features of their own, or write one CASE WHEN "
+                                    "with several conditions.",
+                                feature_name_to_location(name, &lf));
+        }
         const bool too_deep_for_datafusion =
             nesting_bounded && own >= kMaxInlineDepthDataFusion && !guarded[static_cast<size_t>(id)] &&
             !in_subquery[static_cast<size_t>(id)] && feature->feature_type && is_column_value(*feature->feature_type);
