@@ -25,10 +25,15 @@ using rewrites::printed_list;
 
 namespace {
 
+// DataFusion names the fields of a ROW(...) c0, c1, ... and casts one struct
+// to another by field name, so there the row is packed under its fields'
+// names, each read by the name the query gives its column.
 const char* const kWrapQuery =
     "\n                SELECT {{ 'AS STRUCT ' if language == LanguageEnum.BIGQUERY else '' }}*, "
-    "{{ 'STRUCT' if language == LanguageEnum.BIGQUERY else 'ROW' }}"
-    "({% for field in fields %}{{ field }}{% if not loop.last %},{% endif %}{% endfor %}) AS final_row "
+    "{% if named %}named_struct("
+    "{% for field in fields %}{{ field }}{% if not loop.last %}, {% endif %}{% endfor %})"
+    "{% else %}{{ 'STRUCT' if language == LanguageEnum.BIGQUERY else 'ROW' }}"
+    "({% for field in fields %}{{ field }}{% if not loop.last %},{% endif %}{% endfor %}){% endif %} AS final_row "
     "FROM ({{ query }})\n            ";
 
 // The fields the request's EXTRACT features read from `source`, lower-cased,
@@ -125,8 +130,17 @@ void external_call_rewrite(LocalFeatures& lf) {
         // the columns of inline rows that it reads are.
         Value fields = Value::list();
         const LanguageEnum language = lf.language().value_or(LanguageEnum::DUCKDB);
-        for (const auto& field : selected) fields.items().push_back(Value(identifier_when_needed(field, language)));
+        const bool named = language == LanguageEnum::DATAFUSION && !selected.empty();
+        for (const auto& field : selected) {
+            if (named) {
+                fields.items().push_back(Value("'" + sql_literal_string(Value(field), language) + "', " +
+                                               bound_column_identifier(query->get_value_str(), field, language)));
+            } else {
+                fields.items().push_back(Value(identifier_when_needed(field, language)));
+            }
+        }
         values.set(Value("fields"), fields);
+        values.set(Value("named"), Value(named));
         values.set(Value("query"), Value(query->get_value_str()));
         values.set(Value("language"), lf.language() ? enum_value(*lf.language()) : Value());
         values.set(Value("LanguageEnum"), language_enum_object());

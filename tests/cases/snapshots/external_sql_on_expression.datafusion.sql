@@ -31,7 +31,7 @@ CTE_WRGGQZMP_0 AS (
         ) "source_UNNAMED_APR4FT1K"
     LEFT JOIN (
         SELECT *,
-            ROW(a) AS final_row
+            named_struct('a', "a") AS final_row
         FROM (
             SELECT 5 AS a
             UNION ALL
@@ -45,9 +45,7 @@ CTE_WRGGQZMP_1 AS (
     FROM CTE_WRGGQZMP_0
 ),
 CTE_WRGGQZMP_2 AS (
-    SELECT EXTRACT_FIELD("SRC",
-        STRUCT('_' AS "a")
-    ) AS "X",
+    SELECT get_field("SRC", 'a') AS "X",
         "ID"
     FROM CTE_WRGGQZMP_1
 )

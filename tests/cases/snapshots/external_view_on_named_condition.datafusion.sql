@@ -31,7 +31,7 @@ CTE_B1SC7VZM_0 AS (
         ) "source_UNNAMED_SNSR5V4V"
     LEFT JOIN (
         SELECT *,
-            ROW(v) AS final_row
+            named_struct('v', "v") AS final_row
         FROM (
             SELECT 'one' AS v
         )
@@ -43,9 +43,7 @@ CTE_B1SC7VZM_1 AS (
     FROM CTE_B1SC7VZM_0
 ),
 CTE_B1SC7VZM_2 AS (
-    SELECT EXTRACT_FIELD("SRC",
-        STRUCT('_' AS "v")
-    ) AS "V",
+    SELECT get_field("SRC", 'v') AS "V",
         "K"
     FROM CTE_B1SC7VZM_1
 )
