@@ -164,6 +164,14 @@ void refuse_what_an_element_query_cannot_do(const std::string& feature_final, co
                                 std::to_string(aggregates.size()) + "; METHOD UNNEST (the default) takes several",
                             location_of(feature_final, lf));
     if (aggregates.empty()) return;
+    // The element fold sums the values it collects, whatever the aggregate:
+    // COUNT, MIN or AVG there would answer their sum.
+    const std::string& function = query.features->get(aggregates.front())->function;
+    if (function != "AGG_SUM")
+        throw UserException("TRANSFORM-LAMBDA-AGGREGATES-NOT-SUPPORTED",
+                            "The query of a TRANSFORM with METHOD LAMBDA computes SUM only, not " +
+                                (function.starts_with("AGG_") ? function.substr(4) : function) + "; METHOD UNNEST (the default) computes it",
+                            location_of(feature_final, lf));
     for (const ExprPtr& item : inner(clauses.clause("select"), &lf))
         if (!reads_feature(item->get_value_identifier(), aggregates.front(), *query.features))
             throw UserException("TRANSFORM-LAMBDA-AGGREGATES-NOT-SUPPORTED",
