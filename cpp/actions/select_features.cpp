@@ -12,7 +12,9 @@
 #include "datamodel/misc/query_attributes.hpp"
 #include "datamodel/types.hpp"
 #include "registry/feature_lookup.hpp"
+#include "parser/model/feature_record.hpp"
 #include "shared/errors.hpp"
+#include "shared/host_interrupt.hpp"
 #include "shared/exceptions.hpp"
 #include "shared/list_utils.hpp"
 #include "shared/log.hpp"
@@ -21,6 +23,7 @@
 #include "translator/dag/layers.hpp"
 #include "translator/dependencies.hpp"
 #include "translator/fetch.hpp"
+#include "translator/inference/typing_seal.hpp"
 #include "translator/query/query_plan.hpp"
 
 namespace velmora {
@@ -57,14 +60,20 @@ bool contains(const std::vector<std::string>& list, const std::string& item) {
     return std::find(list.begin(), list.end(), item) != list.end();
 }
 
-// Refuses an implicit cross product of two or more list bindings.
-void check_cross_product(const LocalFeatures& lf, bool for_cross) {
+// The list bindings of the request: every feature of its container counts,
+// whichever statement reads it.
+int64_t list_bindings(const LocalFeatures& lf) {
     int64_t bindings = 0;
     // Read in place: every feature of the request is asked, none is kept.
     for (const auto& [_, held] : lf.features()->items()) {
         const std::string_view function = feature_of_value(held)->function;
         if (function == "BIND_VALUES" || function == "BIND_COLUMNS") ++bindings;
     }
+    return bindings;
+}
+
+// Refuses an implicit cross product of two or more list bindings.
+void check_cross_product(int64_t bindings, bool for_cross) {
     if (!for_cross && bindings >= 2)
         throw UserException("FOR-CROSS-REQUIRED",
                             "The query contains " + std::to_string(bindings) +
@@ -72,6 +81,149 @@ void check_cross_product(const LocalFeatures& lf, bool for_cross) {
                                 "explicitly opt into cross product behavior, or use a single binding with ROW tuples "
                                 "for pairing.");
 }
+
+// The part of the request's base container that one SELECT statement is
+// translated from. A request of one SELECT gives it the whole base. With
+// several, each gets the features that the statements before it (since the
+// SELECT before) define, those it selects, and those these read, wherever
+// defined: its SQL, inputs, outputs and plan display then speak of its own
+// features only, instead of every statement's, and a request costs in
+// proportion to its statements rather than their square.
+class StatementParts {
+public:
+    StatementParts(const AntlrActions& actions, const GetFeatureDetailsFromAntlrActionsOutput& fd) {
+        // The statements carry no number of their own (every action has
+        // query_num 0): a SELECT is told by its place among the actions. Its
+        // WITH clause comes as a CREATE FEATURES action just before it.
+        size_t selects = 0;
+        std::vector<size_t> owner;  // per defining action: the SELECT after it
+        std::vector<size_t> sizes;  // per defining action: its records
+        std::vector<bool> single;   // per defining action: a CREATE FEATURE
+        for (const auto& action : actions.actions) {
+            const OlvexActionType kind = action->get_action_type();
+            if (kind == OlvexActionType::SELECT_FEATURES) {
+                ++selects;
+                continue;
+            }
+            if (kind != OlvexActionType::CREATE_FEATURE && kind != OlvexActionType::CREATE_FEATURES) continue;
+            const Value features = action->get(Value("features"));
+            owner.push_back(selects);
+            sizes.push_back(features.is_sequence() ? features.items().size() : 0);
+            single.push_back(kind == OlvexActionType::CREATE_FEATURE);
+        }
+        if (selects < 2) return;
+        // The builder lists the records of the CREATE FEATURE actions first,
+        // then those of the CREATE FEATURES actions, each in action order.
+        const ValueList& records = fd.antlr_features.items();
+        size_t at = 0;
+        std::vector<std::pair<size_t, std::string>> defined;
+        for (const bool first_pass : {true, false}) {
+            for (size_t k = 0; k < owner.size(); ++k) {
+                if (single[k] != first_pass) continue;
+                for (size_t i = 0; i < sizes[k]; ++i, ++at) {
+                    if (at >= records.size()) return;
+                    const RecordRef record = RecordRef::of(records[at]);
+                    const Value* name = record ? record.get(RecordKey::feature_absolute_name) : nullptr;
+                    if (name && name->is_str()) defined.emplace_back(owner[k], name->as_str());
+                }
+            }
+        }
+        // Records laid out otherwise than counted: every SELECT is given the
+        // whole base, as a request of one is.
+        if (at != records.size()) return;
+        defined_.assign(selects + 1, {});
+        for (auto& [select, name] : defined) defined_[select].push_back(std::move(name));
+        several_ = true;
+    }
+
+    // The container of the `select`-th SELECT statement (from 0).
+    LocalFeaturesPtr container_for(size_t select, const QueryAttributes& qa) {
+        const LocalFeaturesPtr base = local_features_of_value(get_local_features_base());
+        if (!base) return std::make_shared<LocalFeatures>();
+        if (!several_) return base->share_features();
+        if (base != cut_from_) {
+            cutter_.emplace(*base);
+            cut_from_ = base;
+        }
+        std::vector<std::string> roots = select < defined_.size() ? defined_[select] : std::vector<std::string>{};
+        for (const char* clause : {"select", "select_hidden"})
+            if (ExprPtr expr = qa.clause(clause))
+                for (auto& name : expr_to_feature_names(*expr)) roots.push_back(std::move(name));
+        std::vector<std::string> names;
+        try {
+            if (base != bound_in_) {
+                binders_ = binders_of(*base);
+                bound_in_ = base;
+            }
+            names = read_closure(roots, *base, binders_);
+        } catch (...) {
+            if (is_host_interrupt(std::current_exception())) throw;
+            // A feature whose reads cannot be told here is translated as
+            // before, from the whole base, where the fetch reports it.
+            return base->share_features();
+        }
+        LocalFeaturesPtr part = base->share_features_of(names);
+        cutter_->seal(*part);
+        return part;
+    }
+
+private:
+    using Binders = std::unordered_map<std::string, std::vector<std::string>>;
+
+    // The bindings of the base by the features they bind: a binding is no
+    // read of what it binds, yet a FOR clause of one statement binds the
+    // feature wherever the request reads it.
+    static Binders binders_of(const LocalFeatures& base) {
+        Binders binders;
+        for (const auto& [name, value] : base.features()->items()) {
+            const Feature* feature = feature_in_value(value);
+            if (!feature) continue;
+            const std::string& function = feature->function;
+            if (function != "BIND_VALUES" && function != "BIND_SQL" && function != "BIND_SQL_OR" &&
+                function != "BIND_COLUMNS" && function != "EXTERNAL_WITH_BINDINGS")
+                continue;
+            const ExprPtr bound = feature->param("features");
+            if (!bound) continue;
+            const Value names = bound->get_inner_values(&base);
+            if (!names.is_sequence()) continue;
+            for (const Value& one : names.items())
+                if (one.is_str()) binders[one.as_str()].push_back(name.as_str());
+        }
+        return binders;
+    }
+
+    // The held names reached from `roots` through the features' reads
+    // (feature literals included, as variants and macros name features so)
+    // and the bindings of what is reached.
+    static std::vector<std::string> read_closure(const std::vector<std::string>& roots, const LocalFeatures& base,
+                                                 const Binders& binders) {
+        std::unordered_set<std::string> reached;
+        std::vector<std::string> pending;
+        auto reach = [&](const std::string& name) {
+            if (base.contains(name) && reached.insert(name).second) pending.push_back(name);
+        };
+        for (const std::string& name : roots) reach(name);
+        while (!pending.empty()) {
+            const std::string name = std::move(pending.back());
+            pending.pop_back();
+            if (const auto bound = binders.find(name); bound != binders.end())
+                for (const std::string& binding : bound->second) reach(binding);
+            for (const std::string& read : compute_direct_dependencies(name, base, nullptr, true)) reach(read);
+            const FeaturePtr feature = base.get(name);
+            if (feature && feature->unnamed_dependencies.is_dict())
+                for (const auto& [unnamed, _] : feature->unnamed_dependencies.as_dict().items())
+                    if (unnamed.is_str()) reach(unnamed.as_str());
+        }
+        return {reached.begin(), reached.end()};
+    }
+
+    bool several_ = false;
+    // Per SELECT, the names that the defining statements before it give.
+    std::vector<std::vector<std::string>> defined_;
+    LocalFeaturesPtr cut_from_, bound_in_;
+    Binders binders_;
+    std::optional<inference::TypingSealCutter> cutter_;
+};
 
 // A star selects the features its listing gives, as the request's base
 // container loaded them, each once.
@@ -92,7 +244,8 @@ std::vector<std::string> with_listed_features(const std::vector<std::string>& fe
 void select_one(const AntlrAction& action, LanguageEnum language, const GetFeatureDetailsFromAntlrActionsOutput& fd,
                 const std::optional<std::vector<std::string>>& options, bool debug_mode,
                 const std::optional<std::string>& reference,
-                const std::optional<std::vector<std::string>>& features_non_affected, const Value& transform_funcs) {
+                const std::optional<std::vector<std::string>>& features_non_affected, const Value& transform_funcs,
+                StatementParts& parts, size_t select, int64_t bindings) {
     LocalFeatures& lf = *fd.local_features;
     std::vector<std::string> features;
     const Value listed = action.get(Value("features"));
@@ -166,15 +319,12 @@ void select_one(const AntlrAction& action, LanguageEnum language, const GetFeatu
     }
     add_output_data("query_attributes", Value(attributes));
 
-    check_cross_product(lf, for_cross);
+    check_cross_product(bindings, for_cross);
 
-    const Value base = get_local_features_base();
-    const LocalFeaturesPtr base_container = local_features_of_value(base);
     FetchSqlQueryArgs fetch;
     fetch.query_attributes = attributes;
     // The fetch copies the base's features only when it may change them.
-    fetch.local_features_specific =
-        base_container ? base_container->share_features() : std::make_shared<LocalFeatures>();
+    fetch.local_features_specific = parts.container_for(select, *attributes);
     fetch.features_non_affected = features_non_affected;
     fetch.language = language;
     fetch.options = options;
@@ -274,9 +424,13 @@ void select_features(const AntlrActions& actions, LanguageEnum language,
                      const std::optional<std::string>& reference,
                      const std::optional<std::vector<std::string>>& features_non_affected,
                      const Value& transform_funcs) {
-    for (const auto& action : actions.where_type(OlvexActionType::SELECT_FEATURES).actions)
-        select_one(*action, language, feature_details, options, debug_mode, reference, features_non_affected,
-                   transform_funcs);
+    const std::vector<AntlrActionPtr> selects = actions.where_type(OlvexActionType::SELECT_FEATURES).actions;
+    if (selects.empty()) return;
+    StatementParts parts(actions, feature_details);
+    const int64_t bindings = list_bindings(*feature_details.local_features);
+    for (size_t k = 0; k < selects.size(); ++k)
+        select_one(*selects[k], language, feature_details, options, debug_mode, reference, features_non_affected,
+                   transform_funcs, parts, k, bindings);
 }
 
 }  // namespace velmora

@@ -1,9 +1,11 @@
 // The SELECT action: every SELECT statement of a request becomes the clauses
 // of one query (the selection, the hidden features its WHERE and ORDER BY
 // need, LIMIT, OFFSET), optionally widened to the whole upstream chain of the
-// selection (SELECT TRACE), and is translated by the fetch driver on its own
-// clone of the request's base container. The SQL, inputs and outputs go to
-// the output data of the current level.
+// selection (SELECT TRACE), and is translated by the fetch driver on a
+// container of its own over the request's base container: the whole base
+// for a request of one SELECT; with several, the features the statement
+// defines or selects, what they read and the bindings of what they read.
+// The SQL, inputs and outputs go to the output data of the current level.
 #pragma once
 
 #include <optional>

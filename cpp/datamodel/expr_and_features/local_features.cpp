@@ -1,5 +1,6 @@
 #include "datamodel/expr_and_features/local_features.hpp"
 
+#include <algorithm>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -170,6 +171,26 @@ LocalFeaturesPtr LocalFeatures::share_features() const {
     copy_settings_to(*out, memo);
     out->shared_source_ = std::static_pointer_cast<const LocalFeatures>(shared_from_this());
     out->typing_seal_ = typing_seal_;
+    return out;
+}
+
+LocalFeaturesPtr LocalFeatures::share_features_of(const std::vector<std::string>& names) const {
+    auto out = std::make_shared<LocalFeatures>();
+    std::unordered_set<std::string_view> wanted(names.begin(), names.end());
+    out->features_->reserve(std::min(wanted.size(), features_->size()));
+    for (const auto& [name, value] : features_->items())
+        if (wanted.count(name.as_str())) out->features_->set(name, value);
+    DeepCopyMemo memo;
+    copy_settings_to(*out, memo);
+    auto held_only = [&](Value& list) {
+        Value kept = Value::list();
+        for (const Value& name : list.items())
+            if (!name.is_text() || out->contains(name.as_str())) kept.items().push_back(name);
+        list = std::move(kept);
+    };
+    held_only(out->intermediary_nodes);
+    held_only(out->isolated_features);
+    out->shared_source_ = std::static_pointer_cast<const LocalFeatures>(shared_from_this());
     return out;
 }
 

@@ -77,6 +77,10 @@ public:
     // a feature of it calls own_features() first; a container that may be
     // changed by code that does not must be a clone().
     LocalFeaturesPtr share_features() const;
+    // The same for the features of `names` that this container holds, in
+    // its order; the node lists keep only the names it holds then, and it
+    // carries no typing seal (the caller may give it one that fits).
+    LocalFeaturesPtr share_features_of(const std::vector<std::string>& names) const;
     bool shares_features() const { return shared_source_ != nullptr; }
     // Replaces every feature held in common with the container shared from
     // by a copy, as clone() would have copied them, and drops the seal; a

@@ -94,6 +94,37 @@ std::shared_ptr<TypingSeal> sealed_state(const LocalFeatures& lf) {
 
 void seal_typing(LocalFeatures& local_features) { local_features.set_typing_seal(sealed_state(local_features)); }
 
+TypingSealCutter::TypingSealCutter(const LocalFeatures& whole) : seal_(whole.typing_seal()) {
+    if (!seal_) return;
+    marks_.reserve(seal_->features.size());
+    for (size_t k = 0; k < seal_->features.size(); ++k) marks_.emplace(seal_->features[k].feature.get(), k);
+}
+
+void TypingSealCutter::seal(LocalFeatures& part) const {
+    part.set_typing_seal(nullptr);
+    if (!seal_) return;
+    auto cut = std::make_shared<TypingSeal>();
+    cut->functions = seal_->functions;
+    const Dict& held = *part.features();
+    cut->features.reserve(held.size());
+    for (const auto& [name, value] : held.items()) {
+        const Feature* feature = feature_in_value(value);
+        const auto found = feature ? marks_.find(feature) : marks_.end();
+        if (found == marks_.end()) return;
+        const size_t k = found->second;
+        const TypingSeal::FeatureMark& mark = seal_->features[k];
+        for (size_t n = k ? seal_->features[k - 1].nodes_end : 0; n < mark.nodes_end; ++n) {
+            const TypingSeal::NodeMark& at = seal_->nodes[n];
+            if (at.expr->is_identifier() && !part.contains(at.expr->value().as_str())) return;
+            cut->nodes.push_back(at);
+        }
+        cut->features.push_back(mark);
+        cut->features.back().nodes_end = cut->nodes.size();
+    }
+    cut->keys = held.key_stamp();
+    part.set_typing_seal(std::move(cut));
+}
+
 bool typing_seal_holds(const LocalFeatures& local_features, const std::vector<std::string>& feature_names) {
     const TypingSeal* seal = local_features.typing_seal().get();
     if (!seal) return false;

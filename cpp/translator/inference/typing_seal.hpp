@@ -15,7 +15,9 @@
 // compares so that no address is reused meanwhile.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "datamodel/expr_and_features/local_features.hpp"
@@ -25,6 +27,24 @@ namespace velmora::inference {
 // Leaves the seal on a container whose features have just all been typed,
 // when each of them is of the kind above; otherwise drops any seal.
 void seal_typing(LocalFeatures& local_features);
+
+// Cuts the seal of one container down to containers that hold some of its
+// features (the same objects), each in time of the part's own size: a part
+// gets the marks of the features it holds when every name they read is
+// held by the part too, since typing them there reads only what typing them
+// in the whole read. Whether the marks still stand is for typing_seal_holds
+// to tell, on the part, as on any container.
+class TypingSealCutter {
+public:
+    explicit TypingSealCutter(const LocalFeatures& whole);
+    // Gives `part` its cut of the seal, or leaves it without one.
+    void seal(LocalFeatures& part) const;
+
+private:
+    std::shared_ptr<const TypingSeal> seal_;
+    // The place of each sealed feature's mark.
+    std::unordered_map<const Feature*, size_t> marks_;
+};
 
 // Whether typing the named features of the container would change nothing:
 // it carries a seal, everything the seal recorded stands as it was, and
