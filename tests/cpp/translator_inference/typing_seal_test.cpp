@@ -68,6 +68,28 @@ TEST_F(TypingSealTest, TypingASealedContainerAgainChangesNothingAndSharesOn) {
     EXPECT_FALSE(inference::typing_seal_holds(*shared, {"b", "ghost"}));
 }
 
+TEST_F(TypingSealTest, APartOfASealedContainerIsSealedWhenItHoldsEverythingItsFeaturesRead) {
+    Request q = sealed();
+    const inference::TypingSealCutter cutter(*q.lf);
+    // b reads a: the part holds what typing it reads, and shares it on.
+    LocalFeaturesPtr part = q.lf->share_features_of({"b", "a", "ghost"});
+    EXPECT_EQ(part->keys(), (std::vector<std::string>{"a", "b"}));
+    cutter.seal(*part);
+    EXPECT_TRUE(holds(*part));
+    expect_typing_as_the_general_one(part);
+    EXPECT_TRUE(part->shares_features());
+    EXPECT_EQ(part->at("b"), q.lf->at("b"));
+    // n reads a, which this part lacks: typing it must run.
+    LocalFeaturesPtr short_of_a = q.lf->share_features_of({"n"});
+    cutter.seal(*short_of_a);
+    EXPECT_EQ(short_of_a->typing_seal(), nullptr);
+    // A feature the whole was not sealed with is no part of its seal.
+    LocalFeaturesPtr other = q.lf->share_features_of({"a"});
+    other->set("a", q.lf->at("a")->model_copy(Dict()));
+    cutter.seal(*other);
+    EXPECT_EQ(other->typing_seal(), nullptr);
+}
+
 TEST_F(TypingSealTest, AnyChangeToWhatTheTypingReadBreaksTheSeal) {
     const std::vector<std::pair<std::string, std::function<void(LocalFeatures&)>>> changes = {
         {"a type taken away", [](LocalFeatures& lf) { lf.at("b")->feature_type = nullptr; }},
