@@ -9,12 +9,14 @@ shapes:
 - own: statement i defines a feature of its own and selects a feature over it
   (`WITH a_i := i SELECT a_i + 1 AS s_i`).
 For each it gives the time of the request per statement, the peak growth of
-the resident set per statement, and the memory the allocator still holds in
-use once the response is dropped and the context reset, beside what it held
-before the request (bytes in use, as mallinfo2 counts them, so that pages the
-allocator keeps for later do not count). Targets: time and peak per statement
-at 2,000 within 2x of those at 10; the memory in use after the request back
-at its level before.
+the resident set per statement, the growth of the resident set once the
+response is dropped and the context reset (what the allocator keeps of the
+peak for later requests), and, around a second request of the same size (the
+first filled the caches the process keeps, each of a bounded size), the bytes
+the allocator holds in use before it and after it (as mallinfo2 counts them,
+so that pages the allocator keeps for later do not count). Targets: time and peak per statement at 2,000
+within 2x of those at 10; the memory in use after the request back at its
+level before.
 
 Second table: the SQL of a fan-in chain `f_i := f_{i-1} + f_{i-2} * f_{i-3}`
 (three values first, the last feature selected) from 10 to 10,000 features:
@@ -104,7 +106,8 @@ def bytes_in_use():
 
 def probe(shape, n):
     """One request of the shape and size in this process: seconds, the peak
-    growth of the resident set and the bytes in use before and after, as JSON."""
+    growth of the resident set and its growth afterwards; then the bytes in
+    use before and after a second one; as JSON."""
     prepare_process()
     from velmora._engine.components.orchestrator import query_vl_helper
     from velmora._engine.components.registry.local_registry import SQLiteRegistryStore
@@ -120,7 +123,6 @@ def probe(shape, n):
     for _ in range(3):
         request(warm)
     gc.collect()
-    before = bytes_in_use()
     text = statements(shape, n)
     # The peak is counted from here: the resident set's high mark is reset.
     Path("/proc/self/clear_refs").write_text("5")
@@ -132,8 +134,14 @@ def probe(shape, n):
     del response
     _, peak = resident_kib()
     gc.collect()
-    after = bytes_in_use()
     resident_after, _ = resident_kib()
+    # The bytes in use around a second request of the same size: the first
+    # filled the caches the process keeps (each of a bounded size), so what
+    # stays in use now is what a request leaves behind.
+    before = bytes_in_use()
+    request(text)
+    gc.collect()
+    after = bytes_in_use()
     store.close()
     folder.cleanup()
     print(json.dumps({"seconds": seconds, "peak_bytes": (peak - start) * 1024, "before": before, "after": after,
@@ -164,8 +172,8 @@ def statement_table(sizes):
                   f"x{per_peak / smallest[1]:.2f} peak per statement")
     print("ms/stmt, KB/stmt = request time and peak growth of the resident set per statement "
           "(target: at the largest size within 2x of the smallest);")
-    print("in use = bytes the allocator holds for the process before the request and after its response is "
-          "dropped and the context reset (target: back at its level);")
+    print("in use = bytes the allocator holds for the process before a second request of the size and after its "
+          "response is dropped and the context reset (target: back at its level);")
     print("RSS kept = growth of the resident set from before the request to after it")
 
 
