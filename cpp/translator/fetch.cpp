@@ -96,18 +96,22 @@ const MemberTable& Record::member_table() {
 // ------------------------------------------------------------------ rewrites
 
 RewriteSeams::RewriteSeams(std::string kind, std::vector<Seam> seams) : kind_(std::move(kind)), seams_(std::move(seams)) {
-    for (const auto& seam : seams_) {
-        names_.push_back(seam.name);
+    place_.fill(-1);
+    for (size_t i = 0; i < seams_.size(); ++i) {
+        const Seam& seam = seams_[i];
+        place_[static_cast<size_t>(seam.pass)] = static_cast<int>(i);
+        names_.emplace_back(rewrite_pass_name(seam.pass));
         needing_.insert(needing_.end(), seam.needed_by.begin(), seam.needed_by.end());
     }
     std::sort(needing_.begin(), needing_.end());
     needing_.erase(std::unique(needing_.begin(), needing_.end()), needing_.end());
 }
 
-const RewriteSeams::Seam* RewriteSeams::seam_named(std::string_view name) const {
-    for (const auto& seam : seams_)
-        if (seam.name == name) return &seam;
-    return nullptr;
+const RewriteSeams::Seam& RewriteSeams::seam_of(RewritePass pass) const {
+    const int place = place_[static_cast<size_t>(pass)];
+    if (place < 0)
+        throw std::invalid_argument("no " + kind_ + " rewrite named " + std::string(rewrite_pass_name(pass)));
+    return seams_[static_cast<size_t>(place)];
 }
 
 bool RewriteSeams::needed_by(std::string_view function) const {
@@ -116,37 +120,32 @@ bool RewriteSeams::needed_by(std::string_view function) const {
     return at != needing_.end() && *at == function;
 }
 
-FetchRewriteStep RewriteSeams::install(std::string_view name, FetchRewriteStep step) {
-    if (!seam_named(name)) throw std::invalid_argument("no " + kind_ + " rewrite named " + std::string(name));
+FetchRewriteStep RewriteSeams::install(RewritePass pass, FetchRewriteStep step) {
+    seam_of(pass);
     std::lock_guard lock(mutex_);
-    auto it = installed_.find(name);
-    FetchRewriteStep previous = it == installed_.end() ? FetchRewriteStep{} : it->second;
-    if (step)
-        installed_[std::string(name)] = std::move(step);
-    else if (it != installed_.end())
-        installed_.erase(it);
+    FetchRewriteStep& slot = installed_[static_cast<size_t>(pass)];
+    FetchRewriteStep previous = std::move(slot);
+    slot = std::move(step);
     return previous;
 }
 
-Value RewriteSeams::run(std::string_view name, LocalFeatures& lf, const FetchRewriteContext& context) const {
-    const Seam* seam = seam_named(name);
-    if (!seam) throw std::invalid_argument("no " + kind_ + " rewrite named " + std::string(name));
+Value RewriteSeams::run(RewritePass pass, LocalFeatures& lf, const FetchRewriteContext& context) const {
+    const Seam& seam = seam_of(pass);
     FetchRewriteStep step;
     {
         std::lock_guard lock(mutex_);
-        auto it = installed_.find(name);
-        if (it != installed_.end()) step = it->second;
+        step = installed_[static_cast<size_t>(pass)];
     }
     if (step) return step(lf, context);
     auto refuse = [&](const std::string& detail) {
-        throw ApplicationException("REWRITE-NOT-AVAILABLE",
-                                   "The rewrite " + std::string(name) + " is not available yet: " + detail);
+        throw ApplicationException("REWRITE-NOT-AVAILABLE", "The rewrite " + std::string(rewrite_pass_name(pass)) +
+                                                                " is not available yet: " + detail);
     };
-    if (seam->needed_by.empty()) refuse("the query asks for it");
+    if (seam.needed_by.empty()) refuse("the query asks for it");
     // Read in place: every rewrite that has no step looks at every feature.
     for (const auto& [feature_name, value] : lf.features()->items()) {
         const Feature* feature = feature_in_value(value);
-        if (std::find(seam->needed_by.begin(), seam->needed_by.end(), feature->function) != seam->needed_by.end())
+        if (std::find(seam.needed_by.begin(), seam.needed_by.end(), feature->function) != seam.needed_by.end())
             refuse("feature " + feature_name.as_str() + " calls " + feature->function);
     }
     return Value();
@@ -155,40 +154,41 @@ Value RewriteSeams::run(std::string_view name, LocalFeatures& lf, const FetchRew
 namespace {
 
 RewriteSeams& fetch_seams() {
+    using P = RewritePass;
     static RewriteSeams seams("fetch-time", {
-        {"rewrite_eval_const", {"EVAL_CONST"}},
-        {"rewrite_element_at_key_or_keys", {"ELEMENT_AT_KEY", "ELEMENTS_AT_KEY"}},
-        {"rewrite_external_table",
+        {P::REWRITE_EVAL_CONST, {"EVAL_CONST"}},
+        {P::REWRITE_ELEMENT_AT_KEY_OR_KEYS, {"ELEMENT_AT_KEY", "ELEMENTS_AT_KEY"}},
+        {P::REWRITE_EXTERNAL_TABLE,
          {"EXTERNAL_SQL", "EXTERNAL_SQL_QUERY", "EXTERNAL_SQL_EXTRACT", "EXTERNAL_VIEW", "EXTERNAL_VIEW_QUERY",
           "EXTERNAL_VIEW_EXTRACT", "EXTERNAL_COLUMNS", "EXTERNAL_WITH_BINDINGS"}},
-        {"rewrite_bind_columns", {"BIND_COLUMNS"}},
-        {"external_call_rewrite", {"EXTERNAL_HTTP", "EXTERNAL_REDIS"}},
-        {"rewrite_related", {"RELATED"}},
-        {"rewrite_prepared_statements", {"PREPARED_STATEMENT"}},
-        {"rewrite_macros", {"MACRO", "POTENTIAL_MACRO_OR_UDF"}},
-        {"rewrite_udfs", {"POTENTIAL_MACRO_OR_UDF"}},
-        {"rewrite_variants", {"VARIANT"}},
-        {"full_table_rewrite", {"TABLE", "TABLES", "BATCH_TABLE_LITERAL", "EXTRACT_FROM_TABLE"}},
+        {P::REWRITE_BIND_COLUMNS, {"BIND_COLUMNS"}},
+        {P::EXTERNAL_CALL_REWRITE, {"EXTERNAL_HTTP", "EXTERNAL_REDIS"}},
+        {P::REWRITE_RELATED, {"RELATED"}},
+        {P::REWRITE_PREPARED_STATEMENTS, {"PREPARED_STATEMENT"}},
+        {P::REWRITE_MACROS, {"MACRO", "POTENTIAL_MACRO_OR_UDF"}},
+        {P::REWRITE_UDFS, {"POTENTIAL_MACRO_OR_UDF"}},
+        {P::REWRITE_VARIANTS, {"VARIANT"}},
+        {P::FULL_TABLE_REWRITE, {"TABLE", "TABLES", "BATCH_TABLE_LITERAL", "EXTRACT_FROM_TABLE"}},
         // Runs only on request ("transform_a"), and is then always needed.
-        {"agg_transform_rewrite", {}},
-        {"rewrite_features_extend", {"EXTEND"}},
-        {"transform_u_rewrite", {"TRANSFORM", "TRANSFORM_U"}},
-        {"merge_join_rewrite", {"ARRAY_MERGE_JOIN_FN"}},
-        {"rewrite_features_tables", {"TABLE", "TABLES", "BATCH_TABLE_LITERAL"}},
+        {P::AGG_TRANSFORM_REWRITE, {}},
+        {P::REWRITE_FEATURES_EXTEND, {"EXTEND"}},
+        {P::TRANSFORM_U_REWRITE, {"TRANSFORM", "TRANSFORM_U"}},
+        {P::MERGE_JOIN_REWRITE, {"ARRAY_MERGE_JOIN_FN"}},
+        {P::REWRITE_FEATURES_TABLES, {"TABLE", "TABLES", "BATCH_TABLE_LITERAL"}},
     });
     return seams;
 }
 
 }  // namespace
 
-Value run_fetch_rewrite(std::string_view name, LocalFeatures& lf, const FetchRewriteContext& context) {
-    return fetch_seams().run(name, lf, context);
+Value run_fetch_rewrite(RewritePass pass, LocalFeatures& lf, const FetchRewriteContext& context) {
+    return fetch_seams().run(pass, lf, context);
 }
 
 const std::vector<std::string>& fetch_rewrite_names() { return fetch_seams().names(); }
 
-FetchRewriteStep install_fetch_rewrite(std::string_view name, FetchRewriteStep step) {
-    return fetch_seams().install(name, std::move(step));
+FetchRewriteStep install_fetch_rewrite(RewritePass pass, FetchRewriteStep step) {
+    return fetch_seams().install(pass, std::move(step));
 }
 
 // ------------------------------------------------------------------ inputs and outputs
@@ -602,26 +602,27 @@ FetchSqlQueryOutputPtr fetch_sql_query(const FetchSqlQueryArgs& args) {
     if (lf->shares_features() && !leaves_features_alone(*lf, options)) lf->own_features();
     add_output_data("local_features_specific before rewrites", Value(lf));
     const FetchRewriteContext context{&qa, language};
-    auto rewrite = [&](const std::string& name) {
-        Value result = run_fetch_rewrite(name, *lf, context);
-        snapshot(name, lf);
+    auto rewrite = [&](RewritePass pass) {
+        Value result = run_fetch_rewrite(pass, *lf, context);
+        snapshot(std::string(rewrite_pass_name(pass)), lf);
         return result;
     };
-    for (const char* name :
-         {"rewrite_eval_const", "rewrite_element_at_key_or_keys", "rewrite_external_table", "rewrite_bind_columns",
-          "external_call_rewrite", "rewrite_related", "rewrite_prepared_statements", "rewrite_macros", "rewrite_udfs",
-          "rewrite_variants", "full_table_rewrite"})
-        rewrite(name);
+    using P = RewritePass;
+    for (const P pass : {P::REWRITE_EVAL_CONST, P::REWRITE_ELEMENT_AT_KEY_OR_KEYS, P::REWRITE_EXTERNAL_TABLE,
+                         P::REWRITE_BIND_COLUMNS, P::EXTERNAL_CALL_REWRITE, P::REWRITE_RELATED,
+                         P::REWRITE_PREPARED_STATEMENTS, P::REWRITE_MACROS, P::REWRITE_UDFS, P::REWRITE_VARIANTS,
+                         P::FULL_TABLE_REWRITE})
+        rewrite(pass);
     if (std::find(options.begin(), options.end(), "transform_a") != options.end())
-        final_nodes = names_of(rewrite("agg_transform_rewrite"), "agg_transform_rewrite result");
+        final_nodes = names_of(rewrite(P::AGG_TRANSFORM_REWRITE), "agg_transform_rewrite result");
     lf->set_final_nodes(names_value(final_nodes));
     lf->set_options(names_value(options));
     lf->refresh();
     layering.layering(*lf);
     // The container's own audit checks nothing yet.
-    for (const char* name :
-         {"rewrite_features_extend", "transform_u_rewrite", "merge_join_rewrite", "rewrite_features_tables"})
-        rewrite(name);
+    for (const P pass : {P::REWRITE_FEATURES_EXTEND, P::TRANSFORM_U_REWRITE, P::MERGE_JOIN_REWRITE,
+                         P::REWRITE_FEATURES_TABLES})
+        rewrite(pass);
 
     CreateQueryArgs create;
     create.query_attributes = args.query_attributes;

@@ -6,6 +6,7 @@
 // and the query assembly.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -15,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "datamodel/expr_and_features/container_rewrites.hpp"
 #include "datamodel/expr_and_features/local_features.hpp"
 #include "datamodel/misc/query_attributes.hpp"
 
@@ -85,34 +87,36 @@ struct FetchRewriteContext {
 // transform rewrite; the other rewrites' results are ignored.
 using FetchRewriteStep = std::function<Value(LocalFeatures&, const FetchRewriteContext&)>;
 
-// Runs the installed rewrite `name`, or, while it is not installed, refuses
+// Runs the installed rewrite `pass`, or, while it is not installed, refuses
 // a container that needs it ("REWRITE-NOT-AVAILABLE") and passes any other
-// unchanged. An unknown name is a std::invalid_argument.
-Value run_fetch_rewrite(std::string_view name, LocalFeatures& local_features, const FetchRewriteContext& context);
+// unchanged. A pass the driver does not run is a std::invalid_argument.
+Value run_fetch_rewrite(RewritePass pass, LocalFeatures& local_features, const FetchRewriteContext& context);
 
-// Named rewrites, each with the functions whose features need it to have
-// run. A rewrite runs as installed; while it is not, a container holding a
-// feature that needs it is refused with "REWRITE-NOT-AVAILABLE" (a rewrite
-// that no function needs is refused whenever it is asked for).
+// Rewrites, each with the functions whose features need it to have run. A
+// rewrite runs as installed; while it is not, a container holding a feature
+// that needs it is refused with "REWRITE-NOT-AVAILABLE" (a rewrite that no
+// function needs is refused whenever it is asked for).
 class RewriteSeams {
 public:
     struct Seam {
-        std::string name;
+        RewritePass pass;
         std::vector<std::string> needed_by;
     };
-    // `kind` names the set in the refusal of an unknown name.
+    // `kind` names the set in the refusal of a pass it does not hold.
     RewriteSeams(std::string kind, std::vector<Seam> seams);
     // Installs (or, with an empty step, removes) a rewrite; returns the step
-    // it replaces. An unknown name is a std::invalid_argument. Thread-safe.
-    FetchRewriteStep install(std::string_view name, FetchRewriteStep step);
-    Value run(std::string_view name, LocalFeatures& lf, const FetchRewriteContext& context) const;
-    // In the order given.
+    // it replaces. A pass the set does not hold is a std::invalid_argument.
+    // Thread-safe.
+    FetchRewriteStep install(RewritePass pass, FetchRewriteStep step);
+    Value run(RewritePass pass, LocalFeatures& lf, const FetchRewriteContext& context) const;
+    // The names of the passes, in the order given.
     const std::vector<std::string>& names() const { return names_; }
     // Whether some rewrite of the set is needed by a feature calling `function`.
     bool needed_by(std::string_view function) const;
 
 private:
-    const Seam* seam_named(std::string_view name) const;
+    // The seam of `pass`; a pass the set does not hold is refused.
+    const Seam& seam_of(RewritePass pass) const;
 
     std::string kind_;
     std::vector<Seam> seams_;
@@ -120,14 +124,16 @@ private:
     // Every function some seam lists, sorted and each once: asked of every
     // function of a container, several times per query.
     std::vector<std::string> needing_;
+    // By pass: the seam's place in `seams_` (-1: not held), the installed step.
+    std::array<int, REWRITE_PASS_COUNT> place_;
     mutable std::mutex mutex_;
-    std::map<std::string, FetchRewriteStep, std::less<>> installed_;
+    std::array<FetchRewriteStep, REWRITE_PASS_COUNT> installed_;
 };
 
 // The rewrite names, in the order the driver runs them.
 const std::vector<std::string>& fetch_rewrite_names();
-// Installs (or, with an empty step, removes) the rewrite `name`; returns the
-// step it replaces. An unknown name is a std::invalid_argument.
-FetchRewriteStep install_fetch_rewrite(std::string_view name, FetchRewriteStep step);
+// Installs (or, with an empty step, removes) the rewrite `pass`; returns the
+// step it replaces. A pass the driver does not run is a std::invalid_argument.
+FetchRewriteStep install_fetch_rewrite(RewritePass pass, FetchRewriteStep step);
 
 }  // namespace velmora

@@ -13,32 +13,31 @@ ContainerRewriteRunner& runner_slot() {
     return runner;
 }
 
+constexpr std::string_view kPassNames[REWRITE_PASS_COUNT] = {
+    "method_rewrite",
+    "rewrite_eval_const",
+    "rewrite_element_at_key_or_keys",
+    "rewrite_bind_value",
+    "rewrite_bound_feature_definitions",
+    "rewrite_external_table",
+    "rewrite_bind_columns",
+    "external_call_rewrite",
+    "rewrite_related",
+    "rewrite_prepared_statements",
+    "rewrite_macros",
+    "rewrite_udfs",
+    "rewrite_variants",
+    "full_table_rewrite",
+    "agg_transform_rewrite",
+    "rewrite_features_extend",
+    "transform_u_rewrite",
+    "merge_join_rewrite",
+    "rewrite_features_tables",
+};
+
 }  // namespace
 
-const std::vector<std::string>& container_rewrite_names() {
-    static const std::vector<std::string> names{
-        "method_rewrite",
-        "rewrite_eval_const",
-        "rewrite_element_at_key_or_keys",
-        "rewrite_bind_value",
-        "rewrite_bound_feature_definitions",
-        "rewrite_external_table",
-        "rewrite_bind_columns",
-        "external_call_rewrite",
-        "rewrite_related",
-        "rewrite_prepared_statements",
-        "rewrite_macros",
-        "rewrite_udfs",
-        "rewrite_variants",
-        "full_table_rewrite",
-        "agg_transform_rewrite",
-        "rewrite_features_extend",
-        "transform_u_rewrite",
-        "merge_join_rewrite",
-        "rewrite_features_tables",
-    };
-    return names;
-}
+std::string_view rewrite_pass_name(RewritePass pass) { return kPassNames[static_cast<std::size_t>(pass)]; }
 
 ContainerRewriteRunner install_container_rewrite_runner(ContainerRewriteRunner runner) {
     std::lock_guard lock(runner_mutex);
@@ -47,15 +46,14 @@ ContainerRewriteRunner install_container_rewrite_runner(ContainerRewriteRunner r
     return previous;
 }
 
-Value run_container_rewrite(LocalFeatures& local_features, const std::string& name,
-                            const ContainerRewriteCall& call) {
+Value run_container_rewrite(LocalFeatures& local_features, RewritePass pass, const ContainerRewriteCall& call) {
     ContainerRewriteRunner runner;
     {
         std::lock_guard lock(runner_mutex);
         runner = runner_slot();
     }
     if (!runner) throw std::logic_error("the engine has not installed the container's rewrite passes");
-    return runner(local_features, name, call);
+    return runner(local_features, pass, call);
 }
 
 }  // namespace velmora

@@ -4,10 +4,13 @@
 // the one runner that reaches them at start-up.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -42,18 +45,42 @@ struct ContainerRewriteCall {
     }
 };
 
-// The pass names, in the order the container's methods are listed.
-const std::vector<std::string>& container_rewrite_names();
+// The passes, in the order the container's methods are listed. The engine
+// names a pass by its member; the text of the name is what the host calls
+// the container's method by.
+enum class RewritePass : std::uint8_t {
+    METHOD_REWRITE,
+    REWRITE_EVAL_CONST,
+    REWRITE_ELEMENT_AT_KEY_OR_KEYS,
+    REWRITE_BIND_VALUE,
+    REWRITE_BOUND_FEATURE_DEFINITIONS,
+    REWRITE_EXTERNAL_TABLE,
+    REWRITE_BIND_COLUMNS,
+    EXTERNAL_CALL_REWRITE,
+    REWRITE_RELATED,
+    REWRITE_PREPARED_STATEMENTS,
+    REWRITE_MACROS,
+    REWRITE_UDFS,
+    REWRITE_VARIANTS,
+    FULL_TABLE_REWRITE,
+    AGG_TRANSFORM_REWRITE,
+    REWRITE_FEATURES_EXTEND,
+    TRANSFORM_U_REWRITE,
+    MERGE_JOIN_REWRITE,
+    REWRITE_FEATURES_TABLES,
+};
+inline constexpr std::size_t REWRITE_PASS_COUNT = static_cast<std::size_t>(RewritePass::REWRITE_FEATURES_TABLES) + 1;
 
-using ContainerRewriteRunner =
-    std::function<Value(LocalFeatures&, const std::string& name, const ContainerRewriteCall&)>;
+// The method name of a pass ("rewrite_eval_const").
+std::string_view rewrite_pass_name(RewritePass pass);
+
+using ContainerRewriteRunner = std::function<Value(LocalFeatures&, RewritePass pass, const ContainerRewriteCall&)>;
 // Replaces the runner; returns the previous one.
 ContainerRewriteRunner install_container_rewrite_runner(ContainerRewriteRunner runner);
 
-// Runs the pass `name` on the container, in place; gives the pass's result
-// (None for all but the aggregation transform, which gives the new final
-// nodes). Without an installed runner, a std::logic_error.
-Value run_container_rewrite(LocalFeatures& local_features, const std::string& name,
-                            const ContainerRewriteCall& call = {});
+// Runs `pass` on the container, in place; gives the pass's result (None for
+// all but the aggregation transform, which gives the new final nodes).
+// Without an installed runner, a std::logic_error.
+Value run_container_rewrite(LocalFeatures& local_features, RewritePass pass, const ContainerRewriteCall& call = {});
 
 }  // namespace velmora

@@ -656,26 +656,28 @@ const MemberTable& LocalFeatures::member_table() {
             .method("prepare_query", &LF::prepare_query)
             .method("refresh", &LF::refresh)
             .method("compute_local_features_base", &LF::compute_local_features_base, {param("language")});
-        for (const std::string& name : container_rewrite_names()) {
-            if (name == "rewrite_bound_feature_definitions") {
-                b.method(name, [name](LF& lf, bool strict_mode) {
-                    return run_container_rewrite(lf, name, ContainerRewriteCall::strict(strict_mode));
+        for (std::size_t i = 0; i < REWRITE_PASS_COUNT; ++i) {
+            const RewritePass pass = static_cast<RewritePass>(i);
+            const std::string name(rewrite_pass_name(pass));
+            if (pass == RewritePass::REWRITE_BOUND_FEATURE_DEFINITIONS) {
+                b.method(name, [pass](LF& lf, bool strict_mode) {
+                    return run_container_rewrite(lf, pass, ContainerRewriteCall::strict(strict_mode));
                 }, {param("strict_mode", Value(false))});
-            } else if (name == "agg_transform_rewrite") {
-                b.method(name, [name](LF& lf, const Value& query_attributes) {
+            } else if (pass == RewritePass::AGG_TRANSFORM_REWRITE) {
+                b.method(name, [pass, name](LF& lf, const Value& query_attributes) {
                     auto qa = query_attributes.is_object()
                                   ? std::dynamic_pointer_cast<QueryAttributes>(query_attributes.as_object())
                                   : nullptr;
                     if (!qa) throw TypeError(name + "() query_attributes must be a QueryAttributes, not " +
                                              query_attributes.type_name());
-                    return run_container_rewrite(lf, name, ContainerRewriteCall::with_clauses(qa));
+                    return run_container_rewrite(lf, pass, ContainerRewriteCall::with_clauses(qa));
                 }, {param("query_attributes")});
-            } else if (name == "rewrite_features_tables") {
-                b.method(name, [name](LF& lf, std::optional<LanguageEnum> language) {
-                    return run_container_rewrite(lf, name, ContainerRewriteCall::in_language(language));
+            } else if (pass == RewritePass::REWRITE_FEATURES_TABLES) {
+                b.method(name, [pass](LF& lf, std::optional<LanguageEnum> language) {
+                    return run_container_rewrite(lf, pass, ContainerRewriteCall::in_language(language));
                 }, {keyword("language", none)});
             } else {
-                b.method(name, [name](LF& lf) { return run_container_rewrite(lf, name); });
+                b.method(name, [pass](LF& lf) { return run_container_rewrite(lf, pass); });
             }
         }
         return MemberTable(b);

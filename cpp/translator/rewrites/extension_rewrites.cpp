@@ -10,16 +10,16 @@
 namespace velmora {
 
 void install_extension_rewrites() {
-    install_fetch_rewrite("external_call_rewrite", [](LocalFeatures& lf, const FetchRewriteContext& context) {
+    install_fetch_rewrite(RewritePass::EXTERNAL_CALL_REWRITE, [](LocalFeatures& lf, const FetchRewriteContext& context) {
         external_call_rewrite(lf);
         write_join_conditions(lf, context.language);
         return Value();
     });
-    install_fetch_rewrite("rewrite_related", [](LocalFeatures& lf, const FetchRewriteContext&) {
+    install_fetch_rewrite(RewritePass::REWRITE_RELATED, [](LocalFeatures& lf, const FetchRewriteContext&) {
         rewrite_related(lf);
         return Value();
     });
-    install_fetch_rewrite("rewrite_features_extend", [](LocalFeatures& lf, const FetchRewriteContext&) {
+    install_fetch_rewrite(RewritePass::REWRITE_FEATURES_EXTEND, [](LocalFeatures& lf, const FetchRewriteContext&) {
         rewrite_features_extend(lf);
         return Value();
     });

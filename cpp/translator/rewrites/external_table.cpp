@@ -316,11 +316,11 @@ void rewrite_bind_columns(LocalFeatures& lf) {
 }
 
 void install_source_rewrites() {
-    install_fetch_rewrite("rewrite_external_table", [](LocalFeatures& lf, const FetchRewriteContext&) {
+    install_fetch_rewrite(RewritePass::REWRITE_EXTERNAL_TABLE, [](LocalFeatures& lf, const FetchRewriteContext&) {
         rewrite_external_table(lf);
         return Value();
     });
-    install_fetch_rewrite("rewrite_bind_columns", [](LocalFeatures& lf, const FetchRewriteContext&) {
+    install_fetch_rewrite(RewritePass::REWRITE_BIND_COLUMNS, [](LocalFeatures& lf, const FetchRewriteContext&) {
         rewrite_bind_columns(lf);
         return Value();
     });

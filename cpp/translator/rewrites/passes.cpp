@@ -14,25 +14,25 @@ namespace velmora {
 namespace {
 
 // The passes the fetch driver does not run: they are reached only here.
-Value run_base_only_pass(LocalFeatures& lf, const std::string& name, const ContainerRewriteCall& call, bool& found) {
-    found = true;
-    if (name == "method_rewrite") method_rewrite(lf);
-    else if (name == "rewrite_bind_value") rewrite_bind_value(lf);
-    else if (name == "rewrite_bound_feature_definitions") rewrite_bound_feature_definitions(lf, call.strict_mode);
-    else found = false;
-    return Value();
+bool run_base_only_pass(LocalFeatures& lf, RewritePass pass, const ContainerRewriteCall& call) {
+    switch (pass) {
+        case RewritePass::METHOD_REWRITE: method_rewrite(lf); return true;
+        case RewritePass::REWRITE_BIND_VALUE: rewrite_bind_value(lf); return true;
+        case RewritePass::REWRITE_BOUND_FEATURE_DEFINITIONS:
+            rewrite_bound_feature_definitions(lf, call.strict_mode);
+            return true;
+        default: return false;
+    }
 }
 
 // A container's method: the base-only passes directly, every other pass
 // through the fetch driver's seam, as installed there.
-Value run_pass(LocalFeatures& lf, const std::string& name, const ContainerRewriteCall& call) {
-    bool found = false;
-    Value result = run_base_only_pass(lf, name, call, found);
-    if (found) return result;
+Value run_pass(LocalFeatures& lf, RewritePass pass, const ContainerRewriteCall& call) {
+    if (run_base_only_pass(lf, pass, call)) return Value();
     FetchRewriteContext context;
     context.query_attributes = call.query_attributes.get();
     context.language = call.language.value_or(lf.language().value_or(LanguageEnum::DUCKDB));
-    return run_fetch_rewrite(name, lf, context);
+    return run_fetch_rewrite(pass, lf, context);
 }
 
 template <void (*Pass)(LocalFeatures&)>
@@ -50,27 +50,28 @@ void snapshot(const std::string& after, const LocalFeaturesPtr& lf) {
 }  // namespace
 
 void install_core_rewrites() {
-    install_fetch_rewrite("rewrite_eval_const", fetch_step<&rewrite_eval_const>());
-    install_fetch_rewrite("rewrite_element_at_key_or_keys", fetch_step<&rewrite_element_at_key_or_keys>());
-    install_fetch_rewrite("rewrite_prepared_statements", fetch_step<&rewrite_prepared_statements>());
-    install_fetch_rewrite("rewrite_macros", fetch_step<&rewrite_macros>());
-    install_fetch_rewrite("rewrite_udfs", fetch_step<&rewrite_udfs>());
+    install_fetch_rewrite(RewritePass::REWRITE_EVAL_CONST, fetch_step<&rewrite_eval_const>());
+    install_fetch_rewrite(RewritePass::REWRITE_ELEMENT_AT_KEY_OR_KEYS, fetch_step<&rewrite_element_at_key_or_keys>());
+    install_fetch_rewrite(RewritePass::REWRITE_PREPARED_STATEMENTS, fetch_step<&rewrite_prepared_statements>());
+    install_fetch_rewrite(RewritePass::REWRITE_MACROS, fetch_step<&rewrite_macros>());
+    install_fetch_rewrite(RewritePass::REWRITE_UDFS, fetch_step<&rewrite_udfs>());
     install_container_rewrite_runner(&run_pass);
 }
 
 void run_base_container_rewrites(const LocalFeaturesPtr& local_features) {
     LocalFeatures& lf = *local_features;
-    run_container_rewrite(lf, "method_rewrite");
+    run_container_rewrite(lf, RewritePass::METHOD_REWRITE);
     snapshot("method_rewrite", local_features);
-    run_container_rewrite(lf, "rewrite_eval_const");
+    run_container_rewrite(lf, RewritePass::REWRITE_EVAL_CONST);
     snapshot("rewrite_eval_const", local_features);
-    run_container_rewrite(lf, "rewrite_element_at_key_or_keys");
-    run_container_rewrite(lf, "rewrite_bind_value");
-    run_container_rewrite(lf, "rewrite_bound_feature_definitions", ContainerRewriteCall::strict(true));
+    run_container_rewrite(lf, RewritePass::REWRITE_ELEMENT_AT_KEY_OR_KEYS);
+    run_container_rewrite(lf, RewritePass::REWRITE_BIND_VALUE);
+    run_container_rewrite(lf, RewritePass::REWRITE_BOUND_FEATURE_DEFINITIONS, ContainerRewriteCall::strict(true));
     snapshot("misc rewrites", local_features);
-    for (const char* name : {"rewrite_external_table", "rewrite_bind_columns", "external_call_rewrite", "rewrite_related"}) {
-        run_container_rewrite(lf, name);
-        snapshot(name, local_features);
+    for (const RewritePass pass : {RewritePass::REWRITE_EXTERNAL_TABLE, RewritePass::REWRITE_BIND_COLUMNS,
+                                   RewritePass::EXTERNAL_CALL_REWRITE, RewritePass::REWRITE_RELATED}) {
+        run_container_rewrite(lf, pass);
+        snapshot(std::string(rewrite_pass_name(pass)), local_features);
     }
 }
 

@@ -137,7 +137,7 @@ void rewrite_variants(LocalFeatures& lf) {
 }
 
 void install_variant_rewrites() {
-    install_fetch_rewrite("rewrite_variants", [](LocalFeatures& lf, const FetchRewriteContext&) {
+    install_fetch_rewrite(RewritePass::REWRITE_VARIANTS, [](LocalFeatures& lf, const FetchRewriteContext&) {
         rewrite_variants(lf);
         return Value();
     });
