@@ -105,6 +105,18 @@ std::string joined_reference(const std::vector<std::string>& names) {
     return joined;
 }
 
+RequestSwitches request_switches_of(std::string_view reference) {
+    RequestSwitches switches;
+    switches.unbound_features_allowed =
+        reference == "show_create" || reference == "persistence_prepared_statement.select" ||
+        reference == "default.persistence_prepared_statement.persistence_prepared_statement";
+    switches.nondeterministic_functions_allowed =
+        reference == "default.eval_const_rewrite" || reference == "default.meta_evaluation";
+    return switches;
+}
+
+RequestSwitches current_request_switches() { return request_switches_of(get_current_reference()); }
+
 // --------------------------------------------------------------- base containers
 
 namespace {

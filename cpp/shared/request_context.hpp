@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shared/context_var.hpp"
@@ -61,6 +62,22 @@ std::string get_current_reference(const Value& reference_to_append = Value());
 std::vector<std::string> output_level_names();
 // Level names joined into a reference ("a.b.c").
 std::string joined_reference(const std::vector<std::string>& names);
+
+// What the request of the current output level may do beyond a plain query.
+// The engine's own nested requests are told apart by the reference they run
+// under, and this is the one place that reads the switches from it: the
+// stages ask for the switch, never for the reference's text.
+struct RequestSwitches {
+    // Writing the SQL of a graph whose final features are still to be bound
+    // (INPUT, VARIANT, MACRO): SHOW CREATE and the persisted prepared
+    // statement write SQL that is not run as it stands.
+    bool unbound_features_allowed = false;
+    // Calling the non-repeatable functions (CURRENT_TIMESTAMP, RANDOM,
+    // SHUFFLE): only the evaluation of constants runs them.
+    bool nondeterministic_functions_allowed = false;
+};
+RequestSwitches request_switches_of(std::string_view reference);
+RequestSwitches current_request_switches();
 
 // Base feature containers, kept per reference.
 Value get_local_features_base();

@@ -139,8 +139,7 @@ void validate_annotations(const InferenceContext& ctx, const FunctionConfig& con
 
 void validate_function_availability(const InferenceContext& ctx) {
     if (ctx.function != "CURRENT_TIMESTAMP" && ctx.function != "RANDOM" && ctx.function != "SHUFFLE") return;
-    const std::string reference = get_current_reference();
-    if (reference == "default.eval_const_rewrite" || reference == "default.meta_evaluation") return;
+    if (current_request_switches().nondeterministic_functions_allowed) return;
     ctx.raise_user_exception("FUNCTION-NOT-SUPPORTED",
                              ctx.function +
                                  "() is supported only for constants evaluation. Wrap your function with @echo() or "

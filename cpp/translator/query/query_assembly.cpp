@@ -305,8 +305,7 @@ std::string create_query(const CreateQueryArgs& args) {
                             "local_features_specific=" + lf_text() + " is not valid for query writing!");
     const std::vector<std::string> final_nodes = names_of(lf->final_nodes, "final_nodes");
     const std::string reference = get_current_reference();
-    const bool unbound_allowed = reference == "show_create" || reference == "persistence_prepared_statement.select" ||
-                                 reference == "default.persistence_prepared_statement.persistence_prepared_statement";
+    const bool unbound_allowed = request_switches_of(reference).unbound_features_allowed;
     if (!is_valid_for_query_evaluation(*lf)) {
         if (!unbound_allowed) {
             std::string unbound;

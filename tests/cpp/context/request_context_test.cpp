@@ -52,6 +52,38 @@ TEST_F(RequestContext, OutputLevelsNestAndJoinWithDots) {
     EXPECT_EQ(get_output_data_stack(), Value::list());
 }
 
+// Each switch belongs to the whole reference: a level above or below the
+// exempt one is a plain query again.
+TEST_F(RequestContext, SwitchesFollowTheWholeReference) {
+    struct Case {
+        const char* reference;
+        bool unbound, nondeterministic;
+    };
+    const Case cases[] = {
+        {"show_create", true, false},
+        {"persistence_prepared_statement.select", true, false},
+        {"default.persistence_prepared_statement.persistence_prepared_statement", true, false},
+        {"default.eval_const_rewrite", false, true},
+        {"default.meta_evaluation", false, true},
+        {"default.show_create", false, false},
+        {"show_create.x", false, false},
+        {"default.persistence_prepared_statement", false, false},
+        {"eval_const_rewrite", false, false},
+        {"default.meta_evaluation.inner", false, false},
+        {"", false, false},
+    };
+    for (const Case& c : cases) {
+        const RequestSwitches switches = request_switches_of(c.reference);
+        EXPECT_EQ(switches.unbound_features_allowed, c.unbound) << c.reference;
+        EXPECT_EQ(switches.nondeterministic_functions_allowed, c.nondeterministic) << c.reference;
+    }
+    set_output_data_stack(Value("default"));
+    set_output_data_stack(Value("meta_evaluation"));
+    EXPECT_TRUE(current_request_switches().nondeterministic_functions_allowed);
+    set_output_data_stack(Value("inner"));
+    EXPECT_FALSE(current_request_switches().nondeterministic_functions_allowed);
+}
+
 TEST_F(RequestContext, WrongKindsAreRefusedBeforeAnythingChanges) {
     set_output_data_stack(Value("default"));
     EXPECT_THROW(set_output_data_stack(Value(1)), TypeError);
