@@ -632,10 +632,12 @@ FetchSqlQueryOutputPtr fetch_sql_query(const FetchSqlQueryArgs& args) {
     create.options = options;
     create.debug_mode = args.debug_mode;
     create.reference = Value(*args.reference);
-    create.layering = [&layering, &lf](bool& left_alone) { return layering.layering(*lf, &left_alone); };
     create.caller_lays_out = true;
+    check_graph_for_query(create);
+    const ComputeFeaturesPerLayerOutputPtr query_layering =
+        layering_for_query(*lf, [&layering, &lf](bool& left_alone) { return layering.layering(*lf, &left_alone); });
     std::vector<CredentialReference> references;
-    const std::string written = beautify(create_query(create));
+    const std::string written = beautify(create_query(create, *query_layering));
     const std::string sql =
         args.credentials_inline ? written : write_credential_references(written, *lf, language, references);
 

@@ -275,14 +275,11 @@ Value create_formula(const std::vector<std::string>& feature_names, const LocalF
 
 // ------------------------------------------------------------------ assembly
 
-std::string create_query(const CreateQueryArgs& args) {
+void check_graph_for_query(const CreateQueryArgs& args) {
     if (!args.query_attributes)
         throw ApplicationException("QUERY-ATTRIBUTES-NOT-SET", "query_attributes=None should not be None!");
     if (!args.local_features_specific) throw TypeError("create_query() needs local_features_specific");
     const LocalFeaturesPtr& lf = args.local_features_specific;
-    const std::vector<std::string>& features_non_affected = args.features_non_affected;
-    const LanguageEnum language = args.language;
-    const Value qa_value = object_value(args.query_attributes);
 
     // 3. features that cannot be returned: warned about, not refused
     ExprPtr select = args.query_attributes->clause("select");
@@ -303,54 +300,76 @@ std::string create_query(const CreateQueryArgs& args) {
     if (!is_valid_for_query_writing(*lf))
         throw UserException("NOT-VALID-FOR-PERSISTENCE",
                             "local_features_specific=" + lf_text() + " is not valid for query writing!");
-    const std::vector<std::string> final_nodes = names_of(lf->final_nodes, "final_nodes");
     const std::string reference = get_current_reference();
-    const bool unbound_allowed = request_switches_of(reference).unbound_features_allowed;
-    if (!is_valid_for_query_evaluation(*lf)) {
-        if (!unbound_allowed) {
-            std::string unbound;
-            // The first feature left unbound is shown where it is defined.
-            Value location;
-            for (const auto& name : final_nodes) {
-                const std::string f = get_feature_function(name, *lf);
-                if (f != "INPUT" && f != "VARIANT" && f != "MACRO") continue;
-                if (unbound.empty()) location = feature_name_to_location(name, lf.get());
-                unbound += (unbound.empty() ? "" : ", ") + name;
-            }
-            if (!unbound.empty())
-                throw UserException("NOT-VALID-FOR-EVALUATION",
-                                    "Features " + unbound +
-                                        " should be bound to values using BIND_VALUE(), BIND_VALUES() or BIND_COLUMNS() "
-                                        "when evaluating the query with reference '" +
-                                        reference + "'.",
-                                    location);
+    if (!is_valid_for_query_evaluation(*lf) && !request_switches_of(reference).unbound_features_allowed) {
+        std::string unbound;
+        // The first feature left unbound is shown where it is defined.
+        Value location;
+        for (const auto& name : names_of(lf->final_nodes, "final_nodes")) {
+            const std::string f = get_feature_function(name, *lf);
+            if (f != "INPUT" && f != "VARIANT" && f != "MACRO") continue;
+            if (unbound.empty()) location = feature_name_to_location(name, lf.get());
+            unbound += (unbound.empty() ? "" : ", ") + name;
         }
+        if (!unbound.empty())
+            throw UserException("NOT-VALID-FOR-EVALUATION",
+                                "Features " + unbound +
+                                    " should be bound to values using BIND_VALUE(), BIND_VALUES() or BIND_COLUMNS() "
+                                    "when evaluating the query with reference '" +
+                                    reference + "'.",
+                                location);
     }
     // 8. the dialect's function templates
+    if (!matching_function_template(args.language))
+        throw ApplicationException("LANGUAGE-NOT-IMPLEMENTED",
+                                   "language=" + enum_debug_form(enum_value(args.language).as_enum()) +
+                                       " is not implemented!");
+}
+
+ComputeFeaturesPerLayerOutputPtr layering_for_query(LocalFeatures& lf, const QueryLayering& layering) {
+    // 9-15. the layering
+    add_output_data("nodes", make_dict({{"final_nodes", lf.final_nodes},
+                                        {"intermediary_nodes", lf.intermediary_nodes},
+                                        {"isolated_features", lf.isolated_features}}));
+    lf.refresh();
+    bool left_alone = false;
+    const Value layering_value = layering ? layering(left_alone) : lf.prepare_query();
+    // A layering answered from what its caller held found the container as
+    // the refresh above left it: a second refresh would find the same nodes.
+    if (!left_alone) lf.refresh();
+    auto record = layering_value.is_object()
+                      ? std::dynamic_pointer_cast<ComputeFeaturesPerLayerOutput>(layering_value.as_object())
+                      : nullptr;
+    if (!record) throw ApplicationException("LAYERING-OUTPUT-NOT-RECORD", "prepare_query gave no layering record");
+    return record;
+}
+
+std::string create_query(const CreateQueryArgs& args) {
+    check_graph_for_query(args);
+    const ComputeFeaturesPerLayerOutputPtr layering = layering_for_query(*args.local_features_specific, {});
+    return create_query(args, *layering);
+}
+
+std::string create_query(const CreateQueryArgs& args, const ComputeFeaturesPerLayerOutput& layering) {
+    const LocalFeaturesPtr& lf = args.local_features_specific;
+    const std::vector<std::string>& features_non_affected = args.features_non_affected;
+    const LanguageEnum language = args.language;
+    const Value qa_value = object_value(args.query_attributes);
+    const std::vector<std::string> final_nodes = names_of(lf->final_nodes, "final_nodes");
+    const bool unbound_allowed = current_request_switches().unbound_features_allowed;
     const std::optional<FunctionTemplateGetter> getter = matching_function_template(language);
     if (!getter)
         throw ApplicationException("LANGUAGE-NOT-IMPLEMENTED",
                                    "language=" + enum_debug_form(enum_value(language).as_enum()) + " is not implemented!");
-    // 9-15. the layering
-    add_output_data("nodes", make_dict({{"final_nodes", lf->final_nodes},
-                                        {"intermediary_nodes", lf->intermediary_nodes},
-                                        {"isolated_features", lf->isolated_features}}));
-    lf->refresh();
-    bool left_alone = false;
-    const Value layering_value = args.layering ? args.layering(left_alone) : lf->prepare_query();
-    // A layering answered from what its caller held found the container as
-    // the refresh above left it: a second refresh would find the same nodes.
-    if (!left_alone) lf->refresh();
+
     const Value lf_value = object_value(lf);
     add_output_data("local_features create_query before prepare", lf_value);
-    auto layering = std::dynamic_pointer_cast<ComputeFeaturesPerLayerOutput>(layering_value.as_object());
-    if (!layering) throw ApplicationException("LAYERING-OUTPUT-NOT-RECORD", "prepare_query gave no layering record");
-    const Value with_report = sorted_layers(layering->features_per_layer_with_report);
+    const Value with_report = sorted_layers(layering.features_per_layer_with_report);
     add_output_data("compute features per layer (create)",
-                    make_dict({{"features_per_layer_min_sorted", sorted_layers(layering->features_per_layer_min)},
-                               {"features_per_layer_max_sorted", sorted_layers(layering->features_per_layer_max)},
+                    make_dict({{"features_per_layer_min_sorted", sorted_layers(layering.features_per_layer_min)},
+                               {"features_per_layer_max_sorted", sorted_layers(layering.features_per_layer_max)},
                                {"features_per_layer_with_report_sorted", with_report},
-                               {"dependencies_recursive_explicit_nodes", layering->dependencies_recursive_explicit_nodes}}));
+                               {"dependencies_recursive_explicit_nodes", layering.dependencies_recursive_explicit_nodes}}));
     add_output_data("local_features create_query", lf_value);
 
     // 16. the request-wide template parameters
@@ -358,8 +377,8 @@ std::string create_query(const CreateQueryArgs& args) {
     JexprSettings settings;
     settings.local_features = lf;
     settings.language = language;
-    settings.explicit_nodes = std::make_shared<const ExplicitNames>(names_of(layering->explicit_nodes, "explicit_nodes"));
-    const Value& first_layers = layering->layer_for_feature_min;
+    settings.explicit_nodes = std::make_shared<const ExplicitNames>(names_of(layering.explicit_nodes, "explicit_nodes"));
+    const Value& first_layers = layering.layer_for_feature_min;
     settings.layer_for_feature_min = std::make_shared<const Dict>(first_layers.as_dict());
     settings.get_function_template_func = *getter;
     if (holds(options, "transform_a"))
@@ -381,7 +400,7 @@ std::string create_query(const CreateQueryArgs& args) {
     jp.set(Value("gto"), get_type_factory(language, "object", lf));
     jp.set(Value("gie"), get_inner_exprs_factory(lf));
     jp.set(Value("ks"), get_bind_keys_query_factory(language, lf));
-    jp.set(Value("qvlh"), query_vl_helper_factory(language, false));
+    jp.set(Value("qvlh"), query_vl_helper_factory(language, false, lf));
     jp.set(Value("cte_prefix"), Value(cte_prefix));
     jp.set(Value("last_layer"), Value(last_layer));
     jp.set(Value("where_by_layer"),

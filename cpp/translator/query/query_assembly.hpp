@@ -13,6 +13,7 @@
 
 #include "datamodel/expr_and_features/local_features.hpp"
 #include "datamodel/misc/query_attributes.hpp"
+#include "translator/layering.hpp"
 #include "translator/query/query_plan.hpp"
 
 namespace velmora {
@@ -25,11 +26,6 @@ struct CreateQueryArgs {
     std::optional<std::vector<std::string>> options;
     bool debug_mode = false;
     Value reference;  // a text or None
-    // Gives the container's layering in place of its own prepare_query(): a
-    // caller that already holds the layering of an unchanged container
-    // answers from it, and then sets `left_alone` (nothing of the container
-    // was loaded, typed or changed).
-    std::function<Value(bool& left_alone)> layering;
     // Set by a caller that lays out the whole returned text itself: the body
     // is then not laid out first, since laying out the framed body gives the
     // same text whether or not the body was laid out before. A TRANSFORM_C
@@ -38,6 +34,22 @@ struct CreateQueryArgs {
     bool caller_lays_out = false;
 };
 
+// A query is written in three steps, each taking what the one before gave:
+// the graph is checked (the select's unreturnable features warned about, the
+// container refused where it is not valid, the dialect's templates looked
+// up), then laid out in layers, and the query is written from that layering.
+void check_graph_for_query(const CreateQueryArgs& args);
+// Gives the container's layering in place of its own prepare_query(): a
+// caller that already holds the layering of an unchanged container answers
+// from it, and then sets `left_alone` (nothing of the container was loaded,
+// typed or changed).
+using QueryLayering = std::function<Value(bool& left_alone)>;
+// Records the container's nodes, refreshes it and lays it out (through
+// `layering`, or its own prepare_query() when that is empty).
+ComputeFeaturesPerLayerOutputPtr layering_for_query(LocalFeatures& local_features, const QueryLayering& layering);
+// `args` as check_graph_for_query() passed them.
+std::string create_query(const CreateQueryArgs& args, const ComputeFeaturesPerLayerOutput& layering);
+// The three steps in turn, the container laying itself out.
 std::string create_query(const CreateQueryArgs& args);
 
 // layer -> the WHERE expression of that layer: the empty expression but for
