@@ -17,7 +17,7 @@ namespace {
 #if defined(__GLIBCXX__) && defined(__x86_64__)
 // The size of Feature with the fields the plain-field copy lists, on the
 // platform the engine is built for; other layouts skip the check.
-constexpr size_t kFeatureSizeWhenListed = 480;
+constexpr size_t kFeatureSizeWhenListed = 520;
 #endif
 
 std::string text_field(const Value& v, std::string_view field) {
@@ -284,7 +284,8 @@ Feature::Feature(const Feature& o, PlainFieldsTag)
       stylistic_details(nullptr),
       chaining_operator(o.chaining_operator),
       query_clause(o.query_clause),
-      declaration_order(o.declaration_order) {}
+      declaration_order(o.declaration_order),
+      nested_query_sql(o.nested_query_sql) {}
 
 Value Feature::deep_copy(DeepCopyMemo& memo) const {
 #if defined(__GLIBCXX__) && defined(__x86_64__)

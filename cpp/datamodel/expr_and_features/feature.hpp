@@ -50,6 +50,10 @@ public:
     std::optional<ChainingOperatorEnum> chaining_operator;
     std::optional<QueryClauseEnum> query_clause;
     std::optional<int64_t> declaration_order;
+    // Not a field (never stored, printed or compared): the SQL of the nested
+    // request that typed the feature (the transforms over a query), as that
+    // request handed it back, for the feature's own template to embed.
+    std::optional<std::string> nested_query_sql;
 
     // A field as an engine value.
     Value get_field(std::string_view field) const;

@@ -242,7 +242,7 @@ private:
                                 get_inner_exprs_factory(container),
                                 get_bind_keys_query_factory(language, container),
                                 wi_sql_factory(language),
-                                query_vl_helper_factory(language, false),
+                                query_vl_helper_factory(language, false, container),
                                 Value(std::static_pointer_cast<Object>(container)),
                                 is_list,
                                 zip_function(),
@@ -602,8 +602,8 @@ NestedQueryRunner install_nested_query_runner(NestedQueryRunner runner) {
     return runner;
 }
 
-Value query_vl_helper_factory(LanguageEnum language, bool debug_mode) {
-    return callable("qvlh", [language, debug_mode](const ValueList& args, const Dict& kwargs) {
+Value query_vl_helper_factory(LanguageEnum language, bool debug_mode, LocalFeaturesPtr local_features) {
+    return callable("qvlh", [language, debug_mode, local_features](const ValueList& args, const Dict& kwargs) {
         const Value* query = call_arg(args, kwargs, 0, "query");
         const Value* reference = call_arg(args, kwargs, 1, "reference");
         if (!query || !reference) throw TypeError("qvlh() takes the arguments 'query' and 'reference'");
@@ -618,8 +618,13 @@ Value query_vl_helper_factory(LanguageEnum language, bool debug_mode) {
                 throw ApplicationException("NESTED-QUERY-RUNNER-NOT-INSTALLED", "No nested query runner is installed.");
             return Value(runner(feature_name_text(*query), language, debug_mode, ref));
         }
+        // A feature typed by a nested query holds that query's SQL.
+        if (local_features)
+            if (const FeaturePtr feature = local_features->get(ref); feature && feature->nested_query_sql)
+                return Value(*feature->nested_query_sql);
         const std::string key = "default." + ref;
-        // The output data may be the host's own map: look the level up in
+        // Else the SQL of a nested query that ran under the reference is an
+        // output of its level. The output data may be the host's own map: look the level up in
         // whichever form it has.
         const Value data = get_output_data();
         Value entry;

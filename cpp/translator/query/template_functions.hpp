@@ -86,8 +86,10 @@ Value get_bind_keys_query_factory(LanguageEnum language, LocalFeaturesPtr local_
 // (bound_column_identifier).
 Value bound_column_factory(LanguageEnum language);
 // qvlh(query, reference): the SQL of a nested query, run now (a query text)
-// or run earlier in the request under the reference (None).
-Value query_vl_helper_factory(LanguageEnum language, bool debug_mode = false);
+// or run earlier in the request under the reference (None): the SQL that the
+// feature of that name in `local_features` holds from the nested query that
+// typed it, else the "query_sql" output of the nested request's level.
+Value query_vl_helper_factory(LanguageEnum language, bool debug_mode = false, LocalFeaturesPtr local_features = nullptr);
 
 // The table that `ks` reads its keys from: SQL text of a table name, set by
 // the deployment; the default is the tutorial orders table.

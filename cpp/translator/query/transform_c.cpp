@@ -120,6 +120,10 @@ TypePtr nested_transform_output_type(const std::string& feature_name, LocalFeatu
     request.reference = feature_name;
     request.options = {option};
     const Value details = run_nested_request(request);
+    // The feature keeps the nested query's SQL, which its template embeds.
+    if (const Value* sql = details.is_dict() ? details.as_dict().get(Value("query_sql")) : nullptr;
+        sql && sql->is_text())
+        if (const FeaturePtr feature = lf.get(feature_name)) feature->nested_query_sql = sql->as_str();
     const Value* outputs = details.is_dict() ? details.as_dict().get(Value("query_outputs")) : nullptr;
     if (!outputs) throw KeyError("query_outputs");
     if (!outputs->is_sequence()) throw TypeError("the nested request's query_outputs is no sequence");
