@@ -136,7 +136,8 @@ void bind_extension_rewrites(py::module_& core) {
             if (!non_affected.is_none()) carried = names(non_affected, "features_non_affected");
             std::optional<LanguageEnum> dialect;
             if (!language.is_none()) dialect = arg<LanguageEnum>(language, "language");
-            return query_extend(text(name, "feature_final"), container(lf), jinja_params.as_dict(), carried, dialect);
+            return query_extend(text(name, "feature_final"), container(lf), *StageParams::from_dict(jinja_params.as_dict()),
+                                carried, dialect);
         },
         py::arg("feature_final"), py::arg("local_features"), py::arg("jinja_params"),
         py::arg("features_non_affected") = py::none(), py::arg("language") = py::none());

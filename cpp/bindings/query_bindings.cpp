@@ -24,9 +24,10 @@ std::vector<std::string> names(const Value& v, std::string_view label) {
     return arg<ListOf<std::string>>(v, label).items;
 }
 
-const Dict& params_arg(const Value& v) {
+// The host's map of stage parameters, as the writers read them.
+std::shared_ptr<StageParams> params_arg(const Value& v) {
     if (!v.is_dict()) throw TypeError("jinja_params must be a dict, not " + v.type_name());
-    return v.as_dict();
+    return StageParams::from_dict(v.as_dict());
 }
 
 LanguageEnum language_arg(const Value& v) { return arg<LanguageEnum>(v, "language"); }
@@ -158,23 +159,23 @@ void bind_query(py::module_& core) {
 
     m.def(
         "query_standard",
-        [](const Value& jp, const Value& lf) { return query_standard(params_arg(jp), container(lf)); },
+        [](const Value& jp, const Value& lf) { return query_standard(*params_arg(jp), container(lf)); },
         py::arg("jinja_params"), py::arg("local_features"));
     m.def(
         "query_keys_and_inputs",
         [](const Value& jp, const Value& stage, const Value& lf) {
-            return query_keys_and_inputs(params_arg(jp), arg<Required<QueryPlanStage>>(stage, "stage").ptr,
+            return query_keys_and_inputs(*params_arg(jp), arg<Required<QueryPlanStage>>(stage, "stage").ptr,
                                          container(lf));
         },
         py::arg("jinja_params"), py::arg("stage"), py::arg("local_features"));
-    m.def("query_error", [](const Value& jp) { return query_error(params_arg(jp)); }, py::arg("jinja_params"));
+    m.def("query_error", [](const Value& jp) { return query_error(*params_arg(jp)); }, py::arg("jinja_params"));
     m.def(
-        "query_source", [](const Value& jp, const Value& lf) { return query_source(params_arg(jp), container(lf)); },
+        "query_source", [](const Value& jp, const Value& lf) { return query_source(*params_arg(jp), container(lf)); },
         py::arg("jinja_params"), py::arg("local_features"));
     m.def(
         "query_final",
         [](const Value& jp, const Value& options, const Value& reference) {
-            return query_final(params_arg(jp), names(options, "options"), reference);
+            return query_final(*params_arg(jp), names(options, "options"), reference);
         },
         py::arg("jinja_params"), py::arg("options") = py::none(), py::arg("reference") = py::none());
     m.def(

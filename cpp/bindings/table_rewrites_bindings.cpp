@@ -107,7 +107,7 @@ void bind_table_rewrites(py::module_& core) {
             if (!carried.is_none()) names = arg<ListOf<std::string>>(carried, "features_non_affected").items;
             std::optional<LanguageEnum> lang;
             if (!language.is_none()) lang = arg<LanguageEnum>(language, "language");
-            return query_transform_l(text_arg(name, "feature_final"), jp.as_dict(),
+            return query_transform_l(text_arg(name, "feature_final"), *StageParams::from_dict(jp.as_dict()),
                                      arg<Required<LocalFeatures>>(lf, "local_features").ptr, names, lang);
         },
         py::arg("feature_final"), py::arg("jinja_params"), py::arg("local_features"),
@@ -165,7 +165,8 @@ void bind_table_rewrites(py::module_& core) {
         [](const Value& name, const Value& report, const Value& jp, const Value& reference, const Value& lf) {
             if (!jp.is_dict()) throw TypeError("jinja_params must be a dict, not " + jp.type_name());
             return query_transform_u(text_arg(name, "feature_to_compute"),
-                                     arg<ListOf<std::string>>(report, "features_to_report").items, jp.as_dict(),
+                                     arg<ListOf<std::string>>(report, "features_to_report").items,
+                                     *StageParams::from_dict(jp.as_dict()),
                                      text_arg(reference, "reference"),
                                      arg<Required<LocalFeatures>>(lf, "local_features").ptr);
         },
@@ -203,7 +204,8 @@ void bind_table_rewrites(py::module_& core) {
         "query_final_wrapper_transform_c",
         [](const Value& jp, const Value& final_query, const Value& reference) {
             if (!jp.is_dict()) throw TypeError("jinja_params must be a dict, not " + jp.type_name());
-            return query_final_wrapper_transform_c(jp.as_dict(), text_arg(final_query, "final_query"), reference);
+            return query_final_wrapper_transform_c(*StageParams::from_dict(jp.as_dict()), text_arg(final_query, "final_query"),
+                                                   reference);
         },
         py::arg("jinja_params"), py::arg("final_query"), py::arg("reference"));
 }

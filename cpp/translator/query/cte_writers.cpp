@@ -382,19 +382,12 @@ const char* const kArrayMergeJoin =
 #undef VL_CTE_CLOSE
 
 // Renders with the writer's own values in front of the stage's parameters.
-std::string render_over(const TemplateCompiled& tpl, const Dict& jinja_params, const Dict& extra) {
-    ParamLookup lookup = [&](const std::string& name, Value& out) {
-        if (const Value* v = extra.get_text(name)) {
-            out = *v;
-            return true;
-        }
-        if (const Value* v = jinja_params.get_text(name)) {
-            out = *v;
-            return true;
-        }
-        return false;
-    };
-    return render_template_logged(*tpl.compiled(), tpl.source(), lookup);
+std::string render_over(const TemplateCompiled& tpl, const StageParams& jinja_params, const Dict& extra) {
+    return jinja_params.render(tpl, &extra);
+}
+
+Value clause_value(const std::shared_ptr<QueryAttributes>& qa, const char* clause) {
+    return qa ? Value(std::static_pointer_cast<Object>(qa->clause(clause))) : Value();
 }
 
 Value container_value(const LocalFeaturesPtr& lf) { return Value(std::static_pointer_cast<Object>(lf)); }
@@ -411,10 +404,10 @@ std::vector<std::string> inner_names(const Value& expr, const LocalFeatures& lf)
 
 // The dialect that writes the array form; refused where it cannot be
 // written.
-LanguageEnum array_form(const Dict& jinja_params) {
-    const auto language = enum_from_value<LanguageEnum>(param_of(jinja_params, "language"));
-    check_array_mode_language(language);
-    return *language;
+LanguageEnum array_form(const StageParams& jinja_params) {
+    jinja_params.require(StageParam::LANGUAGE);
+    check_array_mode_language(jinja_params.language);
+    return jinja_params.language;
 }
 
 const TemplateCompiled& by_dialect(LanguageEnum language, const TemplateCompiled& trino, const TemplateCompiled& duckdb,
@@ -422,17 +415,12 @@ const TemplateCompiled& by_dialect(LanguageEnum language, const TemplateCompiled
     return language == LanguageEnum::DUCKDB ? duckdb : language == LanguageEnum::BIGQUERY ? bigquery : trino;
 }
 
-Value node_list(const Dict& jinja_params, const LocalFeatures& lf) {
-    return require_expr(param_of(jinja_params, "nodes"), "nodes")->get_inner_exprs(&lf);
+Value node_list(const StageParams& jinja_params, const LocalFeatures& lf) {
+    jinja_params.require(StageParam::NODES);
+    return jinja_params.nodes->get_inner_exprs(&lf);
 }
 
 }  // namespace
-
-const Value& param_of(const Dict& jinja_params, std::string_view key) {
-    const Value* v = jinja_params.get(Value(key));
-    if (!v) throw KeyError(py_repr_string(key));
-    return *v;
-}
 
 void check_array_mode_language(std::optional<LanguageEnum> language) {
     if (language == LanguageEnum::DUCKDB || language == LanguageEnum::TRINO || language == LanguageEnum::BIGQUERY) return;
@@ -441,11 +429,12 @@ void check_array_mode_language(std::optional<LanguageEnum> language) {
                             (language ? py_repr(enum_value(*language)) : std::string("None")));
 }
 
-Value where_for_layer(const Dict& jinja_params) {
-    const Value& by_layer = param_of(jinja_params, "where_by_layer");
-    const Value& layer = param_of(jinja_params, "layer");
+Value where_for_layer(const StageParams& jinja_params) {
+    jinja_params.require(StageParam::WHERE_BY_LAYER);
+    jinja_params.require(StageParam::LAYER);
+    const Value& by_layer = jinja_params.where_by_layer;
     if (by_layer.is_dict())
-        if (const Value* w = by_layer.as_dict().get(layer)) return *w;
+        if (const Value* w = by_layer.as_dict().get(Value(jinja_params.layer))) return *w;
     return Value(std::static_pointer_cast<Object>(std::make_shared<EmptyExpr>()));
 }
 
@@ -458,24 +447,24 @@ bool is_node_displayed(const std::string& node_value, const std::vector<std::str
     return in(next_layer_to_report_values);
 }
 
-std::string query_standard(const Dict& jp, const LocalFeaturesPtr& lf) {
+std::string query_standard(const StageParams& jp, const LocalFeaturesPtr& lf) {
     static const TemplateCompiled tpl(kStandard);
     const Value where = where_for_layer(jp);
-    const int64_t layer = param_of(jp, "layer").as_int();
+    const int64_t layer = jp.layer;
     const std::vector<std::string> where_values = inner_names(where, *lf);
-    const Value& qa = param_of(jp, "query_attributes");
-    Value select;
-    if (qa.is_object()) qa.as_object()->get_attr("select", select);
-    const std::vector<std::string> select_values = inner_names(select, *lf);
+    jp.require(StageParam::QUERY_ATTRIBUTES);
+    const std::vector<std::string> select_values = inner_names(clause_value(jp.query_attributes, "select"), *lf);
     std::vector<std::string> next_report;
-    const Value& plan = param_of(jp, "query_plan");
+    jp.require(StageParam::QUERY_PLAN);
+    const Value& plan = jp.query_plan;
     if (plan.is_sequence() && static_cast<size_t>(layer + 1) < plan.items().size()) {
         Value stage = plan.items()[static_cast<size_t>(layer + 1)];
         Value report;
         if (stage.is_object() && stage.as_object()->get_attr("fields_or_features_to_report", report))
             next_report = names_of(report, "fields_or_features_to_report");
     }
-    const Value& first_layers = param_of(jp, "layer_for_feature_min");
+    jp.require(StageParam::LAYER_FOR_FEATURE_MIN);
+    const Value& first_layers = jp.layer_for_feature_min;
     const Value nodes = node_list(jp, *lf);
     std::vector<bool> shown;
     for (const Value& n : nodes.items())
@@ -499,7 +488,7 @@ std::string query_standard(const Dict& jp, const LocalFeaturesPtr& lf) {
     return render_over(tpl, jp, extra);
 }
 
-std::string query_standard_array(const Dict& jp, const LocalFeaturesPtr& lf,
+std::string query_standard_array(const StageParams& jp, const LocalFeaturesPtr& lf,
                                  const std::vector<std::string>& features_non_affected) {
     static const TemplateCompiled lambdas_form(kStandardArray);
     static const TemplateCompiled bigquery(kStandardArrayBigquery);
@@ -521,7 +510,7 @@ std::string query_standard_array(const Dict& jp, const LocalFeaturesPtr& lf,
     return render_over(tpl, jp, extra);
 }
 
-std::string query_keys_and_inputs(const Dict& jp, const QueryPlanStagePtr& stage, const LocalFeaturesPtr& lf) {
+std::string query_keys_and_inputs(const StageParams& jp, const QueryPlanStagePtr& stage, const LocalFeaturesPtr& lf) {
     static const TemplateCompiled tpl(kKeysAndInputs);
     Dict extra;
     extra.set(Value("local_features"), container_value(lf));
@@ -530,14 +519,20 @@ std::string query_keys_and_inputs(const Dict& jp, const QueryPlanStagePtr& stage
     return render_over(tpl, jp, extra);
 }
 
-std::string query_source(const Dict& jp, const LocalFeaturesPtr& lf) {
+std::string query_source(const StageParams& jp, const LocalFeaturesPtr& lf) {
     static const TemplateCompiled tpl(kSource);
+    // The source query reads these three of the parameters.
+    Dict source;
+    for (const StageParam param : {StageParam::IDENTIFIERS, StageParam::LANGUAGE, StageParam::LAYER}) {
+        Value v;
+        if (jp.find(stage_param_name(param), v)) source.set(Value(std::string(stage_param_name(param))), std::move(v));
+    }
     Dict extra;
-    extra.set(Value("source_query"), Value(create_source_query(jp, lf)));
+    extra.set(Value("source_query"), Value(create_source_query(source, lf)));
     return render_over(tpl, jp, extra);
 }
 
-std::string query_error(const Dict& jp) {
+std::string query_error(const StageParams& jp) {
     static const TemplateCompiled tpl(kError);
     return render_over(tpl, jp, Dict());
 }
@@ -558,16 +553,13 @@ std::string inert_in_block_comment(std::string_view text) {
 
 namespace {
 
-Value order_keys_not_selected(const Dict& jp) {
+Value order_keys_not_selected(const StageParams& jp) {
     Value out = Value::list();
-    const Value& qa = param_of(jp, "query_attributes");
-    if (!qa.is_object()) return out;
-    const LocalFeaturesPtr lf = local_features_of_value(param_of(jp, "local_features"));
-    Value select, order_by;
-    qa.as_object()->get_attr("select", select);
-    qa.as_object()->get_attr("order_by", order_by);
-    ExprPtr s = expr_of_value(select);
-    ExprPtr o = expr_of_value(order_by);
+    jp.require(StageParam::QUERY_ATTRIBUTES);
+    jp.require(StageParam::LOCAL_FEATURES);
+    const LocalFeaturesPtr& lf = jp.local_features;
+    ExprPtr s = jp.query_attributes->clause("select");
+    ExprPtr o = jp.query_attributes->clause("order_by");
     if (!o || o->is_empty()) return out;
     std::vector<std::string> selected;
     if (s && !s->is_empty())
@@ -586,7 +578,7 @@ Value order_keys_not_selected(const Dict& jp) {
 
 }  // namespace
 
-std::string query_final(const Dict& jp, const std::vector<std::string>& options, const Value& reference) {
+std::string query_final(const StageParams& jp, const std::vector<std::string>& options, const Value& reference) {
     static const TemplateCompiled tpl(kFinal);
     Dict extra;
     extra.set(Value("reference"), reference.is_none() ? reference : Value(inert_in_block_comment(py_str(reference))));
@@ -602,21 +594,20 @@ std::string query_final(const Dict& jp, const std::vector<std::string>& options,
     return render_over(tpl, jp, extra);
 }
 
-std::string query_final_array(const Dict& jp, const std::vector<std::string>& features_non_affected) {
+std::string query_final_array(const StageParams& jp, const std::vector<std::string>& features_non_affected) {
     static const TemplateCompiled trino(kFinalArray);
     static const TemplateCompiled duckdb(kFinalArrayDuckdb);
     static const TemplateCompiled bigquery(kFinalArrayBigquery);
     const TemplateCompiled& tpl = by_dialect(array_form(jp), trino, duckdb, bigquery);
     static const Value iwi(std::static_pointer_cast<Object>(
         std::make_shared<Callable>("iwi", [](const ValueList& args, const Dict&) { return Value(py_str(args.at(0))); })));
-    const Value& qa = param_of(jp, "query_attributes");
-    const LocalFeaturesPtr lf = local_features_of_value(param_of(jp, "local_features"));
-    Value select;
-    if (qa.is_object()) qa.as_object()->get_attr("select", select);
+    jp.require(StageParam::QUERY_ATTRIBUTES);
+    jp.require(StageParam::LOCAL_FEATURES);
+    const LocalFeaturesPtr& lf = jp.local_features;
     Dict extra;
     extra.set(Value("features_non_affected"), names_value(features_non_affected));
     extra.set(Value("iwi"), iwi);
-    ExprPtr s = expr_of_value(select);
+    ExprPtr s = jp.query_attributes->clause("select");
     extra.set(Value("select_list"), s ? s->get_inner_exprs(lf.get()) : Value::list());
     return render_over(tpl, jp, extra);
 }
@@ -700,7 +691,7 @@ Value location_of_written_first(const std::vector<std::string>& names, const Loc
     return Value();
 }
 
-std::string query_aggregate(const std::string& feature_final, const LocalFeaturesPtr& lf, const Dict& jp,
+std::string query_aggregate(const std::string& feature_final, const LocalFeaturesPtr& lf, const StageParams& jp,
                             const std::vector<std::string>& features_non_affected,
                             const std::vector<std::string>& options) {
     static const TemplateCompiled tpl(kAggregate);
@@ -755,12 +746,12 @@ std::string query_aggregate(const std::string& feature_final, const LocalFeature
     // DataFusion reads a parenthesised list of expressions as a tuple it
     // cannot plan; struct() builds the same positional row (fields c0, c1, ...).
     const bool datafusion_row =
-        function == "AGGREGATE" && enum_from_value<LanguageEnum>(param_of(jp, "language")) == LanguageEnum::DATAFUSION;
+        function == "AGGREGATE" && (jp.require(StageParam::LANGUAGE), jp.language == LanguageEnum::DATAFUSION);
     extra.set(Value("row_keyword"), Value(datafusion_row ? "struct" : ""));
     return render_over(tpl, jp, extra);
 }
 
-std::string query_aggregate_array(const LocalFeaturesPtr& lf, const Dict& jp,
+std::string query_aggregate_array(const LocalFeaturesPtr& lf, const StageParams& jp,
                                   const std::vector<std::string>& features_non_affected) {
     static const TemplateCompiled trino(kAggregateArray);
     static const TemplateCompiled duckdb(kAggregateArrayDuckdb);
@@ -784,7 +775,7 @@ std::string query_aggregate_array(const LocalFeaturesPtr& lf, const Dict& jp,
     // written empty reads the element itself.
     const bool has_key = !key.is_none() && !(key.is_text() && key.as_str().empty());
     const std::string key_text = has_key ? py_str(key) : "CONSTANT_KEY";
-    const LanguageEnum language = enum_from_value<LanguageEnum>(param_of(jp, "language")).value_or(LanguageEnum::TRINO);
+    const LanguageEnum language = jp.language;
     const std::string x_key = key.is_none() ? "'CONSTANT_KEY'" : has_key ? "x." + sql_identifier(key_text, language) : "x.";
     Dict extra;
     extra.set(Value("features_non_affected"), names_value(features_non_affected));
@@ -796,7 +787,7 @@ std::string query_aggregate_array(const LocalFeaturesPtr& lf, const Dict& jp,
     return render_over(tpl, jp, extra);
 }
 
-std::string query_array_merge_join(const std::string& feature_final, const Dict& jp, const LocalFeaturesPtr& lf,
+std::string query_array_merge_join(const std::string& feature_final, const StageParams& jp, const LocalFeaturesPtr& lf,
                                    const std::vector<std::string>& features_non_affected) {
     static const TemplateCompiled tpl(kArrayMergeJoin);
     auto lower = [](std::string s) {
@@ -858,7 +849,7 @@ std::string query_array_merge_join(const std::string& feature_final, const Dict&
             carried.push_back(n);
     Dict extra;
     auto writer_value = [&](const char* key, Value v) {
-        if (!jp.contains(Value(key))) extra.set(Value(key), std::move(v));
+        if (!jp.holds(key)) extra.set(Value(key), std::move(v));
     };
     extra.set(Value("local_features"), container_value(lf));
     writer_value("feature_final", Value(feature_final));
@@ -871,7 +862,7 @@ std::string query_array_merge_join(const std::string& feature_final, const Dict&
     return render_over(tpl, jp, extra);
 }
 
-std::string query_unnest(const std::string& feature_final, const Dict& jp, const LocalFeaturesPtr& lf) {
+std::string query_unnest(const std::string& feature_final, const StageParams& jp, const LocalFeaturesPtr& lf) {
     static const TemplateCompiled select_list(kUnnestSelectList);
     static const TemplateCompiled cross_join(kUnnestCrossJoin);
     const Value base = get_feature_param(feature_final, "base", *lf)->get_value();
@@ -888,8 +879,8 @@ std::string query_unnest(const std::string& feature_final, const Dict& jp, const
     Dict extra;
     extra.set(Value("local_features"), container_value(lf));
     // The stage's own entries win over the writer's, as the parameters say.
-    if (!jp.contains(Value("feature_base"))) extra.set(Value("feature_base"), base);
-    if (!jp.contains(Value("feature_final"))) extra.set(Value("feature_final"), Value(feature_final));
+    if (!jp.holds("feature_base")) extra.set(Value("feature_base"), base);
+    if (!jp.holds("feature_final")) extra.set(Value("feature_final"), Value(feature_final));
     return render_over(*tpl, jp, extra);
 }
 

@@ -373,9 +373,10 @@ std::string type_sql(const std::string& feature_final, const LocalFeatures& lf, 
     return type->serialize(language);
 }
 
-Dict final_params(const Dict& jp, const ExternalParams& ep, const std::string& feature_final, const LocalFeatures& lf,
+// The final template's values, in front of the stage's parameters.
+Dict final_params(const ExternalParams& ep, const std::string& feature_final, const LocalFeatures& lf,
                   LanguageEnum language) {
-    Dict params = jp;
+    Dict params;
     params.set(Value("features_non_affected"), Value(feature_names_to_expr(ep.features_non_affected)));
     params.set(Value("features_external"), names_value(concat({&ep.base_features, &ep.added})));
     params.set(Value("feature_final"), Value(feature_final));
@@ -401,7 +402,7 @@ Dict final_params(const Dict& jp, const ExternalParams& ep, const std::string& f
 // The unpacking SELECT of the previous layer: one row per base row (or per
 // element of the base array), each base field under the name given for it in
 // `aliases`.
-std::string unpacking_select(const Dict& jp, const ExternalParams& ep, const std::vector<std::string>& aliases,
+std::string unpacking_select(const StageParams& jp, const ExternalParams& ep, const std::vector<std::string>& aliases,
                              LanguageEnum language, const std::string& mode) {
     Dict unpack;
     unpack.set(Value("features_non_affected"), Value(feature_names_to_expr(ep.features_non_affected)));
@@ -412,12 +413,18 @@ std::string unpacking_select(const Dict& jp, const ExternalParams& ep, const std
     unpack.set(Value("fields_base_fields"), Value(feature_names_to_expr(ep.base_fields)));
     unpack.set(Value("fields_base_features"), Value(feature_names_to_expr(aliases)));
     unpack.set(Value("fields_added"), Value(feature_names_to_expr(ep.added)));
-    for (const char* key : {"layer", "cte_prefix", "wi", "jexpr", "ne"}) unpack.set(Value(key), param_of(jp, key));
+    for (const StageParam param : {StageParam::LAYER, StageParam::CTE_PREFIX, StageParam::WI, StageParam::JEXPR,
+                                   StageParam::NE}) {
+        jp.require(param);
+        Value v;
+        jp.find(stage_param_name(param), v);
+        unpack.set(Value(std::string(stage_param_name(param))), std::move(v));
+    }
     unpack.set(Value("zip"), zip_function());
     return TemplateCompiled(get_template_extend("features_overwrite", mode, language)).render(unpack);
 }
 
-std::string without_aggregation(const std::string& feature_final, const LocalFeaturesPtr& lf, const Dict& jp,
+std::string without_aggregation(const std::string& feature_final, const LocalFeaturesPtr& lf, const StageParams& jp,
                                 LanguageEnum language, ExternalParams& ep, const RowFields& base_fields,
                                 const std::vector<std::string>& features, const std::string& mode) {
     LocalFeaturesPtr catalog = catalog_container(feature_final, *lf);
@@ -445,9 +452,9 @@ std::string without_aggregation(const std::string& feature_final, const LocalFea
     const std::string sql = nested_sql(ep.final_nodes, dependencies->union_with(*overwrite)->clone(), language,
                                        "extend_without_aggregation");
 
-    Dict params = final_params(jp, ep, feature_final, *lf, language);
+    Dict params = final_params(ep, feature_final, *lf, language);
     params.set(Value("external_sql"), Value(sql));
-    return TemplateCompiled(get_template_extend("final", mode, language)).render(params);
+    return jp.render(TemplateCompiled(get_template_extend("final", mode, language)), &params);
 }
 
 // Aggregates that share a group-by stand merged in the catalogue, each read
@@ -503,7 +510,7 @@ Value packed_members(const ExternalParams& ep, const std::vector<std::string>& b
     return members;
 }
 
-std::string with_aggregation(const std::string& feature_final, const LocalFeaturesPtr& lf, const Dict& jp,
+std::string with_aggregation(const std::string& feature_final, const LocalFeaturesPtr& lf, const StageParams& jp,
                              LanguageEnum language, ExternalParams& ep, const std::string& cte_mode) {
     const bool array = cte_mode == "EXTEND_ARRAY_OF_ROWS";
     const std::string mode = array ? "EXTEND_ARRAY_OF_ROWS_WITH_AGGREGATION" : "EXTEND_ROW_WITH_AGGREGATION";
@@ -520,7 +527,7 @@ std::string with_aggregation(const std::string& feature_final, const LocalFeatur
     const std::string aggregation_query =
         "/* OLVEX START (" + feature_final + ") */ " + sql + " /* OLVEX END (" + feature_final + ") */";
 
-    Dict params = final_params(jp, ep, feature_final, *lf, language);
+    Dict params = final_params(ep, feature_final, *lf, language);
     params.set(Value("aggregation_query"), Value(aggregation_query));
     params.set(Value("base_feature_name"), Value(identifier_when_needed(ep.base, language)));
     const std::vector<std::string> fields = inner_value_texts(get_feature_param(feature_final, "binding_fields", *lf), *lf);
@@ -531,7 +538,7 @@ std::string with_aggregation(const std::string& feature_final, const LocalFeatur
     params.set(Value("binding_field_to_feature"), pairs);
     if (!array) {
         params.set(Value("packed_members"), packed_members(ep, ep.base_fields, feature_final, *lf));
-        return TemplateCompiled(get_template_extend("final", mode, language)).render(params);
+        return jp.render(TemplateCompiled(get_template_extend("final", mode, language)), &params);
     }
 
     // The elements' fields are unpacked under names of their own, which
@@ -545,7 +552,7 @@ std::string with_aggregation(const std::string& feature_final, const LocalFeatur
     params.set(Value("elements_query"), Value(unpacking_select(jp, ep, aliases, language, cte_mode)));
     params.set(Value("element_join"), element_join);
     params.set(Value("packed_members"), packed_members(ep, aliases, feature_final, *lf));
-    return TemplateCompiled(get_template_extend("final", mode, language)).render(params);
+    return jp.render(TemplateCompiled(get_template_extend("final", mode, language)), &params);
 }
 
 }  // namespace
@@ -669,13 +676,12 @@ LocalFeaturesPtr get_local_features_dependencies_extend(const std::string& featu
     return out;
 }
 
-std::string query_extend(const std::string& feature_final, const LocalFeaturesPtr& lf, const Dict& jp,
+std::string query_extend(const std::string& feature_final, const LocalFeaturesPtr& lf, const StageParams& jp,
                          const std::optional<std::vector<std::string>>& features_non_affected,
                          std::optional<LanguageEnum> language) {
     if (!language) throw ApplicationException("LANGUAGE-NOT-SET", "Language should not be None");
-    const Value& cte_type = param_of(jp, "cte_type");
-    const std::optional<CteTypeEnum> kind = enum_from_value<CteTypeEnum>(cte_type);
-    const std::string mode = kind ? enum_name(*kind) : py_str(cte_type);
+    jp.require(StageParam::CTE_TYPE);
+    const std::string mode = enum_name(jp.cte_type);
 
     std::map<std::string, std::string> binding;
     {

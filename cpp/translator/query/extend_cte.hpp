@@ -16,6 +16,7 @@
 
 #include "datamodel/expr_and_features/local_features.hpp"
 #include "datamodel/types.hpp"
+#include "translator/query/stage_params.hpp"
 
 namespace velmora {
 
@@ -43,7 +44,8 @@ LocalFeaturesPtr get_local_features_dependencies_extend(const std::string& featu
 
 // The CTE of a layer of kind EXTEND_ROW or EXTEND_ARRAY_OF_ROWS.
 std::string query_extend(const std::string& feature_final, const LocalFeaturesPtr& local_features,
-                         const Dict& jinja_params, const std::optional<std::vector<std::string>>& features_non_affected,
+                         const StageParams& jinja_params,
+                         const std::optional<std::vector<std::string>>& features_non_affected,
                          std::optional<LanguageEnum> language);
 
 }  // namespace velmora

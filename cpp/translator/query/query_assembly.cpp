@@ -119,8 +119,6 @@ bool single_feature_kind(CteTypeEnum k) {
     }
 }
 
-std::string with_params(const TemplateCompiled& tpl, const Dict& params) { return tpl.render(params); }
-
 // layer -> names, as (layer, names) pairs by ascending layer.
 Value sorted_layers(const Value& per_layer) {
     std::vector<std::pair<int64_t, Value>> pairs;
@@ -391,27 +389,26 @@ std::string create_query(const CreateQueryArgs& args, const ComputeFeaturesPerLa
     int64_t last_layer = 0;
     for (const Value& pair : with_report.items()) last_layer = std::max(last_layer, pair.items()[0].as_int());
 
-    Dict jp;
-    jp.reserve(24);
-    jp.set(Value("jexpr"), jexpr_factory(settings));
-    jp.set(Value("ne"), ne_function());
-    jp.set(Value("wi"), wi_sql_factory(language));
-    jp.set(Value("gt"), get_type_factory(language, "str", lf));
-    jp.set(Value("gto"), get_type_factory(language, "object", lf));
-    jp.set(Value("gie"), get_inner_exprs_factory(lf));
-    jp.set(Value("ks"), get_bind_keys_query_factory(language, lf));
-    jp.set(Value("qvlh"), query_vl_helper_factory(language, false, lf));
-    jp.set(Value("cte_prefix"), Value(cte_prefix));
-    jp.set(Value("last_layer"), Value(last_layer));
-    jp.set(Value("where_by_layer"),
-           get_where_by_layer(first_layers, object_value(args.query_attributes->clause("where")), *lf));
-    jp.set(Value("layer_for_feature_min"), first_layers);
-    jp.set(Value("local_features"), lf_value);
-    jp.set(Value("query_attributes"), qa_value);
-    jp.set(Value("indent"), indent_function());
-    jp.set(Value("zip"), zip_function());
-    jp.set(Value("language"), enum_value(language));
-    jp.set(Value("LanguageEnum"), language_enum_object());
+    StageParams params;
+    params.jexpr = jexpr_factory(settings);
+    params.ne = ne_function();
+    params.wi = wi_sql_factory(language);
+    params.gt = get_type_factory(language, "str", lf);
+    params.gto = get_type_factory(language, "object", lf);
+    params.gie = get_inner_exprs_factory(lf);
+    params.ks = get_bind_keys_query_factory(language, lf);
+    params.qvlh = query_vl_helper_factory(language, false, lf);
+    params.cte_prefix = cte_prefix;
+    params.last_layer = last_layer;
+    params.where_by_layer =
+        get_where_by_layer(first_layers, object_value(args.query_attributes->clause("where")), *lf);
+    params.layer_for_feature_min = first_layers;
+    params.local_features = lf;
+    params.query_attributes = args.query_attributes;
+    params.indent = indent_function();
+    params.zip = zip_function();
+    params.language = language;
+    params.language_enum = language_enum_object();
 
     // 17-19. the plan
     if (language != LanguageEnum::DUCKDB && language != LanguageEnum::TRINO && language != LanguageEnum::BIGQUERY &&
@@ -430,18 +427,18 @@ std::string create_query(const CreateQueryArgs& args, const ComputeFeaturesPerLa
         plan_value.items().push_back(object_value(plan.back()));
     }
     if (plan.empty()) throw ApplicationException("EMPTY-QUERY-PLAN", "The layering gave no layer to write.");
-    jp.set(Value("query_plan"), plan_value);
+    params.query_plan = plan_value;
 
     // 20-22. the plan display
     std::optional<std::string> shown = plan_display_text(qa_value, lf, plan);
     if (!shown) {
         static const TemplateCompiled plan_display(kPlanDisplay);
-        Dict display_params = jp;
-        display_params.set(Value("local_features_specific"), lf_value);
-        display_params.set(Value("pprint"), callable("pprint", [](const ValueList& a, const Dict&) {
-                               return Value(plan_display_json(a.at(0)));
-                           }));
-        shown = plan_display.render(display_params);
+        Dict display;
+        display.set(Value("local_features_specific"), lf_value);
+        display.set(Value("pprint"), callable("pprint", [](const ValueList& a, const Dict&) {
+                        return Value(plan_display_json(a.at(0)));
+                    }));
+        shown = params.render(plan_display, &display);
     }
     if (language == LanguageEnum::QUERYPLAN) return std::move(*shown);
     add_output_data("query_plan_to_display", Value(std::move(*shown)));
@@ -453,7 +450,6 @@ std::string create_query(const CreateQueryArgs& args, const ComputeFeaturesPerLa
     static const TemplateCompiled debug_comment(kDebugComment);
     const Value empty_expr = object_value(std::make_shared<EmptyExpr>());
     std::string text = "WITH\n";
-    Dict stage_params;
     for (const QueryPlanStagePtr& stage : plan) {
         const CteTypeEnum kind = stage->cte_type;
         if (single_feature_kind(kind) && stage->fields_or_features_to_compute.size() != 1)
@@ -461,15 +457,12 @@ std::string create_query(const CreateQueryArgs& args, const ComputeFeaturesPerLa
                                 cte_type_text(kind) +
                                     " should have one and only one feature to compute, not stage.fields_or_features_to_compute=" +
                                     py_repr(names_value(stage->fields_or_features_to_compute)));
-        stage_params = jp;
         std::vector<std::string> identifiers = stage->fields_or_features_to_compute;
         identifiers.insert(identifiers.end(), stage->fields_or_features_to_report.begin(),
                            stage->fields_or_features_to_report.end());
-        stage_params.set(Value("layer"), Value(stage->layer));
-        stage_params.set(Value("identifiers"), names_value(identifiers));
-        stage_params.set(Value("nodes"), object_value(feature_names_to_expr(identifiers)));
-        stage_params.set(Value("cte_type"), enum_value(kind));
-        const Value where = where_for_layer(stage_params);
+        ExprPtr nodes = feature_names_to_expr(identifiers);
+        params.set_stage(stage->layer, std::move(identifiers), std::move(nodes), kind);
+        const Value where = where_for_layer(params);
         ExprPtr where_expr = require_expr(where, "where_for_this_layer");
         if (where_expr->get_inner_exprs(lf.get()).items().size() > 0 && kind != CteTypeEnum::STANDARD &&
             kind != CteTypeEnum::STANDARD_ARRAY)
@@ -479,7 +472,7 @@ std::string create_query(const CreateQueryArgs& args, const ComputeFeaturesPerLa
         if (args.debug_mode) {
             Dict d;
             d.set(Value("ne"), ne_function());
-            d.set(Value("jexpr"), *stage_params.get(Value("jexpr")));
+            d.set(Value("jexpr"), params.jexpr);
             d.set(Value("reference"), args.reference);
             d.set(Value("stage"), object_value(stage));
             d.set(Value("features_non_affected"), names_value(features_non_affected));
@@ -489,27 +482,27 @@ std::string create_query(const CreateQueryArgs& args, const ComputeFeaturesPerLa
         }
         switch (kind) {
             case CteTypeEnum::SOURCE_ARRAY:
-                text += with_params(source_array_frame, stage_params);
+                text += params.render(source_array_frame);
                 // An element query that selects the element's own fields
                 // computes nothing after them: no CTE follows this one.
                 if (stage == plan.back() && text.ends_with(",")) text.pop_back();
                 break;
             case CteTypeEnum::KEYS_AND_INPUTS:
-                text += query_keys_and_inputs(stage_params, stage, lf);
+                text += query_keys_and_inputs(params, stage, lf);
                 break;
             case CteTypeEnum::STANDARD:
-                text += query_standard(stage_params, lf);
+                text += query_standard(params, lf);
                 break;
             case CteTypeEnum::STANDARD_ARRAY:
-                text += query_standard_array(stage_params, lf, features_non_affected);
+                text += query_standard_array(params, lf, features_non_affected);
                 break;
             case CteTypeEnum::GENERIC: {
-                Dict g = stage_params;
+                Dict g;
                 g.set(Value("features_non_affected"), names_value(features_non_affected));
                 g.set(Value("fields_or_features_to_report"), names_value(stage->fields_or_features_to_report));
                 g.set(Value("fields_or_features_to_compute"), names_value(stage->fields_or_features_to_compute));
                 g.set(Value("where_for_this_layer"), where);
-                text += with_params(generic_frame, g);
+                text += params.render(generic_frame, &g);
                 break;
             }
             case CteTypeEnum::UNNEST:
@@ -521,15 +514,15 @@ std::string create_query(const CreateQueryArgs& args, const ComputeFeaturesPerLa
                                             ".",
                                         location_of_written_first(stage->fields_or_features_to_report, lf));
                 }
-                text += query_unnest(stage->fields_or_features_to_compute[0], stage_params, lf);
+                text += query_unnest(stage->fields_or_features_to_compute[0], params, lf);
                 break;
             case CteTypeEnum::AGGREGATE:
-                text += query_aggregate(stage->fields_or_features_to_compute[0], lf, stage_params,
+                text += query_aggregate(stage->fields_or_features_to_compute[0], lf, params,
                                         stage->fields_or_features_to_report,
                                         args.options.value_or(std::vector<std::string>{}));
                 break;
             case CteTypeEnum::AGGREGATE_ARRAY:
-                text += query_aggregate_array(lf, stage_params, features_non_affected);
+                text += query_aggregate_array(lf, params, features_non_affected);
                 break;
             case CteTypeEnum::ARRAY_MERGE_JOIN: {
                 if (stage->fields_or_features_to_compute.empty())
@@ -538,49 +531,49 @@ std::string create_query(const CreateQueryArgs& args, const ComputeFeaturesPerLa
                 std::vector<std::string> carried = features_non_affected;
                 carried.insert(carried.end(), stage->fields_or_features_to_report.begin(),
                                stage->fields_or_features_to_report.end());
-                text += query_array_merge_join(stage->fields_or_features_to_compute[0], stage_params, lf, carried);
+                text += query_array_merge_join(stage->fields_or_features_to_compute[0], params, lf, carried);
                 break;
             }
             case CteTypeEnum::TRANSFORM_L: {
                 std::vector<std::string> carried = features_non_affected;
                 carried.insert(carried.end(), stage->fields_or_features_to_report.begin(),
                                stage->fields_or_features_to_report.end());
-                text += query_transform_l(stage->fields_or_features_to_compute[0], stage_params, lf, carried, language);
+                text += query_transform_l(stage->fields_or_features_to_compute[0], params, lf, carried, language);
                 break;
             }
             case CteTypeEnum::TRANSFORM_U: {
                 static const TemplateCompiled frame(kTransformUFrame);
-                Dict framed = stage_params;
+                Dict framed;
                 framed.set(Value("query_transform_u"),
                            Value(query_transform_u(stage->fields_or_features_to_compute[0],
-                                                   stage->fields_or_features_to_report, stage_params,
+                                                   stage->fields_or_features_to_report, params,
                                                    args.reference.is_str() ? args.reference.as_str() : "", lf)));
-                text += frame.render(framed);
+                text += params.render(frame, &framed);
                 break;
             }
             case CteTypeEnum::SOURCE:
-                text += query_source(stage_params, lf);
+                text += query_source(params, lf);
                 break;
             case CteTypeEnum::EXTEND_ROW:
             case CteTypeEnum::EXTEND_ARRAY_OF_ROWS: {
                 LocalFeaturesPtr base = local_features_of_value(get_local_features_base());
                 LocalFeaturesPtr both = base ? base->union_with(*lf) : lf->union_with(LocalFeatures());
                 both->set_language(lf->language());
-                text += query_extend(stage->fields_or_features_to_compute[0], both, stage_params,
+                text += query_extend(stage->fields_or_features_to_compute[0], both, params,
                                      stage->fields_or_features_to_report, language);
                 break;
             }
             default:
-                text += query_error(stage_params);
+                text += query_error(params);
                 break;
         }
     }
     if (holds(options, "transform_a"))
-        text += query_final_array(stage_params, features_non_affected);
+        text += query_final_array(params, features_non_affected);
     else
-        text += query_final(stage_params, args.options.value_or(std::vector<std::string>{}), args.reference);
+        text += query_final(params, args.options.value_or(std::vector<std::string>{}), args.reference);
     if (holds(options, "transform_c")) {
-        text = query_final_wrapper_transform_c(stage_params, beautify(text), args.reference);
+        text = query_final_wrapper_transform_c(params, beautify(text), args.reference);
     } else if (!args.caller_lays_out) {
         text = beautify(text);
     }

@@ -140,33 +140,34 @@ TypePtr query_transform_c_return_output_type(const std::string& feature_name, Lo
     return nested_transform_output_type(feature_name, lf, compute_transform_c_olvex_mapping_part_in_with, "transform_c");
 }
 
-std::string query_final_wrapper_transform_c(const Dict& jp, const std::string& final_query, const Value& reference) {
+std::string query_final_wrapper_transform_c(const StageParams& jp, const std::string& final_query,
+                                            const Value& reference) {
     static const TemplateCompiled generic(kWrapper);
     static const TemplateCompiled trino(kWrapperTrino);
-    const auto language = enum_from_value<LanguageEnum>(param_of(jp, "language"));
-    const Value& qa = param_of(jp, "query_attributes");
-    const LocalFeaturesPtr lf = local_features_of_value(param_of(jp, "local_features"));
-    Value select;
-    if (qa.is_object()) qa.as_object()->get_attr("select", select);
-    ExprPtr s = expr_of_value(select);
-    Dict params = jp;
+    jp.require(StageParam::LANGUAGE);
+    jp.require(StageParam::QUERY_ATTRIBUTES);
+    jp.require(StageParam::LOCAL_FEATURES);
+    const LanguageEnum language = jp.language;
+    const LocalFeaturesPtr& lf = jp.local_features;
+    ExprPtr s = jp.query_attributes->clause("select");
+    Dict params;
     params.set(Value("final_query"), Value(final_query));
     params.set(Value("final_feature_name"), reference);
     // A stored feature's name holds its namespace's dots.
     const std::string final_name = py_str(reference);
-    params.set(Value("final_feature_sql"), Value(language ? identifier_when_needed(final_name, *language) : final_name));
+    params.set(Value("final_feature_sql"), Value(identifier_when_needed(final_name, language)));
     Value items = s ? s->get_inner_exprs(lf.get()) : Value::list();
     // The struct's fields take the selected names in lower case, quoted
     // unless plain.
     Value packed = Value::list();
     for (const Value& item : items.items()) {
         const std::string field = to_lower(py_str(expr_of_value(item)->get_value()));
-        packed.items().push_back(Value(language ? identifier_when_needed(field, *language) : field));
+        packed.items().push_back(Value(identifier_when_needed(field, language)));
     }
     params.set(Value("select_items"), std::move(items));
     params.set(Value("packed_fields"), std::move(packed));
     params.set(Value("slice_start"), Value(language == LanguageEnum::BIGQUERY ? "0" : "1"));
-    return (language == LanguageEnum::TRINO ? trino : generic).render(params);
+    return jp.render(language == LanguageEnum::TRINO ? trino : generic, &params);
 }
 
 void install_transform_ac_generators() {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "datamodel/expr_and_features/local_features.hpp"
+#include "translator/query/stage_params.hpp"
 
 namespace velmora {
 
@@ -20,7 +21,7 @@ std::string compute_transform_c_olvex_mapping_part_in_with(const std::string& fe
 TypePtr query_transform_c_return_output_type(const std::string& feature_name, LocalFeatures& local_features);
 // A whole query translated under "transform_c", its rows folded into one
 // array of rows named after the reference.
-std::string query_final_wrapper_transform_c(const Dict& jinja_params, const std::string& final_query,
+std::string query_final_wrapper_transform_c(const StageParams& jinja_params, const std::string& final_query,
                                             const Value& reference);
 
 // What the array and correlated transforms share: the mapping part is run

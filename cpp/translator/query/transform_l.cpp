@@ -322,7 +322,7 @@ Dict compute_explicit_fields_transform_l(const std::string& feature_final, const
     return out;
 }
 
-std::string query_transform_l(const std::string& feature_final, const Dict& jinja_params,
+std::string query_transform_l(const std::string& feature_final, const StageParams& jinja_params,
                               const LocalFeaturesPtr& lf,
                               const std::optional<std::vector<std::string>>& features_non_affected,
                               std::optional<LanguageEnum> language) {
@@ -354,12 +354,12 @@ std::string query_transform_l(const std::string& feature_final, const Dict& jinj
     const std::string external_sql = fetch_sql_query(args)->query;
 
     static const TemplateCompiled tpl(kTransformL);
-    Dict params = jinja_params;
+    Dict params;
     params.set(Value("external_sql"), Value(external_sql));
     params.set(Value("features_non_affected"), names_value(*features_non_affected));
     params.set(Value("feature_final"), Value(feature_final));
     params.set(Value("feature_from"), Value(feature_from));
-    return tpl.render(params);
+    return jinja_params.render(tpl, &params);
 }
 
 void install_transform_l_generators() {

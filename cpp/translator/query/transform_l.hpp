@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "datamodel/expr_and_features/local_features.hpp"
+#include "translator/query/stage_params.hpp"
 
 namespace velmora {
 
@@ -27,7 +28,7 @@ LocalFeaturesPtr compute_local_fields_with_inferred_attributes_transform_l(const
 // The five name lists of the selected fields (empty when nothing is selected).
 Dict compute_explicit_fields_transform_l(const std::string& feature_final, const LocalFeatures& local_features);
 // The CTE of a TRANSFORM_L layer.
-std::string query_transform_l(const std::string& feature_final, const Dict& jinja_params,
+std::string query_transform_l(const std::string& feature_final, const StageParams& jinja_params,
                               const LocalFeaturesPtr& local_features,
                               const std::optional<std::vector<std::string>>& features_non_affected,
                               std::optional<LanguageEnum> language);

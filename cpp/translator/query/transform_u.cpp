@@ -498,7 +498,8 @@ std::string slice_name(LanguageEnum language) {
 }  // namespace
 
 std::string query_transform_u(const std::string& T, const std::vector<std::string>& features_to_report,
-                              const Dict& jinja_params, const std::string& /*reference*/, const LocalFeaturesPtr& lf) {
+                              const StageParams& jinja_params, const std::string& /*reference*/,
+                              const LocalFeaturesPtr& lf) {
     std::vector<std::string> keys;
     for (const auto& e : inner(get_feature_param(T, "feature_keys", *lf), lf.get())) keys.push_back(e->get_value_feature_name());
     std::vector<std::string> report;
@@ -513,7 +514,8 @@ std::string query_transform_u(const std::string& T, const std::vector<std::strin
     if (!language) throw ApplicationException("LANGUAGE-NOT-SET", "Language is not set in local_features");
     const std::string base = get_feature_param(T, "from", *lf)->get_value_identifier();
     const RowFields base_fields = row_fields_of(base, *lf);
-    const Value wi = param_of(jinja_params, "wi");
+    jinja_params.require(StageParam::WI);
+    const Value& wi = jinja_params.wi;
     const std::string source_cte = name_text(*language, wi, "CTE_SOURCE_" + T);
 
     // The features of the nested request: the entities, the carried features
@@ -590,10 +592,11 @@ std::string query_transform_u(const std::string& T, const std::vector<std::strin
 
     // The rows the transform joins back to: one per row of the previous layer
     // (the source CTE holds one per element and would repeat them).
-    const std::string previous_cte =
-        py_str(param_of(jinja_params, "cte_prefix")) + std::to_string(param_of(jinja_params, "layer").as_int() - 1);
+    jinja_params.require(StageParam::CTE_PREFIX);
+    jinja_params.require(StageParam::LAYER);
+    const std::string previous_cte = jinja_params.cte_prefix + std::to_string(jinja_params.layer - 1);
     const bool explicit_key = !is_empty_expr_universal(*get_feature_param(T, "by", *lf), *lf);
-    Dict params = jinja_params;
+    Dict params;
     params.set(Value("internal_query_attributes"), Value(std::static_pointer_cast<Object>(internal)));
     params.set(Value("final_query"), sql);
     params.set(Value("final_feature_name"), Value(T));
@@ -616,7 +619,8 @@ std::string query_transform_u(const std::string& T, const std::vector<std::strin
     params.set(Value("struct_text"), Value(struct_text(*language, wi, row_fields_of(T, *lf))));
     params.set(Value("slice_name"), Value(slice_name(*language)));
     params.set(Value("default_start"), Value(*language == LanguageEnum::BIGQUERY ? "0" : "1"));
-    const Value& jexpr = param_of(jinja_params, "jexpr");
+    jinja_params.require(StageParam::JEXPR);
+    const Value& jexpr = jinja_params.jexpr;
     const std::optional<int64_t> offset = clause_integer(*internal, "offset", jexpr);
     const std::optional<int64_t> limit = clause_integer(*internal, "limit", jexpr);
     params.set(Value("sliced"), Value(offset.value_or(0) > 0 || limit.has_value()));
@@ -624,9 +628,9 @@ std::string query_transform_u(const std::string& T, const std::vector<std::strin
     params.set(Value("slice_limit"), limit ? Value(*limit) : Value());
     params.set(Value("local_features"), Value(std::static_pointer_cast<Object>(lf)));
     static const TemplateCompiled packed(kPacked);
-    params.set(Value("packed"), Value(packed.render(params)));
+    params.set(Value("packed"), Value(jinja_params.render(packed, &params)));
     static const TemplateCompiled tpl(kTransformU);
-    return tpl.render(params);
+    return jinja_params.render(tpl, &params);
 }
 
 void install_transform_u_generators() {

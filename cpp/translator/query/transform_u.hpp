@@ -12,6 +12,7 @@
 
 #include "datamodel/expr_and_features/local_features.hpp"
 #include "datamodel/misc/query_attributes.hpp"
+#include "translator/query/stage_params.hpp"
 
 namespace velmora {
 
@@ -61,7 +62,7 @@ std::vector<std::string> additional_dependencies_transform_u(const std::string& 
 // ---------------------------------------------------------------- the CTE
 // The body of a TRANSFORM_U layer's CTE.
 std::string query_transform_u(const std::string& feature_to_compute, const std::vector<std::string>& features_to_report,
-                              const Dict& jinja_params, const std::string& reference,
+                              const StageParams& jinja_params, const std::string& reference,
                               const LocalFeaturesPtr& local_features);
 
 // Installs the TRANSFORM_U output type into the type inference.
