@@ -1,6 +1,10 @@
 #include "actions/static_data.hpp"
 
 #include <algorithm>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "actions/show_listing.hpp"
 #include "datamodel/types.hpp"
@@ -74,7 +78,7 @@ const std::string& rows_template() {
         {16, "("},
         {20, "{% for key, type in zip(all_keys, all_types) -%}"},
         {24, "{% if key in item and item[key] is not none -%}"},
-        {24, "CAST('{{ sanitize(item[key], language) }}' AS {{ type }})"},
+        {24, "{{ cell(item[key], loop.index0) }}"},
         {24, "{%- else -%}"},
         {24, "CAST(NULL AS {{ type }})"},
         {24, "{%- endif %}"},
@@ -99,6 +103,61 @@ std::string upper_ascii(std::string text) {
     return text;
 }
 
+// A column's or element's type as the cell literals write it: DataFusion
+// keeps JSON as its text.
+std::string cell_type_text(const Type& type, LanguageEnum language) {
+    std::string text = type.serialize(language);
+    return language == LanguageEnum::DATAFUSION && upper_ascii(text) == "JSON" ? "VARCHAR" : text;
+}
+
+// A list in an array column as the dialect's own array literal, each element
+// cast to the element type. The JSON text that other cells are cast from is
+// refused by DataFusion, and DuckDB reads it as its own list notation, which
+// loses the escapes (a line break, any letter outside ASCII). Empty when some
+// element has no such literal (a row, or a non-list where a list belongs).
+std::optional<std::string> array_literal(const Value& value, const Type& type, LanguageEnum language) {
+    if (!value.is_sequence() || !type.is_array()) return std::nullopt;
+    const Type& element = *type.get_array_inner_type();
+    if (!element.is_array() && !element.is_scalar()) return std::nullopt;
+    const std::string element_text = cell_type_text(element, language);
+    std::string out = "CAST(";
+    out += language == LanguageEnum::DATAFUSION ? "make_array(" : language == LanguageEnum::TRINO ? "ARRAY[" : "[";
+    bool first = true;
+    for (const Value& item : value.items()) {
+        if (!first) out += ", ";
+        first = false;
+        if (item.is_none()) {
+            out += "CAST(NULL AS " + element_text + ")";
+        } else if (element.is_array()) {
+            std::optional<std::string> inner = array_literal(item, element, language);
+            if (!inner) return std::nullopt;
+            out += *inner;
+        } else {
+            if (item.is_sequence() || item.is_dict()) return std::nullopt;
+            out += "CAST('" + sanitize_static_data_in_query(item, language) + "' AS " + element_text + ")";
+        }
+    }
+    out += language == LanguageEnum::DATAFUSION ? ")" : "]";
+    return out + " AS " + cell_type_text(type, language) + ")";
+}
+
+// The literal of one present cell, by the column's position: a list in an
+// array column as an array literal, else its text cast to the column's type.
+Value cell_function(std::vector<std::pair<TypePtr, std::string>> columns, LanguageEnum language) {
+    auto shared = std::make_shared<const std::vector<std::pair<TypePtr, std::string>>>(std::move(columns));
+    return Value(std::static_pointer_cast<Object>(std::make_shared<Callable>(
+        "cell", [shared, language](const ValueList& args, const Dict& kwargs) {
+            if (args.size() != 2 || !kwargs.empty() || !args[1].is_int() || args[1].as_int() < 0 ||
+                static_cast<size_t>(args[1].as_int()) >= shared->size())
+                throw TypeError("cell() takes a value and a column position");
+            const auto& [type, type_text] = (*shared)[static_cast<size_t>(args[1].as_int())];
+            if (type)
+                if (std::optional<std::string> literal = array_literal(args[0], *type, language))
+                    return Value(*literal);
+            return Value("CAST('" + sanitize_static_data_in_query(args[0], language) + "' AS " + type_text + ")");
+        })));
+}
+
 }  // namespace
 
 std::string generate_query_sql_to_return_static_data(const Value& data,
@@ -107,10 +166,12 @@ std::string generate_query_sql_to_return_static_data(const Value& data,
     if (!data.is_list()) throw TypeError("data must be a list, not " + data.type_name());
     Value keys = Value::list();
     Value types = Value::list();
+    std::vector<TypePtr> parsed;
     if (fixed_columns) {
         for (const auto& [name, type_text] : *fixed_columns) {
             keys.items().push_back(Value(name));
-            types.items().push_back(Value(deserialize_type(type_text)->serialize(language)));
+            parsed.push_back(deserialize_type(type_text));
+            types.items().push_back(Value(parsed.back()->serialize(language)));
         }
     } else {
         std::vector<std::string> seen;
@@ -123,6 +184,7 @@ std::string generate_query_sql_to_return_static_data(const Value& data,
                 seen.push_back(key.as_str());
                 keys.items().push_back(key);
                 types.items().push_back(Value("VARCHAR"));
+                parsed.push_back(nullptr);
             }
         }
     }
@@ -140,6 +202,9 @@ std::string generate_query_sql_to_return_static_data(const Value& data,
     params.set(Value("zip"), zip_function());
     params.set(Value("wi"), wi_sql_factory(language));
     params.set(Value("sanitize"), sanitize_function());
+    std::vector<std::pair<TypePtr, std::string>> columns;
+    for (size_t i = 0; i < parsed.size(); ++i) columns.emplace_back(parsed[i], types.items()[i].as_str());
+    params.set(Value("cell"), cell_function(std::move(columns), language));
     params.set(Value("language"), enum_value(language));
     params.set(Value("LanguageEnum"), language_enum_object());
     return TemplateCompiled(rows_template()).render(params);

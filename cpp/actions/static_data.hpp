@@ -18,8 +18,9 @@ using StaticColumns = std::vector<std::pair<std::string, std::string>>;
 // A SELECT in `language` that returns `data` (a list of maps, column name to
 // value) as literal rows. With `fixed_columns` (name, type text in the
 // engine's notation) those are the columns, in order, each value cast to its
-// column's type; keys outside them are dropped and a missing or null value is
-// NULL. Without them the columns are the rows' keys in order of first
+// column's type (a list in an array column as the dialect's array literal of
+// typed elements); keys outside them are dropped and a missing or null value
+// is NULL. Without them the columns are the rows' keys in order of first
 // appearance, all VARCHAR. BigQuery gets an array of STRING structures.
 std::string generate_query_sql_to_return_static_data(const Value& data,
                                                      const std::optional<StaticColumns>& fixed_columns,

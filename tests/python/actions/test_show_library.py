@@ -3,6 +3,7 @@ SIGNATURES and SHOW FUNCTION TESTS, their rows over the registry in force,
 the pieces those rows are made of, and the memo that keeps them."""
 
 import contextvars
+import json
 import threading
 import uuid
 
@@ -326,13 +327,13 @@ def test_the_whole_listings_read_back_from_their_queries_in_every_dialect():
         names = [name for name, _ in level["query_outputs"]]
         expected = [tuple(row[name] for name in names) for row in level["entities"]]
         got = duckdb.sql(level["query_sql"]).fetchall()
-        # JSON comes back as its text, which DuckDB writes in its own spacing.
+        # JSON comes back as its text, which each engine writes in its own spacing.
         assert len(got) == len(expected) > 100
         json_at = [i for i, (_, kind) in enumerate(level["query_outputs"]) if kind == "JSON"]
-        normal = lambda rows: [tuple(None if v is None else (str(v).replace(" ", "") if i in json_at else v)
+        normal = lambda rows: [tuple(json.loads(v) if i in json_at and isinstance(v, str) else v
                                      for i, v in enumerate(row)) for row in rows]
         assert normal(got) == normal(expected)
+        # The list columns (category, display order, ...) included.
+        assert normal(datafusion_rows(answer(f"SHOW {entity}", language=L.DATAFUSION)["query_sql"])) == normal(got)
         for language, dialect in [(L.TRINO, "trino"), (L.BIGQUERY, "bigquery")]:
             parse_sql(answer(f"SHOW {entity} LIMIT 3", language=language)["query_sql"], dialect)
-        assert len(datafusion_rows(answer(f"SHOW {entity} (COLUMNS(NAME)) LIMIT 3",
-                                          language=L.DATAFUSION)["query_sql"])) == 3

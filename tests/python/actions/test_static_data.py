@@ -5,7 +5,7 @@ import json
 
 import pytest
 
-from sql_support import datafusion_rows, duckdb_rows, parse_sql
+from sql_support import datafusion_rows, duckdb_rows, emulated_rows, parse_sql
 from velmora._engine.components.actions.show_entities import generate_query_sql_to_return_static_data as static
 from velmora._engine.shared.enums import LanguageEnum as L
 
@@ -35,9 +35,38 @@ def test_datafusion_reads_json_columns_as_text():
     assert [r[:2] for r in rows] == [("it's\nhere", 3), (None, None), ("ünï", None)]
 
 
+# Elements that a list read back from its JSON text loses: escapes, letters
+# outside ASCII, list punctuation inside an element.
+ELEMENTS = ['a"b', "back\\slash", "line\nnext", "[z], y", "NULL", "", "it's", "é"]
+LIST_ROWS = [
+    {"A": [1, None], "B": ELEMENTS, "N": [[1], [], None]},
+    {"A": [], "B": None, "N": []},
+    {},
+]
+LIST_COLUMNS = [("A", "ARRAY(BIGINT)"), ("B", "ARRAY(VARCHAR)"), ("N", "ARRAY(ARRAY(BIGINT))")]
+LISTS_BACK = [([1, None], ELEMENTS, [[1], [], None]), ([], None, []), (None, None, None)]
+
+
+@pytest.mark.parametrize("run", [
+    lambda: duckdb_rows(static(LIST_ROWS, LIST_COLUMNS, L.DUCKDB)),
+    lambda: datafusion_rows(static(LIST_ROWS, LIST_COLUMNS, L.DATAFUSION)),
+    lambda: emulated_rows(static(LIST_ROWS, LIST_COLUMNS, L.TRINO), "trino"),
+], ids=["duckdb", "datafusion", "trino"])
+def test_lists_in_array_columns_come_back_element_for_element(run):
+    assert run() == LISTS_BACK
+
+
+def test_a_nul_in_a_list_element_survives():
+    rows = [{"B": ["\x00z"]}]
+    columns = [("B", "ARRAY(VARCHAR)")]
+    assert duckdb_rows(static(rows, columns, L.DUCKDB)) == [(["\x00z"],)]
+    assert datafusion_rows(static(rows, columns, L.DATAFUSION)) == [(["\x00z"],)]
+
+
 @pytest.mark.parametrize("language, dialect", [(L.TRINO, "trino"), (L.BIGQUERY, "bigquery")])
 def test_trino_and_bigquery_texts_parse(language, dialect):
     parse_sql(static(ROWS, COLUMNS, language), dialect)
+    parse_sql(static(LIST_ROWS, LIST_COLUMNS, language), dialect)
 
 
 def test_bigquery_rows_are_string_structures():

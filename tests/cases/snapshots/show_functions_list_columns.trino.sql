@@ -1,0 +1,28 @@
+
+            SELECT
+                "NAME",
+                "CATEGORY",
+                "DISPLAY_ORDER",
+                "ALIASES",
+                "PARAMETERS"
+                
+            FROM
+            (
+                VALUES
+                (
+                    CAST('ENTITY' AS VARCHAR),
+                    CAST(ARRAY[CAST('Core' AS VARCHAR), CAST('Semantics' AS VARCHAR)] AS ARRAY(VARCHAR)),
+                    CAST(ARRAY[CAST('0' AS BIGINT), CAST('1' AS BIGINT)] AS ARRAY(BIGINT)),
+                    CAST(NULL AS ARRAY(VARCHAR)),
+                    CAST(ARRAY[] AS ARRAY(VARCHAR))
+                    
+                )
+                
+            ) AS t (
+                "NAME",
+                "CATEGORY",
+                "DISPLAY_ORDER",
+                "ALIASES",
+                "PARAMETERS"
+                
+            )
