@@ -14,6 +14,7 @@
 #include "parser/bridge/source_positions.hpp"
 #include "parser/query_text.hpp"
 #include "parser/syntax_policy.hpp"
+#include "registry/store.hpp"
 #include "shared/context_var.hpp"
 #include "shared/credentials.hpp"
 #include "shared/errors.hpp"
@@ -158,6 +159,49 @@ bool holds_feature_statements(const AntlrActions& actions) {
     }
     return false;
 }
+
+// How many requests this thread is inside: the nested requests (the
+// metaprogramming step's, a re-run of a formatted text, a check of a
+// definition) read in the transaction of the one they serve.
+thread_local int request_depth = 0;
+
+class RequestDepth {
+public:
+    RequestDepth() { ++request_depth; }
+    ~RequestDepth() { --request_depth; }
+    RequestDepth(const RequestDepth&) = delete;
+    RequestDepth& operator=(const RequestDepth&) = delete;
+};
+
+// The reads of an outermost request that writes nothing see one state of
+// the registry, from its first read to its end: a SELECT that read one
+// feature before another request's replacement committed and the next one
+// after it answered with a mix that no serial order gives. Writers keep
+// their own transactions, in which they lock and re-read what they change.
+class ReadSnapshot {
+public:
+    explicit ReadSnapshot(bool writes) {
+        if (writes || request_depth != 1) return;
+        store_ = current_registry_store();
+        if (store_ && !store_->begin_read_snapshot()) store_ = nullptr;
+    }
+    // Ended whatever the outcome: a snapshot left open would keep the
+    // session's later requests from seeing what others commit.
+    ~ReadSnapshot() {
+        if (!store_) return;
+        try {
+            store_->end_read_snapshot();
+        } catch (...) {
+            log(ORCHESTRATOR_MODULE, LogLevel::ERROR, "Ending the read snapshot of a request failed", Value::dict(),
+                true);
+        }
+    }
+    ReadSnapshot(const ReadSnapshot&) = delete;
+    ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+
+private:
+    RegistryStorePtr store_;
+};
 
 // Refuses, before any action runs, a request holding statements whose action
 // this build does not have, so that no statement of it is half answered.
@@ -347,6 +391,7 @@ std::string error_text(const std::exception& error) {
 
 Value query_vl_helper(const QueryRequest& request) {
     Span span(ORCHESTRATOR_MODULE, "query_vl_helper");
+    const RequestDepth depth;
     const auto start = std::chrono::system_clock::now();
     if (!request.language) throw ApplicationException("LANGUAGE-REQUIRED", "Language must be provided");
     if (!request.reference) throw ApplicationException("REFERENCE-REQUIRED", "Reference is required");
@@ -412,6 +457,7 @@ Value query_vl_helper(const QueryRequest& request) {
     if (request.debug_mode && actions.debug_logs && !actions.debug_logs->empty())
         add_output_data("debug_logs", Value(*actions.debug_logs));
     add_output_data("antlr_actions_cpp", actions.to_dict_list());
+    const ReadSnapshot snapshot(holds_feature_statements(actions));
 
     ExecQueryArgs args;
     args.query = text;

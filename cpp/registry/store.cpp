@@ -60,6 +60,17 @@ public:
         return out;
     }
 
+    // A host store without these methods reads as it always did.
+    bool begin_read_snapshot() override {
+        Value method;
+        if (!store_->get_attr("begin_read_snapshot", method)) return false;
+        return call("begin_read_snapshot", {}).truthy();
+    }
+    void end_read_snapshot() override {
+        forget_registry_lookups();
+        call("end_read_snapshot", {});
+    }
+
     void flush() override { call("flush", {}); }
     void commit() override { call("commit", {}); }
     void rollback() override {

@@ -53,6 +53,17 @@ public:
     virtual void flush() = 0;
     virtual void commit() = 0;
     virtual void rollback() = 0;
+    // For a request that writes nothing: makes every later read see the
+    // state of the first one, until `end_read_snapshot`. Each read on its
+    // own sees what was committed when it ran, and a request that reads
+    // several features while another request replaces them would otherwise
+    // build its answer from a mix that no serial order gives. True when a
+    // snapshot was opened; false when the store keeps its reads as they
+    // are (it has none, or its session is inside work of its own already).
+    virtual bool begin_read_snapshot() { return false; }
+    // Ends what `begin_read_snapshot` opened, so that later requests see
+    // what others commit.
+    virtual void end_read_snapshot() {}
 
     std::string type_name() const override { return "RegistryStore"; }
 };

@@ -48,13 +48,14 @@ def fresh_registry(registry_db, tmp_path, request):
             cluster.drop_database(name)
 
 
-def answer(store, query):
+def answer(store, query, end=True):
     """What a request answers: its status rows, the rows of a SELECT, or the
     code and message of its refusal. Anything else is no answer a caller
-    can act on, and fails the test where it is compared."""
+    can act on, and fails the test where it is compared. With `end` false a
+    SELECT's store is left as the request left it."""
     try:
         if query.startswith("SELECT"):
-            return ("ROWS", selected(store, query))
+            return ("ROWS", selected(store, query, end))
         return ("STATUS", run(query, store, identity=CALLER).get("features_result"))
     except UserException as err:
         return ("REFUSED", err.code, err.message)
@@ -64,7 +65,7 @@ def answer(store, query):
         return ("UNCODED", type(err).__name__, str(err))
 
 
-def selected(store, query):
+def selected(store, query, end=True):
     from sql_support import duckdb_rows
 
     def body():
@@ -75,7 +76,8 @@ def selected(store, query):
                 sql = response["data"][response["reference"]]["query_sql"]
         finally:
             cs.reset_context_state()
-        store.rollback()
+        if end:
+            store.rollback()
         return duckdb_rows(sql)
 
     return contextvars.Context().run(body)
@@ -260,3 +262,61 @@ def test_two_statements_at_once_end_as_one_serial_run(registry_db, fresh_registr
         assert answers[other] == serial[other][0][other]
     else:
         assert after == alone[2]
+
+
+def reads_computed(statement):
+    return statement.lstrip().upper().startswith("SELECT") and "FROM features_computed" in statement
+
+
+def test_a_select_reads_one_state_while_a_replacement_commits(registry_db):
+    """The SELECT is held after its first complete feature read (its record
+    and its computed record) until a replacement of the features it reads
+    has committed: the rest of its reads still see the state of the first
+    one, so it answers as if it ran wholly before the replacement."""
+    for statement in (SETUP, "CREATE FEATURES IN VL.N AS SELECT C := A + 1"):
+        assert answer(registry_db.open_store(), statement)[0] == "STATUS"
+    reader = registry_db.open_store()
+    held, replaced = threading.Event(), threading.Event()
+    seen = []
+
+    def hold(conn, cursor, statement, parameters, context, executemany):
+        if reads_computed(statement):
+            seen.append(statement)
+            if len(seen) == 1:
+                held.set()
+                replaced.wait(timeout=30)
+
+    from sqlalchemy import event
+
+    event.listen(reader._engine, "after_cursor_execute", hold)
+    answers = []
+    thread = threading.Thread(target=lambda: answers.append(answer(reader, "SELECT VL.N.C, VL.N.A", end=False)))
+    thread.start()
+    try:
+        assert held.wait(timeout=30), "the select never read a feature"
+        replacement = "CREATE OR REPLACE FEATURES IN VL.N AS SELECT A := 5, C := A * 2"
+        assert answer(registry_db.open_store(), replacement)[0] == "STATUS"
+    finally:
+        replaced.set()
+        thread.join(timeout=60)
+        event.remove(reader._engine, "after_cursor_execute", hold)
+    assert len(seen) >= 2, "the select read a single feature"
+    # C = A + 1 over A = 1 before; C = A * 2 over A = 5 after. A mix of the
+    # two (the old C over the new A) is (6, 5).
+    assert answers == [("ROWS", [(2, 1)])]
+    # Nothing of the read stays open: the next request sees the replacement.
+    assert not reader.session.in_transaction()
+    assert answer(reader, "SELECT VL.N.C, VL.N.A", end=False) == ("ROWS", [(10, 5)])
+
+
+@pytest.mark.parametrize("query, kind", [("SELECT VL.N.A", "ROWS"), ("SELECT VL.N.MISSING", "REFUSED")])
+def test_a_select_leaves_no_transaction_open(registry_db, query, kind):
+    """Answered or refused, a SELECT ends its reads' transaction: one left
+    open would keep the store's later requests from seeing commits, and on
+    SQLite would hold a read lock on the file."""
+    assert answer(registry_db.open_store(), SETUP)[0] == "STATUS"
+    reader = registry_db.open_store()
+    assert answer(reader, query, end=False)[0] == kind
+    assert not reader.session.in_transaction()
+    if registry_db.kind == "sqlite":
+        assert not reader.session.connection().connection.driver_connection.in_transaction

@@ -946,6 +946,44 @@ class SQLAlchemyRegistryStore:
     # -------------------------------------------------- session control
 
     @_database_errors("SQL-ERROR", "SQLAlchemyError")
+    def begin_read_snapshot(self):
+        """For a request that writes nothing: every read of the store from now
+        on sees the state of the first one, until `end_read_snapshot`. Each
+        statement otherwise sees what was committed when it ran (PostgreSQL's
+        READ COMMITTED; SQLite outside a transaction), so the records of two
+        features, or a feature and its computed record, could come from
+        before and after another request's commit. True when opened; False
+        when the session is inside work of its own already, which is left as
+        it is, or the database offers no such read here."""
+        connection_dialect = self._db.get_bind().dialect.name
+        if connection_dialect == "postgresql":
+            if self._db.in_transaction():
+                return False
+            # The first statement of the transaction: the snapshot is taken
+            # at the first read after it.
+            self._db.connection().exec_driver_sql("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY")
+            return True
+        if connection_dialect == "sqlite":
+            if self._db.new or self._db.dirty or self._db.deleted:
+                return False
+            connection = self._db.connection()
+            if getattr(connection.connection.driver_connection, "in_transaction", True):
+                return False
+            # Only in WAL mode does a reader's transaction leave writers free
+            # to commit; with a rollback journal it would hold them off.
+            if str(connection.exec_driver_sql("PRAGMA journal_mode").scalar()).lower() != "wal":
+                return False
+            connection.exec_driver_sql("BEGIN")
+            return True
+        return False
+
+    @_database_errors("SQL-ERROR", "SQLAlchemyError")
+    def end_read_snapshot(self):
+        """Ends the transaction that `begin_read_snapshot` opened: it holds
+        reads only."""
+        self.rollback()
+
+    @_database_errors("SQL-ERROR", "SQLAlchemyError")
     def flush(self):
         self._db.flush()
 
