@@ -90,15 +90,22 @@ std::vector<Doc> build_leading_comments(const std::string& name, const CommentMa
 Doc build_trailing_comment(const std::string& name, const CommentMap* comments) {
     const FeatureComments* entry = comments ? comments->find(name) : nullptr;
     if (!entry || entry->trailing.empty()) return nullptr;
-    // A line comment runs to the end of its line: a later comment there reads
-    // back as a part of it, but one that goes on over more lines would leave
-    // its rest outside as text. The line comments then go last.
-    std::vector<std::string> written = entry->trailing;
-    const auto line_comment = [](const std::string& c) { return c.starts_with("--"); };
-    const auto first_line_comment = std::find_if(written.begin(), written.end(), line_comment);
-    if (std::any_of(first_line_comment, written.end(), [](const std::string& c) { return c.find('\n') != std::string::npos; }))
-        std::stable_partition(written.begin(), written.end(), [&](const std::string& c) { return !line_comment(c); });
-    return text(" " + join(written, " "));
+    // A line comment runs to the end of its line: a comment written after it
+    // there would read back as a part of it. The comment after a line comment
+    // then starts a line of its own, at the item's indentation; the others
+    // stay on the item's line, in the order they were written.
+    std::vector<Doc> parts;
+    std::string line;
+    for (const std::string& comment : entry->trailing) {
+        line += (line.empty() && !parts.empty() ? "" : " ") + comment;
+        if (!comment.starts_with("--")) continue;
+        parts.push_back(text(line));
+        parts.push_back(hardline());
+        line.clear();
+    }
+    if (!line.empty()) parts.push_back(text(line));
+    else parts.pop_back();  // the last line comment ends the item's line itself
+    return parts.size() == 1 ? parts.front() : concat(parts);
 }
 
 Doc build_clause_items(const std::vector<std::string>& names, const std::vector<Doc>& defs, const CommentMap& comments) {

@@ -2,6 +2,8 @@
 the comments beside their features, the strict patches and where
 credentials are masked."""
 
+import re
+
 import pytest
 from format_support import E, I, K, N, S, T
 
@@ -63,11 +65,11 @@ def test_feature_list_clauses(stmt):
     assert text(q._build_with_clause(["A", "B"], f.lf, fn)) == "WITH\n    A := x + 1,\n    B := y + 2"
     comments = {"A": q.FeatureComments(leading=["-- c1"], trailing=["-- c2", "/* c3 */"])}
     assert text(q._build_with_clause(["A", "B"], f.lf, fn, comments)) == (
-        "WITH\n    -- c1\n    A := x + 1, -- c2 /* c3 */\n    B := y + 2"
+        "WITH\n    -- c1\n    A := x + 1, -- c2\n    /* c3 */\n    B := y + 2"
     )
     assert text(q._build_select_clause(["A"], f.lf, fn)) == "SELECT A := x + 1"
     assert text(q._build_select_clause(["A"], f.lf, fn, keyword="SELECT TRACE", ref_only={"A"})) == "SELECT TRACE A"
-    assert text(q._build_select_clause(["A"], f.lf, fn, ref_only={"A"}, feature_comments=comments)) == "SELECT\n    -- c1\n    A -- c2 /* c3 */"
+    assert text(q._build_select_clause(["A"], f.lf, fn, ref_only={"A"}, feature_comments=comments)) == "SELECT\n    -- c1\n    A -- c2\n    /* c3 */"
     assert text(q._build_select_clause(["A"], f.lf, fn, feature_comments={"B": q.FeatureComments(leading=["-- x"])})) == (
         "SELECT\n    A := x + 1"
     ), "a non-empty comment map takes the block form"
@@ -217,6 +219,57 @@ def test_formatted_comments_read_back_where_they_are_written(text, comments):
     read_back = [c["text"] for c in parse_actions(once, ParserOpts()).unwrap().comment_tokens]
     assert sorted(read_back) == sorted(comments), once
     assert formatted(once) == once
+
+
+def _request_sql(text):
+    import contextvars
+
+    from velmora._engine.components.orchestrator import query_vl_helper
+    from velmora._engine.shared.enums import LanguageEnum
+    from velmora._engine.shared.identity_scope import IdentityScope
+    from velmora._engine.shared.user_context_state import cv_user_context
+    from velmora.cli import load_catalogue
+
+    load_catalogue()
+
+    def request():
+        cv_user_context.set(IdentityScope.local())
+        response = query_vl_helper(text, LanguageEnum.DUCKDB, reference="default")
+        return response["data"][response["reference"]]["query_sql"]
+
+    return contextvars.copy_context().run(request)
+
+
+def _with_cte_names_in_order(sql):
+    # Each translation draws new CTE names.
+    names = {}
+    return re.sub(r"CTE_[0-9A-Z]+_", lambda m: names.setdefault(m.group(0), f"CTE_{len(names)}_"), sql)
+
+
+# A line comment ends its line, so a comment that came after it in the text
+# goes on a line of its own: written after it on the same line, it would read
+# back as part of the line comment.
+@pytest.mark.parametrize("text, expected", [
+    ("SELECT 1 AS a, -- one\n2 AS b", "SELECT\n    A := 1, -- ONE\n    B := 2;"),
+    ("SELECT 1 AS a -- one\n-- two\n", "SELECT\n    A := 1 -- ONE\n    -- TWO\n;"),
+    ("SELECT 1 AS a, -- one\n-- two\n-- three\n2 AS b",
+     "SELECT\n    A := 1, -- ONE\n    -- TWO\n    -- THREE\n    B := 2;"),
+    ("SELECT 1 AS a -- one\n-- two\nFROM t", "SELECT\n    A := 1 -- ONE\n    -- TWO\nFROM T;"),
+    ("SELECT 1 AS a -- one\n/* two */\nWHERE 1 > 0", "SELECT\n    A := 1 -- ONE\n    /* TWO */\nWHERE 1 > 0;"),
+    ("SELECT 1 AS a /* one */ -- two\n-- three\n", "SELECT\n    A := 1 /* ONE */ -- TWO\n    -- THREE\n;"),
+    ("WITH a := INPUT(BIGINT)\nSELECT a + 1 AS b -- one\n-- two\nFOR a := BIND_VALUES(ARRAY[1, 2]) -- three\n"
+     "-- four\nWHERE a > 1",
+     "WITH\n    A := INPUT(BIGINT)\nSELECT\n    B := A + 1 -- ONE\nFOR\n    -- TWO\n"
+     "    A := BIND_VALUES(ARRAY[1, 2]) -- THREE\n    -- FOUR\nWHERE A > 1;"),
+])
+def test_each_line_comment_keeps_a_line_of_its_own(text, expected):
+    from sql_support import duckdb_rows
+
+    (formatted,), = duckdb_rows(_request_sql("FORMAT " + text))
+    assert formatted == expected
+    (again,), = duckdb_rows(_request_sql("FORMAT " + formatted))
+    assert again == formatted
+    assert _with_cte_names_in_order(_request_sql(formatted)) == _with_cte_names_in_order(_request_sql(text))
 
 
 @pytest.mark.parametrize(
