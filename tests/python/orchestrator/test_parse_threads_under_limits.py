@@ -87,15 +87,17 @@ def test_a_parse_without_a_thread_runs_on_a_side_stack_and_without_either_is_ref
         # Over 16 KB, so a parse thread's, yet cheap to parse.
         long = "SELECT 1" + " " * 20000 + "AS A"
         found = {}
-        # No stack of 32 MB fits: neither a side stack nor a parse thread.
-        limit_to(16)
+        # No stack of 32 MB fits: neither a side stack nor a parse thread. The
+        # rest of the request keeps room enough: with less, an allocation of
+        # its own failed now and then on a loaded machine.
+        limit_to(24)
         found["short, nothing to reuse"] = outcome("SELECT 1 AS A")
         found["long, nothing to reuse"] = outcome(long)
         unlimited()
         found["short, after the limit is lifted"] = outcome("SELECT 1 AS A")
         # That request left a side stack to reuse, which a long text takes
         # when no parse thread can be started.
-        limit_to(16)
+        limit_to(24)
         found["long, a side stack to reuse"] = outcome(long)
         found["short, a side stack to reuse"] = outcome("SELECT 2 AS B")
         unlimited()
