@@ -53,6 +53,30 @@ def test_a_refusal_of_the_walk_is_at_the_position_the_user_wrote(in_request, que
     assert error.location[0] == Location(line=line, column=column)
 
 
+@pytest.mark.parametrize("query, line, column, feature", [
+    ("SELECT ? AS X", 1, 7, "X"),
+    ("\n  SELECT 1 AS a, -- is ? a parameter\n  $1 + 'x?' + ? AS b", 3, 14, "B"),
+    ("CONST c := NOT ? SELECT c", 1, 15, None),
+    ("SHOW FEATURES WHERE NAME = ? ORDER BY NAME", 1, 27, None),
+])
+def test_a_bare_question_mark_is_a_syntax_error_at_the_mark(in_request, query, line, column, feature):
+    """A parameter must say which value it stands for ($1, $2 ...): a "?" is
+    the user's mistake, refused at the mark, never an engine fault."""
+    result, _ = in_request(lambda: sb.parse_actions(query, ParserOpts()))
+    error = result.failure()
+    assert (type(error).__name__, error.code) == ("UserException", "SYNTAX-ERROR/SYNTAX_ERROR")
+    assert error.message == ("A positional parameter is written as $ and its position ($1, $2, ...); "
+                             "a bare ? stands for no value.")
+    assert error.location == [Location(line=line, column=column)]
+    assert error.extensions["offending_symbol"] == "?"
+    assert error.extensions.get("feature_name") == feature
+
+
+def test_numbered_parameters_and_question_marks_in_texts_pass_the_walk(in_request):
+    result, _ = in_request(lambda: sb.parse_actions("SELECT $1 + $02 AS x, '?' AS y -- ?", ParserOpts()))
+    assert isinstance(result, Success)
+
+
 def test_statements_and_comments_outside_debug_mode(in_request, statement_listener):
     statement_listener(SelectRecorder)
     query = "select 1; -- sqlite notes\n/* OLVEX */ select 2 -- SQL\n;select 3 /* SQL_SOURCE t */"

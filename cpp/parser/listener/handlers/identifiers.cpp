@@ -4,12 +4,14 @@
 // (PI, NULL, CURRENT_TIMESTAMP ...) are calls, not names. Input parameters
 // ($1) are calls of INPUT_PARAMETER.
 #include <algorithm>
+#include <optional>
 
 #include "parser/contexts/context_functions.hpp"
 #include "parser/listener/diagnostics.hpp"
 #include "parser/listener/handler_families.hpp"
 #include "parser/listener/statement_support.hpp"
 #include "parser/model/record_texts.hpp"
+#include "shared/exceptions.hpp"
 #include "shared/printed.hpp"
 #include "shared/sql_text.hpp"
 #include "shared/string_utils.hpp"
@@ -136,9 +138,23 @@ void exit_other_identifier(CustomOlvexListener& l, const ParseNode& ctx) {
     register_token(l, ctx, kOtherIdentifier, Value(), l.get_text(ctx));
 }
 
-// A bare "?" has no position; the token log refuses it.
+// The grammar reads a bare "?" as a parameter, but only "$" and a number say
+// which value it stands for: the text is refused as a syntax error at the
+// mark. A "$" parameter always has its number once the text parsed, so a
+// missing one there is still the token log's engine fault.
 void exit_parameter(CustomOlvexListener& l, const ParseNode& ctx) {
-    Value position(l.log_token(ctx.get("position"), "IntegerLiteral"));
+    const ParseNode written = ctx.get("position");
+    if (!written && ctx.text() == "?") {
+        Value extensions = Value::dict();
+        extensions.as_dict().set(Value("offending_symbol"), Value(std::string("?")));
+        if (std::optional<std::string> feature = find_feature_name(ctx); feature && !feature->empty())
+            extensions.as_dict().set(Value("feature_name"), Value(*feature));
+        throw UserException("SYNTAX-ERROR/SYNTAX_ERROR",
+                            "A positional parameter is written as $ and its position ($1, $2, ...); "
+                            "a bare ? stands for no value.",
+                            get_error_locations(ctx), extensions);
+    }
+    Value position(l.log_token(written, "IntegerLiteral"));
     l.register_feature(ctx, {.function = "INPUT_PARAMETER",
                              .params = Value::list({position}),
                              .stylistic_form = StylisticFormEnum::OPERATOR});
