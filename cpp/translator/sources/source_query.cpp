@@ -126,6 +126,37 @@ std::string column_reference(const std::string& source, const std::string& colum
     return sql_identifier(kSourcePrefix + source, language) + "." + sql_identifier(col, language);
 }
 
+// The DataFusion rename of dotted quoted names in a join condition, except
+// for the columns of the joined source itself: its derived table keeps the
+// names as written ("X.Y"), so a reference to one of them must keep its dots.
+std::string replace_dots_outside_own_columns(std::string_view text, const std::string& own_alias) {
+    const std::string own = own_alias + ".";
+    std::string out;
+    size_t i = 0;
+    while (i < text.size()) {
+        if (text.substr(i, own.size()) == own && i + own.size() < text.size() && text[i + own.size()] == '"') {
+            const size_t close = text.find('"', i + own.size() + 1);
+            if (close != std::string_view::npos) {
+                out.append(text.substr(i, close + 1 - i));
+                i = close + 1;
+                continue;
+            }
+        }
+        if (text[i] == '"') {
+            const size_t close = text.find('"', i + 1);
+            if (close == std::string_view::npos) {
+                out.append(text.substr(i));
+                break;
+            }
+            out += replace_dots_in_double_quotes(text.substr(i, close + 1 - i));
+            i = close + 1;
+        } else {
+            out += text[i++];
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string replace_dots_in_double_quotes(std::string_view text) {
@@ -322,7 +353,9 @@ Value create_source_query_adapt(const std::string& bws_feature_name, const std::
         text = Value(replace_feature_patterns_in_sql(text.as_str(), replacements));
     for (auto& [key, text] : on_condition.as_dict().items()) {
         std::string replaced = replace_feature_patterns_in_sql(text.as_str(), replacements);
-        if (language == LanguageEnum::DATAFUSION) replaced = replace_dots_in_double_quotes(replaced);
+        if (language == LanguageEnum::DATAFUSION)
+            replaced = replace_dots_outside_own_columns(
+                replaced, olvex_identifier_to_flexible_sql(kSourcePrefix + key.as_str(), language));
         text = Value(replaced);
     }
 

@@ -181,3 +181,14 @@ def test_source_cte_frame(orders, in_request):
 ])
 def test_dots_in_double_quotes(text, expected):
     assert replace_dots_in_double_quotes(text) == expected
+
+
+def test_datafusion_join_condition_keeps_the_dots_of_the_sources_own_columns(in_request):
+    # The joined source's derived table names its columns as written; other
+    # quoted dotted names of the condition are still renamed.
+    lf = binding_container(
+        bind_sql("KEYS", 'SELECT 1 AS "K"', "K"), typed_input("K", "BIGINT"),
+        external("O_QUERY", 'SELECT 1 AS "X.Y"', on='SELF."X.Y"=%K AND "p.q"."r.s" = 1 AND SELF."open.x'))
+    description, _ = in_request(lambda: create_source_query_adapt(BWS, "", lf, L.DATAFUSION))
+    assert description["on_condition"]["O_QUERY"] == (
+        '"source_O_QUERY"."X.Y"="source_KEYS"."K" AND "p__q"."r__s" = 1 AND "source_O_QUERY"."open.x')

@@ -1,0 +1,76 @@
+/* START_OF_QUERY reference: default */
+WITH
+CTE_2X9ZCZ6F_0 AS (
+    SELECT
+    /*  */
+    "source_UNNAMED_2TTB29N7"."N" AS "N",
+        "source_UNNAMED_2TTB29N7"."C" AS "C",
+        "source_O_QUERY"."final_row" AS "O"
+    FROM (
+        SELECT 1
+    ) "source_CONSTANTS"
+    CROSS JOIN (
+        /* START_OF_QUERY reference: rewrite_table */
+        WITH
+        CTE_XHGFQKDT_0 AS (
+            (
+                SELECT t1.*
+                FROM UNNEST(
+                    CAST(ARRAY[CAST(ROW(1, 'x') AS ROW(field_1 BIGINT, field_2 VARCHAR)), CAST(ROW(1, 'y') AS ROW(field_1 BIGINT, field_2 VARCHAR)), CAST(ROW(2, 'y') AS ROW(field_1 BIGINT, field_2 VARCHAR)), CAST(ROW(3, 'x') AS ROW(field_1 BIGINT, field_2 VARCHAR))] AS ARRAY(ROW(field_1 BIGINT, field_2 VARCHAR)))
+                ) AS t1("N", "C")
+            )
+        ),
+        CTE_XHGFQKDT_1 AS (
+            SELECT CAST("C" AS VARCHAR) AS "C",
+                CAST("N" AS BIGINT) AS "N"
+            FROM CTE_XHGFQKDT_0
+        )
+        /*
+    reference = rewrite_table [final layer=2]
+    CteTypeEnum.FINAL
+    */
+        SELECT "N",
+            "C"
+        FROM CTE_XHGFQKDT_1
+        /* END_OF_QUERY reference: rewrite_table */
+        ) "source_UNNAMED_2TTB29N7"
+    LEFT JOIN LATERAL (
+        SELECT *,
+            ROW("a.b", "x.y", w) AS final_row
+        FROM (
+            SELECT CAST("A.B" AS BIGINT) AS "A.B",
+                CAST("ORDER" AS VARCHAR) AS "X.Y",
+                CAST(W AS VARCHAR) AS W
+            FROM (
+                VALUES ('1', 'x', 'p'),
+                    ('2', 'x', 'q'),
+                    ('2', 'y', 's')
+            ) AS _source("A.B", "ORDER", W)
+        )
+    ) "source_O_QUERY" ON "source_O_QUERY"."A.B"="source_UNNAMED_2TTB29N7"."N" AND "source_O_QUERY"."X.Y"="source_UNNAMED_2TTB29N7"."C"
+),
+CTE_2X9ZCZ6F_1 AS (
+    SELECT CAST("C" AS VARCHAR) AS "C",
+        CAST("N" AS BIGINT) AS "N",
+        CAST("O" AS ROW("a.b" BIGINT, "x.y" VARCHAR, w VARCHAR)) AS "O"
+    FROM CTE_2X9ZCZ6F_0
+),
+CTE_2X9ZCZ6F_2 AS (
+    SELECT "C" AS "CC",
+        "N" AS "NN",
+        CAST(
+            "O"."W"
+            as VARCHAR) AS "WW"
+    FROM CTE_2X9ZCZ6F_1
+)
+/*
+reference = default [final layer=3]
+CteTypeEnum.FINAL
+*/
+SELECT "NN",
+    "CC",
+    "WW"
+FROM CTE_2X9ZCZ6F_2
+ORDER BY "NN",
+    "CC"
+    /* END_OF_QUERY reference: default */
