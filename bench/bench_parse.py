@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Parse throughput of the native parser (native_syntax) on generated Olvex.
 
-Four reports:
+Five reports:
 
 - throughput: for corpora of growing size, the whole text parsed once from
   the rule "multiStatement", as the native parser bridge does: statements per
@@ -16,7 +16,10 @@ Four reports:
   which the table says;
 - memory: the peak memory of a fresh interpreter that parses a corpus;
 - split: one traced parse's shares of lexing and parsing, flattening and
-  listing the hidden tokens.
+  listing the hidden tokens;
+- unclosed: the parse time of a text of block-comment openers that no close
+  follows, alone and after the start of a statement, for texts of growing
+  size: refused, in time that grows with the text, not with its square.
 
     .venv/bin/python bench/bench_parse.py [--sizes 10 100 1000] [--repeat 3]
 """
@@ -203,6 +206,23 @@ def report_split(builder, size):
     print(f"one traced parse of {size} statements: {shares} (tracing itself slows parsing)")
 
 
+def report_unclosed(builder, kilobytes, repeat):
+    # The bare openers fail at the first slash; after "SELECT 2 /" the error
+    # is the first star, and the second pass reports every later one, within
+    # its work budget, which grows with the text.
+    prefixes = {"bare": "", "after SELECT 2": "SELECT 2 "}
+    print(f"{'KB':>6} | " + " | ".join(f"{kind + ' ms':>18} {'us/KB':>7} {'error at':>9}" for kind in prefixes))
+    for size in kilobytes:
+        cells = []
+        for prefix in prefixes.values():
+            text = prefix + "/* " * (size * 1000 // 3)
+            result = builder.parse(text, "multiStatement")
+            best = best_of(repeat, lambda: builder.parse(text, "multiStatement"))
+            where = f"{result.errors[0].line}:{result.errors[0].column}" if result.errors else "accepted"
+            cells.append(f"{1000 * best:>18.1f} {1e6 * best / size:>7.0f} {where:>9}")
+        print(f"{size:>6} | " + " | ".join(cells))
+
+
 def main(argv):
     print(describe_build())
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
@@ -210,6 +230,8 @@ def main(argv):
     parser.add_argument("--repeat", type=int, default=3)
     parser.add_argument("--depths", type=int, nargs="+", default=[10, 100, 500, 1000, 1900, 2100])
     parser.add_argument("--memory-sizes", type=int, nargs="+", default=[1000, 10000, 100000])
+    parser.add_argument("--unclosed-kb", type=int, nargs="+", default=[10, 20, 40, 80])
+    parser.add_argument("--only-unclosed", action="store_true", help="run the unclosed report alone")
     args = parser.parse_args(argv)
 
     builder = native_syntax.ASTBuilder()
@@ -218,6 +240,9 @@ def main(argv):
     builder.parse(corpus(len(TEMPLATES) * 4), "multiStatement")
     print(f"first parse of the process (grammar set-up): {1000 * (time.perf_counter() - start):.1f} ms\n")
 
+    if args.only_unclosed:
+        report_unclosed(builder, args.unclosed_kb, args.repeat)
+        return
     report_throughput(builder, args.sizes, args.repeat)
     print()
     report_nesting(builder, args.depths, args.repeat)
@@ -225,6 +250,8 @@ def main(argv):
     report_memory(args.memory_sizes)
     print()
     report_split(builder, args.sizes[-1])
+    print()
+    report_unclosed(builder, args.unclosed_kb, args.repeat)
     print()
     actions_section(args.sizes, args.repeat)
 

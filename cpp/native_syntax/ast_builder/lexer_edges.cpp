@@ -115,6 +115,13 @@ bool EdgeTableLexerSimulator::match_known(CodePointStream& input, size_t mode, s
     return true;
 }
 
+void EdgeTableLexerSimulator::match_one(CodePointStream& input, size_t mode) {
+    _mode = mode;
+    _startIndex = input.position();
+    input.move_to(_startIndex + 1);
+    ++_charPositionInLine;
+}
+
 DFAState* EdgeTableLexerSimulator::getExistingTargetState(DFAState* s, size_t t) {
     const int state = s->stateNumber;
     if (t >= kSymbols || _mode >= kModes || state < 0 || static_cast<size_t>(state) >= kStatesPerMode)
@@ -171,6 +178,20 @@ TabledOlvexLexer::TabledOlvexLexer(CodePointStream* input) : OlvexLexer(input), 
     delete _interpreter;  // the generated destructor deletes whatever is set
     _interpreter = tabled;
     simulator_ = tabled;
+    const char32_t* text = input->code_points();
+    for (size_t at = input->length(); at >= 2; --at) {
+        if (text[at - 2] == U'*' && text[at - 1] == U'/') {
+            last_comment_close_ = at - 2;
+            break;
+        }
+    }
+}
+
+bool TabledOlvexLexer::opens_unclosed_comment(size_t at) const {
+    const char32_t* text = chars_->code_points();
+    if (at + 1 >= chars_->length() || text[at] != U'/' || text[at + 1] != U'*') return false;
+    // The opener's star cannot begin its close: "/*/" is not a comment.
+    return last_comment_close_ == SIZE_MAX || last_comment_close_ < at + 2;
 }
 
 TabledOlvexLexer::~TabledOlvexLexer() {
@@ -215,7 +236,12 @@ std::unique_ptr<antlr4::Token> TabledOlvexLexer::nextToken() {
         do {
             type = antlr4::Token::INVALID_TYPE;
             size_t matched;
-            if (!simulator_->match_known(*chars_, mode, matched)) {
+            // No other rule matches more than the slash there, and the slash
+            // comes before the catch-all rule of one character.
+            if (mode == DEFAULT_MODE && opens_unclosed_comment(chars_->position())) {
+                simulator_->match_one(*chars_, mode);
+                matched = SLASH;
+            } else if (!simulator_->match_known(*chars_, mode, matched)) {
                 try {
                     matched = simulator_->match(_input, mode);
                 } catch (antlr4::LexerNoViableAltException& e) {

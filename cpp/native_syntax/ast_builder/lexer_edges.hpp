@@ -42,6 +42,9 @@ public:
     // column and channel. Any other token returns false with nothing
     // changed, and is left to the runtime.
     bool match_known(CodePointStream& input, size_t mode, size_t& type);
+    // The runtime's match of one character that is not a line break, for a
+    // token whose type the caller knows without a walk.
+    void match_one(CodePointStream& input, size_t mode);
 
 protected:
     antlr4::dfa::DFAState* getExistingTargetState(antlr4::dfa::DFAState* s, size_t t) override;
@@ -115,8 +118,15 @@ private:
     // The runtime's emit and emitEOF with the same fields, into the blocks.
     void emit_token(size_t token_type, size_t token_channel, size_t start, size_t stop, size_t line, size_t column);
 
+    // Whether a block comment opened at `at` has no close after it. Its rule
+    // would then read to the end of the text and fail, for every such opener
+    // in turn, before the lexer falls back to the slash alone.
+    bool opens_unclosed_comment(size_t at) const;
+
     EdgeTableLexerSimulator* simulator_ = nullptr;
     CodePointStream* chars_ = nullptr;
+    // Where the text's last "*/" begins, or SIZE_MAX when it has none.
+    size_t last_comment_close_ = SIZE_MAX;
     struct Block {
         void* memory;
         size_t capacity;

@@ -47,4 +47,32 @@ TEST(TabledLexer, GivesTheGeneratedLexersTokensColdAndWarm) {
     }
 }
 
+// A comment opener with no close after it lexes as a slash and a star, each
+// such opener in turn; a close anywhere after an opener still makes it a
+// comment, and the opener's own star never begins its close.
+TEST(TabledLexer, GivesTheGeneratedLexersTokensForUnclosedComments) {
+    std::string openers;
+    for (int i = 0; i < 200; ++i) openers += i % 7 == 0 ? "/*\n" : "/* ";
+    const std::vector<std::string> texts = {
+        "/*",
+        "/*/",
+        "/*/ */",
+        "*//*",
+        "SELECT 1 /* x",
+        "SELECT 1 /* a */ /* b",
+        "/* a /* b */ c /* d",
+        "/* a */ /* b */ c",
+        "SELECT 'é' /* ü\n/* x",
+        "/* 'x */ /* \"y",
+        "x\n  /*\n/*",
+        openers,
+        openers + "*/",
+        openers + "*/" + openers,
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE("text: " + text);
+        EXPECT_EQ(tabled(text), lexed<OlvexLexer>(text));
+    }
+}
+
 }  // namespace

@@ -37,6 +37,17 @@ def test_a_syntax_error_is_a_failure_at_the_position_the_user_wrote(in_request):
     assert (first["line"], first["column"]) == (2, 16)
 
 
+@pytest.mark.parametrize("openers", [1, 2000])
+def test_unclosed_comment_openers_are_refused_at_the_first_star(in_request, openers):
+    """With no close after it, an opener is a slash and a star: the star is
+    the error, however many openers follow."""
+    result, _ = in_request(lambda: sb.parse_actions("select 1;\nselect 2 " + "/* " * openers, ParserOpts()))
+    error = result.failure()
+    assert error.code == "SYNTAX-ERROR/SYNTAX_ERROR"
+    assert error.message.startswith("Syntax error at line 2:10 - mismatched input '*' expecting ")
+    assert error.location == [Location(line=2, column=10)]
+
+
 @pytest.mark.parametrize("query, line, column", [
     ("    SELECT -(2) AS n", 1, 11),
     ("\n\n   SELECT -(2) AS n", 3, 10),
