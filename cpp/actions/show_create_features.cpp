@@ -32,17 +32,13 @@ std::vector<std::string> names_in(const Value& list, const char* what) {
 std::vector<std::string> layered_names(const Value& plan) {
     auto record = std::dynamic_pointer_cast<ComputeFeaturesPerLayerOutput>(plan.is_object() ? plan.as_object() : nullptr);
     if (!record) throw TypeError("the layer plan must be a ComputeFeaturesPerLayerOutput, not " + plan.type_name());
-    const Value& per_layer = record->features_per_layer_min;
-    if (!per_layer.is_dict()) throw TypeError("features_per_layer_min must be a dict, not " + per_layer.type_name());
-    std::vector<std::pair<int64_t, const Value*>> layers;
-    for (const auto& [layer, names] : per_layer.as_dict().items()) {
-        if (!layer.is_int()) throw TypeError("a layer number must be an int, not " + layer.type_name());
-        layers.emplace_back(layer.as_int(), &names);
-    }
-    std::stable_sort(layers.begin(), layers.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const ComputeFeaturesPerLayerOutput::Layout& laid = record->layout();
+    std::vector<const std::pair<int64_t, std::vector<dag::NodeId>>*> layers;
+    for (const auto& layer : laid.features_per_layer_min) layers.push_back(&layer);
+    std::stable_sort(layers.begin(), layers.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
     std::vector<std::string> out;
-    for (const auto& [layer, names] : layers)
-        for (std::string& name : names_in(*names, "a layer's names")) out.push_back(std::move(name));
+    for (const auto* layer : layers)
+        for (const dag::NodeId id : layer->second) out.push_back(laid.names.name(id));
     return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <numeric>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -41,46 +42,57 @@ bool one_of(const std::array<std::string_view, N>& set, std::string_view name) {
     return std::find(set.begin(), set.end(), name) != set.end();
 }
 
-// The names of lists met one after another, each at its first place: every
-// list adds the names no list before it held. The lists of the layering grow
-// from one another (the explicit nodes, then all nodes, then the typed
-// ones), so each name is looked up once rather than once per list holding it.
-class FirstPlaces {
-public:
-    // Thousands of names: a table without a node per name.
-    void reserve(size_t count) { seen_.reserve(count); }
-    void add(const Names& part, Names& out) {
-        for (const auto& n : part) {
-            const size_t before = seen_.size();
-            seen_.intern(n);
-            if (seen_.size() != before) out.push_back(n);
+// For each explicit name (in the order given), the explicit names it
+// reaches through chains of direct dependencies (`direct`, which holds every
+// explicit name as a key) that stay among the explicit names: depth first,
+// the last dependency first, each name once per walk.
+dag::DepMap recursive_explicit_dependencies(const dag::DepMap& direct, const std::vector<dag::NodeId>& explicit_ids,
+                                            size_t id_count) {
+    const std::vector<int32_t> position = direct.key_positions(id_count);
+    std::vector<char> is_explicit(id_count, 0);
+    for (dag::NodeId id : explicit_ids) is_explicit[static_cast<size_t>(id)] = 1;
+    auto explicit_reads = [&](dag::NodeId id, auto&& take) {
+        for (dag::NodeId d : direct.lists[static_cast<size_t>(position[static_cast<size_t>(id)])])
+            if (is_explicit[static_cast<size_t>(d)]) take(d);
+    };
+    dag::DepMap out;
+    out.keys.reserve(explicit_ids.size());
+    out.lists.reserve(explicit_ids.size());
+    // Each walk marks what it reached with its own number: no clearing between walks.
+    std::vector<size_t> reached_by(id_count, 0);
+    std::vector<dag::NodeId> stack;
+    size_t walk = 0;
+    for (dag::NodeId start : explicit_ids) {
+        ++walk;
+        std::vector<dag::NodeId> reached;
+        explicit_reads(start, [&](dag::NodeId d) { stack.push_back(d); });
+        while (!stack.empty()) {
+            const dag::NodeId n = stack.back();
+            stack.pop_back();
+            if (reached_by[static_cast<size_t>(n)] == walk) continue;
+            reached_by[static_cast<size_t>(n)] = walk;
+            reached.push_back(n);
+            explicit_reads(n, [&](dag::NodeId d) {
+                if (reached_by[static_cast<size_t>(d)] != walk) stack.push_back(d);
+            });
         }
+        out.add(start, std::move(reached));
     }
-
-private:
-    dag::NameTable seen_;
-};
-
-Value layers_value(const std::vector<std::pair<int64_t, std::vector<dag::NodeId>>>& layers,
-                   const dag::NameTable& names) {
-    Value out = Value::dict();
-    for (const auto& [layer, ids] : layers)
-        out.as_dict().set(Value(static_cast<long long>(layer)), dag::names_to_value(ids, names));
     return out;
 }
 
-// The binding features of the container that bind an explicit node.
-Names connected_bindings(const LocalFeatures& lf, const Names& explicit_nodes) {
+// The binding features of the container that bind an explicit node (a
+// name of `explicit_names`).
+Names connected_bindings(const LocalFeatures& lf, const dag::NameTable& explicit_names) {
     Names out;
     const auto binding = [](const std::string& f) { return one_of(kBindingFunctions, f); };
     if (!rewrites::any_feature_calls_where(lf, binding)) return out;
-    const std::unordered_set<std::string_view> explicit_set(explicit_nodes.begin(), explicit_nodes.end());
     for (const auto& [name, feature] : lf.all_items()) {
         if (!one_of(kBindingFunctions, feature->function)) continue;
         Value bound = get_feature_param(name, "features", lf)->get_inner_exprs(&lf);
         bool connected = false;
         for (const Value& item : bound.items())
-            connected = explicit_set.count(require_expr(item, "a bound feature")->get_value_identifier()) > 0 ||
+            connected = explicit_names.find(require_expr(item, "a bound feature")->get_value_identifier()) != dag::kNoNode ||
                         connected;
         if (connected) out.push_back(name);
     }
@@ -151,19 +163,58 @@ std::vector<char> guarded_nodes(const dag::DepMap& graph, const std::vector<int3
     return guarded;
 }
 
+// The arrays one walk of an expression is inside, kept from walk to walk.
+struct ExprWalk {
+    std::vector<std::pair<const ValueList*, size_t>> open;
+    std::vector<Value> held;  // keeps the element lists alive while walked
+};
+
+// Calls `visit` with the name of every identifier the expression reads, in
+// the order and with the refusals of the dependency walk (feature literals
+// not followed), without a list of names made for it.
+template <class Visit>
+void for_each_identifier(const Expr& expr, const LocalFeatures& lf, ExprWalk& walk, Visit&& visit) {
+    walk.open.clear();
+    walk.held.clear();
+    const Expr* current = &expr;
+    while (true) {
+        if (current) {
+            if (current->is_identifier()) {
+                visit(current->value().as_str());
+            } else if (current->is_array() || current->is_row()) {
+                if (walk.open.size() >= kMaxExpressionNesting)
+                    throw ApplicationException("EXPRESSION-NESTED-TOO-DEEPLY",
+                                               "Expression nested too deeply: more than " +
+                                                   std::to_string(kMaxExpressionNesting) + " levels of arrays");
+                walk.held.push_back(current->get_inner_exprs(&lf));
+                walk.open.emplace_back(&walk.held.back().items(), 0);
+            }
+            current = nullptr;
+        }
+        if (walk.open.empty()) return;
+        auto& [items, next] = walk.open.back();
+        if (next == items->size()) {
+            walk.open.pop_back();
+            walk.held.pop_back();
+            continue;
+        }
+        current = require_expr((*items)[next++], "an array element").get();
+    }
+}
+
 // Adds to `reads` (by id, sized for every id of `names`) how many times the
 // feature's parameters read each name of the table, and lists in `counted`
 // the ids it touched, for the caller to clear. Every feature of a chain
 // passes here: the counts by id need no map made per feature.
 void count_reads(const Feature& feature, const LocalFeatures& lf, const dag::NameTable& names,
-                 std::vector<int>& reads, std::vector<dag::NodeId>& counted) {
+                 std::vector<int>& reads, std::vector<dag::NodeId>& counted, ExprWalk& walk) {
     for (const auto& [name, param] : feature.params->items())
         if (ExprPtr expr = expr_of_value(param))
-            for (const auto& read : extract_dependencies_from_expr(*expr, lf, false)) {
+            for_each_identifier(*expr, lf, walk, [&](const std::string& read) {
                 const dag::NodeId id = names.find(read);
-                if (id == dag::kNoNode) continue;
+                if (id == dag::kNoNode) return;
                 if (reads[static_cast<size_t>(id)]++ == 0) counted.push_back(id);
-            }
+            });
 }
 
 bool is_generated_name(const std::string& name) {
@@ -272,6 +323,7 @@ std::vector<dag::NodeId> column_breaks(const dag::DepMap& graph, const std::vect
     std::vector<int> written(count, 0);
     std::vector<int> reads(count, 0);
     std::vector<dag::NodeId> counted;
+    ExprWalk walk;
     std::vector<dag::NodeId> seen_by(count, dag::kNoNode);
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         const dag::NodeId id = *it;
@@ -289,7 +341,7 @@ std::vector<dag::NodeId> column_breaks(const dag::DepMap& graph, const std::vect
         const bool reads_in_subquery =
             (!is_explicit[static_cast<size_t>(id)] && in_subquery[static_cast<size_t>(id)]) ||
             writes_subquery(feature->function);
-        count_reads(*feature, lf, names, reads, counted);
+        count_reads(*feature, lf, names, reads, counted, walk);
         for (dag::NodeId d : *deps) {
             // A name listed twice is counted by its reads, once.
             if (seen_by[static_cast<size_t>(d)] == id) continue;
@@ -317,7 +369,7 @@ std::vector<dag::NodeId> column_breaks(const dag::DepMap& graph, const std::vect
         int inner = 0;
         double own_size = 1;
         if (const std::vector<dag::NodeId>* deps = deps_of(id)) {
-            count_reads(*feature, lf, names, reads, counted);
+            count_reads(*feature, lf, names, reads, counted, walk);
             for (dag::NodeId d : *deps) {
                 inner = std::max(inner, depth[static_cast<size_t>(d)]);
                 if (seen_by[static_cast<size_t>(d)] == id) continue;
@@ -495,46 +547,106 @@ const std::vector<std::string>& ComputeFeaturesPerLayerOutput::field_names() {
 namespace {
 
 using Record = ComputeFeaturesPerLayerOutput;
+using Field = Record::Field;
 
-// The field's data member and whether it holds a list (else a dict).
-struct FieldSlot {
-    Value Record::*member;
-    bool is_list;
-};
+size_t index_of(Field field) { return static_cast<size_t>(field); }
 
-FieldSlot slot_of(std::string_view field) {
-    static const std::array<std::pair<std::string_view, FieldSlot>, 9> slots = {{
-        {"feature_names", {&Record::feature_names, true}},
-        {"explicit_nodes", {&Record::explicit_nodes, true}},
-        {"dependencies_recursive_explicit_nodes", {&Record::dependencies_recursive_explicit_nodes, false}},
-        {"dependencies_direct_explicit_nodes", {&Record::dependencies_direct_explicit_nodes, false}},
-        {"dependencies_direct_all_nodes", {&Record::dependencies_direct_all_nodes, false}},
-        {"layer_for_feature_min", {&Record::layer_for_feature_min, false}},
-        {"features_per_layer_min", {&Record::features_per_layer_min, false}},
-        {"features_per_layer_max", {&Record::features_per_layer_max, false}},
-        {"features_per_layer_with_report", {&Record::features_per_layer_with_report, false}},
-    }};
-    for (const auto& [name, slot] : slots)
-        if (name == field) return slot;
-    throw TypeError("ComputeFeaturesPerLayerOutput has no field " + py_repr_string(field));
+Field field_named(std::string_view name) {
+    const auto& names = Record::field_names();
+    for (size_t i = 0; i < names.size(); ++i)
+        if (names[i] == name) return static_cast<Field>(i);
+    throw TypeError("ComputeFeaturesPerLayerOutput has no field " + py_repr_string(name));
 }
 
-void set_field(Record& r, std::string_view field, const Value& value) {
-    FieldSlot slot = slot_of(field);
-    const bool fits = slot.is_list ? value.is_list() : value.is_dict();
-    if (!fits)
-        refuse_value(ArgSite{"ComputeFeaturesPerLayerOutput." + std::string(field)}, slot.is_list ? "a list" : "a dict",
-                     described(value));
-    r.*slot.member = value;
+std::string label_of(Field field) { return "ComputeFeaturesPerLayerOutput." + Record::field_names()[index_of(field)]; }
+
+// Reads a host value into the field of `layout`, interning its names there.
+void read_field(Record::Layout& layout, Field field, const Value& value) {
+    const std::string label = label_of(field);
+    dag::NameTable& names = layout.names;
+    switch (field) {
+        case Field::FEATURE_NAMES: layout.feature_names = dag::names_from_value(value, names, label); return;
+        case Field::EXPLICIT_NODES: layout.explicit_nodes = dag::names_from_value(value, names, label); return;
+        case Field::DEPENDENCIES_RECURSIVE_EXPLICIT_NODES:
+            layout.dependencies_recursive_explicit_nodes = dag::dep_map_from_value(value, names, label);
+            return;
+        case Field::DEPENDENCIES_DIRECT_EXPLICIT_NODES:
+            layout.dependencies_direct_explicit_nodes = dag::dep_map_from_value(value, names, label);
+            return;
+        case Field::DEPENDENCIES_DIRECT_ALL_NODES:
+            layout.dependencies_direct_all_nodes = dag::dep_map_from_value(value, names, label);
+            return;
+        case Field::LAYER_FOR_FEATURE_MIN:
+            layout.layer_for_feature_min = dag::layer_map_from_value(value, names, label);
+            return;
+        case Field::FEATURES_PER_LAYER_MIN:
+            layout.features_per_layer_min = dag::layer_lists_from_value(value, names, label);
+            return;
+        case Field::FEATURES_PER_LAYER_MAX:
+            layout.features_per_layer_max = dag::layer_lists_from_value(value, names, label);
+            return;
+        case Field::FEATURES_PER_LAYER_WITH_REPORT:
+            layout.features_per_layer_with_report = dag::layer_lists_from_value(value, names, label);
+            return;
+    }
+}
+
+Value field_of(const Record::Layout& layout, Field field) {
+    const dag::NameTable& names = layout.names;
+    switch (field) {
+        case Field::FEATURE_NAMES: return dag::names_to_value(layout.feature_names, names);
+        case Field::EXPLICIT_NODES: return dag::names_to_value(layout.explicit_nodes, names);
+        case Field::DEPENDENCIES_RECURSIVE_EXPLICIT_NODES:
+            return dag::dep_map_to_value(layout.dependencies_recursive_explicit_nodes, names);
+        case Field::DEPENDENCIES_DIRECT_EXPLICIT_NODES:
+            return dag::dep_map_to_value(layout.dependencies_direct_explicit_nodes, names);
+        case Field::DEPENDENCIES_DIRECT_ALL_NODES: return dag::dep_map_to_value(layout.dependencies_direct_all_nodes, names);
+        case Field::LAYER_FOR_FEATURE_MIN: return dag::layer_map_to_value(layout.layer_for_feature_min, names);
+        case Field::FEATURES_PER_LAYER_MIN: return dag::layer_lists_to_value(layout.features_per_layer_min, names);
+        case Field::FEATURES_PER_LAYER_MAX: return dag::layer_lists_to_value(layout.features_per_layer_max, names);
+        case Field::FEATURES_PER_LAYER_WITH_REPORT:
+            return dag::layer_lists_to_value(layout.features_per_layer_with_report, names);
+    }
+    return Value();
 }
 
 }  // namespace
+
+const ComputeFeaturesPerLayerOutput::Layout& ComputeFeaturesPerLayerOutput::layout() const {
+    // What the host holds may have changed since it was handed out.
+    for (size_t i = 0; i < kFieldCount; ++i)
+        if (!views_[i].is_none()) read_field(layout_, static_cast<Field>(i), views_[i]);
+    return layout_;
+}
+
+Value ComputeFeaturesPerLayerOutput::field_value(Field field) const {
+    const Value& view = views_[index_of(field)];
+    if (!view.is_none()) {
+        // A plain copy, checked as a read from the host's value is.
+        Layout checked;
+        read_field(checked, field, view);
+        return field_of(checked, field);
+    }
+    return field_of(layout_, field);
+}
+
+const Value& ComputeFeaturesPerLayerOutput::host_view(Field field) const {
+    Value& view = views_[index_of(field)];
+    if (view.is_none()) view = field_of(layout_, field);
+    return view;
+}
+
+void ComputeFeaturesPerLayerOutput::set_from_host(Field field, const Value& value) {
+    read_field(layout_, field, value);
+    // The host's own object, as a field set from the host always was.
+    views_[index_of(field)] = value;
+}
 
 std::shared_ptr<ComputeFeaturesPerLayerOutput> ComputeFeaturesPerLayerOutput::from_fields(const Dict& fields) {
     auto r = std::make_shared<Record>();
     for (const auto& [k, v] : fields.items()) {
         if (!k.is_text()) throw TypeError("ComputeFeaturesPerLayerOutput field names must be str");
-        set_field(*r, k.as_str(), v);
+        r->set_from_host(field_named(k.as_str()), v);
     }
     for (const auto& name : field_names())
         if (!fields.contains(Value(name)))
@@ -544,15 +656,16 @@ std::shared_ptr<ComputeFeaturesPerLayerOutput> ComputeFeaturesPerLayerOutput::fr
 
 Value ComputeFeaturesPerLayerOutput::model_dump() const {
     Value out = Value::dict();
-    for (const auto& name : field_names()) out.as_dict().set(Value(name), this->*slot_of(name).member);
+    for (size_t i = 0; i < kFieldCount; ++i) out.as_dict().set(Value(field_names()[i]), host_view(static_cast<Field>(i)));
     return out;
 }
 
 std::string ComputeFeaturesPerLayerOutput::repr() const {
     std::string out = "ComputeFeaturesPerLayerOutput(";
-    for (size_t i = 0; i < field_names().size(); ++i) {
+    for (size_t i = 0; i < kFieldCount; ++i) {
         if (i) out += ", ";
-        out += field_names()[i] + "=" + py_repr(this->*slot_of(field_names()[i]).member);
+        const Value& view = views_[i];
+        out += field_names()[i] + "=" + py_repr(view.is_none() ? field_of(layout_, static_cast<Field>(i)) : view);
     }
     return out + ")";
 }
@@ -560,11 +673,11 @@ std::string ComputeFeaturesPerLayerOutput::repr() const {
 const MemberTable& ComputeFeaturesPerLayerOutput::member_table() {
     static const MemberTable table([] {
         MemberTableBuilder<Record> b("ComputeFeaturesPerLayerOutput");
-        for (const auto& name : field_names()) {
-            const FieldSlot slot = slot_of(name);
+        for (size_t i = 0; i < kFieldCount; ++i) {
+            const Field field = static_cast<Field>(i);
             b.attribute(
-                 name, [slot](const Record& r) { return r.*slot.member; },
-                 [name](Record& r, const Value& v) { set_field(r, name, v); })
+                 field_names()[i], [field](const Record& r) { return r.host_view(field); },
+                 [field](Record& r, const Value& v) { r.set_from_host(field, v); })
                 .shares_state();
         }
         b.method("model_dump", &Record::model_dump);
@@ -604,9 +717,10 @@ ComputeFeaturesPerLayerOutputPtr compute_features_per_layer(const std::vector<st
     for (const auto& n : final_nodes) start.emplace_back(n);
     const Names upstream = get_upstream_dependencies(start, lf, additional, follow_feature_literals);
 
-    Names sources;
+    // The sources, as the upstream list holds them.
+    std::vector<const std::string*> sources;
     for (const auto& n : upstream)
-        if (one_of(kSourceFunctions, get_feature_function(n, lf))) sources.push_back(n);
+        if (one_of(kSourceFunctions, get_feature_function(n, lf))) sources.push_back(&n);
     // The container also holds features that only the nested query of an
     // extension reads (its added features and what they read, bound there
     // and nowhere else): they are no columns of this query unless its final
@@ -647,89 +761,77 @@ ComputeFeaturesPerLayerOutputPtr compute_features_per_layer(const std::vector<st
     };
     Names intermediary = within(intermediary_nodes), isolated = within(isolated_features);
     left_out_unread_isolated(lf, final_nodes, upstream, intermediary, isolated);
-    FirstPlaces met;
-    met.reserve(final_nodes.size() + sources.size() + intermediary.size() + isolated.size() + upstream.size());
-    Names explicit_nodes;
-    for (const Names* part : std::initializer_list<const Names*>{&final_nodes, &sources, &intermediary, &isolated})
-        met.add(*part, explicit_nodes);
-    const Names bindings = connected_bindings(lf, explicit_nodes);
-    met.add(bindings, explicit_nodes);
-    Names all_nodes = explicit_nodes;
-    met.add(upstream, all_nodes);
+
+    // From here on, names are ids, numbered in the order they are first met:
+    // the explicit nodes are the first ids, all nodes the first ids after
+    // them, and the typed ones the first after those. Each name is copied
+    // once, into the table the record keeps.
+    ComputeFeaturesPerLayerOutput::Layout laid;
+    dag::NameTable& names = laid.names;
+    names.reserve(final_nodes.size() + sources.size() + intermediary.size() + isolated.size() + upstream.size());
+    for (const auto& n : final_nodes) names.intern(n);
+    for (const std::string* n : sources) names.intern(*n);
+    for (const auto& n : intermediary) names.intern(n);
+    for (const auto& n : isolated) names.intern(n);
+    const Names bindings = connected_bindings(lf, names);
+    for (const auto& n : bindings) names.intern(n);
+    const size_t explicit_count = names.size();
+    for (const auto& n : upstream) names.intern(n);
+    const size_t all_count = names.size();
     // A binding is typed against the values it binds (its array of rows), so
     // what it reads is typed with it, even when nothing selected reads the
     // binding's other columns: an extension's nested query binds one input
     // of a multi-column binding and meets the rest untyped otherwise.
-    Names bindings_upstream;
     if (!bindings.empty()) {
         ValueList bound;
         for (const auto& n : bindings) bound.emplace_back(n);
-        bindings_upstream = get_upstream_dependencies(bound, lf, additional, follow_feature_literals);
+        for (const auto& n : get_upstream_dependencies(bound, lf, additional, follow_feature_literals)) names.intern(n);
     }
-    Names typed = all_nodes;
-    met.add(bindings_upstream, typed);
+    Names typed;
+    typed.reserve(names.size());
+    for (size_t id = 0; id < names.size(); ++id) typed.push_back(names.name(static_cast<dag::NodeId>(id)));
 
     lf.load_features(typed);
     lf.load_unnamed_features();
     lf.load_functions_in_local_function_registry();
     lf.infer_attributes(typed, follow_feature_literals);
 
-    // Feature literals never make an edge of the layering.
-    RecursiveDependencies recursive = compute_recursive_dependencies(explicit_nodes, lf, additional, false);
-
-    // From here on, names are ids.
-    dag::NameTable names;
-    names.reserve(all_nodes.size());
-    std::vector<dag::NodeId> work;
-    work.reserve(explicit_nodes.size());
-    for (const auto& n : explicit_nodes) work.push_back(names.intern(n));
-    dag::DepMap direct_all;
-    Value direct_all_value = Value::dict();
+    // The direct dependencies of every name reached from the explicit nodes,
+    // breadth first, the explicit nodes first. Feature literals never make
+    // an edge of the layering.
+    std::vector<dag::NodeId> explicit_ids(explicit_count);
+    std::iota(explicit_ids.begin(), explicit_ids.end(), 0);
+    dag::DepMap& direct_all = laid.dependencies_direct_all_nodes;
     {
+        const bool extra = additional != &fresh;
         std::vector<char> visited;
+        std::vector<dag::NodeId> work(explicit_ids);
+        Names scratch;
         for (size_t i = 0; i < work.size(); ++i) {
             const dag::NodeId id = work[i];
             if (static_cast<size_t>(id) >= visited.size()) visited.resize(names.size(), 0);
             if (visited[static_cast<size_t>(id)]) continue;
             visited[static_cast<size_t>(id)] = 1;
-            // A copy: interning below may move the table's names.
-            const std::string name = names.name(id);
-            Value deps;
-            if (const Value* known = recursive.full_direct.as_dict().get_text(name)) {
-                deps = *known;
-            } else {
-                deps = names_value(compute_direct_dependencies(name, lf, additional, false));
-            }
-            auto what = [&] { return "the direct dependencies of " + py_repr_string(name); };
-            if (!deps.is_sequence()) throw TypeError(what() + " must be a list, not " + deps.type_name());
+            // Read before any name is interned below (which may move the
+            // table's names); the list is the memo's or `scratch`.
+            const Names& deps = extra ? (scratch = compute_direct_dependencies(names.name(id), lf, additional, false))
+                                      : direct_dependencies_of(names.name(id), lf, false, scratch);
             std::vector<dag::NodeId> ids;
-            ids.reserve(deps.items().size());
-            for (const Value& v : deps.items()) {
-                if (!v.is_text()) throw TypeError(what() + " must be a list of str, not of " + v.type_name());
-                ids.push_back(names.intern(v.as_str()));
-            }
+            ids.reserve(deps.size());
+            for (const auto& d : deps) ids.push_back(names.intern(d));
             work.insert(work.end(), ids.begin(), ids.end());
             direct_all.add(id, std::move(ids));
-            // Each name is met once here.
-            direct_all_value.as_dict().append_new(Value(name), deps);
         }
     }
-    std::vector<dag::NodeId> explicit_ids, final_ids, isolated_ids;
-    for (const auto& n : explicit_nodes) explicit_ids.push_back(names.intern(n));
     const std::vector<dag::NodeId> breaks = column_breaks(direct_all, explicit_ids, names, lf);
-    if (!breaks.empty()) {
-        for (dag::NodeId id : breaks) {
-            explicit_ids.push_back(id);
-            explicit_nodes.push_back(names.name(id));
-        }
-        recursive = compute_recursive_dependencies(explicit_nodes, lf, additional, false);
-    }
+    explicit_ids.insert(explicit_ids.end(), breaks.begin(), breaks.end());
+    std::vector<dag::NodeId> final_ids, isolated_ids;
     for (const auto& n : final_nodes) final_ids.push_back(names.intern(n));
     for (const auto& n : isolated) isolated_ids.push_back(names.intern(n));
 
     dag::DepMap layered = dag::filter_dag_preserve_dependencies(direct_all, explicit_ids, names);
     make_aggregates_follow_their_rows(layered, lf, names);
-    const dag::LayerBounds bounds = dag::compute_layer_bounds(layered, final_ids, isolated_ids, names);
+    dag::LayerBounds bounds = dag::compute_layer_bounds(layered, final_ids, isolated_ids, names);
     const dag::LayerPlan plan = dag::create_layer_plan(bounds.min_layers, bounds.max_layers_final, names);
     auto [valid, errors] = dag::validate_layer_plan(plan, layered, final_ids, &bounds.artificial_deps, names);
     if (!valid) {
@@ -737,23 +839,24 @@ ComputeFeaturesPerLayerOutputPtr compute_features_per_layer(const std::vector<st
         for (size_t i = 0; i < errors.size(); ++i) message += (i ? "\n" : "") + errors[i];
         throw ApplicationException("LAYERING_ERROR", message);
     }
-
-    const Value layered_value = dag::dep_map_to_value(layered, names);
-    const Value min_value = dag::layer_map_to_value(bounds.min_layers, names);
-    const Value plan_value = dag::plan_to_value(plan, names);
     const Value audit(dag::audit_layers(layered, final_ids, isolated_ids, bounds, plan, valid, {}, names));
     add_output_data("ast_layering_audit", audit);
 
-    auto out = std::make_shared<ComputeFeaturesPerLayerOutput>();
-    out->feature_names = names_value(all_nodes);
-    out->explicit_nodes = names_value(explicit_nodes);
-    out->dependencies_recursive_explicit_nodes = recursive.recursive;
-    out->dependencies_direct_explicit_nodes = layered_value;
-    out->dependencies_direct_all_nodes = direct_all_value;
-    out->layer_for_feature_min = min_value;
-    out->features_per_layer_min = layers_value(dag::node_positions_to_layers(bounds.min_layers, names), names);
-    out->features_per_layer_max = layers_value(dag::node_positions_to_layers(bounds.max_layers_final, names), names);
-    out->features_per_layer_with_report = plan_to_layers_with_report(plan_value);
+    laid.feature_names.resize(all_count);
+    std::iota(laid.feature_names.begin(), laid.feature_names.end(), 0);
+    laid.dependencies_recursive_explicit_nodes = recursive_explicit_dependencies(direct_all, explicit_ids, names.size());
+    laid.features_per_layer_min = dag::node_positions_to_layers(bounds.min_layers, names);
+    laid.features_per_layer_max = dag::node_positions_to_layers(bounds.max_layers_final, names);
+    laid.features_per_layer_with_report.reserve(plan.size());
+    for (const dag::PlanLayer& layer : plan) {
+        std::vector<dag::NodeId> ids = layer.computed;
+        ids.insert(ids.end(), layer.reported.begin(), layer.reported.end());
+        laid.features_per_layer_with_report.emplace_back(layer.number, std::move(ids));
+    }
+    laid.explicit_nodes = std::move(explicit_ids);
+    laid.dependencies_direct_explicit_nodes = std::move(layered);
+    laid.layer_for_feature_min = std::move(bounds.min_layers);
+    auto out = std::make_shared<ComputeFeaturesPerLayerOutput>(std::move(laid));
     out->audit = audit;
     return out;
 }
@@ -761,7 +864,7 @@ ComputeFeaturesPerLayerOutputPtr compute_features_per_layer(const std::vector<st
 Value node_positions_to_layers(const Value& node_positions) {
     dag::NameTable names;
     const dag::LayerMap map = dag::layer_map_from_value(node_positions, names, "node_positions");
-    return layers_value(dag::node_positions_to_layers(map, names), names);
+    return dag::layer_lists_to_value(dag::node_positions_to_layers(map, names), names);
 }
 
 Value plan_to_layers_with_report(const Value& plan) {

@@ -1,15 +1,19 @@
 // The layering of the features a query delivers: which features get a
 // column of their own in which layer of the generated query (one CTE per
 // layer), and which a layer only passes on. The query assembly writes the
-// SQL from the record returned here.
+// SQL from the record returned here, which holds the layering on the ids of
+// its own table of names; the host reads its fields as lists and dicts.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "datamodel/expr_and_features/local_features.hpp"
+#include "translator/dag/graph.hpp"
 
 namespace velmora {
 
@@ -17,24 +21,51 @@ class ComputeFeaturesPerLayerOutput : public Object {
 public:
     // The fields in declaration order.
     static const std::vector<std::string>& field_names();
+    enum class Field : uint8_t {
+        FEATURE_NAMES,
+        EXPLICIT_NODES,
+        DEPENDENCIES_RECURSIVE_EXPLICIT_NODES,
+        DEPENDENCIES_DIRECT_EXPLICIT_NODES,
+        DEPENDENCIES_DIRECT_ALL_NODES,
+        LAYER_FOR_FEATURE_MIN,
+        FEATURES_PER_LAYER_MIN,
+        FEATURES_PER_LAYER_MAX,
+        FEATURES_PER_LAYER_WITH_REPORT,
+    };
+    static constexpr size_t kFieldCount = 9;
 
-    // Every node: the explicit nodes, then the rest of the upstream closure.
-    Value feature_names = Value::list();
-    // The features with a column of their own.
-    Value explicit_nodes = Value::list();
-    // explicit name -> the explicit names it reaches through explicit names.
-    Value dependencies_recursive_explicit_nodes = Value::dict();
-    // explicit name -> the explicit names it reads once the others are seen through.
-    Value dependencies_direct_explicit_nodes = Value::dict();
-    // every reached name -> its direct dependencies, breadth first from the explicit nodes.
-    Value dependencies_direct_all_nodes = Value::dict();
-    // explicit name -> its earliest layer.
-    Value layer_for_feature_min = Value::dict();
-    // layer -> the names whose earliest (latest, with finals raised) layer it is, sorted.
-    Value features_per_layer_min = Value::dict();
-    Value features_per_layer_max = Value::dict();
-    // layer -> its computed names, then its reported names.
-    Value features_per_layer_with_report = Value::dict();
+    // The fields on the ids of one table of names.
+    struct Layout {
+        dag::NameTable names;
+        // Every node: the explicit nodes, then the rest of the upstream closure.
+        std::vector<dag::NodeId> feature_names;
+        // The features with a column of their own.
+        std::vector<dag::NodeId> explicit_nodes;
+        // explicit name -> the explicit names it reaches through explicit names.
+        dag::DepMap dependencies_recursive_explicit_nodes;
+        // explicit name -> the explicit names it reads once the others are seen through.
+        dag::DepMap dependencies_direct_explicit_nodes;
+        // every reached name -> its direct dependencies, breadth first from the explicit nodes.
+        dag::DepMap dependencies_direct_all_nodes;
+        // explicit name -> its earliest layer.
+        dag::LayerMap layer_for_feature_min;
+        // layer -> the names whose earliest (latest, with finals raised) layer it is, sorted.
+        dag::LayerLists features_per_layer_min;
+        dag::LayerLists features_per_layer_max;
+        // layer -> its computed names, then its reported names.
+        dag::LayerLists features_per_layer_with_report;
+    };
+
+    ComputeFeaturesPerLayerOutput() = default;
+    explicit ComputeFeaturesPerLayerOutput(Layout layout) : layout_(std::move(layout)) {}
+
+    // The fields as they stand: as laid out, or as the host set them or
+    // changed in place the lists and dicts it was given of them.
+    const Layout& layout() const;
+    // A field as plain data: names to lists of names, layer numbers to lists
+    // of names and so on. A new list or dict, none of the record's own.
+    Value field_value(Field field) const;
+
     // The audit stored as "ast_layering_audit" (no field: kept so that a
     // caller answering again from this record can store it again).
     Value audit;
@@ -42,7 +73,8 @@ public:
     // Keyword construction: all nine fields, lists and dicts as declared; a
     // missing, unknown or mistyped field is a TypeError.
     static std::shared_ptr<ComputeFeaturesPerLayerOutput> from_fields(const Dict& fields);
-    // The fields as a map, in declaration order.
+    // The fields as a map, in declaration order: the very lists and dicts
+    // the host reads as the fields.
     Value model_dump() const;
 
     static constexpr std::string_view arg_label = "a ComputeFeaturesPerLayerOutput";
@@ -50,6 +82,17 @@ public:
     const MemberTable* members() const override { return &member_table(); }
     std::string type_name() const override { return "ComputeFeaturesPerLayerOutput"; }
     std::string repr() const override;
+
+private:
+    // The field's list or dict as the host holds it: made at its first
+    // read and kept, so that the host changes it in place as it could any
+    // field of a record; from then on it is the field.
+    const Value& host_view(Field field) const;
+    // The host's list or dict as the field (checked first).
+    void set_from_host(Field field, const Value& value);
+
+    mutable Layout layout_;
+    mutable std::array<Value, kFieldCount> views_;
 };
 using ComputeFeaturesPerLayerOutputPtr = std::shared_ptr<ComputeFeaturesPerLayerOutput>;
 

@@ -44,6 +44,7 @@ DepMap dep_map_from_value(const Value& map, NameTable& names, std::string_view l
 
 Value dep_map_to_value(const DepMap& map, const NameTable& names) {
     Value out = Value::dict();
+    out.as_dict().reserve(map.size());
     for (size_t i = 0; i < map.size(); ++i) out.as_dict().set(Value(names.name(map.keys[i])), names_to_value(map.lists[i], names));
     return out;
 }
@@ -77,7 +78,26 @@ LayerMap layer_map_from_value(const Value& map, NameTable& names, std::string_vi
 
 Value layer_map_to_value(const LayerMap& map, const NameTable& names) {
     Value out = Value::dict();
+    out.as_dict().reserve(map.size());
     for (const auto& [id, layer] : map) out.as_dict().set(Value(names.name(id)), Value(static_cast<long long>(layer)));
+    return out;
+}
+
+LayerLists layer_lists_from_value(const Value& map, NameTable& names, std::string_view label) {
+    const Dict& d = dict_of(map, label);
+    const std::string key_label = std::string(label) + " keys";
+    const std::string list_label = std::string(label) + " values";
+    LayerLists out;
+    out.reserve(d.size());
+    for (const auto& [layer, list] : d.items())
+        out.emplace_back(layer_of(layer, key_label), names_from_value(list, names, list_label));
+    return out;
+}
+
+Value layer_lists_to_value(const LayerLists& layers, const NameTable& names) {
+    Value out = Value::dict();
+    out.as_dict().reserve(layers.size());
+    for (const auto& [layer, ids] : layers) out.as_dict().set(Value(static_cast<long long>(layer)), names_to_value(ids, names));
     return out;
 }
 

@@ -24,6 +24,10 @@ Value names_to_value(const std::vector<NodeId>& ids, const NameTable& names);
 LayerMap layer_map_from_value(const Value& map, NameTable& names, std::string_view label);
 Value layer_map_to_value(const LayerMap& map, const NameTable& names);
 
+// layer number -> list of names.
+LayerLists layer_lists_from_value(const Value& map, NameTable& names, std::string_view label);
+Value layer_lists_to_value(const LayerLists& layers, const NameTable& names);
+
 // layer number -> {"computed": [...], "reported": [...]}; a record without
 // one of the lists has it empty.
 LayerPlan plan_from_value(const Value& plan, NameTable& names, std::string_view label);

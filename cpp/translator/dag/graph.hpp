@@ -69,6 +69,9 @@ struct DepMap {
 // Names with a layer number, in the order the map was built.
 using LayerMap = std::vector<std::pair<NodeId, int64_t>>;
 
+// Layer numbers, each with its names, in the order the map was built.
+using LayerLists = std::vector<std::pair<int64_t, std::vector<NodeId>>>;
+
 // One layer of a layer plan: the names it computes and the names it passes
 // on from the layer before.
 struct PlanLayer {

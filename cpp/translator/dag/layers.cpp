@@ -279,7 +279,10 @@ LayerBounds compute_layer_bounds(const DepMap& node_deps, const std::vector<Node
                                  const std::vector<NodeId>& isolated_nodes, const NameTable& names) {
     LayerBounds b;
     b.artificial_deps = add_isolation_constraints(node_deps, isolated_nodes, names);
-    const DepMap total = compute_total_deps(node_deps, b.artificial_deps);
+    // Without isolated names the map is its own total: no copy of it.
+    DepMap merged;
+    if (!b.artificial_deps.empty()) merged = compute_total_deps(node_deps, b.artificial_deps);
+    const DepMap& total = b.artificial_deps.empty() ? node_deps : merged;
     b.min_layers = topological_layers(total, names);
     if (b.min_layers.empty())
         throw ValueError("compute_layer_bounds: the dependency map is empty, so it has no highest layer");
@@ -348,7 +351,9 @@ LayerPlan create_layer_plan(const LayerMap& min_layers, const LayerMap& max_laye
 std::pair<bool, std::vector<std::string>> validate_layer_plan(const LayerPlan& plan, const DepMap& node_deps,
                                                               const std::vector<NodeId>& final_nodes,
                                                               const DepMap* artificial_deps, const NameTable& names) {
-    const DepMap total = artificial_deps ? compute_total_deps(node_deps, *artificial_deps) : node_deps;
+    DepMap merged;
+    if (artificial_deps && !artificial_deps->empty()) merged = compute_total_deps(node_deps, *artificial_deps);
+    const DepMap& total = artificial_deps && !artificial_deps->empty() ? merged : node_deps;
     std::vector<std::string> errors;
     if (plan.empty()) return {false, {"Empty plan"}};
 
@@ -372,8 +377,9 @@ std::pair<bool, std::vector<std::string>> validate_layer_plan(const LayerPlan& p
     // Each name once, in order; the marks carry a fresh stamp per call.
     std::vector<int64_t> mark(id_count, -1);
     int64_t stamp = 0;
-    auto distinct = [&](const std::vector<NodeId>& ids) {
-        std::vector<NodeId> out;
+    // Into a list the caller reuses from layer to layer.
+    auto distinct = [&](const std::vector<NodeId>& ids, std::vector<NodeId>& out) -> const std::vector<NodeId>& {
+        out.clear();
         ++stamp;
         for (NodeId id : ids)
             if (mark[at(id)] != stamp) {
@@ -382,13 +388,15 @@ std::pair<bool, std::vector<std::string>> validate_layer_plan(const LayerPlan& p
             }
         return out;
     };
+    std::vector<NodeId> C, R, scratch;
 
     std::vector<char> computed_so_far(id_count, 0);
     std::vector<NodeId> computed_order;
     std::vector<char> available(id_count, 0), in_c(id_count, 0), in_r(id_count, 0);
     for (const auto& [number, layer] : by_number) {
         const std::string prefix = "Layer " + std::to_string(number) + ": ";
-        const std::vector<NodeId> C = distinct(layer->computed), R = distinct(layer->reported);
+        distinct(layer->computed, C);
+        distinct(layer->reported, R);
         for (NodeId id : C) in_c[at(id)] = 1;
         for (NodeId id : R) in_r[at(id)] = 1;
 
@@ -426,8 +434,12 @@ std::pair<bool, std::vector<std::string>> validate_layer_plan(const LayerPlan& p
                 errors.push_back(prefix + "node '" + names.name(id) + "' reported but not available");
         for (NodeId id : C) {
             std::vector<NodeId> missing;
-            for (NodeId d : distinct(deps_of(id)))
-                if (!available[at(d)]) missing.push_back(d);
+            ++stamp;
+            for (NodeId d : deps_of(id))
+                if (mark[at(d)] != stamp) {
+                    mark[at(d)] = stamp;
+                    if (!available[at(d)]) missing.push_back(d);
+                }
             if (!missing.empty())
                 errors.push_back(prefix + "node '" + names.name(id) + "' computed but dependencies " +
                                  set_text(names, missing) + " not available from previous layer");
@@ -442,7 +454,7 @@ std::pair<bool, std::vector<std::string>> validate_layer_plan(const LayerPlan& p
     for (const auto* list : {&last.computed, &last.reported})
         for (NodeId id : *list) delivered[at(id)] = 1;
     std::vector<NodeId> undelivered;
-    for (NodeId f : distinct(final_nodes))
+    for (NodeId f : distinct(final_nodes, scratch))
         if (!delivered[at(f)]) undelivered.push_back(f);
     if (!undelivered.empty())
         errors.push_back("Final nodes " + set_text(names, undelivered) + " not available in last layer " +
@@ -464,21 +476,25 @@ std::pair<bool, std::vector<std::string>> validate_layer_plan(const LayerPlan& p
     std::vector<char> is_final(id_count, 0);
     for (NodeId f : final_nodes) is_final[at(f)] = 1;
     for (const auto& [number, layer] : by_number)
-        for (NodeId id : distinct(layer->reported))
+        for (NodeId id : distinct(layer->reported, scratch))
             if (!is_final[at(id)] && last_reader[at(id)] <= number)
                 errors.push_back("Layer " + std::to_string(number) + ": node '" + names.name(id) +
                                  "' reported but never consumed");
     return {errors.empty(), errors};
 }
 
-std::vector<std::pair<int64_t, std::vector<NodeId>>> node_positions_to_layers(const LayerMap& positions,
-                                                                              const NameTable& names) {
-    std::map<int64_t, std::vector<NodeId>> layers;
-    for (const auto& [id, layer] : positions) layers[layer].push_back(id);
-    std::vector<std::pair<int64_t, std::vector<NodeId>>> out;
-    for (auto& [layer, ids] : layers) {
-        std::sort(ids.begin(), ids.end(), [&](NodeId a, NodeId b) { return names.name_less(a, b); });
-        out.emplace_back(layer, std::move(ids));
+LayerLists node_positions_to_layers(const LayerMap& positions, const NameTable& names) {
+    // By layer, then by name: one sort, and no node per layer.
+    std::vector<std::pair<int64_t, NodeId>> placed;
+    placed.reserve(positions.size());
+    for (const auto& [id, layer] : positions) placed.emplace_back(layer, id);
+    std::sort(placed.begin(), placed.end(), [&](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : names.name_less(a.second, b.second);
+    });
+    LayerLists out;
+    for (const auto& [layer, id] : placed) {
+        if (out.empty() || out.back().first != layer) out.emplace_back(layer, std::vector<NodeId>());
+        out.back().second.push_back(id);
     }
     return out;
 }

@@ -81,7 +81,6 @@ std::pair<bool, std::vector<std::string>> validate_layer_plan(const LayerPlan& p
 
 // The layers of a layer map: layer number -> names, layers ascending, names
 // sorted.
-std::vector<std::pair<int64_t, std::vector<NodeId>>> node_positions_to_layers(const LayerMap& positions,
-                                                                              const NameTable& names);
+LayerLists node_positions_to_layers(const LayerMap& positions, const NameTable& names);
 
 }  // namespace velmora::dag

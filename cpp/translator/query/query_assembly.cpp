@@ -362,12 +362,17 @@ std::string create_query(const CreateQueryArgs& args, const ComputeFeaturesPerLa
 
     const Value lf_value = object_value(lf);
     add_output_data("local_features create_query before prepare", lf_value);
-    const Value with_report = sorted_layers(layering.features_per_layer_with_report);
-    add_output_data("compute features per layer (create)",
-                    make_dict({{"features_per_layer_min_sorted", sorted_layers(layering.features_per_layer_min)},
-                               {"features_per_layer_max_sorted", sorted_layers(layering.features_per_layer_max)},
-                               {"features_per_layer_with_report_sorted", with_report},
-                               {"dependencies_recursive_explicit_nodes", layering.dependencies_recursive_explicit_nodes}}));
+    using LayeringField = ComputeFeaturesPerLayerOutput::Field;
+    const Value with_report = sorted_layers(layering.field_value(LayeringField::FEATURES_PER_LAYER_WITH_REPORT));
+    add_output_data(
+        "compute features per layer (create)",
+        make_dict({{"features_per_layer_min_sorted",
+                    sorted_layers(layering.field_value(LayeringField::FEATURES_PER_LAYER_MIN))},
+                   {"features_per_layer_max_sorted",
+                    sorted_layers(layering.field_value(LayeringField::FEATURES_PER_LAYER_MAX))},
+                   {"features_per_layer_with_report_sorted", with_report},
+                   {"dependencies_recursive_explicit_nodes",
+                    layering.field_value(LayeringField::DEPENDENCIES_RECURSIVE_EXPLICIT_NODES)}}));
     add_output_data("local_features create_query", lf_value);
 
     // 16. the request-wide template parameters
@@ -375,8 +380,14 @@ std::string create_query(const CreateQueryArgs& args, const ComputeFeaturesPerLa
     JexprSettings settings;
     settings.local_features = lf;
     settings.language = language;
-    settings.explicit_nodes = std::make_shared<const ExplicitNames>(names_of(layering.explicit_nodes, "explicit_nodes"));
-    const Value& first_layers = layering.layer_for_feature_min;
+    {
+        const ComputeFeaturesPerLayerOutput::Layout& laid = layering.layout();
+        std::vector<std::string> explicit_names;
+        explicit_names.reserve(laid.explicit_nodes.size());
+        for (const dag::NodeId id : laid.explicit_nodes) explicit_names.push_back(laid.names.name(id));
+        settings.explicit_nodes = std::make_shared<const ExplicitNames>(explicit_names);
+    }
+    const Value first_layers = layering.field_value(LayeringField::LAYER_FOR_FEATURE_MIN);
     settings.layer_for_feature_min = std::make_shared<const Dict>(first_layers.as_dict());
     settings.get_function_template_func = *getter;
     if (holds(options, "transform_a"))

@@ -8,6 +8,7 @@
 #include "datamodel/functions/function_registry.hpp"
 #include "registry/feature_lookup.hpp"
 #include "registry/store.hpp"
+#include "shared/errors.hpp"
 #include "shared/exceptions.hpp"
 #include "shared/printed.hpp"
 #include "shared/request_context.hpp"
@@ -61,7 +62,8 @@ TEST_F(LayeringTest, StoredFeaturesCostOneRoundTripPerRequest) {
     LocalFeatures lf;
     add(lf, feature("final", "ADD", {"VL.S.B", "VL.S.C"}));
     ComputeFeaturesPerLayerOutputPtr out = compute_features_per_layer({"final"}, lf, {}, {}, nullptr, false);
-    EXPECT_EQ(py_repr(out->features_per_layer_with_report), "{0: ['VL.S.C'], 1: ['final']}");
+    EXPECT_EQ(py_repr(out->field_value(ComputeFeaturesPerLayerOutput::Field::FEATURES_PER_LAYER_WITH_REPORT)),
+              "{0: ['VL.S.C'], 1: ['final']}");
     EXPECT_TRUE(is_feature("VL.S.B", LocalFeatures()));
     EXPECT_EQ(store->gets, (std::map<std::string, int>{{"VL.S.B", 1}, {"VL.S.C", 1}}));
     EXPECT_TRUE(store->tests.empty());
@@ -192,10 +194,11 @@ TEST_F(LayeringTest, LongChainsStayOffTheCallStack) {
     for (int i = 1; i < n; ++i) add(lf, feature("f" + std::to_string(i), "ADD", {"f" + std::to_string(i - 1)}));
     const std::string last = "f" + std::to_string(n - 1);
     ComputeFeaturesPerLayerOutputPtr out = compute_features_per_layer({last}, lf, {}, {}, nullptr, false);
-    EXPECT_EQ(out->feature_names.items().size(), static_cast<size_t>(n));
+    EXPECT_EQ(out->layout().feature_names.size(), static_cast<size_t>(n));
     // Written inline the chain would nest without end: it is cut into layers,
     // a column of its own every 64 features.
-    const Dict& explicit_deps = out->dependencies_direct_explicit_nodes.as_dict();
+    const Value explicit_value = out->field_value(ComputeFeaturesPerLayerOutput::Field::DEPENDENCIES_DIRECT_EXPLICIT_NODES);
+    const Dict& explicit_deps = explicit_value.as_dict();
     EXPECT_EQ(explicit_deps.size(), static_cast<size_t>(2 + (n - 1) / 64));
     EXPECT_EQ(py_repr(*explicit_deps.get(Value("f64"))), "['f0']");
     EXPECT_EQ(py_repr(*explicit_deps.get(Value(last))), "['f99968']");
@@ -355,7 +358,47 @@ TEST_F(LayeringTest, AnInstalledInferenceTypesWhatTheLayeringLaysOut) {
     install_attribute_inference(previous);
     EXPECT_EQ(asked, (std::vector<std::string>{"c", "a"}));
     EXPECT_EQ(lf.at("c")->feature_type->str(), "DOUBLE");
-    EXPECT_EQ(py_repr(out->layer_for_feature_min), "{'a': 0, 'c': 1}");
+    EXPECT_EQ(py_repr(out->field_value(ComputeFeaturesPerLayerOutput::Field::LAYER_FOR_FEATURE_MIN)), "{'a': 0, 'c': 1}");
+}
+
+TEST_F(LayeringTest, TheHostsListsAndDictsAreTheRecordsFields) {
+    using Field = ComputeFeaturesPerLayerOutput::Field;
+    LocalFeatures lf;
+    add(lf, feature("c", "ADD", {"m"}));
+    add(lf, feature("m", "ADD", {"a"}));
+    add(lf, feature("a", "INPUT", {}));
+    ComputeFeaturesPerLayerOutputPtr out = compute_features_per_layer({"c"}, lf, {}, {}, nullptr, false);
+    EXPECT_EQ(py_repr(out->model_dump()),
+              "{'feature_names': ['c', 'a', 'm'], 'explicit_nodes': ['c', 'a'], "
+              "'dependencies_recursive_explicit_nodes': {'c': [], 'a': []}, "
+              "'dependencies_direct_explicit_nodes': {'c': ['a'], 'a': []}, "
+              "'dependencies_direct_all_nodes': {'c': ['m'], 'a': [], 'm': ['a']}, "
+              "'layer_for_feature_min': {'a': 0, 'c': 1}, 'features_per_layer_min': {0: ['a'], 1: ['c']}, "
+              "'features_per_layer_max': {0: ['a'], 1: ['c']}, 'features_per_layer_with_report': {0: ['a'], 1: ['c']}}");
+
+    // A list read as a field and changed in place is the field from then on,
+    // for the host's next read and for the engine's.
+    const MemberTable& members = ComputeFeaturesPerLayerOutput::member_table();
+    Value explicit_nodes = members.find("explicit_nodes")->get(*out);
+    explicit_nodes.items().emplace_back("m");
+    EXPECT_EQ(py_repr(members.find("explicit_nodes")->get(*out)), "['c', 'a', 'm']");
+    const auto& laid = out->layout();
+    ASSERT_EQ(laid.explicit_nodes.size(), 3u);
+    EXPECT_EQ(laid.names.name(laid.explicit_nodes[2]), "m");
+    Value per_layer = members.find("features_per_layer_min")->get(*out);
+    per_layer.as_dict().set(Value(2), Value::list({Value("new")}));
+    EXPECT_EQ(py_repr(out->field_value(Field::FEATURES_PER_LAYER_MIN)), "{0: ['a'], 1: ['c'], 2: ['new']}");
+    // The engine's own copy is no view: changing it leaves the field alone.
+    Value copy = out->field_value(Field::FEATURE_NAMES);
+    copy.items().clear();
+    EXPECT_EQ(out->layout().feature_names.size(), 3u);
+
+    // A field set from the host is checked down to its names, and a change
+    // the host makes that the field cannot hold is refused when it is read.
+    EXPECT_THROW(members.find("feature_names")->set(*out, Value::list({Value(1)})), TypeError);
+    EXPECT_THROW(members.find("layer_for_feature_min")->set(*out, make_dict({{"a", Value("0")}})), TypeError);
+    per_layer.as_dict().set(Value("x"), Value::list());
+    EXPECT_THROW(out->layout(), TypeError);
 }
 
 TEST_F(LayeringTest, KeptDirectDependenciesFollowEveryChangeOfTheFeature) {

@@ -187,3 +187,18 @@ def test_the_record_and_its_conversions():
         ComputeFeaturesPerLayerOutput(feature_names=[])
     with pytest.raises(TypeError, match="must be a list"):
         ComputeFeaturesPerLayerOutput(**fields | {"feature_names": {}})
+    # The fields hold names and layer numbers, down to their items.
+    for field, value in [("feature_names", [1]), ("dependencies_direct_all_nodes", {"a": "b"}),
+                         ("layer_for_feature_min", {"a": "0"}), ("features_per_layer_max", {"0": ["a"]})]:
+        with pytest.raises(TypeError, match=f"ComputeFeaturesPerLayerOutput.{field}"):
+            ComputeFeaturesPerLayerOutput(**fields | {field: value})
+
+
+def test_the_fields_read_from_a_layering_are_its_own_lists_and_dicts():
+    out = layered(build("c = ADD(a)", "a = INPUT()"), ["c"])
+    assert out.features_per_layer_with_report == {0: ["a"], 1: ["c"]}
+    out.explicit_nodes.append("x")
+    out.features_per_layer_min[0].append("b")
+    assert out.explicit_nodes == ["c", "a", "x"]
+    assert out.model_dump()["features_per_layer_min"] == {0: ["a", "b"], 1: ["c"]}
+    assert out.model_copy(update={"feature_names": []}).explicit_nodes == ["c", "a", "x"]
