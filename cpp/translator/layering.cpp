@@ -591,21 +591,27 @@ void read_field(Record::Layout& layout, Field field, const Value& value) {
     }
 }
 
+// The field as plain data. No field names a key twice (what the layering
+// writes, and what is read from a host's dict).
 Value field_of(const Record::Layout& layout, Field field) {
     const dag::NameTable& names = layout.names;
+    constexpr bool distinct = true;
     switch (field) {
         case Field::FEATURE_NAMES: return dag::names_to_value(layout.feature_names, names);
         case Field::EXPLICIT_NODES: return dag::names_to_value(layout.explicit_nodes, names);
         case Field::DEPENDENCIES_RECURSIVE_EXPLICIT_NODES:
-            return dag::dep_map_to_value(layout.dependencies_recursive_explicit_nodes, names);
+            return dag::dep_map_to_value(layout.dependencies_recursive_explicit_nodes, names, distinct);
         case Field::DEPENDENCIES_DIRECT_EXPLICIT_NODES:
-            return dag::dep_map_to_value(layout.dependencies_direct_explicit_nodes, names);
-        case Field::DEPENDENCIES_DIRECT_ALL_NODES: return dag::dep_map_to_value(layout.dependencies_direct_all_nodes, names);
-        case Field::LAYER_FOR_FEATURE_MIN: return dag::layer_map_to_value(layout.layer_for_feature_min, names);
-        case Field::FEATURES_PER_LAYER_MIN: return dag::layer_lists_to_value(layout.features_per_layer_min, names);
-        case Field::FEATURES_PER_LAYER_MAX: return dag::layer_lists_to_value(layout.features_per_layer_max, names);
+            return dag::dep_map_to_value(layout.dependencies_direct_explicit_nodes, names, distinct);
+        case Field::DEPENDENCIES_DIRECT_ALL_NODES:
+            return dag::dep_map_to_value(layout.dependencies_direct_all_nodes, names, distinct);
+        case Field::LAYER_FOR_FEATURE_MIN: return dag::layer_map_to_value(layout.layer_for_feature_min, names, distinct);
+        case Field::FEATURES_PER_LAYER_MIN:
+            return dag::layer_lists_to_value(layout.features_per_layer_min, names, distinct);
+        case Field::FEATURES_PER_LAYER_MAX:
+            return dag::layer_lists_to_value(layout.features_per_layer_max, names, distinct);
         case Field::FEATURES_PER_LAYER_WITH_REPORT:
-            return dag::layer_lists_to_value(layout.features_per_layer_with_report, names);
+            return dag::layer_lists_to_value(layout.features_per_layer_with_report, names, distinct);
     }
     return Value();
 }
@@ -802,6 +808,8 @@ ComputeFeaturesPerLayerOutputPtr compute_features_per_layer(const std::vector<st
     std::vector<dag::NodeId> explicit_ids(explicit_count);
     std::iota(explicit_ids.begin(), explicit_ids.end(), 0);
     dag::DepMap& direct_all = laid.dependencies_direct_all_nodes;
+    direct_all.keys.reserve(names.size());
+    direct_all.lists.reserve(names.size());
     {
         const bool extra = additional != &fresh;
         std::vector<char> visited;
@@ -864,7 +872,7 @@ ComputeFeaturesPerLayerOutputPtr compute_features_per_layer(const std::vector<st
 Value node_positions_to_layers(const Value& node_positions) {
     dag::NameTable names;
     const dag::LayerMap map = dag::layer_map_from_value(node_positions, names, "node_positions");
-    return dag::layer_lists_to_value(dag::node_positions_to_layers(map, names), names);
+    return dag::layer_lists_to_value(dag::node_positions_to_layers(map, names), names, true);
 }
 
 Value plan_to_layers_with_report(const Value& plan) {

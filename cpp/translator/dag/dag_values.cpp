@@ -42,10 +42,15 @@ DepMap dep_map_from_value(const Value& map, NameTable& names, std::string_view l
     return out;
 }
 
-Value dep_map_to_value(const DepMap& map, const NameTable& names) {
+Value dep_map_to_value(const DepMap& map, const NameTable& names, bool distinct_keys) {
     Value out = Value::dict();
-    out.as_dict().reserve(map.size());
-    for (size_t i = 0; i < map.size(); ++i) out.as_dict().set(Value(names.name(map.keys[i])), names_to_value(map.lists[i], names));
+    Dict& d = out.as_dict();
+    d.reserve(map.size());
+    for (size_t i = 0; i < map.size(); ++i) {
+        Value key(names.name(map.keys[i]));
+        if (distinct_keys) d.append_new(std::move(key), names_to_value(map.lists[i], names));
+        else d.set(key, names_to_value(map.lists[i], names));
+    }
     return out;
 }
 
@@ -76,10 +81,14 @@ LayerMap layer_map_from_value(const Value& map, NameTable& names, std::string_vi
     return out;
 }
 
-Value layer_map_to_value(const LayerMap& map, const NameTable& names) {
+Value layer_map_to_value(const LayerMap& map, const NameTable& names, bool distinct_keys) {
     Value out = Value::dict();
-    out.as_dict().reserve(map.size());
-    for (const auto& [id, layer] : map) out.as_dict().set(Value(names.name(id)), Value(static_cast<long long>(layer)));
+    Dict& d = out.as_dict();
+    d.reserve(map.size());
+    for (const auto& [id, layer] : map) {
+        if (distinct_keys) d.append_new(Value(names.name(id)), Value(static_cast<long long>(layer)));
+        else d.set(Value(names.name(id)), Value(static_cast<long long>(layer)));
+    }
     return out;
 }
 
@@ -94,10 +103,14 @@ LayerLists layer_lists_from_value(const Value& map, NameTable& names, std::strin
     return out;
 }
 
-Value layer_lists_to_value(const LayerLists& layers, const NameTable& names) {
+Value layer_lists_to_value(const LayerLists& layers, const NameTable& names, bool distinct_keys) {
     Value out = Value::dict();
-    out.as_dict().reserve(layers.size());
-    for (const auto& [layer, ids] : layers) out.as_dict().set(Value(static_cast<long long>(layer)), names_to_value(ids, names));
+    Dict& d = out.as_dict();
+    d.reserve(layers.size());
+    for (const auto& [layer, ids] : layers) {
+        if (distinct_keys) d.append_new(Value(static_cast<long long>(layer)), names_to_value(ids, names));
+        else d.set(Value(static_cast<long long>(layer)), names_to_value(ids, names));
+    }
     return out;
 }
 

@@ -13,8 +13,9 @@
 namespace velmora::dag {
 
 // name -> list of names. Keys are interned first, in key order.
+// `distinct_keys` (no key named twice) spares the writer a look-up per key.
 DepMap dep_map_from_value(const Value& map, NameTable& names, std::string_view label);
-Value dep_map_to_value(const DepMap& map, const NameTable& names);
+Value dep_map_to_value(const DepMap& map, const NameTable& names, bool distinct_keys = false);
 
 // A list of names.
 std::vector<NodeId> names_from_value(const Value& list, NameTable& names, std::string_view label);
@@ -22,11 +23,11 @@ Value names_to_value(const std::vector<NodeId>& ids, const NameTable& names);
 
 // name -> layer number.
 LayerMap layer_map_from_value(const Value& map, NameTable& names, std::string_view label);
-Value layer_map_to_value(const LayerMap& map, const NameTable& names);
+Value layer_map_to_value(const LayerMap& map, const NameTable& names, bool distinct_keys = false);
 
 // layer number -> list of names.
 LayerLists layer_lists_from_value(const Value& map, NameTable& names, std::string_view label);
-Value layer_lists_to_value(const LayerLists& layers, const NameTable& names);
+Value layer_lists_to_value(const LayerLists& layers, const NameTable& names, bool distinct_keys = false);
 
 // layer number -> {"computed": [...], "reported": [...]}; a record without
 // one of the lists has it empty.

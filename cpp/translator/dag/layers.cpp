@@ -124,8 +124,9 @@ namespace {
 // walks.
 void collect_explicit(NodeId node, const DepMap& dag, const std::vector<int32_t>& position,
                       const std::vector<char>& is_explicit, std::vector<int64_t>& seen,
-                      std::vector<int64_t>& taken, int64_t stamp, std::vector<NodeId>& out) {
-    std::vector<NodeId> stack = {node};
+                      std::vector<int64_t>& taken, int64_t stamp, std::vector<NodeId>& out,
+                      std::vector<NodeId>& stack) {
+    stack.assign(1, node);
     seen[at(node)] = stamp;
     while (!stack.empty()) {
         const NodeId v = stack.back();
@@ -164,10 +165,13 @@ DepMap filter_dag_preserve_dependencies(const DepMap& dag, const std::vector<Nod
         }
     std::vector<int64_t> seen(id_count, -1), taken(id_count, -1);
     DepMap out;
+    out.keys.reserve(explicit_once.size());
+    out.lists.reserve(explicit_once.size());
+    std::vector<NodeId> stack;  // one walk's, kept from walk to walk
     int64_t stamp = 0;
     for (NodeId e : explicit_once) {
         std::vector<NodeId> reads;
-        collect_explicit(e, dag, position, is_explicit, seen, taken, stamp++, reads);
+        collect_explicit(e, dag, position, is_explicit, seen, taken, stamp++, reads, stack);
         out.add(e, std::move(reads));
     }
     return out;
@@ -180,7 +184,8 @@ std::vector<NodeId> get_explicit_dependencies(NodeId node, const DepMap& dag, co
     for (size_t i = 0; i < blocked.size(); ++i)
         if (blocked[i]) seen[i] = 0;
     std::vector<NodeId> out;
-    collect_explicit(node, dag, dag.key_positions(names.size()), is_explicit, seen, taken, 0, out);
+    std::vector<NodeId> stack;
+    collect_explicit(node, dag, dag.key_positions(names.size()), is_explicit, seen, taken, 0, out, stack);
     return out;
 }
 
