@@ -91,9 +91,10 @@ Names connected_bindings(const LocalFeatures& lf, const dag::NameTable& explicit
         if (!one_of(kBindingFunctions, feature->function)) continue;
         Value bound = get_feature_param(name, "features", lf)->get_inner_exprs(&lf);
         bool connected = false;
-        for (const Value& item : bound.items())
-            connected = explicit_names.find(require_expr(item, "a bound feature")->get_value_identifier()) != dag::kNoNode ||
-                        connected;
+        for (const Value& item : bound.items()) {
+            const std::string bound_name = require_expr(item, "a bound feature")->get_value_identifier();
+            connected = explicit_names.find(bound_name) != dag::kNoNode || connected;
+        }
         if (connected) out.push_back(name);
     }
     return out;
@@ -605,7 +606,8 @@ Value field_of(const Record::Layout& layout, Field field) {
             return dag::dep_map_to_value(layout.dependencies_direct_explicit_nodes, names, distinct);
         case Field::DEPENDENCIES_DIRECT_ALL_NODES:
             return dag::dep_map_to_value(layout.dependencies_direct_all_nodes, names, distinct);
-        case Field::LAYER_FOR_FEATURE_MIN: return dag::layer_map_to_value(layout.layer_for_feature_min, names, distinct);
+        case Field::LAYER_FOR_FEATURE_MIN:
+            return dag::layer_map_to_value(layout.layer_for_feature_min, names, distinct);
         case Field::FEATURES_PER_LAYER_MIN:
             return dag::layer_lists_to_value(layout.features_per_layer_min, names, distinct);
         case Field::FEATURES_PER_LAYER_MAX:
@@ -662,7 +664,8 @@ std::shared_ptr<ComputeFeaturesPerLayerOutput> ComputeFeaturesPerLayerOutput::fr
 
 Value ComputeFeaturesPerLayerOutput::model_dump() const {
     Value out = Value::dict();
-    for (size_t i = 0; i < kFieldCount; ++i) out.as_dict().set(Value(field_names()[i]), host_view(static_cast<Field>(i)));
+    for (size_t i = 0; i < kFieldCount; ++i)
+        out.as_dict().set(Value(field_names()[i]), host_view(static_cast<Field>(i)));
     return out;
 }
 
@@ -852,7 +855,8 @@ ComputeFeaturesPerLayerOutputPtr compute_features_per_layer(const std::vector<st
 
     laid.feature_names.resize(all_count);
     std::iota(laid.feature_names.begin(), laid.feature_names.end(), 0);
-    laid.dependencies_recursive_explicit_nodes = recursive_explicit_dependencies(direct_all, explicit_ids, names.size());
+    laid.dependencies_recursive_explicit_nodes =
+        recursive_explicit_dependencies(direct_all, explicit_ids, names.size());
     laid.features_per_layer_min = dag::node_positions_to_layers(bounds.min_layers, names);
     laid.features_per_layer_max = dag::node_positions_to_layers(bounds.max_layers_final, names);
     laid.features_per_layer_with_report.reserve(plan.size());

@@ -197,7 +197,8 @@ TEST_F(LayeringTest, LongChainsStayOffTheCallStack) {
     EXPECT_EQ(out->layout().feature_names.size(), static_cast<size_t>(n));
     // Written inline the chain would nest without end: it is cut into layers,
     // a column of its own every 64 features.
-    const Value explicit_value = out->field_value(ComputeFeaturesPerLayerOutput::Field::DEPENDENCIES_DIRECT_EXPLICIT_NODES);
+    const Value explicit_value =
+        out->field_value(ComputeFeaturesPerLayerOutput::Field::DEPENDENCIES_DIRECT_EXPLICIT_NODES);
     const Dict& explicit_deps = explicit_value.as_dict();
     EXPECT_EQ(explicit_deps.size(), static_cast<size_t>(2 + (n - 1) / 64));
     EXPECT_EQ(py_repr(*explicit_deps.get(Value("f64"))), "['f0']");
@@ -358,7 +359,8 @@ TEST_F(LayeringTest, AnInstalledInferenceTypesWhatTheLayeringLaysOut) {
     install_attribute_inference(previous);
     EXPECT_EQ(asked, (std::vector<std::string>{"c", "a"}));
     EXPECT_EQ(lf.at("c")->feature_type->str(), "DOUBLE");
-    EXPECT_EQ(py_repr(out->field_value(ComputeFeaturesPerLayerOutput::Field::LAYER_FOR_FEATURE_MIN)), "{'a': 0, 'c': 1}");
+    EXPECT_EQ(py_repr(out->field_value(ComputeFeaturesPerLayerOutput::Field::LAYER_FOR_FEATURE_MIN)),
+              "{'a': 0, 'c': 1}");
 }
 
 TEST_F(LayeringTest, TheHostsListsAndDictsAreTheRecordsFields) {
@@ -374,7 +376,8 @@ TEST_F(LayeringTest, TheHostsListsAndDictsAreTheRecordsFields) {
               "'dependencies_direct_explicit_nodes': {'c': ['a'], 'a': []}, "
               "'dependencies_direct_all_nodes': {'c': ['m'], 'a': [], 'm': ['a']}, "
               "'layer_for_feature_min': {'a': 0, 'c': 1}, 'features_per_layer_min': {0: ['a'], 1: ['c']}, "
-              "'features_per_layer_max': {0: ['a'], 1: ['c']}, 'features_per_layer_with_report': {0: ['a'], 1: ['c']}}");
+              "'features_per_layer_max': {0: ['a'], 1: ['c']}, "
+              "'features_per_layer_with_report': {0: ['a'], 1: ['c']}}");
 
     // A list read as a field and changed in place is the field from then on,
     // for the host's next read and for the engine's.
