@@ -166,12 +166,14 @@ std::optional<Value> tuple_of_positions(const Dict& d) {
 std::optional<Value> meta_of(const RecordView& v) {
     std::optional<Value> positions = tuple_of_positions(v);
     if (!positions) return std::nullopt;
-    // Two distinct keys at most, appended into room made for both.
-    auto meta = std::make_shared<Dict>();
-    meta->reserve(2);
-    meta->append_new(record_keys::position_info, std::move(*positions));
+    // Two distinct keys at most, appended into room made for those given:
+    // the map is kept by the feature and the request's outputs.
     const Value* params = v.param_positions();
-    if (params && params->is_sequence() && !params->items().empty()) {
+    const bool with_params = params && params->is_sequence() && !params->items().empty();
+    auto meta = std::make_shared<Dict>();
+    meta->reserve(with_params ? 2 : 1);
+    meta->append_new(record_keys::position_info, std::move(*positions));
+    if (with_params) {
         ValueList each;
         each.reserve(params->items().size());
         for (const Value& p : params->items()) {
@@ -581,19 +583,29 @@ Value definition_of_call(const RecordView& v, const std::string& name, const Dic
     if (const Dict* subquery = dict_or_null(v.subquery_properties(), record_keys::subquery_properties))
         for (const auto& [k, entry] : subquery->items()) properties.as_dict().set(k, entry);
     // The name, properties, position and formatting entries are distinct
-    // keys: appended without looking for them, into room made once.
-    Value definition = Value::dict();
-    Dict& def = definition.as_dict();
-    def.reserve(12);
-    def.append_new(record_keys::name, Value(name));
-    def.append_new(record_keys::properties, std::move(properties));
-    if (std::optional<Value> meta = meta_of(v)) def.append_new(record_keys::meta, std::move(*meta));
-    for_each_formatting_hint(v, [&def](const Value& key, const Value& entry) { def.append_new(key, entry); });
-
-    // The call's entries ("function", "params") are none of the keys above.
+    // keys: appended without looking for them, into room made once for what
+    // the definition holds (it is kept by the request's outputs: room beyond
+    // its entries would be kept with it).
+    std::optional<Value> meta = meta_of(v);
     FunctionCall call = extract_function_call_parts(v.ref(), *v.params(), required(v.function(), record_keys::function),
                                                     ids_to_exprs, name);
     refuse_input_of_a_value(call, v);
+    size_t hints = 0;
+    bool has_details = false;
+    for_each_formatting_hint(v, [&](const Value& key, const Value&) {
+        ++hints;
+        has_details = has_details || &key == &record_keys::stylistic_details;
+    });
+    const bool adds_details = call.original_function_name.truthy() && !has_details;
+    Value definition = Value::dict();
+    Dict& def = definition.as_dict();
+    def.reserve(4 + (meta ? 1 : 0) + hints + (adds_details ? 1 : 0));
+    def.append_new(record_keys::name, Value(name));
+    def.append_new(record_keys::properties, std::move(properties));
+    if (meta) def.append_new(record_keys::meta, std::move(*meta));
+    for_each_formatting_hint(v, [&def](const Value& key, const Value& entry) { def.append_new(key, entry); });
+
+    // The call's entries ("function", "params") are none of the keys above.
     def.append_new(record_keys::function, std::move(call.function));
     def.append_new(record_keys::params, std::move(call.params));
     const Value& original = call.original_function_name;
