@@ -828,10 +828,12 @@ void add_alias_features(const std::vector<RecordView>& views, const Dict& exprs,
         if (expr->is_identifier() && (expr->get_value_str() == alias_name || expr->get_value_str() == written)) continue;
         if (!expr->is_identifier() && !expr->is_literal()) continue;
         const bool identifier = expr->is_identifier();
+        // The record's properties are its statement's, shared by all its
+        // records: the feature, which may change its own, takes a copy.
         Value definition = make_dict({{"name", Value(alias_name)},
                                       {"function", Value(identifier ? "ALIAS" : "VALUE")},
                                       {"params", make_dict({{identifier ? "feature" : "value", Value(expr)}})},
-                                      {"properties", properties}});
+                                      {"properties", Value(std::make_shared<Dict>(properties.as_dict()))}});
         add_entries(definition.as_dict(), position_info_of(v));
         const RecordView* target = record_by_id(aliased);
         Value formatting = target ? formatting_info_of(*target) : Value::dict();

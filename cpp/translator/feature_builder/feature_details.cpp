@@ -180,7 +180,10 @@ PreparedRecords prepare_records(const std::vector<AntlrActionPtr>& antlr_actions
             if (!properties.is_dict())
                 throw TypeError("a statement's properties must be a dict, not " + properties.type_name());
             const Value query_num = action->get(record_keys::query_num);
-            // The statement's to work out once; every record gets a map of its own.
+            // The statement's to work out once, and one map for all its
+            // records: they are the properties of their statement, and a
+            // copy per record was most of a record's own weight. Whatever
+            // takes a record's properties as its own takes a copy.
             const Value applicable = get_applicable_properties(properties.as_dict(), used_global_properties);
             for (const Value& record : list_entry(*action, "features", empty)) {
                 // The parsed record itself, under the three entries set here
@@ -199,7 +202,7 @@ PreparedRecords prepare_records(const std::vector<AntlrActionPtr>& antlr_actions
                 const bool to_select = single || entry_selected(used) || entry_selected(name);
                 // A written key the record holds keeps its place and takes the
                 // new value, one it lacks is appended.
-                fresh->put(RecordKey::properties, Value(std::make_shared<Dict>(applicable.as_dict())));
+                fresh->put(RecordKey::properties, applicable);
                 fresh->put(RecordKey::query_num, query_num);
                 fresh->put(RecordKey::to_select, Value(to_select));
                 prepared.push_back(Value(std::move(fresh)));

@@ -163,6 +163,18 @@ def test_both_roads_build_equal_features_and_leave_the_parsed_records_unchanged(
     assert after == before
 
 
+def test_a_feature_changing_its_properties_in_place_leaves_the_other_features_and_the_records_alone(in_request):
+    # S, T and BIG are features of their aliases, X and N of their calls:
+    # all come from records of one statement.
+    details, _ = in_request(lambda: antlr.get_feature_details_from_antlr_actions(native_road(QUERY), {}))
+    built = details.local_features
+    built["S"].properties["x"] = 1
+    built["X"].properties["y"] = 2
+    assert built["S"].properties == {**TEMPORARY, "x": 1} and built["X"].properties == {**TEMPORARY, "y": 2}
+    assert [built[n].properties for n in ("T", "BIG", "N")] == [TEMPORARY] * 3
+    assert all(r["properties"] == TEMPORARY for r in details.antlr_features)
+
+
 def test_generated_names_are_the_same_in_another_process():
     # Names made from the same text in a fresh interpreter (another hash seed,
     # other addresses) must be these: a content-free name would differ.
