@@ -187,10 +187,12 @@ PreparedRecords prepare_records(const std::vector<AntlrActionPtr>& antlr_actions
             const Value applicable = get_applicable_properties(properties.as_dict(), used_global_properties);
             for (const Value& record : list_entry(*action, "features", empty)) {
                 // The parsed record itself, under the three entries set here
-                // and the absolute name set later: a record made over it.
+                // and the absolute name that name resolution sets later on a
+                // feature identifier: a record made over it, with room for
+                // those only (the records are kept to the end of the request).
                 FeatureRecordPtr fresh;
-                if (FeatureRecord::held_by(record) != nullptr) {
-                    fresh = FeatureRecord::over(record, 4);
+                if (const FeatureRecord* parsed = FeatureRecord::held_by(record)) {
+                    fresh = FeatureRecord::over(record, parsed->is_text(RecordKey::function, "FEATURE_IDENTIFIER") ? 4 : 3);
                 } else if (record.is_dict()) {
                     fresh = FeatureRecord::from_dict(record.as_dict(), 4);
                 } else {
