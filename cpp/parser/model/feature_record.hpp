@@ -102,6 +102,11 @@ public:
     }
     // Replaces the entry in its place, or appends it.
     Value& put(RecordKey key, Value value);
+    // Where the record's own entries are held. While it stays the same and
+    // no entry is erased, a pointer to an entry found before still points
+    // to it: only put() of a key the record lacks, beyond its room, moves
+    // them.
+    const void* own_entries_address() const { return entries_.data(); }
     // Appends an entry the record does not hold.
     void append_new(RecordKey key, Value value);
     bool erase(RecordKey key);
