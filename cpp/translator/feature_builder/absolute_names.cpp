@@ -392,10 +392,14 @@ std::vector<RecordView> add_absolute_names_to_records(const Value& antlr_feature
     // no longer point into it. Adding the entry leaves the node id as it is.
     std::vector<std::optional<Value>> node_ids;
     node_ids.reserve(views.size());
+    // Where each parsed record held its own entries when its view was taken.
+    std::vector<const void*> held_at;
+    held_at.reserve(views.size());
     for (const RecordView& view : views) {
         record_of(view);
         if (!view.nested_query_name()) top_level.push_back(&view);
         node_ids.push_back(view.feature_name() ? std::optional<Value>(*view.feature_name()) : std::nullopt);
+        held_at.push_back(view.entries.record() ? view.entries.record()->own_entries_address() : nullptr);
     }
     const Value mapping = absolute_names_of(top_level);
     for (size_t i = 0; i < records.size(); ++i) {
@@ -410,9 +414,18 @@ std::vector<RecordView> add_absolute_names_to_records(const Value& antlr_feature
         else
             records[i].as_dict().put(record_keys::feature_absolute_name, std::move(written));
     }
-    // A record that gained its entry may have moved the others: every view
-    // is taken again (a parsed record's at once).
-    for (size_t i = 0; i < views.size(); ++i) views[i] = view_of_record(records[i]);
+    // A record that gained its entry may have moved the others. A parsed
+    // record whose entries stayed where they were only gains the one entry
+    // in its view; any other view is taken again.
+    for (size_t i = 0; i < views.size(); ++i) {
+        const FeatureRecord* record = FeatureRecord::held_by(records[i]);
+        if (record && views[i].entries.record() == record && held_at[i] == record->own_entries_address()) {
+            views[i].found[static_cast<size_t>(RecordKey::feature_absolute_name)] =
+                record->get(RecordKey::feature_absolute_name);
+            continue;
+        }
+        views[i] = view_of_record(records[i]);
+    }
     return views;
 }
 
