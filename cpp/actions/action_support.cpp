@@ -14,6 +14,7 @@
 #include "parser/query_text.hpp"
 #include "translator/call_extraction.hpp"
 #include "translator/feature_builder/feature_details.hpp"
+#include "shared/deferred_text.hpp"
 #include "shared/credentials.hpp"
 #include "shared/errors.hpp"
 #include "shared/host_container.hpp"
@@ -347,6 +348,17 @@ std::optional<Value> masked_expr(const Expr& expr, const OutputMask& mask) {
 }
 
 std::optional<Value> masked_value(const Value& value, const OutputMask& mask) {
+    // A deferred text is masked as the text it is, when it is written.
+    if (const DeferredText* deferred = deferred_text_of(value)) {
+        if (deferred->written()) {
+            std::string shown = mask.text(deferred->text());
+            if (shown == deferred->text()) return std::nullopt;
+            return Value(std::move(shown));
+        }
+        auto unmasked = std::static_pointer_cast<const DeferredText>(deferred->shared_from_this());
+        return Value(std::static_pointer_cast<Object>(
+            make_deferred_text([unmasked, secrets = mask.secrets] { return OutputMask(secrets).text(unmasked->text()); })));
+    }
     if (value.is_str()) {
         std::string shown = mask.text(value.as_str());
         if (shown == value.as_str()) return std::nullopt;

@@ -20,6 +20,7 @@
 #include "shared/errors.hpp"
 #include "shared/events.hpp"
 #include "shared/format_settings.hpp"
+#include "shared/deferred_text.hpp"
 #include "shared/host_container.hpp"
 #include "shared/host_interrupt.hpp"
 #include "shared/json_writer.hpp"
@@ -392,6 +393,9 @@ std::string error_text(const std::exception& error) {
 Value query_vl_helper(const QueryRequest& request) {
     Span span(ORCHESTRATOR_MODULE, "query_vl_helper");
     const RequestDepth depth;
+    // The containers of the request are the engine's own: outputs that read
+    // them may be written when first read.
+    const DeferralScope deferral;
     const auto start = std::chrono::system_clock::now();
     if (!request.language) throw ApplicationException("LANGUAGE-REQUIRED", "Language must be provided");
     if (!request.reference) throw ApplicationException("REFERENCE-REQUIRED", "Reference is required");
@@ -632,7 +636,7 @@ Value get_details_from_response(const Value& response, const std::optional<std::
         throw ApplicationException("REFERENCE-NOT-FOUND", "Reference not found in response=" + py_str(response));
     if (!has_item(data, chosen)) throw KeyError(py_repr(chosen));
     const Value level = lookup_item(data, chosen);
-    if (!level.is_dict() && !(level.is_object() && level.type_name() == "dict"))
+    if (!level.is_dict() && !host_container_of(level, HostContainer::Shape::Map))
         throw TypeError("the outputs of a level must be a dict, not " + level.type_name());
     return level;
 }

@@ -4,6 +4,8 @@
 
 #include "bindings/binding_registry.hpp"
 #include "bindings/value_caster.hpp"
+#include "shared/deferred_text.hpp"
+#include "shared/request_context.hpp"
 
 namespace velmora::bindings {
 
@@ -160,6 +162,9 @@ public:
         if (PyContextVar_Get(backend().py_var(*var_), fallback, &out) < 0) throw py::error_already_set();
         py::object held = py::reinterpret_steal<py::object>(out);
         if (out == nullptr) throw py::key_error(var_->name());
+        // The base containers hold the features a deferred output reads,
+        // which the host may then change.
+        if (var_ == &cv_local_features_bases) write_pending_texts();
         if (const Value* v = capsule_value(out)) return from_value(*v);
         return held;
     }

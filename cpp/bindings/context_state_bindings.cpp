@@ -5,6 +5,7 @@
 #include "bindings/context_backend.hpp"
 #include "bindings/value_caster.hpp"
 #include "parser/syntax_policy.hpp"
+#include "shared/deferred_text.hpp"
 #include "shared/errors.hpp"
 #include "shared/output_data.hpp"
 #include "shared/output_dump.hpp"
@@ -77,7 +78,11 @@ void bind(py::module_& core) {
     m.def("pop_output_data_stack", &pop_output_data_stack);
     m.def("get_current_reference", &get_current_reference, py::arg("reference_to_append") = py::none());
 
-    m.def("get_local_features_base", &get_local_features_base);
+    m.def("get_local_features_base", [] {
+        // The host may change the features a deferred output reads.
+        write_pending_texts();
+        return get_local_features_base();
+    });
     // Containers handed to the channels below are stored as the caller's own
     // objects, not as copies.
     m.def(

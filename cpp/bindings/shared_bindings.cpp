@@ -3,6 +3,7 @@
 #include "bindings/binding_registry.hpp"
 #include "bindings/errors_bindings.hpp"
 #include "bindings/value_caster.hpp"
+#include "shared/deferred_text.hpp"
 #include "shared/printed.hpp"
 
 namespace velmora::bindings {
@@ -10,6 +11,13 @@ namespace {
 
 void bind(py::module_& core) {
     py::module_ m = submodule(core, "shared");
+    py::class_<DeferredText, Object, std::shared_ptr<DeferredText>>(m, "DeferredText")
+        .def("text", &DeferredText::text, "The text, written on the first call.")
+        .def_property_readonly("written", &DeferredText::written);
+    m.def("write_pending_texts", &write_pending_texts,
+          "Writes every deferred output not yet written, before the host may change what it reads.");
+    m.def("set_output_deferral", &set_output_deferral, py::arg("enabled"),
+          "Whether outputs may be written when first read; returns the setting replaced.");
     m.def("printed_form", [](const Value& v) { return py_repr(v); }, py::arg("value"),
           "The value's printed form, as embedded in messages.");
     m.def(

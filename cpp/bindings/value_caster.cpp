@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "bindings/container_views.hpp"
+#include "shared/deferred_text.hpp"
 #include "shared/number_text.hpp"
 #include "shared/nesting.hpp"
 #include "shared/text_hash.hpp"
@@ -717,6 +718,8 @@ py::object leaf_to_host(const Value& v) {
         }
         case K::Object: {
             if (auto* p = held_py_object(*v.as_object())) return p->object();
+            // A deferred output crosses as its text, written now.
+            if (const DeferredText* deferred = deferred_text_of(v)) return host_text(deferred->text());
             // A class check, not a cast: most objects met here are of deep
             // hierarchies a failed cast walks through, and no class derives
             // from BigInteger.
@@ -984,6 +987,31 @@ namespace {
 // where it has one, and an engine container as a live view of itself.
 py::object held_form(const Value& v) { return v.is_list() || v.is_dict() ? view_of(v) : from_value(v); }
 
+// The host's map of one namespace's outputs, which writes the deferred texts
+// stored in it as they are read (found once; classes live as long as the
+// interpreter).
+PyTypeObject* output_level_type() {
+    static PyTypeObject* type = [] {
+        py::object cls = loaded_module("velmora._engine.shared.output_level").attr("OutputLevel");
+        return reinterpret_cast<PyTypeObject*>(cls.release().ptr());
+    }();
+    return type;
+}
+
+bool is_output_level(PyObject* o) {
+    // Maps of no other kind are asked about most often: the plain map is told first.
+    return !PyDict_CheckExact(o) && PyDict_Check(o) && Py_TYPE(o) == output_level_type();
+}
+
+// The host form of a value stored into `map`: a deferred text stays deferred
+// only in a map that writes it when read.
+py::object held_form_in(PyObject* map, const Value& v) {
+    const DeferredText* deferred = deferred_text_of(v);
+    if (!deferred) return held_form(v);
+    if (deferred->written() || !is_output_level(map)) return host_text(deferred->text());
+    return py::cast(v.as_object());
+}
+
 // The host form of a key of a host map. Text keys (output and level names,
 // reference names) come back request after request: their host texts are
 // made once and carry their hash, so a lookup neither builds nor hashes one.
@@ -1079,7 +1107,10 @@ bool PyObjectValue::holds(const Value& key, const HostContainer& entry) const {
     return found && found == held->obj_.ptr();
 }
 
-bool PyObjectValue::plain() const { return PyDict_CheckExact(obj_.ptr()) || PyList_CheckExact(obj_.ptr()); }
+bool PyObjectValue::plain() const {
+    // A map of outputs runs host code only as it is read by the host.
+    return PyDict_CheckExact(obj_.ptr()) || PyList_CheckExact(obj_.ptr()) || is_output_level(obj_.ptr());
+}
 
 #if PY_VERSION_HEX >= 0x030C0000
 namespace {
@@ -1109,7 +1140,7 @@ int map_watcher() {
 bool PyObjectValue::watch() {
 #if PY_VERSION_HEX >= 0x030C0000
     HostLock gil;
-    if (!PyDict_CheckExact(obj_.ptr())) return false;
+    if (!PyDict_CheckExact(obj_.ptr()) && !is_output_level(obj_.ptr())) return false;
     const int watcher = map_watcher();
     if (watcher < 0) return false;
     if (PyDict_Watch(watcher, obj_.ptr()) < 0) {
@@ -1124,7 +1155,7 @@ bool PyObjectValue::watch() {
 
 void PyObjectValue::store(const Value& key, const Value& value) {
     HostLock gil;
-    obj_[key_form(key)] = held_form(value);
+    obj_[key_form(key)] = held_form_in(obj_.ptr(), value);
 }
 
 namespace {
@@ -1135,10 +1166,10 @@ namespace {
 bool store_host_key_if_absent(py::object& map, const py::object& k, const Value& value) {
     if (PyDict_GetItemWithError(map.ptr(), k.ptr())) return false;
     if (PyErr_Occurred()) throw py::error_already_set();
-    const py::object held = held_form(value);
+    const py::object held = held_form_in(map.ptr(), value);
     // A plain map (every output namespace's) takes the entry directly; any
     // other goes through its own item assignment.
-    if ((PyDict_CheckExact(map.ptr()) ? PyDict_SetItem(map.ptr(), k.ptr(), held.ptr())
+    if ((PyDict_CheckExact(map.ptr()) || is_output_level(map.ptr()) ? PyDict_SetItem(map.ptr(), k.ptr(), held.ptr())
                                       : PyObject_SetItem(map.ptr(), k.ptr(), held.ptr())) < 0)
         throw py::error_already_set();
     return true;
@@ -1165,9 +1196,16 @@ Value PyObjectValue::store_new(const Value& key, Shape shape) {
     return Value(std::make_shared<PyObjectValue>(std::move(fresh)));
 }
 
+Value PyObjectValue::store_new_outputs(const Value& key) {
+    HostLock gil;
+    py::object fresh = py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(output_level_type()))();
+    obj_[key_form(key)] = fresh;
+    return Value(std::make_shared<PyObjectValue>(std::move(fresh)));
+}
+
 void PyObjectValue::append(const Value& value) {
     HostLock gil;
-    if (PyList_Append(obj_.ptr(), held_form(value).ptr()) < 0) throw py::error_already_set();
+    if (PyList_Append(obj_.ptr(), held_form_in(obj_.ptr(), value).ptr()) < 0) throw py::error_already_set();
 }
 
 void PyObjectValue::append_joined(std::string_view first, char joint, std::string_view second) {

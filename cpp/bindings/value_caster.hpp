@@ -111,6 +111,7 @@ public:
     bool store_if_absent(const Value& key, const Value& value) override;
     bool store_text_if_absent(std::string_view key, const Value& value, bool recurring = true) override;
     Value store_new(const Value& key, Shape shape) override;
+    Value store_new_outputs(const Value& key) override;
     void append(const Value& value) override;
     void append_joined(std::string_view first, char joint, std::string_view second) override;
     Value snapshot() const override;

@@ -52,6 +52,11 @@ public:
     // Puts a new empty map (or list) in the host's own form under `key`, and
     // gives it back.
     virtual Value store_new(const Value& key, Shape shape) = 0;
+    // The same for a new map of one namespace's outputs. The host may give
+    // a map of its own kind, which writes the deferred texts stored in it
+    // (shared/deferred_text.hpp) as they are read; a host map of any other
+    // kind takes such a text written.
+    virtual Value store_new_outputs(const Value& key) { return store_new(key, Shape::Map); }
     // Appends to a list, keeping the value's identity as `store` does.
     virtual void append(const Value& value) = 0;
     // Appends the text `first` + `joint` + `second`, as `append` would.

@@ -8,6 +8,7 @@
 #include <typeinfo>
 
 #include "shared/deep_copy.hpp"
+#include "shared/deferred_text.hpp"
 #include "shared/errors.hpp"
 #include "shared/exceptions.hpp"
 #include "shared/host_container.hpp"
@@ -49,9 +50,11 @@ public:
         if (host_) return host_->has(key);
         return map_.as_dict().get(key) != nullptr;
     }
+    // An engine map holds a deferred text as its text: its readers read
+    // texts. A host map takes it as it is (see HostContainer::store).
     void store(const Value& key, const Value& value) {
         if (host_) host_->store(key, value);
-        else map_.as_dict().set(key, value);
+        else map_.as_dict().set(key, written_value(value));
     }
     // Stores `value` under `key` when there is no entry there yet.
     // `recurring`: see HostContainer::store_text_if_absent.
@@ -59,14 +62,15 @@ public:
         if (host_) return host_->store_text_if_absent(key, value, recurring);
         Value k(key);
         if (contains(k)) return false;
-        map_.as_dict().set(std::move(k), value);
+        map_.as_dict().set(std::move(k), written_value(value));
         return true;
     }
     // The entry under `key`, a new empty map or list put there when absent.
-    Value entry_or_new(const Value& key, HostContainer::Shape shape) {
+    // `outputs`: the entry is a namespace's map of outputs.
+    Value entry_or_new(const Value& key, HostContainer::Shape shape, bool outputs = false) {
         Value out;
         if (lookup(key, out)) return out;
-        if (host_) return host_->store_new(key, shape);
+        if (host_) return outputs ? host_->store_new_outputs(key) : host_->store_new(key, shape);
         out = shape == HostContainer::Shape::List ? Value::list() : Value::dict();
         map_.as_dict().set(key, out);
         return out;
@@ -95,8 +99,8 @@ const std::string& store_output(MapRef& outputs, const std::string& output_name,
                                 AddOutputMode mode, const Value& ns_key, std::string& renamed);
 
 void append_to(const Value& list, const Value& item) {
-    if (HostContainer* host = host_container_of(list, HostContainer::Shape::List)) host->append(item);
-    else list.items().push_back(item);
+    if (HostContainer* host = host_container_of(list, HostContainer::Shape::List)) host->append(written_value(item));
+    else list.items().push_back(written_value(item));
 }
 
 MapRef map_of(const Value& v, const std::string& what) {
@@ -388,7 +392,8 @@ void add_output_data(const std::string& output_name, const Value& output_value, 
     // Stored as it is but in debug mode: a text output (a query, the plan
     // display) is not copied on its way.
     const bool copy = debug_mode(stamped ? std::optional<ContextStamp>(now[3]) : std::nullopt);
-    const Value copied = copy ? deep_copy(output_value) : Value();
+    // A debug request keeps what each step showed then: a deferred text is written now.
+    const Value copied = copy ? deep_copy(written_value(output_value)) : Value();
     const Value& value = copy ? copied : output_value;
     if (path) {
         if (add_through(*path, output_name, value, mode)) return;
@@ -429,7 +434,7 @@ void add_through_general_path(const std::string& output_name, const Value& value
     }
     MapRef& outputs_by_namespace = *bound;
     MapRef outputs = existing_outputs ? *existing_outputs
-                                      : map_of(outputs_by_namespace.entry_or_new(ns_key, HostContainer::Shape::Map),
+                                      : map_of(outputs_by_namespace.entry_or_new(ns_key, HostContainer::Shape::Map, true),
                                                "the outputs of namespace " + ns);
 
     if (mode == AddOutputMode::APPEND) {

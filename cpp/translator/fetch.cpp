@@ -12,6 +12,7 @@
 #include "datamodel/functions/function_accessors.hpp"
 #include "datamodel/misc/definition_locations.hpp"
 #include "registry/expression_types.hpp"
+#include "shared/deferred_text.hpp"
 #include "shared/enums.hpp"
 #include "shared/errors.hpp"
 #include "shared/exceptions.hpp"
@@ -561,6 +562,7 @@ FetchSqlQueryOutputPtr fetch_sql_query(const FetchSqlQueryArgs& args) {
     if (!args.local_features_specific) throw TypeError("fetch_sql_query: local_features_specific is required");
     const QueryAttributes& qa = *args.query_attributes;
     const LocalFeaturesPtr& lf = args.local_features_specific;
+    TranslationScope translation;
 
     set_output_data_stack(Value(*args.reference));
     if (split_on_dots(get_current_reference()).size() > MAX_REFERENCE_RECURSION)
@@ -657,6 +659,7 @@ FetchSqlQueryOutputPtr fetch_sql_query(const FetchSqlQueryArgs& args) {
     result->outputs = query_outputs(qa, *lf);
     for (const CredentialReference& reference : references)
         result->credential_references.items().push_back(reference.to_dict());
+    translation.finish();
     return result;
 }
 

@@ -17,6 +17,7 @@
 #include "datamodel/expr_and_features/local_features.hpp"
 #include "datamodel/misc/query_attributes.hpp"
 #include "datamodel/types.hpp"
+#include "shared/deferred_text.hpp"
 #include "shared/errors.hpp"
 #include "shared/json_writer.hpp"
 #include "shared/nesting.hpp"
@@ -371,15 +372,19 @@ public:
     // A container's map of features, as raw() writes the map {name: feature}
     // made of its items: sorted by name without that map.
     void features(const LocalFeatures& lf) {
+        // The names and features are copied: writing a feature may call the
+        // host, which must not pull them from under the writer.
         const auto& held = lf.features()->items();
-        if (held.empty()) {
+        features(Dict::Items(held.begin(), held.end()));
+    }
+
+    // The same of a copy of a container's items, which nothing else holds.
+    void features(const Dict::Items& items) {
+        if (items.empty()) {
             out_.append("{}", 2);
             return;
         }
         NestingLevel guard(depth_, kActivity);
-        // The names and features are copied: writing a feature may call the
-        // host, which must not pull them from under the writer.
-        Dict::Items items(held.begin(), held.end());
         std::vector<const Dict::Item*> order;
         order.reserve(items.size());
         for (const auto& item : items) order.push_back(&item);
@@ -1043,10 +1048,39 @@ std::string plan_display_json(const Value& value) {
     return out;
 }
 
-std::optional<std::string> plan_display_text(const Value& query_attributes, const LocalFeaturesPtr& local_features,
-                                             const std::vector<QueryPlanStagePtr>& plan) {
-    const LocalFeatures& lf = *local_features;
-    const MemberTable& feature_members = Feature::member_table();
+namespace {
+
+// What a display reads, taken when the plan is made: the text of every part
+// the host or a later step could change (the query's clauses, the node lists,
+// the stages), and the features it shows, each written from its fields into
+// its place. A container's map may change after the plan (a feature added or
+// replaced): its items are copied. Features themselves are not changed in
+// place once a container shows them (their changers copy them first).
+struct PlanDisplayDraft {
+    // The display without the features' parts.
+    std::string frame;
+    // Where a computed feature's function and parameters go in the frame.
+    std::vector<std::pair<size_t, FeaturePtr>> computed;
+    // The container's items, written at the end of the frame.
+    Dict::Items features;
+    size_t room = 0;
+};
+
+// A computed feature's function and parameters. The class itself is read
+// directly; a derived one through its table.
+void append_computed(std::string& out, const Feature& feature) {
+    if (is_feature(feature)) {
+        out += feature.function;
+        append_display_json(out, result_value(feature.params));
+    } else {
+        const MemberTable& members = Feature::member_table();
+        tmpl::write_value(out, member_value(feature, members, "function"));
+        append_display_json(out, member_value(feature, members, "params"));
+    }
+}
+
+std::optional<PlanDisplayDraft> draft_plan_display(const Value& query_attributes, const LocalFeatures& lf,
+                                                   const std::vector<QueryPlanStagePtr>& plan) {
     // Each computed feature is shown by its function and parameters; a name
     // the container does not hold as a feature is left to the template.
     std::vector<std::vector<FeaturePtr>> computed;
@@ -1062,10 +1096,12 @@ std::optional<std::string> plan_display_text(const Value& query_attributes, cons
         }
         shown += features.size();
     }
+    PlanDisplayDraft draft;
     // About the size of a feature's fields and of its parameters as JSON, so
     // the text is not copied as it grows.
-    std::string out;
-    out.reserve(4096 + (lf.features()->size() + shown) * 2048);
+    draft.room = 4096 + (lf.features()->size() + shown) * 2048;
+    draft.computed.reserve(shown);
+    std::string& out = draft.frame;
     const MemberTable& container_members = LocalFeatures::member_table();
     out += "\n\n        -- PARAMETERS\n        query_attributes = ";
     append_display_json(out, query_attributes);
@@ -1085,23 +1121,53 @@ std::optional<std::string> plan_display_text(const Value& query_attributes, cons
             out += "\n        ";
             out += names[k];
             out += " -> ";
-            const Feature& feature = *computed[i][k];
-            // The class itself is read directly; a derived one through its table.
-            if (is_feature(feature)) {
-                out += feature.function;
-                append_display_json(out, result_value(feature.params));
-            } else {
-                tmpl::write_value(out, member_value(feature, feature_members, "function"));
-                append_display_json(out, member_value(feature, feature_members, "params"));
-            }
+            draft.computed.emplace_back(out.size(), std::move(computed[i][k]));
             out += "\n        ";
         }
         out += "\n        ";
     }
     out += "\n\n        -- LOCAL FEATURES\n        ";
-    append_display_json(out, Value(std::static_pointer_cast<Object>(local_features)));
+    const auto& held = lf.features()->items();
+    draft.features.assign(held.begin(), held.end());
+    return draft;
+}
+
+std::string written_plan_display(const PlanDisplayDraft& draft) {
+    std::string out;
+    out.reserve(draft.room);
+    size_t from = 0;
+    for (const auto& [at, feature] : draft.computed) {
+        out.append(draft.frame, from, at - from);
+        append_computed(out, *feature);
+        from = at;
+    }
+    out.append(draft.frame, from, std::string::npos);
+    {
+        const DisplayJsonHook hook(json_object_hook());
+        GatheredText gathered(out);
+        DisplayWriter writer(hook, gathered);
+        writer.features(draft.features);
+        gathered.flush();
+    }
     out += "\n\n        ";
     return out;
+}
+
+}  // namespace
+
+std::optional<std::string> plan_display_text(const Value& query_attributes, const LocalFeaturesPtr& local_features,
+                                             const std::vector<QueryPlanStagePtr>& plan) {
+    std::optional<PlanDisplayDraft> draft = draft_plan_display(query_attributes, *local_features, plan);
+    if (!draft) return std::nullopt;
+    return written_plan_display(*draft);
+}
+
+DeferredTextPtr deferred_plan_display(const Value& query_attributes, const LocalFeaturesPtr& local_features,
+                                      const std::vector<QueryPlanStagePtr>& plan) {
+    std::optional<PlanDisplayDraft> draft = draft_plan_display(query_attributes, *local_features, plan);
+    if (!draft) return nullptr;
+    return make_deferred_text(
+        [held = std::make_shared<const PlanDisplayDraft>(std::move(*draft))] { return written_plan_display(*held); });
 }
 
 }  // namespace velmora

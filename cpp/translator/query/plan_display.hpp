@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "datamodel/expr_and_features/local_features.hpp"
+#include "shared/deferred_text.hpp"
 #include "shared/value.hpp"
 #include "translator/query/query_plan.hpp"
 
@@ -31,5 +32,12 @@ void install_display_json_writer();
 // container (the display template then says what it makes of it).
 std::optional<std::string> plan_display_text(const Value& query_attributes, const LocalFeaturesPtr& local_features,
                                              const std::vector<QueryPlanStagePtr>& plan);
+
+// The same display, written when it is first read: the query's clauses, the
+// node lists and the stages are written now, the features' parts (most of
+// the text) from the features as they stand now. Null where
+// plan_display_text gives none.
+DeferredTextPtr deferred_plan_display(const Value& query_attributes, const LocalFeaturesPtr& local_features,
+                                      const std::vector<QueryPlanStagePtr>& plan);
 
 }  // namespace velmora

@@ -440,19 +440,27 @@ std::string create_query(const CreateQueryArgs& args, const ComputeFeaturesPerLa
     if (plan.empty()) throw ApplicationException("EMPTY-QUERY-PLAN", "The layering gave no layer to write.");
     params.query_plan = plan_value;
 
-    // 20-22. the plan display
-    std::optional<std::string> shown = plan_display_text(qa_value, lf, plan);
-    if (!shown) {
-        static const TemplateCompiled plan_display(kPlanDisplay);
-        Dict display;
-        display.set(Value("local_features_specific"), lf_value);
-        display.set(Value("pprint"), callable("pprint", [](const ValueList& a, const Dict&) {
-                        return Value(plan_display_json(a.at(0)));
-                    }));
-        shown = params.render(plan_display, &display);
+    // 20-22. the plan display. Few callers read it, and it is as long as the
+    // container: written when first read, where the request allows.
+    DeferredTextPtr deferred = language != LanguageEnum::QUERYPLAN && output_deferral_allowed()
+                                   ? deferred_plan_display(qa_value, lf, plan)
+                                   : nullptr;
+    if (deferred) {
+        add_output_data("query_plan_to_display", Value(std::static_pointer_cast<Object>(std::move(deferred))));
+    } else {
+        std::optional<std::string> shown = plan_display_text(qa_value, lf, plan);
+        if (!shown) {
+            static const TemplateCompiled plan_display(kPlanDisplay);
+            Dict display;
+            display.set(Value("local_features_specific"), lf_value);
+            display.set(Value("pprint"), callable("pprint", [](const ValueList& a, const Dict&) {
+                            return Value(plan_display_json(a.at(0)));
+                        }));
+            shown = params.render(plan_display, &display);
+        }
+        if (language == LanguageEnum::QUERYPLAN) return std::move(*shown);
+        add_output_data("query_plan_to_display", Value(std::move(*shown)));
     }
-    if (language == LanguageEnum::QUERYPLAN) return std::move(*shown);
-    add_output_data("query_plan_to_display", Value(std::move(*shown)));
     add_output_data("query_plan", plan_value);
 
     // Stage rendering: one CTE per stage into one buffer.

@@ -1,0 +1,127 @@
+#include "shared/deferred_text.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <typeinfo>
+#include <vector>
+
+#include "shared/printed.hpp"
+
+namespace velmora {
+
+namespace {
+
+// The deferred texts made and not yet written, by weak hold: a text dropped
+// unread (the usual end of one) leaves a dead entry, swept as entries are
+// added.
+struct PendingTexts {
+    std::mutex mutex;
+    // With the serial each was made under, ascending.
+    std::vector<std::pair<uint64_t, std::weak_ptr<const DeferredText>>> texts;
+    std::atomic<size_t> count{0};
+    std::atomic<uint64_t> made{0};
+};
+
+PendingTexts& pending() {
+    // Never destroyed: texts may be dropped while the process ends.
+    static auto* p = new PendingTexts();
+    return *p;
+}
+
+void add_pending(const std::shared_ptr<const DeferredText>& text, uint64_t serial) {
+    PendingTexts& p = pending();
+    std::lock_guard<std::mutex> lock(p.mutex);
+    std::erase_if(p.texts, [](const auto& t) {
+        const auto held = t.second.lock();
+        return !held || held->written();
+    });
+    const auto at = std::upper_bound(p.texts.begin(), p.texts.end(), serial,
+                                     [](uint64_t s, const auto& t) { return s < t.first; });
+    p.texts.emplace(at, serial, text);
+    p.count.store(p.texts.size(), std::memory_order_relaxed);
+}
+
+// Writes the pending texts made under serial `from` or later.
+void write_pending_from(uint64_t from) {
+    if (!texts_pending()) return;
+    PendingTexts& p = pending();
+    std::vector<std::pair<uint64_t, std::shared_ptr<const DeferredText>>> alive;
+    {
+        std::lock_guard<std::mutex> lock(p.mutex);
+        auto first = std::lower_bound(p.texts.begin(), p.texts.end(), from,
+                                      [](const auto& t, uint64_t s) { return t.first < s; });
+        for (auto it = first; it != p.texts.end(); ++it)
+            if (auto held = it->second.lock(); held && !held->written()) alive.emplace_back(it->first, std::move(held));
+        p.texts.erase(first, p.texts.end());
+        p.count.store(p.texts.size(), std::memory_order_relaxed);
+    }
+    // Written outside the lock: a writer may call the host, which may read
+    // outputs again. One that fails stays pending with those not reached.
+    for (size_t i = 0; i < alive.size(); ++i) {
+        try {
+            alive[i].second->text();
+        } catch (...) {
+            for (size_t k = i; k < alive.size(); ++k)
+                if (!alive[k].second->written()) add_pending(alive[k].second, alive[k].first);
+            throw;
+        }
+    }
+}
+
+thread_local int translation_depth = 0;
+
+std::atomic<bool> deferral_enabled{true};
+thread_local int deferral_depth = 0;
+
+}  // namespace
+
+DeferredText::DeferredText(Writer writer) : writer_(std::move(writer)) {}
+
+const std::string& DeferredText::text() const {
+    if (!text_) {
+        text_.emplace(writer_());
+        // What it read is let go with the writer.
+        writer_ = nullptr;
+    }
+    return *text_;
+}
+
+std::string DeferredText::repr() const { return py_repr(Value(text())); }
+
+const DeferredText* deferred_text_of(const Value& v) {
+    if (!v.is_object()) return nullptr;
+    const Object& object = *v.as_object();
+    return typeid(object) == typeid(DeferredText) ? static_cast<const DeferredText*>(&object) : nullptr;
+}
+
+Value written_value(const Value& v) {
+    const DeferredText* deferred = deferred_text_of(v);
+    return deferred ? Value(deferred->text()) : v;
+}
+
+bool texts_pending() { return pending().count.load(std::memory_order_relaxed) != 0; }
+
+void write_pending_texts() { write_pending_from(0); }
+
+TranslationScope::TranslationScope() : mark_(pending().made.load()) { ++translation_depth; }
+TranslationScope::~TranslationScope() { --translation_depth; }
+
+void TranslationScope::finish() {
+    if (translation_depth > 1) write_pending_from(mark_);
+}
+
+bool output_deferral_allowed() { return deferral_depth > 0 && deferral_enabled.load(std::memory_order_relaxed); }
+
+DeferralScope::DeferralScope() { ++deferral_depth; }
+DeferralScope::~DeferralScope() { --deferral_depth; }
+
+bool set_output_deferral(bool enabled) { return deferral_enabled.exchange(enabled); }
+
+DeferredTextPtr make_deferred_text(DeferredText::Writer writer) {
+    auto text = std::make_shared<DeferredText>(std::move(writer));
+    add_pending(text, pending().made.fetch_add(1));
+    return text;
+}
+
+}  // namespace velmora
