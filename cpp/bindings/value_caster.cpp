@@ -1058,7 +1058,7 @@ size_t PyObjectValue::size() const {
 ValueList PyObjectValue::keys() const {
     HostLock gil;
     ValueList out;
-    if (PyDict_CheckExact(obj_.ptr())) {
+    if (PyDict_CheckExact(obj_.ptr()) || is_output_level(obj_.ptr())) {
         // A plain map keyed by texts (the common case) is read in place:
         // reading a text runs no host code, so the map cannot change under
         // the walk. Any other key takes the generic walk.
