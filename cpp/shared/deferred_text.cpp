@@ -76,13 +76,17 @@ thread_local int deferral_depth = 0;
 
 }  // namespace
 
-DeferredText::DeferredText(Writer writer) : writer_(std::move(writer)) {}
+DeferredText::DeferredText(Writer writer) : writer_(std::make_shared<const Writer>(std::move(writer))) {}
 
 const std::string& DeferredText::text() const {
     if (!text_) {
-        text_.emplace(writer_());
-        // What it read is let go with the writer.
-        writer_ = nullptr;
+        const std::shared_ptr<const Writer> writer = writer_;
+        std::string written = (*writer)();
+        if (!text_) {
+            text_.emplace(std::move(written));
+            // What it read is let go with the writer.
+            writer_.reset();
+        }
     }
     return *text_;
 }

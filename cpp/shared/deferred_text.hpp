@@ -39,7 +39,10 @@ public:
     std::string str() const override { return text(); }
 
 private:
-    mutable Writer writer_;
+    // Shared with each call writing the text, so that a call made while
+    // another writes (the writer may call the host, which may read the text)
+    // keeps the writer it runs alive; the first to finish keeps its text.
+    mutable std::shared_ptr<const Writer> writer_;
     mutable std::optional<std::string> text_;
 };
 

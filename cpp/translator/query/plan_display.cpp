@@ -1089,7 +1089,7 @@ std::optional<PlanDisplayDraft> draft_plan_display(const Value& query_attributes
     for (const QueryPlanStagePtr& stage : plan) {
         std::vector<FeaturePtr>& features = computed.emplace_back();
         for (const std::string& name : stage->fields_or_features_to_compute) {
-            const Value* held = lf.features()->get(Value(name));
+            const Value* held = lf.features()->get_text(name);
             FeaturePtr feature = held ? feature_of_value(*held) : nullptr;
             if (!feature) return std::nullopt;
             features.push_back(std::move(feature));
