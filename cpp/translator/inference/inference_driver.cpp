@@ -116,6 +116,12 @@ public:
     // The restrictions of the function the named feature calls.
     const std::vector<RestrictionEnum>& restrictions_of_name(const std::string& feature_name,
                                                              const LocalFeatures& local_features) {
+        // A held feature's function is the one the lookup would give once the
+        // name passes its check: read where it is, no entry kept per name.
+        if (const FeaturePtr held = local_features.get(feature_name)) {
+            check_feature_name(feature_name);
+            return restrictions_of_function(held->function);
+        }
         auto at = by_name_.find(feature_name);
         if (at != by_name_.end()) return *at->second;
         const std::vector<RestrictionEnum>& found =
@@ -255,8 +261,8 @@ void compute_local_features_with_inferred_attributes(const std::vector<std::stri
                                        e.extensions());
         }
         if (answer) {
-            feature->feature_type = answer->type;
-            feature->signature = answer->signature;
+            feature->feature_type = std::move(answer->type);
+            feature->signature = std::move(answer->signature);
         }
         feature->restrictions = restrictions_of(name, local_features, &lookups, &feature->function);
         // The feature held under the name (its name checked by the order), as

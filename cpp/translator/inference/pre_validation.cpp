@@ -187,26 +187,37 @@ void dynamic_pre_validation(const InferenceContext& ctx, const FunctionConfig& c
 void validate_integer_literals(const InferenceContext& ctx) {
     // The number of a $n parameter is no value the SQL holds.
     if (!ctx.feature || !ctx.feature->params || ctx.function == "INPUT_PARAMETER") return;
-    // Arrays written inline nest as deep as the text does: walked with a
-    // stack of their own, each element under the parameter that holds it.
-    std::vector<std::pair<ExprPtr, std::string>> pending;
-    for (const auto& [key, value] : ctx.feature->params->items())
-        if (ExprPtr expr = expr_of_value(value); expr && key.is_str()) pending.emplace_back(expr, key.as_str());
-    while (!pending.empty()) {
-        auto [expr, name] = std::move(pending.back());
-        pending.pop_back();
-        if (expr->is_literal()) {
-            if (const std::optional<std::string> digits = wide_integer_digits(expr->get_value()))
+    // Arrays written inline nest as deep as the text does: their elements
+    // wait on a stack of their own, each under the parameter that holds it.
+    // The parameters are met last first, each one's elements before the
+    // parameter before it, so that of two numbers too large the same one is
+    // shown whatever holds them. Most features hold no array: the stack then
+    // stays empty, and the parameters, held by the feature, are borrowed.
+    std::vector<std::pair<ExprPtr, const std::string*>> pending;
+    auto visit = [&](const Expr& expr, const std::string& name) {
+        if (expr.is_literal()) {
+            if (const std::optional<std::string> digits = wide_integer_digits(expr.value()))
                 ctx.raise_user_exception("INTEGER-TOO-LARGE",
                                          "The integer " + *digits +
                                              " is too large for BIGINT, which holds -9223372036854775808 to "
                                              "9223372036854775807; a wider number is written as a decimal",
                                          name);
-        } else if (expr->is_array()) {
-            const Value items = expr->get_inner_exprs(&ctx.local_features);
-            if (!items.is_sequence()) continue;
+        } else if (expr.is_array()) {
+            const Value items = expr.get_inner_exprs(&ctx.local_features);
+            if (!items.is_sequence()) return;
             for (const Value& item : items.items())
-                if (ExprPtr inner = expr_of_value(item)) pending.emplace_back(inner, name);
+                if (ExprPtr inner = expr_of_value(item)) pending.emplace_back(std::move(inner), &name);
+        }
+    };
+    const Dict::Items& params = ctx.feature->params->items();
+    for (auto at = params.rbegin(); at != params.rend(); ++at) {
+        const Expr* expr = expr_in_value(at->second);
+        if (!expr || !at->first.is_str()) continue;
+        visit(*expr, at->first.as_str());
+        while (!pending.empty()) {
+            const auto [inner, name] = std::move(pending.back());
+            pending.pop_back();
+            visit(*inner, *name);
         }
     }
 }
