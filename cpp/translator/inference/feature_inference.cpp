@@ -82,7 +82,9 @@ std::optional<InferenceAnswer> infer_held_feature_type_and_signature(const std::
 
     // What get_feature would give: the held feature, once its name passes.
     check_feature_name(feature_name);
-    InferenceContext ctx(feature_name, held->function, held, local_features, language);
+    // The context lives for this call, over the feature it holds (and so
+    // its function) and the caller's name.
+    InferenceContext ctx(InferenceContext::Borrowed{}, feature_name, held->function, held, local_features, language);
     // The aggregation rewrite adds this feature; it always counts rows.
     if (feature_name == "FAKE_AGGREGATION_METRIC") return ctx.r(scalar_type("BIGINT"));
 

@@ -18,12 +18,23 @@ std::string type_repr(const TypePtr& type) { return type ? type->repr() : std::s
 InferenceContext::InferenceContext(std::string feature_name_, std::string function_, FeaturePtr feature_,
                                    LocalFeatures& local_features_, std::optional<LanguageEnum> language_,
                                    LocalFeaturesPtr owner)
-    : feature_name(std::move(feature_name_)),
-      function(std::move(function_)),
+    : own_feature_name_(std::move(feature_name_)),
+      own_function_(std::move(function_)),
+      feature_name(own_feature_name_),
+      function(own_function_),
       feature(std::move(feature_)),
       local_features(local_features_),
       language(language_),
       owner_(std::move(owner)) {}
+
+InferenceContext::InferenceContext(Borrowed, const std::string& feature_name_, const std::string& function_,
+                                   FeaturePtr feature_, LocalFeatures& local_features_,
+                                   std::optional<LanguageEnum> language_)
+    : feature_name(feature_name_),
+      function(function_),
+      feature(std::move(feature_)),
+      local_features(local_features_),
+      language(language_) {}
 
 InferenceAnswer InferenceContext::r(const TypePtr& output_type) const {
     if (get_function_inference_mode(function) == InferenceModeEnum::STATIC)

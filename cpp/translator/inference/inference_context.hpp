@@ -31,14 +31,27 @@ struct InferenceAnswer {
 using MaybeAnswer = std::optional<InferenceAnswer>;
 
 class InferenceContext : public Object {
+    // The texts of a context the host makes; the engine's contexts read the
+    // caller's (see Borrowed). Before the members that refer to them.
+    const std::string own_feature_name_;
+    const std::string own_function_;
+
 public:
     // `owner` keeps the container alive when the context is made by the host.
     InferenceContext(std::string feature_name, std::string function, FeaturePtr feature,
                      LocalFeatures& local_features, std::optional<LanguageEnum> language,
                      LocalFeaturesPtr owner = nullptr);
+    // A context that reads the name and the function where the caller keeps
+    // them: both must outlive it (the engine's contexts live for one call,
+    // over the feature they carry and a name the caller holds).
+    struct Borrowed {};
+    InferenceContext(Borrowed, const std::string& feature_name, const std::string& function, FeaturePtr feature,
+                     LocalFeatures& local_features, std::optional<LanguageEnum> language);
+    InferenceContext(const InferenceContext&) = delete;
+    InferenceContext& operator=(const InferenceContext&) = delete;
 
-    const std::string feature_name;
-    const std::string function;
+    const std::string& feature_name;
+    const std::string& function;
     const FeaturePtr feature;
     LocalFeatures& local_features;
     // The container's target language; none when it carries none.

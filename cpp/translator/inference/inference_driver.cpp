@@ -54,29 +54,65 @@ ProcessingOrder processing_order(const std::vector<std::string>& feature_names, 
                                  bool follow_feature_literals) {
     ProcessingOrder out;
     dag::NameTable& names = out.names;
-    std::vector<dag::NodeId> given;
-    for (const auto& n : feature_names) {
-        const size_t before = names.size();
-        const dag::NodeId id = names.intern(n);
-        if (names.size() > before) given.push_back(id);
-    }
-    dag::DepMap graph;
+    // The given names, each once: their ids are 0 .. count - 1.
+    names.reserve(feature_names.size());
+    for (const auto& n : feature_names) names.intern(n);
+    const size_t count = names.size();
+    // What each reads among them, in one flat list: reads[ends[k - 1] .. ends[k]).
+    std::vector<dag::NodeId> reads;
+    reads.reserve(count * 2);
+    std::vector<size_t> ends(count);
     std::vector<std::string> scratch;
-    for (dag::NodeId id : given) {
-        std::vector<dag::NodeId> reads;
-        for (const auto& d : direct_dependencies_of(names.name(id), lf, follow_feature_literals, scratch)) {
-            const dag::NodeId dep = names.find(d);
-            if (dep != dag::kNoNode && dep < static_cast<dag::NodeId>(given.size())) reads.push_back(dep);
-        }
-        graph.add(id, std::move(reads));
+    for (size_t k = 0; k < count; ++k) {
+        for (const auto& d : direct_dependencies_of(names.name(static_cast<dag::NodeId>(k)), lf,
+                                                    follow_feature_literals, scratch))
+            if (const dag::NodeId dep = names.find(d); dep != dag::kNoNode) reads.push_back(dep);
+        ends[k] = reads.size();
     }
-    // A cycle is shown at the member written first in the request's text.
-    auto first_written = [&lf](const std::vector<std::string>& members) {
-        Value first;
-        for (const auto& member : members) keep_earliest(first, feature_name_to_location(member, &lf));
-        return first;
-    };
-    dag::LayerMap layers = dag::topological_layers(graph, names, first_written);
+    auto begin_of = [&ends](size_t k) { return k == 0 ? size_t{0} : ends[k - 1]; };
+    // Layer by layer: a name's layer is one past the highest of the names it
+    // reads, each reading counted, as the dag's topological layering has it.
+    std::vector<size_t> readers_at(count + 1, 0);
+    for (const dag::NodeId d : reads) ++readers_at[static_cast<size_t>(d) + 1];
+    for (size_t k = 0; k < count; ++k) readers_at[k + 1] += readers_at[k];
+    std::vector<dag::NodeId> readers(reads.size());
+    {
+        std::vector<size_t> next(readers_at.begin(), readers_at.end() - 1);
+        for (size_t k = 0; k < count; ++k)
+            for (size_t i = begin_of(k); i < ends[k]; ++i)
+                readers[next[static_cast<size_t>(reads[i])]++] = static_cast<dag::NodeId>(k);
+    }
+    std::vector<size_t> remaining(count);
+    dag::LayerMap layers;
+    layers.reserve(count);
+    std::vector<dag::NodeId> current, following;
+    for (size_t k = 0; k < count; ++k)
+        if ((remaining[k] = ends[k] - begin_of(k)) == 0) current.push_back(static_cast<dag::NodeId>(k));
+    for (int64_t layer = 0; !current.empty(); ++layer) {
+        following.clear();
+        for (const dag::NodeId k : current) {
+            layers.emplace_back(k, layer);
+            const size_t at = static_cast<size_t>(k);
+            for (size_t i = readers_at[at]; i < readers_at[at + 1]; ++i)
+                if (--remaining[static_cast<size_t>(readers[i])] == 0) following.push_back(readers[i]);
+        }
+        current.swap(following);
+    }
+    if (layers.size() != count) {
+        // A cycle: the dag's layering reports it, shown at the member
+        // written first in the request's text.
+        dag::DepMap graph;
+        for (size_t k = 0; k < count; ++k)
+            graph.add(static_cast<dag::NodeId>(k),
+                      std::vector<dag::NodeId>(reads.begin() + static_cast<std::ptrdiff_t>(begin_of(k)),
+                                               reads.begin() + static_cast<std::ptrdiff_t>(ends[k])));
+        auto first_written = [&lf](const std::vector<std::string>& members) {
+            Value first;
+            for (const auto& member : members) keep_earliest(first, feature_name_to_location(member, &lf));
+            return first;
+        };
+        layers = dag::topological_layers(graph, names, first_written);
+    }
     std::sort(layers.begin(), layers.end(), [&](const auto& a, const auto& b) {
         return a.second != b.second ? a.second < b.second : names.name_less(a.first, b.first);
     });

@@ -61,6 +61,31 @@ TEST_F(InferenceDriverTest, AChainIsTypedDependenciesFirstByStaticMatching) {
     EXPECT_FALSE(q.lf->at("a")->signature.has_value());
 }
 
+// Names ordered against the reads: typed by name alone, each feature would
+// meet what it reads untyped and be refused.
+TEST_F(InferenceDriverTest, TheOrderFollowsTheReadsNotTheNames) {
+    Request q;
+    q.typed("z", scalar_type("BIGINT"));
+    q.def("m", "PLUS", {{"expr1", id("z")}, {"expr2", id("z")}});
+    q.def("b", "PLUS", {{"expr1", id("m")}, {"expr2", id("z")}});
+    q.def("a", "PLUS", {{"expr1", id("b")}, {"expr2", id("m")}});
+    q.infer({"a", "b", "m", "z", "a"});
+    for (const char* name : {"a", "b", "m"}) EXPECT_EQ(q.lf->at(name)->signature, "PLUS.BIGINT.BIGINT.BIGINT") << name;
+}
+
+TEST_F(InferenceDriverTest, ACycleAmongTheGivenFeaturesIsRefusedByItsMembers) {
+    Request q;
+    q.typed("a", scalar_type("BIGINT"));
+    q.def("b", "PLUS", {{"expr1", id("a")}, {"expr2", big(1)}});
+    q.def("p", "PLUS", {{"expr1", id("q")}, {"expr2", id("b")}});
+    q.def("q", "PLUS", {{"expr1", id("p")}, {"expr2", big(1)}});
+    EXPECT_EQ(error_of([&] { q.infer({"b", "p", "q", "a"}); }),
+              std::make_pair(std::string("CYCLE-DETECTED"),
+                             std::string("Some cycles have been detected in the dependency graph: ['p, q']")));
+    // Nothing of the cycle was typed.
+    EXPECT_FALSE(q.lf->at("p")->feature_type);
+}
+
 TEST_F(InferenceDriverTest, RestrictionsComeFromTheFunctionAndItsDirectDependenciesOnly) {
     Request q;
     q.typed("a", scalar_type("BIGINT"));
