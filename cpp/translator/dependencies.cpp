@@ -880,58 +880,70 @@ RecursiveDependencies compute_recursive_dependencies(const std::vector<std::stri
     require_follow_feature_literals(follow_feature_literals);
 
     RecursiveDependencies out;
-    // The explicit names by id (a name listed twice has one), and for each
-    // the explicit ids its direct dependencies name, in their order.
+    // The explicit names by id (a name listed twice has one, and keeps its
+    // first place with the same answer), and for each the explicit ids its
+    // direct dependencies name, in their order, in one flat list: id k's
+    // are within[ends[k - 1] .. ends[k]). Ids are given in the order of the
+    // names, so each is met first right after the one before it.
     dag::NameTable explicit_ids;
+    explicit_ids.reserve(explicit_nodes.size());
     for (const auto& name : explicit_nodes) explicit_ids.intern(name);
     const size_t count = explicit_ids.size();
-    std::vector<std::vector<dag::NodeId>> within(count);
+    std::vector<dag::NodeId> within;
+    std::vector<size_t> ends;
+    ends.reserve(count);
+    auto keep_within = [&](std::string_view dependency) {
+        if (const dag::NodeId id = explicit_ids.find(dependency); id != dag::kNoNode) within.push_back(id);
+    };
+    Dict& full_direct = out.full_direct.as_dict();
+    Names scratch;
     for (const auto& name : explicit_nodes) {
-        Value direct;
+        if (static_cast<size_t>(explicit_ids.find(name)) < ends.size()) continue;
         if (const Value* known = precomputed_direct_deps ? precomputed_direct_deps->get(Value(name)) : nullptr) {
-            direct = *known;
+            // The caller's lists are checked; the ones computed here are names.
+            if (!known->is_sequence())
+                throw TypeError("the direct dependencies of " + py_repr_string(name) + " must be a list, not " +
+                                known->type_name());
+            for (const Value& d : known->items()) {
+                if (!d.is_text())
+                    throw TypeError("the direct dependencies of " + py_repr_string(name) + " must be str, not " +
+                                    d.type_name());
+                keep_within(d.as_str());
+            }
+            full_direct.append_new(Value(name), *known);
         } else {
-            Value list = Value::list();
-            Names scratch;
             const Names& deps =
                 direct_dependencies_in(name, local_features, *additional, fresh, *follow_feature_literals, scratch);
+            Value list = Value::list();
             list.items().reserve(deps.size());
-            for (const auto& d : deps) list.items().emplace_back(d);
-            direct = list;
+            for (const auto& d : deps) {
+                list.items().emplace_back(d);
+                keep_within(d);
+            }
+            full_direct.append_new(Value(name), std::move(list));
         }
-        // A name listed twice keeps its first place.
-        out.full_direct.as_dict().set(Value(name), direct);
-        if (!direct.is_sequence())
-            throw TypeError("the direct dependencies of " + py_repr_string(name) + " must be a list, not " +
-                            direct.type_name());
-        std::vector<dag::NodeId>& kept = within[static_cast<size_t>(explicit_ids.find(name))];
-        kept.clear();
-        for (const Value& d : direct.items()) {
-            if (!d.is_text())
-                throw TypeError("the direct dependencies of " + py_repr_string(name) + " must be str, not " +
-                                d.type_name());
-            if (const dag::NodeId id = explicit_ids.find(d.as_str()); id != dag::kNoNode) kept.push_back(id);
-        }
+        ends.push_back(within.size());
     }
     // Each walk marks what it reached with its own number: no clearing between walks.
     std::vector<size_t> reached_by(count, 0);
     std::vector<dag::NodeId> stack;
-    size_t walk = 0;
-    for (const auto& name : explicit_nodes) {
-        ++walk;
+    Dict& recursive = out.recursive.as_dict();
+    for (size_t k = 0; k < count; ++k) {
+        const size_t walk = k + 1;
         Value reached = Value::list();
-        const std::vector<dag::NodeId>& start = within[static_cast<size_t>(explicit_ids.find(name))];
-        stack.assign(start.begin(), start.end());
+        stack.assign(within.begin() + static_cast<std::ptrdiff_t>(k == 0 ? 0 : ends[k - 1]),
+                     within.begin() + static_cast<std::ptrdiff_t>(ends[k]));
         while (!stack.empty()) {
             const size_t n = static_cast<size_t>(stack.back());
             stack.pop_back();
             if (reached_by[n] == walk) continue;
             reached_by[n] = walk;
             reached.items().emplace_back(explicit_ids.name(static_cast<dag::NodeId>(n)));
-            for (const dag::NodeId d : within[n])
-                if (reached_by[static_cast<size_t>(d)] != walk) stack.push_back(d);
+            const size_t begin = n == 0 ? 0 : ends[n - 1];
+            for (size_t i = begin; i < ends[n]; ++i)
+                if (reached_by[static_cast<size_t>(within[i])] != walk) stack.push_back(within[i]);
         }
-        out.recursive.as_dict().set(Value(name), reached);
+        recursive.append_new(Value(explicit_ids.name(static_cast<dag::NodeId>(k))), std::move(reached));
     }
     return out;
 }

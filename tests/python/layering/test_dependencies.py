@@ -208,6 +208,25 @@ def test_recursive_dependencies_follow_explicit_names_only():
     assert code_of(deps.compute_recursive_dependencies, [], lf) == NOT_SET
 
 
+def test_recursive_dependencies_keep_a_repeated_name_at_its_first_place():
+    lf = build("a = ADD(b)", "b = ADD(c)", "c = INPUT()")
+    rec, full = deps.compute_recursive_dependencies(["b", "a", "c", "b"], lf, follow_feature_literals=False)
+    assert list(rec) == list(full) == ["b", "a", "c"]
+    assert rec == {"b": ["c"], "a": ["b", "c"], "c": []}
+    assert full == {"b": ["c"], "a": ["b"], "c": []}
+
+
+@pytest.mark.parametrize("given, message", [
+    ({"a": "b"}, "the direct dependencies of 'a' must be a list, not str"),
+    ({"a": ["b", 3]}, "the direct dependencies of 'a' must be str, not int"),
+])
+def test_recursive_dependencies_refuse_given_lists_of_other_kinds(given, message):
+    lf = build("a = ADD(b)", "b = INPUT()")
+    with pytest.raises(TypeError, match=message):
+        deps.compute_recursive_dependencies(["a", "b"], lf, follow_feature_literals=False,
+                                            precomputed_direct_deps=given)
+
+
 def test_downstream_features_come_from_the_containers_parameters():
     lf = build("b = ADD(a)", "c = ADD(b)", "d = INPUT()")
     lf["x"] = feature("x", params={"p": feature_literal("a")})
