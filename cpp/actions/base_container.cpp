@@ -61,16 +61,17 @@ void prepare_local_features_base(const GetFeatureDetailsFromAntlrActionsOutput& 
     if (const_values.is_dict() && !const_values.as_dict().empty()) base->set_const_values(const_values);
 
     // The held names (distinct already) and then the selected ones not
-    // among them, each once.
+    // among them, each once. The container tells the held ones; the set
+    // (of views into `selected`) gets the others only, mostly none.
     std::vector<std::string> unique = base->keys();
-    // Room for every name first: the set below views the names in place.
-    unique.reserve(unique.size() + selected.size());
     {
-        std::unordered_set<std::string_view> seen(unique.begin(), unique.end());
+        std::unordered_set<std::string_view> added;
         for (const std::string& name : selected)
-            if (seen.insert(name).second) unique.push_back(name);
+            if (!base->contains(name) && added.insert(name).second) unique.push_back(name);
     }
-    base->set_final_nodes(names_value(unique));
+    // A list of names made here: the walk below reads it as its start.
+    const Value final_nodes = names_value(unique);
+    base->final_nodes = final_nodes;
 
     {
         Span load(ORCHESTRATOR_MODULE, "load_features");
@@ -85,8 +86,7 @@ void prepare_local_features_base(const GetFeatureDetailsFromAntlrActionsOutput& 
             // With the stored features they read, so that the whole base is
             // typed; a variant, macro or prepared statement (perhaps found only
             // now, stored) brings the features it names as well.
-            ValueList nodes;
-            for (const auto& name : unique) nodes.push_back(Value(name));
+            const ValueList& nodes = final_nodes.items();
             bool follow = holds_feature_references(*base);
             // Only the loads of the walk are wanted here: a container that
             // holds all its features read is left as it is.

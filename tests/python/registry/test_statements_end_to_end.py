@@ -493,3 +493,11 @@ def test_variant_macro_and_prepared_statement_over_features_of_awkward_names(reg
     ctx = datafusion.SessionContext()
     ctx.from_pydict(dict(zip(columns, ([10], [3]))), name="input_table_1")
     assert datafusion_rows(details["query_sql"], ctx) == [(10, 3, 31)], details["query_sql"]
+
+
+def test_stored_features_selected_twice_start_the_base_container_once(registry_db):
+    request(registry_db.open_store(), "CREATE FEATURES IN VL.SHOP AS SELECT PRICE := 12.5, QTY := 4")
+    level = request(registry_db.open_store(), "SELECT VL.SHOP.QTY, VL.SHOP.PRICE * 2 AS DOUBLE_PRICE, VL.SHOP.QTY")
+    # The held feature, then the stored one the selection names, once.
+    assert list(level["local_features_base"].final_nodes) == ["DOUBLE_PRICE", "VL.SHOP.QTY"]
+    assert [float(v) for v in duckdb_rows(level["query_sql"])[0][-3:]] == [4.0, 25.0, 4.0]
