@@ -1,7 +1,9 @@
 #include "translator/inference/inference_driver.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -45,18 +47,50 @@ public:
 // feature's layer is computed from its direct dependencies among the given
 // features, which places it exactly where the transitive dependencies would,
 // in time linear in the graph.
+// The given names by id, in their first places, read where the caller's
+// list holds them (it outlives the run), with an index over them: open
+// addressing over the ids, at most half full.
+class GivenNames {
+public:
+    explicit GivenNames(const std::vector<std::string>& names) {
+        size_t size = 16;
+        while (size < names.size() * 2) size *= 2;
+        slots_.assign(size, dag::kNoNode);
+        names_.reserve(names.size());
+        for (const auto& n : names) {
+            const size_t at = slot_of(n);
+            if (slots_[at] != dag::kNoNode) continue;
+            slots_[at] = static_cast<dag::NodeId>(names_.size());
+            names_.push_back(&n);
+        }
+    }
+    dag::NodeId find(std::string_view name) const { return slots_[slot_of(name)]; }
+    const std::string& name(dag::NodeId id) const { return *names_[static_cast<size_t>(id)]; }
+    size_t size() const { return names_.size(); }
+
+private:
+    size_t slot_of(std::string_view name) const {
+        const size_t mask = slots_.size() - 1;
+        for (size_t at = std::hash<std::string_view>{}(name) & mask;; at = (at + 1) & mask) {
+            const dag::NodeId id = slots_[at];
+            if (id == dag::kNoNode || *names_[static_cast<size_t>(id)] == name) return at;
+        }
+    }
+    std::vector<const std::string*> names_;
+    std::vector<dag::NodeId> slots_;
+};
+
 struct ProcessingOrder {
-    dag::NameTable names;
+    explicit ProcessingOrder(const std::vector<std::string>& feature_names) : names(feature_names) {}
+    GivenNames names;
     std::vector<dag::NodeId> ids;  // in processing order
 };
 
 ProcessingOrder processing_order(const std::vector<std::string>& feature_names, LocalFeatures& lf,
                                  bool follow_feature_literals) {
-    ProcessingOrder out;
-    dag::NameTable& names = out.names;
     // The given names, each once: their ids are 0 .. count - 1.
-    names.reserve(feature_names.size());
-    for (const auto& n : feature_names) names.intern(n);
+    ProcessingOrder out(feature_names);
+    const GivenNames& names = out.names;
     const size_t count = names.size();
     // What each reads among them, in one flat list: reads[ends[k - 1] .. ends[k]).
     std::vector<dag::NodeId> reads;
@@ -101,6 +135,9 @@ ProcessingOrder processing_order(const std::vector<std::string>& feature_names, 
     if (layers.size() != count) {
         // A cycle: the dag's layering reports it, shown at the member
         // written first in the request's text.
+        dag::NameTable table;
+        table.reserve(count);
+        for (size_t k = 0; k < count; ++k) table.intern(names.name(static_cast<dag::NodeId>(k)));
         dag::DepMap graph;
         for (size_t k = 0; k < count; ++k)
             graph.add(static_cast<dag::NodeId>(k),
@@ -111,12 +148,12 @@ ProcessingOrder processing_order(const std::vector<std::string>& feature_names, 
             for (const auto& member : members) keep_earliest(first, feature_name_to_location(member, &lf));
             return first;
         };
-        layers = dag::topological_layers(graph, names, first_written);
+        layers = dag::topological_layers(graph, table, first_written);
     }
     std::sort(layers.begin(), layers.end(), [&](const auto& a, const auto& b) {
-        return a.second != b.second ? a.second < b.second : names.name_less(a.first, b.first);
+        return a.second != b.second ? a.second < b.second : names.name(a.first) < names.name(b.first);
     });
-    // The names stay in the table: the run reads them there, uncopied.
+    // The run reads the names where the caller's list holds them, uncopied.
     out.ids.reserve(layers.size());
     for (const auto& [id, layer] : layers) out.ids.push_back(id);
     return out;
