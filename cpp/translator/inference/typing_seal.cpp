@@ -9,14 +9,16 @@
 namespace velmora {
 
 struct TypingSeal {
+    // A seal lives as long as its container, past the request's peak: a
+    // mark names its function by its place among `functions`.
     struct FeatureMark {
         FeaturePtr feature;
-        std::string function;
         std::shared_ptr<Dict> params;
         uint64_t params_stamp = 0;
         TypePtr type;
         std::vector<RestrictionEnum> restrictions;
         size_t nodes_end = 0;  // its parameters' nodes end here in `nodes`
+        size_t function = 0;   // its place in `functions`
     };
     // An expression node of the parameters, in the order of a walk that
     // visits each node and then its elements.
@@ -54,11 +56,11 @@ bool walk_params(const Feature& feature, Visit&& visit) {
     return true;
 }
 
-const TypingSeal::FunctionMark* find_function(const std::vector<TypingSeal::FunctionMark>& marks,
-                                              const std::string& name) {
-    for (const auto& mark : marks)
-        if (mark.name == name) return &mark;
-    return nullptr;
+// The place of the function's mark, or marks.size().
+size_t find_function(const std::vector<TypingSeal::FunctionMark>& marks, const std::string& name) {
+    for (size_t k = 0; k < marks.size(); ++k)
+        if (marks[k].name == name) return k;
+    return marks.size();
 }
 
 std::shared_ptr<TypingSeal> sealed_state(const LocalFeatures& lf) {
@@ -72,7 +74,8 @@ std::shared_ptr<TypingSeal> sealed_state(const LocalFeatures& lf) {
         if (!feature || typeid(*feature) != typeid(Feature)) return nullptr;
         const Feature& f = *feature;
         if (!f.feature_type || f.feature_type->is_unknown()) return nullptr;
-        if (!find_function(seal->functions, f.function)) {
+        const size_t function = find_function(seal->functions, f.function);
+        if (function == seal->functions.size()) {
             if (!depends_by_parameters_alone(f.function)) return nullptr;
             seal->functions.push_back({f.function, function_registry()->resolve(f.function).in_force});
         }
@@ -85,8 +88,10 @@ std::shared_ptr<TypingSeal> sealed_state(const LocalFeatures& lf) {
         });
         if (!nodes_ok) return nullptr;
         seal->features.push_back(
-            {feature, f.function, f.params, f.params->key_stamp(), f.feature_type, f.restrictions, seal->nodes.size()});
+            {feature, f.params, f.params->key_stamp(), f.feature_type, f.restrictions, seal->nodes.size(), function});
     }
+    // Room reserved on a guess and not used is given back.
+    seal->nodes.shrink_to_fit();
     return seal;
 }
 
@@ -139,7 +144,7 @@ bool typing_seal_holds(const LocalFeatures& local_features, const std::vector<st
         const TypingSeal::FeatureMark& mark = seal->features[k++];
         if (!value.is_object() || value.as_object().get() != mark.feature.get()) return false;
         const Feature& f = *mark.feature;
-        if (f.function != mark.function || f.params != mark.params || f.params->key_stamp() != mark.params_stamp ||
+        if (f.function != seal->functions[mark.function].name || f.params != mark.params || f.params->key_stamp() != mark.params_stamp ||
             f.feature_type != mark.type || f.restrictions != mark.restrictions)
             return false;
         const bool nodes_same = walk_params(f, [&](const ExprPtr& e) {
