@@ -58,7 +58,11 @@ InferenceAnswer InferenceContext::r(const TypePtr& output_type) const {
                                                                    " for feature " + feature_name + ": " +
                                                                    (engine ? engine->message() : e.what()));
     }
-    return {output_type, function + ".custom." + text};
+    // Made once at its size: every typed feature keeps one.
+    std::string signature;
+    signature.reserve(function.size() + 8 + text.size());
+    signature.append(function).append(".custom.").append(text);
+    return {output_type, std::move(signature)};
 }
 
 InferenceAnswer InferenceContext::r(const Value& output_type) const {

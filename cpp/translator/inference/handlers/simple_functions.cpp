@@ -98,6 +98,7 @@ MaybeAnswer infer_case_when(const InferenceContext& ctx) {
     if (branches.empty())
         ctx.raise_user_exception("CASE_WHEN-NO-BRANCH", ctx.function + "() needs at least one result branch");
     std::vector<TypePtr> types;
+    types.reserve(branches.size());
     for (const ExprPtr& branch : branches) types.push_back(ctx.expr_type(*branch));
     return ctx.r(unify_types(types, "CASE_WHEN-MIXED-TYPES", "CASE WHEN branches must all have the same type",
                              ctx.raiser()));
@@ -113,7 +114,9 @@ MaybeAnswer infer_if(const InferenceContext& ctx) {
     // IF(c) has no value to give when c holds: the writers would leave its
     // place empty in the SQL.
     if (true_value->is_empty()) ctx.raise_user_exception("IF-NO-TRUE-VALUE", "IF() needs a true_value");
-    std::vector<TypePtr> types{ctx.expr_type(*true_value)};
+    std::vector<TypePtr> types;
+    types.reserve(2);
+    types.push_back(ctx.expr_type(*true_value));
     if (!false_value->is_empty()) types.push_back(ctx.expr_type(*false_value));
     return ctx.r(unify_types(types, "IF-MIXED-TYPES", "IF() true_value and false_value must have the same type",
                              ctx.raiser()));
