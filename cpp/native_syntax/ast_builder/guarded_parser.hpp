@@ -88,12 +88,19 @@ protected:
 
     // Most rule nodes have one to three children, and a list for them costs
     // an allocation, two or three as it grows: a node about to get its first
-    // child takes a list of a freed tree instead, when the thread has one.
+    // child takes a list of a freed tree instead, when the thread has one,
+    // and otherwise room for three at once, which takes no more memory than
+    // room for one (the allocator's smallest block holds three pointers).
     void give_children(antlr4::tree::ParseTree* node) {
-        if (node->children.capacity() != 0 || spare_children_.empty()) return;
+        if (node->children.capacity() != 0) return;
+        if (spare_children_.empty()) {
+            node->children.reserve(kFirstChildrenRoom);
+            return;
+        }
         node->children.swap(spare_children_.back());
         spare_children_.pop_back();
     }
+    static constexpr size_t kFirstChildrenRoom = 3;
 
 private:
     // The runtime's rule exit is not virtual: it is followed through the exit
