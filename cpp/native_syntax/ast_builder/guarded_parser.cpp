@@ -1,5 +1,7 @@
 #include "native_syntax/ast_builder/guarded_parser.hpp"
 
+#include <sys/mman.h>
+
 #include <new>
 
 #include <algorithm>
@@ -8,8 +10,10 @@ namespace velmora::native_syntax {
 
 namespace {
 
-// A statement's tree takes some tens of kilobytes.
+// A statement's tree takes some tens of kilobytes; a long one, up to some
+// hundreds of megabytes, takes blocks of twice the size in turn, up to 4 MB.
 constexpr size_t kNodeBlockBytes = 32 << 10;
+constexpr size_t kNodeBlockDoublings = 7;
 
 // The children lists that a thread keeps once their trees are freed: enough
 // for a text of some 30 KB, at about 2 MB. Longer lists are freed, since a
@@ -93,20 +97,47 @@ void* GuardedParser::memory_past_block(size_t size, size_t alignment) {
         if (block_ < blocks_.size()) {
             Block& block = blocks_[block_];
             const size_t at = (used_ + alignment - 1) / alignment * alignment;
-            if (at + size <= block.size) {
+            if (at + size <= block.size()) {
                 used_ = at + size;
-                memory_ = block.memory.get();
-                capacity_ = block.size;
-                return block.memory.get() + at;
+                memory_ = block.memory();
+                capacity_ = block.size();
+                return block.memory() + at;
             }
             if (used_ == 0 && block_ + 1 == blocks_.size()) blocks_.pop_back();  // too small for this node
             else ++block_;
             used_ = 0;
             continue;
         }
-        const size_t bytes = std::max(kNodeBlockBytes, size);
-        blocks_.push_back(Block{std::unique_ptr<std::byte[]>(new std::byte[bytes]), bytes});
+        const size_t bytes = std::max(kNodeBlockBytes << std::min(blocks_.size(), kNodeBlockDoublings), size);
+        blocks_.emplace_back(bytes, !blocks_.empty());
     }
+}
+
+GuardedParser::Block::Block(size_t size, bool mapped) : size_(size), mapped_(mapped) {
+    if (!mapped) {
+        memory_ = new std::byte[size];
+        return;
+    }
+    void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) throw std::bad_alloc();
+    memory_ = static_cast<std::byte*>(memory);
+}
+
+GuardedParser::Block& GuardedParser::Block::operator=(Block&& other) noexcept {
+    if (this != &other) {
+        release();
+        memory_ = std::exchange(other.memory_, nullptr);
+        size_ = other.size_;
+        mapped_ = other.mapped_;
+    }
+    return *this;
+}
+
+void GuardedParser::Block::release() noexcept {
+    if (memory_ == nullptr) return;
+    if (mapped_) munmap(memory_, size_);
+    else delete[] memory_;
+    memory_ = nullptr;
 }
 
 antlr4::Token* GuardedParser::consume() {

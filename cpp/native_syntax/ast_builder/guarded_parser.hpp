@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "OlvexParser.h"
@@ -118,9 +119,30 @@ private:
     // A node that does not fit the block in use: the next block, or a new one.
     void* memory_past_block(size_t size, size_t alignment);
 
-    struct Block {
-        std::unique_ptr<std::byte[]> memory;
-        size_t size;
+    // A block of node memory. The first comes from the allocator; the
+    // later ones, which only a long statement needs, are mapped from the
+    // system and unmapped with the parser. Memory freed to the allocator on a
+    // parse thread stays in that thread's pool, which the rest of the
+    // request, on the calling thread, never draws on: a long text's tree
+    // would stay in the process's memory beside all that the request makes
+    // after its parse.
+    class Block {
+    public:
+        Block(size_t size, bool mapped);
+        Block(Block&& other) noexcept
+            : memory_(std::exchange(other.memory_, nullptr)), size_(other.size_), mapped_(other.mapped_) {}
+        Block& operator=(Block&& other) noexcept;
+        ~Block() { release(); }
+
+        std::byte* memory() const { return memory_; }
+        size_t size() const { return size_; }
+
+    private:
+        void release() noexcept;
+
+        std::byte* memory_ = nullptr;
+        size_t size_ = 0;
+        bool mapped_ = false;
     };
     std::vector<Block> blocks_;
     size_t block_ = 0;  // the block in use

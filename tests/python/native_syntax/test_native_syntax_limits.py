@@ -113,6 +113,31 @@ def test_many_statements_parse_in_memory_linear_in_the_text():
     assert out["last_id"] == hex(1600002)
 
 
+def test_a_long_statements_tree_leaves_the_process_with_its_parse():
+    # A statement's nodes are freed on the parse thread, into memory that
+    # nothing after the parse used again: 557 KB of text kept 85 MB.
+    out = run_child("""
+        import time
+
+        def resident_mb():
+            for line in open("/proc/self/status"):
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1]) / 1024
+
+        native_syntax.ASTBuilder().parse("SELECT V + 1, W", "multiStatement")
+        text = "SELECT " + ", ".join(f"CASE WHEN V{i} > 1 THEN V{i} + 1 ELSE 2 END AS F{i}" for i in range(10000))
+        before = resident_mb()
+        result = native_syntax.ASTBuilder().parse(text, "multiStatement")
+        out["errors"] = len(result.errors)
+        del result
+        # The parse thread frees the runtime's objects after the hand-over.
+        time.sleep(0.3)
+        out["held_mb"] = resident_mb() - before
+    """)
+    assert out["errors"] == 0
+    assert out["held_mb"] < 45
+
+
 # ------------------------------------------------------- two roads agree
 
 
