@@ -697,12 +697,11 @@ struct NativeParse::Result {
     std::shared_ptr<AssemblingObserver> assembly;
 };
 
-NativeParse::NativeParse(std::shared_ptr<const Result> result) : result_(std::move(result)) {
-    const ns::ParseResult& r = result_->result;
-    errors_.assign(r.errors.begin(), r.errors.end());
-    warnings_.assign(r.warnings.begin(), r.warnings.end());
-    hidden_.assign(r.hidden_tokens.begin(), r.hidden_tokens.end());
-}
+NativeParse::NativeParse(std::shared_ptr<const Result> result) : result_(std::move(result)) {}
+
+const std::vector<ParseProblem>& NativeParse::errors() const { return result_->result.errors.items(); }
+const std::vector<ParseProblem>& NativeParse::warnings() const { return result_->result.warnings.items(); }
+const std::vector<HiddenTokenInfo>& NativeParse::hidden_tokens() const { return result_->result.hidden_tokens.items(); }
 
 const std::string& NativeParse::trace_output() const { return result_->result.trace_output; }
 

@@ -46,9 +46,10 @@ public:
     struct Result;
     explicit NativeParse(std::shared_ptr<const Result> result);
 
-    const std::vector<ParseProblem>& errors() const { return errors_; }
-    const std::vector<ParseProblem>& warnings() const { return warnings_; }
-    const std::vector<HiddenTokenInfo>& hidden_tokens() const { return hidden_; }
+    // The parse's own lists, read in place.
+    const std::vector<ParseProblem>& errors() const;
+    const std::vector<ParseProblem>& warnings() const;
+    const std::vector<HiddenTokenInfo>& hidden_tokens() const;
     const std::string& trace_output() const;
     size_t node_count() const;
     // The tree over the node records (its root absent when there is none).
@@ -63,9 +64,6 @@ public:
 
 private:
     std::shared_ptr<const Result> result_;
-    std::vector<ParseProblem> errors_;
-    std::vector<ParseProblem> warnings_;
-    std::vector<HiddenTokenInfo> hidden_;
 };
 
 // Parses `text` from the start rule "multiStatement", "singleStatement" or
