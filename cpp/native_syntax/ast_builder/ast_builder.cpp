@@ -170,6 +170,7 @@ struct Machinery {
 void parse_statement_by_statement(GuardedParser& parser, antlr4::CommonTokenStream& tokens,
                                   TreeFlattener& flattener, ParseObserver* observer) {
     OlvexParser::MultiStatementContext root(nullptr, antlr4::atn::ATNState::INVALID_STATE_NUMBER);
+    parser.keep_own_children(&root);
     parser.enterRule(&root, 0, OlvexParser::RuleMultiStatement);
     const uint32_t entry = flattener.open_node(&root, ParseTreeData::kNone);
     auto flush = [&] {
@@ -280,6 +281,11 @@ std::unique_ptr<Machinery> parse_text(std::string_view input, std::string_view r
             auto bail = std::make_shared<FirstErrorBail>();
             pass->parser.setErrorHandler(bail);
             first_pass_ran = true;
+            // Without a trace, only the flattener reads the tree's children.
+            if (!trace) {
+                pass->parser.list_children_in_blocks();
+                flattener.read_children_from(&pass->parser);
+            }
             try {
                 if (*start == StartRule::MultiStatement && !trace) {
                     parse_statement_by_statement(pass->parser, tokens, flattener, observer);
@@ -304,6 +310,7 @@ std::unique_ptr<Machinery> parse_text(std::string_view input, std::string_view r
         }
         if (!parsed) {
             flattener.discard_nodes();
+            flattener.read_children_from(nullptr);
             pass.reset();
             tokens.seek(0);
             pass = std::make_unique<Pass>(tokens, trace);

@@ -83,13 +83,40 @@ void GuardedParser::free_trees() {
 
 void* GuardedParser::tree_node_memory(size_t size, size_t alignment) {
     if (alignment > __STDCPP_DEFAULT_NEW_ALIGNMENT__) return nullptr;  // past what the blocks guarantee
-    // Nearly every node fits the block in use; alignments are powers of two.
-    const size_t at = (used_ + alignment - 1) & ~(alignment - 1);
-    if (at + size <= capacity_) {
-        used_ = at + size;
-        return memory_ + at;
+    if (!lists_in_blocks_) return block_memory(size, alignment);
+    // The node's child list goes just before it. A rule node's context is
+    // its own first base all the way down, so the list is found from it.
+    alignment = std::max(alignment, alignof(ChildList));
+    const size_t before = (sizeof(ChildList) + alignment - 1) & ~(alignment - 1);
+    auto* memory = static_cast<std::byte*>(block_memory(before + size, alignment));
+    new (memory + before - sizeof(ChildList)) ChildList{};
+    return memory + before;
+}
+
+std::span<antlr4::tree::ParseTree* const> GuardedParser::children(antlr4::ParserRuleContext* node) const {
+    if (!lists_in_blocks(node)) return {node->children.data(), node->children.size()};
+    const ChildList& list = list_of(node);
+    return {list.items, list.count};
+}
+
+void GuardedParser::add_child(antlr4::ParserRuleContext* parent, antlr4::tree::ParseTree* child) {
+    if (!lists_in_blocks(parent)) {
+        give_children(parent);
+        parent->children.push_back(child);
+        return;
     }
-    return memory_past_block(size, alignment);
+    ChildList& list = list_of(parent);
+    if (list.count == list.capacity) {
+        // Most rule nodes have one child; a long list grows by doubling, and
+        // the room it leaves goes with the blocks.
+        const uint32_t capacity = list.capacity == 0 ? 1 : 2 * list.capacity;
+        auto** items = static_cast<antlr4::tree::ParseTree**>(
+            block_memory(capacity * sizeof(antlr4::tree::ParseTree*), alignof(antlr4::tree::ParseTree*)));
+        std::copy_n(list.items, list.count, items);
+        list.items = items;
+        list.capacity = capacity;
+    }
+    list.items[list.count++] = child;
 }
 
 void* GuardedParser::memory_past_block(size_t size, size_t alignment) {
@@ -144,13 +171,23 @@ antlr4::Token* GuardedParser::consume() {
     antlr4::Token* token = getCurrentToken();
     if (token->getType() != antlr4::Token::EOF) _input->consume();
     if (_buildParseTrees || !_parseListeners.empty()) {
-        give_children(_ctx);
+        // The runtime's addChild of a leaf, which also makes the rule its parent.
+        auto list = [&](antlr4::tree::TerminalNode* node) {
+            if (!lists_in_blocks(_ctx)) {
+                give_children(_ctx);
+                _ctx->addChild(node);
+                return;
+            }
+            node->setParent(_ctx);
+            add_child(_ctx, node);
+        };
         if (_errHandler->inErrorRecoveryMode(this)) {
             antlr4::tree::ErrorNode* node = make_tree_node<antlr4::tree::ErrorNodeImpl>(token);
-            _ctx->addChild(node);
+            list(node);
             for (antlr4::tree::ParseTreeListener* listener : _parseListeners) listener->visitErrorNode(node);
         } else {
-            antlr4::tree::TerminalNode* node = _ctx->addChild(make_tree_node<antlr4::tree::TerminalNodeImpl>(token));
+            antlr4::tree::TerminalNode* node = make_tree_node<antlr4::tree::TerminalNodeImpl>(token);
+            list(node);
             for (antlr4::tree::ParseTreeListener* listener : _parseListeners) listener->visitTerminal(node);
         }
     }
@@ -197,8 +234,19 @@ void GuardedParser::enterRecursionRule(antlr4::ParserRuleContext* context, size_
 }
 
 void GuardedParser::pushNewRecursionContext(antlr4::ParserRuleContext* context, size_t state, size_t rule_index) {
-    if (_buildParseTrees) give_children(context);
+    if (!_buildParseTrees || !lists_in_blocks(context)) {
+        if (_buildParseTrees) give_children(context);
+        OlvexParser::pushNewRecursionContext(context, state, rule_index);
+        return;
+    }
+    // The runtime lists the context it replaces as the new one's child: in a
+    // lent list, from which it moves to the parser's.
+    lent_children_.clear();
+    context->children.swap(lent_children_);
     OlvexParser::pushNewRecursionContext(context, state, rule_index);
+    context->children.swap(lent_children_);
+    for (antlr4::tree::ParseTree* child : lent_children_) add_child(context, child);
+    lent_children_.clear();
 }
 
 // A left-recursive rule's function ends here, whatever exit events its
@@ -217,10 +265,7 @@ void GuardedParser::unrollRecursionContexts(antlr4::ParserRuleContext* parent) {
         _ctx = parent;
     }
     closed->parent = parent;
-    if (_buildParseTrees && parent != nullptr) {
-        give_children(parent);
-        parent->addChild(closed);
-    }
+    if (_buildParseTrees && parent != nullptr) add_child(parent, closed);
     --depth_;
 }
 
@@ -230,8 +275,14 @@ void GuardedParser::enterOuterAlt(antlr4::ParserRuleContext* context, size_t alt
     context->setAltNumber(alternative);
     if (_buildParseTrees && _ctx != context && _ctx->parent != nullptr) {
         auto* parent = static_cast<antlr4::ParserRuleContext*>(_ctx->parent);
-        parent->removeLastChild();
-        parent->addChild(context);
+        if (lists_in_blocks(parent)) {
+            ChildList& list = list_of(parent);
+            if (list.count != 0) --list.count;
+            add_child(parent, context);
+        } else {
+            parent->removeLastChild();
+            parent->addChild(context);
+        }
     }
     _ctx = context;
 }

@@ -6,12 +6,14 @@
 
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "OlvexParser.h"
+#include "native_syntax/ast_builder/node_flattening.hpp"
 #include "native_syntax/ast_builder/prediction.hpp"
 
 namespace velmora::native_syntax {
@@ -30,7 +32,7 @@ public:
     ptrdiff_t stop_index = -1;
 };
 
-class GuardedParser : public OlvexParser {
+class GuardedParser : public OlvexParser, public ChildSource {
 public:
     // Nested rules allowed at once. Each level of parentheses, calls or
     // brackets nests about five rules (a CASE about seven), so this admits
@@ -51,6 +53,16 @@ public:
     FastPrediction& use_fast_prediction(DecisionCache& cache, const ParenthesisMap& parentheses);
     // The second pass's prediction raises WorkBudgetSpent past `work_budget`.
     FullPrediction& use_full_prediction(DecisionCache& cache, size_t work_budget);
+
+    // From now on the children of the rule nodes the parser makes are listed
+    // in its own memory, beside each node, instead of in the node's own list,
+    // which costs an allocation for nearly every rule node. Only the
+    // flattener, through `children`, may read them then: not the runtime's
+    // own readers of children (a node's text, its accessors, a trace).
+    void list_children_in_blocks() { lists_in_blocks_ = true; }
+    // A rule node of the caller's (not made by the parser) keeps its own list.
+    void keep_own_children(const antlr4::ParserRuleContext* node) { own_list_node_ = node; }
+    std::span<antlr4::tree::ParseTree* const> children(antlr4::ParserRuleContext* node) const override;
 
     // Listeners that follow the parse (the trace) are added here.
     void add_rule_listener(antlr4::tree::ParseTreeListener* listener);
@@ -82,9 +94,7 @@ protected:
     // rule contexts as parents.
     void addContextToParseTree() override {
         if (_ctx->parent == nullptr) return;
-        auto* parent = static_cast<antlr4::ParserRuleContext*>(_ctx->parent);
-        give_children(parent);
-        parent->addChild(_ctx);
+        add_child(static_cast<antlr4::ParserRuleContext*>(_ctx->parent), _ctx);
     }
 
     // Most rule nodes have one to three children, and a list for them costs
@@ -104,6 +114,31 @@ protected:
     static constexpr size_t kFirstChildrenRoom = 3;
 
 private:
+    // The children of a node made while they are listed in blocks, just
+    // before the node; its items are in the blocks too.
+    struct ChildList {
+        antlr4::tree::ParseTree** items = nullptr;
+        uint32_t count = 0;
+        uint32_t capacity = 0;
+    };
+    bool lists_in_blocks(const antlr4::tree::ParseTree* node) const {
+        return lists_in_blocks_ && node != own_list_node_;
+    }
+    static ChildList& list_of(antlr4::tree::ParseTree* node) {
+        return *reinterpret_cast<ChildList*>(reinterpret_cast<std::byte*>(node) - sizeof(ChildList));
+    }
+    void add_child(antlr4::ParserRuleContext* parent, antlr4::tree::ParseTree* child);
+    // Memory of the blocks for a node or a child list.
+    void* block_memory(size_t size, size_t alignment) {
+        // Nearly every node fits the block in use; alignments are powers of two.
+        const size_t at = (used_ + alignment - 1) & ~(alignment - 1);
+        if (at + size <= capacity_) {
+            used_ = at + size;
+            return memory_ + at;
+        }
+        return memory_past_block(size, alignment);
+    }
+
     // The runtime's rule exit is not virtual: it is followed through the exit
     // event, which it raises only for a parser with a listener, so the parser
     // always has this one.
@@ -155,6 +190,11 @@ private:
     std::vector<std::vector<antlr4::tree::ParseTree*>>& spare_children_;
 
     Silent silent_;
+    bool lists_in_blocks_ = false;
+    const antlr4::ParserRuleContext* own_list_node_ = nullptr;
+    // Lent to a left-recursive rule's new context while the runtime lists the
+    // context it replaces as its child, which then moves to the parser's list.
+    std::vector<antlr4::tree::ParseTree*> lent_children_;
     size_t max_rule_depth_;
     size_t depth_ = 0;                   // rule functions running
     std::vector<bool> left_recursive_;  // by rule index: entered as a left-recursive rule

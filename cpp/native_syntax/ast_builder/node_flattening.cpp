@@ -85,6 +85,7 @@ public:
     void discard_nodes();
     void close_node(uint32_t entry, const antlr4::Token* start, const antlr4::Token* stop);
     std::shared_ptr<ParseTreeData> finish() { return std::move(data_); }
+    void read_children_from(const ChildSource* source) { children_source_ = source; }
 
 private:
     struct Frame {
@@ -109,6 +110,11 @@ private:
         return reinterpret_cast<antlr4::tree::TerminalNode*>(reinterpret_cast<char*>(node) + kind.leaf_offset);
     }
 
+    std::span<antlr4::tree::ParseTree* const> children_of(antlr4::ParserRuleContext* context) const {
+        if (children_source_ != nullptr) return children_source_->children(context);
+        return {context->children.data(), context->children.size()};
+    }
+
     const Kind& kind_of(const antlr4::tree::ParseTree& node);
     void read_tokens(antlr4::BufferedTokenStream& tokens);
     int32_t token_entry(const antlr4::Token* token);
@@ -117,6 +123,7 @@ private:
     uint32_t child_entry(const Frame& frame, const antlr4::tree::ParseTree* child, size_t& cursor) const;
 
     std::shared_ptr<ParseTreeData> data_ = std::make_shared<ParseTreeData>();
+    const ChildSource* children_source_ = nullptr;
     std::vector<const antlr4::Token*> stream_tokens_;
     size_t stream_texts_ = 0;  // entries of token_texts that belong to stream tokens
     std::unordered_map<const antlr4::Token*, int32_t> made_up_tokens_;
@@ -264,7 +271,7 @@ uint32_t TreeFlattener::State::add_tree(antlr4::tree::ParseTree* node, uint32_t 
     const uint32_t entry = add_node(node, parent);
     while (!stack_.empty()) {
         Frame& frame = stack_.back();
-        const auto& children = frame.context->children;
+        const std::span<antlr4::tree::ParseTree* const> children = children_of(frame.context);
         if (frame.next_child < children.size()) {
             antlr4::tree::ParseTree* child = children[frame.next_child++];
             if (child == nullptr) continue;
@@ -311,7 +318,7 @@ void TreeFlattener::State::close_node(uint32_t entry, const antlr4::Token* start
 // then from the start: the members of a list label come in child order, so
 // a list costs one pass over the children.
 uint32_t TreeFlattener::State::child_entry(const Frame& frame, const antlr4::tree::ParseTree* child, size_t& cursor) const {
-    const auto& children = frame.context->children;
+    const std::span<antlr4::tree::ParseTree* const> children = children_of(frame.context);
     const size_t count = children.size();
     for (size_t step = 0; step < count; ++step) {
         const size_t at = (cursor + step) % count;
@@ -349,7 +356,7 @@ void TreeFlattener::State::record_labels(const Frame& frame) {
                 continue;
             }
             // The first leaf that holds this very token; none when no child does.
-            for (auto* child : frame.context->children) {
+            for (auto* child : children_of(frame.context)) {
                 antlr4::tree::TerminalNode* leaf = child != nullptr ? leaf_of(child, kind_of(*child)) : nullptr;
                 if (leaf != nullptr && leaf->getSymbol() == token) {
                     designated.push_back(child);
@@ -400,6 +407,8 @@ uint32_t TreeFlattener::open_node(antlr4::ParserRuleContext* context, uint32_t p
 void TreeFlattener::close_node(uint32_t entry, const antlr4::Token* start, const antlr4::Token* stop) {
     state_->close_node(entry, start, stop);
 }
+
+void TreeFlattener::read_children_from(const ChildSource* source) { state_->read_children_from(source); }
 
 const std::vector<ParseTreeData::Token>& TreeFlattener::tokens() const { return state_->tokens(); }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,15 @@ namespace velmora::native_syntax {
 // its context class's name without qualification and without "Context".
 std::string node_class_name(const antlr4::tree::ParseTree& node);
 
+// Where a parser lists the children of the rule nodes it made, when it keeps
+// them outside the nodes' own lists (GuardedParser). A node whose children it
+// does not hold answers with its own list.
+class ChildSource {
+public:
+    virtual ~ChildSource() = default;
+    virtual std::span<antlr4::tree::ParseTree* const> children(antlr4::ParserRuleContext* node) const = 0;
+};
+
 // Flattens trees into one ParseTreeData, node by node in pre-order: a tree
 // may be added in parts (a rule node, then its children one by one), so that
 // the parts can be freed as they are added.
@@ -42,6 +52,10 @@ public:
     // class must have no labels.
     uint32_t open_node(antlr4::ParserRuleContext* context, uint32_t parent);
     void close_node(uint32_t entry, const antlr4::Token* start, const antlr4::Token* stop);
+
+    // Reads the children of rule nodes from `source` from now on (null: from
+    // each node's own list); the source must outlive the nodes added.
+    void read_children_from(const ChildSource* source);
 
     // The tokens read so far: those of the stream first, by token index.
     const std::vector<ParseTreeData::Token>& tokens() const;
