@@ -89,7 +89,7 @@ void* GuardedParser::tree_node_memory(size_t size, size_t alignment) {
     alignment = std::max(alignment, alignof(ChildList));
     const size_t before = (sizeof(ChildList) + alignment - 1) & ~(alignment - 1);
     auto* memory = static_cast<std::byte*>(block_memory(before + size, alignment));
-    new (memory + before - sizeof(ChildList)) ChildList{};
+    new (memory + before - sizeof(ChildList)) ChildList();
     return memory + before;
 }
 
@@ -99,7 +99,7 @@ std::span<antlr4::tree::ParseTree* const> GuardedParser::children(antlr4::Parser
     return {list.items, list.count};
 }
 
-void GuardedParser::add_child(antlr4::ParserRuleContext* parent, antlr4::tree::ParseTree* child) {
+void GuardedParser::add_child_past_room(antlr4::ParserRuleContext* parent, antlr4::tree::ParseTree* child) {
     if (!lists_in_blocks(parent)) {
         give_children(parent);
         parent->children.push_back(child);
@@ -107,9 +107,8 @@ void GuardedParser::add_child(antlr4::ParserRuleContext* parent, antlr4::tree::P
     }
     ChildList& list = list_of(parent);
     if (list.count == list.capacity) {
-        // Most rule nodes have one child; a long list grows by doubling, and
-        // the room it leaves goes with the blocks.
-        const uint32_t capacity = list.capacity == 0 ? 1 : 2 * list.capacity;
+        // A long list grows by doubling; the room it leaves goes with the blocks.
+        const uint32_t capacity = 2 * list.capacity;
         auto** items = static_cast<antlr4::tree::ParseTree**>(
             block_memory(capacity * sizeof(antlr4::tree::ParseTree*), alignof(antlr4::tree::ParseTree*)));
         std::copy_n(list.items, list.count, items);

@@ -117,9 +117,14 @@ private:
     // The children of a node made while they are listed in blocks, just
     // before the node; its items are in the blocks too.
     struct ChildList {
-        antlr4::tree::ParseTree** items = nullptr;
+        ChildList() : items(&first) {}
+        ChildList(const ChildList&) = delete;
+        ChildList& operator=(const ChildList&) = delete;
+
+        antlr4::tree::ParseTree** items;
         uint32_t count = 0;
-        uint32_t capacity = 0;
+        uint32_t capacity = 1;
+        antlr4::tree::ParseTree* first = nullptr;  // room for the first child, which most nodes have alone
     };
     bool lists_in_blocks(const antlr4::tree::ParseTree* node) const {
         return lists_in_blocks_ && node != own_list_node_;
@@ -127,7 +132,18 @@ private:
     static ChildList& list_of(antlr4::tree::ParseTree* node) {
         return *reinterpret_cast<ChildList*>(reinterpret_cast<std::byte*>(node) - sizeof(ChildList));
     }
-    void add_child(antlr4::ParserRuleContext* parent, antlr4::tree::ParseTree* child);
+    void add_child(antlr4::ParserRuleContext* parent, antlr4::tree::ParseTree* child) {
+        if (lists_in_blocks(parent)) {
+            ChildList& list = list_of(parent);
+            if (list.count != list.capacity) {
+                list.items[list.count++] = child;
+                return;
+            }
+        }
+        add_child_past_room(parent, child);
+    }
+    // A child of a node in its own list, or of a node whose list is full.
+    void add_child_past_room(antlr4::ParserRuleContext* parent, antlr4::tree::ParseTree* child);
     // Memory of the blocks for a node or a child list.
     void* block_memory(size_t size, size_t alignment) {
         // Nearly every node fits the block in use; alignments are powers of two.
