@@ -119,9 +119,24 @@ def test_trace_goes_into_the_result(capfd):
     assert trace.endswith("\n")
 
 
-def test_trace_changes_nothing_else():
-    plain, traced = parse("SELECT A + 1 -- c"), parse("SELECT A + 1 -- c", trace=True)
-    assert [n.class_name for n in plain.nodes] == [n.class_name for n in traced.nodes]
+def node_record(node):
+    return (node.class_name, node.hash, node.parent, node.children_order, node.attribute_values,
+            node.method_values, node.start_line, node.start_column, node.stop_line, node.stop_column, node.value)
+
+
+# An untraced parse lists a rule node's children its own way, a traced one as
+# the runtime does: left-recursive rules, alternatives that replace their
+# rule's context, labels and lists, statements under the root.
+@pytest.mark.parametrize("text, rule", [
+    ("SELECT A + 1 -- c", "singleStatement"),
+    ("SELECT CASE WHEN A > 1 THEN B * (C - 2) ELSE -D END AS X FROM T WHERE A IN (1, 2) AND NOT B", "singleStatement"),
+    ("WITH V := 7, F0 := (V + 1) * 2, F1 := IF(V > 5, V, 0) SELECT F0, F1; SELECT A + 1;", "multiStatement"),
+    ("A * B + C % D - E", "expression"),
+])
+def test_trace_changes_nothing_else(text, rule):
+    plain, traced = parse(text, rule), parse(text, rule, trace=True)
+    assert plain.errors == [] and len(plain.nodes) > 20
+    assert [node_record(n) for n in plain.nodes] == [node_record(n) for n in traced.nodes]
     assert codes(plain.warnings) == codes(traced.warnings)
     assert [t.text for t in plain.hidden_tokens] == [t.text for t in traced.hidden_tokens]
 
