@@ -542,6 +542,23 @@ LeafClass leaf_class(PyTypeObject* type) {
 // The value of anything but a list, tuple or dict (or an object of a class
 // derived from one), other than the exact scalars: nothing in it can be
 // reached twice, so it needs no memo.
+// Set while the engine reads host maps of outputs for itself (lookups,
+// snapshots): a deferred text it meets stays deferred there.
+thread_local int reading_outputs = 0;
+
+struct ReadingOutputs {
+    ReadingOutputs() { ++reading_outputs; }
+    ~ReadingOutputs() { --reading_outputs; }
+};
+
+// An engine object as the host hands it in: a deferred text it got out of a
+// map of outputs (passing the map itself, say) is handed in as its text.
+Value as_handed_in(Value v) {
+    if (reading_outputs == 0)
+        if (const DeferredText* deferred = deferred_text_of(v)) return Value(deferred->text());
+    return v;
+}
+
 Value leaf_value(py::handle h) {
     PyObject* o = h.ptr();
     // A copy: finding a member's index the first time runs host code.
@@ -566,10 +583,10 @@ Value leaf_value(py::handle h) {
             // What the binding layer's own cast does for such a class: the
             // instance's holder read in place, without its type lookups.
             auto held = reinterpret_cast<py::detail::instance*>(o)->get_value_and_holder();
-            if (held.holder_constructed()) return Value(held.holder<std::shared_ptr<Object>>());
-            return Value(h.cast<std::shared_ptr<Object>>());
+            if (held.holder_constructed()) return as_handed_in(Value(held.holder<std::shared_ptr<Object>>()));
+            return as_handed_in(Value(h.cast<std::shared_ptr<Object>>()));
         }
-        case ClassKind::EngineObject: return Value(h.cast<std::shared_ptr<Object>>());
+        case ClassKind::EngineObject: return as_handed_in(Value(h.cast<std::shared_ptr<Object>>()));
     }
     return Value(std::make_shared<PyObjectValue>(py::reinterpret_borrow<py::object>(h)));
 }
@@ -952,6 +969,8 @@ bool PyObjectValue::get_item(const Value& key, Value& out) const {
     HostLock gil;
     if (!py::hasattr(obj_, "__getitem__")) return false;
     try {
+        // A level of outputs read out of the output data keeps its deferred texts.
+        const ReadingOutputs engine_read;
         out = to_value(obj_[from_value(key)]);
         return true;
     } catch (py::error_already_set& e) {
@@ -1085,6 +1104,7 @@ bool PyObjectValue::lookup(const Value& key, Value& out) const {
         if (PyErr_Occurred()) throw py::error_already_set();
         return false;
     }
+    const ReadingOutputs engine_read;
     out = host_binding(found);
     return true;
 }
@@ -1240,6 +1260,7 @@ void PyObjectValue::append_joined(std::string_view first, char joint, std::strin
 
 Value PyObjectValue::snapshot() const {
     HostLock gil;
+    const ReadingOutputs engine_read;
     return to_value(obj_);
 }
 

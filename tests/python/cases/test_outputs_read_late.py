@@ -18,6 +18,7 @@ from velmora._engine.shared.enums import LanguageEnum
 from velmora._engine.shared.identity_scope import IdentityScope
 from velmora._engine.shared.output_level import OutputLevel
 from velmora._engine.shared.user_context_state import cv_user_context
+from velmora._engine.shared.utils import pprint
 
 from case_files import all_cases
 from velmora.cli import load_catalogue
@@ -128,6 +129,8 @@ READERS = [
     pytest.param(lambda level, name: copy.copy(level)[name], id="shallow-copy"),
     pytest.param(lambda level, name: pickle.loads(pickle.dumps({name: level[name]}))[name], id="pickle"),
     pytest.param(lambda level, name: eval(repr({name: level[name]}))[name], id="repr"),
+    # Handed to the engine whole, as a host hands its outputs to the JSON writer.
+    pytest.param(lambda level, name: json.loads(pprint(level, as_string=True))[name], id="engine-json"),
 ]
 
 
