@@ -7,6 +7,7 @@ import contextvars
 import copy
 import json
 import pickle
+import pprint as pprint_module
 
 import pytest
 
@@ -149,5 +150,10 @@ def test_a_level_compares_and_prints_as_the_dict_of_its_texts(store):
     assert isinstance(level, dict)
     assert {DISPLAY: level[DISPLAY]} == {k: v for k, v in dict.items(level) if k == DISPLAY}
     fresh = respond(store, text)["data"]["default.default"]
-    assert "DeferredText" not in repr(fresh) and DISPLAY in repr(fresh)
-    assert type(dict.__getitem__(fresh, DISPLAY)) is str
+    assert repr(fresh) == repr(dict(fresh)) and "DeferredText" not in repr(fresh)
+    # pprint lays a level out as a dict (engine objects aside, which it cannot sort).
+    held = respond(store, text)["data"]["default.default"]
+    texts = OutputLevel((name, dict.__getitem__(held, name)) for name in dict.keys(held)
+                        if name == DISPLAY or type(dict.__getitem__(held, name)) is str)
+    assert type(dict.__getitem__(texts, DISPLAY)) is DeferredText
+    assert pprint_module.pformat(texts) == pprint_module.pformat(dict(texts))

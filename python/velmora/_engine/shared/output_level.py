@@ -103,9 +103,9 @@ class OutputLevel(dict):
 
     __hash__ = None
 
-    def __repr__(self):
-        self._write_all()
-        return dict.__repr__(self)
+    # dict's own repr is kept, so that pprint lays a level out as a dict: it
+    # prints a deferred text as the text (the text's own repr), and pprint
+    # reads the items through items().
 
     def __or__(self, other):
         self._write_all()
