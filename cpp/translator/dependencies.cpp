@@ -676,41 +676,45 @@ std::vector<std::string> load_missing_features(LocalFeatures& local_features, co
 std::vector<std::string> get_upstream_dependencies(const ValueList& nodes, LocalFeatures& local_features,
                                                    Dict* additional_dependencies,
                                                    std::optional<bool> follow_feature_literals) {
-    Names stack;
+    // What the walk knows of each name it has met: one entry (and one
+    // hashing) per name for both marks. The names wait on the stack by
+    // their ids in the table, which holds each text once.
+    enum : unsigned char { kVisited = 1, kInResults = 2 };
+    dag::NameTable met;
+    // A walk from many names meets at least as many.
+    met.reserve(nodes.size());
+    std::vector<dag::NodeId> stack;
     for (const Value& node : nodes) {
         if (node.is_none()) continue;
         if (!node.is_text() || node.as_str().empty())
             throw ApplicationException("NODE-NOT-STRING-OR-EMPTY",
                                        "Node node=" + py_repr(node) + " is not a string or is empty.");
-        stack.push_back(node.as_str());
+        stack.push_back(met.intern(node.as_str()));
     }
+    std::vector<unsigned char> marks(met.size(), 0);
     Dict fresh;
     Dict* additional = &map_in_use(additional_dependencies, fresh);
     require_follow_feature_literals(follow_feature_literals);
 
     RefreshSuppression suppressed(local_features);
     Names results;
-    // What the walk knows of each name it has met: one entry (and one
-    // hashing) per name for both marks.
-    enum : unsigned char { kVisited = 1, kInResults = 2 };
-    dag::NameTable met;
-    // A walk from many names meets at least as many.
-    met.reserve(stack.size());
-    std::vector<unsigned char> marks;
     // Read or written at once: a later call may move the marks.
-    auto mark_of = [&](const std::string& n) -> unsigned char& {
-        const size_t id = static_cast<size_t>(met.intern(n));
-        if (id >= marks.size()) marks.resize(id + 1, 0);
-        return marks[id];
+    auto mark_at = [&](dag::NodeId node) -> unsigned char& {
+        const size_t at = static_cast<size_t>(node);
+        if (at >= marks.size()) marks.resize(at + 1, 0);
+        return marks[at];
     };
     bool first_expansion = true;
     Names deps;  // reused from name to name, with the room it has
     while (!stack.empty()) {
-        std::string name = std::move(stack.back());
+        const dag::NodeId id = stack.back();
         stack.pop_back();
-        unsigned char& visiting = mark_of(name);
+        unsigned char& visiting = marks[static_cast<size_t>(id)];
         if (visiting & kVisited) continue;
         visiting |= kVisited;
+        // The table's own text: nothing enters the table before the
+        // dependencies are marked, at the end of the expansion.
+        const std::string& name = met.name(id);
         const Names& found =
             direct_dependencies_in(name, local_features, *additional, fresh, *follow_feature_literals, deps);
         if (&found != &deps) deps.assign(found.begin(), found.end());
@@ -753,13 +757,14 @@ std::vector<std::string> get_upstream_dependencies(const ValueList& nodes, Local
         for (const auto& dep : deps) {
             if (dep.empty())
                 throw ApplicationException("DEPENDENCY-EMPTY-OR-NONE", "Dependency dep='' is empty or None.");
-            unsigned char& mark = mark_of(dep);
+            const dag::NodeId dep_id = met.intern(dep);
+            unsigned char& mark = mark_at(dep_id);
             if (mark & kVisited) continue;
             if (!(mark & kInResults)) {
                 mark |= kInResults;
                 results.push_back(dep);
             }
-            stack.push_back(dep);
+            stack.push_back(dep_id);
         }
     }
     return results;
