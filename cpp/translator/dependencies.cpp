@@ -783,12 +783,22 @@ struct ParameterReads {
     bool reads_a_feature = false;
 };
 
-// One walk over a container whose upstream walk from `nodes` is idle (see
-// upstream_walk_is_idle); with `reads` given, it also collects what each
-// feature reads. False as soon as the walk would not be idle.
-bool walk_held_parameter_reads(const ValueList& nodes, const LocalFeatures& local_features, ParameterReads* reads) {
+// Whether every node (None aside) names a held feature.
+bool all_held(const ValueList& nodes, const LocalFeatures& local_features) {
     for (const Value& node : nodes)
         if (!node.is_none() && (!node.is_text() || !local_features.contains(node.as_str()))) return false;
+    return true;
+}
+bool all_held(const std::vector<std::string>& names, const LocalFeatures& local_features) {
+    for (const std::string& name : names)
+        if (!local_features.contains(name)) return false;
+    return true;
+}
+
+// One walk over a container whose upstream walk from nodes all held is idle
+// (see upstream_walk_is_idle); with `reads` given, it also collects what each
+// feature reads. False as soon as the walk would not be idle.
+bool walk_held_parameter_reads(const LocalFeatures& local_features, ParameterReads* reads) {
     // The functions judged so far: a container repeats a few over many features.
     std::vector<std::pair<std::string_view, bool>> judged;
     auto plain = [&judged](const std::string& function) {
@@ -846,13 +856,16 @@ bool walk_held_parameter_reads(const ValueList& nodes, const LocalFeatures& loca
 }  // namespace
 
 bool upstream_walk_is_idle(const ValueList& nodes, const LocalFeatures& local_features) {
-    return walk_held_parameter_reads(nodes, local_features, nullptr);
+    return all_held(nodes, local_features) && walk_held_parameter_reads(local_features, nullptr);
 }
 
-void keep_parameter_reads(DirectDependencyMemo& memo, const ValueList& nodes, const LocalFeatures& local_features) {
+namespace {
+
+// keep_parameter_reads once the start names are known to be held.
+void keep_held_parameter_reads(DirectDependencyMemo& memo, const LocalFeatures& local_features) {
     ParameterReads reads;
     // A literal that holds a feature may bring one in when followed.
-    if (!walk_held_parameter_reads(nodes, local_features, &reads) || reads.reads_a_feature) return;
+    if (!walk_held_parameter_reads(local_features, &reads) || reads.reads_a_feature) return;
     memo.reserve(reads.ends.size(), reads.values);
     size_t k = 0, begin = 0;
     for (const auto& [key, value] : local_features.features()->items()) {
@@ -873,6 +886,17 @@ void keep_parameter_reads(DirectDependencyMemo& memo, const ValueList& nodes, co
         begin = end;
         memo.keep(key.as_str(), probe, false, true, dependencies);
     }
+}
+
+}  // namespace
+
+void keep_parameter_reads(DirectDependencyMemo& memo, const ValueList& nodes, const LocalFeatures& local_features) {
+    if (all_held(nodes, local_features)) keep_held_parameter_reads(memo, local_features);
+}
+
+void keep_parameter_reads(DirectDependencyMemo& memo, const std::vector<std::string>& names,
+                          const LocalFeatures& local_features) {
+    if (all_held(names, local_features)) keep_held_parameter_reads(memo, local_features);
 }
 
 RecursiveDependencies compute_recursive_dependencies(const std::vector<std::string>& explicit_nodes,

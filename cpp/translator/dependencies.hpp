@@ -202,6 +202,9 @@ bool visit_parameter_nodes(const Value& param, Visit&& visit) {
 // bring a feature, nor a user-defined function stand in for one the
 // features call.
 void keep_parameter_reads(DirectDependencyMemo& memo, const ValueList& nodes, const LocalFeatures& local_features);
+// The same from start names given as texts.
+void keep_parameter_reads(DirectDependencyMemo& memo, const std::vector<std::string>& names,
+                          const LocalFeatures& local_features);
 
 struct RecursiveDependencies {
     // explicit name -> the explicit names it reaches through explicit names.

@@ -289,9 +289,7 @@ void compute_local_features_with_inferred_attributes(const std::vector<std::stri
     std::optional<DirectDependencyMemo> dependencies;
     if (!DirectDependencyMemo::serving(local_features)) {
         dependencies.emplace(local_features);
-        ValueList nodes;
-        for (const auto& n : feature_names) nodes.emplace_back(n);
-        keep_parameter_reads(*dependencies, nodes, local_features);
+        keep_parameter_reads(*dependencies, feature_names, local_features);
     }
     const ProcessingOrder order = processing_order(feature_names, local_features, follow_feature_literals);
 

@@ -179,10 +179,21 @@ TEST_F(LayeringTest, DependenciesReadInOneWalkAreTheRulesAnswers) {
         SCOPED_TRACE(what);
         LocalFeatures lf = made();
         change(lf);
+        const std::string start = what == "a start not held" ? "ghost" : "e";
+        {
+            DirectDependencyMemo other(lf);
+            keep_parameter_reads(other, {Value(start)}, lf);
+            EXPECT_EQ(other.probe("a", false).known, nullptr);
+        }
+        // The same start given as a text.
         DirectDependencyMemo other(lf);
-        keep_parameter_reads(other, {Value(what == "a start not held" ? "ghost" : "e")}, lf);
+        keep_parameter_reads(other, std::vector<std::string>{start}, lf);
         EXPECT_EQ(other.probe("a", false).known, nullptr);
     }
+    DirectDependencyMemo by_text(read);
+    keep_parameter_reads(by_text, std::vector<std::string>{"e"}, read);
+    ASSERT_NE(by_text.probe("e", false).known, nullptr);
+    EXPECT_EQ(*by_text.probe("e", false).known, (Names{"d", "b", "a"}));
 }
 
 TEST_F(LayeringTest, LongChainsStayOffTheCallStack) {
