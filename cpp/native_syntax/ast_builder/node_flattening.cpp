@@ -129,6 +129,7 @@ private:
     std::unordered_map<const antlr4::Token*, int32_t> made_up_tokens_;
     std::vector<Frame> stack_;
     std::vector<uint32_t> visited_;  // entries of the children of the open rule nodes, in order
+    NodeList designated_;            // record_labels' elements of one label
     const std::type_info* last_type_ = nullptr;
     const Kind* last_kind_ = nullptr;
     // The kinds met in this parse, by the type's address: a text meets a few
@@ -344,7 +345,8 @@ void TreeFlattener::State::record_labels(const Frame& frame) {
     data.nodes[frame.entry].labels = static_cast<uint32_t>(data.label_slots.size());
     const size_t first_slot = data.label_slots.size();
     data.label_slots.resize(first_slot + cls.labels.size());
-    NodeList designated;
+    // The list of one label's elements, kept from node to node.
+    NodeList& designated = designated_;
     for (size_t k = 0; k < cls.labels.size(); ++k) {
         const ContextMember& label = cls.labels[k];
         data.label_slots[first_slot + k] = static_cast<uint32_t>(data.label_values.size());
