@@ -52,13 +52,16 @@ int64_t int_of_text(std::string_view text) {
 
 std::string get_canonical_type(std::string_view type_str) { return canonical_type_name(type_str); }
 
-std::vector<std::string> get_operators_that_look_like_functions() {
-    return {"ALL",      "ANY",     "ARRAY_CONCAT", "ARRAY_MERGE", "ARRAY_MERGE_JOIN", "COALESCE", "CONCAT",
-            "CONCAT_WS", "FLATTEN", "GREATEST",     "LEAST",       "MERGE",            "NONE",     "ZIP"};
+const std::vector<std::string>& get_operators_that_look_like_functions() {
+    static const std::vector<std::string> names{"ALL",       "ANY",     "ARRAY_CONCAT", "ARRAY_MERGE", "ARRAY_MERGE_JOIN",
+                                                "COALESCE",  "CONCAT",  "CONCAT_WS",    "FLATTEN",     "GREATEST",
+                                                "LEAST",     "MERGE",   "NONE",         "ZIP"};
+    return names;
 }
 
-std::vector<std::string> get_bind_functions() {
-    return {"BIND_VALUES", "BIND_VALUE", "BIND_COLUMNS", "BIND_SQL", "BIND_SQL_OR"};
+const std::vector<std::string>& get_bind_functions() {
+    static const std::vector<std::string> names{"BIND_VALUES", "BIND_VALUE", "BIND_COLUMNS", "BIND_SQL", "BIND_SQL_OR"};
+    return names;
 }
 
 }  // namespace velmora

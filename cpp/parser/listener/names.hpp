@@ -26,9 +26,9 @@ int64_t int_of_text(std::string_view text);
 std::string get_canonical_type(std::string_view type_str);
 
 // Functions the grammar writes with a construct of their own.
-std::vector<std::string> get_operators_that_look_like_functions();
+const std::vector<std::string>& get_operators_that_look_like_functions();
 
 // The binding functions, written only in their operator form in a FOR block.
-std::vector<std::string> get_bind_functions();
+const std::vector<std::string>& get_bind_functions();
 
 }  // namespace velmora
