@@ -643,7 +643,7 @@ void apply_to_store(RegistryStore& store, const NamedDetails& to_alter, const Na
         for (auto& [name, feature] : to_store->all_items())
             if (is_source_connection(feature->function)) {
                 Value data = generate_additional_data_for_sources(name, prepared);
-                feature->computed_properties->set(Value("config_as_json"), entry_or_none(data, "config_as_json"));
+                feature->computed_properties.own()->set(Value("config_as_json"), entry_or_none(data, "config_as_json"));
             }
 
         if (alone.size() == 1 && !is_skipped(alone.front())) {
@@ -659,7 +659,7 @@ void apply_to_store(RegistryStore& store, const NamedDetails& to_alter, const Na
                 Value data = generate_additional_data_for_prepared_statement(name, prepared);
                 Value details;
                 if (!entry_of(data, Value("prepared_statement_details"), details)) details = Value::dict();
-                if (feature) feature->computed_properties->set(Value("prepared_statement_details"), details);
+                if (feature) feature->computed_properties.own()->set(Value("prepared_statement_details"), details);
             }
         }
 

@@ -446,7 +446,7 @@ struct LayeringInputs {
                 for (const auto& item : f.params->items()) param_values.push_back(item.second);
                 mark.type = f.feature_type;
                 mark.unnamed = f.unnamed_dependencies;
-                mark.dependencies = f.dependencies;
+                mark.dependencies = f.dependencies.peek();
             }
         }
         marked = true;
@@ -491,7 +491,7 @@ struct LayeringInputs {
             const Feature& f = *feature;
             if (f.function != all.substr(mark.name_at + mark.name_size, mark.function_size) || f.params != mark.params ||
                 f.params->key_stamp() != mark.params_stamp || f.feature_type != mark.type ||
-                !same(f.unnamed_dependencies, mark.unnamed) || f.dependencies != mark.dependencies ||
+                !same(f.unnamed_dependencies, mark.unnamed) || f.dependencies.peek() != mark.dependencies ||
                 f.params->size() != mark.values_count)
                 return false;
             size_t k = mark.values_at;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <stdexcept>
 #include <typeinfo>
 
 #include "datamodel/expr_and_features/feature_id.hpp"
@@ -17,7 +18,7 @@ namespace {
 #if defined(__GLIBCXX__) && defined(__x86_64__)
 // The size of Feature with the fields the plain-field copy lists, on the
 // platform the engine is built for; other layouts skip the check.
-constexpr size_t kFeatureSizeWhenListed = 520;
+constexpr size_t kFeatureSizeWhenListed = 560;
 #endif
 
 std::string text_field(const Value& v, std::string_view field) {
@@ -61,7 +62,99 @@ FeaturePtr with_model_copy(const Feature& f, std::shared_ptr<Dict> update) {
     return f.model_copy(update ? *update : Dict());
 }
 
+// The empty map of every map field that nothing has written.
+const std::shared_ptr<Dict>& empty_map() {
+    static const auto* map = new std::shared_ptr<Dict>(std::make_shared<Dict>());
+    return *map;
+}
+
+// How deep a map shared between copies may hold lists and maps of its own.
+constexpr int kShareableDepth = 4;
+
+bool shareable_map(const Dict& map, int depth);
+
+// Whether a copy may hold the value itself rather than a copy of it: plain
+// data, a tuple of plain data, or a tuple, list or map of such values that
+// nothing but its holder holds (engine objects are changed in place: they
+// are copied).
+bool shareable_value(const Value& v, int depth) {
+    if (!v.identity()) return true;
+    if (depth == 0) return false;
+    if (v.is_sequence()) {
+        if (v.sequence().use_count() != 1) {
+            if (!v.is_tuple()) return false;
+            for (const Value& item : v.items())
+                if (item.identity()) return false;
+            return true;
+        }
+        for (const Value& item : v.items())
+            if (!shareable_value(item, depth - 1)) return false;
+        return true;
+    }
+    if (v.is_dict()) return v.dict_ptr().use_count() == 1 && shareable_map(v.as_dict(), depth - 1);
+    return false;
+}
+
+bool shareable_map(const Dict& map, int depth) {
+    for (const auto& [k, v] : map.items())
+        if (!shareable_value(k, depth) || !shareable_value(v, depth)) return false;
+    return true;
+}
+
+[[noreturn]] void shared_empty_changed() {
+    throw std::logic_error("the empty map features share was changed in place");
+}
+
 }  // namespace
+
+FeatureMap::FeatureMap() : map_(empty_map()), shared_(true) {}
+
+FeatureMap::FeatureMap(const FeatureMap& other) {
+    other.detach();
+    map_ = other.map_;
+}
+
+FeatureMap& FeatureMap::operator=(const FeatureMap& other) {
+    if (this == &other) return *this;
+    other.detach();
+    return *this = other.map_;
+}
+
+void FeatureMap::detach() const {
+    if (!shared_ || !map_) return;
+    if (map_ == empty_map()) {
+        if (!map_->empty()) shared_empty_changed();
+        map_ = std::make_shared<Dict>();
+    } else if (map_.use_count() != 1) {
+        DeepCopyMemo memo;
+        map_ = velmora::deep_copy(map_, memo);
+    }
+    shared_ = false;
+}
+
+Dict* FeatureMap::own() {
+    detach();
+    return map_.get();
+}
+
+Value FeatureMap::handed_out() const {
+    detach();
+    return value();
+}
+
+FeatureMap FeatureMap::copied(DeepCopyMemo& memo) const {
+    if (!map_) return nullptr;
+    if (map_ == empty_map() && !map_->empty()) shared_empty_changed();
+    // A map held elsewhere too (a view the host keeps, another feature's
+    // field) may change behind this one's back: it is copied.
+    if (shared_ || (map_.use_count() == 1 && shareable_map(*map_, kShareableDepth))) {
+        shared_ = true;
+        FeatureMap out(map_);
+        out.shared_ = true;
+        return out;
+    }
+    return FeatureMap(velmora::deep_copy(map_, memo));
+}
 
 const MemberTable& Feature::member_table() {
     static const MemberTable table(
@@ -189,7 +282,7 @@ FeaturePtr Feature::from_fields(const Dict& fields) {
         const Member* m = members[i];
         // A map field takes the map itself, as its setter does; anything
         // else goes through the setter, which converts or refuses it.
-        std::shared_ptr<Dict>* map = nullptr;
+        FeatureMap* map = nullptr;
         if (m == known.params) given_params = true;
         else if (m == known.meta) given_meta = true, map = &f->meta;
         else if (m == known.properties) given_properties = true, map = &f->properties;
@@ -198,15 +291,15 @@ FeaturePtr Feature::from_fields(const Dict& fields) {
         else if (m == known.dependencies) map = &f->dependencies;
         else if (m == known.stylistic_details) given_details = true, map = &f->stylistic_details;
         if (m == known.params) set_params(*f, v);
-        else if (map && (v.is_dict() || v.is_none())) *map = v.is_dict() ? v.dict_ptr() : nullptr;
+        else if (map && (v.is_dict() || v.is_none())) *map = v.is_dict() ? v.dict_ptr() : std::shared_ptr<Dict>();
         else m->set(*f, v);
     }
     if (!given_params) f->params = std::make_shared<Dict>();
-    if (!given_meta) f->meta = std::make_shared<Dict>();
-    if (!given_properties) f->properties = std::make_shared<Dict>();
-    if (!given_computed) f->computed_properties = std::make_shared<Dict>();
+    if (!given_meta) f->meta = FeatureMap();
+    if (!given_properties) f->properties = FeatureMap();
+    if (!given_computed) f->computed_properties = FeatureMap();
     if (!given_unnamed) f->unnamed_dependencies = Value::dict();
-    if (!given_details) f->stylistic_details = std::make_shared<Dict>();
+    if (!given_details) f->stylistic_details = FeatureMap();
     return f;
 }
 
@@ -222,6 +315,30 @@ const Member& field_member(std::string_view field) {
 
 Value Feature::get_field(std::string_view field) const { return field_member(field).get(*this); }
 
+Value Feature::field_for_reading(const Member& m) const {
+    // The map fields by the places their names have in the table, found once.
+    struct Maps {
+        std::vector<std::pair<const Member*, FeatureMap Feature::*>> maps;
+    };
+    static const Maps known = [] {
+        Maps out;
+        const std::pair<std::string_view, FeatureMap Feature::*> fields[] = {
+            {"meta", &Feature::meta},
+            {"properties", &Feature::properties},
+            {"computed_properties", &Feature::computed_properties},
+            {"dependencies", &Feature::dependencies},
+            {"stylistic_details", &Feature::stylistic_details}};
+        for (const Member* member : member_table().fields()) {
+            for (const auto& [name, field] : fields)
+                if (member->name() == name) out.maps.emplace_back(member, field);
+        }
+        return out;
+    }();
+    for (const auto& [member, field] : known.maps)
+        if (member == &m) return (this->*field).value();
+    return m.get(*this);
+}
+
 void Feature::set_field(std::string_view field, const Value& v) { field_member(field).set(*this, v); }
 
 ExprPtr Feature::param(std::string_view param_name) const {
@@ -234,7 +351,7 @@ Value Feature::to_dict() const {
     Value out = Value::dict();
     Dict& dict = out.as_dict();
     dict.reserve(fields.size());
-    for (const Member* m : fields) dict.append_new(Value(m->name()), plain_model_value(m->get(*this)));
+    for (const Member* m : fields) dict.append_new(Value(m->name()), plain_model_value(field_for_reading(*m)));
     return out;
 }
 
@@ -254,7 +371,7 @@ bool Feature::equals(const Object& other) const {
     auto* o = dynamic_cast<const Feature*>(&other);
     if (!o) return false;
     for (const Member* m : member_table().fields())
-        if (!(m->get(*this) == m->get(*o))) return false;
+        if (!(field_for_reading(*m) == o->field_for_reading(*m))) return false;
     return true;
 }
 
@@ -294,12 +411,12 @@ Value Feature::deep_copy(DeepCopyMemo& memo) const {
     auto out = std::make_shared<Feature>(*this, PlainFieldsTag{});
     memo.remember(memo_identity(), out);
     out->params = velmora::deep_copy(params, memo);
-    out->meta = velmora::deep_copy(meta, memo);
-    out->properties = velmora::deep_copy(properties, memo);
-    out->computed_properties = velmora::deep_copy(computed_properties, memo);
+    out->meta = meta.copied(memo);
+    out->properties = properties.copied(memo);
+    out->computed_properties = computed_properties.copied(memo);
     out->unnamed_dependencies = velmora::deep_copy(unnamed_dependencies, memo);
-    out->dependencies = velmora::deep_copy(dependencies, memo);
-    out->stylistic_details = velmora::deep_copy(stylistic_details, memo);
+    out->dependencies = dependencies.copied(memo);
+    out->stylistic_details = stylistic_details.copied(memo);
     return Value(out);
 }
 

@@ -16,6 +16,73 @@
 
 namespace velmora {
 
+// A map field of a feature. Most features hold the same few entries, or
+// none, in these maps, and copies of a feature rarely change them: a copy
+// shares the map with its original until either is about to change it, and
+// an empty map is one for all features until one is written. Reading goes
+// through the const accessors; changing in place only through own(), which
+// first gives the field a map of its own, as does handing the map to a
+// holder that may change it (the host's live view). Only a map the field
+// alone holds, of plain data, is shared by a copy.
+class FeatureMap {
+public:
+    // An empty map (nothing allocated).
+    FeatureMap();
+    // None.
+    FeatureMap(std::nullptr_t) {}
+    // The map itself (null: None), as any other holder of it sees it.
+    FeatureMap(std::shared_ptr<Dict> map) : map_(std::move(map)) {}
+    FeatureMap& operator=(std::shared_ptr<Dict> map) {
+        map_ = std::move(map);
+        shared_ = false;
+        return *this;
+    }
+    FeatureMap& operator=(std::nullptr_t) { return *this = std::shared_ptr<Dict>(); }
+    // Two fields holding one map, as the host makes them by assigning one
+    // feature's map to another: the map is theirs to change, and a copy
+    // copies it once for both.
+    FeatureMap(const FeatureMap& other);
+    FeatureMap& operator=(const FeatureMap& other);
+    FeatureMap(FeatureMap&& other) noexcept = default;
+    FeatureMap& operator=(FeatureMap&& other) noexcept = default;
+
+    // False for None.
+    explicit operator bool() const { return map_ != nullptr; }
+    const Dict* operator->() const { return map_.get(); }
+    const Dict& operator*() const { return *map_; }
+    // The map, to read or to compare by identity: changing it through this
+    // pointer may change other features' maps too.
+    const std::shared_ptr<Dict>& peek() const { return map_; }
+    // The map as a value (None for None), to read.
+    Value value() const { return map_ ? Value(map_) : Value(); }
+    // The field's own map, to change in place; null for None.
+    Dict* own();
+    // The map for a holder that may change it, as a value (None for None):
+    // the field's own map.
+    Value handed_out() const;
+    // What a deep copy of the feature holds in this field.
+    FeatureMap copied(DeepCopyMemo& memo) const;
+
+private:
+    // Gives the field a map of its own, when it may share one.
+    void detach() const;
+    mutable std::shared_ptr<Dict> map_;
+    // The map may be another feature's too (a copy's, or every feature's
+    // empty map): own() copies it first.
+    mutable bool shared_ = false;
+};
+
+// The host and the templates read a map field as the map itself, a live
+// view they may change: the field's own map, handed out.
+template <>
+struct Codec<FeatureMap> {
+    static std::string expected() { return Codec<std::shared_ptr<Dict>>::expected(); }
+    static FeatureMap from(const Value& v, const ArgSite& site) {
+        return FeatureMap(Codec<std::shared_ptr<Dict>>::from(v, site));
+    }
+    static Value to(const FeatureMap& map) { return map.handed_out(); }
+};
+
 class Feature : public Object, public DeepCopyable {
 public:
     // The fields in declaration order; the stored form of a feature follows it.
@@ -39,14 +106,14 @@ public:
     FeatureStatusEnum status = FeatureStatusEnum::DEV;
     std::optional<std::string> description;
     std::optional<std::string> id;                              // canonical UUID text
-    std::shared_ptr<Dict> meta = std::make_shared<Dict>();      // positions of the definition
-    std::shared_ptr<Dict> properties = std::make_shared<Dict>();
-    std::shared_ptr<Dict> computed_properties = std::make_shared<Dict>();
-    Value unnamed_dependencies = Value::dict();                 // name -> Feature; not checked here
-    std::shared_ptr<Dict> dependencies;                         // name -> depth (1 = direct)
+    FeatureMap meta;                 // positions of the definition
+    FeatureMap properties;
+    FeatureMap computed_properties;
+    Value unnamed_dependencies = Value::dict();  // name -> Feature; not checked here
+    FeatureMap dependencies = nullptr;  // name -> depth (1 = direct)
     std::optional<std::string> formula;
     std::optional<StylisticFormEnum> stylistic_form;
-    std::shared_ptr<Dict> stylistic_details = std::make_shared<Dict>();
+    FeatureMap stylistic_details;
     std::optional<ChainingOperatorEnum> chaining_operator;
     std::optional<QueryClauseEnum> query_clause;
     std::optional<int64_t> declaration_order;
@@ -57,6 +124,9 @@ public:
 
     // A field as an engine value.
     Value get_field(std::string_view field) const;
+    // A field as get_field() gives it, but a FeatureMap read in place: not
+    // handed out for changing.
+    Value field_for_reading(const Member& m) const;
     // Checks and converts the value as the constructor does.
     void set_field(std::string_view field, const Value& value);
 

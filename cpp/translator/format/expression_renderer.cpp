@@ -148,7 +148,7 @@ Doc build_function_doc(const std::string& identifier, const std::string& functio
                        const Value& local_features, const RecurseFn& recurse, const ExprContext& parent_ctx,
                        const FunctionDocOptions& options) {
     const std::vector<std::string> positions = function_positions(function_name);
-    std::shared_ptr<Dict> details = feature.stylistic_details ? feature.stylistic_details : std::make_shared<Dict>();
+    std::shared_ptr<Dict> details = feature.stylistic_details ? feature.stylistic_details.peek() : std::make_shared<Dict>();
     const Prec own_level = function_precedence(function_name);
     const Value* original = details->get(Value("original_function_name"));
     const std::string display = original && original->is_text() ? original->as_str() : function_name;

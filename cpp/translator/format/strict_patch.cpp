@@ -19,8 +19,8 @@ void apply_strict_patches(LocalFeatures& local_features) {
     const Value keyword_key("constructor_keyword");
     const Value brackets_key("constructor_brackets");
     for (const auto& [name, feature] : local_features.all_items()) {
-        const std::shared_ptr<Dict>& details = feature->stylistic_details;
-        if (!details || details->empty()) continue;
+        if (!feature->stylistic_details || feature->stylistic_details->empty()) continue;
+        Dict* details = feature->stylistic_details.own();
         if (const Value* keyword = details->get(keyword_key)) {
             if (*keyword == Value("STRUCT")) details->set(keyword_key, Value("ROW"));
             else if (*keyword == Value("LIST")) details->set(keyword_key, Value("ARRAY"));

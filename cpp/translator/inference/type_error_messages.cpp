@@ -88,7 +88,7 @@ std::string format_type_error_message(const std::string& function, const std::st
     std::shared_ptr<Dict> details = std::make_shared<Dict>();
     if (feature) {
         form = feature->stylistic_form;
-        if (feature->stylistic_details) details = feature->stylistic_details;
+        if (feature->stylistic_details) details = feature->stylistic_details.peek();
     }
     ConstFunctionConfigPtr config = require_function_config(function);
     TypeStrings type_strings;

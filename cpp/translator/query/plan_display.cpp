@@ -779,6 +779,11 @@ private:
             if (!x) w.out_.append("null", 4);
             else if (x->empty()) w.out_.append("{}", 2);
             else w.plain(result_value(x), level);
+        } else if constexpr (std::is_same_v<T, FeatureMap>) {
+            // The same, read in place: writing it out changes nothing.
+            if (!x) w.out_.append("null", 4);
+            else if (x->empty()) w.out_.append("{}", 2);
+            else w.plain(x.value(), level);
         } else {
             if constexpr (is_vector<T>::value) {
                 if (x.empty()) {
@@ -808,7 +813,7 @@ private:
                 case Value::Kind::Tuple: return x.items().empty() ? kEmptyList : kNoToken;
                 default: return kNoToken;
             }
-        } else if constexpr (std::is_same_v<T, std::shared_ptr<Dict>>) {
+        } else if constexpr (std::is_same_v<T, std::shared_ptr<Dict>> || std::is_same_v<T, FeatureMap>) {
             return !x ? kNull : x->empty() ? kEmptyMap : kNoToken;
         } else if constexpr (is_vector<T>::value) {
             return x.empty() ? kEmptyList : kNoToken;

@@ -251,7 +251,7 @@ void rewrite_external_table(LocalFeatures& lf) {
         feature->function = function;
         feature->params = params;
         if (source_type == "TABLE" || source_type == "VIEW" || source_type == "SQL")
-            feature->properties->set(Value("is_impure"), Value(true));
+            feature->properties.own()->set(Value("is_impure"), Value(true));
         lf.set(name, feature);
     }
 }

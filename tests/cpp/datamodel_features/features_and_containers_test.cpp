@@ -58,7 +58,7 @@ TEST(Feature, DefaultsAndTheIdOfItsName) {
     EXPECT_EQ(f->status, FeatureStatusEnum::DEV);
     EXPECT_TRUE(f->params->empty());
     EXPECT_EQ(f->feature_type, nullptr);
-    EXPECT_EQ(f->dependencies, nullptr);
+    EXPECT_FALSE(f->dependencies);
     EXPECT_EQ(f->get_field("dependencies"), Value());
     EXPECT_EQ(f->id, feature_id_for_name("VL.A"));
     EXPECT_NE(feature_id_for_name("VL.A"), feature_id_for_name("VL.B"));
@@ -72,21 +72,23 @@ TEST(Feature, DefaultsAndTheIdOfItsName) {
 }
 
 // A map the definition gives is shared, None leaves it null, and one it
-// leaves out is an empty map of the feature's own.
+// leaves out reads as empty and is the feature's own once written.
 TEST(Feature, MapFieldsOfADefinition) {
     Value meta = make_dict({{"position_info", Value(1)}});
     auto given = Feature::from_fields(fields({{"name", Value("X")}, {"function", Value("F")}, {"meta", meta},
                                               {"properties", Value()}, {"stylistic_details", Value::dict()}}));
-    EXPECT_EQ(given->meta, meta.dict_ptr());
-    EXPECT_EQ(given->properties, nullptr);
-    ASSERT_NE(given->computed_properties, nullptr);
+    EXPECT_EQ(given->meta.peek(), meta.dict_ptr());
+    EXPECT_FALSE(given->properties);
+    ASSERT_TRUE(given->computed_properties);
     EXPECT_TRUE(given->computed_properties->empty());
     auto a = make("A", "ADD");
     auto b = make("B", "ADD");
     for (auto map : {&Feature::meta, &Feature::properties, &Feature::computed_properties, &Feature::stylistic_details}) {
-        ASSERT_NE((*a).*map, nullptr);
+        ASSERT_TRUE((*a).*map);
         EXPECT_TRUE(((*a).*map)->empty());
-        EXPECT_NE((*a).*map, (*b).*map);
+        ((*a).*map).own()->set(Value("K"), Value(1));
+        EXPECT_TRUE(((*b).*map)->empty());
+        EXPECT_EQ(((*a).*map)->size(), 1u);
     }
     ASSERT_TRUE(a->unnamed_dependencies.is_dict());
     a->unnamed_dependencies.as_dict().set(Value("D"), Value(1));
@@ -143,7 +145,7 @@ TEST(Feature, CreateFeatureOrRaiseRefusesInvalidDefinitionsAsUserErrors) {
                                               {"function", Value("VALUE")},
                                               {"params", params({{"value", Expression::LiteralBigint(1)}})},
                                               {"properties", make_dict({{"is_impure", Value(true)}})}}));
-    EXPECT_EQ(Value(ok->properties), make_dict({{"is_impure", Value(true)}}));
+    EXPECT_EQ(ok->properties.value(), make_dict({{"is_impure", Value(true)}}));
 
     struct Case {
         Dict definition;
@@ -263,8 +265,8 @@ TEST(LocalFeatures, CloneSharesNothingMutableWithItsSource) {
     expr_of_value(cf->param("a")->get_inner_exprs().items()[0])->set_type(deserialize_type("BIGINT"));
     cf->param("b")->stylistic_details = make_dict({{"quote_style", Value("DOUBLE_QUOTE")}});
     cf->params->set(Value("c"), Value(Expression::Empty()));
-    cf->meta->set(Value("extra"), Value(1));
-    cf->dependencies->set(Value("Y"), Value(2));
+    cf->meta.own()->set(Value("extra"), Value(1));
+    cf->dependencies.own()->set(Value("Y"), Value(2));
     feature_of_value(*cf->unnamed_dependencies.as_dict().get(Value("N")))->function = "CHANGED";
     copy->set("NEW", make("NEW", "INPUT"));
     copy->final_nodes.items().push_back(Value("NEW"));
@@ -297,11 +299,11 @@ TEST(LocalFeatures, CloneKeepsWhatTwoFeaturesShare) {
     auto a = make("A", "ALIAS", params({{"feature", common}}));
     auto b = make("B", "ALIAS", params({{"feature", common}}));
     b->properties = a->properties;
-    a->properties->set(Value("mode_temporary"), Value("TEMPORARY"));
+    a->properties.own()->set(Value("mode_temporary"), Value("TEMPORARY"));
     const Value plain = Value::tuple({Value(1), Value(0), Value(1), Value(5)});
     const Value holding = Value::tuple({Value::list({Value(1)})});
     a->meta = make_dict({{"position_info", plain}, {"param_positions", holding}}).dict_ptr();
-    b->meta->set(Value("param_positions"), holding);
+    b->meta.own()->set(Value("param_positions"), holding);
     LocalFeatures src;
     src.set("A", a);
     src.set("B", b);
@@ -310,15 +312,15 @@ TEST(LocalFeatures, CloneKeepsWhatTwoFeaturesShare) {
     auto ca = copy->get("A"), cb = copy->get("B");
     EXPECT_NE(ca->param("feature"), common);
     EXPECT_EQ(ca->param("feature"), cb->param("feature"));
-    EXPECT_NE(ca->properties, a->properties);
-    EXPECT_EQ(ca->properties, cb->properties);
+    EXPECT_NE(ca->properties.peek(), a->properties.peek());
+    EXPECT_EQ(ca->properties.peek(), cb->properties.peek());
     EXPECT_EQ(ca->meta->get_or(Value("position_info")).identity(), plain.identity());
     const Value copied = ca->meta->get_or(Value("param_positions"));
     EXPECT_NE(copied.identity(), holding.identity());
     EXPECT_EQ(copied.identity(), cb->meta->get_or(Value("param_positions")).identity());
 
     copied.items()[0].items().push_back(Value(2));
-    ca->properties->set(Value("mode_overwrite"), Value("OR_REPLACE"));
+    ca->properties.own()->set(Value("mode_overwrite"), Value("OR_REPLACE"));
     EXPECT_EQ(holding, Value::tuple({Value::list({Value(1)})}));
     EXPECT_EQ(a->properties->size(), 1u);
     EXPECT_EQ(cb->properties->size(), 2u);

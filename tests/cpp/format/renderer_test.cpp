@@ -104,7 +104,7 @@ TEST_F(RendererTest, CallsPrintInTheFormTheUserWrote) {
     EXPECT_EQ(render(id("UNNAMED_FEATURE_V")), "RENDERER_TEST_F(p, q)") << "a variadic argument is spread";
 
     FeaturePtr aliased = add("UNNAMED_FEATURE_N", "RENDERER_TEST_F", {{"a", id("x")}}, StylisticFormEnum::FUNCTION);
-    aliased->stylistic_details->set(Value("original_function_name"), Value("ns.alias"));
+    aliased->stylistic_details.own()->set(Value("original_function_name"), Value("ns.alias"));
     EXPECT_EQ(render(id("UNNAMED_FEATURE_N")), "\"ns.alias\"(x)");
 
     FeaturePtr chained =

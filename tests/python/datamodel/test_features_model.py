@@ -206,6 +206,56 @@ def test_clone_and_deepcopy_share_nothing_mutable():
         assert lf.final_nodes == ["F"]
 
 
+MAP_FIELDS = ("meta", "properties", "computed_properties", "stylistic_details", "dependencies")
+
+
+def test_map_fields_changed_in_place_stay_apart_from_copies():
+    def made():
+        f = feature("F", "ADD", a=Expression.Identifier("X"))
+        f.meta["position_info"] = (1, 0, 1, 4)
+        f.meta["param_positions"] = [(1, 0, 1, 0)]
+        f.properties["mode_temporary"] = "TEMPORARY"
+        f.dependencies = {"X": 1}
+        return f
+
+    def maps(f):
+        return {field: f.to_dict()[field] for field in MAP_FIELDS}
+
+    # Changed on the copy, on the original through a view taken before the
+    # copy, and on the original through one taken after it.
+    for change_copy, view_first in ((True, False), (False, True), (False, False)):
+        f = made()
+        early = {field: getattr(f, field) for field in MAP_FIELDS} if view_first else None
+        lf = LocalFeatures({"F": f})
+        clone = lf.clone()["F"]
+        changed, kept = (clone, f) if change_copy else (f, clone)
+        for field in MAP_FIELDS:
+            view = early[field] if early else getattr(changed, field)
+            view["ADDED"] = 2
+            if field == "meta":
+                view["param_positions"].append((9, 9, 9, 9))
+        assert maps(kept) == maps(made())
+        for field in MAP_FIELDS:
+            assert getattr(changed, field)["ADDED"] == 2
+        assert changed.meta["param_positions"][-1] == (9, 9, 9, 9)
+
+    # An empty map written on one feature is not another's; two features
+    # given one map share it, and so do their copies, apart from the originals.
+    a, b = feature("A"), feature("B")
+    a.properties["k"] = 1
+    assert dict(b.properties) == {} and a.properties == {"k": 1}
+    b.stylistic_details = a.stylistic_details
+    copies = LocalFeatures({"A": a, "B": b}).clone()
+    copies["A"].stylistic_details["s"] = 1
+    assert copies["B"].stylistic_details == {"s": 1} and a.stylistic_details == {} == b.stylistic_details
+    a.stylistic_details["t"] = 2
+    assert b.stylistic_details == {"t": 2} and copies["B"].stylistic_details == {"s": 1}
+    # None stays None through a copy.
+    b.computed_properties = None
+    assert LocalFeatures({"B": b}).clone()["B"].computed_properties is None
+    assert copies["A"] == copies["A"].model_copy() and copies["A"].to_dict()["properties"] == {"k": 1}
+
+
 def test_readable_snapshots_are_json_ready():
     total = feature("TOTAL", "ADD", a=Expression.Identifier("PRICE"), b=Expression.LiteralBigint(1))
     total.feature_type = ScalarType(name="BIGINT")
