@@ -294,6 +294,44 @@ TEST(LocalFeatures, CloneSharesNothingMutableWithItsSource) {
 // Parts two features hold in common (an expression, a map field, a list
 // inside a tuple) stay one part in the clone, apart from the source's; a
 // tuple of plain values is its own copy, as the host copies it.
+// A clone holds a map of plain data that only its feature holds as it is,
+// until either side writes it; a map held elsewhere too, or holding an
+// engine object or a list held elsewhere, is copied.
+TEST(LocalFeatures, CloneSharesPlainMapsUntilEitherSideWrites) {
+    const Value positions = Value::list({Value::tuple({Value(1), Value(0), Value(1), Value(0)})});
+    auto a = make("A", "INPUT");
+    a->meta = make_dict({{"position_info", Value::tuple({Value(1), Value(0), Value(1), Value(4)})},
+                         {"param_positions", Value::list({Value::tuple({Value(1), Value(0), Value(1), Value(0)})})}})
+                  .dict_ptr();
+    const Value held_elsewhere = make_dict({{"mode_temporary", Value("TEMPORARY")}});
+    a->properties = held_elsewhere.dict_ptr();
+    a->stylistic_details = make_dict({{"positions", positions}}).dict_ptr();
+    a->dependencies = make_dict({{"expr", Value(Expression::Identifier("X"))}}).dict_ptr();
+    LocalFeatures src;
+    src.set("A", a);
+
+    auto first = src.clone();
+    auto second = first->clone();
+    auto ca = first->get("A"), cca = second->get("A");
+    EXPECT_EQ(ca->meta.peek(), a->meta.peek());
+    EXPECT_EQ(cca->meta.peek(), a->meta.peek());
+    EXPECT_NE(ca->properties.peek(), a->properties.peek());
+    EXPECT_NE(ca->stylistic_details.peek(), a->stylistic_details.peek());
+    EXPECT_NE(ca->dependencies.peek(), a->dependencies.peek());
+    EXPECT_EQ(ca->computed_properties.peek(), a->computed_properties.peek());  // the shared empty map
+
+    ca->meta.own()->get(Value("param_positions"))->items().push_back(Value(2));
+    ca->computed_properties.own()->set(Value("K"), Value(1));
+    EXPECT_EQ(ca->meta->get_or(Value("param_positions")).items().size(), 2u);
+    for (const auto& other : {a, cca}) {
+        EXPECT_EQ(other->meta->get_or(Value("param_positions")).items().size(), 1u);
+        EXPECT_TRUE(other->computed_properties->empty());
+    }
+    a->meta.own()->set(Value("extra"), Value(1));
+    EXPECT_FALSE(cca->meta->contains(Value("extra")));
+    EXPECT_TRUE(a->meta->contains(Value("extra")));
+}
+
 TEST(LocalFeatures, CloneKeepsWhatTwoFeaturesShare) {
     ExprPtr common = Expression::Identifier("X");
     auto a = make("A", "ALIAS", params({{"feature", common}}));
