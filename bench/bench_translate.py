@@ -23,8 +23,8 @@ A second table gives, per shape and size, the peak memory of one request
 that of the transpile, and the allocations per feature of each. Each figure
 comes from a process of its own, started with a counting allocator
 (bench/alloc_count.c, built with `cc` into a temporary folder and preloaded)
-and warmed by a request of one feature, so that neither the other sizes nor
-the parser's first-use tables weigh on it.
+and warmed by a request holding each operator of the shapes once, so that
+neither the other sizes nor the parser's first-use tables weigh on it.
 
     .venv/bin/python bench/bench_translate.py [--sizes 1 10 100 1000 10000] [--repeat 5] [--no-memory]
 """
@@ -153,8 +153,10 @@ def resident_kib():
 
 def probe(what, shape, n):
     """One request (or transpile) of the shape and size, the response
-    dropped after it, in a process warmed by the same work on one feature:
-    the peak growth of the resident set in bytes and the allocations."""
+    dropped after it, in a process warmed by the same work on one feature of
+    each operator (the parser builds its tables for a construct the first
+    time it meets it): the peak growth of the resident set in bytes and the
+    allocations."""
     prepare_process()
     count = ctypes.CDLL(None).velmora_allocations
     count.restype = ctypes.c_uint64
@@ -167,7 +169,7 @@ def probe(what, shape, n):
             return lambda: in_request(store, lambda: query_vl_helper(olvex, LanguageEnum.DUCKDB, reference="default"))
         return lambda: sqlglot.transpile(sql, read="duckdb", write="trino")
 
-    work(1)()
+    work(len(OPS))()
     run = work(n)
     # The peak is counted from here: the resident set's high mark is reset.
     Path("/proc/self/clear_refs").write_text("5")
