@@ -57,6 +57,16 @@ std::string FunctionTemplate::render(const ParamLookup& params) const {
     return render_template_logged(*program, source_, params);
 }
 
+void FunctionTemplate::render_to(const ParamLookup& params, std::string& out) const {
+    const TextSink append = [&out](std::string_view text) { out.append(text); };
+    if (const CompiledTemplate* ready = ready_.load(std::memory_order_acquire)) {
+        render_template_logged(*ready, source_, params, append);
+        return;
+    }
+    auto program = compiled();
+    render_template_logged(*program, source_, params, append);
+}
+
 std::string FunctionTemplate::repr() const {
     if (not_supported_) return "NOT_SUPPORTED";
     return "FunctionTemplate(" + py_repr_string(source_) + ")";

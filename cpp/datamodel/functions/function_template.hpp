@@ -40,6 +40,8 @@ public:
     // "Error rendering template" and rethrown.
     std::string render(const Dict& params) const;
     std::string render(const ParamLookup& params) const;
+    // The same, appended to `out` (nothing appended when it fails).
+    void render_to(const ParamLookup& params, std::string& out) const;
 
     std::string type_name() const override { return "FunctionTemplate"; }
     std::string repr() const override;

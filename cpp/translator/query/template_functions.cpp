@@ -146,7 +146,10 @@ struct JexprBinding {
 // a Callable wrapping a capturing closure is two.
 class FeatureParams final : public Object {
 public:
-    FeatureParams(std::string name, FeaturePtr feature) : name_(std::move(name)), feature_(std::move(feature)) {}
+    // The name is read from the identifier node, which this holds: no copy
+    // of the name per expansion.
+    FeatureParams(ExprPtr identifier, FeaturePtr feature)
+        : identifier_(std::move(identifier)), feature_(std::move(feature)) {}
     std::string type_name() const override { return "function"; }
     std::string repr() const override { return "<function p>"; }
     Value call(const ValueList& args, const Dict& kwargs) const override {
@@ -154,16 +157,19 @@ public:
         if (!param) throw TypeError("p() missing 1 required positional argument: 'param_name'");
         // The parameter's name read in place: a template asks for several per feature.
         if (!param->is_text()) (void)feature_name_text(*param);  // refused as any other name is
-        return Value(std::static_pointer_cast<Object>(get_param_of_feature(*feature_, name_, param->as_str())));
+        return Value(std::static_pointer_cast<Object>(
+            get_param_of_feature(*feature_, identifier_->value().as_str(), param->as_str())));
     }
 
 private:
-    std::string name_;
+    ExprPtr identifier_;
     FeaturePtr feature_;
 };
 
-std::string render_node(const JexprSettings& s, const Value& node, const JexprCall& call, const JexprBinding* self);
+void render_node(const JexprSettings& s, const Value& node, const JexprCall& call, const JexprBinding* self,
+                 std::string& out);
 Value call_jexpr(const JexprBinding& binding, const ValueList& args, const Dict& kwargs);
+void write_jexpr(const JexprBinding& binding, const ValueList& args, const Dict& kwargs, std::string& out);
 
 }  // namespace
 
@@ -302,7 +308,9 @@ Value ne_function() {
 // ------------------------------------------------------------------ jexpr
 
 std::string jexpr_render(const JexprSettings& s, const Value& node, const JexprCall& call) {
-    return render_node(s, node, call, nullptr);
+    std::string text;
+    render_node(s, node, call, nullptr, text);
+    return text;
 }
 
 namespace {
@@ -318,8 +326,11 @@ std::optional<std::string_view> passed_on_param(std::string_view source) {
     return name;
 }
 
-// `self`, when given, is the template function bound to `s`.
-std::string render_node(const JexprSettings& s, const Value& node, const JexprCall& call, const JexprBinding* self) {
+// Appends the node's SQL to `sql`, which a template's output is written
+// into: the text of a feature written inline is not made as a value of its
+// own first. `self`, when given, is the template function bound to `s`.
+void render_node(const JexprSettings& s, const Value& node, const JexprCall& call, const JexprBinding* self,
+                 std::string& sql) {
     const Value& wrapper = call.identifier_wrapper ? *call.identifier_wrapper : s.identifier_wrapper;
     std::optional<LanguageEnum> language = s.language ? s.language : s.local_features->language();
     if (!language)
@@ -342,16 +353,21 @@ std::string render_node(const JexprSettings& s, const Value& node, const JexprCa
                        return Value(jexpr_render(nested, args.at(0), inner));
                    }));
         static const TemplateCompiled array_template(kArrayTemplate);
-        return array_template.render(params);
+        sql += array_template.render(params);
+        return;
     }
     if (e->is_row()) throw ApplicationException("JEXPR-SHOULD-NOT-BE-ROW", "node=" + py_repr(node) + " should not be a row!");
-    if (e->is_empty()) return {};
-    if (e->is_literal()) return display_literal_token(node, *language);
+    if (e->is_empty()) return;
+    if (e->is_literal()) {
+        sql += display_literal_token(node, *language);
+        return;
+    }
     if (!e->is_identifier())
         throw UserException("NODE-NOT-LITERAL-OR-IDENTIFIER", "node=" + py_repr(node) +
                                                                   " should be either a LITERAL or IDENTIFIER, not type(node)=" +
                                                                   "<class '" + class_name(node) + "'>");
-    const std::string N = e->get_value_identifier();
+    // Borrowed from the node, which `e` holds to the end of the writing.
+    const std::string& N = e->value().as_str();
     auto listed = [&N](const std::vector<std::string>& v) { return std::find(v.begin(), v.end(), N) != v.end(); };
     // The container's own feature, when the feature test finds one: the
     // inline form below takes it rather than looking the name up again.
@@ -368,8 +384,11 @@ std::string render_node(const JexprSettings& s, const Value& node, const JexprCa
         reference = l && !(*l == Value(call.layer));
     }
     if (reference && !call.force_display_recursively) {
-        std::string id = sql_identifier(N, *language);
-        return wrapper.is_none() ? id : text_of_call(wrapper, id);
+        if (wrapper.is_none())
+            sql += sql_identifier(N, *language);
+        else
+            sql += text_of_call(wrapper, sql_identifier(N, *language));
+        return;
     }
 
     // Inline: the feature's own template, with a renderer for its parameters.
@@ -452,7 +471,7 @@ std::string render_node(const JexprSettings& s, const Value& node, const JexprCa
                 return Value("Some(" + jexpr_render(nested, *param, try_call) + ")");
             });
         } else if (name == "p"sv) {
-            out = Value(std::static_pointer_cast<Object>(std::make_shared<FeatureParams>(N, feature)));
+            out = Value(std::static_pointer_cast<Object>(std::make_shared<FeatureParams>(e, feature)));
         } else if (name == "identifier"sv) {
             out = Value(N);
         } else if (name == "function"sv) {
@@ -473,22 +492,27 @@ std::string render_node(const JexprSettings& s, const Value& node, const JexprCa
         auto write = [&] {
             const Value param(std::static_pointer_cast<Object>(get_param_of_feature(*feature, N, *passed)));
             if (std::shared_ptr<Object> own = same_renderer ? self->function.lock() : nullptr)
-                return render_node(*self->settings, param, JexprCall(), self);
+            {
+                std::string text;
+                render_node(*self->settings, param, JexprCall(), self, text);
+                return text;
+            }
             const Value renderer = jexpr_factory(nested_settings());
             return renderer.as_object()->call({param}, Dict()).as_str();
         };
         // Held by one reference, as the lookup below: no allocation per expansion.
-        return text_logged_as_rendering(tpl->source(), [&write] { return write(); });
+        sql += text_logged_as_rendering(tpl->source(), [&write] { return write(); });
+        return;
     }
     // Held by one reference, the lookup fits in the function object itself.
     const ParamLookup lookup = [&find](const std::string& name, Value& out) { return find(name, out); };
-    return tpl->render(lookup);
+    tpl->render_to(lookup, sql);
 }
 
-Value call_jexpr(const JexprBinding& binding, const ValueList& args, const Dict& kwargs) {
+// The node and the call's settings as a template passes them.
+const Value& jexpr_arguments(const ValueList& args, const Dict& kwargs, JexprCall& call) {
     const Value* node = call_arg(args, kwargs, 0, "node");
     if (!node) throw TypeError("jexpr() missing 1 required positional argument: 'node'");
-    JexprCall call;
     if (const Value* v = call_arg(args, kwargs, 1, "layer")) {
         if (!v->is_int()) throw TypeError("layer must be an int, not " + v->type_name());
         call.layer = v->as_int();
@@ -500,7 +524,21 @@ Value call_jexpr(const JexprBinding& binding, const ValueList& args, const Dict&
         call.forced_explicit_nodes = names_of(*v, "forced_explicit_nodes");
     if (const Value* v = call_arg(args, kwargs, 5, "identifier_wrapper"))
         if (!v->is_none()) call.identifier_wrapper = *v;
-    return Value(render_node(*binding.settings, *node, call, &binding));
+    return *node;
+}
+
+Value call_jexpr(const JexprBinding& binding, const ValueList& args, const Dict& kwargs) {
+    JexprCall call;
+    const Value& node = jexpr_arguments(args, kwargs, call);
+    std::string text;
+    render_node(*binding.settings, node, call, &binding, text);
+    return Value(std::move(text));
+}
+
+void write_jexpr(const JexprBinding& binding, const ValueList& args, const Dict& kwargs, std::string& out) {
+    JexprCall call;
+    const Value& node = jexpr_arguments(args, kwargs, call);
+    render_node(*binding.settings, node, call, &binding, out);
 }
 
 }  // namespace
@@ -510,9 +548,13 @@ Value jexpr_factory(JexprSettings settings) {
     if (!settings.helpers) settings.helpers = std::make_shared<JexprHelpers>();
     auto binding = std::make_shared<JexprBinding>();
     binding->settings = std::make_shared<const JexprSettings>(std::move(settings));
-    auto function = std::make_shared<Callable>("jexpr", [binding](const ValueList& args, const Dict& kwargs) {
-        return call_jexpr(*binding, args, kwargs);
-    });
+    // Written into a template's output in place where the template writes
+    // the call's result; called for its value elsewhere.
+    auto function = std::make_shared<Callable>(
+        "jexpr", [binding](const ValueList& args, const Dict& kwargs) { return call_jexpr(*binding, args, kwargs); },
+        [binding](const ValueList& args, const Dict& kwargs, std::string& out) {
+            write_jexpr(*binding, args, kwargs, out);
+        });
     binding->function = function;
     return Value(std::static_pointer_cast<Object>(std::move(function)));
 }
