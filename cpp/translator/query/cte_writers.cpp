@@ -33,6 +33,16 @@ const char* const kSharedMacros =
     "    {% if layer != last_layer %}    {% endif %}{% if not loop.first %}AND {% endif %}"
     "{{ jexpr(c, force_display_recursively=True) }}{% endfor %}{% endif %}{% endmacro %}";
 
+// The column list comes written (see write_standard_columns); kStandard is
+// the same CTE with the columns as rows of a list, for a record whose writers
+// the template looks up.
+const std::string kStandardWritten = std::string(kSharedMacros) +
+                                     "{{ cte_prefix }}{{ layer }} AS (\n"
+                                     "SELECT\n"
+                                     "{{ columns }}\n"
+                                     "{% if layer > 0 %}FROM {{ cte_prefix }}{{ layer - 1 }}{% endif %}\n"
+                                     "{{ where(where_for_this_layer) }}\n" VL_CTE_CLOSE;
+
 const std::string kStandard = std::string(kSharedMacros) +
                               "{{ cte_prefix }}{{ layer }} AS (\n"
                               "SELECT\n"
@@ -447,8 +457,48 @@ bool is_node_displayed(const std::string& node_value, const std::vector<std::str
     return in(next_layer_to_report_values);
 }
 
+namespace {
+
+// The standard CTE's columns as kStandard's loop writes them, without a row
+// value per column: a shown node as "\n\t" + its SQL (+ " AS " + its name
+// where it is first computed) + ", \n" when a shown node follows; a line
+// break after every node.
+std::string write_standard_columns(const StageParams& jp, const ValueList& nodes, const std::vector<bool>& shown,
+                                   const std::vector<bool>& aliased, const std::vector<bool>& shown_after) {
+    std::string out;
+    ValueList jexpr_args{Value(), Value(jp.layer), Value(false)};
+    ValueList wi_args(1);
+    const Dict no_keywords;
+    const Callable* writer = nullptr;
+    if (jp.jexpr.is_object() && &typeid(*jp.jexpr.as_object()) == &typeid(Callable)) {
+        const auto& f = static_cast<const Callable&>(*jp.jexpr.as_object());
+        if (f.writes()) writer = &f;
+    }
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        if (shown[i]) {
+            out += "\n\t";
+            jexpr_args[0] = nodes[i];
+            if (writer)
+                writer->write(jexpr_args, no_keywords, out);
+            else
+                tmpl::write_value(out, tmpl::call_value(jp.jexpr, jexpr_args, no_keywords));
+            if (aliased[i]) {
+                out += " AS ";
+                wi_args[0] = require_expr(nodes[i], "node")->get_value();
+                tmpl::write_value(out, tmpl::call_value(jp.wi, wi_args, no_keywords));
+            }
+            if (shown_after[i]) out += ", \n";
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+}  // namespace
+
 std::string query_standard(const StageParams& jp, const LocalFeaturesPtr& lf) {
     static const TemplateCompiled tpl(kStandard);
+    static const TemplateCompiled written(kStandardWritten);
     const Value where = where_for_layer(jp);
     const int64_t layer = jp.layer;
     const std::vector<std::string> where_values = inner_names(where, *lf);
@@ -473,17 +523,32 @@ std::string query_standard(const StageParams& jp, const LocalFeaturesPtr& lf) {
     // than a search past every node.
     std::vector<bool> shown_after(shown.size(), false);
     for (size_t i = shown.size(); i-- > 1;) shown_after[i - 1] = shown_after[i] || shown[i];
-    Value columns = Value::list();
+    std::vector<bool> aliased(nodes.items().size(), false);
     for (size_t i = 0; i < nodes.items().size(); ++i) {
-        const std::string name = require_expr(nodes.items()[i], "node")->get_value_str();
-        const Value* first = first_layers.is_dict() ? first_layers.as_dict().get(Value(name)) : nullptr;
-        const bool alias = first && *first == Value(layer);
-        const bool more = shown_after[i];
-        columns.items().push_back(Value::tuple({nodes.items()[i], Value(static_cast<bool>(shown[i])), Value(alias), Value(more)}));
+        const Expr& node = *require_expr(nodes.items()[i], "node");
+        const Value* first = nullptr;
+        if (first_layers.is_dict()) {
+            const Value& name = node.value();
+            first = name.is_str() ? first_layers.as_dict().get_text(name.as_str())
+                                  : first_layers.as_dict().get(Value(node.get_value_str()));
+        }
+        aliased[i] = first && *first == Value(layer);
     }
     Dict extra;
     extra.set(Value("local_features"), container_value(lf));
     extra.set(Value("where_for_this_layer"), where);
+    // The template reads the writers it finds in the record; the columns are
+    // written here with the same ones, as the template would call them.
+    if (jp.has(StageParam::JEXPR) && jp.has(StageParam::WI)) {
+        extra.set(Value("columns"), Value(text_logged_as_rendering(tpl.source(), [&] {
+                      return write_standard_columns(jp, nodes.items(), shown, aliased, shown_after);
+                  })));
+        return render_over(written, jp, extra);
+    }
+    Value columns = Value::list();
+    for (size_t i = 0; i < nodes.items().size(); ++i)
+        columns.items().push_back(Value::tuple({nodes.items()[i], Value(static_cast<bool>(shown[i])),
+                                                Value(static_cast<bool>(aliased[i])), Value(static_cast<bool>(shown_after[i]))}));
     extra.set(Value("columns"), columns);
     return render_over(tpl, jp, extra);
 }
