@@ -385,7 +385,7 @@ std::string create_query(const CreateQueryArgs& args, const ComputeFeaturesPerLa
         std::vector<std::string> explicit_names;
         explicit_names.reserve(laid.explicit_nodes.size());
         for (const dag::NodeId id : laid.explicit_nodes) explicit_names.push_back(laid.names.name(id));
-        settings.explicit_nodes = std::make_shared<const ExplicitNames>(explicit_names);
+        settings.explicit_nodes = std::make_shared<const ExplicitNames>(std::move(explicit_names));
     }
     const Value first_layers = layering.field_value(LayeringField::LAYER_FOR_FEATURE_MIN);
     settings.layer_for_feature_min = std::make_shared<const Dict>(first_layers.as_dict());

@@ -276,13 +276,16 @@ private:
 
 // ------------------------------------------------------------------ explicit names
 
-ExplicitNames::ExplicitNames(const std::vector<std::string>& names, std::shared_ptr<const ExplicitNames> parent)
-    : own_(names.begin(), names.end()), parent_(std::move(parent)) {}
+ExplicitNames::ExplicitNames(std::vector<std::string> names, std::shared_ptr<const ExplicitNames> parent)
+    : own_(std::move(names)), parent_(std::move(parent)) {
+    std::sort(own_.begin(), own_.end());
+    own_.erase(std::unique(own_.begin(), own_.end()), own_.end());
+}
 
 bool ExplicitNames::contains(const std::string& name) const {
     // A parent chain is as long as the inline nesting, which the renderer bounds.
     for (const ExplicitNames* names = this; names; names = names->parent_.get())
-        if (names->own_.count(name)) return true;
+        if (std::binary_search(names->own_.begin(), names->own_.end(), name)) return true;
     return false;
 }
 

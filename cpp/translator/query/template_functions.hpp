@@ -28,11 +28,13 @@ constexpr int kMaxInlineExpansionDepth = 400;
 // explicit node.
 class ExplicitNames {
 public:
-    ExplicitNames(const std::vector<std::string>& names, std::shared_ptr<const ExplicitNames> parent = nullptr);
+    ExplicitNames(std::vector<std::string> names, std::shared_ptr<const ExplicitNames> parent = nullptr);
     bool contains(const std::string& name) const;
 
 private:
-    std::unordered_set<std::string> own_;
+    // Sorted, each once: one block for a query's thousands of names, where
+    // a hash set took one per name.
+    std::vector<std::string> own_;
     std::shared_ptr<const ExplicitNames> parent_;
 };
 using ExplicitNamesPtr = std::shared_ptr<const ExplicitNames>;
