@@ -5,7 +5,7 @@ error), run on DuckDB and DataFusion where they write runnable SQL."""
 import re
 
 import pytest
-from query_support import array, container, feature, fold_graph, ident, lit, rows_graph, translate
+from query_support import array, attributes, container, feature, fold_graph, ident, lit, rows_graph, translate
 from sql_support import datafusion_rows, duckdb_rows, parse_sql
 
 from velmora._engine.components.translator.query import (
@@ -273,3 +273,27 @@ def test_array_mode_aggregate_folds_the_elements_by_key():
     assert "ARRAY[x.\"k\"]" in sql and "ARRAY[x.\"x\"]" in sql
     assert re.search(r'AS ROW\(\s*"k" VARCHAR, "s" DOUBLE\s*\)', sql), sql
     parse_sql(sql, "trino")
+
+
+# ------------------------------------------------------------------ the standard CTE from a host's record
+
+def test_standard_cte_columns_from_a_host_record_with_the_engines_writer_or_its_own():
+    # a is first computed here (aliased), b in the layer before (a reference),
+    # c only filters this layer (hidden): the separator follows a shown column
+    # only when a shown column comes after it.
+    from velmora._engine.components.translator.query import jexpr_factory, query_standard
+
+    lf = container(feature("a", "QA_MUL", a=lit(2), b=lit(3)), feature("b", "QA_MUL", a=lit(4), b=lit(5)),
+                   feature("c", "QA_MUL", a=lit(6), b=lit(7)), language=L.DUCKDB)
+    first = {"a": 1, "b": 0, "c": 1}
+    engine = jexpr_factory(lf, L.DUCKDB, [], first, L.DUCKDB)
+    stage = QueryPlanStage(layer=1, layer_functions=["QA_MUL"], cte_type=C.STANDARD,
+                           fields_or_features_to_compute=["a", "c"], fields_or_features_to_report=["b"])
+    params = {"cte_prefix": "P_", "layer": 1, "last_layer": 2, "nodes": ArrayExpr(value=[ident("a"), ident("b"), ident("c")]),
+              "where_by_layer": {1: ArrayExpr(value=[ident("c")])}, "layer_for_feature_min": first,
+              "query_attributes": attributes(["a"]), "query_plan": [stage, stage], "local_features": lf,
+              "wi": lambda name: f"[{name}]", "ne": lambda node: True}
+    expected = ("P_1 AS (\nSELECT\n\n\t(2 * 3) AS [a], \n\n\n\t\"b\"\n\n\nFROM P_0\n"
+                "WHERE \n        (6 * 7)\n), \n")
+    for writer in (engine, lambda *args, **kwargs: engine(*args, **kwargs)):
+        assert query_standard({**params, "jexpr": writer}, lf) == expected
