@@ -47,11 +47,15 @@ RenderState::RenderState(const Program& p, const Dict* params_, const ParamLooku
         spare.pop_back();
     }
     symbols_.resize(p.names.size());
+    // The template's own variables ({% set %} at its top) too: a feature's
+    // template sets a few, once per feature written.
+    root.vars = take_frame_vars();
 }
 
 RenderState::~RenderState() {
     // The values go first, while the scratch is still this rendering's own.
     symbols_.clear();
+    give_back_frame_vars(std::move(root.vars));
     auto& spare = spare_scratch();
     constexpr size_t kKeptScratches = 16, kKeptSymbols = 64, kKeptArguments = 64;
     if (spare.size() >= kKeptScratches || symbols_.capacity() > kKeptSymbols || argument_lists_used_ != 0) return;
