@@ -359,6 +359,16 @@ std::optional<Value> masked_value(const Value& value, const OutputMask& mask) {
         return Value(std::static_pointer_cast<Object>(
             make_deferred_text([unmasked, secrets = mask.secrets] { return OutputMask(secrets).text(unmasked->text()); })));
     }
+    // A deferred map or list is masked as it is written.
+    if (const DeferredValue* later = deferred_value_of(value)) {
+        if (later->written()) return masked_value(later->value(), mask);
+        auto unmasked = std::static_pointer_cast<const DeferredValue>(later->shared_from_this());
+        return Value(std::make_shared<DeferredValue>([unmasked, secrets = mask.secrets] {
+            const Value& written = unmasked->value();
+            std::optional<Value> masked = masked_value(written, OutputMask(secrets));
+            return masked ? std::move(*masked) : written;
+        }));
+    }
     if (value.is_str()) {
         std::string shown = mask.text(value.as_str());
         if (shown == value.as_str()) return std::nullopt;

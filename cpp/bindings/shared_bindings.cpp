@@ -14,6 +14,11 @@ void bind(py::module_& core) {
     py::class_<DeferredText, Object, std::shared_ptr<DeferredText>>(m, "DeferredText")
         .def("text", &DeferredText::text, "The text, written on the first call.")
         .def_property_readonly("written", &DeferredText::written);
+    // The value crosses as the host holds an engine map or list in a level
+    // of outputs: a view of the very value, which the host may change.
+    py::class_<DeferredValue, Object, std::shared_ptr<DeferredValue>>(m, "DeferredValue")
+        .def("value", [](const DeferredValue& d) { return held_output_form(d.value()); }, "The value, written on the first call.")
+        .def_property_readonly("written", &DeferredValue::written);
     m.def("write_pending_texts", &write_pending_texts,
           "Writes every deferred output not yet written, before the host may change what it reads.");
     m.def("set_output_deferral", &set_output_deferral, py::arg("enabled"),

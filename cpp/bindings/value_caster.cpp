@@ -737,6 +737,7 @@ py::object leaf_to_host(const Value& v) {
             if (auto* p = held_py_object(*v.as_object())) return p->object();
             // A deferred output crosses as its text, written now.
             if (const DeferredText* deferred = deferred_text_of(v)) return host_text(deferred->text());
+            if (const DeferredValue* deferred = deferred_value_of(v)) return from_value(deferred->value());
             // A class check, not a cast: most objects met here are of deep
             // hierarchies a failed cast walks through, and no class derives
             // from BigInteger.
@@ -1025,6 +1026,10 @@ bool is_output_level(PyObject* o) {
 // The host form of a value stored into `map`: a deferred text stays deferred
 // only in a map that writes it when read.
 py::object held_form_in(PyObject* map, const Value& v) {
+    if (const DeferredValue* later = deferred_value_of(v)) {
+        if (later->written() || !is_output_level(map)) return held_form(later->value());
+        return py::cast(v.as_object());
+    }
     const DeferredText* deferred = deferred_text_of(v);
     if (!deferred) return held_form(v);
     if (deferred->written() || !is_output_level(map)) return host_text(deferred->text());
@@ -1049,6 +1054,8 @@ py::object key_form(const Value& key) {
 }
 
 }  // namespace
+
+py::object held_output_form(const Value& v) { return held_form(v); }
 
 bool py_object_container_probe(Object& object, HostContainer*& out) {
     PyObjectValue* held = held_py_object(object);

@@ -65,6 +65,9 @@ std::string host_utf8(py::handle text);
 
 Value to_value(py::handle h);
 py::object from_value(const Value& v);
+// The host form of a value a level of outputs holds: an engine map or list
+// as a live view of itself, anything else as from_value gives it.
+py::object held_output_form(const Value& v);
 // An interpreter value as the engine holds it when identity matters: a list,
 // dict or tuple stays the host's own object (lists and dicts are host
 // containers), anything else converts as to_value does.

@@ -99,9 +99,32 @@ const DeferredText* deferred_text_of(const Value& v) {
     return typeid(object) == typeid(DeferredText) ? static_cast<const DeferredText*>(&object) : nullptr;
 }
 
+const Value& DeferredValue::value() const {
+    if (!value_) {
+        const std::shared_ptr<const Writer> writer = writer_;
+        Value written = (*writer)();
+        if (!value_) {
+            value_.emplace(std::move(written));
+            writer_.reset();
+        }
+    }
+    return *value_;
+}
+
+std::string DeferredValue::repr() const { return py_repr(value()); }
+std::string DeferredValue::str() const { return py_str(value()); }
+
+const DeferredValue* deferred_value_of(const Value& v) {
+    if (!v.is_object()) return nullptr;
+    const Object& object = *v.as_object();
+    return typeid(object) == typeid(DeferredValue) ? static_cast<const DeferredValue*>(&object) : nullptr;
+}
+
 Value written_value(const Value& v) {
-    const DeferredText* deferred = deferred_text_of(v);
-    return deferred ? Value(deferred->text()) : v;
+    if (!v.is_object()) return v;
+    if (const DeferredText* deferred = deferred_text_of(v)) return Value(deferred->text());
+    if (const DeferredValue* deferred = deferred_value_of(v)) return deferred->value();
+    return v;
 }
 
 bool texts_pending() { return pending().count.load(std::memory_order_relaxed) != 0; }

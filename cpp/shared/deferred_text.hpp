@@ -48,13 +48,40 @@ private:
 
 using DeferredTextPtr = std::shared_ptr<DeferredText>;
 
+// A map or list output made only when something reads it, from copies of
+// what it shows taken as it is made: unlike a deferred text it reads nothing
+// that may change later, so it is never pending and needs no early writing.
+// A reader gets the one value written, and may change it in place from then
+// on (the host keeps it in the output's place).
+class DeferredValue final : public Object {
+public:
+    using Writer = std::function<Value()>;
+    explicit DeferredValue(Writer writer) : writer_(std::make_shared<const Writer>(std::move(writer))) {}
+
+    // The value, written on the first call; a writer that fails leaves it
+    // unwritten, for the next read to try again.
+    const Value& value() const;
+    bool written() const { return value_.has_value(); }
+
+    std::string type_name() const override { return "DeferredValue"; }
+    std::string repr() const override;
+    std::string str() const override;
+
+private:
+    mutable std::shared_ptr<const Writer> writer_;
+    mutable std::optional<Value> value_;
+};
+
+// The deferred value a value holds, or null.
+const DeferredValue* deferred_value_of(const Value& v);
+
 // A deferred text of `writer`, counted as pending until it is written.
 DeferredTextPtr make_deferred_text(DeferredText::Writer writer);
 
 // The deferred text a value holds, or null.
 const DeferredText* deferred_text_of(const Value& v);
 
-// `v` itself, or the text of the deferred text it holds.
+// `v` itself, or what the deferred text or value it holds writes.
 Value written_value(const Value& v);
 
 // Writes every deferred text made but not yet written that is still alive.

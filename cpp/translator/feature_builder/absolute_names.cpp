@@ -12,6 +12,7 @@
 #include <optional>
 #include <unordered_set>
 
+#include "shared/deferred_text.hpp"
 #include "shared/errors.hpp"
 #include "shared/exceptions.hpp"
 #include "shared/output_data.hpp"
@@ -166,17 +167,72 @@ ResolvedNames with_name_errors_located(const std::vector<const RecordView*>& nam
     }
 }
 
+// What the namespace resolution log shows, held as the resolution leaves it:
+// the log's maps (two per identifier, the largest part of the builder's
+// outputs) are written from it only when the log is read. The values are
+// copies taken as the records are read, as the log's entries were, and the
+// maps are reached by nothing else until the log is written.
+struct ResolutionLog {
+    // One per identifier that names something.
+    struct Identifier {
+        Value node_id, used, as_name, context, ns;
+        bool is_with_feature;
+    };
+    // One per entry set into the log's mapping, in order.
+    struct Mapped {
+        size_t identifier;
+        const Value* absolute;  // held in `resolved` or `grouped_absolutes`
+        bool is_with_feature;
+    };
+    std::string timestamp;
+    Value namespace_context;
+    // The statements' entries, which come before the identifiers'.
+    ValueList statement_inputs;
+    std::vector<Identifier> identifiers;
+    Value resolved = Value::dict();
+    std::vector<Value> grouped_absolutes;
+    std::vector<Mapped> mapped;
+    Value summary;
+
+    Value write() const {
+        static const Value kFeatureIdentifier = Value::interned("FEATURE_IDENTIFIER");
+        static const Value kFalse(false), kTrue(true);
+        static const Dict kInputShape = shape_of<7>({"type", "antlr_id", "feature_name", "is_returned", "context",
+                                                     "namespace", "is_with_feature"});
+        static const Dict kMappingShape = shape_of<5>(
+            {"original_name", "new_system_resolved", "legacy_format_output", "antlr_namespace", "is_with_feature"});
+        Value input_features = Value::list();
+        ValueList& inputs = input_features.items();
+        inputs.reserve(statement_inputs.size() + identifiers.size());
+        inputs.insert(inputs.end(), statement_inputs.begin(), statement_inputs.end());
+        for (const Identifier& each : identifiers)
+            inputs.push_back(log_entry<7>(kInputShape, {&kFeatureIdentifier, &each.node_id, &each.used, &each.as_name,
+                                                        &each.context, &each.ns,
+                                                        each.is_with_feature ? &kTrue : &kFalse}));
+        Value antlr_mapping = Value::dict();
+        antlr_mapping.as_dict().reserve(mapped.size());
+        for (const Mapped& each : mapped) {
+            const Identifier& identifier = identifiers[each.identifier];
+            const Value legacy(without_prefix(each.absolute->as_str()));
+            const Value with_feature(each.is_with_feature);
+            antlr_mapping.as_dict().set(identifier.node_id,
+                                        log_entry<5>(kMappingShape, {&identifier.used, each.absolute, &legacy,
+                                                                     &identifier.ns, &with_feature}));
+        }
+        return make_dict({{"timestamp", Value(timestamp)},
+                          {"namespace_context", namespace_context},
+                          {"input_features", input_features},
+                          {"resolved_features", resolved},
+                          {"antlr_mapping", antlr_mapping},
+                          {"summary", summary}});
+    }
+};
+
 Value absolute_names_of(const std::vector<const RecordView*>& antlr_features) {
-    Value input_features = Value::list();
-    Value antlr_mapping = Value::dict();
-    Value log = make_dict({{"timestamp", Value(utc_timestamp())},
-                           {"namespace_context", Value::dict()},
-                           {"input_features", input_features},
-                           {"resolved_features", Value::dict()},
-                           {"antlr_mapping", antlr_mapping},
-                           {"summary", Value::dict()}});
-    auto log_input = [&input_features](std::initializer_list<std::pair<std::string_view, Value>> entry) {
-        input_features.items().push_back(make_dict(entry));
+    const auto log = std::make_shared<ResolutionLog>();
+    log->timestamp = utc_timestamp();
+    auto log_input = [&log](std::initializer_list<std::pair<std::string_view, Value>> entry) {
+        log->statement_inputs.push_back(make_dict(entry));
     };
 
     NamespaceEntries use, from;
@@ -234,14 +290,10 @@ Value absolute_names_of(const std::vector<const RecordView*>& antlr_features) {
     std::replace(group_of.begin(), group_of.end(), kRequestGroup, request_group);
     use = deduplicated(use);
     from = deduplicated(from);
-    log.as_dict().set(record_keys::namespace_context, make_dict({{"ns_use", entries_value(use)},
-                                                             {"ns_create_in", optional_text(create_in)},
-                                                             {"ns_from", entries_value(from)}}));
+    log->namespace_context = make_dict({{"ns_use", entries_value(use)},
+                                        {"ns_create_in", optional_text(create_in)},
+                                        {"ns_from", entries_value(from)}});
 
-    // Held once: every entry of an identifier writes it.
-    static const Value kFeatureIdentifier = Value::interned("FEATURE_IDENTIFIER");
-    static const Dict kInputShape = shape_of<7>({"type", "antlr_id", "feature_name", "is_returned", "context",
-                                                 "namespace", "is_with_feature"});
     std::vector<FeatureSpec> specs;
     // The identifiers that name something, each read once here for both
     // passes, and the group of each; found first, so that the log, the specs
@@ -258,30 +310,27 @@ Value absolute_names_of(const std::vector<const RecordView*>& antlr_features) {
         named.push_back(&record);
         spec_group.push_back(group_of[at]);
     }
-    input_features.items().reserve(input_features.items().size() + named.size());
     specs.reserve(named.size());
-    antlr_mapping.as_dict().reserve(named.size());
+    log->identifiers.reserve(named.size());
+    auto copy_of = [](const Value* v) { return v ? *v : Value(); };
     for (const RecordView* each : named) {
         const RecordView& record = *each;
         const Value* used = record.feature_used();
-        static const Value kFalse(false), kTrue(true);
-        const Value* as_name = record.as_name() ? record.as_name() : &kFalse;
+        const Value as_name = record.as_name() ? *record.as_name() : Value(false);
         const bool is_with_feature = RecordView::is_text(record.namespace_(), "_");
-        input_features.items().push_back(
-            log_entry<7>(kInputShape, {&kFeatureIdentifier, record.feature_name(), used, as_name, record.context(),
-                                       record.namespace_(), is_with_feature ? &kTrue : &kFalse}));
-        specs.emplace_back(used->as_str(), as_name->truthy(), "stmt1", "multi1", is_with_feature);
+        log->identifiers.push_back({copy_of(record.feature_name()), *used, as_name, copy_of(record.context()),
+                                    copy_of(record.namespace_()), is_with_feature});
+        specs.emplace_back(used->as_str(), as_name.truthy(), "stmt1", "multi1", is_with_feature);
     }
 
     // Each identifier's name has its place among the resolved names: its
     // absolute name is read there, not looked up by name.
-    Value resolved_value = Value::dict();
-    Dict& resolved_names = resolved_value.as_dict();
+    Dict& resolved_names = log->resolved.as_dict();
     // Where each spec's absolute name is held.
     std::vector<const Value*> absolute_of(specs.size(), nullptr);
     // The absolute names of a request of several groups, which the log's
     // map of names cannot hold apart.
-    std::vector<Value> grouped_absolutes;
+    std::vector<Value>& grouped_absolutes = log->grouped_absolutes;
     const bool one_group = std::adjacent_find(spec_group.begin(), spec_group.end(), std::not_equal_to<>()) ==
                            spec_group.end();
     if (one_group) {
@@ -314,34 +363,26 @@ Value absolute_names_of(const std::vector<const RecordView*>& antlr_features) {
             }
         }
     }
-    log.as_dict().set(record_keys::resolved_features, resolved_value);
-
-    static const Dict kMappingShape = shape_of<5>(
-        {"original_name", "new_system_resolved", "legacy_format_output", "antlr_namespace", "is_with_feature"});
+    // The mapping has the log's mapping's keys in its order, each with the
+    // name its entry logs.
+    Value mapping = Value::dict();
+    mapping.as_dict().reserve(named.size());
+    log->mapped.reserve(named.size());
     for (size_t k = 0; k < named.size(); ++k) {
-        const RecordView& record = *named[k];
-        const Value* used = record.feature_used();
-        const Value* node_id = record.feature_name();
+        const Value* node_id = named[k]->feature_name();
         if (!non_empty_text(node_id)) continue;
-        const Value* absolute = absolute_of[k];
-        const size_t logged = antlr_mapping.as_dict().size();
-        const Value legacy(without_prefix(absolute->as_str()));
-        const Value with_feature(logged < specs.size() && specs[logged].is_with_feature);
-        antlr_mapping.as_dict().set(
-            *node_id, log_entry<5>(kMappingShape, {used, absolute, &legacy, record.namespace_(), &with_feature}));
+        const size_t logged = mapping.as_dict().size();
+        log->mapped.push_back({k, absolute_of[k], logged < specs.size() && specs[logged].is_with_feature});
+        mapping.as_dict().set(*node_id, Value(without_prefix(absolute_of[k]->as_str())));
     }
-    // The mapping has the log's keys in the log's order, each with the name
-    // its entry logs: it shares the log's index instead of hashing every
-    // node id once more.
-    static constexpr size_t kLoggedName = 2;  // "legacy_format_output"
-    const Value mapping(std::make_shared<Dict>(antlr_mapping.as_dict().with_values(
-        [](const Value& entry) { return entry.as_dict().items()[kLoggedName].second; })));
-    log.as_dict().set(record_keys::summary,
-                      make_dict({{"total_antlr_features", Value(static_cast<int64_t>(antlr_features.size()))},
-                                 {"feature_identifiers", Value(identifiers)},
-                                 {"resolved_count", Value(static_cast<int64_t>(resolved_names.size()))},
-                                 {"antlr_mappings", Value(static_cast<int64_t>(mapping.as_dict().size()))}}));
-    add_output_data("namespace_resolution_log", log);
+    log->summary = make_dict({{"total_antlr_features", Value(static_cast<int64_t>(antlr_features.size()))},
+                              {"feature_identifiers", Value(identifiers)},
+                              {"resolved_count", Value(static_cast<int64_t>(resolved_names.size()))},
+                              {"antlr_mappings", Value(static_cast<int64_t>(mapping.as_dict().size()))}});
+    add_output_data("namespace_resolution_log",
+                    output_deferral_allowed()
+                        ? Value(std::make_shared<DeferredValue>([log] { return log->write(); }))
+                        : log->write());
     return mapping;
 }
 

@@ -1,9 +1,10 @@
 """The outputs of one namespace of a request, as the host reads them.
 
-The engine stores some long outputs (the plan display) as deferred texts,
-written only when read: most callers never read them. A level is a dict whose
-reads write such a text on the first read that reaches it and keep the text
-in its place, so that every read sees the text the engine would have stored.
+The engine stores some long outputs (the plan display, the name resolution
+log) as deferred texts or values, written only when read: most callers never
+read them. A level is a dict whose reads write such an output on the first
+read that reaches it and keep what was written in its place, so that every
+read sees what the engine would have stored.
 A read that hands out an engine object first writes every pending text, since
 the caller may then change what those texts read.
 """
@@ -14,6 +15,8 @@ __all__ = ["OutputLevel"]
 
 _shared = _core.shared
 DeferredText = _shared.DeferredText
+DeferredValue = _shared.DeferredValue
+_DEFERRED = (DeferredText, DeferredValue)
 _write_pending_texts = _shared.write_pending_texts
 _PLAIN = frozenset({str, int, float, bool, type(None)})
 
@@ -30,14 +33,17 @@ class OutputLevel(dict):
             text = value.text()
             dict.__setitem__(self, key, text)
             return text
+        if kind is DeferredValue:
+            value = value.value()
+            dict.__setitem__(self, key, value)
         if kind not in _PLAIN:
             _write_pending_texts()
         return value
 
     def _write_all(self):
-        deferred = [(key, value) for key, value in dict.items(self) if type(value) is DeferredText]
+        deferred = [(key, value) for key, value in dict.items(self) if type(value) in _DEFERRED]
         for key, value in deferred:
-            dict.__setitem__(self, key, value.text())
+            dict.__setitem__(self, key, value.text() if type(value) is DeferredText else value.value())
         # What a bulk read hands out may hold engine objects.
         _write_pending_texts()
 
@@ -67,6 +73,8 @@ class OutputLevel(dict):
     def _read_popped(value):
         if type(value) is DeferredText:
             return value.text()
+        if type(value) is DeferredValue:
+            value = value.value()
         if type(value) not in _PLAIN:
             _write_pending_texts()
         return value

@@ -1,0 +1,146 @@
+"""The namespace resolution log is written only when something reads it. Read
+late, it is the log a request would have stored at once: on every case file,
+over statements creating in several namespaces, through every way the host
+reads a level of outputs, and it stays the host's to change once read."""
+
+import contextvars
+import copy
+import json
+from collections.abc import Mapping
+
+import pytest
+
+from velmora._engine import _core
+from velmora._engine.components.orchestrator import query_vl_helper
+from velmora._engine.components.registry.local_registry import SQLiteRegistryStore
+from velmora._engine.shared.context_state import registry_store_scope, reset_context_state
+from velmora._engine.shared.enums import LanguageEnum
+from velmora._engine.shared.identity_scope import IdentityScope
+from velmora._engine.shared.output_level import OutputLevel
+from velmora._engine.shared.user_context_state import cv_user_context
+
+from case_files import all_cases
+from velmora.cli import load_catalogue
+
+load_catalogue()
+LOG = "namespace_resolution_log"
+DeferredValue = _core.shared.DeferredValue
+CASES = [case for case in all_cases() if case.error is None and "duckdb" in case.dialects]
+
+
+@pytest.fixture(scope="module")
+def store(tmp_path_factory):
+    store = SQLiteRegistryStore(tmp_path_factory.mktemp("late-log") / "registry.db")
+    yield store
+    store.close()
+
+
+def respond(store, text, deferred=True):
+    def run():
+        cv_user_context.set(IdentityScope(id="late", project_id="late"))
+        with registry_store_scope(store):
+            try:
+                return query_vl_helper(text, LanguageEnum.DUCKDB, reference="default")
+            finally:
+                reset_context_state()
+
+    previous = _core.shared.set_output_deferral(deferred)
+    try:
+        return contextvars.copy_context().run(run)
+    finally:
+        _core.shared.set_output_deferral(previous)
+
+
+def stored_logs(response):
+    """(level, name, what the level holds) of every log, without reading it."""
+    return [(ns, name, dict.__getitem__(level, name)) for ns, level in response["data"].items()
+            if isinstance(level, OutputLevel) for name in dict.keys(level)
+            if name == LOG or name.startswith(LOG + "_")]
+
+
+def logs(response):
+    """Every log of the response as read, without the time it was taken."""
+    read = []
+    for ns, name, _ in stored_logs(response):
+        log = dict(response["data"][ns][name])
+        assert log.pop("timestamp")
+        read.append((ns, log))
+    return read
+
+
+def plain(value):
+    """A log as plain dicts and lists, whatever views the host holds."""
+    if isinstance(value, Mapping):
+        return {key: plain(item) for key, item in value.items()}
+    if isinstance(value, (list, tuple)):
+        return type(value)(plain(item) for item in value)
+    return value
+
+
+def both(store, text):
+    late, eager = respond(store, text), respond(store, text, deferred=False)
+    held = stored_logs(late)
+    assert held and all(type(value) is DeferredValue and not value.written for _, _, value in held)
+    assert not any(type(value) is DeferredValue for _, _, value in stored_logs(eager))
+    return late, eager
+
+
+@pytest.mark.parametrize("case", CASES, ids=[case.name for case in CASES])
+def test_a_log_read_late_is_the_one_written_at_once(store, case):
+    late, eager = both(store, case.text)
+    assert logs(late) == logs(eager)
+    # Once read, the level holds the log itself.
+    assert all(type(value) is not DeferredValue for _, _, value in stored_logs(late))
+
+
+NAMESPACED = [
+    # Two CREATE ... IN statements resolve their names apart, and a name of
+    # both logs the later one's absolute name.
+    "START TRANSACTION; CREATE FEATURES IN VL.T AS SELECT K := 5, J := K + 1; SELECT VL.T.K + 1 AS m; "
+    "CREATE OR REPLACE FEATURES IN VL.U AS SELECT K := VL.T.K * 2; SELECT VL.U.K + 2 AS n, VL.T.K AS o; COMMIT;",
+    # A WITH feature, an alias of a call and a name written twice.
+    "WITH v := 7, a := v + 1 SELECT a, b := a * 2, a + a AS c",
+]
+
+
+@pytest.mark.parametrize("text", NAMESPACED)
+def test_logs_of_several_statements_and_namespaces_read_late_as_written(tmp_path, text):
+    late = respond(SQLiteRegistryStore(tmp_path / "late.db"), text)
+    eager = respond(SQLiteRegistryStore(tmp_path / "eager.db"), text, deferred=False)
+    assert stored_logs(late) and type(stored_logs(late)[0][2]) is DeferredValue
+    read = logs(late)
+    assert read == logs(eager)
+    assert any(entry["type"] == "FEATURE_IDENTIFIER" for _, log in read for entry in log["input_features"])
+    assert all(log["summary"]["antlr_mappings"] == len(log["antlr_mapping"]) for _, log in read)
+
+
+READERS = [
+    pytest.param(lambda level: level[LOG], id="item"),
+    pytest.param(lambda level: level.get(LOG), id="get"),
+    pytest.param(lambda level: level.pop(LOG), id="pop"),
+    pytest.param(lambda level: dict(level.items())[LOG], id="items"),
+    pytest.param(lambda level: level.copy()[LOG], id="copy"),
+    pytest.param(lambda level: copy.copy(level)[LOG], id="shallow-copy"),
+    pytest.param(lambda level: {**level}[LOG], id="unpacked"),
+]
+
+
+@pytest.mark.parametrize("read", READERS)
+def test_every_read_of_a_level_gives_the_log(store, read):
+    text = "WITH v := 7, a := IF(v > 5, v, 0) SELECT a, w := a * 2"
+    want = plain(respond(store, text, deferred=False)["data"]["default"][LOG])
+    got = plain(read(respond(store, text)["data"]["default"]))
+    assert got.pop("timestamp") and want.pop("timestamp")
+    assert got == want and got["antlr_mapping"]
+
+
+def test_a_log_once_read_is_the_hosts_to_change(store):
+    level = respond(store, "WITH v := 7 SELECT w := v * 2")["data"]["default"]
+    log = level[LOG]
+    log["summary"]["seen"] = True
+    log["input_features"].append("mine")
+    again = level[LOG]
+    assert again["summary"]["seen"] is True and again["input_features"][-1] == "mine"
+    assert "DeferredValue" not in repr(level) and level == dict(level.items())
+    fresh = respond(store, "WITH v := 7 SELECT w := v * 2")["data"]["default"]
+    assert "DeferredValue" not in json.dumps(fresh, default=str) and "antlr_mapping" in json.dumps(fresh, default=str)
