@@ -114,6 +114,24 @@ def test_logs_of_several_statements_and_namespaces_read_late_as_written(tmp_path
     assert all(log["summary"]["antlr_mappings"] == len(log["antlr_mapping"]) for _, log in read)
 
 
+def test_a_log_read_late_shows_each_identifier_and_the_name_it_resolves_to(store):
+    log = respond(store, "WITH W := 1 SELECT W + 1 AS Y, Y * 2 AS V")["data"]["default"][LOG]
+    identifiers = [(e["feature_name"], e["is_returned"], e["context"], e["namespace"], e["is_with_feature"])
+                   for e in log["input_features"]]
+    assert identifiers == [("W", True, "AS_NAME", "_", True), ("W", False, "REGISTER_TOKEN", "MAIN", False),
+                           ("Y", True, "AS_NAME", "MAIN", False), ("Y", False, "REGISTER_TOKEN", "MAIN", False),
+                           ("V", True, "AS_NAME", "MAIN", False)]
+    assert list(log["antlr_mapping"]) == [e["antlr_id"] for e in log["input_features"]]
+    mapped = [(m["original_name"], m["new_system_resolved"], m["legacy_format_output"], m["antlr_namespace"],
+               m["is_with_feature"]) for m in log["antlr_mapping"].values()]
+    assert mapped == [("W", "LOCAL.W", "W", "_", True), ("W", "LOCAL.W", "W", "MAIN", False),
+                      ("Y", "LOCAL.Y", "Y", "MAIN", False), ("Y", "LOCAL.Y", "Y", "MAIN", False),
+                      ("V", "LOCAL.V", "V", "MAIN", False)]
+    assert log["resolved_features"] == {"W": "LOCAL.W", "Y": "LOCAL.Y", "V": "LOCAL.V"}
+    assert log["summary"] == {"total_antlr_features": 10, "feature_identifiers": 5, "resolved_count": 3,
+                              "antlr_mappings": 5}
+
+
 READERS = [
     pytest.param(lambda level: level[LOG], id="item"),
     pytest.param(lambda level: level.get(LOG), id="get"),
