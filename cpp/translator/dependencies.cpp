@@ -566,8 +566,12 @@ DirectDependencyMemo::Slot& DirectDependencyMemo::slot_of(const Feature* feature
 }
 
 DirectDependencyMemo::Probe DirectDependencyMemo::probe(std::string_view feature_name, bool follow) {
+    return probe(feature_name, lf_.get(feature_name), follow);
+}
+
+DirectDependencyMemo::Probe DirectDependencyMemo::probe(std::string_view feature_name, FeaturePtr held, bool follow) {
     Probe out;
-    out.held = lf_.get(feature_name);
+    out.held = std::move(held);
     if (!out.held) return out;
     const Slot& slot = slot_of(out.held.get());
     const Entry* found = slot.entries[follow ? 1 : 0];
@@ -646,13 +650,20 @@ std::vector<std::string> compute_direct_dependencies(std::string_view feature_na
 const std::vector<std::string>& direct_dependencies_of(std::string_view feature_name,
                                                        const LocalFeatures& local_features, bool follow_feature_literals,
                                                        std::vector<std::string>& scratch) {
+    return direct_dependencies_of(feature_name, local_features.get(feature_name), local_features,
+                                  follow_feature_literals, scratch);
+}
+
+const std::vector<std::string>& direct_dependencies_of(std::string_view feature_name, FeaturePtr held,
+                                                       const LocalFeatures& local_features, bool follow_feature_literals,
+                                                       std::vector<std::string>& scratch) {
     DirectDependencyMemo* memo = DirectDependencyMemo::serving(local_features);
     Dict fresh;
     if (!memo) {
-        scratch = KindRules(feature_name, local_features, fresh, follow_feature_literals).run();
+        scratch = KindRules(feature_name, local_features, fresh, follow_feature_literals, std::move(held)).run();
         return scratch;
     }
-    const DirectDependencyMemo::Probe probe = memo->probe(feature_name, follow_feature_literals);
+    const DirectDependencyMemo::Probe probe = memo->probe(feature_name, std::move(held), follow_feature_literals);
     if (probe.known) return *probe.known;
     KindRules rules(feature_name, local_features, fresh, follow_feature_literals, probe.held);
     scratch = rules.run();

@@ -76,6 +76,9 @@ public:
         const std::vector<std::string>* known = nullptr;
     };
     Probe probe(std::string_view feature_name, bool follow);
+    // The same for the feature the caller has just found under the name
+    // (null: none held), which is not looked up again.
+    Probe probe(std::string_view feature_name, FeaturePtr held, bool follow);
     // Keeps the answer for the probed feature (when it can be told again)
     // and gives it back: the kept list, else `dependencies` itself.
     const std::vector<std::string>& keep(std::string_view feature_name, const Probe& probe, bool follow,
@@ -134,6 +137,11 @@ std::vector<std::string> compute_direct_dependencies(std::string_view feature_na
 // before it asks for another: the list the serving memo keeps, else
 // `scratch` holding the answer.
 const std::vector<std::string>& direct_dependencies_of(std::string_view feature_name,
+                                                       const LocalFeatures& local_features, bool follow_feature_literals,
+                                                       std::vector<std::string>& scratch);
+// The same for the feature that the caller has just found under the name
+// in the container (null when it holds none): it is not looked up again.
+const std::vector<std::string>& direct_dependencies_of(std::string_view feature_name, FeaturePtr held,
                                                        const LocalFeatures& local_features, bool follow_feature_literals,
                                                        std::vector<std::string>& scratch);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -80,16 +81,61 @@ private:
     std::vector<dag::NodeId> slots_;
 };
 
+// Where the container holds each given name, found once per set of its
+// keys: the entry's place is kept, not the feature, so a feature replaced
+// under its name is read as it is now, and once a key is added or removed
+// the place is found again. A run asks for the same names' features some
+// five times each.
+class HeldPlaces {
+public:
+    HeldPlaces(const LocalFeatures& local_features, size_t count) : lf_(local_features), places_(count) {}
+
+    // The feature the container holds under the given name `name` (of id
+    // `id`), or null.
+    FeaturePtr get(dag::NodeId id, std::string_view name) {
+        const Dict& features = *lf_.features();
+        const uint64_t stamp = features.key_stamp();
+        Place& place = places_[static_cast<size_t>(id)];
+        if (!place.found || place.stamp != stamp) {
+            place.at = place_of(features, features.get_text(name));
+            place.stamp = stamp;
+            place.found = true;
+        }
+        return place.at == kNotHeld ? nullptr : feature_of_value(features.items()[place.at].second);
+    }
+
+private:
+    static constexpr size_t kNotHeld = static_cast<size_t>(-1);
+    static size_t place_of(const Dict& features, const Value* value) {
+        if (!value) return kNotHeld;
+        const auto& items = features.items();
+        const size_t at = static_cast<size_t>(reinterpret_cast<const char*>(value) -
+                                              reinterpret_cast<const char*>(&items.front().second)) /
+                          sizeof(Dict::Item);
+        if (at >= items.size() || &items[at].second != value) throw std::logic_error("a map's value outside its entries");
+        return at;
+    }
+    struct Place {
+        uint64_t stamp = 0;
+        size_t at = kNotHeld;
+        bool found = false;
+    };
+    const LocalFeatures& lf_;
+    std::vector<Place> places_;
+};
+
 struct ProcessingOrder {
-    explicit ProcessingOrder(const std::vector<std::string>& feature_names) : names(feature_names) {}
+    ProcessingOrder(const std::vector<std::string>& feature_names, const LocalFeatures& lf)
+        : names(feature_names), held(lf, names.size()) {}
     GivenNames names;
+    HeldPlaces held;
     std::vector<dag::NodeId> ids;  // in processing order
 };
 
 ProcessingOrder processing_order(const std::vector<std::string>& feature_names, LocalFeatures& lf,
                                  bool follow_feature_literals) {
     // The given names, each once: their ids are 0 .. count - 1.
-    ProcessingOrder out(feature_names);
+    ProcessingOrder out(feature_names, lf);
     const GivenNames& names = out.names;
     const size_t count = names.size();
     // What each reads among them, in one flat list: reads[ends[k - 1] .. ends[k]).
@@ -98,8 +144,9 @@ ProcessingOrder processing_order(const std::vector<std::string>& feature_names, 
     std::vector<size_t> ends(count);
     std::vector<std::string> scratch;
     for (size_t k = 0; k < count; ++k) {
-        for (const auto& d : direct_dependencies_of(names.name(static_cast<dag::NodeId>(k)), lf,
-                                                    follow_feature_literals, scratch))
+        const dag::NodeId id = static_cast<dag::NodeId>(k);
+        const std::string& name = names.name(id);
+        for (const auto& d : direct_dependencies_of(name, out.held.get(id, name), lf, follow_feature_literals, scratch))
             if (const dag::NodeId dep = names.find(d); dep != dag::kNoNode) reads.push_back(dep);
         ends[k] = reads.size();
     }
@@ -220,8 +267,11 @@ private:
 };
 
 // `function` is the feature's own function when the caller has it at hand.
+// `held`, when given, is what the container holds under the name now
+// (null: nothing), found by the caller.
 std::vector<RestrictionEnum> restrictions_of(const std::string& feature_name, const LocalFeatures& local_features,
-                                             RunLookups* known, const std::string* function = nullptr) {
+                                             RunLookups* known, const std::string* function = nullptr,
+                                             const FeaturePtr* held = nullptr) {
     std::vector<RestrictionEnum> out;
     auto merge = [&out](const std::vector<RestrictionEnum>& restrictions) {
         for (RestrictionEnum r : restrictions)
@@ -240,7 +290,10 @@ std::vector<RestrictionEnum> restrictions_of(const std::string& feature_name, co
     else
         add(feature_name);
     std::vector<std::string> scratch;
-    for (const auto& dep : direct_dependencies_of(feature_name, local_features, true, scratch)) add(dep);
+    const std::vector<std::string>& dependencies =
+        held ? direct_dependencies_of(feature_name, *held, local_features, true, scratch)
+                 : direct_dependencies_of(feature_name, local_features, true, scratch);
+    for (const auto& dep : dependencies) add(dep);
     return out;
 }
 
@@ -257,9 +310,16 @@ namespace {
 void type_identifier_params(const Feature& feature, const LocalFeatures& local_features) {
     for (const auto& [key, value] : feature.params->items()) {
         ExprPtr expr = expr_of_value(value);
-        if (!expr || !expr->is_identifier() || !expr->get_type(&local_features)->is_unknown()) continue;
+        if (!expr || !expr->is_identifier()) continue;
+        // The named feature found once: its type is the identifier's own
+        // (as get_type gives it) when it has one.
+        FeaturePtr named = local_features.get(expr->value().as_str());
+        if (named && named->feature_type) {
+            if (!named->feature_type->is_unknown()) continue;
+        } else if (!expr->get_type(nullptr)->is_unknown()) {
+            continue;
+        }
         // A held feature still without a type has nothing to give yet.
-        FeaturePtr named = local_features.get(expr->get_value_identifier());
         if (named && !named->feature_type) continue;
         expr->set_type(get_expr_type(*expr, local_features));
     }
@@ -291,14 +351,14 @@ void compute_local_features_with_inferred_attributes(const std::vector<std::stri
         dependencies.emplace(local_features);
         keep_parameter_reads(*dependencies, feature_names, local_features);
     }
-    const ProcessingOrder order = processing_order(feature_names, local_features, follow_feature_literals);
+    ProcessingOrder order = processing_order(feature_names, local_features, follow_feature_literals);
 
     // Every user-defined function is known before any call of one is typed.
     // The order asked for the dependencies of every name, which looked each
     // one up (its name checked): a held feature is what a lookup gives now.
     for (const dag::NodeId id : order.ids) {
         const std::string& name = order.names.name(id);
-        if (const FeaturePtr held = local_features.get(name)) {
+        if (const FeaturePtr held = order.held.get(id, name)) {
             if (held->function != "UDF") continue;
         } else if (get_feature_function(name, local_features) != "UDF") {
             continue;
@@ -312,7 +372,8 @@ void compute_local_features_with_inferred_attributes(const std::vector<std::stri
     RunLookups lookups;
     for (const dag::NodeId id : order.ids) {
         const std::string& name = order.names.name(id);
-        FeaturePtr feature = local_features.at(name);
+        FeaturePtr feature = order.held.get(id, name);
+        if (!feature) feature = local_features.at(name);
         std::optional<InferenceAnswer> answer;
         try {
             if (feature->function == "TRANSFORM_L") {
@@ -335,10 +396,13 @@ void compute_local_features_with_inferred_attributes(const std::vector<std::stri
             feature->feature_type = std::move(answer->type);
             feature->signature = std::move(answer->signature);
         }
-        feature->restrictions = restrictions_of(name, local_features, &lookups, &feature->function);
+        // The typing may have replaced what the container holds under the
+        // name: the dependencies are those of the feature held now.
+        FeaturePtr held = order.held.get(id, name);
+        feature->restrictions = restrictions_of(name, local_features, &lookups, &feature->function, &held);
         // The feature held under the name (its name checked by the order), as
         // set_expr_types would find it.
-        type_identifier_params(*local_features.at(name), local_features);
+        type_identifier_params(held ? *held : *local_features.at(name), local_features);
     }
 }
 

@@ -192,6 +192,48 @@ TEST_F(InferenceDriverTest, NestedComputationsComeFromTheInstalledGenerators) {
     EXPECT_EQ(q.lf->at("e")->signature, "EXTEND.custom.ARRAY<ROW<a BIGINT, b DOUBLE>>");
 }
 
+// A nested computation may change the container while the run goes on: the
+// features typed after it are those it holds then, found where they are now.
+TEST_F(InferenceDriverTest, FeaturesReplacedOrMovedDuringTheRunAreTypedAsHeldThen) {
+    Request q;
+    q.typed("a", scalar_type("BIGINT"));
+    q.typed("x", scalar_type("DOUBLE"));
+    q.typed("src", deserialize_type("ARRAY<ROW<a BIGINT>>"));
+    q.def("t", "TRANSFORM_L", {{"from", id("src")}, {"fields", arr({})}, {"select", arr({})}, {"select_alias", arr({})}});
+    q.def("w", "PLUS", {{"expr1", id("a")}, {"expr2", big(1)}});
+    Request other;
+    other.def("w", "PLUS", {{"expr1", id("x")}, {"expr2", id("x")}});
+    const FeaturePtr replaced = q.lf->at("w");
+    const FeaturePtr replacement = other.lf->at("w");
+    inference::NestedTypeGenerators generators;
+    generators.compute_local_fields_with_inferred_attributes_transform_l = [](const std::string&,
+                                                                             const LocalFeaturesPtr&) {
+        Request fields;
+        fields.typed("v", scalar_type("BIGINT"));
+        fields.infer({"v"});
+        return fields.lf;
+    };
+    // Run while "t" is typed, before "w" (same layer, later name).
+    generators.compute_explicit_fields_transform_l = [&](const std::string&, LocalFeatures& lf) {
+        lf.set("w", replacement);
+        // Moved to the end: every feature after it moves up a place.
+        const FeaturePtr a = lf.pop("a");
+        lf.set("a", a);
+        Dict explicit_fields;
+        explicit_fields.set(Value("select"), Value(arr({text("v")})));
+        explicit_fields.set(Value("select_alias"), Value(arr({none()})));
+        return explicit_fields;
+    };
+    inference::NestedTypeGenerators before = inference::install_nested_type_generators(generators);
+    q.infer({"w", "t", "src", "a", "x"});
+    inference::install_nested_type_generators(before);
+    EXPECT_EQ(q.lf->at("t")->signature, "TRANSFORM_L.custom.ARRAY<ROW<v BIGINT>>");
+    ASSERT_EQ(q.lf->at("w"), replacement);
+    EXPECT_EQ(replacement->signature, "PLUS.DOUBLE.DOUBLE.DOUBLE");
+    EXPECT_EQ(replacement->param("expr1")->get_type(q.lf.get())->str(), "DOUBLE");
+    EXPECT_FALSE(replaced->signature.has_value());
+}
+
 TEST_F(InferenceDriverTest, TheHandlerChainKeepsItsFixedOrder) {
     std::vector<std::string> names;
     for (const auto& h : inference::inference_handlers()) names.emplace_back(h.name);
