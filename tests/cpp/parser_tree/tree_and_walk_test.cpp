@@ -1,5 +1,7 @@
 // The tree the listener walks: links, members by name, the walk's order and
 // the strategies' readings, over hand-built trees and native parses.
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include "parser/listener_seam.hpp"
@@ -411,14 +413,42 @@ TEST(DistinctNodeHashes, AHashStaysWithTheFirstPositionThatClaimedIt) {
     EXPECT_FALSE(hashes.claim(uint64_t{5001} << 40 | 0x7A7A, position(5)));
 }
 
+// Over a tree of some thousands of nodes, so that what the walk remembers
+// grows while it is asked.
 TEST(DistinctNodeHashes, APositionAskedAgainHasItsHashAgain) {
-    auto tree = run_native_parse("(A) + (B)", "expression", false).tree();
+    std::string text = "(A0)";
+    for (int i = 1; i < 400; ++i) text += " + (A" + std::to_string(i) + ")";
+    auto tree = run_native_parse(text, "expression", false).tree();
+    ASSERT_GT(tree->size(), 2000u);
     DistinctNodeHashes hashes;
     std::vector<std::string> first;
     for (uint32_t i = 0; i < tree->size(); ++i) first.push_back(hashes.of(NodeReading::Native, tree->node(i)));
-    for (uint32_t i = 0; i < tree->size(); ++i) {
+    for (uint32_t i = tree->size(); i-- > 0;) {
         EXPECT_EQ(hashes.of(NodeReading::Native, tree->node(i)), first[i]);
         EXPECT_EQ(first[i], context_hash(NodeReading::Native, tree->node(i)));
+    }
+}
+
+// A position whose hash another position holds is given a hash of its own,
+// and keeps that one when asked again, however much is asked in between.
+TEST(DistinctNodeHashes, APositionRenamedForAClashKeepsItsNewHash) {
+    auto tree = run_native_parse("(A) + (B) * C", "expression", false).tree();
+    const ParseNode node = tree->node(0);
+    const std::string plain = context_hash(NodeReading::Native, node);
+    uint64_t bits = 0;
+    std::memcpy(&bits, plain.data() + 3, sizeof bits);
+    DistinctNodeHashes hashes;
+    ASSERT_TRUE(hashes.claim(bits, DistinctNodeHashes::Position{0, 99, 99, 0, 0}));
+    const std::string renamed = hashes.of(NodeReading::Native, node);
+    EXPECT_NE(renamed, plain);
+    EXPECT_EQ(renamed.substr(0, 3), "ID_");
+    EXPECT_EQ(renamed.size(), plain.size());
+    for (int round = 0; round < 3; ++round) {
+        for (uint32_t i = 1; i < tree->size(); ++i) {
+            if (context_hash(NodeReading::Native, tree->node(i)) == plain) continue;  // the same position
+            EXPECT_EQ(hashes.of(NodeReading::Native, tree->node(i)), context_hash(NodeReading::Native, tree->node(i)));
+        }
+        EXPECT_EQ(hashes.of(NodeReading::Native, node), renamed);
     }
 }
 
