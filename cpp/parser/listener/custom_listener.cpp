@@ -214,20 +214,21 @@ std::string CustomOlvexListener::log_integer(int64_t value) {
 
 std::pair<std::string, std::optional<int64_t>> CustomOlvexListener::get_corresponding_function_new(
     const ParseNode& ctx) const {
-    // The node is asked for each operator name directly: one look over its
-    // few members per name, most names absent, which the length of the name
-    // tells at once; listing the members first would cost two allocations
-    // per operator node.
+    // The node's few members are looked over once for all the operator
+    // names, of which it holds one.
     std::optional<int64_t> digits;
-    for (std::string_view accessor : precision_operator_accessors()) {
-        if (!has_nodes(ctx, accessor)) continue;
+    const std::span<const std::string_view> precision = precision_operator_accessors();
+    if (ctx.first_with_nodes(precision) < precision.size()) {
         static const std::vector<std::string> kPrefixes{"=.", "!=.", "<>.", "<.", "<=.", ">.", ">=."};
         digits = written_integer(ctx, replace_multiple_at_start(ctx.text(), kPrefixes, ""), "precision");
-        break;
     }
-    for (const auto& [accessor, function] : operator_functions()) {
-        if (has_nodes(ctx, accessor)) return {std::string(function), digits};
-    }
+    static const std::vector<std::string_view> kAccessors = [] {
+        std::vector<std::string_view> out;
+        for (const auto& entry : operator_functions()) out.push_back(entry.first);
+        return out;
+    }();
+    if (const size_t at = ctx.first_with_nodes(kAccessors); at < kAccessors.size())
+        return {std::string(operator_functions()[at].second), digits};
     throw ApplicationException("OPERATOR-NOT-REGISTERED-1", "Operator is not registered 1");
 }
 

@@ -144,6 +144,30 @@ bool ParseNode::has_nodes(std::string_view name) const {
     return m != nullptr && usable(*m) && m->targets_count > 0;
 }
 
+size_t ParseNode::first_with_nodes(std::span<const std::string_view> names) const {
+    size_t first = names.size();
+    if (tree_ == nullptr) return first;
+    const auto& d = tree_->data(index_);
+    const ParseTree::Member* members = tree_->members_begin(index_);
+    for (uint32_t i = 0; i < d.members_count; ++i) {
+        const ParseTree::Member& m = members[i];
+        if (!usable(m) || m.targets_count == 0) continue;
+        const std::string_view held = tree_->name(m.name);
+        // Most names differ from the member's in length or first character.
+        const auto same = [&held](std::string_view name) {
+            if (name.size() != held.size() && name.size() != held.size() + 2) return false;
+            return !held.empty() && name.front() == held.front() ? without_call_suffix(name) == held
+                                                                 : held.empty() && without_call_suffix(name).empty();
+        };
+        size_t at = 0;
+        while (at < first && !same(names[at])) ++at;
+        // The member has_nodes reads for the name: an accessor before a
+        // label, the first label of several.
+        if (at < first && stored_member(*tree_, index_, held) == &m) first = at;
+    }
+    return first;
+}
+
 ParseNode ParseNode::get(std::string_view name) const {
     const ParseTree::Member* m = stored_member(*tree_, index_, name);
     if (m == nullptr || !usable(*m) || m->targets_count == 0) return ParseNode();

@@ -33,6 +33,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -128,6 +129,10 @@ public:
     bool has(std::string_view name) const;
     // Whether the member of that name gives at least one node.
     bool has_nodes(std::string_view name) const;
+    // The place in `names` of the first name has_nodes is true of, or
+    // names.size(): one pass over the node's members, for a handler that
+    // asks a node for many names of which it holds one or none.
+    size_t first_with_nodes(std::span<const std::string_view> names) const;
     ParseNode get(std::string_view name) const;
     NodeList get_list(std::string_view name) const;
 

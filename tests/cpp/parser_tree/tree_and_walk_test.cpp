@@ -413,6 +413,29 @@ TEST(DistinctNodeHashes, AHashStaysWithTheFirstPositionThatClaimedIt) {
     EXPECT_FALSE(hashes.claim(uint64_t{5001} << 40 | 0x7A7A, position(5)));
 }
 
+// One pass over a node's members finds the name that asking for each name
+// in turn finds first, over nodes holding operators, labels and none.
+TEST(NativeTree, TheFirstNameWithNodesIsTheOneAskedInTurnFinds) {
+    auto tree = run_native_parse("a + b * c - d / e = f AND g <> h OR i <= j || k", "expression", false).tree();
+    const std::vector<std::string_view> names{"PLUS()", "MINUS()", "ASTERISK()", "SLASH()", "CONCAT()", "EQ()",
+                                              "NEQ()", "LTE()", "left", "operator", "right", "valueExpression"};
+    size_t found = 0;
+    for (uint32_t i = 0; i < tree->size(); ++i) {
+        for (NodeView view : {NodeView::Record, NodeView::Child}) {
+            const ParseNode node = tree->node(i, view);
+            for (size_t skip = 0; skip < names.size(); ++skip) {
+                const std::span<const std::string_view> asked(names.data() + skip, names.size() - skip);
+                size_t expected = 0;
+                while (expected < asked.size() && !node.has_nodes(asked[expected])) ++expected;
+                ASSERT_EQ(node.first_with_nodes(asked), expected) << i << " " << skip;
+                if (skip == 0 && expected < asked.size()) ++found;
+            }
+        }
+    }
+    EXPECT_GE(found, 4u);  // not a vacuous comparison
+    EXPECT_EQ(ParseNode().first_with_nodes(names), names.size());
+}
+
 // Over a tree of some thousands of nodes, so that what the walk remembers
 // grows while it is asked.
 TEST(DistinctNodeHashes, APositionAskedAgainHasItsHashAgain) {
