@@ -3,6 +3,7 @@
 #include <pybind11/stl.h>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -1011,11 +1012,18 @@ py::object held_form(const Value& v) { return v.is_list() || v.is_dict() ? view_
 // stored in it as they are read (found once; classes live as long as the
 // interpreter).
 PyTypeObject* output_level_type() {
-    static PyTypeObject* type = [] {
-        py::object cls = loaded_module("velmora._engine.shared.output_level").attr("OutputLevel");
-        return reinterpret_cast<PyTypeObject*>(cls.release().ptr());
-    }();
-    return type;
+    // Not a static made by a function's first call: other threads would wait
+    // on its guard holding the host lock, which the first thread's import
+    // gives up and must take back. Two threads may both import it; the
+    // module is one, and the first type stored stands.
+    static std::atomic<PyTypeObject*> type{nullptr};
+    if (PyTypeObject* known = type.load(std::memory_order_acquire)) return known;
+    py::object cls = loaded_module("velmora._engine.shared.output_level").attr("OutputLevel");
+    PyTypeObject* expected = nullptr;
+    auto* mine = reinterpret_cast<PyTypeObject*>(cls.ptr());
+    if (!type.compare_exchange_strong(expected, mine, std::memory_order_acq_rel)) return expected;
+    cls.release();
+    return mine;
 }
 
 bool is_output_level(PyObject* o) {
