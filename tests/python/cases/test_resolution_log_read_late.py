@@ -3,7 +3,6 @@ late, it is the log a request would have stored at once: on every case file,
 over statements creating in several namespaces, through every way the host
 reads a level of outputs, and it stays the host's to change once read."""
 
-import contextvars
 import copy
 import json
 from collections.abc import Mapping
@@ -11,15 +10,10 @@ from collections.abc import Mapping
 import pytest
 
 from velmora._engine import _core
-from velmora._engine.components.orchestrator import query_vl_helper
 from velmora._engine.components.registry.local_registry import SQLiteRegistryStore
-from velmora._engine.shared.context_state import registry_store_scope, reset_context_state
-from velmora._engine.shared.enums import LanguageEnum
-from velmora._engine.shared.identity_scope import IdentityScope
-from velmora._engine.shared.output_level import OutputLevel
-from velmora._engine.shared.user_context_state import cv_user_context
 
 from case_files import all_cases
+from outputs_read_late import respond, stored_outputs
 from velmora.cli import load_catalogue
 
 load_catalogue()
@@ -35,27 +29,8 @@ def store(tmp_path_factory):
     store.close()
 
 
-def respond(store, text, deferred=True):
-    def run():
-        cv_user_context.set(IdentityScope(id="late", project_id="late"))
-        with registry_store_scope(store):
-            try:
-                return query_vl_helper(text, LanguageEnum.DUCKDB, reference="default")
-            finally:
-                reset_context_state()
-
-    previous = _core.shared.set_output_deferral(deferred)
-    try:
-        return contextvars.copy_context().run(run)
-    finally:
-        _core.shared.set_output_deferral(previous)
-
-
 def stored_logs(response):
-    """(level, name, what the level holds) of every log, without reading it."""
-    return [(ns, name, dict.__getitem__(level, name)) for ns, level in response["data"].items()
-            if isinstance(level, OutputLevel) for name in dict.keys(level)
-            if name == LOG or name.startswith(LOG + "_")]
+    return stored_outputs(response, LOG)
 
 
 def logs(response):
