@@ -336,9 +336,7 @@ uint64_t mixed_bits(uint64_t bits) { return bits * 0x9E3779B97F4A7C15ull; }
 
 }  // namespace
 
-bool DistinctNodeHashes::claim(uint64_t bits, const Position& position) { return claimed_entry(bits, position) >= 0; }
-
-int64_t DistinctNodeHashes::claimed_entry(uint64_t bits, const Position& position) {
+bool DistinctNodeHashes::claim(uint64_t bits, const Position& position) {
     if (slots_.empty()) slots_.assign(1024, 0);
     const uint64_t mixed = mixed_bits(bits);
     const uint64_t tag = mixed & 0xFFFFFFFF00000000ull;
@@ -347,14 +345,13 @@ int64_t DistinctNodeHashes::claimed_entry(uint64_t bits, const Position& positio
         const uint64_t slot = slots_[at];
         if (slot == 0) {
             entries_.push_back(Entry{bits, position});
-            const size_t made = entries_.size() - 1;
             slots_[at] = tag | entries_.size();
             if (entries_.size() * 2 > slots_.size()) grow();
-            return static_cast<int64_t>(made);
+            return true;
         }
         if ((slot & 0xFFFFFFFF00000000ull) != tag) continue;
-        const size_t index = (slot & 0xFFFFFFFFull) - 1;
-        if (entries_[index].bits == bits) return entries_[index].position == position ? static_cast<int64_t>(index) : -1;
+        const Entry& entry = entries_[(slot & 0xFFFFFFFFull) - 1];
+        if (entry.bits == bits) return entry.position == position;
     }
 }
 
@@ -369,84 +366,32 @@ void DistinctNodeHashes::grow() {
     }
 }
 
-namespace {
-
-uint64_t position_bits(const DistinctNodeHashes::Position& p) {
-    auto word = [](int32_t a, int32_t b) { return uint64_t{static_cast<uint32_t>(a)} << 32 | static_cast<uint32_t>(b); };
-    uint64_t mix = word(p[1], p[2]) * 0x9E3779B97F4A7C15ull;
-    mix ^= (word(p[3], p[4]) + static_cast<uint32_t>(p[0])) * 0xC2B2AE3D27D4EB4Full;
-    // The slot and the tag are read from the top half, which the last
-    // multiply fills from every bit.
-    mix = (mix ^ (mix >> 29)) * 0xBF58476D1CE4E5B9ull;
-    return mix ^ (mix >> 32);
-}
-
-}  // namespace
-
-const DistinctNodeHashes::Entry* DistinctNodeHashes::named(const Position& position, uint64_t mixed) const {
-    if (named_slots_.empty()) return nullptr;
-    const uint64_t tag = mixed & 0xFFFFFFFF00000000ull;
-    const size_t mask = named_slots_.size() - 1;
-    for (size_t at = static_cast<size_t>(mixed >> 32) & mask;; at = (at + 1) & mask) {
-        const uint64_t slot = named_slots_[at];
-        if (slot == 0) return nullptr;
-        if ((slot & 0xFFFFFFFF00000000ull) != tag) continue;
-        const Entry& entry = entries_[(slot & 0xFFFFFFFFull) - 1];
-        if (entry.position == position) return &entry;
-    }
-}
-
-void DistinctNodeHashes::remember(uint64_t mixed, size_t entry) {
-    if (named_slots_.empty()) named_slots_.assign(1024, 0);
-    const size_t mask = named_slots_.size() - 1;
-    size_t at = static_cast<size_t>(mixed >> 32) & mask;
-    while (named_slots_[at] != 0) at = (at + 1) & mask;
-    named_slots_[at] = (mixed & 0xFFFFFFFF00000000ull) | (entry + 1);
-    if (++named_ * 2 > named_slots_.size()) grow_named();
-}
-
-void DistinctNodeHashes::grow_named() {
-    std::vector<uint64_t> old(named_slots_.size() * 2, 0);
-    old.swap(named_slots_);
-    const size_t mask = named_slots_.size() - 1;
-    for (uint64_t slot : old) {
-        if (slot == 0) continue;
-        // A slot's tag is the top half its place is read from.
-        size_t at = static_cast<size_t>(slot >> 32) & mask;
-        while (named_slots_[at] != 0) at = (at + 1) & mask;
-        named_slots_[at] = slot;
-    }
-}
-
 std::string DistinctNodeHashes::of(NodeReading reading, const ParseNode& node) {
     NodePosition position;
     if (!node || !node_position(reading, node, position)) return context_hash(reading, node);
     const auto& n = position.numbers;
     const Position key{position.rule ? 1 : 0, n[0], n[1], n[2], n[3]};
-    const uint64_t mixed = position_bits(key);
-    std::string out(NodeName::kSize, 'I');
-    out[1] = 'D';
-    out[2] = '_';
-    if (const Entry* known = named(key, mixed)) {
-        std::memcpy(out.data() + NodeName::kPrefix, &known->bits, sizeof known->bits);
-        return out;
-    }
-    // Positions named elsewhere on this thread are not looked for: the
-    // table above answers for every position met before in this walk.
+    auto word = [](int32_t a, int32_t b) { return uint64_t{static_cast<uint32_t>(a)} << 32 | static_cast<uint32_t>(b); };
+    uint64_t mix = word(n[0], n[1]) * 0x9E3779B97F4A7C15ull;
+    mix ^= (word(n[2], n[3]) + (position.rule ? 1 : 0)) * 0xC2B2AE3D27D4EB4Full;
+    Recent& recent = recent_[(mix ^ (mix >> 29)) % recent_.size()];
+    if (recent.used && recent.position == key) return std::string(recent.name, sizeof(recent.name));
+    // The recent answers above stand in front of the thread's table of
+    // hash_of_node_position, which would seldom find a position they missed.
     NodeName name = node_name(position);
     for (int32_t round = 1;; ++round) {
         uint64_t bits = 0;
         std::memcpy(&bits, name.data + NodeName::kPrefix, sizeof bits);
-        if (const int64_t entry = claimed_entry(bits, key); entry >= 0) {
-            remember(mixed, static_cast<size_t>(entry));
-            break;
-        }
+        if (claim(bits, key)) break;
         const PositionText text = position.rule ? position_text("rule", {n[0], n[1], n[2], n[3], round})
                                                 : position_text("terminal", {n[0], n[1], round});
         name = NodeName(std::string_view(text));
     }
-    std::memcpy(out.data(), name.data, NodeName::kSize);
-    return out;
+    static_assert(sizeof(Recent::name) == NodeName::kSize);
+    recent.position = key;
+    recent.used = true;
+    std::copy(std::begin(name.data), std::end(name.data), recent.name);
+    return name.text();
 }
 
 std::optional<std::string> context_text(NodeReading reading, const Value& ctx, bool escaped) {

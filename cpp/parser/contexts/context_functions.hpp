@@ -75,19 +75,16 @@ private:
     // Per slot: the top half of the hash's mixed bits, then 1 + its entry;
     // 0 is the empty slot.
     std::vector<uint64_t> slots_;
-    // The entry of `bits` for `position`, made when no position has it; -1
-    // when another position has it.
-    int64_t claimed_entry(uint64_t bits, const Position& position);
     void grow();
-    // The same kind of table over the positions `of` named, pointing at the
-    // entry of the hash each was given: nested rules over the same tokens
-    // share their position, and handlers ask again for the hash of a node
-    // they registered earlier, so that a digest is made once a position.
-    std::vector<uint64_t> named_slots_;
-    size_t named_ = 0;
-    const Entry* named(const Position& position, uint64_t mixed) const;
-    void remember(uint64_t mixed, size_t entry);
-    void grow_named();
+    // The positions answered lately and their hashes: nested rules over the
+    // same tokens share their position, and a walk asks for them one after
+    // another. An answer given once stands for the whole walk.
+    struct Recent {
+        Position position{};
+        bool used = false;
+        char name[11];
+    };
+    std::array<Recent, 256> recent_{};
 };
 
 }  // namespace velmora
