@@ -25,18 +25,17 @@ SQL bytes per feature, target within 2x of that at 10.
     .venv/bin/python bench/bench_statements.py [--sizes 10 100 1000 2000] [--chain 10 100 1000 10000]
 """
 import argparse
-import contextvars
 import ctypes
 import gc
 import importlib
 import json
-import re
 import subprocess
 import sys
 import tempfile
 import time
 from pathlib import Path
 
+from bench_support import in_request, resident_kib
 from build_report import describe_build
 
 
@@ -63,28 +62,6 @@ def fan_in_chain(n):
     defs = [f"f{i} := {i + 1}" for i in range(min(n, 3))]
     defs += [f"f{i} := f{i - 1} + f{i - 2} * f{i - 3}" for i in range(3, n)]
     return "WITH " + ", ".join(defs) + f" SELECT f{n - 1}"
-
-
-def in_request(store, fn):
-    from velmora._engine.shared.context_state import registry_store_scope, reset_context_state
-    from velmora._engine.shared.identity_scope import IdentityScope
-    from velmora._engine.shared.user_context_state import cv_user_context
-
-    def run():
-        cv_user_context.set(IdentityScope.local())
-        with registry_store_scope(store):
-            try:
-                return fn()
-            finally:
-                reset_context_state()
-
-    return contextvars.copy_context().run(run)
-
-
-def resident_kib():
-    """The resident set now and at its peak since the last reset, in KiB."""
-    status = Path("/proc/self/status").read_text()
-    return tuple(int(re.search(rf"{key}:\s+(\d+)", status).group(1)) for key in ("VmRSS", "VmHWM"))
 
 
 class _MallInfo2(ctypes.Structure):

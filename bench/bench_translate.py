@@ -29,12 +29,10 @@ neither the other sizes nor the parser's first-use tables weigh on it.
     .venv/bin/python bench/bench_translate.py [--sizes 1 10 100 1000 10000] [--repeat 5] [--no-memory]
 """
 import argparse
-import contextvars
 import ctypes
 import importlib
 import json
 import os
-import re
 import shutil
 import statistics
 import subprocess
@@ -55,10 +53,8 @@ from velmora._engine.components.translator.fetch import fetch_sql_query
 from velmora._engine.components.translator.functions._declared import catalogue_modules
 from velmora._engine.datamodel.expr_and_features.classes import Expression
 from velmora._engine.datamodel.misc.QueryAttributes import QueryAttributes
-from velmora._engine.shared.context_state import registry_store_scope, reset_context_state
 from velmora._engine.shared.enums import LanguageEnum
-from velmora._engine.shared.identity_scope import IdentityScope
-from velmora._engine.shared.user_context_state import cv_user_context
+from bench_support import in_request, resident_kib
 from build_report import describe_build
 
 OPS = ["{a} + 3", "{a} * 2", "{a} - 1", "({a} + 1) * 2", "IF({a} > 5, {a}, 0)", "CASE WHEN {a} % 2 = 0 THEN {a} ELSE {a} + 1 END"]
@@ -103,18 +99,6 @@ def timed_in_turns(fns, repeat):
     return [(min(t), min(d)) for t, d in zip(times, drops)]
 
 
-def in_request(store, fn):
-    def run():
-        cv_user_context.set(IdentityScope.local())
-        with registry_store_scope(store):
-            try:
-                return fn()
-            finally:
-                reset_context_state()
-
-    return contextvars.copy_context().run(run)
-
-
 def stages(olvex, selected):
     """Seconds of parse, build, base container (rewrites and typing) and
     fetch for one text."""
@@ -143,12 +127,6 @@ def prepare_process():
     from velmora.cli import quiet_logs
     quiet_logs(debug=False)
     sys.setrecursionlimit(max(sys.getrecursionlimit(), 100000))
-
-
-def resident_kib():
-    """The resident set now and at its peak since the last reset, in KiB."""
-    status = Path("/proc/self/status").read_text()
-    return tuple(int(re.search(rf"{key}:\s+(\d+)", status).group(1)) for key in ("VmRSS", "VmHWM"))
 
 
 def probe(what, shape, n):
