@@ -13,12 +13,15 @@ namespace velmora {
 namespace {
 
 // The deferred texts made and not yet written, by weak hold: a text dropped
-// unread (the usual end of one) leaves a dead entry, swept as entries are
-// added.
+// unread (the usual end of one) leaves a dead entry, swept once the list has
+// doubled since the last sweep. A request of many statements makes one text
+// each: sweeping at every add would make that quadratic.
 struct PendingTexts {
     std::mutex mutex;
     // With the serial each was made under, ascending.
     std::vector<std::pair<uint64_t, std::weak_ptr<const DeferredText>>> texts;
+    // The list's length after the last sweep.
+    size_t swept = 0;
     std::atomic<size_t> count{0};
     std::atomic<uint64_t> made{0};
 };
@@ -32,10 +35,14 @@ PendingTexts& pending() {
 void add_pending(const std::shared_ptr<const DeferredText>& text, uint64_t serial) {
     PendingTexts& p = pending();
     std::lock_guard<std::mutex> lock(p.mutex);
-    std::erase_if(p.texts, [](const auto& t) {
-        const auto held = t.second.lock();
-        return !held || held->written();
-    });
+    constexpr size_t kLeastSweep = 32;
+    if (p.texts.size() >= 2 * std::max(p.swept, kLeastSweep)) {
+        std::erase_if(p.texts, [](const auto& t) {
+            const auto held = t.second.lock();
+            return !held || held->written();
+        });
+        p.swept = p.texts.size();
+    }
     const auto at = std::upper_bound(p.texts.begin(), p.texts.end(), serial,
                                      [](uint64_t s, const auto& t) { return s < t.first; });
     p.texts.emplace(at, serial, text);
@@ -54,6 +61,7 @@ void write_pending_from(uint64_t from) {
         for (auto it = first; it != p.texts.end(); ++it)
             if (auto held = it->second.lock(); held && !held->written()) alive.emplace_back(it->first, std::move(held));
         p.texts.erase(first, p.texts.end());
+        p.swept = std::min(p.swept, p.texts.size());
         p.count.store(p.texts.size(), std::memory_order_relaxed);
     }
     // Written outside the lock: a writer may call the host, which may read
