@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <tuple>
 #include <utility>
 
@@ -21,11 +22,6 @@ constexpr std::string_view kLogger = "velmora._engine.components.parser.antlr.st
 
 const std::string& enum_name_of(AntlrSetValue context) {
     return antlr_set_value_info().members[static_cast<size_t>(context)];
-}
-
-bool is_list_context(AntlrSetValue c) {
-    return c == AntlrSetValue::REGISTER_TOKEN || c == AntlrSetValue::REGISTER_FEATURE ||
-           c == AntlrSetValue::SELECT_FEATURE;
 }
 
 bool is_record_context(AntlrSetValue c) {
@@ -139,45 +135,24 @@ int context_of_key(const Value& key) {
 
 namespace {
 
-// Spare lists and maps a state keeps for the stores of its next statements, at most.
-constexpr size_t kMostSpareLists = 4096;
+// Spare maps a state keeps for the stores of its next statements, at most.
 constexpr size_t kMostSpareMaps = 64;
 
 }  // namespace
 
-// A statement's store holds a list per node hash in each record context:
-// some twenty lists and a few maps per statement. Those that no one else
-// holds serve the next statement emptied instead of being freed and made
-// anew; the records they held live on in the actions.
+// A statement's store holds a few maps by node hash (the list contexts' are
+// held apart while no host sees them). Those that no one else holds serve
+// the next statement emptied instead of being freed and made anew.
 bool GlobalListenerState::recycle_store() {
     if (!values_.is_dict() || values_.dict_ptr().use_count() != 1) return false;
     for (auto& [key, entry] : values_.as_dict().items()) {
-        const int member = context_of_key(key);
-        if (member < 0 || !is_list_context(static_cast<AntlrSetValue>(member))) continue;
+        if (spare_maps_.size() >= kMostSpareMaps) break;
         if (!entry.is_dict() || entry.dict_ptr().use_count() != 1) continue;
-        Dict& by_hash = entry.as_dict();
-        for (auto& item : by_hash.items()) {
-            Value& list = item.second;
-            if (spare_lists_.size() >= kMostSpareLists) break;
-            if (!list.is_list() || list.sequence().use_count() != 1) continue;
-            ValueList& items = list.items();
-            Sequence::release_items(items);
-            items.clear();
-            spare_lists_.push_back(std::move(list));
-        }
-        if (spare_maps_.size() >= kMostSpareMaps) continue;
-        by_hash.clear();
+        entry.as_dict().clear();
         spare_maps_.push_back(std::move(entry));
     }
     values_.as_dict().clear();
     return true;
-}
-
-Value GlobalListenerState::take_list() {
-    if (spare_lists_.empty()) return Value::list();
-    Value list = std::move(spare_lists_.back());
-    spare_lists_.pop_back();
-    return list;
 }
 
 Value GlobalListenerState::take_map() {
@@ -189,6 +164,127 @@ Value GlobalListenerState::take_map() {
 
 void GlobalListenerState::init_values() {
     if (!recycle_store()) values_ = new_map();
+    for (ListedByHash& listed : listed_) listed.clear();
+    typed_ = true;
+    next_added_ = 0;
+}
+
+// ---------------------------------------------------------------- ListedByHash
+
+uint64_t GlobalListenerState::ListedByHash::digest_of(std::string_view hash) {
+    // Node hashes are a dozen characters: a word or two, mixed.
+    auto mix = [](uint64_t x) {
+        x ^= x >> 31;
+        x *= 0xBF58476D1CE4E5B9ull;
+        x ^= x >> 29;
+        return x;
+    };
+    uint64_t x = 0x9E3779B97F4A7C15ull ^ hash.size();
+    size_t at = 0;
+    for (; at + 8 <= hash.size(); at += 8) {
+        uint64_t word;
+        std::memcpy(&word, hash.data() + at, sizeof word);
+        x = mix(x ^ word) * 0x94D049BB133111EBull;
+    }
+    if (at < hash.size()) {
+        uint64_t word = 0;
+        std::memcpy(&word, hash.data() + at, hash.size() - at);
+        x = mix(x ^ word) * 0x94D049BB133111EBull;
+    }
+    return mix(x);
+}
+
+const GlobalListenerState::ListedByHash::Entry* GlobalListenerState::ListedByHash::find(std::string_view hash,
+                                                                                       uint64_t digest) const {
+    if (slots_.empty()) return nullptr;
+    const size_t mask = slots_.size() - 1;
+    const auto tag = static_cast<uint32_t>(digest >> 32);
+    for (size_t at = digest & mask;; at = (at + 1) & mask) {
+        const Slot& slot = slots_[at];
+        if (slot.at == 0) return nullptr;
+        if (slot.tag != tag) continue;
+        const Entry& e = entries_[slot.at - 1];
+        if (e.digest == digest && e.hash.as_str() == hash) return &e;
+    }
+}
+
+void GlobalListenerState::ListedByHash::add(const std::string& hash, uint64_t digest, Value value) {
+    if (Entry* e = const_cast<Entry*>(find(hash, digest))) {
+        if (e->first == value) return;
+        for (const Value& held : e->more)
+            if (held == value) return;
+        e->more.push_back(std::move(value));
+        return;
+    }
+    if (2 * (entries_.size() + 1) > slots_.size()) grow();
+    entries_.push_back(Entry{Value(hash), digest, std::move(value), {}});
+    const size_t mask = slots_.size() - 1;
+    size_t at = digest & mask;
+    while (slots_[at].at != 0) at = (at + 1) & mask;
+    slots_[at] = Slot{static_cast<uint32_t>(entries_.size()), static_cast<uint32_t>(digest >> 32)};
+}
+
+void GlobalListenerState::ListedByHash::grow() {
+    slots_.assign(std::max<size_t>(16, 2 * slots_.size()), Slot{});
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        size_t at = entries_[i].digest & mask;
+        while (slots_[at].at != 0) at = (at + 1) & mask;
+        slots_[at] = Slot{static_cast<uint32_t>(i + 1), static_cast<uint32_t>(entries_[i].digest >> 32)};
+    }
+}
+
+Value GlobalListenerState::ListedByHash::take_map() {
+    Value map = Value::dict();
+    Dict& by_hash = map.as_dict();
+    by_hash.reserve(std::max(kStoreRoom, entries_.size()));
+    for (Entry& e : entries_) {
+        ValueList values;
+        values.reserve(1 + e.more.size());
+        values.push_back(std::move(e.first));
+        for (Value& v : e.more) values.push_back(std::move(v));
+        by_hash.append_new(std::move(e.hash), Value::list(std::move(values)));
+    }
+    clear();
+    return map;
+}
+
+void GlobalListenerState::ListedByHash::clear() {
+    entries_.clear();
+    std::fill(slots_.begin(), slots_.end(), Slot{});
+}
+
+void GlobalListenerState::as_maps() const {
+    if (!typed_) return;
+    typed_ = false;
+    bool any = false;
+    for (const ListedByHash& listed : listed_) any = any || !listed.empty();
+    if (!any) return;
+    // Every key of the store, by where it was added: the store's own keys
+    // are contexts, each added once since the store was last emptied or
+    // after it was last dropped.
+    struct Placed {
+        uint64_t added;
+        Value key;
+        Value value;
+    };
+    std::vector<Placed> placed;
+    Dict& store = values_.as_dict();
+    for (auto& [key, value] : store.items()) {
+        const int member = context_of_key(key);
+        placed.push_back({member >= 0 ? added_at_[static_cast<size_t>(member)] : 0, key, std::move(value)});
+    }
+    constexpr AntlrSetValue kListed[] = {AntlrSetValue::REGISTER_TOKEN, AntlrSetValue::REGISTER_FEATURE,
+                                         AntlrSetValue::SELECT_FEATURE};
+    for (AntlrSetValue context : kListed) {
+        ListedByHash& listed = listed_[listing_of(context)];
+        if (listed.empty()) continue;
+        placed.push_back({added_at_[static_cast<size_t>(context)], set_value_member(context), listed.take_map()});
+    }
+    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.added < b.added; });
+    store.clear();
+    store.reserve(std::max(kStoreRoom, placed.size()));
+    for (Placed& p : placed) store.append_new(std::move(p.key), std::move(p.value));
 }
 
 std::string GlobalListenerState::get_hash(const ParseNode& node) const {
@@ -228,6 +324,9 @@ std::string GlobalListenerState::get_hash(const ParseNode& node) const {
 void GlobalListenerState::set_values(Value values) {
     if (!values.is_dict()) throw TypeError("values must be a dict, not " + values.type_name());
     values_ = std::move(values);
+    // The host's store holds whatever it holds, the list contexts included.
+    for (ListedByHash& listed : listed_) listed.clear();
+    typed_ = false;
 }
 
 void GlobalListenerState::add_action(const Value& action, int64_t query_num) {
@@ -277,7 +376,14 @@ bool GlobalListenerState::holds(AntlrSetValue context) const {
     return e != nullptr && !e->is_none();
 }
 
+bool GlobalListenerState::holds_listed(AntlrSetValue context, const std::string& hash, uint64_t digest) const {
+    if (!typed_) return holds_under(context, hash);
+    const ListedByHash::Entry* e = listed_[listing_of(context)].find(hash, digest);
+    return e != nullptr;
+}
+
 bool GlobalListenerState::holds_under(AntlrSetValue context, const std::string& hash) const {
+    if (is_listing_context(context)) as_maps();
     const Value* e = entry(context);
     if (e == nullptr || e->is_none()) return false;
     if (!e->is_dict()) throw TypeError(enum_name_of(context) + " holds a " + e->type_name() + ", not a map by node hash");
@@ -354,27 +460,36 @@ bool GlobalListenerState::prepare_write(AntlrSetValue context, Value& value) {
 
 void GlobalListenerState::set_value(AntlrSetValue context, Value value, const std::optional<std::string>& hash) {
     if (hash) return set_value(context, std::move(value), *hash);
+    if (is_listing_context(context)) as_maps();
     if (!prepare_write(context, value)) return;
+    if (placed(context) == nullptr) note_added(context);
     values_.as_dict().set(set_value_member(context), std::move(value));
 }
 
 void GlobalListenerState::set_value(AntlrSetValue context, Value value, const std::string& hash) {
     if (!prepare_write(context, value)) return;
+    if (typed_ && is_listing_context(context)) {
+        ListedByHash& listed = listed_[listing_of(context)];
+        if (listed.empty()) note_added(context);
+        listed.add(hash, ListedByHash::digest_of(hash), std::move(value));
+        return;
+    }
     // The context's map by hash, made (at the end of the store) on its first value.
     Value* held = const_cast<Value*>(placed(context));  // the store is ours to change
     if (held != nullptr) {
         per_hash_map(*held, context);
     } else {
         Dict& store = values_.as_dict();
+        note_added(context);
         store.append_new(set_value_member(context), take_map());
         held = &store.items().back().second;
     }
     Dict& by_hash = held->as_dict();
-    if (is_list_context(context)) {
+    if (is_listing_context(context)) {
         // A hash seen for the first time gets its list appended, without a second search.
         Value* list = by_hash.get_text(hash);
         if (list == nullptr) {
-            by_hash.emplace_new(std::string_view(hash), take_list());
+            by_hash.emplace_new(std::string_view(hash), Value::list());
             list = &by_hash.items().back().second;
         }
         if (!list->is_list())
@@ -389,6 +504,7 @@ void GlobalListenerState::set_value(AntlrSetValue context, Value value, const st
 
 Value GlobalListenerState::drop_value(AntlrSetValue context, const std::optional<std::string>& hash) {
     if (context != AntlrSetValue::INSIDE_SQL_QUERY && holds(AntlrSetValue::INSIDE_SQL_QUERY)) return Value();
+    if (is_listing_context(context)) as_maps();
     Dict& store = values_.as_dict();
     const Value key = set_value_member(context);
     Value* current = store.get(key);
@@ -407,6 +523,7 @@ Value GlobalListenerState::drop_value(AntlrSetValue context, const std::optional
 
 Value GlobalListenerState::get_value(AntlrSetValue context, const std::optional<std::string>& hash,
                                      const Value& default_value) const {
+    if (is_listing_context(context)) as_maps();
     const Value* current = entry(context);
     if (!hash) return current != nullptr ? *current : default_value;
     if (current == nullptr || current->is_none()) return default_value;
@@ -424,8 +541,9 @@ std::optional<std::string> GlobalListenerState::display(const Node& node, bool n
                                                         bool value_if_possible) const {
     const std::string h = get_hash(node);
     if (holds_under(AntlrSetValue::FEATURE_NAME, h)) return py_str(get_value(AntlrSetValue::FEATURE_NAME, h));
-    if (holds_under(AntlrSetValue::REGISTER_FEATURE, h)) return h;
-    if (holds_under(AntlrSetValue::REGISTER_TOKEN, h)) {
+    const uint64_t digest = typed_ ? ListedByHash::digest_of(h) : 0;
+    if (holds_listed(AntlrSetValue::REGISTER_FEATURE, h, digest)) return h;
+    if (holds_listed(AntlrSetValue::REGISTER_TOKEN, h, digest)) {
         if (value_if_possible) return get_text(node);
         return h;
     }

@@ -96,8 +96,28 @@ public:
     // The value a context holds, read in place without a copy (null when it
     // holds None or nothing): valid until the store next changes.
     const Value* peek_value(AntlrSetValue context) const {
+        if (is_listing_context(context)) as_maps();
         const Value* held = entry(context);
         return held != nullptr && !held->is_none() ? held : nullptr;
+    }
+    // Calls visit(hash, value) for each value a list context (REGISTER_TOKEN,
+    // REGISTER_FEATURE, SELECT_FEATURE) holds, hashes in the order they were
+    // first stored; leaves the store as it is.
+    template <class Visit>
+    void for_each_listed(AntlrSetValue context, Visit&& visit) const {
+        if (typed_) {
+            for (const ListedByHash::Entry& e : listed_[listing_of(context)].entries()) {
+                visit(e.hash, e.first);
+                for (const Value& v : e.more) visit(e.hash, v);
+            }
+            return;
+        }
+        const Value* by_hash = entry(context);
+        if (by_hash == nullptr || !by_hash->is_dict()) return;
+        for (const auto& [hash, values] : by_hash->as_dict().items()) {
+            if (!values.is_sequence()) continue;
+            for (const Value& v : values.items()) visit(hash, v);
+        }
     }
 
     // The key of a child among its parent's parameters: its name, its
@@ -113,7 +133,12 @@ public:
     std::string get_hash_and_log(const ParseNode& node, std::string_view type_, bool can_be_none = false);
 
     // The store itself: a dict from AntlrSetValueEnum members to entries.
-    const Value& values() const { return values_; }
+    // Seen this way, the list contexts are held as maps until the store is
+    // next emptied (init_values), so that the host may change them in place.
+    const Value& values() const {
+        as_maps();
+        return values_;
+    }
     void set_values(Value values);
 
     // Whether no one reads a top-level statement's token and feature records
@@ -123,6 +148,46 @@ public:
     // records themselves instead of copies.
     bool records_end_with_listing() const { return records_end_with_listing_; }
     void set_records_end_with_listing() { records_end_with_listing_ = true; }
+
+    // The values one list context holds by node hash, while the store holds
+    // them itself: a list per hash costs two allocations and a map entry, and
+    // a walk stores thousands of hashes that nothing but the statement's
+    // listing and display_feature reads. Entries keep the order in which
+    // their hashes were first stored, and each its values in order.
+    class ListedByHash {
+    public:
+        struct Entry {
+            Value hash;
+            uint64_t digest;
+            Value first;              // most hashes hold one value
+            std::vector<Value> more;  // the others, in order
+        };
+        static uint64_t digest_of(std::string_view hash);
+        bool empty() const { return entries_.empty(); }
+        const std::vector<Entry>& entries() const { return entries_; }
+        const Entry* find(std::string_view hash, uint64_t digest) const;
+        // Adds `value` under the hash unless an equal value is there.
+        void add(const std::string& hash, uint64_t digest, Value value);
+        // The map by hash of lists the host sees; the entries are emptied.
+        Value take_map();
+        void clear();
+
+    private:
+        struct Slot {
+            uint32_t at = 0;  // 1 + the entry's place, 0 while free
+            uint32_t tag = 0;
+        };
+        std::vector<Entry> entries_;
+        std::vector<Slot> slots_;  // open addressing, at most half full
+        void grow();
+    };
+    static bool is_listing_context(AntlrSetValue c) {
+        return c == AntlrSetValue::REGISTER_TOKEN || c == AntlrSetValue::REGISTER_FEATURE ||
+               c == AntlrSetValue::SELECT_FEATURE;
+    }
+    static size_t listing_of(AntlrSetValue c) {
+        return c == AntlrSetValue::REGISTER_TOKEN ? 0 : c == AntlrSetValue::REGISTER_FEATURE ? 1 : 2;
+    }
 
 private:
     template <class Node>
@@ -137,6 +202,14 @@ private:
     bool prepare_write(AntlrSetValue context, Value& value);
     bool holds(AntlrSetValue context) const;
     bool holds_under(AntlrSetValue context, const std::string& hash) const;
+    bool holds_listed(AntlrSetValue context, const std::string& hash, uint64_t digest) const;
+    // Moves the list contexts' values into the store as the maps by hash
+    // of lists it holds for the host, and keeps them there until the store
+    // is emptied; nothing while they are there already.
+    void as_maps() const;
+    // Where each context's key was added to the store, in the order of
+    // addition, for as_maps() to put the list contexts among the others.
+    void note_added(AntlrSetValue context) { added_at_[static_cast<size_t>(context)] = next_added_++; }
 
     std::shared_ptr<const ParseScopes> scopes_;
     Value actions_;
@@ -144,13 +217,18 @@ private:
     bool records_end_with_listing_ = false;
     // Emptied lists and maps by hash of earlier statements' stores, for the
     // stores of the next ones (init_values).
-    std::vector<Value> spare_lists_;
     std::vector<Value> spare_maps_;
     // Empties the store for the next statement, keeping what it made that
     // no one else holds; false when the store is not the state's alone.
     bool recycle_store();
-    Value take_list();
     Value take_map();
+    // The list contexts' values, while `typed_`; otherwise the store holds
+    // them as maps (a host has seen or replaced the store).
+    mutable std::array<ListedByHash, 3> listed_;
+    mutable bool typed_ = true;
+    static constexpr size_t kContextCount = static_cast<size_t>(AntlrSetValue::INSIDE_SQL_QUERY) + 1;
+    std::array<uint64_t, kContextCount> added_at_{};
+    uint64_t next_added_ = 0;
     // The reading of the engine's own strategies (none for a host's).
     std::optional<NodeReading> reading_;
     // Their node hashes, none shared by two positions.

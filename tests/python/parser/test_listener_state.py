@@ -147,3 +147,48 @@ def test_actions_are_copied_with_their_statement_number():
     assert state.parser_rule_contexts is parse_scopes.DEFAULT_PARSE_SCOPES
     strategy = CppContexts()
     assert GlobalListenerState(parser_rule_contexts=strategy).parser_rule_contexts is strategy
+
+
+def test_the_store_the_host_reads_keeps_its_order_and_takes_the_hosts_changes(state):
+    state.set_value(V.TAGS, "t")
+    state.set_value(V.REGISTER_FEATURE, {"function": "F"}, "h1")
+    state.set_value(V.NAMESPACE_IN, "ns")
+    state.set_value(V.REGISTER_TOKEN, {"v": 1}, "h2")
+    state.set_value(V.REGISTER_FEATURE, {"function": "G"}, "h1")
+    state.set_value(V.REGISTER_FEATURE, {"function": "F"}, "h0")
+    state.drop_value(V.TAGS)
+    state.set_value(V.TAGS, "again")
+    store = state.values
+    assert [(str(k), v) for k, v in store.items()] == [
+        (str(V.REGISTER_FEATURE), {"h1": [{"function": "F"}, {"function": "G"}], "h0": [{"function": "F"}]}),
+        (str(V.NAMESPACE_IN), "ns"),
+        (str(V.REGISTER_TOKEN), {"h2": [{"v": 1}]}),
+        (str(V.TAGS), "again"),
+    ]
+    # What the host changes in the store it was given is what the state reads next, and the other way round.
+    text = "a text"
+    h = state.get_hash(text)
+    assert state.display_feature(text, none_if_not_exist=True) is None
+    store[V.REGISTER_TOKEN][h] = [{"v": 3}]
+    assert state.display_feature(text, none_if_not_exist=True) == h
+    state.get_value(V.REGISTER_FEATURE, "h1").append({"function": "H"})
+    state.set_value(V.REGISTER_FEATURE, {"function": "H"}, "h1")
+    state.set_value(V.REGISTER_TOKEN, {"v": 4}, "h2")
+    assert [r["function"] for r in store[V.REGISTER_FEATURE]["h1"]] == ["F", "G", "H"]
+    assert store[V.REGISTER_TOKEN]["h2"] == [{"v": 1}, {"v": 4}]
+    state.init_values()
+    assert state.values == {} and store[V.REGISTER_TOKEN]["h2"] == [{"v": 1}, {"v": 4}]
+    state.set_value(V.REGISTER_TOKEN, {"v": 5}, "h2")
+    assert state.display_feature(text, none_if_not_exist=True) is None
+    assert state.get_values(V.REGISTER_TOKEN) == {"h2": [{"v": 5}]}
+
+
+def test_a_store_the_host_replaced_is_read_as_given(state):
+    state.set_value(V.REGISTER_TOKEN, {"v": 1}, "h1")
+    text = "a text"
+    h = state.get_hash(text)
+    state.values = {V.REGISTER_TOKEN: {h: [{"v": 2}]}, V.TAGS: "t"}
+    assert state.display_feature(text, none_if_not_exist=True) == h
+    state.set_value(V.REGISTER_TOKEN, {"v": 3}, h)
+    assert state.get_values(V.REGISTER_TOKEN) == {h: [{"v": 2}, {"v": 3}]}
+    assert state.get_value(V.REGISTER_TOKEN, "h1") is None

@@ -108,13 +108,7 @@ namespace {
 // The (key, record) pairs of a per-key list context, keys in first-stored order.
 template <class Visit>
 void for_each_record(const CustomOlvexListener& l, AntlrSetValue context, Visit visit) {
-    // Read in place: the visits leave the store as it is.
-    const Value* by_key = l.global_state().peek_value(context);
-    if (by_key == nullptr || !by_key->is_dict()) return;
-    for (const auto& [key, records] : by_key->as_dict().items()) {
-        if (!records.is_sequence()) continue;
-        for (const Value& record : records.items()) visit(key, record);
-    }
+    l.global_state().for_each_listed(context, visit);
 }
 
 }  // namespace
