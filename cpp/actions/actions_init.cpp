@@ -7,6 +7,7 @@
 #include "actions/orchestrator.hpp"
 #include "actions/statement_actions.hpp"
 #include "meta/meta_host.hpp"
+#include "registry/store.hpp"
 #include "shared/errors.hpp"
 #include "shared/host_interrupt.hpp"
 #include "translator/query/template_functions.hpp"
@@ -46,7 +47,10 @@ void install_meta_services() {
         return call_host_function(kActionUtilsModule, "query_duckdb_values", {Value(sql)});
     };
     host.feature_names_from_query = [](const std::string& query) { return feature_names_from_query(query, false); };
+    // A read of the registry through the request's session, which a read
+    // snapshot still to be opened must cover.
     host.keyset_records = [](const Value& session) {
+        open_pending_read_snapshot();
         return call_host_function(META_MODULE, "keyset_records", {session});
     };
     install_meta_host(host);

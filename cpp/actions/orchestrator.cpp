@@ -14,6 +14,7 @@
 #include "parser/bridge/source_positions.hpp"
 #include "parser/query_text.hpp"
 #include "parser/syntax_policy.hpp"
+#include "registry/lookup_cache.hpp"
 #include "registry/store.hpp"
 #include "shared/context_var.hpp"
 #include "shared/credentials.hpp"
@@ -179,19 +180,30 @@ public:
 // feature before another request's replacement committed and the next one
 // after it answered with a mix that no serial order gives. Writers keep
 // their own transactions, in which they lock and re-read what they change.
+// The snapshot is opened by the request's first read of the registry, so a
+// request that reads no stored feature never calls the store.
 class ReadSnapshot {
 public:
     explicit ReadSnapshot(bool writes) {
         if (writes || request_depth != 1) return;
-        store_ = current_registry_store();
-        if (store_ && !store_->begin_read_snapshot()) store_ = nullptr;
+        pending_.emplace(current_registry_store());
     }
     // Ended whatever the outcome: a snapshot left open would keep the
     // session's later requests from seeing what others commit.
     ~ReadSnapshot() {
-        if (!store_) return;
+        if (!pending_) return;
+        const RegistryStorePtr store = pending_->opened();
+        const bool bound = pending_->store() != nullptr;
+        pending_.reset();
         try {
-            store_->end_read_snapshot();
+            if (store) {
+                store->end_read_snapshot();
+            } else if (bound) {
+                // Unread, the store was never asked; what reads before the
+                // request's own (those of its metaprogramming step) fetched
+                // is still not kept for the next request.
+                forget_registry_lookups();
+            }
         } catch (...) {
             log(ORCHESTRATOR_MODULE, LogLevel::ERROR, "Ending the read snapshot of a request failed", Value::dict(),
                 true);
@@ -201,7 +213,7 @@ public:
     ReadSnapshot& operator=(const ReadSnapshot&) = delete;
 
 private:
-    RegistryStorePtr store_;
+    std::optional<PendingReadSnapshot> pending_;
 };
 
 // Refuses, before any action runs, a request holding statements whose action

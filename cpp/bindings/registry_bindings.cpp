@@ -48,6 +48,9 @@ void bind(py::module_& core) {
         .def("flush", &RegistryStore::flush)
         .def("commit", &RegistryStore::commit)
         .def("rollback", &RegistryStore::rollback);
+    // For host code that reads a store directly: opens the read snapshot the
+    // request still has to open, if any.
+    m.def("open_pending_read_snapshot", &open_pending_read_snapshot);
     m.def("current_registry_store", []() -> py::object {
         RegistryStorePtr store = current_registry_store();
         return store ? py::cast(store) : py::none();

@@ -63,6 +63,7 @@ FeaturePtr copy_of(const FeaturePtr& feature) { return feature_of_value(deep_cop
 }  // namespace
 
 FeaturePtr fetch_stored_feature(const std::string& name) {
+    open_pending_read_snapshot();
     auto lookups = current_lookups();
     if (!lookups) return nullptr;
     auto it = lookups->features.find(name);
@@ -76,6 +77,7 @@ FeaturePtr fetch_stored_feature(const std::string& name) {
 }
 
 bool is_stored_feature(const std::string& name) {
+    open_pending_read_snapshot();
     auto lookups = current_lookups();
     if (!lookups) return false;
     if (lookups->stored_names.count(name)) return true;

@@ -9,6 +9,8 @@ namespace velmora {
 
 namespace {
 
+thread_local PendingReadSnapshot* pending_snapshot = nullptr;
+
 // A store that is some other object (the host's store, seen through the
 // bindings as an interpreter object): each operation calls the same-named
 // method and reads its answer.
@@ -17,13 +19,17 @@ public:
     explicit ObjectRegistryStore(std::shared_ptr<Object> store) : store_(std::move(store)) {}
 
     FeaturePtr get_feature(const std::string& name) override {
+        open_pending_read_snapshot();
         Value found = call("get_feature", {Value(name)});
         if (found.is_none()) return nullptr;
         if (auto feature = feature_of_value(found)) return feature;
         throw TypeError("get_feature of the registry store must return a Feature or None, not " + found.type_name());
     }
 
-    bool is_feature(const std::string& name) override { return call("is_feature", {Value(name)}).truthy(); }
+    bool is_feature(const std::string& name) override {
+        open_pending_read_snapshot();
+        return call("is_feature", {Value(name)}).truthy();
+    }
 
     // What the request has fetched may no longer be what the store holds
     // once it writes.
@@ -43,6 +49,7 @@ public:
     }
 
     std::vector<std::string> get_downstream_of(const std::string& name, int64_t max_depth) override {
+        open_pending_read_snapshot();
         Value names = call("get_downstream_of", {Value(name), Value(static_cast<long long>(max_depth))});
         ValueList items;
         if (names.is_sequence()) {
@@ -93,6 +100,19 @@ std::string outcome_text(const Value& v) {
 }
 
 }  // namespace
+
+PendingReadSnapshot::PendingReadSnapshot(RegistryStorePtr store) : store_(std::move(store)), outer_(pending_snapshot) {
+    pending_snapshot = this;
+}
+
+PendingReadSnapshot::~PendingReadSnapshot() { pending_snapshot = outer_; }
+
+void open_pending_read_snapshot() {
+    PendingReadSnapshot* pending = pending_snapshot;
+    if (!pending || pending->asked_) return;
+    pending->asked_ = true;
+    if (pending->store_) pending->opened_ = pending->store_->begin_read_snapshot();
+}
 
 RegistryStorePtr current_registry_store() {
     Value bound = get_registry_store();

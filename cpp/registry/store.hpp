@@ -69,6 +69,38 @@ public:
 };
 using RegistryStorePtr = std::shared_ptr<RegistryStore>;
 
+// The read snapshot of an outermost request that writes nothing (see
+// `begin_read_snapshot`), opened at the request's first read of the registry
+// rather than at its start. A request that reads no stored feature then never
+// reaches the store, and one that does still sees one state from that first
+// read to its end: the store takes its snapshot at the first read after
+// `begin_read_snapshot` in any case. While one lives on a thread, every road
+// by which the request reads the registry calls `open_pending_read_snapshot`
+// first; ending what was opened is left to the owner (`opened()`).
+class PendingReadSnapshot {
+public:
+    explicit PendingReadSnapshot(RegistryStorePtr store);
+    ~PendingReadSnapshot();
+    PendingReadSnapshot(const PendingReadSnapshot&) = delete;
+    PendingReadSnapshot& operator=(const PendingReadSnapshot&) = delete;
+
+    const RegistryStorePtr& store() const { return store_; }
+    // The store whose snapshot a read opened, or null while none was.
+    RegistryStorePtr opened() const { return opened_ ? store_ : nullptr; }
+
+private:
+    friend void open_pending_read_snapshot();
+    RegistryStorePtr store_;
+    bool asked_ = false;
+    bool opened_ = false;
+    PendingReadSnapshot* outer_;
+};
+
+// Before a read of the registry: opens the thread's pending read snapshot,
+// once; nothing when none is pending. The store's error in opening it passes
+// to the read, and later reads do not ask again.
+void open_pending_read_snapshot();
+
 // The store bound to the current request, or null when none is bound. An
 // engine store is returned as it is; any other bound object is called
 // through its methods. A bound value that is no object at all is the

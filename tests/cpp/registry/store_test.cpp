@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 #include "registry/store.hpp"
 #include "shared/errors.hpp"
@@ -75,13 +76,25 @@ private:
 class ScriptedStore final : public Object {
 public:
     std::string type_name() const override { return "ScriptedStore"; }
+    bool get_attr(std::string_view name, Value& out) const override {
+        if (!answers.count(std::string(name)) && !failing.count(std::string(name))) return false;
+        out = Value(true);
+        return true;
+    }
     Value call_method(std::string_view name, const ValueList& args, const Dict&) override {
         calls.emplace_back(std::string(name), args);
+        if (failing.count(std::string(name))) throw ApplicationException("SQL-ERROR", "the database is gone");
         auto it = answers.find(std::string(name));
         if (it == answers.end()) throw AttributeError(std::string(name));
         return it->second;
     }
+    std::vector<std::string> called() const {
+        std::vector<std::string> out;
+        for (const auto& call : calls) out.push_back(call.first);
+        return out;
+    }
     std::map<std::string, Value> answers;
+    std::set<std::string> failing;
     std::vector<std::pair<std::string, ValueList>> calls;
 };
 
@@ -178,6 +191,49 @@ TEST_F(RegistryStoreTest, AnyOtherBoundObjectIsCalledByMethodName) {
 
     // A method the object lacks fails as the object fails.
     EXPECT_THROW(store->rollback(), AttributeError);
+}
+
+TEST_F(RegistryStoreTest, APendingReadSnapshotOpensAtTheFirstReadAndOnlyThen) {
+    auto scripted = std::make_shared<ScriptedStore>();
+    scripted->answers = {{"begin_read_snapshot", Value(true)}, {"is_feature", Value(true)}, {"get_feature", Value()}};
+    ContextBinding bound = registry_store_scope(Value(scripted));
+    RegistryStorePtr store = current_registry_store();
+    {
+        PendingReadSnapshot pending(store);
+        EXPECT_TRUE(scripted->calls.empty());
+        EXPECT_EQ(pending.opened(), nullptr);
+        EXPECT_TRUE(store->is_feature("VL.S.A"));
+        EXPECT_EQ(store->get_feature("VL.S.A"), nullptr);
+        EXPECT_EQ(scripted->called(), (std::vector<std::string>{"begin_read_snapshot", "is_feature", "get_feature"}));
+        EXPECT_EQ(pending.opened(), store);
+    }
+    scripted->calls.clear();
+    EXPECT_TRUE(store->is_feature("VL.S.A"));
+    EXPECT_EQ(scripted->called(), std::vector<std::string>{"is_feature"});
+
+    // A store that keeps its reads as they are: nothing opened, nothing to end.
+    scripted->answers["begin_read_snapshot"] = Value(false);
+    scripted->answers["get_downstream_of"] = Value::list();
+    scripted->calls.clear();
+    PendingReadSnapshot pending(store);
+    store->get_downstream_of("VL.S.A", 1);
+    store->get_downstream_of("VL.S.A", 1);
+    EXPECT_EQ(scripted->called(),
+              (std::vector<std::string>{"begin_read_snapshot", "get_downstream_of", "get_downstream_of"}));
+    EXPECT_EQ(pending.opened(), nullptr);
+}
+
+TEST_F(RegistryStoreTest, AFailureToOpenTheSnapshotReachesTheReadAndIsNotRetried) {
+    auto scripted = std::make_shared<ScriptedStore>();
+    scripted->answers = {{"is_feature", Value(true)}};
+    scripted->failing = {"begin_read_snapshot"};
+    ContextBinding bound = registry_store_scope(Value(scripted));
+    RegistryStorePtr store = current_registry_store();
+    PendingReadSnapshot pending(store);
+    EXPECT_THROW(store->is_feature("VL.S.A"), ApplicationException);
+    EXPECT_TRUE(store->is_feature("VL.S.A"));
+    EXPECT_EQ(scripted->called(), (std::vector<std::string>{"begin_read_snapshot", "is_feature"}));
+    EXPECT_EQ(pending.opened(), nullptr);
 }
 
 TEST_F(RegistryStoreTest, AnswersOfTheWrongShapeAreRefused) {

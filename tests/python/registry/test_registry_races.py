@@ -320,3 +320,65 @@ def test_a_select_leaves_no_transaction_open(registry_db, query, kind):
     assert not reader.session.in_transaction()
     if registry_db.kind == "sqlite":
         assert not reader.session.connection().connection.driver_connection.in_transaction
+
+
+def statements_of(store):
+    """The statements that `store`'s engine runs while the listener is on."""
+    from sqlalchemy import event
+
+    ran = []
+
+    def keep(conn, cursor, statement, parameters, context, executemany):
+        ran.append(statement)
+
+    event.listen(store._engine, "before_cursor_execute", keep)
+    return ran, lambda: event.remove(store._engine, "before_cursor_execute", keep)
+
+
+def test_a_request_that_reads_no_stored_feature_never_reaches_the_store(registry_db):
+    assert answer(registry_db.open_store(), SETUP)[0] == "STATUS"
+    reader = registry_db.open_store()
+    ran, stop = statements_of(reader)
+    try:
+        assert answer(reader, "SELECT 2 * 3 AS Y", end=False) == ("ROWS", [(6,)])
+        assert ran == []
+        assert answer(reader, "SELECT VL.N.A", end=False) == ("ROWS", [(1,)])
+        assert ran, "the stored feature was not read"
+    finally:
+        stop()
+    assert not reader.session.in_transaction()
+
+
+def test_a_direct_read_by_host_code_opens_the_requests_snapshot(registry_db):
+    """A hook of the host reads the store itself before the request reads
+    anything, and a replacement commits right after: the request's own reads
+    still see the state of the hook's read."""
+    for statement in (SETUP, "CREATE FEATURES IN VL.N AS SELECT C := A + 1"):
+        assert answer(registry_db.open_store(), statement)[0] == "STATUS"
+    reader, writer = registry_db.open_store(), registry_db.open_store()
+    replaced = []
+
+    def hook(local_features):
+        assert reader.get_feature("VL.N.A") is not None
+        replacement = "CREATE OR REPLACE FEATURES IN VL.N AS SELECT A := 5, C := A * 2"
+        thread = threading.Thread(target=lambda: replaced.append(answer(writer, replacement)[0]))
+        thread.start()
+        thread.join(timeout=60)
+        return local_features
+
+    def body():
+        from sql_support import duckdb_rows
+
+        cv_user_context.set(CALLER)
+        try:
+            with cs.registry_store_scope(reader):
+                response = query_vl_helper("SELECT VL.N.C, VL.N.A", L.DUCKDB, reference="default",
+                                           transform_funcs={"local_features_parsing": hook})
+                return duckdb_rows(response["data"][response["reference"]]["query_sql"])
+        finally:
+            cs.reset_context_state()
+
+    assert contextvars.Context().run(body) == [(2, 1)]
+    assert replaced == ["STATUS"]
+    assert not reader.session.in_transaction()
+    assert answer(reader, "SELECT VL.N.C, VL.N.A", end=False) == ("ROWS", [(10, 5)])

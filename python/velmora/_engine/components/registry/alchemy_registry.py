@@ -30,6 +30,7 @@ from sqlalchemy.exc import IntegrityError, MultipleResultsFound, OperationalErro
 from sqlalchemy.orm import Session
 from sqlmodel import SQLModel
 
+from velmora._engine._core.registry.store import open_pending_read_snapshot
 from velmora._engine.datamodel.expr_and_features.classes import FeatureName, LocalFeatures, create_feature_or_raise
 from velmora._engine.datamodel.features.converters import (
     Feature_to_SQLMFeature,
@@ -194,6 +195,19 @@ def _database_errors(code, what):
     return wrap
 
 
+def _reads(method):
+    """A read of the registry. A request that writes nothing opens its read
+    snapshot at its first read, and host code may read the store directly:
+    the snapshot still to be opened opens before this read."""
+
+    @functools.wraps(method)
+    def run(self, *args, **kwargs):
+        open_pending_read_snapshot()
+        return method(self, *args, **kwargs)
+
+    return run
+
+
 class SQLAlchemyRegistryStore:
     """The registry store over the database session `session`, which belongs
     to whoever created it: the store uses it and never closes it."""
@@ -226,6 +240,7 @@ class SQLAlchemyRegistryStore:
             SQLMFeatureComputed.project_id == record.project_id, SQLMFeatureComputed.id == record.id
         )
 
+    @_reads
     @_database_errors("SQL-ERROR", "SQLAlchemyError")
     def get_feature(self, name):
         """The stored feature of that name, or None when the project holds no
@@ -249,6 +264,7 @@ class SQLAlchemyRegistryStore:
                 f"Multiple features found with name {name}. IDs: " + ", ".join(str(i) for i in ids),
             ) from err
 
+    @_reads
     @_database_errors("SQL-ERROR", "SQLAlchemyError")
     def is_feature(self, name):
         """Whether the project stores a definition of that name."""
@@ -1020,6 +1036,7 @@ class DatabaseRegistryStore(SQLAlchemyRegistryStore):
         store._engine = engine
         return store
 
+    @_reads
     @_database_errors("SQL-ERROR", "SQLAlchemyError")
     def get_downstream_of(self, name, max_depth=99):
         """The stored features of the project whose dependencies hold `name`
