@@ -3,8 +3,10 @@ dialect the request gets, what is printed, and how failures end."""
 
 import io
 import os
+import signal
 import subprocess
 import sys
+import time
 from pathlib import Path
 
 import pytest
@@ -242,13 +244,12 @@ def test_a_translation_leaves_numpy_unloaded(registry):
     assert result.stdout.splitlines()[-1].split() == ["0", "False", "False"], result.stderr
 
 
-def command(argv, *, closed=None, before_main=""):
+def command(argv, *, closed=None):
     """The console command in a child process, with the standard stream
     `closed` (0, 1 or 2) closed as `<&-`, `>&-` or `2>&-` close it."""
-    code = ("import os, signal, sys, threading\n"
+    code = ("import sys\n"
             f"sys.argv = ['velmora', *{argv!r}]\n"
             "from velmora.cli import main_entry\n"
-            f"{before_main}\n"
             "main_entry()\n")
     env = {k: v for k, v in os.environ.items() if k != "PYTHONPATH"}
     return subprocess.Popen([sys.executable, "-c", code], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
@@ -280,11 +281,29 @@ def test_a_closed_standard_stream_is_reported_or_left_alone(registry, closed, ar
     assert (out is None or got_out == out) and (err is None or got_err == err), (got_out, got_err)
 
 
+def blocked_reading_standard_input(pid, timeout=120):
+    """Waits until the process's main thread is blocked in a read of its
+    standard input (`read(0, ...)`, Linux's system call 0)."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        try:
+            if Path(f"/proc/{pid}/syscall").read_text().split()[:2] == ["0", "0x0"]:
+                return
+        except OSError:
+            pass
+        time.sleep(0.01)
+    raise AssertionError("the command never waited for its standard input")
+
+
 def test_ctrl_c_ends_the_command_with_a_message_not_a_traceback(registry):
-    # The signal arrives while the command waits for its text on standard input.
-    child = command(["-", "--registry", registry],
-                    before_main="threading.Timer(0.5, os.kill, (os.getpid(), signal.SIGINT)).start()")
+    # The signal arrives while the command waits for its text on standard
+    # input, sent from outside as a terminal sends it. A thread of the
+    # child's own that sent it could take it in the main thread's place, and
+    # the interpreter then leaves the main thread blocked in its read.
+    child = command(["-", "--registry", registry])
     try:
+        blocked_reading_standard_input(child.pid)
+        child.send_signal(signal.SIGINT)
         status = child.wait(timeout=120)
     finally:
         child.kill()
