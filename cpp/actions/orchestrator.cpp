@@ -540,6 +540,7 @@ void exec_query(const AntlrActions& actions, const ExecQueryArgs& args) {
     if (explain) add_output_data("used_global_properties", global_properties);
 
     GetFeatureDetailsFromAntlrActionsOutputPtr details;
+    const uint64_t built_from = pending_mark();
     {
         Span build(ORCHESTRATOR_MODULE, "get_feature_details_from_antlr");
         details = get_feature_details_from_antlr_actions(actions, global_properties.as_dict(), format);
@@ -547,6 +548,8 @@ void exec_query(const AntlrActions& actions, const ExecQueryArgs& args) {
     if (explain) add_output_data("feature_details_from_antlr_actions", Value(details));
     add_output_data("local_features_parsing", Value(details->local_features));
     if (const Value hook = lookup_item(transform_funcs, Value("local_features_parsing")); !hook.is_none()) {
+        // The hook may change the features the builder's pending outputs read.
+        write_pending_since(built_from);
         const Value transformed = call_hook(hook, Value(details->local_features));
         LocalFeaturesPtr container = local_features_of_value(transformed);
         if (!container)

@@ -12,14 +12,14 @@ namespace velmora {
 
 namespace {
 
-// The deferred texts made and not yet written, by weak hold: a text dropped
-// unread (the usual end of one) leaves a dead entry, swept once the list has
-// doubled since the last sweep. A request of many statements makes one text
-// each: sweeping at every add would make that quadratic.
+// The pending texts and values made and not yet written, by weak hold: one
+// dropped unread (the usual end of one) leaves a dead entry, swept once the
+// list has doubled since the last sweep. A request of many statements makes
+// one text each: sweeping at every add would make that quadratic.
 struct PendingTexts {
     std::mutex mutex;
     // With the serial each was made under, ascending.
-    std::vector<std::pair<uint64_t, std::weak_ptr<const DeferredText>>> texts;
+    std::vector<std::pair<uint64_t, std::weak_ptr<const PendingOutput>>> texts;
     // The list's length after the last sweep.
     size_t swept = 0;
     std::atomic<size_t> count{0};
@@ -32,7 +32,7 @@ PendingTexts& pending() {
     return *p;
 }
 
-void add_pending(const std::shared_ptr<const DeferredText>& text, uint64_t serial) {
+void add_pending(const std::shared_ptr<const PendingOutput>& text, uint64_t serial) {
     PendingTexts& p = pending();
     std::lock_guard<std::mutex> lock(p.mutex);
     constexpr size_t kLeastSweep = 32;
@@ -53,7 +53,7 @@ void add_pending(const std::shared_ptr<const DeferredText>& text, uint64_t seria
 void write_pending_from(uint64_t from) {
     if (!texts_pending()) return;
     PendingTexts& p = pending();
-    std::vector<std::pair<uint64_t, std::shared_ptr<const DeferredText>>> alive;
+    std::vector<std::pair<uint64_t, std::shared_ptr<const PendingOutput>>> alive;
     {
         std::lock_guard<std::mutex> lock(p.mutex);
         auto first = std::lower_bound(p.texts.begin(), p.texts.end(), from,
@@ -68,7 +68,7 @@ void write_pending_from(uint64_t from) {
     // outputs again. One that fails stays pending with those not reached.
     for (size_t i = 0; i < alive.size(); ++i) {
         try {
-            alive[i].second->text();
+            alive[i].second->write();
         } catch (...) {
             for (size_t k = i; k < alive.size(); ++k)
                 if (!alive[k].second->written()) add_pending(alive[k].second, alive[k].first);
@@ -139,7 +139,10 @@ bool texts_pending() { return pending().count.load(std::memory_order_relaxed) !=
 
 void write_pending_texts() { write_pending_from(0); }
 
-TranslationScope::TranslationScope() : mark_(pending().made.load()) { ++translation_depth; }
+uint64_t pending_mark() { return pending().made.load(); }
+void write_pending_since(uint64_t mark) { write_pending_from(mark); }
+
+TranslationScope::TranslationScope() : mark_(pending_mark()) { ++translation_depth; }
 TranslationScope::~TranslationScope() { --translation_depth; }
 
 void TranslationScope::finish() {
@@ -157,6 +160,12 @@ DeferredTextPtr make_deferred_text(DeferredText::Writer writer) {
     auto text = std::make_shared<DeferredText>(std::move(writer));
     add_pending(text, pending().made.fetch_add(1));
     return text;
+}
+
+std::shared_ptr<DeferredValue> make_pending_value(DeferredValue::Writer writer) {
+    auto value = std::make_shared<DeferredValue>(std::move(writer));
+    add_pending(value, pending().made.fetch_add(1));
+    return value;
 }
 
 }  // namespace velmora

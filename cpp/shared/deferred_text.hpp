@@ -23,7 +23,17 @@
 
 namespace velmora {
 
-class DeferredText final : public Object {
+// What the list of pending outputs holds: an output written when read whose
+// sources later steps or the host may change, written before they do.
+class PendingOutput {
+public:
+    virtual ~PendingOutput() = default;
+    virtual bool written() const = 0;
+    // Writes it, when it is not written yet.
+    virtual void write() const = 0;
+};
+
+class DeferredText final : public Object, public PendingOutput {
 public:
     using Writer = std::function<std::string()>;
     explicit DeferredText(Writer writer);
@@ -32,7 +42,8 @@ public:
     // text unwritten: the failure reaches the reader, and the next read
     // tries again.
     const std::string& text() const;
-    bool written() const { return text_.has_value(); }
+    bool written() const override { return text_.has_value(); }
+    void write() const override { text(); }
 
     std::string type_name() const override { return "DeferredText"; }
     std::string repr() const override;
@@ -48,12 +59,14 @@ private:
 
 using DeferredTextPtr = std::shared_ptr<DeferredText>;
 
-// A map or list output made only when something reads it, from copies of
-// what it shows taken as it is made: unlike a deferred text it reads nothing
-// that may change later, so it is never pending and needs no early writing.
+// A map or list output made only when something reads it. One made from
+// copies of what it shows, taken as it is made, reads nothing that may
+// change later: it needs no early writing. One made by make_pending_value
+// reads objects that later steps may change, as a deferred text does, and
+// is written with the pending texts.
 // A reader gets the one value written, and may change it in place from then
 // on (the host keeps it in the output's place).
-class DeferredValue final : public Object {
+class DeferredValue final : public Object, public PendingOutput {
 public:
     using Writer = std::function<Value()>;
     explicit DeferredValue(Writer writer) : writer_(std::make_shared<const Writer>(std::move(writer))) {}
@@ -61,7 +74,8 @@ public:
     // The value, written on the first call; a writer that fails leaves it
     // unwritten, for the next read to try again.
     const Value& value() const;
-    bool written() const { return value_.has_value(); }
+    bool written() const override { return value_.has_value(); }
+    void write() const override { value(); }
 
     std::string type_name() const override { return "DeferredValue"; }
     std::string repr() const override;
@@ -77,6 +91,8 @@ const DeferredValue* deferred_value_of(const Value& v);
 
 // A deferred text of `writer`, counted as pending until it is written.
 DeferredTextPtr make_deferred_text(DeferredText::Writer writer);
+// A deferred value of `writer`, counted as pending until it is written.
+std::shared_ptr<DeferredValue> make_pending_value(DeferredValue::Writer writer);
 
 // The deferred text a value holds, or null.
 const DeferredText* deferred_text_of(const Value& v);
@@ -84,10 +100,16 @@ const DeferredText* deferred_text_of(const Value& v);
 // `v` itself, or what the deferred text or value it holds writes.
 Value written_value(const Value& v);
 
-// Writes every deferred text made but not yet written that is still alive.
+// Writes every pending text and value made but not yet written that is
+// still alive.
 void write_pending_texts();
-// Whether some deferred text made is still alive and unwritten (cheap).
+// Whether some pending text or value made is still alive and unwritten (cheap).
 bool texts_pending();
+// A mark of the pending outputs made so far, and the writing of those made
+// after a mark: a step handing the host what only its own outputs read
+// leaves the others pending.
+uint64_t pending_mark();
+void write_pending_since(uint64_t mark);
 
 // Whether an output made now may be deferred: only inside a request of the
 // engine's entry (DeferralScope), where the engine made the containers the

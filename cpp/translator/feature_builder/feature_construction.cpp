@@ -17,6 +17,7 @@
 #include "datamodel/functions/function_registry.hpp"
 #include "datamodel/misc/location.hpp"
 #include "registry/function_suggestions.hpp"
+#include "shared/deferred_text.hpp"
 #include "shared/errors.hpp"
 #include "shared/exceptions.hpp"
 #include "shared/json_writer.hpp"
@@ -915,6 +916,73 @@ TypePtr update_type_entities_with_resolved_names(const TypePtr& type, const Dict
 
 // ------------------------------------------------------------------ the builder
 
+namespace {
+
+// The output "local_feature_definition_dicts", written when first read. A
+// definition's maps (meta, properties, formatting details) are its
+// feature's own from the moment the feature is made from it: held by the
+// output as well, they would be copied with every copy of the feature (the
+// request's container is one), where a map the feature alone holds is
+// shared until one side writes it. So a definition whose feature was made
+// lends the feature its maps and takes them back when the output is
+// written: the maps then are the feature's own, as the output's would have
+// been, changed by whatever changed them in place. Anything that could
+// instead give the feature another map (the host setting the field, a hook
+// handed the container) gets hold of the feature only after the pending
+// outputs are written. What else a definition holds is its own: it waits
+// here as it was.
+class DefinitionsOutput {
+public:
+    explicit DefinitionsOutput(Value definitions) : definitions_(std::move(definitions)) {}
+
+    // The definition at `at` gives its maps to `feature`, made from it.
+    void lend(size_t at, const FeaturePtr& feature) {
+        Dict::Items& entries = definitions_.as_dict().items()[at].second.as_dict().items();
+        Lent lent{at, feature, {-1, -1, -1}};
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const auto& [key, entry] = entries[i];
+            const int field = field_of(key);
+            // Only a map the feature holds itself is lent.
+            if (field < 0 || !entry.is_dict() || entry.dict_ptr() != map_of(*feature, field).peek()) continue;
+            lent.slots[field] = static_cast<int>(i);
+            entries[i].second = Value();
+        }
+        lent_.push_back(std::move(lent));
+    }
+
+    Value write() const {
+        for (const Lent& lent : lent_) {
+            Dict::Items& entries = definitions_.as_dict().items()[lent.at].second.as_dict().items();
+            for (int field = 0; field < kFields; ++field)
+                if (lent.slots[field] >= 0)
+                    entries[static_cast<size_t>(lent.slots[field])].second = map_of(*lent.feature, field).handed_out();
+        }
+        return make_dict({{"local_feature_definition_dicts", definitions_}});
+    }
+
+private:
+    static constexpr int kFields = 3;
+    static int field_of(const Value& key) {
+        if (!key.is_text()) return -1;
+        const std::string& k = key.as_str();
+        return k == "meta" ? 0 : k == "properties" ? 1 : k == "stylistic_details" ? 2 : -1;
+    }
+    static const FeatureMap& map_of(const Feature& f, int field) {
+        return field == 0 ? f.meta : field == 1 ? f.properties : f.stylistic_details;
+    }
+    struct Lent {
+        size_t at;
+        FeaturePtr feature;
+        // Where each lent map stood in the definition; -1 where none was lent.
+        std::array<int, kFields> slots;
+    };
+    Value definitions_;
+    std::vector<Lent> lent_;
+};
+
+}  // namespace
+
+
 FeaturesFromRecords get_features_from_antlr_features(const ValueList& antlr_features,
                                                      const ValueList& antlr_feature_ids_selected) {
     return get_features_from_antlr_features(antlr_features, antlr_feature_ids_selected, views_of(antlr_features));
@@ -980,22 +1048,33 @@ FeaturesFromRecords get_features_from_antlr_features(const ValueList& antlr_feat
     group_nested_aggregates(definitions, nested_definitions);
     fill_nested_fields(definitions, nested_definitions);
     name_extend_fields(definitions);
-    add_output_data("local_feature_definition_dicts", make_dict({{"local_feature_definition_dicts", definitions_value}}));
+    std::shared_ptr<DefinitionsOutput> shown;
+    if (output_deferral_allowed()) {
+        shown = std::make_shared<DefinitionsOutput>(definitions_value);
+        add_output_data("local_feature_definition_dicts", Value(make_pending_value([shown] { return shown->write(); })));
+    } else {
+        add_output_data("local_feature_definition_dicts",
+                        make_dict({{"local_feature_definition_dicts", definitions_value}}));
+    }
 
     out.local_features = std::make_shared<LocalFeatures>();
     LocalRegistrar registrar(*out.local_features);
-    for (const auto& [key, definition] : definitions.items()) {
+    const Dict::Items& made = definitions.items();
+    for (size_t k = 0; k < made.size(); ++k) {
+        const auto& [key, definition] = made[k];
         // A definition holds the name it is stored under.
         const std::string& written = key.as_str();
-        if (!written.starts_with("_")) {
-            registrar.set(written, create_from(definition));
-            continue;
+        std::string unnamed;
+        if (written.starts_with("_")) {
+            // A definition named with a leading "_" is named after its content:
+            // the same definition at the same place gets the same name in every run.
+            unnamed = "UNNAMED_CTE_" + alphanum_hash(Value(*pprint(definition, true)));
+            definition.as_dict().set(record_keys::name, Value(unnamed));
         }
-        // A definition named with a leading "_" is named after its content:
-        // the same definition at the same place gets the same name in every run.
-        const std::string name = "UNNAMED_CTE_" + alphanum_hash(Value(*pprint(definition, true)));
-        definition.as_dict().set(record_keys::name, Value(name));
-        registrar.set(name, create_from(definition));
+        const std::string& name = unnamed.empty() ? written : unnamed;
+        FeaturePtr feature = create_from(definition);
+        if (shown) shown->lend(k, feature);
+        registrar.set(name, std::move(feature));
     }
     add_selected_literals(views, names, exprs, registrar);
     add_alias_features(views, exprs, registrar);

@@ -5,6 +5,7 @@
 #include "context_fixture.hpp"
 #include "shared/deferred_text.hpp"
 #include "shared/output_data.hpp"
+#include "shared/printed.hpp"
 
 namespace velmora {
 namespace {
@@ -56,6 +57,42 @@ TEST_F(DeferredTexts, ANestedTranslationWritesOnlyWhatItDeferred) {
     EXPECT_TRUE(own->written() && earlier->written());
     EXPECT_EQ(before + outer + inner, 3);
     EXPECT_FALSE(texts_pending());
+}
+
+TEST_F(DeferredTexts, APendingValueIsWrittenWithThePendingTextsAndOneOfCopiesIsNot) {
+    int pending_writes = 0, copied_writes = 0;
+    Value source = Value::list({Value(1)});
+    // Reads its source when written: it must be written before the source changes.
+    const auto pending = make_pending_value([&] {
+        ++pending_writes;
+        return Value::list(source.items());
+    });
+    const auto of_copies = std::make_shared<DeferredValue>([&copied_writes] {
+        ++copied_writes;
+        return Value::list({Value(1)});
+    });
+    EXPECT_TRUE(texts_pending());
+    {
+        TranslationScope around;
+        TranslationScope nested;
+        nested.finish();
+        // Made before the nested translation: left for its readers.
+        EXPECT_FALSE(pending->written());
+    }
+    write_pending_texts();
+    source.items().push_back(Value(2));
+    EXPECT_EQ(py_repr(pending->value()), "[1]");
+    EXPECT_FALSE(of_copies->written());
+    EXPECT_EQ(pending_writes, 1);
+    EXPECT_EQ(copied_writes, 0);
+    EXPECT_FALSE(texts_pending());
+    {
+        TranslationScope around;
+        TranslationScope nested;
+        const auto made_inside = make_pending_value([] { return Value::dict(); });
+        nested.finish();
+        EXPECT_TRUE(made_inside->written());
+    }
 }
 
 TEST_F(DeferredTexts, AnEngineMapOfOutputsHoldsTheText) {

@@ -13,12 +13,12 @@ from velmora._engine.shared.output_level import OutputLevel
 from velmora._engine.shared.user_context_state import cv_user_context
 
 
-def respond(store, text, deferred=True):
+def respond(store, text, deferred=True, **arguments):
     def run():
         cv_user_context.set(IdentityScope(id="late", project_id="late"))
         with registry_store_scope(store):
             try:
-                return query_vl_helper(text, LanguageEnum.DUCKDB, reference="default")
+                return query_vl_helper(text, LanguageEnum.DUCKDB, reference="default", **arguments)
             finally:
                 reset_context_state()
 
