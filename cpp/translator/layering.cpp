@@ -11,6 +11,7 @@
 #include "datamodel/functions/function_template.hpp"
 #include "datamodel/misc/definition_locations.hpp"
 #include "registry/feature_lookup.hpp"
+#include "shared/deferred_text.hpp"
 #include "shared/errors.hpp"
 #include "shared/exceptions.hpp"
 #include "shared/output_data.hpp"
@@ -620,11 +621,27 @@ Value field_of(const Record::Layout& layout, Field field) {
 
 }  // namespace
 
+ComputeFeaturesPerLayerOutput::Layout& ComputeFeaturesPerLayerOutput::own_layout() const {
+    if (layout_.use_count() != 1) layout_ = std::make_shared<Layout>(*layout_);
+    return *layout_;
+}
+
 const ComputeFeaturesPerLayerOutput::Layout& ComputeFeaturesPerLayerOutput::layout() const {
     // What the host holds may have changed since it was handed out.
     for (size_t i = 0; i < kFieldCount; ++i)
-        if (!views_[i].is_none()) read_field(layout_, static_cast<Field>(i), views_[i]);
+        if (!views_[i].is_none()) read_field(own_layout(), static_cast<Field>(i), views_[i]);
+    return *layout_;
+}
+
+std::shared_ptr<const ComputeFeaturesPerLayerOutput::Layout> ComputeFeaturesPerLayerOutput::kept_layout() const {
+    layout();
     return layout_;
+}
+
+Value ComputeFeaturesPerLayerOutput::field_value(const Layout& layout, Field field) { return field_of(layout, field); }
+
+bool ComputeFeaturesPerLayerOutput::fields_handed_out() const {
+    return std::any_of(views_.begin(), views_.end(), [](const Value& view) { return !view.is_none(); });
 }
 
 Value ComputeFeaturesPerLayerOutput::field_value(Field field) const {
@@ -635,17 +652,17 @@ Value ComputeFeaturesPerLayerOutput::field_value(Field field) const {
         read_field(checked, field, view);
         return field_of(checked, field);
     }
-    return field_of(layout_, field);
+    return field_of(*layout_, field);
 }
 
 const Value& ComputeFeaturesPerLayerOutput::host_view(Field field) const {
     Value& view = views_[index_of(field)];
-    if (view.is_none()) view = field_of(layout_, field);
+    if (view.is_none()) view = field_of(*layout_, field);
     return view;
 }
 
 void ComputeFeaturesPerLayerOutput::set_from_host(Field field, const Value& value) {
-    read_field(layout_, field, value);
+    read_field(own_layout(), field, value);
     // The host's own object, as a field set from the host always was.
     views_[index_of(field)] = value;
 }
@@ -674,7 +691,7 @@ std::string ComputeFeaturesPerLayerOutput::repr() const {
     for (size_t i = 0; i < kFieldCount; ++i) {
         if (i) out += ", ";
         const Value& view = views_[i];
-        out += field_names()[i] + "=" + py_repr(view.is_none() ? field_of(layout_, static_cast<Field>(i)) : view);
+        out += field_names()[i] + "=" + py_repr(view.is_none() ? field_of(*layout_, static_cast<Field>(i)) : view);
     }
     return out + ")";
 }
@@ -696,6 +713,31 @@ const MemberTable& ComputeFeaturesPerLayerOutput::member_table() {
 }
 
 // ------------------------------------------------------------------ layering
+
+namespace {
+
+// What the audit of a layering reads: the record's layout as laid out (kept
+// as it was: a field changed later copies the record's own first), and the
+// final and isolated nodes, bounds and plan, which no field holds. None of
+// it changes once taken, so the audit is never pending.
+struct AuditSources {
+    std::shared_ptr<const ComputeFeaturesPerLayerOutput::Layout> layout;
+    std::vector<dag::NodeId> final_ids;
+    std::vector<dag::NodeId> isolated_ids;
+    // Without its minimum layers: the layout holds them.
+    dag::LayerBounds bounds;
+    dag::LayerPlan plan;
+
+    std::string write() {
+        const ComputeFeaturesPerLayerOutput::Layout& laid = *layout;
+        bounds.min_layers = laid.layer_for_feature_min;
+        return dag::audit_layers(laid.dependencies_direct_explicit_nodes, final_ids, isolated_ids, bounds, plan, true,
+                                 {}, laid.names);
+    }
+};
+
+}  // namespace
+
 
 ComputeFeaturesPerLayerOutputPtr compute_features_per_layer(const std::vector<std::string>& final_nodes,
                                                             LocalFeatures& lf,
@@ -850,8 +892,14 @@ ComputeFeaturesPerLayerOutputPtr compute_features_per_layer(const std::vector<st
         for (size_t i = 0; i < errors.size(); ++i) message += (i ? "\n" : "") + errors[i];
         throw ApplicationException("LAYERING_ERROR", message);
     }
-    const Value audit(dag::audit_layers(layered, final_ids, isolated_ids, bounds, plan, valid, {}, names));
-    add_output_data("ast_layering_audit", audit);
+    // Deferred, the audit is written from the record's layout as laid out
+    // and from the bounds and plan the record does not hold.
+    const bool deferred = output_deferral_allowed();
+    Value audit;
+    if (!deferred) {
+        audit = Value(dag::audit_layers(layered, final_ids, isolated_ids, bounds, plan, valid, {}, names));
+        add_output_data("ast_layering_audit", audit);
+    }
 
     laid.feature_names.resize(all_count);
     std::iota(laid.feature_names.begin(), laid.feature_names.end(), 0);
@@ -869,6 +917,12 @@ ComputeFeaturesPerLayerOutputPtr compute_features_per_layer(const std::vector<st
     laid.dependencies_direct_explicit_nodes = std::move(layered);
     laid.layer_for_feature_min = std::move(bounds.min_layers);
     auto out = std::make_shared<ComputeFeaturesPerLayerOutput>(std::move(laid));
+    if (deferred) {
+        auto sources = std::make_shared<AuditSources>(
+            AuditSources{out->kept_layout(), std::move(final_ids), std::move(isolated_ids), std::move(bounds), std::move(plan)});
+        audit = Value(std::make_shared<DeferredText>([sources] { return sources->write(); }));
+        add_output_data("ast_layering_audit", audit);
+    }
     out->audit = audit;
     return out;
 }

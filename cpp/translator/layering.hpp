@@ -56,15 +56,23 @@ public:
         dag::LayerLists features_per_layer_with_report;
     };
 
-    ComputeFeaturesPerLayerOutput() = default;
-    explicit ComputeFeaturesPerLayerOutput(Layout layout) : layout_(std::move(layout)) {}
+    ComputeFeaturesPerLayerOutput() : layout_(std::make_shared<Layout>()) {}
+    explicit ComputeFeaturesPerLayerOutput(Layout layout) : layout_(std::make_shared<Layout>(std::move(layout))) {}
 
     // The fields as they stand: as laid out, or as the host set them or
     // changed in place the lists and dicts it was given of them.
     const Layout& layout() const;
+    // The same, for a reader that keeps it (an output written later): a
+    // change to the record's fields after this leaves it as it is.
+    std::shared_ptr<const Layout> kept_layout() const;
+    // Whether the host (or a template) was handed a field's list or dict,
+    // which it may change in place at any time.
+    bool fields_handed_out() const;
     // A field as plain data: names to lists of names, layer numbers to lists
     // of names and so on. A new list or dict, none of the record's own.
     Value field_value(Field field) const;
+    // The same, of a layout.
+    static Value field_value(const Layout& layout, Field field);
 
     // The audit stored as "ast_layering_audit" (no field: kept so that a
     // caller answering again from this record can store it again).
@@ -91,7 +99,10 @@ private:
     // The host's list or dict as the field (checked first).
     void set_from_host(Field field, const Value& value);
 
-    mutable Layout layout_;
+    // The record's own layout, copied first when a reader keeps it and a
+    // field changes.
+    Layout& own_layout() const;
+    mutable std::shared_ptr<Layout> layout_;
     mutable std::array<Value, kFieldCount> views_;
 };
 using ComputeFeaturesPerLayerOutputPtr = std::shared_ptr<ComputeFeaturesPerLayerOutput>;

@@ -6,6 +6,7 @@
 #include "datamodel/expr_and_features/expression_factory.hpp"
 #include "datamodel/misc/definition_locations.hpp"
 #include "registry/feature_lookup.hpp"
+#include "shared/deferred_text.hpp"
 #include "shared/errors.hpp"
 #include "shared/exceptions.hpp"
 #include "shared/jinja.hpp"
@@ -364,15 +365,24 @@ std::string create_query(const CreateQueryArgs& args, const ComputeFeaturesPerLa
     add_output_data("local_features create_query before prepare", lf_value);
     using LayeringField = ComputeFeaturesPerLayerOutput::Field;
     const Value with_report = sorted_layers(layering.field_value(LayeringField::FEATURES_PER_LAYER_WITH_REPORT));
-    add_output_data(
-        "compute features per layer (create)",
-        make_dict({{"features_per_layer_min_sorted",
-                    sorted_layers(layering.field_value(LayeringField::FEATURES_PER_LAYER_MIN))},
-                   {"features_per_layer_max_sorted",
-                    sorted_layers(layering.field_value(LayeringField::FEATURES_PER_LAYER_MAX))},
-                   {"features_per_layer_with_report_sorted", with_report},
-                   {"dependencies_recursive_explicit_nodes",
-                    layering.field_value(LayeringField::DEPENDENCIES_RECURSIVE_EXPLICIT_NODES)}}));
+    {
+        // Deferred, the fields are read from the layout as it stands now
+        // (kept as it is: a field changed later copies the record's own
+        // first), so the output is never pending.
+        auto layers_output = [with_report](const ComputeFeaturesPerLayerOutput::Layout& laid) {
+            auto field = [&laid](LayeringField f) { return ComputeFeaturesPerLayerOutput::field_value(laid, f); };
+            return make_dict({{"features_per_layer_min_sorted", sorted_layers(field(LayeringField::FEATURES_PER_LAYER_MIN))},
+                              {"features_per_layer_max_sorted", sorted_layers(field(LayeringField::FEATURES_PER_LAYER_MAX))},
+                              {"features_per_layer_with_report_sorted", with_report},
+                              {"dependencies_recursive_explicit_nodes",
+                               field(LayeringField::DEPENDENCIES_RECURSIVE_EXPLICIT_NODES)}});
+        };
+        std::shared_ptr<const ComputeFeaturesPerLayerOutput::Layout> laid = layering.kept_layout();
+        add_output_data("compute features per layer (create)",
+                        output_deferral_allowed()
+                            ? Value(std::make_shared<DeferredValue>([layers_output, laid] { return layers_output(*laid); }))
+                            : layers_output(*laid));
+    }
     add_output_data("local_features create_query", lf_value);
 
     // 16. the request-wide template parameters

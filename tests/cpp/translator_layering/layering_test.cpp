@@ -8,6 +8,7 @@
 #include "datamodel/functions/function_registry.hpp"
 #include "registry/feature_lookup.hpp"
 #include "registry/store.hpp"
+#include "shared/deferred_text.hpp"
 #include "shared/errors.hpp"
 #include "shared/exceptions.hpp"
 #include "shared/printed.hpp"
@@ -413,6 +414,41 @@ TEST_F(LayeringTest, TheHostsListsAndDictsAreTheRecordsFields) {
     EXPECT_THROW(members.find("layer_for_feature_min")->set(*out, make_dict({{"a", Value("0")}})), TypeError);
     per_layer.as_dict().set(Value("x"), Value::list());
     EXPECT_THROW(out->layout(), TypeError);
+}
+
+TEST_F(LayeringTest, AKeptLayoutStaysAsLaidOutWhileTheRecordsFieldsChange) {
+    using Field = ComputeFeaturesPerLayerOutput::Field;
+    auto laid_out = [this] {
+        LocalFeatures lf;
+        add(lf, feature("c", "ADD", {"m", "b"}));
+        add(lf, feature("m", "ADD", {"a"}));
+        add(lf, feature("b", "ADD", {"a"}));
+        add(lf, feature("a", "INPUT", {}));
+        return compute_features_per_layer({"c", "b"}, lf, {}, {}, nullptr, false);
+    };
+    const ComputeFeaturesPerLayerOutputPtr eager = laid_out();
+    ASSERT_TRUE(eager->audit.is_str());
+    const std::string eager_min = py_repr(eager->field_value(Field::LAYER_FOR_FEATURE_MIN));
+
+    DeferralScope request;
+    const ComputeFeaturesPerLayerOutputPtr out = laid_out();
+    // Written from what it kept (an engine map of outputs holds it written).
+    const DeferredText* audit = deferred_text_of(out->audit);
+    ASSERT_NE(audit, nullptr);
+    EXPECT_EQ(audit->text(), eager->audit.as_str());
+    // The layout a later writer keeps, as the query writer's output does.
+    const auto kept = out->kept_layout();
+    // The fields the audit reads, changed by the host after the layering:
+    // set anew, and changed in place through the dict it was handed.
+    const MemberTable& members = ComputeFeaturesPerLayerOutput::member_table();
+    members.find("dependencies_direct_explicit_nodes")->set(*out, make_dict({{"c", Value::list()}}));
+    members.find("layer_for_feature_min")->get(*out).as_dict().set(Value("c"), Value(7));
+    EXPECT_EQ(out->layout().layer_for_feature_min.size(), 3u);
+    EXPECT_EQ(py_repr(out->field_value(Field::DEPENDENCIES_DIRECT_EXPLICIT_NODES)), "{'c': []}");
+    // What was kept is the layout as laid out.
+    EXPECT_EQ(py_repr(ComputeFeaturesPerLayerOutput::field_value(*kept, Field::LAYER_FOR_FEATURE_MIN)), eager_min);
+    EXPECT_EQ(py_repr(ComputeFeaturesPerLayerOutput::field_value(*kept, Field::DEPENDENCIES_DIRECT_EXPLICIT_NODES)),
+              py_repr(eager->field_value(Field::DEPENDENCIES_DIRECT_EXPLICIT_NODES)));
 }
 
 TEST_F(LayeringTest, KeptDirectDependenciesFollowEveryChangeOfTheFeature) {
