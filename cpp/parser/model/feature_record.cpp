@@ -54,13 +54,7 @@ FeatureRecord::FeatureRecord(const FeatureRecord& other, size_t more)
 }
 
 FeatureRecordPtr FeatureRecord::over(const Value& base, size_t more) {
-    const FeatureRecord* shared = held_by(base);
-    // Over a record that is itself made over another: a copy of its own.
-    if (shared->base_ != nullptr) return std::make_shared<FeatureRecord>(*shared, more);
-    auto record = std::make_shared<FeatureRecord>(more);
-    record->base_value_ = base;
-    record->base_ = shared;
-    return record;
+    return over(base, more, std::allocator<FeatureRecord>());
 }
 
 void FeatureRecord::take_base_entries() {

@@ -66,6 +66,11 @@ public:
     // A record over `base` (a value holding a record), with room for `more`
     // entries of its own.
     static FeatureRecordPtr over(const Value& base, size_t more);
+    // As over(), the record and its count placed by `alloc` (as
+    // std::allocate_shared places them), for a caller that makes records
+    // by the thousand and places many in one block.
+    template <class Alloc>
+    static FeatureRecordPtr over(const Value& base, size_t more, const Alloc& alloc);
     // The record of a value: the record itself, or one made of a map;
     // null for any other value.
     static FeatureRecordPtr of_value(const Value& value);
@@ -189,6 +194,17 @@ private:
     void reindex();
     static constexpr size_t npos = static_cast<size_t>(-1);
 };
+
+template <class Alloc>
+FeatureRecordPtr FeatureRecord::over(const Value& base, size_t more, const Alloc& alloc) {
+    const FeatureRecord* shared = held_by(base);
+    // Over a record that is itself made over another: a copy of its own.
+    if (shared->base_ != nullptr) return std::allocate_shared<FeatureRecord>(alloc, *shared, more);
+    auto record = std::allocate_shared<FeatureRecord>(alloc, more);
+    record->base_value_ = base;
+    record->base_ = shared;
+    return record;
+}
 
 // A parsed record as either form holds it, a record or a map (as a host
 // gives it), read alike.
