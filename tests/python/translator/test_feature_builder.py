@@ -2,6 +2,7 @@
 defines, the record it returns and the outputs it writes, its refusals, and
 names that are the same in every process."""
 
+import gc
 import json
 import subprocess
 import sys
@@ -319,6 +320,26 @@ def test_entries_a_record_already_holds_are_replaced_in_place_and_the_rest_appen
     assert second["to_select"] is True and second["query_num"] == 3
     # The parsed records are left as they were.
     assert held["to_select"] == "stale" and "query_num" not in bare
+
+
+def test_records_kept_apart_from_their_build_outlive_it_and_stay_the_hosts():
+    # Enough records that they are made in several batches: a few kept from
+    # the start, the middle and the end, after everything else of the build
+    # is dropped and another build has reused its memory.
+    query = "SELECT " + ", ".join(f"FB_SCALE(A{i}, {i}) AS X{i}" for i in range(60))
+    records = antlr.get_antlr_features_from_antlr_actions(list(native_road(query).actions), {})
+    assert len(records) > 200
+    kept = [records[i] for i in (0, 63, 64, 127, len(records) - 1)]
+    expected = [dict(r) for r in kept]
+    del records
+    gc.collect()
+    for _ in range(3):
+        antlr.get_antlr_features_from_antlr_actions(list(native_road(query.replace("(A", "(B")).actions), {})
+    assert [dict(r) for r in kept] == expected
+    kept[1]["to_select"] = "changed"
+    kept[1]["added"] = 1
+    assert dict(kept[1]) == {**expected[1], "to_select": "changed", "added": 1}
+    assert [dict(r) for r in kept[2:]] == expected[2:]
 
 
 def test_the_result_record_is_built_by_keyword_and_its_container_can_be_replaced():
