@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <functional>
 #include <iterator>
@@ -154,32 +156,111 @@ std::optional<Value> tuple_of_positions(const RecordView& v) {
     return tuple_of_positions(v.start_line(), v.start_column(), v.stop_line(), v.stop_column());
 }
 
-std::optional<Value> tuple_of_positions(const Dict& d) {
-    // A parameter's positions: only the four entries are looked for, in one
-    // pass over the map.
+// A parameter's four positions, in one pass over its map: only these
+// entries are looked for.
+void find_positions(const Dict& d, const Value* (&found)[4]) {
     static const TextKeys kKeys{"start_line", "start_column", "stop_line", "stop_column"};
-    const Value* found[4];
     d.find_texts(kKeys, found);
+}
+
+std::optional<Value> tuple_of_positions(const Dict& d) {
+    const Value* found[4];
+    find_positions(d, found);
     return tuple_of_positions(found[0], found[1], found[2], found[3]);
 }
 
+// The position tuples of the last calls defined, by node id. An argument
+// that is itself a call spans what that call spans: its parameter's
+// position is then that call's tuple itself, not one more made of the same
+// four numbers (a tuple is never changed in place, by the host either).
+// The records come as the walk left them, each call after its arguments,
+// and mostly right after: the last few calls are held, without a table of
+// every call to hash its id into.
+class CallTuples {
+public:
+    void add(const Value& node_id, const Value& tuple) {
+        const std::string* id = node_id.if_str();
+        if (!id) return;
+        Held& slot = held_[next_++ % held_.size()];
+        slot.id = id;
+        slot.tail = tail_of(*id);
+        slot.tuple = tuple;
+    }
+    // The tuple held for `node_id` when its entries are the integers found,
+    // else null.
+    const Value* matching(const Value& node_id, const Value* const (&found)[4]) const {
+        const std::string* id = node_id.if_str();
+        if (!id || next_ == 0) return nullptr;
+        // Most arguments are no call: their ids are told apart from the
+        // calls' by their last characters, without a comparison of texts.
+        const uint64_t tail = tail_of(*id);
+        for (const Held& slot : held_) {
+            if (slot.tail != tail || !slot.id || *slot.id != *id) continue;
+            const ValueList& items = slot.tuple.items();
+            for (size_t i = 0; i < 4; ++i)
+                if (!same_int(&items[i], found[i])) return nullptr;
+            return &slot.tuple;
+        }
+        return nullptr;
+    }
+
+private:
+    // Both integers of one value; a bool or a float, which the host holds
+    // equal to an integer, is not the same entry.
+    static bool same_int(const Value* a, const Value* b) {
+        return a && b && a->is_int() && b->is_int() && a->as_int() == b->as_int();
+    }
+    // Up to eight last characters of a text and its length, as one number.
+    static uint64_t tail_of(const std::string& text) {
+        uint64_t tail = 0;
+        const size_t n = std::min<size_t>(text.size(), 7);
+        std::memcpy(&tail, text.data() + text.size() - n, n);
+        return tail | static_cast<uint64_t>(text.size() & 0xFF) << 56;
+    }
+    struct Held {
+        const std::string* id = nullptr;  // the call's node id, held by its record
+        uint64_t tail = 0;
+        Value tuple;
+    };
+    std::array<Held, 8> held_{};
+    size_t next_ = 0;
+};
+
 // The "meta" entry of get_position_info_for_feature: none without positions.
-std::optional<Value> meta_of(const RecordView& v) {
+// With `calls`, a parameter that spans a call defined before takes that
+// call's tuple, and the record's own tuple is held for the calls after it.
+std::optional<Value> meta_of(const RecordView& v, CallTuples* calls = nullptr) {
     std::optional<Value> positions = tuple_of_positions(v);
     if (!positions) return std::nullopt;
+    if (calls && v.feature_name()) calls->add(*v.feature_name(), *positions);
     // Two distinct keys at most, appended into room made for those given:
     // the map is kept by the feature and the request's outputs.
     const Value* params = v.param_positions();
     const bool with_params = params && params->is_sequence() && !params->items().empty();
+    const Value* ids = v.params();
+    const ValueList* arguments = calls && ids && ids->is_sequence() ? &ids->items() : nullptr;
     auto meta = std::make_shared<Dict>();
     meta->reserve(with_params ? 2 : 1);
     meta->append_new(record_keys::position_info, std::move(*positions));
     if (with_params) {
         ValueList each;
-        each.reserve(params->items().size());
-        for (const Value& p : params->items()) {
-            std::optional<Value> tuple = p.is_dict() && !p.as_dict().empty() ? tuple_of_positions(p.as_dict()) : std::nullopt;
-            each.push_back(tuple ? std::move(*tuple) : Value());
+        const ValueList& given = params->items();
+        each.reserve(given.size());
+        for (size_t i = 0; i < given.size(); ++i) {
+            const Value& p = given[i];
+            if (!p.is_dict() || p.as_dict().empty()) {
+                each.emplace_back();
+                continue;
+            }
+            const Value* found[4];
+            find_positions(p.as_dict(), found);
+            if (const Value* shared = arguments && i < arguments->size() ? calls->matching((*arguments)[i], found) : nullptr) {
+                each.push_back(*shared);
+            } else if (std::optional<Value> tuple = tuple_of_positions(found[0], found[1], found[2], found[3])) {
+                each.push_back(std::move(*tuple));
+            } else {
+                each.emplace_back();
+            }
         }
         meta->append_new(record_keys::param_positions, Value::list(std::move(each)));
     }
@@ -573,7 +654,7 @@ Value expression_table(const std::vector<RecordView>& views, EntityMapping& enti
 }
 
 // Step 6: the definition of one call record.
-Value definition_of_call(const RecordView& v, const std::string& name, const Dict& ids_to_exprs) {
+Value definition_of_call(const RecordView& v, const std::string& name, const Dict& ids_to_exprs, CallTuples& calls) {
     if (!v.params())
         throw ApplicationException("PARAMS-ENTRY-MISSING",
                                    "Missing key 'params' in dict antlr_feature=" + py_repr(*v.record));
@@ -587,7 +668,7 @@ Value definition_of_call(const RecordView& v, const std::string& name, const Dic
     // keys: appended without looking for them, into room made once for what
     // the definition holds (it is kept by the request's outputs: room beyond
     // its entries would be kept with it).
-    std::optional<Value> meta = meta_of(v);
+    std::optional<Value> meta = meta_of(v, &calls);
     FunctionCall call = extract_function_call_parts(v.ref(), *v.params(), required(v.function(), record_keys::function),
                                                     ids_to_exprs, name);
     refuse_input_of_a_value(call, v);
@@ -1032,11 +1113,12 @@ FeaturesFromRecords get_features_from_antlr_features(const ValueList& antlr_feat
     Value definitions_value = Value::dict();
     Dict& definitions = definitions_value.as_dict();
     Dict nested_definitions;
+    CallTuples call_tuples;
     for (size_t i = 0; i < views.size(); ++i) {
         const RecordView& v = views[i];
         if (is_one_of<kTokenKinds>(required(v.function(), record_keys::function))) continue;
         const std::string& name = names.items()[name_at[i]].second.as_str();
-        Value definition = definition_of_call(v, name, exprs);
+        Value definition = definition_of_call(v, name, exprs, call_tuples);
         if (const Value* query = v.nested_query_name()) {
             const Value& query_name = required(names, *query);
             if (!nested_definitions.contains(query_name)) nested_definitions.set(query_name, Value::dict());

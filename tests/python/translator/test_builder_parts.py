@@ -251,6 +251,45 @@ def test_generated_names_that_meet_stay_two_features():
     assert f"UNNAMED_FEATURE_{adds[0][3:9]}" in sums  # the first keeps its six characters
 
 
+def test_an_argument_that_is_a_call_takes_the_positions_written_for_it():
+    from velmora.cli import load_catalogue
+
+    load_catalogue()
+
+    def at(line, column, stop_line, stop_column):
+        return {"start_line": line, "start_column": column, "stop_line": stop_line, "stop_column": stop_column}
+
+    def call(node, function, params, span, param_spans):
+        return {"feature_name": node, "function": function, "params": params, **at(*span),
+                "param_positions": [at(*p) if p else {} for p in param_spans]}
+
+    a = {"feature_name": "ID_A", "function": "FEATURE_IDENTIFIER", "feature_used": "A", **at(1, 1, 1, 1)}
+    records = [
+        a,
+        call("ID_IN", "ADD", ["ID_A", "ID_A"], (1, 1, 1, 5), [(1, 1, 1, 1), (1, 5, 1, 5)]),
+        # The outer calls' first argument spans the inner call as the inner
+        # call spans itself, as written, with a bool, or elsewhere.
+        call("ID_X", "ADD", ["ID_IN", "ID_A"], (1, 0, 1, 9), [(1, 1, 1, 5), (1, 9, 1, 9)]),
+        call("ID_Y", "ADD", ["ID_IN", "ID_A"], (2, 0, 2, 9), [(True, 1, 1, 5), None]),
+        call("ID_Z", "ADD", ["ID_IN", "ID_A"], (3, 0, 3, 9), [(1, 1, 1, 6), (3, 9, 3, 9)]),
+        call("ID_W", "ADD", ["ID_A", "ID_IN"], (4, 0, 4, 9), [(4, 1, 4, 1), (1, 1, 1, 5)]),
+    ]
+    _, _, features = antlr.get_features_from_antlr_features(records, [])
+    by_span = {f.meta["position_info"]: f.meta["param_positions"] for f in features.values()}
+    assert by_span[(1, 1, 1, 5)] == [(1, 1, 1, 1), (1, 5, 1, 5)]
+    assert by_span[(1, 0, 1, 9)] == [(1, 1, 1, 5), (1, 9, 1, 9)]
+    shown = by_span[(2, 0, 2, 9)]
+    assert shown == [(1, 1, 1, 5), None] and shown[0][0] is True
+    assert by_span[(3, 0, 3, 9)] == [(1, 1, 1, 6), (3, 9, 3, 9)]
+    assert by_span[(4, 0, 4, 9)] == [(4, 1, 4, 1), (1, 1, 1, 5)]
+    # Each feature's positions are its own to change.
+    outer = next(f for f in features.values() if f.meta["position_info"] == (1, 0, 1, 9))
+    outer.meta["param_positions"][0] = (9, 9, 9, 9)
+    assert by_span[(1, 1, 1, 5)] == [(1, 1, 1, 1), (1, 5, 1, 5)]
+    assert next(f for f in features.values() if f.meta["position_info"] == (4, 0, 4, 9)).meta["param_positions"][1] == (
+        1, 1, 1, 5)
+
+
 def test_a_second_binding_of_an_input_is_refused_from_the_host():
     container = LocalFeatures()
     antlr._set_local_feature_or_raise_if_exists(container, "X", Feature(name="X", function="INPUT"))
