@@ -125,3 +125,41 @@ def test_every_new_connection_puts_the_file_in_wal_mode(tmp_path):
         with contextlib.closing(sqlite3.connect(path)) as plain:
             assert plain.execute("PRAGMA journal_mode=DELETE").fetchone() == ("delete",)
         assert journal_mode(store) == "wal"
+
+
+def test_a_read_snapshot_opens_only_on_a_file_in_wal_mode(tmp_path):
+    from velmora._engine.components.registry.alchemy_registry import DatabaseRegistryStore
+
+    wal = SQLiteRegistryStore(tmp_path / "wal.db")
+    journal = DatabaseRegistryStore.connect(f"sqlite:///{tmp_path / 'journal.db'}")
+    try:
+        assert journal_mode(journal) == "delete"
+        journal.rollback()
+        for store, opened in ((wal, True), (journal, False)):
+            assert store.begin_read_snapshot() is opened
+            driver = store.session.connection().connection.driver_connection
+            assert driver.in_transaction is opened
+            store.end_read_snapshot()
+            assert not store.session.in_transaction()
+    finally:
+        wal.close()
+        journal.close()
+
+
+def test_a_statement_the_snapshot_runs_on_the_driver_fails_as_through_the_session(tmp_path):
+    from sqlalchemy.exc import OperationalError
+
+    from velmora._engine.components.registry.alchemy_registry import _first_value_on_driver
+
+    store = SQLiteRegistryStore(tmp_path / "registry.db")
+    try:
+        failures = []
+        for run in (lambda c, s: c.exec_driver_sql(s), _first_value_on_driver):
+            with pytest.raises(OperationalError) as failed:
+                run(store.session.connection(), "PRAGMA journal_mode(")
+            failures.append(str(failed.value))
+            store.rollback()
+        assert failures[0] == failures[1]
+        assert "[SQL: PRAGMA journal_mode(]" in failures[1]
+    finally:
+        store.close()

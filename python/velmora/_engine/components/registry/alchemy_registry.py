@@ -26,7 +26,7 @@ import time
 
 import structlog
 from sqlalchemy import and_, asc, create_engine, desc, func, nulls_last, or_, select, text
-from sqlalchemy.exc import IntegrityError, MultipleResultsFound, OperationalError, ProgrammingError, SQLAlchemyError
+from sqlalchemy.exc import DBAPIError, IntegrityError, MultipleResultsFound, OperationalError, ProgrammingError, SQLAlchemyError
 from sqlalchemy.orm import Session
 from sqlmodel import SQLModel
 
@@ -206,6 +206,25 @@ def _reads(method):
         return method(self, *args, **kwargs)
 
     return run
+
+
+def _first_value_on_driver(connection, statement):
+    """Runs `statement` on the driver's connection under the session's
+    `connection` and gives the first value of its first row, or None. A
+    statement run through the session costs several times what the driver
+    takes to run it, and every request that reads the registry runs these
+    two; a failure reads as the session's own would."""
+    dbapi_error = connection.dialect.loaded_dbapi.Error
+    try:
+        cursor = connection.connection.cursor()
+        try:
+            cursor.execute(statement)
+            row = cursor.fetchone()
+        finally:
+            cursor.close()
+    except dbapi_error as err:
+        raise DBAPIError.instance(statement, None, err, dbapi_error, dialect=connection.dialect) from err
+    return row[0] if row else None
 
 
 class SQLAlchemyRegistryStore:
@@ -987,9 +1006,9 @@ class SQLAlchemyRegistryStore:
                 return False
             # Only in WAL mode does a reader's transaction leave writers free
             # to commit; with a rollback journal it would hold them off.
-            if str(connection.exec_driver_sql("PRAGMA journal_mode").scalar()).lower() != "wal":
+            if str(_first_value_on_driver(connection, "PRAGMA journal_mode")).lower() != "wal":
                 return False
-            connection.exec_driver_sql("BEGIN")
+            _first_value_on_driver(connection, "BEGIN")
             return True
         return False
 
