@@ -252,9 +252,16 @@ def command(argv, *, closed=None):
             "from velmora.cli import main_entry\n"
             "main_entry()\n")
     env = {k: v for k, v in os.environ.items() if k != "PYTHONPATH"}
+
+    def before_exec():
+        # A suite started in the background (`make test &`) ignores Ctrl-C,
+        # and a child would inherit that: the command starts as from a terminal.
+        signal.signal(signal.SIGINT, signal.SIG_DFL)
+        if closed is not None:
+            os.close(closed)
+
     return subprocess.Popen([sys.executable, "-c", code], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                            stderr=subprocess.PIPE, text=True, env=env,
-                            preexec_fn=None if closed is None else (lambda: os.close(closed)))
+                            stderr=subprocess.PIPE, text=True, env=env, preexec_fn=before_exec)
 
 
 def test_standard_output_holds_the_sql_alone_when_a_type_is_written_as_text(registry):
