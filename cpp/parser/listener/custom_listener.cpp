@@ -1,6 +1,8 @@
 #include "parser/listener/custom_listener.hpp"
 
 #include <algorithm>
+#include <array>
+#include <vector>
 
 #include "parser/listener/diagnostics.hpp"
 #include "parser/listener/names.hpp"
@@ -139,10 +141,15 @@ void CustomOlvexListener::register_feature(const ParseNode& ctx, FeatureRegistra
     merge_into(*record, r.additional_params);
     add_positions(*record, ctx);
     if (!r.param_contexts.empty()) {
-        Value positions = Value::list();
-        positions.items().reserve(r.param_contexts.size());
-        for (const ParseNode& p : r.param_contexts) positions.items().push_back(get_position_info(p));
-        record->put(RecordKey::param_positions, std::move(positions));
+        // The numbers only: the maps get_position_info gives are made when
+        // the entry is read as a value.
+        constexpr size_t kMostOnStack = 8;
+        std::array<FeatureRecord::ParamPosition, kMostOnStack> on_stack;
+        const size_t n = r.param_contexts.size();
+        std::vector<FeatureRecord::ParamPosition> more(n > kMostOnStack ? n : 0);
+        FeatureRecord::ParamPosition* positions = n > kMostOnStack ? more.data() : on_stack.data();
+        for (size_t i = 0; i < n; ++i) positions[i] = param_position_of(r.param_contexts[i]);
+        record->put_param_positions({positions, n});
     }
     record->put(RecordKey::declaration_order, declaration_counter++);
     if (r.stylistic_form) record->put(RecordKey::stylistic_form, enum_text(*r.stylistic_form));

@@ -12,11 +12,23 @@
 
 namespace velmora {
 
-Value get_position_info(const ParseNode& ctx) {
-    Value record = Value::dict();
-    record.as_dict().reserve(4);
-    append_positions(record.as_dict(), ctx);
-    return record;
+Value get_position_info(const ParseNode& ctx) { return FeatureRecord::param_position_map(param_position_of(ctx)); }
+
+FeatureRecord::ParamPosition param_position_of(const ParseNode& ctx) {
+    FeatureRecord::ParamPosition out;
+    if (!ctx) return out;
+    const ParseTree::Node& node = ctx.tree().data(ctx.index());
+    out.has_start = node.has_start;
+    out.has_stop = node.has_stop;
+    if (node.has_start) {
+        out.numbers[0] = node.start.line;
+        out.numbers[1] = node.start.column;
+    }
+    if (node.has_stop) {
+        out.numbers[2] = node.stop.line;
+        out.numbers[3] = node.stop.column;
+    }
+    return out;
 }
 
 Value get_error_locations(const ParseNode& ctx) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "parser/model/feature_record.hpp"
 #include "parser/tree/parse_tree.hpp"
 #include "shared/value.hpp"
 
@@ -20,6 +21,8 @@ class CustomOlvexListener;
 // {"start_line", "start_column", "stop_line", "stop_column"}: the lines and
 // columns of the node's first and last token, None where it has none.
 Value get_position_info(const ParseNode& ctx);
+// The same numbers, without the map.
+FeatureRecord::ParamPosition param_position_of(const ParseNode& ctx);
 
 // The node's locations: none without a start or stop token, one when it
 // starts and stops at the same place, else its start and its stop.

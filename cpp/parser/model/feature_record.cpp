@@ -1,5 +1,6 @@
 #include "parser/model/feature_record.hpp"
 
+#include "parser/model/record_texts.hpp"
 #include "shared/errors.hpp"
 #include "shared/members.hpp"
 #include "shared/printed.hpp"
@@ -42,6 +43,9 @@ const Value& FeatureRecord::key_value(RecordKey key) {
 
 FeatureRecord::FeatureRecord(const FeatureRecord& other, size_t more)
     : Object(), DeepCopyable(), at_(other.at_), other_keys_(other.other_keys_) {
+    // A copy shares the list of positions with its original, as it shares
+    // every other value.
+    other.make_param_positions();
     entries_.reserve(other.size() + more);
     entries_ = other.entries_;
     if (other.base_ != nullptr) {
@@ -59,6 +63,7 @@ FeatureRecordPtr FeatureRecord::over(const Value& base, size_t more) {
 
 void FeatureRecord::take_base_entries() {
     const FeatureRecord& base = *base_;
+    base.make_param_positions();
     std::vector<Entry> merged;
     merged.reserve(base.entries_.size() + added_ + 1);
     for (const Entry& e : base.entries_) {
@@ -105,7 +110,43 @@ FeatureRecordPtr FeatureRecord::of_value(const Value& value) {
     return value.is_dict() ? from_dict(value.as_dict()) : nullptr;
 }
 
+Value FeatureRecord::param_position_map(const ParamPosition& p) {
+    // The keys and values get_position_info gives a parameter's node.
+    Value map = Value::dict();
+    Dict& out = map.as_dict();
+    out.reserve(4);
+    const Value* const keys[] = {&record_text::start_line, &record_text::start_column, &record_text::stop_line,
+                                 &record_text::stop_column};
+    for (size_t i = 0; i < 4; ++i) {
+        const bool has = i < 2 ? p.has_start : p.has_stop;
+        if (has) out.emplace_new(*keys[i], int64_t{p.numbers[i]});
+        else out.emplace_new(*keys[i], nullptr);
+    }
+    return map;
+}
+
+void FeatureRecord::put_param_positions(std::span<const ParamPosition> positions) {
+    if (positions.empty()) {
+        put(RecordKey::param_positions, Value::list());
+        return;
+    }
+    put(RecordKey::param_positions, Value());
+    unmade_positions_ = std::make_unique_for_overwrite<ParamPosition[]>(positions.size());
+    std::copy(positions.begin(), positions.end(), unmade_positions_.get());
+    unmade_count_ = static_cast<uint32_t>(positions.size());
+}
+
+void FeatureRecord::make_unmade_positions() {
+    ValueList list;
+    list.reserve(unmade_count_);
+    for (uint32_t i = 0; i < unmade_count_; ++i) list.push_back(param_position_map(unmade_positions_[i]));
+    unmade_positions_.reset();
+    unmade_count_ = 0;
+    entries_[static_cast<size_t>(at_[static_cast<size_t>(RecordKey::param_positions)])].value = Value::list(std::move(list));
+}
+
 Value& FeatureRecord::put(RecordKey key, Value value) {
+    if (key == RecordKey::param_positions) drop_unmade_positions();
     // An entry of its own replaces the base's, which stays as it is.
     const int16_t at = at_[static_cast<size_t>(key)];
     if (at >= 0) {
@@ -125,6 +166,7 @@ void FeatureRecord::append_new(RecordKey key, Value value) {
 
 bool FeatureRecord::erase(RecordKey key) {
     own_entries();
+    if (key == RecordKey::param_positions) drop_unmade_positions();
     const int16_t at = at_[static_cast<size_t>(key)];
     if (at < 0) return false;
     entries_.erase(entries_.begin() + at);
@@ -139,6 +181,7 @@ size_t FeatureRecord::find_other(const Value& key) const {
 }
 
 const Value* FeatureRecord::find(const Value& key) const {
+    make_param_positions();
     if (const std::string* text = key.if_str()) {
         if (const std::optional<RecordKey> known = key_of(*text)) {
             if (const Value* held = get(*known)) return held;
@@ -165,6 +208,7 @@ const Value* FeatureRecord::find(const Value& key) const {
 
 void FeatureRecord::set(const Value& key, Value value) {
     own_entries();
+    make_param_positions();
     if (Value* held = find(key)) {
         *held = std::move(value);
         return;
@@ -178,6 +222,7 @@ void FeatureRecord::set(const Value& key, Value value) {
 
 bool FeatureRecord::erase(const Value& key) {
     own_entries();
+    make_param_positions();
     const Value* held = find(key);
     if (held == nullptr) return false;
     size_t at = 0;
@@ -200,7 +245,9 @@ void FeatureRecord::reindex() {
 }
 
 const Value& FeatureRecord::value_at(size_t i) const {
+    make_param_positions();
     if (base_ == nullptr) return entries_[i].value;
+    base_->make_param_positions();
     if (i >= base_->entries_.size()) return added_entry(i - base_->entries_.size()).value;
     const Entry& e = base_->entries_[i];
     const int16_t own = e.key < kOther ? at_[e.key] : int16_t{-1};
@@ -217,6 +264,7 @@ const Value& FeatureRecord::key_at(size_t i) const {
 }
 
 Value FeatureRecord::to_dict() const {
+    make_param_positions();
     Value out = Value::dict();
     Dict& map = out.as_dict();
     const size_t n = size();
@@ -226,6 +274,7 @@ Value FeatureRecord::to_dict() const {
 }
 
 bool FeatureRecord::same_entries(const Dict& map) const {
+    make_param_positions();
     const size_t n = size();
     if (map.size() != n) return false;
     for (size_t i = 0; i < n; ++i) {
@@ -237,6 +286,8 @@ bool FeatureRecord::same_entries(const Dict& map) const {
 
 bool FeatureRecord::same_entries(const FeatureRecord& other) const {
     if (&other == this) return true;
+    make_param_positions();
+    other.make_param_positions();
     const size_t n = size();
     if (other.size() != n) return false;
     for (size_t i = 0; i < n; ++i) {
@@ -273,6 +324,7 @@ void FeatureRecord::for_each_value(const std::function<void(const Value&)>& visi
 }
 
 void FeatureRecord::clear_values() {
+    drop_unmade_positions();
     entries_.clear();
     other_keys_.clear();
     at_.fill(-1);
@@ -282,6 +334,7 @@ void FeatureRecord::clear_values() {
 }
 
 Value FeatureRecord::deep_copy(DeepCopyMemo& memo) const {
+    make_param_positions();
     auto copy = std::make_shared<FeatureRecord>(size());
     memo.remember(memo_identity(), copy);
     // The copy of a record made over another is a record of its own.

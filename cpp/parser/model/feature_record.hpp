@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <typeinfo>
 #include <vector>
@@ -85,14 +86,43 @@ public:
     // ---- the engine's entries
     const Value* get(RecordKey key) const {
         const int16_t at = at_[static_cast<size_t>(key)];
-        if (at >= 0) return &entries_[static_cast<size_t>(at)].value;
+        if (at >= 0) {
+            if (key == RecordKey::param_positions) make_param_positions();
+            return &entries_[static_cast<size_t>(at)].value;
+        }
         return base_ != nullptr ? base_->get(key) : nullptr;
     }
     Value* get(RecordKey key) {
         own_entries();
         const int16_t at = at_[static_cast<size_t>(key)];
+        if (at >= 0 && key == RecordKey::param_positions) make_param_positions();
         return at < 0 ? nullptr : &entries_[static_cast<size_t>(at)].value;
     }
+
+    // The line and column numbers of one parameter's start and stop, as a
+    // walk reads them from the parameter's node.
+    struct ParamPosition {
+        std::array<int32_t, 4> numbers{};  // start line and column, stop line and column
+        bool has_start = false;
+        bool has_stop = false;
+    };
+    // Sets "param_positions" (in its place, or appended) to a list of one
+    // map per parameter: its "start_line", "start_column", "stop_line" and
+    // "stop_column", None where it has no such position. A walk gives most
+    // records a few parameters that nothing reads as maps but the host, if
+    // it reads the record: the list and its maps are made when the entry is
+    // first read as a value.
+    void put_param_positions(std::span<const ParamPosition> positions);
+    // The numbers of a "param_positions" entry whose value is not made yet
+    // (this record's own, or else its base's); empty when there is none
+    // (an entry of no parameters is made at once).
+    std::span<const ParamPosition> unmade_param_positions() const {
+        if (unmade_positions_) return {unmade_positions_.get(), unmade_count_};
+        if (at_[static_cast<size_t>(RecordKey::param_positions)] >= 0) return {};
+        return base_ != nullptr ? base_->unmade_param_positions() : std::span<const ParamPosition>{};
+    }
+    // One parameter's map, as "param_positions" lists it.
+    static Value param_position_map(const ParamPosition& position);
     bool has(RecordKey key) const { return get(key) != nullptr; }
     // Whether the entry is present and the text `text` (a str or an
     // enumeration member of that text).
@@ -121,9 +151,20 @@ public:
     // base's of the same key, which it replaces).
     template <class Visit>
     void for_each_named(Visit&& visit) const {
+        make_param_positions();
         if (base_ != nullptr) base_->for_each_named(visit);
         for (const Entry& e : entries_)
             if (e.key < kOther) visit(static_cast<RecordKey>(e.key), e.value);
+    }
+    // As for_each_named, except that a "param_positions" entry whose value
+    // is not made yet is not visited (unmade_param_positions() gives it).
+    template <class Visit>
+    void for_each_named_as_made(Visit&& visit) const {
+        if (base_ != nullptr) base_->for_each_named_as_made(visit);
+        const bool skip = unmade_positions_ != nullptr;
+        for (const Entry& e : entries_)
+            if (e.key < kOther && !(skip && e.key == static_cast<uint16_t>(RecordKey::param_positions)))
+                visit(static_cast<RecordKey>(e.key), e.value);
     }
 
     // ---- entries by any key, as a map is read and written
@@ -141,6 +182,7 @@ public:
     const Value& value_at(size_t i) const;
     Value& value_at(size_t i) {
         own_entries();
+        make_param_positions();
         return entries_[i].value;
     }
     // A plain map of the entries, in order, sharing their values.
@@ -182,6 +224,21 @@ private:
     Value base_value_;
     const FeatureRecord* base_ = nullptr;
     size_t added_ = 0;
+    // The numbers of the "param_positions" entry while its value (None
+    // until then) is not made.
+    std::unique_ptr<ParamPosition[]> unmade_positions_;
+    uint32_t unmade_count_ = 0;
+    // Makes the value of an unmade "param_positions" entry. A record read
+    // through a const path stays the same record to every reader: the list
+    // made is the one every later read finds.
+    void make_param_positions() const {
+        if (unmade_positions_) const_cast<FeatureRecord*>(this)->make_unmade_positions();
+    }
+    void make_unmade_positions();
+    void drop_unmade_positions() {
+        unmade_positions_.reset();
+        unmade_count_ = 0;
+    }
     // Makes every entry this record's own (no base), in the same order.
     void own_entries() {
         if (base_ != nullptr) take_base_entries();

@@ -2,6 +2,11 @@
 // (entries, order, printed form, equality), whatever keys it was given.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "parser/model/feature_record.hpp"
 #include "shared/deep_copy.hpp"
 #include "shared/enums.hpp"
@@ -146,6 +151,83 @@ TEST(FeatureRecord, OverAnotherReadsAsACopyAndLeavesItAlone) {
     twice->put(RecordKey::query_num, Value(3));
     copy->put(RecordKey::query_num, Value(3));
     EXPECT_EQ(twice->repr(), copy->repr());
+}
+
+
+// Parameter positions given as numbers read, by every way of reading the
+// record, as the list of maps they stand for; the list is made once, so that
+// every reader (and a copy) holds the same list, as with any other entry.
+TEST(FeatureRecord, ParameterPositionsReadAsTheirMapsByEveryRoad) {
+    using P = FeatureRecord::ParamPosition;
+    const std::vector<P> numbers = {P{{1, 7, 1, 9}, true, true}, P{{2, 0, 0, 0}, true, false}, P{}};
+    auto made = [&](bool as_numbers) {
+        FeatureRecordPtr r = FeatureRecord::from_dict(map_of({{Value("function"), Value("F")}}).as_dict());
+        if (as_numbers) {
+            r->put_param_positions(numbers);
+        } else {
+            ValueList maps;
+            for (const P& p : numbers) maps.push_back(FeatureRecord::param_position_map(p));
+            r->put(RecordKey::param_positions, Value::list(std::move(maps)));
+        }
+        r->put(RecordKey::declaration_order, Value(4));
+        return r;
+    };
+    const FeatureRecordPtr eager = made(false);
+    EXPECT_EQ(eager->repr(),
+              "{'function': 'F', 'param_positions': [{'start_line': 1, 'start_column': 7, 'stop_line': 1, "
+              "'stop_column': 9}, {'start_line': 2, 'start_column': 0, 'stop_line': None, 'stop_column': None}, "
+              "{'start_line': None, 'start_column': None, 'stop_line': None, 'stop_column': None}], "
+              "'declaration_order': 4}");
+    using Read = std::function<std::string(const FeatureRecordPtr&)>;
+    const std::vector<std::pair<const char*, Read>> reads = {
+        {"repr", [](const FeatureRecordPtr& r) { return r->repr(); }},
+        {"to_dict", [](const FeatureRecordPtr& r) { return py_repr(r->to_dict()); }},
+        {"value_at", [](const FeatureRecordPtr& r) { return py_repr(r->value_at(1)); }},
+        {"find", [](const FeatureRecordPtr& r) { return py_repr(*r->find(Value("param_positions"))); }},
+        {"get", [](const FeatureRecordPtr& r) { return py_repr(*std::as_const(*r).get(RecordKey::param_positions)); }},
+        {"for_each_named", [](const FeatureRecordPtr& r) {
+             std::string out;
+             r->for_each_named([&](RecordKey, const Value& v) { out += py_repr(v); });
+             return out;
+         }},
+        {"copy", [](const FeatureRecordPtr& r) { return FeatureRecord(*r).repr(); }},
+        {"deep_copy", [](const FeatureRecordPtr& r) { return py_repr(deep_copy(Value(r))); }},
+        {"over", [](const FeatureRecordPtr& r) { return FeatureRecord::over(Value(r), 1)->repr(); }},
+        {"over, taken", [](const FeatureRecordPtr& r) {
+             FeatureRecordPtr over = FeatureRecord::over(Value(r), 1);
+             over->put(RecordKey::query_num, Value(1));
+             over->set(Value("host"), Value(2));
+             return over->repr();
+         }},
+        {"equality", [&](const FeatureRecordPtr& r) { return Value(r) == eager->to_dict() ? "equal" : "differ"; }},
+    };
+    for (const auto& [name, read] : reads) {
+        EXPECT_EQ(read(made(true)), read(eager)) << name;
+    }
+    // Unmade, the numbers are there to read and the entry is not visited.
+    const FeatureRecordPtr lazy = made(true);
+    const FeatureRecordPtr over = FeatureRecord::over(Value(lazy), 1);
+    for (const FeatureRecordPtr& r : {lazy, over}) {
+        ASSERT_EQ(r->unmade_param_positions().size(), 3u);
+        EXPECT_EQ(r->unmade_param_positions()[0].numbers, numbers[0].numbers);
+        bool visited = false;
+        r->for_each_named_as_made([&](RecordKey key, const Value&) { visited = visited || key == RecordKey::param_positions; });
+        EXPECT_FALSE(visited);
+    }
+    // Once made, one list: a copy shares it, as it shares any other value.
+    const FeatureRecord copy(*lazy);
+    EXPECT_TRUE(lazy->unmade_param_positions().empty() && over->unmade_param_positions().empty());
+    lazy->get(RecordKey::param_positions)->items().push_back(Value("more"));
+    EXPECT_EQ(copy.get(RecordKey::param_positions)->items().size(), 4u);
+    EXPECT_EQ(over->get(RecordKey::param_positions)->items().size(), 4u);
+    // An entry written over the numbers replaces them.
+    const FeatureRecordPtr replaced = made(true);
+    replaced->put(RecordKey::param_positions, Value("own"));
+    EXPECT_TRUE(replaced->unmade_param_positions().empty());
+    EXPECT_EQ(*replaced->find(Value("param_positions")), Value("own"));
+    const FeatureRecordPtr erased = made(true);
+    EXPECT_TRUE(erased->erase(RecordKey::param_positions));
+    EXPECT_EQ(erased->repr(), "{'function': 'F', 'declaration_order': 4}");
 }
 
 }  // namespace

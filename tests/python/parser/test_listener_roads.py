@@ -151,6 +151,18 @@ def test_positions_declaration_order_and_clauses_on_a_multi_line_text():
     orders = [add["declaration_order"], upper["declaration_order"], greater["declaration_order"]]
     assert orders == sorted(orders) and orders[0] == 2
     assert [add["query_clause"], upper["query_clause"], greater["query_clause"]] == ["SELECT", "SELECT", "WHERE"]
+    # Each parameter's positions, in a list the host may change in place like any other entry.
+    def stored_add():
+        held = native.get_values(AntlrSetValueEnum.REGISTER_FEATURE)
+        return next(r for rs in held.values() for r in rs if r["function"] == "ADD")
+
+    positions = stored_add()["param_positions"]
+    assert positions == [
+        {"start_line": 2, "start_column": 2, "stop_line": 2, "stop_column": 2},
+        {"start_line": 2, "start_column": 6, "stop_line": 2, "stop_column": 6},
+    ]
+    positions.append(None)
+    assert stored_add()["param_positions"][-1] is None and dict(stored_add())["param_positions"] == positions
 
 
 ERRORS = [
