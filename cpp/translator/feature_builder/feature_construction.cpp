@@ -203,6 +203,20 @@ public:
         }
         return nullptr;
     }
+    // The same for a parameter whose four positions are numbers.
+    const Value* matching(const Value& node_id, const std::array<int32_t, 4>& numbers) const {
+        const std::string* id = node_id.if_str();
+        if (!id || next_ == 0) return nullptr;
+        const uint64_t tail = tail_of(*id);
+        for (const Held& slot : held_) {
+            if (slot.tail != tail || !slot.id || *slot.id != *id) continue;
+            const ValueList& items = slot.tuple.items();
+            for (size_t i = 0; i < 4; ++i)
+                if (!items[i].is_int() || items[i].as_int() != numbers[i]) return nullptr;
+            return &slot.tuple;
+        }
+        return nullptr;
+    }
 
 private:
     // Both integers of one value; a bool or a float, which the host holds
@@ -236,7 +250,8 @@ std::optional<Value> meta_of(const RecordView& v, CallTuples* calls = nullptr) {
     // Two distinct keys at most, appended into room made for those given:
     // the map is kept by the feature and the request's outputs.
     const Value* params = v.param_positions();
-    const bool with_params = params && params->is_sequence() && !params->items().empty();
+    const auto& numbers = v.unmade_param_positions;
+    const bool with_params = !numbers.empty() || (params && params->is_sequence() && !params->items().empty());
     const Value* ids = v.params();
     const ValueList* arguments = calls && ids && ids->is_sequence() ? &ids->items() : nullptr;
     auto meta = std::make_shared<Dict>();
@@ -244,22 +259,41 @@ std::optional<Value> meta_of(const RecordView& v, CallTuples* calls = nullptr) {
     meta->append_new(record_keys::position_info, std::move(*positions));
     if (with_params) {
         ValueList each;
-        const ValueList& given = params->items();
-        each.reserve(given.size());
-        for (size_t i = 0; i < given.size(); ++i) {
-            const Value& p = given[i];
-            if (!p.is_dict() || p.as_dict().empty()) {
-                each.emplace_back();
-                continue;
+        if (!numbers.empty()) {
+            // As the maps' tuples: none without a start.
+            each.reserve(numbers.size());
+            for (size_t i = 0; i < numbers.size(); ++i) {
+                const FeatureRecord::ParamPosition& p = numbers[i];
+                if (!p.has_start) {
+                    each.emplace_back();
+                    continue;
+                }
+                if (p.has_stop && arguments && i < arguments->size())
+                    if (const Value* shared = calls->matching((*arguments)[i], p.numbers)) {
+                        each.push_back(*shared);
+                        continue;
+                    }
+                const auto stop = [&](size_t k) { return p.has_stop ? Value(int64_t{p.numbers[k]}) : Value(); };
+                each.push_back(Value::tuple({Value(int64_t{p.numbers[0]}), Value(int64_t{p.numbers[1]}), stop(2), stop(3)}));
             }
-            const Value* found[4];
-            find_positions(p.as_dict(), found);
-            if (const Value* shared = arguments && i < arguments->size() ? calls->matching((*arguments)[i], found) : nullptr) {
-                each.push_back(*shared);
-            } else if (std::optional<Value> tuple = tuple_of_positions(found[0], found[1], found[2], found[3])) {
-                each.push_back(std::move(*tuple));
-            } else {
-                each.emplace_back();
+        } else {
+            const ValueList& given = params->items();
+            each.reserve(given.size());
+            for (size_t i = 0; i < given.size(); ++i) {
+                const Value& p = given[i];
+                if (!p.is_dict() || p.as_dict().empty()) {
+                    each.emplace_back();
+                    continue;
+                }
+                const Value* found[4];
+                find_positions(p.as_dict(), found);
+                if (const Value* shared = arguments && i < arguments->size() ? calls->matching((*arguments)[i], found) : nullptr) {
+                    each.push_back(*shared);
+                } else if (std::optional<Value> tuple = tuple_of_positions(found[0], found[1], found[2], found[3])) {
+                    each.push_back(std::move(*tuple));
+                } else {
+                    each.emplace_back();
+                }
             }
         }
         meta->append_new(record_keys::param_positions, Value::list(std::move(each)));
@@ -560,8 +594,10 @@ void refuse_input_of_a_value(const FunctionCall& call, const RecordView& v) {
     const ExprPtr written = type ? expr_of_value(*type) : nullptr;
     if (!written || !written->is_identifier()) return;
     Value location;
-    if (v.param_positions() && v.param_positions()->is_sequence() && !v.param_positions()->items().empty() &&
-        v.param_positions()->items().front().is_dict())
+    if (!v.unmade_param_positions.empty())
+        location = extract_location(FeatureRecord::param_position_map(v.unmade_param_positions.front()).as_dict());
+    else if (v.param_positions() && v.param_positions()->is_sequence() && !v.param_positions()->items().empty() &&
+             v.param_positions()->items().front().is_dict())
         location = extract_location(v.param_positions()->items().front().as_dict());
     if (location.is_none() || location.items().empty()) location = extract_location(v.ref());
     Value suggestions = Value::list();

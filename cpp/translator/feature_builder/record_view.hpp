@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 #include <string_view>
 #include <tuple>
 #include <vector>
@@ -38,13 +39,18 @@ struct RecordView {
     static bool truthy(const Value* entry) { return entry && entry->truthy(); }
 
     std::array<const Value*, FeatureRecord::kKeyCount> found{};
+    // A parsed record's parameter positions while their entry is not made
+    // into maps (param_positions() is then null): read as numbers.
+    std::span<const FeatureRecord::ParamPosition> unmade_param_positions{};
 };
 
 // The view's entries, found in its record.
 inline void read_record_entries(RecordView& view) {
     view.found.fill(nullptr);
+    view.unmade_param_positions = {};
     if (const FeatureRecord* r = view.entries.record()) {
-        r->for_each_named([&view](RecordKey key, const Value& value) { view.found[static_cast<size_t>(key)] = &value; });
+        r->for_each_named_as_made([&view](RecordKey key, const Value& value) { view.found[static_cast<size_t>(key)] = &value; });
+        view.unmade_param_positions = r->unmade_param_positions();
     } else if (const Dict* d = view.entries.map()) {
         // A map is read in one pass over its entries.
         static const TextKeys kTexts = [] {
