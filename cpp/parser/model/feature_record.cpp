@@ -45,7 +45,7 @@ FeatureRecord::FeatureRecord(const FeatureRecord& other, size_t more)
     : Object(), DeepCopyable(), at_(other.at_), other_keys_(other.other_keys_) {
     // A copy shares the list of positions with its original, as it shares
     // every other value.
-    other.make_param_positions();
+    other.make_unmade_entries();
     entries_.reserve(other.size() + more);
     entries_ = other.entries_;
     if (other.base_ != nullptr) {
@@ -63,7 +63,7 @@ FeatureRecordPtr FeatureRecord::over(const Value& base, size_t more) {
 
 void FeatureRecord::take_base_entries() {
     const FeatureRecord& base = *base_;
-    base.make_param_positions();
+    base.make_unmade_entries();
     std::vector<Entry> merged;
     merged.reserve(base.entries_.size() + added_ + 1);
     for (const Entry& e : base.entries_) {
@@ -136,17 +136,34 @@ void FeatureRecord::put_param_positions(std::span<const ParamPosition> positions
     unmade_count_ = static_cast<uint32_t>(positions.size());
 }
 
-void FeatureRecord::make_unmade_positions() {
+void FeatureRecord::put_empty_from() {
+    put(RecordKey::from, Value());
+    unmade_from_ = true;
+}
+
+void FeatureRecord::make_unmade_values() {
+    auto entry = [this](RecordKey key) -> Value& {
+        return entries_[static_cast<size_t>(at_[static_cast<size_t>(key)])].value;
+    };
+    if (unmade_from_) {
+        unmade_from_ = false;
+        entry(RecordKey::from) = Value::dict();
+    }
+    if (!unmade_positions_) return;
     ValueList list;
     list.reserve(unmade_count_);
     for (uint32_t i = 0; i < unmade_count_; ++i) list.push_back(param_position_map(unmade_positions_[i]));
     unmade_positions_.reset();
     unmade_count_ = 0;
-    entries_[static_cast<size_t>(at_[static_cast<size_t>(RecordKey::param_positions)])].value = Value::list(std::move(list));
+    entry(RecordKey::param_positions) = Value::list(std::move(list));
 }
 
 Value& FeatureRecord::put(RecordKey key, Value value) {
-    if (key == RecordKey::param_positions) drop_unmade_positions();
+    if (key == RecordKey::param_positions) {
+        unmade_positions_.reset();
+        unmade_count_ = 0;
+    }
+    if (key == RecordKey::from) unmade_from_ = false;
     // An entry of its own replaces the base's, which stays as it is.
     const int16_t at = at_[static_cast<size_t>(key)];
     if (at >= 0) {
@@ -166,7 +183,7 @@ void FeatureRecord::append_new(RecordKey key, Value value) {
 
 bool FeatureRecord::erase(RecordKey key) {
     own_entries();
-    if (key == RecordKey::param_positions) drop_unmade_positions();
+    if (key == RecordKey::param_positions || key == RecordKey::from) make_unmade_entries();
     const int16_t at = at_[static_cast<size_t>(key)];
     if (at < 0) return false;
     entries_.erase(entries_.begin() + at);
@@ -181,7 +198,7 @@ size_t FeatureRecord::find_other(const Value& key) const {
 }
 
 const Value* FeatureRecord::find(const Value& key) const {
-    make_param_positions();
+    make_unmade_entries();
     if (const std::string* text = key.if_str()) {
         if (const std::optional<RecordKey> known = key_of(*text)) {
             if (const Value* held = get(*known)) return held;
@@ -208,7 +225,7 @@ const Value* FeatureRecord::find(const Value& key) const {
 
 void FeatureRecord::set(const Value& key, Value value) {
     own_entries();
-    make_param_positions();
+    make_unmade_entries();
     if (Value* held = find(key)) {
         *held = std::move(value);
         return;
@@ -222,7 +239,7 @@ void FeatureRecord::set(const Value& key, Value value) {
 
 bool FeatureRecord::erase(const Value& key) {
     own_entries();
-    make_param_positions();
+    make_unmade_entries();
     const Value* held = find(key);
     if (held == nullptr) return false;
     size_t at = 0;
@@ -245,9 +262,9 @@ void FeatureRecord::reindex() {
 }
 
 const Value& FeatureRecord::value_at(size_t i) const {
-    make_param_positions();
+    make_unmade_entries();
     if (base_ == nullptr) return entries_[i].value;
-    base_->make_param_positions();
+    base_->make_unmade_entries();
     if (i >= base_->entries_.size()) return added_entry(i - base_->entries_.size()).value;
     const Entry& e = base_->entries_[i];
     const int16_t own = e.key < kOther ? at_[e.key] : int16_t{-1};
@@ -264,7 +281,7 @@ const Value& FeatureRecord::key_at(size_t i) const {
 }
 
 Value FeatureRecord::to_dict() const {
-    make_param_positions();
+    make_unmade_entries();
     Value out = Value::dict();
     Dict& map = out.as_dict();
     const size_t n = size();
@@ -274,7 +291,7 @@ Value FeatureRecord::to_dict() const {
 }
 
 bool FeatureRecord::same_entries(const Dict& map) const {
-    make_param_positions();
+    make_unmade_entries();
     const size_t n = size();
     if (map.size() != n) return false;
     for (size_t i = 0; i < n; ++i) {
@@ -286,8 +303,8 @@ bool FeatureRecord::same_entries(const Dict& map) const {
 
 bool FeatureRecord::same_entries(const FeatureRecord& other) const {
     if (&other == this) return true;
-    make_param_positions();
-    other.make_param_positions();
+    make_unmade_entries();
+    other.make_unmade_entries();
     const size_t n = size();
     if (other.size() != n) return false;
     for (size_t i = 0; i < n; ++i) {
@@ -324,7 +341,7 @@ void FeatureRecord::for_each_value(const std::function<void(const Value&)>& visi
 }
 
 void FeatureRecord::clear_values() {
-    drop_unmade_positions();
+    drop_unmade_entries();
     entries_.clear();
     other_keys_.clear();
     at_.fill(-1);
@@ -334,7 +351,7 @@ void FeatureRecord::clear_values() {
 }
 
 Value FeatureRecord::deep_copy(DeepCopyMemo& memo) const {
-    make_param_positions();
+    make_unmade_entries();
     auto copy = std::make_shared<FeatureRecord>(size());
     memo.remember(memo_identity(), copy);
     // The copy of a record made over another is a record of its own.

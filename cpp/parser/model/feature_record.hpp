@@ -87,7 +87,7 @@ public:
     const Value* get(RecordKey key) const {
         const int16_t at = at_[static_cast<size_t>(key)];
         if (at >= 0) {
-            if (key == RecordKey::param_positions) make_param_positions();
+            if (key == RecordKey::param_positions || key == RecordKey::from) make_unmade_entries();
             return &entries_[static_cast<size_t>(at)].value;
         }
         return base_ != nullptr ? base_->get(key) : nullptr;
@@ -95,7 +95,7 @@ public:
     Value* get(RecordKey key) {
         own_entries();
         const int16_t at = at_[static_cast<size_t>(key)];
-        if (at >= 0 && key == RecordKey::param_positions) make_param_positions();
+        if (at >= 0 && (key == RecordKey::param_positions || key == RecordKey::from)) make_unmade_entries();
         return at < 0 ? nullptr : &entries_[static_cast<size_t>(at)].value;
     }
 
@@ -123,6 +123,10 @@ public:
     }
     // One parameter's map, as "param_positions" lists it.
     static Value param_position_map(const ParamPosition& position);
+    // Sets "from" (in its place, or appended) to an empty map, made when the
+    // entry is first read as a value: most identifiers stand outside any
+    // FROM clause, and each record's map is its own for a host to change.
+    void put_empty_from();
     bool has(RecordKey key) const { return get(key) != nullptr; }
     // Whether the entry is present and the text `text` (a str or an
     // enumeration member of that text).
@@ -151,20 +155,24 @@ public:
     // base's of the same key, which it replaces).
     template <class Visit>
     void for_each_named(Visit&& visit) const {
-        make_param_positions();
+        make_unmade_entries();
         if (base_ != nullptr) base_->for_each_named(visit);
         for (const Entry& e : entries_)
             if (e.key < kOther) visit(static_cast<RecordKey>(e.key), e.value);
     }
-    // As for_each_named, except that a "param_positions" entry whose value
-    // is not made yet is not visited (unmade_param_positions() gives it).
+    // As for_each_named, except that the entries whose values are not made
+    // yet are not visited: a "param_positions" entry (whose numbers
+    // unmade_param_positions() gives) and an empty "from" map.
     template <class Visit>
     void for_each_named_as_made(Visit&& visit) const {
         if (base_ != nullptr) base_->for_each_named_as_made(visit);
-        const bool skip = unmade_positions_ != nullptr;
-        for (const Entry& e : entries_)
-            if (e.key < kOther && !(skip && e.key == static_cast<uint16_t>(RecordKey::param_positions)))
-                visit(static_cast<RecordKey>(e.key), e.value);
+        const bool skip_positions = unmade_positions_ != nullptr;
+        for (const Entry& e : entries_) {
+            if (e.key >= kOther) continue;
+            if (skip_positions && e.key == static_cast<uint16_t>(RecordKey::param_positions)) continue;
+            if (unmade_from_ && e.key == static_cast<uint16_t>(RecordKey::from)) continue;
+            visit(static_cast<RecordKey>(e.key), e.value);
+        }
     }
 
     // ---- entries by any key, as a map is read and written
@@ -182,7 +190,7 @@ public:
     const Value& value_at(size_t i) const;
     Value& value_at(size_t i) {
         own_entries();
-        make_param_positions();
+        make_unmade_entries();
         return entries_[i].value;
     }
     // A plain map of the entries, in order, sharing their values.
@@ -228,14 +236,16 @@ private:
     // until then) is not made.
     std::unique_ptr<ParamPosition[]> unmade_positions_;
     uint32_t unmade_count_ = 0;
-    // Makes the value of an unmade "param_positions" entry. A record read
-    // through a const path stays the same record to every reader: the list
-    // made is the one every later read finds.
-    void make_param_positions() const {
-        if (unmade_positions_) const_cast<FeatureRecord*>(this)->make_unmade_positions();
+    bool unmade_from_ = false;  // "from" is an empty map not made yet
+    // Makes the values of the entries not made yet. A record read through
+    // a const path stays the same record to every reader: the value made is
+    // the one every later read finds.
+    void make_unmade_entries() const {
+        if (unmade_positions_ || unmade_from_) const_cast<FeatureRecord*>(this)->make_unmade_values();
     }
-    void make_unmade_positions();
-    void drop_unmade_positions() {
+    void make_unmade_values();
+    void drop_unmade_entries() {
+        unmade_from_ = false;
         unmade_positions_.reset();
         unmade_count_ = 0;
     }

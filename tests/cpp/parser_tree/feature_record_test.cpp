@@ -154,17 +154,20 @@ TEST(FeatureRecord, OverAnotherReadsAsACopyAndLeavesItAlone) {
 }
 
 
-// Parameter positions given as numbers read, by every way of reading the
-// record, as the list of maps they stand for; the list is made once, so that
-// every reader (and a copy) holds the same list, as with any other entry.
-TEST(FeatureRecord, ParameterPositionsReadAsTheirMapsByEveryRoad) {
+// Parameter positions given as numbers, and an empty "from" map not made
+// yet, read by every way of reading the record as the values they stand
+// for; each is made once, so that every reader (and a copy) holds the same
+// value, as with any other entry.
+TEST(FeatureRecord, EntriesMadeWhenReadReadAsTheirValuesByEveryRoad) {
     using P = FeatureRecord::ParamPosition;
     const std::vector<P> numbers = {P{{1, 7, 1, 9}, true, true}, P{{2, 0, 0, 0}, true, false}, P{}};
     auto made = [&](bool as_numbers) {
         FeatureRecordPtr r = FeatureRecord::from_dict(map_of({{Value("function"), Value("F")}}).as_dict());
         if (as_numbers) {
+            r->put_empty_from();
             r->put_param_positions(numbers);
         } else {
+            r->put(RecordKey::from, Value::dict());
             ValueList maps;
             for (const P& p : numbers) maps.push_back(FeatureRecord::param_position_map(p));
             r->put(RecordKey::param_positions, Value::list(std::move(maps)));
@@ -174,7 +177,7 @@ TEST(FeatureRecord, ParameterPositionsReadAsTheirMapsByEveryRoad) {
     };
     const FeatureRecordPtr eager = made(false);
     EXPECT_EQ(eager->repr(),
-              "{'function': 'F', 'param_positions': [{'start_line': 1, 'start_column': 7, 'stop_line': 1, "
+              "{'function': 'F', 'from': {}, 'param_positions': [{'start_line': 1, 'start_column': 7, 'stop_line': 1, "
               "'stop_column': 9}, {'start_line': 2, 'start_column': 0, 'stop_line': None, 'stop_column': None}, "
               "{'start_line': None, 'start_column': None, 'stop_line': None, 'stop_column': None}], "
               "'declaration_order': 4}");
@@ -182,7 +185,9 @@ TEST(FeatureRecord, ParameterPositionsReadAsTheirMapsByEveryRoad) {
     const std::vector<std::pair<const char*, Read>> reads = {
         {"repr", [](const FeatureRecordPtr& r) { return r->repr(); }},
         {"to_dict", [](const FeatureRecordPtr& r) { return py_repr(r->to_dict()); }},
-        {"value_at", [](const FeatureRecordPtr& r) { return py_repr(r->value_at(1)); }},
+        {"value_at", [](const FeatureRecordPtr& r) { return py_repr(r->value_at(1)) + py_repr(r->value_at(2)); }},
+        {"find from", [](const FeatureRecordPtr& r) { return py_repr(*r->find(Value("from"))); }},
+        {"get from", [](const FeatureRecordPtr& r) { return py_repr(*std::as_const(*r).get(RecordKey::from)); }},
         {"find", [](const FeatureRecordPtr& r) { return py_repr(*r->find(Value("param_positions"))); }},
         {"get", [](const FeatureRecordPtr& r) { return py_repr(*std::as_const(*r).get(RecordKey::param_positions)); }},
         {"for_each_named", [](const FeatureRecordPtr& r) {
@@ -211,7 +216,9 @@ TEST(FeatureRecord, ParameterPositionsReadAsTheirMapsByEveryRoad) {
         ASSERT_EQ(r->unmade_param_positions().size(), 3u);
         EXPECT_EQ(r->unmade_param_positions()[0].numbers, numbers[0].numbers);
         bool visited = false;
-        r->for_each_named_as_made([&](RecordKey key, const Value&) { visited = visited || key == RecordKey::param_positions; });
+        r->for_each_named_as_made([&](RecordKey key, const Value&) {
+            visited = visited || key == RecordKey::param_positions || key == RecordKey::from;
+        });
         EXPECT_FALSE(visited);
     }
     // Once made, one list: a copy shares it, as it shares any other value.
@@ -220,6 +227,10 @@ TEST(FeatureRecord, ParameterPositionsReadAsTheirMapsByEveryRoad) {
     lazy->get(RecordKey::param_positions)->items().push_back(Value("more"));
     EXPECT_EQ(copy.get(RecordKey::param_positions)->items().size(), 4u);
     EXPECT_EQ(over->get(RecordKey::param_positions)->items().size(), 4u);
+    lazy->get(RecordKey::from)->as_dict().set(Value("T"), Value());
+    EXPECT_EQ(copy.get(RecordKey::from)->as_dict().size(), 1u);
+    // Each record's own "from" is a map of its own.
+    EXPECT_TRUE(made(true)->get(RecordKey::from)->as_dict().empty());
     // An entry written over the numbers replaces them.
     const FeatureRecordPtr replaced = made(true);
     replaced->put(RecordKey::param_positions, Value("own"));
@@ -227,6 +238,7 @@ TEST(FeatureRecord, ParameterPositionsReadAsTheirMapsByEveryRoad) {
     EXPECT_EQ(*replaced->find(Value("param_positions")), Value("own"));
     const FeatureRecordPtr erased = made(true);
     EXPECT_TRUE(erased->erase(RecordKey::param_positions));
+    EXPECT_TRUE(erased->erase(RecordKey::from));
     EXPECT_EQ(erased->repr(), "{'function': 'F', 'declaration_order': 4}");
 }
 

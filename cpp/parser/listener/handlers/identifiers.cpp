@@ -25,9 +25,9 @@ constexpr std::string_view kBuiltInConstants[] = {"CURRENT_TIMESTAMP", "E", "PI"
 
 // The record of one identifier: its kind, its text (as the walk's strategy
 // reads it; none leaves the identifier without a record), the namespace it
-// was written in, then `from` (feature identifiers only), its rule label, how
-// it was quoted and its positions.
-void register_token(CustomOlvexListener& l, const ParseNode& ctx, const Value& function, const Value& from,
+// was written in, then `from` (feature identifiers only: a map, or None for
+// an empty one), its rule label, how it was quoted and its positions.
+void register_token(CustomOlvexListener& l, const ParseNode& ctx, const Value& function, const Value* from,
                     std::optional<std::string> text, const std::string* node_text = nullptr) {
     if (!text) return;
     // A new record of distinct keys: appended without looking for them,
@@ -35,7 +35,7 @@ void register_token(CustomOlvexListener& l, const ParseNode& ctx, const Value& f
     const std::string raw = node_text != nullptr ? std::string() : ctx.text();
     const std::string& written = node_text != nullptr ? *node_text : raw;
     const bool quoted = written.size() >= 2 && written.front() == '"' && written.back() == '"';
-    auto record = std::make_shared<FeatureRecord>(5 + (from.is_none() ? 0 : 1) + (quoted ? 1 : 0) +
+    auto record = std::make_shared<FeatureRecord>(5 + (from == nullptr ? 0 : 1) + (quoted ? 1 : 0) +
                                                   kPositionEntries + kListingRoom);
     record->append_new(RecordKey::function, function);
     // The engine's own strategies refuse a name that is still a node hash
@@ -48,7 +48,10 @@ void register_token(CustomOlvexListener& l, const ParseNode& ctx, const Value& f
     }
     record->append_new(RecordKey::context, record_text::REGISTER_TOKEN);
     record->append_new(RecordKey::namespace_, current_namespace_value(l));
-    if (!from.is_none()) record->append_new(RecordKey::from, from);
+    if (from != nullptr) {
+        if (from->is_none()) record->put_empty_from();
+        else record->append_new(RecordKey::from, *from);
+    }
     record->append_new(RecordKey::origins, l.class_name_value(ctx));
     if (quoted) record->append_new(RecordKey::stylistic_details, new_record({{"quoted", Value(true)}}));
     add_positions(*record, ctx);
@@ -56,18 +59,20 @@ void register_token(CustomOlvexListener& l, const ParseNode& ctx, const Value& f
 }
 
 // Each FROM table with its alias (None without one); a table named twice
-// keeps its later alias.
+// keeps its later alias. None when there is none: most identifiers stand
+// outside any FROM clause.
 Value tables_to_aliases(const CustomOlvexListener& l) {
-    Value out = Value::dict();
-    // Read in place: most identifiers stand outside any FROM clause.
+    // Read in place.
     const Value* subquery = l.global_state().peek_value(AntlrSetValue::QUERY_PROPERTIES_SUBQUERY);
-    if (subquery == nullptr || !subquery->is_dict()) return out;
+    if (subquery == nullptr || !subquery->is_dict()) return Value();
     const Value* tables = subquery->as_dict().get_text("tables");
     const Value* aliases = subquery->as_dict().get_text("aliases");
-    if (tables == nullptr || aliases == nullptr || !tables->is_sequence() || !aliases->is_sequence()) return out;
+    if (tables == nullptr || aliases == nullptr || !tables->is_sequence() || !aliases->is_sequence()) return Value();
     const ValueList& t = tables->items();
     const ValueList& a = aliases->items();
     const size_t n = std::min(t.size(), a.size());
+    if (n == 0) return Value();
+    Value out = Value::dict();
     for (size_t i = 0; i < n; ++i) out.as_dict().set(t[i], a[i]);
     return out;
 }
@@ -88,10 +93,11 @@ void exit_feature_identifier(CustomOlvexListener& l, const ParseNode& ctx) {
     // absent dependency.
     if (text && name.empty()) raise_user_exception(ctx, "FEATURE-NAME-EMPTY", "A feature name cannot be empty: \"\"");
     if (is_built_in_constant(name)) {
-        l.register_feature(ctx, {.function = name, .additional_params = make_dict({{"from", from}})});
+        Value params = make_dict({{"from", from.is_none() ? Value::dict() : from}});
+        l.register_feature(ctx, {.function = name, .additional_params = std::move(params)});
         return;
     }
-    register_token(l, ctx, record_text::FEATURE_IDENTIFIER, from, std::move(text), written ? &*written : nullptr);
+    register_token(l, ctx, record_text::FEATURE_IDENTIFIER, &from, std::move(text), written ? &*written : nullptr);
 }
 
 void exit_field_identifier(CustomOlvexListener& l, const ParseNode& ctx) {
@@ -100,7 +106,7 @@ void exit_field_identifier(CustomOlvexListener& l, const ParseNode& ctx) {
     if (text && text->find('\0') != std::string::npos)
         raise_user_exception(ctx, "FIELD-NAME-NOT-VALID",
                              "Field name " + py_repr_string(*text) + " is not valid: a field name cannot hold a NUL character.");
-    register_token(l, ctx, record_text::FIELD_IDENTIFIER, Value(), std::move(text));
+    register_token(l, ctx, record_text::FIELD_IDENTIFIER, nullptr, std::move(text));
 }
 
 // A namespace is the first part of the names of its features, so it holds
@@ -130,12 +136,12 @@ void exit_namespace_identifier(CustomOlvexListener& l, const ParseNode& ctx) {
     static const Value kNamespaceIdentifier = Value::interned("NAMESPACE_IDENTIFIER");
     std::optional<std::string> text = l.get_text(ctx);
     if (text) refuse_unusable_namespace(ctx, *text);
-    register_token(l, ctx, kNamespaceIdentifier, Value(), std::move(text));
+    register_token(l, ctx, kNamespaceIdentifier, nullptr, std::move(text));
 }
 
 void exit_other_identifier(CustomOlvexListener& l, const ParseNode& ctx) {
     static const Value kOtherIdentifier = Value::interned("OTHER_IDENTIFIER");
-    register_token(l, ctx, kOtherIdentifier, Value(), l.get_text(ctx));
+    register_token(l, ctx, kOtherIdentifier, nullptr, l.get_text(ctx));
 }
 
 // The grammar reads a bare "?" as a parameter, but only "$" and a number say
