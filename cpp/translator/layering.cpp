@@ -640,10 +640,6 @@ std::shared_ptr<const ComputeFeaturesPerLayerOutput::Layout> ComputeFeaturesPerL
 
 Value ComputeFeaturesPerLayerOutput::field_value(const Layout& layout, Field field) { return field_of(layout, field); }
 
-bool ComputeFeaturesPerLayerOutput::fields_handed_out() const {
-    return std::any_of(views_.begin(), views_.end(), [](const Value& view) { return !view.is_none(); });
-}
-
 Value ComputeFeaturesPerLayerOutput::field_value(Field field) const {
     const Value& view = views_[index_of(field)];
     if (!view.is_none()) {

@@ -65,9 +65,6 @@ public:
     // The same, for a reader that keeps it (an output written later): a
     // change to the record's fields after this leaves it as it is.
     std::shared_ptr<const Layout> kept_layout() const;
-    // Whether the host (or a template) was handed a field's list or dict,
-    // which it may change in place at any time.
-    bool fields_handed_out() const;
     // A field as plain data: names to lists of names, layer numbers to lists
     // of names and so on. A new list or dict, none of the record's own.
     Value field_value(Field field) const;

@@ -37,8 +37,8 @@ def definitions(response):
 @pytest.mark.parametrize("case", CASES, ids=[case.name for case in CASES])
 def test_definitions_read_late_are_the_ones_written_at_once(store, case):
     late = respond(store, case.text)
-    # Stored deferred; a nested request's host read of its response writes
-    # them before the request ends.
+    # Stored deferred; a nested request that hands its features to a hook
+    # writes its own first.
     held = [value for _, _, value in stored_outputs(late, OUTPUT)]
     assert held and all(type(value) is DeferredValue for value in held)
     assert definitions(late) == definitions(respond(store, case.text, deferred=False))
