@@ -18,13 +18,15 @@ namespace {
 
 Value host_function(const std::string& module, const std::string& name) {
     py::gil_scoped_acquire gil;
-    py::object fn = py::module_::import(module.c_str()).attr(name.c_str());
+    // Held as an engine value, which lets go of it under the host's lock
+    // wherever the callable is freed.
+    auto fn = std::make_shared<const PyObjectValue>(py::module_::import(module.c_str()).attr(name.c_str()));
     return Value(std::make_shared<Callable>(module + "." + name, [fn](const ValueList& args, const Dict& kwargs) {
         py::gil_scoped_acquire inner;
         try {
             auto positional = py::reinterpret_borrow<py::tuple>(from_value(Value::tuple(args)));
             auto keywords = py::reinterpret_borrow<py::dict>(from_value(Value(std::make_shared<Dict>(kwargs))));
-            return to_value(fn(*positional, **keywords));
+            return to_value(fn->object()(*positional, **keywords));
         } catch (py::error_already_set& e) {
             rethrow_as_engine_error(e);
         }

@@ -95,11 +95,13 @@ std::optional<E> member_in(py::handle h, std::string_view label) {
 // A host callback whose KeyError and ApplicationException reach the engine
 // as its own, so that the argument collection can skip a missing parameter.
 Value engine_errors_of(py::handle fn) {
-    py::object held = py::reinterpret_borrow<py::object>(fn);
+    // Held as an engine value, which lets go of it under the host's lock
+    // wherever the callable is freed.
+    auto held = std::make_shared<const PyObjectValue>(py::reinterpret_borrow<py::object>(fn));
     return Value(std::make_shared<Callable>("p", [held](const ValueList& args, const Dict&) {
         py::gil_scoped_acquire gil;
         try {
-            return to_value(held(from_value(args.at(0))));
+            return to_value(held->object()(from_value(args.at(0))));
         } catch (py::error_already_set& e) {
             if (e.matches(PyExc_KeyError)) throw KeyError(py::str(e.value()).cast<std::string>());
             py::object app = py::module_::import("velmora._engine.shared.exceptions").attr("ApplicationException");

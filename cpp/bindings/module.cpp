@@ -1,4 +1,5 @@
 #include "bindings/binding_registry.hpp"
+#include "bindings/host_release.hpp"
 #include "engine/engine.hpp"
 
 namespace velmora::bindings {
@@ -63,6 +64,10 @@ void bind_all(py::module_& core) {
     bind_statement_actions(core);
     bind_show_entities(core);
     bind_build_info(core);
+    bind_release(core);
+    // Every class is bound: the ones whose dropped instances free their
+    // graphs elsewhere are told so.
+    release_dropped_outputs_elsewhere();
 }
 
 }  // namespace

@@ -11,9 +11,11 @@
 #include <unordered_map>
 
 #include "bindings/container_views.hpp"
+#include "bindings/host_release.hpp"
 #include "shared/deferred_text.hpp"
 #include "shared/number_text.hpp"
 #include "shared/nesting.hpp"
+#include "shared/release.hpp"
 #include "shared/text_hash.hpp"
 
 namespace velmora::bindings {
@@ -813,6 +815,11 @@ py::object from_value(const Value& v) {
 PyObjectValue::~PyObjectValue() {
     if (!Py_IsInitialized()) {
         obj_.release();  // the interpreter is gone; nothing left to free
+        return;
+    }
+    // Freed with a graph the host dropped: let go of on the host's thread.
+    if (releasing_elsewhere()) {
+        defer_host_release(obj_.release().ptr());
         return;
     }
     HostLock gil;

@@ -11,6 +11,7 @@
 
 #include "shared/errors.hpp"
 #include "shared/host_container.hpp"
+#include "shared/kept_arrays.hpp"
 #include "shared/members.hpp"
 #include "shared/nesting.hpp"
 #include "shared/printed.hpp"
@@ -71,6 +72,8 @@ struct ThreadArraysRelease {
 bool kept_size(size_t bytes) { return bytes != 0 && bytes <= kKeptArrayBytes && bytes % kStep == 0; }
 
 }  // namespace
+
+void keep_no_arrays() { thread_arrays.releasing = true; }
 
 void* take_array(size_t bytes) {
     if (kept_size(bytes)) {

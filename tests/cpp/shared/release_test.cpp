@@ -1,0 +1,75 @@
+// Graphs handed to the releasing thread are freed there, in the order
+// handed, and waiting for releases returns once all are freed.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "shared/release.hpp"
+#include "shared/value.hpp"
+
+namespace velmora {
+namespace {
+
+struct Freed {
+    std::mutex mutex;
+    std::vector<int> order;
+    std::vector<std::thread::id> threads;
+    std::vector<bool> flagged;
+};
+
+// An object that records where and when it was freed.
+struct Recorder {
+    Recorder(Freed* freed, int number) : freed(freed), number(number) {}
+    Recorder(const Recorder&) = delete;
+    Freed* freed;
+    int number;
+    ~Recorder() {
+        std::lock_guard lock(freed->mutex);
+        freed->order.push_back(number);
+        freed->threads.push_back(std::this_thread::get_id());
+        freed->flagged.push_back(releasing_elsewhere());
+    }
+};
+
+TEST(ReleaseElsewhere, FreesOnItsOwnThreadInTheOrderHanded) {
+    Freed freed;
+    for (int i = 0; i < 50; ++i) release_elsewhere(std::make_shared<Recorder>(&freed, i));
+    wait_for_releases();
+    std::lock_guard lock(freed.mutex);
+    ASSERT_EQ(freed.order.size(), 50u);
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(freed.order[static_cast<size_t>(i)], i);
+        EXPECT_NE(freed.threads[static_cast<size_t>(i)], std::this_thread::get_id());
+        EXPECT_TRUE(freed.flagged[static_cast<size_t>(i)]);
+    }
+    EXPECT_FALSE(releasing_elsewhere());
+}
+
+TEST(ReleaseElsewhere, AGraphStillHeldHereIsOnlyCountedDown) {
+    Freed freed;
+    auto kept = std::make_shared<Recorder>(&freed, 1);
+    release_elsewhere(kept);
+    wait_for_releases();
+    {
+        std::lock_guard lock(freed.mutex);
+        EXPECT_TRUE(freed.order.empty());
+    }
+    EXPECT_EQ(kept.use_count(), 1);
+}
+
+TEST(ReleaseElsewhere, ValuesNestedDeepAreFreedThereWithoutADeepStack) {
+    // The releasing thread's stack is a thread's default: a chain of a
+    // million lists is freed there as on any thread (a crash fails the test).
+    Value chain(1);
+    for (int i = 0; i < 1000000; ++i) chain = Value::list({chain});
+    release_elsewhere(chain.sequence());
+    chain = Value();
+    wait_for_releases();
+}
+
+}  // namespace
+}  // namespace velmora
