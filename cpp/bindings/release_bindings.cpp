@@ -10,11 +10,8 @@
 #include "bindings/binding_registry.hpp"
 #include "bindings/container_views.hpp"
 #include "bindings/host_release.hpp"
-#include "datamodel/expr_and_features/feature.hpp"
 #include "datamodel/expr_and_features/local_features.hpp"
-#include "datamodel/misc/query_attributes.hpp"
 #include "parser/model/antlr_actions.hpp"
-#include "parser/model/feature_record.hpp"
 #include "shared/deferred_text.hpp"
 #include "shared/release.hpp"
 #include "translator/feature_builder/feature_details.hpp"
@@ -66,25 +63,42 @@ void ask_for_host_releases() {
     }
 }
 
-// Whether a view's container is worth handing over: a long one, or one
-// holding containers or objects (a short map of long lists, say). A short
-// map of texts costs less to free here than to hand over.
-bool worth_handing_over(const Value& container) {
-    constexpr size_t kLong = 32;
-    if (container.is_sequence()) {
-        const ValueList& items = container.items();
-        if (items.size() >= kLong) return true;
+// Whether freeing `v` (held last) frees enough to be worth a hand-over:
+// the entries it holds, two levels down, reach `budget` (an object held
+// last counts as many entries; anything held elsewhere too frees nothing).
+// The host drops short lists and maps by the thousand (what a method
+// returns, say), each freed here in less time than waking the releasing
+// thread takes; a response's views hold lists and maps of every feature.
+bool frees_at_least(const Value& v, long& budget, int depth) {
+    constexpr long kObject = 16;
+    auto count = [&](const Value& item) {
+        if (!item.can_hold_values()) return false;
+        if (item.is_object()) {
+            if (item.as_object().use_count() == 1) budget -= kObject;
+            return budget <= 0;
+        }
+        const long owners = item.is_sequence() ? item.sequence().use_count() : item.dict_ptr().use_count();
+        return owners == 1 && depth > 0 && frees_at_least(item, budget, depth - 1);
+    };
+    if (v.is_sequence()) {
+        const ValueList& items = v.items();
+        budget -= static_cast<long>(items.size());
+        if (budget <= 0) return true;
         for (const Value& item : items)
-            if (item.can_hold_values()) return true;
+            if (count(item)) return true;
         return false;
     }
-    if (container.is_dict()) {
-        const Dict& map = container.as_dict();
-        if (map.size() >= kLong) return true;
-        for (const auto& [key, value] : map.items())
-            if (value.can_hold_values() || key.can_hold_values()) return true;
-    }
+    const Dict& map = v.as_dict();
+    budget -= static_cast<long>(map.size());
+    if (budget <= 0) return true;
+    for (const auto& [key, value] : map.items())
+        if (count(key) || count(value)) return true;
     return false;
+}
+
+bool worth_handing_over(const Value& container) {
+    long budget = 64;
+    return frees_at_least(container, budget, 2);
 }
 
 // The engine pointer a value holds last, as a graph to hand over, or null.
@@ -189,16 +203,15 @@ void run_host_releases() {
 void release_dropped_outputs_elsewhere() {
     set_after_releases(&ask_for_host_releases);
     // What a response's outputs hold: the feature containers, the builder's
-    // and the layering's records, the parsed records, and the engine's maps
-    // and lists the host sees through views. Deferred texts are freed where
-    // they are dropped: one still alive may be written by the next request
-    // that writes the pending ones.
+    // and the layering's records, the parsed records, the resolution log,
+    // and the engine's maps and lists the host sees through views. A single
+    // feature or record the host drops is freed here: it costs less than
+    // waking the releasing thread. A deferred text is freed where it is
+    // dropped (one still alive may be written by whoever writes the pending
+    // ones), and its writer, which holds what the text shows, goes there.
     release_shared_elsewhere<LocalFeatures>();
-    release_shared_elsewhere<Feature>();
-    release_shared_elsewhere<FeatureRecord>();
     release_shared_elsewhere<GetFeatureDetailsFromAntlrActionsOutput>();
     release_shared_elsewhere<ComputeFeaturesPerLayerOutput>();
-    release_shared_elsewhere<QueryAttributes>();
     release_shared_elsewhere<AntlrActions>();
     release_shared_elsewhere<DeferredValue>();
     set_dealloc(typeid(ListView), py::detail::holder_enum_t::std_unique_ptr,
@@ -218,6 +231,7 @@ void bind_release(py::module_& core) {
         }
         run_host_releases();
     });
+    m.def("_releases_handed", [] { return releases_handed(); });
 }
 
 }  // namespace velmora::bindings

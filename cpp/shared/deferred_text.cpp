@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "shared/printed.hpp"
+#include "shared/release.hpp"
 
 namespace velmora {
 
@@ -84,7 +85,23 @@ thread_local int deferral_depth = 0;
 
 }  // namespace
 
-DeferredText::DeferredText(Writer writer) : writer_(std::make_shared<const Writer>(std::move(writer))) {}
+namespace {
+
+// A writer holds what its text shows (a plan display holds the parts of
+// every feature): when the last holder lets go of it, written or dropped
+// unread, it is freed on the releasing thread.
+void release_writer(const DeferredText::Writer* writer) {
+    if (releasing_elsewhere()) {
+        delete writer;
+        return;
+    }
+    release_elsewhere(std::shared_ptr<const DeferredText::Writer>(writer));
+}
+
+}  // namespace
+
+DeferredText::DeferredText(Writer writer)
+    : writer_(std::shared_ptr<const Writer>(new Writer(std::move(writer)), &release_writer)) {}
 
 const std::string& DeferredText::text() const {
     if (!text_) {

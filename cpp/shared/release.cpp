@@ -33,6 +33,8 @@ std::atomic<Releaser*> releaser{new Releaser()};
 
 thread_local bool on_releasing_thread = false;
 
+std::atomic<uint64_t> handed_count{0};
+
 void serve(Releaser* r) {
     on_releasing_thread = true;
     // Freed blocks go back to the allocator, where the threads that make
@@ -100,6 +102,7 @@ void release_elsewhere(std::shared_ptr<const void> graph) {
         }
         const bool was_empty = r->queue.empty();
         r->queue.push_back(std::move(graph));
+        handed_count.fetch_add(1, std::memory_order_relaxed);
         // A queue that held graphs has woken the thread already.
         if (!was_empty) return;
     }
@@ -107,6 +110,8 @@ void release_elsewhere(std::shared_ptr<const void> graph) {
 }
 
 bool releasing_elsewhere() { return on_releasing_thread; }
+
+uint64_t releases_handed() { return handed_count.load(std::memory_order_relaxed); }
 
 void set_after_releases(std::function<void()> after) {
     Releaser* r = releaser.load();

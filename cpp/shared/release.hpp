@@ -15,6 +15,7 @@
 // leaves the release to the host's own thread (see bindings/value_caster).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -32,6 +33,9 @@ bool releasing_elsewhere();
 // is empty: the bindings hand the host objects let go meanwhile to the
 // host's thread. Installed once, before the first release.
 void set_after_releases(std::function<void()> after);
+
+// How many graphs were handed over since the process started.
+uint64_t releases_handed();
 
 // Blocks until everything handed over so far is freed. For tests and for
 // the process's end (registered with atexit on first use), so that nothing

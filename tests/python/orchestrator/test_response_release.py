@@ -15,9 +15,10 @@ from orchestrator_support import outputs, request
 from velmora._engine import _core
 from velmora._engine.shared.context_state import reset_context_state
 from velmora._engine.shared.user_context_state import cv_user_context
-from velmora._engine.datamodel.expr_and_features.classes import Expression, Feature
+from velmora._engine.datamodel.expr_and_features.classes import Expression, Feature, LocalFeatures
 
 wait_for_releases = _core.shared._wait_for_releases
+releases_handed = _core.shared._releases_handed
 TEXT = "WITH v := 7, a := v + 1, b := IF(a > 5, a * 3, 0), c := CASE WHEN b % 2 = 0 THEN b ELSE a END SELECT a, b, c"
 
 
@@ -70,9 +71,11 @@ def test_what_the_host_keeps_past_the_drop_reads_as_before():
     display = display_of(first)
     assert type(display) is _core.shared.DeferredText and not display.written
     sql = outputs(first)["query_sql"]
+    handed = releases_handed()
     del first
     gc.collect()
     wait_for_releases()
+    assert releases_handed() > handed
     for name, (part, printed) in kept.items():
         assert repr(part) == printed, name
     # The kept display is written from what it held, as a display read at once.
@@ -93,7 +96,10 @@ def test_host_objects_in_freed_values_are_let_go_of_on_the_host_thread():
     feature = Feature(name="X", function="ADD", params={"expr1": Expression.Identifier("V")})
     feature.params["host"] = HostThing(freed)
     marker = weakref.ref(feature.params["host"])
-    del feature
+    container = LocalFeatures({"X": feature})
+    handed = releases_handed()
+    del feature, container
+    assert releases_handed() == handed + 1
     # Let go of at a pending call of the host's thread: no call to wait for it.
     deadline = time.monotonic() + 10
     while marker() is not None and time.monotonic() < deadline:
@@ -109,8 +115,10 @@ def test_a_response_holding_host_objects_is_freed_with_them():
     dict.__getitem__(level, "local_features_base").features["A"].params["host"] = HostThing(freed)
     details = dict.__getitem__(level, "get_feature_details_from_antlr_actions")
     details["ids_to_feature_names"]["host"] = HostThing(freed)
+    handed = releases_handed()
     del level, details, response
     gc.collect()
+    assert releases_handed() > handed
     wait_for_releases()
     assert freed == [threading.get_ident()] * 2
 
