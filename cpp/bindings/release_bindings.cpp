@@ -10,7 +10,9 @@
 #include "bindings/binding_registry.hpp"
 #include "bindings/container_views.hpp"
 #include "bindings/host_release.hpp"
+#include "bindings/value_caster.hpp"
 #include "datamodel/expr_and_features/local_features.hpp"
+#include "datamodel/misc/query_attributes.hpp"
 #include "parser/model/antlr_actions.hpp"
 #include "shared/deferred_text.hpp"
 #include "shared/release.hpp"
@@ -64,19 +66,17 @@ void ask_for_host_releases() {
 }
 
 // Whether freeing `v` (held last) frees enough to be worth a hand-over:
-// the entries it holds, two levels down, reach `budget` (an object held
-// last counts as many entries; anything held elsewhere too frees nothing).
-// The host drops short lists and maps by the thousand (what a method
-// returns, say), each freed here in less time than waking the releasing
-// thread takes; a response's views hold lists and maps of every feature.
+// an engine object held last (a container's whole graph may hang from it),
+// or entries reaching `budget`, two levels of lists and maps down (anything
+// held elsewhere too frees nothing). The host drops short lists and maps by
+// the thousand (what a method returns, say), each freed here in less time
+// than waking the releasing thread takes; a response's views hold lists and
+// maps of every feature.
 bool frees_at_least(const Value& v, long& budget, int depth) {
-    constexpr long kObject = 16;
     auto count = [&](const Value& item) {
         if (!item.can_hold_values()) return false;
-        if (item.is_object()) {
-            if (item.as_object().use_count() == 1) budget -= kObject;
-            return budget <= 0;
-        }
+        // A host object alone is let go of here, under the lock, at once.
+        if (item.is_object()) return item.as_object().use_count() == 1 && !held_py_object(*item.as_object());
         const long owners = item.is_sequence() ? item.sequence().use_count() : item.dict_ptr().use_count();
         return owners == 1 && depth > 0 && frees_at_least(item, budget, depth - 1);
     };
@@ -203,7 +203,8 @@ void run_host_releases() {
 void release_dropped_outputs_elsewhere() {
     set_after_releases(&ask_for_host_releases);
     // What a response's outputs hold: the feature containers, the builder's
-    // and the layering's records, the parsed records, the resolution log,
+    // and the layering's records, the parsed records, the query's clauses
+    // (its selection names every selected feature), the resolution log,
     // and the engine's maps and lists the host sees through views. A single
     // feature or record the host drops is freed here: it costs less than
     // waking the releasing thread. A deferred text is freed where it is
@@ -212,6 +213,7 @@ void release_dropped_outputs_elsewhere() {
     release_shared_elsewhere<LocalFeatures>();
     release_shared_elsewhere<GetFeatureDetailsFromAntlrActionsOutput>();
     release_shared_elsewhere<ComputeFeaturesPerLayerOutput>();
+    release_shared_elsewhere<QueryAttributes>();
     release_shared_elsewhere<AntlrActions>();
     release_shared_elsewhere<DeferredValue>();
     set_dealloc(typeid(ListView), py::detail::holder_enum_t::std_unique_ptr,
