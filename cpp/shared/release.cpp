@@ -33,6 +33,9 @@ std::atomic<Releaser*> releaser{new Releaser()};
 
 thread_local bool on_releasing_thread = false;
 
+// Graphs waiting to be freed, at most: a response hands over about ten.
+constexpr size_t kMostQueued = 4096;
+
 std::atomic<uint64_t> handed_count{0};
 
 void serve(Releaser* r) {
@@ -99,6 +102,15 @@ void release_elsewhere(std::shared_ptr<const void> graph) {
                 graph.reset();
                 return;
             }
+        }
+        // The thread frees far faster than a request makes what it frees,
+        // and requests hold the host's lock: a queue this long means the
+        // thread cannot keep up (it is starved of time), and the caller
+        // frees its own rather than let the backlog hold more memory.
+        if (r->queue.size() >= kMostQueued) {
+            lock.unlock();
+            graph.reset();
+            return;
         }
         const bool was_empty = r->queue.empty();
         r->queue.push_back(std::move(graph));

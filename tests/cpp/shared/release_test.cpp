@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -59,6 +60,52 @@ TEST(ReleaseElsewhere, AGraphStillHeldHereIsOnlyCountedDown) {
         EXPECT_TRUE(freed.order.empty());
     }
     EXPECT_EQ(kept.use_count(), 1);
+}
+
+// Freed only once let go: it holds the releasing thread meanwhile.
+struct Blocker {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool entered = false, let_go = false;
+};
+
+struct Blocking {
+    explicit Blocking(Blocker* blocker) : blocker(blocker) {}
+    Blocker* blocker;
+    ~Blocking() {
+        std::unique_lock lock(blocker->mutex);
+        blocker->entered = true;
+        blocker->changed.notify_all();
+        blocker->changed.wait(lock, [this] { return blocker->let_go; });
+    }
+};
+
+TEST(ReleaseElsewhere, AThreadThatCannotKeepUpLeavesTheRestToTheCaller) {
+    Blocker blocker;
+    release_elsewhere(std::make_shared<Blocking>(&blocker));
+    {
+        std::unique_lock lock(blocker.mutex);
+        blocker.changed.wait(lock, [&] { return blocker.entered; });
+    }
+    Freed freed;
+    constexpr int kHanded = 4096 + 10;
+    for (int i = 0; i < kHanded; ++i) release_elsewhere(std::make_shared<Recorder>(&freed, i));
+    {
+        std::lock_guard lock(freed.mutex);
+        ASSERT_EQ(freed.order.size(), 10u);
+        for (size_t i = 0; i < 10; ++i) {
+            EXPECT_EQ(freed.order[i], 4096 + static_cast<int>(i));
+            EXPECT_EQ(freed.threads[i], std::this_thread::get_id());
+        }
+    }
+    {
+        std::lock_guard lock(blocker.mutex);
+        blocker.let_go = true;
+        blocker.changed.notify_all();
+    }
+    wait_for_releases();
+    std::lock_guard lock(freed.mutex);
+    EXPECT_EQ(freed.order.size(), static_cast<size_t>(kHanded));
 }
 
 TEST(ReleaseElsewhere, ValuesNestedDeepAreFreedThereWithoutADeepStack) {
