@@ -1,5 +1,7 @@
 // The host's drop of engine objects, freed on the releasing thread, and the
 // host objects that thread meets, let go of on the host's thread.
+#include <pthread.h>
+
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -37,9 +39,23 @@ HostReleases& host_releases() {
     return *releases;
 }
 
+// The releasing thread takes the lock of the deferred objects as it frees:
+// it is held across a fork, so that the child's copy is whole and free.
+void lock_host_releases() { host_releases().mutex.lock(); }
+void unlock_host_releases() { host_releases().mutex.unlock(); }
+
 // Whether the releasing thread has deferred host objects: read by every
 // drop, which then lets go of them on the way.
 std::atomic<bool> host_releases_waiting{false};
+
+// Whether the interpreter is ending (its pending calls no longer run).
+bool interpreter_ending() {
+#if PY_VERSION_HEX >= 0x030D0000
+    return Py_IsFinalizing();
+#else
+    return _Py_IsFinalizing();
+#endif
+}
 
 int run_host_releases_call(void*) {
     run_host_releases();
@@ -54,7 +70,7 @@ void ask_for_host_releases() {
     {
         std::lock_guard lock(releases.mutex);
         if (releases.objects.empty() || releases.asked) return;
-        if (!Py_IsInitialized() || Py_IsFinalizing()) return;
+        if (!Py_IsInitialized() || interpreter_ending()) return;
         releases.asked = true;
     }
     // Callable without the lock and from any thread; a full queue of
@@ -118,7 +134,7 @@ std::shared_ptr<const void> held_last(Value& v) {
 
 // Whether the drop may hand over: not while the interpreter ends (its
 // pending calls no longer run, and the process is about to free it all).
-bool may_hand_over() { return !Py_IsFinalizing(); }
+bool may_hand_over() { return !interpreter_ending(); }
 
 void after_drop() {
     if (host_releases_waiting.load(std::memory_order_relaxed)) run_host_releases();
@@ -201,6 +217,7 @@ void run_host_releases() {
 }
 
 void release_dropped_outputs_elsewhere() {
+    pthread_atfork(lock_host_releases, unlock_host_releases, unlock_host_releases);
     set_after_releases(&ask_for_host_releases);
     // What a response's outputs hold: the feature containers, the builder's
     // and the layering's records, the parsed records, the query's clauses
