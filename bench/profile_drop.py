@@ -16,6 +16,10 @@ prints the best and median wall time of a drop, and what the response's
 outputs are, by type, so that a change to what a response holds shows.
 
     .venv/bin/python bench/profile_drop.py 10000 5
+
+It ends with the peak growth of the resident set over the timed loop: the
+requests run back to back, so a response still being freed while the next
+request runs shows there.
 """
 import collections
 import ctypes
@@ -33,11 +37,13 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import bench_translate as bt  # noqa: E402
 
+from velmora._engine import _core  # noqa: E402
 from velmora._engine.components.orchestrator import query_vl_helper  # noqa: E402
 from velmora._engine.components.registry.local_registry import SQLiteRegistryStore  # noqa: E402
 from velmora._engine.components.translator import functions as catalogue  # noqa: E402
 from velmora._engine.components.translator.functions._declared import catalogue_modules  # noqa: E402
 from velmora._engine.shared.enums import LanguageEnum  # noqa: E402
+from bench_support import resident_kib  # noqa: E402
 from build_report import describe_build  # noqa: E402
 
 TOGGLE = """#include <valgrind/callgrind.h>
@@ -86,7 +92,11 @@ def main():
     first = bt.in_request(store, lambda: query_vl_helper(olvex, LanguageEnum.DUCKDB, reference="default"))
     print("outputs:", ", ".join(f"{name} {n}" for name, n in sorted(outputs_by_type(first).items())))
     del first
+    # Its freeing, where a build frees elsewhere, is over before the loop starts.
+    getattr(_core.shared, "_wait_for_releases", lambda: None)()
     drops = []
+    Path("/proc/self/clear_refs").write_text("5")
+    start_kib, _ = resident_kib()
     gc.disable()
     for _ in range(loops):
         result = bt.in_request(store, lambda: query_vl_helper(olvex, LanguageEnum.DUCKDB, reference="default"))
@@ -96,8 +106,9 @@ def main():
         toggle()
         drops.append(time.perf_counter() - start)
     gc.enable()
+    _, peak_kib = resident_kib()
     print(f"{shape.__name__} {size}: drop best {min(drops) * 1e3:.1f} ms, median {statistics.median(drops) * 1e3:.1f} ms"
-          f" over {loops}")
+          f" over {loops}; peak growth over the loop {(peak_kib - start_kib) / 1024:.0f} MB")
     sys.stdout.flush()
     os._exit(0)
 
