@@ -133,7 +133,7 @@ void CustomOlvexListener::append_action(Value action) { state_.add_action(std::m
 void CustomOlvexListener::register_feature(const ParseNode& ctx, FeatureRegistration r) {
     std::string token_hash = r.token_hash && !r.token_hash->empty() ? *r.token_hash : get_hash(ctx);
     const size_t merged = r.additional_params.is_dict() ? r.additional_params.as_dict().size() : 0;
-    auto record = std::make_shared<FeatureRecord>(2 + merged + kPositionEntries + 6 + kListingRoom);
+    auto record = FeatureRecord::make(2 + merged + kPositionEntries + 6 + kListingRoom);
     record->append_new(RecordKey::function, Value(std::move(r.function)));
     record->append_new(RecordKey::params, std::move(r.params));
     // Extra entries come next; an entry of the same key below replaces
@@ -166,7 +166,7 @@ void CustomOlvexListener::register_literal(const ParseNode& ctx, Value additiona
     std::optional<std::string> text = get_text(ctx);
     Value type = class_name_value(ctx);
     const size_t merged = additional_params.is_dict() ? additional_params.as_dict().size() : 0;
-    auto record = std::make_shared<FeatureRecord>(3 + merged + kPositionEntries + 3 + kListingRoom);
+    auto record = FeatureRecord::make(3 + merged + kPositionEntries + 3 + kListingRoom);
     record->append_new(RecordKey::function, nested ? record_text::FIELD_LITERAL : record_text::FEATURE_LITERAL);
     record->append_new(RecordKey::value, text ? Value(std::move(*text)) : Value());
     record->append_new(RecordKey::type, std::move(type));
@@ -211,7 +211,7 @@ std::string CustomOlvexListener::log_text(const std::string& text, std::string_v
 std::string CustomOlvexListener::log_integer(int64_t value) {
     const std::string hash = node_hash_of_text(std::to_string(value));
     static const Value kType = Value::interned("CustomIntegerLiteral");
-    auto record = std::make_shared<FeatureRecord>(3 + kListingRoom);
+    auto record = FeatureRecord::make(3 + kListingRoom);
     record->append_new(RecordKey::function, record_text::OTHER_LITERAL);
     record->append_new(RecordKey::value, Value(value));
     record->append_new(RecordKey::type, kType);

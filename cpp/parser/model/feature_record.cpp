@@ -57,14 +57,67 @@ FeatureRecord::FeatureRecord(const FeatureRecord& other, size_t more)
     }
 }
 
+namespace {
+
+// The room of the record being made on this thread: set by the allocation
+// of its block, read by its constructor, which runs right after.
+thread_local void* made_room = nullptr;
+
+}  // namespace
+
+// The allocator of a record made with room for its entries: the shared
+// pointer's block (its counts and the record) is followed by the room, in
+// one allocation, freed with the block.
+template <class T>
+struct RecordWithRoom {
+    using value_type = T;
+    size_t entries = 0;
+    explicit RecordWithRoom(size_t n) noexcept : entries(n) {}
+    template <class U>
+    RecordWithRoom(const RecordWithRoom<U>& other) noexcept : entries(other.entries) {}
+    static constexpr size_t head_bytes() {
+        constexpr size_t align = alignof(FeatureRecord::Entry);
+        return (sizeof(T) + align - 1) / align * align;
+    }
+    T* allocate(size_t n) {
+        static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+        if (n != 1) return std::allocator<T>().allocate(n);
+        char* block = static_cast<char*>(::operator new(head_bytes() + entries * sizeof(FeatureRecord::Entry)));
+        made_room = block + head_bytes();
+        return reinterpret_cast<T*>(block);
+    }
+    void deallocate(T* at, size_t n) noexcept {
+        if (n != 1) return std::allocator<T>().deallocate(at, n);
+        ::operator delete(static_cast<void*>(at));
+    }
+    friend bool operator==(const RecordWithRoom& a, const RecordWithRoom& b) noexcept { return a.entries == b.entries; }
+};
+
+FeatureRecord::FeatureRecord(RoomTag, size_t entries)
+    : entries_(Entries::allocator_type(static_cast<Entry*>(std::exchange(made_room, nullptr)), entries)) {
+    at_.fill(-1);
+    entries_.reserve(entries);
+}
+
+FeatureRecordPtr FeatureRecord::make(size_t entries) {
+    if (entries == 0) return std::make_shared<FeatureRecord>();
+    return std::allocate_shared<FeatureRecord>(RecordWithRoom<FeatureRecord>(entries), RoomTag{}, entries);
+}
+
 FeatureRecordPtr FeatureRecord::over(const Value& base, size_t more) {
-    return over(base, more, std::allocator<FeatureRecord>());
+    const FeatureRecord* shared = held_by(base);
+    // Over a record that is itself made over another: a copy of its own.
+    if (shared->base_ != nullptr) return std::make_shared<FeatureRecord>(*shared, more);
+    auto record = make(more);
+    record->base_value_ = base;
+    record->base_ = shared;
+    return record;
 }
 
 void FeatureRecord::take_base_entries() {
     const FeatureRecord& base = *base_;
     base.make_unmade_entries();
-    std::vector<Entry> merged;
+    Entries merged;
     merged.reserve(base.entries_.size() + added_ + 1);
     for (const Entry& e : base.entries_) {
         const int16_t own = e.key < kOther ? at_[e.key] : int16_t{-1};
@@ -87,7 +140,7 @@ const FeatureRecord::Entry& FeatureRecord::added_entry(size_t i) const {
 }
 
 FeatureRecordPtr FeatureRecord::from_dict(const Dict& map, size_t more) {
-    auto record = std::make_shared<FeatureRecord>(map.size() + more);
+    auto record = make(map.size() + more);
     for (const auto& [key, value] : map.items()) {
         // The map's keys are distinct: each is appended without a search.
         const std::string* text = key.if_str();
@@ -352,7 +405,7 @@ void FeatureRecord::clear_values() {
 
 Value FeatureRecord::deep_copy(DeepCopyMemo& memo) const {
     make_unmade_entries();
-    auto copy = std::make_shared<FeatureRecord>(size());
+    auto copy = make(size());
     memo.remember(memo_identity(), copy);
     // The copy of a record made over another is a record of its own.
     const FeatureRecord* flat = this;

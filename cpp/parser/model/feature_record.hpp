@@ -18,6 +18,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -44,6 +45,47 @@ enum class RecordKey : uint8_t {
 class FeatureRecord;
 using FeatureRecordPtr = std::shared_ptr<FeatureRecord>;
 
+namespace record_detail {
+
+// The allocator of a record's entries: its first array of up to `room`
+// entries is the room made beside the record itself (FeatureRecord::make),
+// any other comes from the heap. A walk makes records by the ten thousand,
+// each sized when made: one allocation each instead of two.
+template <class T>
+struct RoomFirst {
+    using value_type = T;
+    using propagate_on_container_move_assignment = std::true_type;
+    using propagate_on_container_swap = std::true_type;
+    T* room = nullptr;
+    size_t room_size = 0;
+    bool room_used = false;
+
+    RoomFirst() noexcept = default;
+    RoomFirst(T* at, size_t size) noexcept : room(at), room_size(size) {}
+    // Another allocator's room is not this one's: a rebound or copied
+    // allocator takes its arrays from the heap.
+    template <class U>
+    RoomFirst(const RoomFirst<U>&) noexcept {}
+    RoomFirst select_on_container_copy_construction() const noexcept { return RoomFirst(); }
+    T* allocate(size_t n) {
+        if (!room_used && room != nullptr && n <= room_size) {
+            room_used = true;
+            return room;
+        }
+        return std::allocator<T>().allocate(n);
+    }
+    void deallocate(T* at, size_t n) noexcept {
+        if (at == room) {
+            room_used = false;
+            return;
+        }
+        std::allocator<T>().deallocate(at, n);
+    }
+    friend bool operator==(const RoomFirst& a, const RoomFirst& b) noexcept { return a.room == b.room; }
+};
+
+}  // namespace record_detail
+
 class FeatureRecord final : public Object, public DeepCopyable {
 public:
     static constexpr size_t kKeyCount = static_cast<size_t>(RecordKey::subquery_properties) + 1;
@@ -57,6 +99,9 @@ public:
     FeatureRecord() { at_.fill(-1); }
     // Room for `entries` entries.
     explicit FeatureRecord(size_t entries) : FeatureRecord() { entries_.reserve(entries); }
+    // A record with room for `entries` entries, made in the same allocation
+    // as the record.
+    static FeatureRecordPtr make(size_t entries);
     FeatureRecord(const FeatureRecord& other) : FeatureRecord(other, 0) {}
     // A copy with room for `more` entries besides.
     FeatureRecord(const FeatureRecord& other, size_t more);
@@ -221,7 +266,17 @@ private:
         Value value;
         uint16_t key;
     };
-    std::vector<Entry> entries_;
+    using Entries = std::vector<Entry, record_detail::RoomFirst<Entry>>;
+    Entries entries_;
+    struct RoomTag {};
+    template <class T>
+    friend struct RecordWithRoom;
+
+public:
+    // The record make() places, with room for `entries` entries beside it.
+    FeatureRecord(RoomTag, size_t entries);
+
+private:
     // Per key of the enumeration, its entry's place, or -1.
     std::array<int16_t, kKeyCount> at_;
     // The other keys, as given, in the order of their entries.

@@ -571,7 +571,7 @@ namespace {
 
 // A token record: its kind, value and literal type.
 Value token_record(const Value& function, Value value, std::string_view type_) {
-    auto record = std::make_shared<FeatureRecord>(4);
+    auto record = FeatureRecord::make(4);
     record->append_new(RecordKey::function, function);
     record->append_new(RecordKey::value, std::move(value));
     record->append_new(RecordKey::type, Value(type_));
@@ -586,7 +586,7 @@ std::string GlobalListenerState::hash_and_log(const Node& node, std::string_view
     const bool nested = holds(AntlrSetValue::NESTED_QUERY_NAME);
     Value record;
     if (type_ == "FeatureLiteral") {
-        auto identifier = std::make_shared<FeatureRecord>(3);
+        auto identifier = FeatureRecord::make(3);
         identifier->append_new(RecordKey::function, nested ? record_text::FIELD_IDENTIFIER : record_text::FEATURE_IDENTIFIER);
         identifier->append_new(RecordKey::feature_used, Value(raise_if_feature_used_still_id(as_value(node))));
         record = Value(std::move(identifier));

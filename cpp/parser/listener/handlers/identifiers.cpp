@@ -35,7 +35,7 @@ void register_token(CustomOlvexListener& l, const ParseNode& ctx, const Value& f
     const std::string raw = node_text != nullptr ? std::string() : ctx.text();
     const std::string& written = node_text != nullptr ? *node_text : raw;
     const bool quoted = written.size() >= 2 && written.front() == '"' && written.back() == '"';
-    auto record = std::make_shared<FeatureRecord>(5 + (from == nullptr ? 0 : 1) + (quoted ? 1 : 0) +
+    auto record = FeatureRecord::make(5 + (from == nullptr ? 0 : 1) + (quoted ? 1 : 0) +
                                                   kPositionEntries + kListingRoom);
     record->append_new(RecordKey::function, function);
     // The engine's own strategies refuse a name that is still a node hash

@@ -34,7 +34,7 @@ void exit_select_single(CustomOlvexListener& l, const ParseNode& ctx) {
         // Made in place: its keys are distinct.
         static const Value kFeatureOrField = Value::interned("FEATURE_OR_FIELD_IDENTIFIER");
         static const Value kAsNameContext = Value::interned("AS_NAME");
-        auto record = std::make_shared<FeatureRecord>(6 + kPositionEntries + kListingRoom);
+        auto record = FeatureRecord::make(6 + kPositionEntries + kListingRoom);
         record->append_new(RecordKey::function, kFeatureOrField);
         record->append_new(RecordKey::as_name, true);
         record->append_new(RecordKey::feature_used, Value(l.raise_if_feature_used_still_id(Value(alias))));
