@@ -215,8 +215,8 @@ private:
     Value actions_;
     Value values_;
     bool records_end_with_listing_ = false;
-    // Emptied lists and maps by hash of earlier statements' stores, for the
-    // stores of the next ones (init_values).
+    // Emptied maps of earlier statements' stores, for the maps by hash of
+    // the next ones (init_values).
     std::vector<Value> spare_maps_;
     // Empties the store for the next statement, keeping what it made that
     // no one else holds; false when the store is not the state's alone.
