@@ -31,6 +31,7 @@
 #include "shared/value_codec.hpp"
 #include "translator/call_extraction.hpp"
 #include "translator/dag/graph.hpp"
+#include "translator/feature_builder/block_placing.hpp"
 #include "translator/feature_builder/literal_values.hpp"
 #include "translator/feature_builder/local_registration.hpp"
 #include "translator/feature_builder/record_view.hpp"
@@ -243,7 +244,7 @@ private:
 // The "meta" entry of get_position_info_for_feature: none without positions.
 // With `calls`, a parameter that spans a call defined before takes that
 // call's tuple, and the record's own tuple is held for the calls after it.
-std::optional<Value> meta_of(const RecordView& v, CallTuples* calls = nullptr) {
+std::optional<Value> meta_of(const RecordView& v, CallTuples* calls = nullptr, Placer<Dict>* maps = nullptr) {
     std::optional<Value> positions = tuple_of_positions(v);
     if (!positions) return std::nullopt;
     if (calls && v.feature_name()) calls->add(*v.feature_name(), *positions);
@@ -254,7 +255,7 @@ std::optional<Value> meta_of(const RecordView& v, CallTuples* calls = nullptr) {
     const bool with_params = !numbers.empty() || (params && params->is_sequence() && !params->items().empty());
     const Value* ids = v.params();
     const ValueList* arguments = calls && ids && ids->is_sequence() ? &ids->items() : nullptr;
-    auto meta = std::make_shared<Dict>();
+    auto meta = maps ? maps->make() : std::make_shared<Dict>();
     meta->reserve(with_params ? 2 : 1);
     meta->append_new(record_keys::position_info, std::move(*positions));
     if (with_params) {
@@ -690,21 +691,22 @@ Value expression_table(const std::vector<RecordView>& views, EntityMapping& enti
 }
 
 // Step 6: the definition of one call record.
-Value definition_of_call(const RecordView& v, const std::string& name, const Dict& ids_to_exprs, CallTuples& calls) {
+Value definition_of_call(const RecordView& v, const std::string& name, const Dict& ids_to_exprs, CallTuples& calls,
+                         Placer<Dict>& maps) {
     if (!v.params())
         throw ApplicationException("PARAMS-ENTRY-MISSING",
                                    "Missing key 'params' in dict antlr_feature=" + py_repr(*v.record));
     // A copy of the statement's properties holds what setting them one by
     // one into an empty map would: their keys are distinct.
     const Dict* statement = dict_or_null(v.properties(), record_keys::properties);
-    Value properties = Value(statement ? std::make_shared<Dict>(*statement) : std::make_shared<Dict>());
+    Value properties = Value(statement ? maps.make(*statement) : maps.make());
     if (const Dict* subquery = dict_or_null(v.subquery_properties(), record_keys::subquery_properties))
         for (const auto& [k, entry] : subquery->items()) properties.as_dict().set(k, entry);
     // The name, properties, position and formatting entries are distinct
     // keys: appended without looking for them, into room made once for what
     // the definition holds (it is kept by the request's outputs: room beyond
     // its entries would be kept with it).
-    std::optional<Value> meta = meta_of(v, &calls);
+    std::optional<Value> meta = meta_of(v, &calls, &maps);
     FunctionCall call = extract_function_call_parts(v.ref(), *v.params(), required(v.function(), record_keys::function),
                                                     ids_to_exprs, name);
     refuse_input_of_a_value(call, v);
@@ -715,7 +717,7 @@ Value definition_of_call(const RecordView& v, const std::string& name, const Dic
         has_details = has_details || &key == &record_keys::stylistic_details;
     });
     const bool adds_details = call.original_function_name.truthy() && !has_details;
-    Value definition = Value::dict();
+    Value definition(maps.make());
     Dict& def = definition.as_dict();
     def.reserve(4 + (meta ? 1 : 0) + hints + (adds_details ? 1 : 0));
     def.append_new(record_keys::name, Value(name));
@@ -1150,11 +1152,14 @@ FeaturesFromRecords get_features_from_antlr_features(const ValueList& antlr_feat
     Dict& definitions = definitions_value.as_dict();
     Dict nested_definitions;
     CallTuples call_tuples;
+    // The definitions, their properties and positions live to the end of
+    // the request, held by its outputs and the features: three maps a call.
+    Placer<Dict> maps(3 * views.size());
     for (size_t i = 0; i < views.size(); ++i) {
         const RecordView& v = views[i];
         if (is_one_of<kTokenKinds>(required(v.function(), record_keys::function))) continue;
         const std::string& name = names.items()[name_at[i]].second.as_str();
-        Value definition = definition_of_call(v, name, exprs, call_tuples);
+        Value definition = definition_of_call(v, name, exprs, call_tuples, maps);
         if (const Value* query = v.nested_query_name()) {
             const Value& query_name = required(names, *query);
             if (!nested_definitions.contains(query_name)) nested_definitions.set(query_name, Value::dict());

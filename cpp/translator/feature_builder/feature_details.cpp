@@ -2,12 +2,7 @@
 
 #include "translator/feature_builder/record_keys.hpp"
 
-#include <algorithm>
 #include <array>
-#include <atomic>
-#include <cstddef>
-#include <memory>
-#include <optional>
 #include <string_view>
 
 #include "parser/model/feature_record.hpp"
@@ -17,6 +12,7 @@
 #include "shared/printed.hpp"
 #include "shared/value_codec.hpp"
 #include "translator/feature_builder/absolute_names.hpp"
+#include "translator/feature_builder/block_placing.hpp"
 #include "translator/feature_builder/feature_construction.hpp"
 
 namespace velmora {
@@ -135,83 +131,6 @@ const ValueList& list_entry(const AntlrAction& action, const char* key, const Va
     return v.items();
 }
 
-// The prepared records are made by the thousand and kept together to the
-// end of the request: each is placed with its count in a block shared by
-// the next few dozen, one allocation per block instead of one per record. A
-// block is freed with the last of its records; one the host keeps holds its
-// block's neighbours' room only.
-class RecordBlock {
-public:
-    // A block for `records` records, held by `holders` (its allocators).
-    static RecordBlock* make(size_t records) { return new RecordBlock(records); }
-    void hold() noexcept { holders_.fetch_add(1, std::memory_order_relaxed); }
-    void release() noexcept {
-        if (holders_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
-    }
-    // Room for `bytes`, or null once the block is full. The room is made at
-    // the first ask, whose size every ask of the block shares.
-    void* take(size_t bytes) {
-        const size_t rounded = (bytes + kAlign - 1) / kAlign * kAlign;
-        if (!room_) {
-            room_.reset(new std::byte[records_ * rounded]);
-            next_ = room_.get();
-            end_ = next_ + records_ * rounded;
-        }
-        if (static_cast<size_t>(end_ - next_) < rounded) return nullptr;
-        void* out = next_;
-        next_ += rounded;
-        return out;
-    }
-    bool holds(const void* p) const {
-        const auto* at = static_cast<const std::byte*>(p);
-        return room_ && at >= room_.get() && at < end_;
-    }
-
-private:
-    explicit RecordBlock(size_t records) : records_(records) {}
-    // What new gives an array of bytes is aligned for any object.
-    static constexpr size_t kAlign = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
-    size_t records_;
-    std::unique_ptr<std::byte[]> room_;
-    std::byte* next_ = nullptr;
-    std::byte* end_ = nullptr;
-    std::atomic<size_t> holders_{0};
-};
-
-// Places what allocate_shared makes in a block; past its room, as new does.
-// Each record's count keeps a copy, which holds the block: a pointer and a
-// count in the block, so that a record placed takes no more room than one
-// made by make_shared.
-template <class T>
-class InBlock {
-public:
-    using value_type = T;
-    explicit InBlock(RecordBlock* block) noexcept : block_(block) { block_->hold(); }
-    InBlock(const InBlock& other) noexcept : InBlock(other.block_) {}
-    template <class U>
-    InBlock(const InBlock<U>& other) noexcept : InBlock(other.block()) {}
-    InBlock& operator=(const InBlock&) = delete;
-    ~InBlock() { block_->release(); }
-    T* allocate(size_t n) {
-        if (void* room = block_->take(n * sizeof(T))) return static_cast<T*>(room);
-        return std::allocator<T>().allocate(n);
-    }
-    void deallocate(T* p, size_t n) noexcept {
-        if (!block_->holds(p)) std::allocator<T>().deallocate(p, n);
-    }
-    template <class U>
-    bool operator==(const InBlock<U>& other) const noexcept {
-        return block_ == other.block();
-    }
-    RecordBlock* block() const noexcept { return block_; }
-
-private:
-    RecordBlock* block_;
-};
-
-// How many records share a block.
-constexpr size_t kRecordsPerBlock = 64;
-
 // The prepared records, with a view of each taken as it was made: the
 // builder's later steps read the records through these views instead of
 // reading every record again.
@@ -255,9 +174,9 @@ PreparedRecords prepare_records(const std::vector<AntlrActionPtr>& antlr_actions
         }
     prepared.reserve(record_count);
     out.views.reserve(record_count);
-    // The block the next parsed record goes to, and the records still to place.
-    std::optional<InBlock<FeatureRecord>> block;
-    size_t placed = 0;
+    // The records are kept together to the end of the request: they are
+    // placed in blocks, one allocation per block of records.
+    Placer<FeatureRecord> placer(record_count);
     for (size_t k = 0; k < std::size(defining); ++k) {
         const bool single = k == 0;
         for (const auto& action : defining[k]) {
@@ -277,14 +196,8 @@ PreparedRecords prepare_records(const std::vector<AntlrActionPtr>& antlr_actions
                 // those only (the records are kept to the end of the request).
                 FeatureRecordPtr fresh;
                 if (const FeatureRecord* parsed = FeatureRecord::held_by(record)) {
-                    if (placed % kRecordsPerBlock == 0) {
-                        const size_t left = record_count > placed ? record_count - placed : 1;
-                        block.reset();
-                        block.emplace(RecordBlock::make(std::min(left, kRecordsPerBlock)));
-                    }
-                    ++placed;
                     fresh = FeatureRecord::over(record, parsed->is_text(RecordKey::function, "FEATURE_IDENTIFIER") ? 4 : 3,
-                                                *block);
+                                                placer.next());
                 } else if (record.is_dict()) {
                     fresh = FeatureRecord::from_dict(record.as_dict(), 4);
                 } else {

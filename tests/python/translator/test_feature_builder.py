@@ -322,24 +322,31 @@ def test_entries_a_record_already_holds_are_replaced_in_place_and_the_rest_appen
     assert held["to_select"] == "stale" and "query_num" not in bare
 
 
-def test_records_kept_apart_from_their_build_outlive_it_and_stay_the_hosts():
-    # Enough records that they are made in several batches: a few kept from
-    # the start, the middle and the end, after everything else of the build
-    # is dropped and another build has reused its memory.
+def test_records_and_maps_kept_apart_from_their_build_outlive_it_and_stay_the_hosts(in_request):
+    # Enough records and calls that they are made in several batches: a few
+    # of each kept from the start, the middle and the end, after everything
+    # else of the build is dropped and other builds have reused its memory.
     query = "SELECT " + ", ".join(f"FB_SCALE(A{i}, {i}) AS X{i}" for i in range(60))
-    records = antlr.get_antlr_features_from_antlr_actions(list(native_road(query).actions), {})
+    details, outputs = in_request(lambda: antlr.get_feature_details_from_antlr_actions(native_road(query), {}))
+    records = details.antlr_features
     assert len(records) > 200
     kept = [records[i] for i in (0, 63, 64, 127, len(records) - 1)]
-    expected = [dict(r) for r in kept]
-    del records
+    definitions = outputs["local_feature_definition_dicts"]["local_feature_definition_dicts"]
+    names = ("X0", "X21", "X22", "X43", "X59")
+    maps = [(definitions[n], details.local_features[n].meta, details.local_features[n].properties) for n in names]
+    expected = [dict(r) for r in kept], [tuple(dict(m) for m in each) for each in maps]
+    del records, details, outputs, definitions
     gc.collect()
     for _ in range(3):
-        antlr.get_antlr_features_from_antlr_actions(list(native_road(query.replace("(A", "(B")).actions), {})
-    assert [dict(r) for r in kept] == expected
+        in_request(lambda: antlr.get_feature_details_from_antlr_actions(native_road(query.replace("(A", "(B")), {}))
+    assert ([dict(r) for r in kept], [tuple(dict(m) for m in each) for each in maps]) == expected
+    assert maps[2][1]["position_info"] == (1, query.index("FB_SCALE(A22"), 1, query.index(", 22)") + 4)
     kept[1]["to_select"] = "changed"
     kept[1]["added"] = 1
-    assert dict(kept[1]) == {**expected[1], "to_select": "changed", "added": 1}
-    assert [dict(r) for r in kept[2:]] == expected[2:]
+    assert dict(kept[1]) == {**expected[0][1], "to_select": "changed", "added": 1}
+    maps[1][2]["x"] = 1
+    assert dict(maps[1][2]) == {**expected[1][1][2], "x": 1} and dict(maps[2][2]) == expected[1][2][2]
+    assert [dict(r) for r in kept[2:]] == expected[0][2:]
 
 
 def test_the_result_record_is_built_by_keyword_and_its_container_can_be_replaced():
