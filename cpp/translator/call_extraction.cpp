@@ -109,7 +109,8 @@ constexpr RoutedCall kRoutedByArgumentCount[] = {{"WIDTH_BUCKET", 4, "WIDTH_BUCK
 
 // The library-call form, for a name the registry found as `found`.
 FunctionCall library_call(const RecordRef& antlr_feature, const std::string& written, ConstFunctionConfigPtr found,
-                   const Value& params, const Dict& ids_to_exprs, const std::string& feature_name) {
+                   const Value& params, const Dict& ids_to_exprs, const std::string& feature_name,
+                   Placer<Dict>* maps = nullptr) {
     ValueList& arguments = arguments_of(params);
     for (const RoutedCall& routed : kRoutedByArgumentCount)
         if (found->name == routed.name && arguments.size() == routed.argument_count)
@@ -126,7 +127,7 @@ FunctionCall library_call(const RecordRef& antlr_feature, const std::string& wri
                                      static_cast<int64_t>(arguments.size()), extract_location(antlr_feature),
                                      feature_name);
     arguments.resize(positions.size());
-    auto named = std::make_shared<Dict>();
+    auto named = maps ? maps->make() : std::make_shared<Dict>();
     named->reserve(positions.size());
     for (size_t i = 0; i < positions.size(); ++i) {
         Value expr(param_to_expr(arguments[i], ids_to_exprs));
@@ -204,11 +205,11 @@ FunctionCall extract_function_call_parts(const Dict& record, const Value& params
 }
 
 FunctionCall extract_function_call_parts(const RecordRef& record, const Value& params, const Value& function_entry,
-                                         const Dict& ids_to_exprs, const std::string& feature_name) {
+                                         const Dict& ids_to_exprs, const std::string& feature_name, Placer<Dict>* maps) {
     const std::string function = Codec<std::string>::from(function_entry, ArgSite{"function"});
     // One lookup tells a library call and gives its configuration.
     if (ConstFunctionConfigPtr found = function_registry()->find(function))
-        return library_call(record, function, found, params, ids_to_exprs, feature_name);
+        return library_call(record, function, found, params, ids_to_exprs, feature_name, maps);
     return udf_call(record, params, ids_to_exprs);
 }
 

@@ -14,6 +14,7 @@
 
 #include "datamodel/expr_and_features/expr.hpp"
 #include "parser/model/feature_record.hpp"
+#include "translator/feature_builder/block_placing.hpp"
 
 namespace velmora {
 
@@ -42,8 +43,11 @@ FunctionCall extract_function_call_parts(const Value& antlr_feature, const Dict&
 // The same, with the record's "params" and "function" entries already found.
 FunctionCall extract_function_call_parts(const Dict& antlr_feature, const Value& params, const Value& function,
                                          const Dict& ids_to_exprs, const std::string& feature_name);
+// With `maps`, a library call's parameters map is placed by it (the
+// builder's maps live as long as each other).
 FunctionCall extract_function_call_parts(const RecordRef& antlr_feature, const Value& params, const Value& function,
-                                         const Dict& ids_to_exprs, const std::string& feature_name);
+                                         const Dict& ids_to_exprs, const std::string& feature_name,
+                                         Placer<Dict>* maps = nullptr);
 
 // None: an empty expression; a text: its expression in `ids_to_exprs`, else
 // an identifier of the text; a list: an array of the elements' expressions

@@ -708,7 +708,7 @@ Value definition_of_call(const RecordView& v, const std::string& name, const Dic
     // its entries would be kept with it).
     std::optional<Value> meta = meta_of(v, &calls, &maps);
     FunctionCall call = extract_function_call_parts(v.ref(), *v.params(), required(v.function(), record_keys::function),
-                                                    ids_to_exprs, name);
+                                                    ids_to_exprs, name, &maps);
     refuse_input_of_a_value(call, v);
     size_t hints = 0;
     bool has_details = false;
@@ -1153,8 +1153,8 @@ FeaturesFromRecords get_features_from_antlr_features(const ValueList& antlr_feat
     Dict nested_definitions;
     CallTuples call_tuples;
     // The definitions, their properties and positions live to the end of
-    // the request, held by its outputs and the features: three maps a call.
-    Placer<Dict> maps(3 * views.size());
+    // the request, held by its outputs and the features: four maps a call.
+    Placer<Dict> maps(4 * views.size());
     for (size_t i = 0; i < views.size(); ++i) {
         const RecordView& v = views[i];
         if (is_one_of<kTokenKinds>(required(v.function(), record_keys::function))) continue;
