@@ -666,7 +666,7 @@ ExprPtr literal_expr(const RecordView& v, EntityMapping& entity_mapping) {
 // Step 3: the expressions of identifiers and literals. `held[at[i]]` is set
 // for each record i that gives one: its node id is held in both tables.
 Value expression_table(const std::vector<RecordView>& views, EntityMapping& entity_mapping,
-                       const std::vector<size_t>& at, std::vector<bool>& held) {
+                       const std::vector<size_t>& at, std::vector<bool>& held, Placer<IdentifierExpr>& identifiers) {
     Value exprs = Value::dict();
     exprs.as_dict().reserve(views.size());
     for (size_t i = 0; i < views.size(); ++i) {
@@ -675,7 +675,7 @@ Value expression_table(const std::vector<RecordView>& views, EntityMapping& enti
         const Value& function = required(v.function(), record_keys::function);
         ExprPtr expr;
         if (is_one_of<kIdentifierKinds>(function)) {
-            expr = Expression::Identifier(absolute_name_of(v, v.feature_used()));
+            expr = identifiers.make(absolute_name_of(v, v.feature_used()));
             if (const Dict* details = dict_or_null(v.stylistic_details(), record_keys::stylistic_details);
                 details && details->get_or(record_keys::quoted).truthy())
                 expr->stylistic_details = make_dict({{"quote_style", Value("DOUBLE_QUOTE")}});
@@ -1123,11 +1123,15 @@ FeaturesFromRecords get_features_from_antlr_features(const ValueList& antlr_feat
     // Which names' node ids have an expression: the others take their name
     // as an identifier, appended without a lookup of each id in the table.
     std::vector<bool> has_expr(names.size(), false);
-    out.ids_to_exprs = expression_table(views, entity_mapping, name_at, has_expr);
+    // The identifiers of the records and of the names, one of either for
+    // each name mostly, live as long as the features that read them: they
+    // are placed in blocks.
+    Placer<IdentifierExpr> identifiers(names.size());
+    out.ids_to_exprs = expression_table(views, entity_mapping, name_at, has_expr, identifiers);
     Dict& exprs = out.ids_to_exprs.as_dict();
     const Dict::Items& named = names.items();
     for (size_t k = 0; k < named.size(); ++k)
-        if (!has_expr[k]) exprs.append_new(named[k].first, Value(Expression::Identifier(named[k].second.as_str())));
+        if (!has_expr[k]) exprs.append_new(named[k].first, Value(ExprPtr(identifiers.make(named[k].second.as_str()))));
 
     for (const RecordView& v : views) {
         const RecordRef d = v.ref();

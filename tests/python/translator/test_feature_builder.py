@@ -334,12 +334,14 @@ def test_records_and_maps_kept_apart_from_their_build_outlive_it_and_stay_the_ho
     definitions = outputs["local_feature_definition_dicts"]["local_feature_definition_dicts"]
     names = ("X0", "X21", "X22", "X43", "X59")
     maps = [(definitions[n], details.local_features[n].meta, details.local_features[n].properties) for n in names]
-    expected = [dict(r) for r in kept], [tuple(dict(m) for m in each) for each in maps]
+    exprs = list(details.ids_to_exprs.values())[::40]
+    expected = [dict(r) for r in kept], [tuple(dict(m) for m in each) for each in maps], [repr(e) for e in exprs]
+    assert any(e.kind == "IDENTIFIER" for e in exprs)
     del records, details, outputs, definitions
     gc.collect()
     for _ in range(3):
         in_request(lambda: antlr.get_feature_details_from_antlr_actions(native_road(query.replace("(A", "(B")), {}))
-    assert ([dict(r) for r in kept], [tuple(dict(m) for m in each) for each in maps]) == expected
+    assert ([dict(r) for r in kept], [tuple(dict(m) for m in each) for each in maps], [repr(e) for e in exprs]) == expected
     assert maps[2][1]["position_info"] == (1, query.index("FB_SCALE(A22"), 1, query.index(", 22)") + 4)
     kept[1]["to_select"] = "changed"
     kept[1]["added"] = 1
