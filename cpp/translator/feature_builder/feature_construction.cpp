@@ -609,7 +609,7 @@ void refuse_input_of_a_value(const FunctionCall& call, const RecordView& v) {
                         std::move(location));
 }
 
-ExprPtr literal_expr(const RecordView& v, EntityMapping& entity_mapping) {
+ExprPtr literal_expr(const RecordView& v, EntityMapping& entity_mapping, Placer<LiteralExpr>& literals) {
     if (!v.type())
         throw ApplicationException("MISSING-KEY-TYPE", "Missing key 'type' in antlr_feature=" + py_repr(*v.record));
     const Value& raw = required(v.value(), record_keys::value);
@@ -646,7 +646,7 @@ ExprPtr literal_expr(const RecordView& v, EntityMapping& entity_mapping) {
     // double does, and keeps its text for the formatter.
     const bool read_as_double = decimal && decimal->is_double();
     if (read_as_double) value = get_value_with_the_right_type(value, DataTypeEnum::DOUBLE);
-    ExprPtr expr = Expression::Literal(value, decimal ? type_value(decimal) : enum_value(*type));
+    ExprPtr expr = literals.make(std::move(value), decimal ? decimal : type_family_to_type(*type));
 
     // The details map is made only for a literal that has some.
     Value details;
@@ -666,7 +666,8 @@ ExprPtr literal_expr(const RecordView& v, EntityMapping& entity_mapping) {
 // Step 3: the expressions of identifiers and literals. `held[at[i]]` is set
 // for each record i that gives one: its node id is held in both tables.
 Value expression_table(const std::vector<RecordView>& views, EntityMapping& entity_mapping,
-                       const std::vector<size_t>& at, std::vector<bool>& held, Placer<IdentifierExpr>& identifiers) {
+                       const std::vector<size_t>& at, std::vector<bool>& held, Placer<IdentifierExpr>& identifiers,
+                       Placer<LiteralExpr>& literals) {
     Value exprs = Value::dict();
     exprs.as_dict().reserve(views.size());
     for (size_t i = 0; i < views.size(); ++i) {
@@ -680,7 +681,7 @@ Value expression_table(const std::vector<RecordView>& views, EntityMapping& enti
                 details && details->get_or(record_keys::quoted).truthy())
                 expr->stylistic_details = make_dict({{"quote_style", Value("DOUBLE_QUOTE")}});
         } else if (is_one_of<kLiteralKinds>(function)) {
-            expr = literal_expr(v, entity_mapping);
+            expr = literal_expr(v, entity_mapping, literals);
         } else {
             continue;
         }
@@ -1123,11 +1124,12 @@ FeaturesFromRecords get_features_from_antlr_features(const ValueList& antlr_feat
     // Which names' node ids have an expression: the others take their name
     // as an identifier, appended without a lookup of each id in the table.
     std::vector<bool> has_expr(names.size(), false);
-    // The identifiers of the records and of the names, one of either for
+    // The identifiers and literals of the records and of the names, one for
     // each name mostly, live as long as the features that read them: they
     // are placed in blocks.
     Placer<IdentifierExpr> identifiers(names.size());
-    out.ids_to_exprs = expression_table(views, entity_mapping, name_at, has_expr, identifiers);
+    Placer<LiteralExpr> literals(names.size());
+    out.ids_to_exprs = expression_table(views, entity_mapping, name_at, has_expr, identifiers, literals);
     Dict& exprs = out.ids_to_exprs.as_dict();
     const Dict::Items& named = names.items();
     for (size_t k = 0; k < named.size(); ++k)
