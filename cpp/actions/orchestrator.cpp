@@ -14,7 +14,6 @@
 #include "parser/bridge/source_positions.hpp"
 #include "parser/query_text.hpp"
 #include "parser/syntax_policy.hpp"
-#include "registry/lookup_cache.hpp"
 #include "registry/store.hpp"
 #include "shared/context_var.hpp"
 #include "shared/credentials.hpp"
@@ -180,30 +179,37 @@ public:
 // feature before another request's replacement committed and the next one
 // after it answered with a mix that no serial order gives. Writers keep
 // their own transactions, in which they lock and re-read what they change.
-// The snapshot is opened by the request's first read of the registry, so a
-// request that reads no stored feature never calls the store.
+// The snapshot is opened by the request's first read of the registry, which
+// may be one of its metaprogramming step, before its statements are known;
+// a request that reads no stored feature never calls the store.
 class ReadSnapshot {
 public:
-    explicit ReadSnapshot(bool writes) {
-        if (writes || request_depth != 1) return;
-        pending_.emplace(current_registry_store());
+    ReadSnapshot() {
+        if (request_depth == 1) pending_.emplace();
+    }
+    // The request's statements known. A writer ends here what its
+    // metaprogramming step's reads opened, and works in a transaction of
+    // its own.
+    void begin(bool writes) {
+        if (!pending_) return;
+        if (!writes) {
+            // A bound value that is no store is refused here, as ever.
+            current_registry_store();
+            return;
+        }
+        const RegistryStorePtr store = pending_->opened();
+        pending_.reset();
+        if (store) store->end_read_snapshot();
     }
     // Ended whatever the outcome: a snapshot left open would keep the
     // session's later requests from seeing what others commit.
     ~ReadSnapshot() {
         if (!pending_) return;
         const RegistryStorePtr store = pending_->opened();
-        const bool bound = pending_->store() != nullptr;
         pending_.reset();
+        if (!store) return;
         try {
-            if (store) {
-                store->end_read_snapshot();
-            } else if (bound) {
-                // Unread, the store was never asked; what reads before the
-                // request's own (those of its metaprogramming step) fetched
-                // is still not kept for the next request.
-                forget_registry_lookups();
-            }
+            store->end_read_snapshot();
         } catch (...) {
             log(ORCHESTRATOR_MODULE, LogLevel::ERROR, "Ending the read snapshot of a request failed", Value::dict(),
                 true);
@@ -408,6 +414,8 @@ Value query_vl_helper(const QueryRequest& request) {
     // The containers of the request are the engine's own: outputs that read
     // them may be written when first read.
     const DeferralScope deferral;
+    // Before the metaprogramming step, whose reads of the registry it covers.
+    ReadSnapshot snapshot;
     const auto start = std::chrono::system_clock::now();
     if (!request.language) throw ApplicationException("LANGUAGE-REQUIRED", "Language must be provided");
     if (!request.reference) throw ApplicationException("REFERENCE-REQUIRED", "Reference is required");
@@ -473,7 +481,7 @@ Value query_vl_helper(const QueryRequest& request) {
     if (request.debug_mode && actions.debug_logs && !actions.debug_logs->empty())
         add_output_data("debug_logs", Value(*actions.debug_logs));
     add_output_data("antlr_actions_cpp", actions.to_dict_list());
-    const ReadSnapshot snapshot(holds_feature_statements(actions));
+    snapshot.begin(holds_feature_statements(actions));
 
     ExecQueryArgs args;
     args.query = text;

@@ -101,9 +101,7 @@ std::string outcome_text(const Value& v) {
 
 }  // namespace
 
-PendingReadSnapshot::PendingReadSnapshot(RegistryStorePtr store) : store_(std::move(store)), outer_(pending_snapshot) {
-    pending_snapshot = this;
-}
+PendingReadSnapshot::PendingReadSnapshot() : outer_(pending_snapshot) { pending_snapshot = this; }
 
 PendingReadSnapshot::~PendingReadSnapshot() { pending_snapshot = outer_; }
 
@@ -111,6 +109,7 @@ void open_pending_read_snapshot() {
     PendingReadSnapshot* pending = pending_snapshot;
     if (!pending || pending->asked_) return;
     pending->asked_ = true;
+    pending->store_ = current_registry_store();
     if (pending->store_) pending->opened_ = pending->store_->begin_read_snapshot();
 }
 

@@ -69,23 +69,22 @@ public:
 };
 using RegistryStorePtr = std::shared_ptr<RegistryStore>;
 
-// The read snapshot of an outermost request that writes nothing (see
-// `begin_read_snapshot`), opened at the request's first read of the registry
-// rather than at its start. A request that reads no stored feature then never
-// reaches the store, and one that does still sees one state from that first
-// read to its end: the store takes its snapshot at the first read after
-// `begin_read_snapshot` in any case. While one lives on a thread, every road
-// by which the request reads the registry calls `open_pending_read_snapshot`
-// first; ending what was opened is left to the owner (`opened()`).
+// The read snapshot of an outermost request (see `begin_read_snapshot`),
+// opened at the request's first read of the registry rather than at its
+// start: a request that reads no stored feature never reaches the store, and
+// one that does sees one state from that first read to its end (the store
+// takes its snapshot at the first read after `begin_read_snapshot` in any
+// case). While one lives on a thread, every road by which a request reads
+// the registry calls `open_pending_read_snapshot` first. Ending what was
+// opened is left to the owner (`opened()`).
 class PendingReadSnapshot {
 public:
-    explicit PendingReadSnapshot(RegistryStorePtr store);
+    PendingReadSnapshot();
     ~PendingReadSnapshot();
     PendingReadSnapshot(const PendingReadSnapshot&) = delete;
     PendingReadSnapshot& operator=(const PendingReadSnapshot&) = delete;
 
-    const RegistryStorePtr& store() const { return store_; }
-    // The store whose snapshot a read opened, or null while none was.
+    // The store whose snapshot was opened, or null while none was.
     RegistryStorePtr opened() const { return opened_ ? store_ : nullptr; }
 
 private:
@@ -96,9 +95,10 @@ private:
     PendingReadSnapshot* outer_;
 };
 
-// Before a read of the registry: opens the thread's pending read snapshot,
-// once; nothing when none is pending. The store's error in opening it passes
-// to the read, and later reads do not ask again.
+// Before a read of the registry: opens the thread's pending read snapshot on
+// the store bound then, once; nothing when none is pending. An error in
+// opening it (the store's, or REGISTRY-STORE-UNSUPPORTED) passes to the
+// read, and later reads do not ask again.
 void open_pending_read_snapshot();
 
 // The store bound to the current request, or null when none is bound. An

@@ -199,13 +199,13 @@ TEST_F(RegistryStoreTest, APendingReadSnapshotOpensAtTheFirstReadAndOnlyThen) {
     ContextBinding bound = registry_store_scope(Value(scripted));
     RegistryStorePtr store = current_registry_store();
     {
-        PendingReadSnapshot pending(store);
+        PendingReadSnapshot pending;
         EXPECT_TRUE(scripted->calls.empty());
         EXPECT_EQ(pending.opened(), nullptr);
         EXPECT_TRUE(store->is_feature("VL.S.A"));
         EXPECT_EQ(store->get_feature("VL.S.A"), nullptr);
         EXPECT_EQ(scripted->called(), (std::vector<std::string>{"begin_read_snapshot", "is_feature", "get_feature"}));
-        EXPECT_EQ(pending.opened(), store);
+        EXPECT_NE(pending.opened(), nullptr);
     }
     scripted->calls.clear();
     EXPECT_TRUE(store->is_feature("VL.S.A"));
@@ -215,7 +215,7 @@ TEST_F(RegistryStoreTest, APendingReadSnapshotOpensAtTheFirstReadAndOnlyThen) {
     scripted->answers["begin_read_snapshot"] = Value(false);
     scripted->answers["get_downstream_of"] = Value::list();
     scripted->calls.clear();
-    PendingReadSnapshot pending(store);
+    PendingReadSnapshot pending;
     store->get_downstream_of("VL.S.A", 1);
     store->get_downstream_of("VL.S.A", 1);
     EXPECT_EQ(scripted->called(),
@@ -229,7 +229,7 @@ TEST_F(RegistryStoreTest, AFailureToOpenTheSnapshotReachesTheReadAndIsNotRetried
     scripted->failing = {"begin_read_snapshot"};
     ContextBinding bound = registry_store_scope(Value(scripted));
     RegistryStorePtr store = current_registry_store();
-    PendingReadSnapshot pending(store);
+    PendingReadSnapshot pending;
     EXPECT_THROW(store->is_feature("VL.S.A"), ApplicationException);
     EXPECT_TRUE(store->is_feature("VL.S.A"));
     EXPECT_EQ(scripted->called(), (std::vector<std::string>{"begin_read_snapshot", "is_feature"}));

@@ -81,3 +81,20 @@ def test_every_keyset_of_the_project_is_read(registry_db):
                              for n, name in enumerate(names, start=1))), "p1")
     found = in_request(store, "p1", lambda: [meta.lookup_all_keysets_from_registry(name, "customer") for name in names])
     assert found == [[(f"SELECT {n} AS c", [])] for n in range(1, 106)]
+
+
+def test_a_request_whose_metaprogramming_step_reads_the_registry_ends_what_it_read_in(registry_db):
+    """The keysets are read through the request's session before its
+    statements are known. A request that then writes nothing ends that read
+    as it ends its own: on PostgreSQL the read's transaction stayed open, and
+    every later request of the store read without a snapshot."""
+    store = registry_db.open_store()
+    request(store, keysets("K := KEYSET('active', CUSTOMER, 'SELECT i AS c FROM range(0, 10) t(i) WHERE i < $1')"), "p1")
+    reader = registry_db.open_store()
+    assert duckdb_rows(request(reader, BOUND, "p1")["query_sql"]) == [(0, 0), (1, 10), (2, 20)]
+    assert not reader.session.in_transaction()
+    # A writer whose step read the keysets stores its definitions in a transaction of its own.
+    written = request(reader, "CREATE FEATURES IN VL.T AS SELECT N := 1 + 2 FOR c := @bind_keyset(ACTIVE, customer, 1)", "p1")
+    assert written["features_result"]["VL.T.N"][0] == "CREATED"
+    reader.commit()
+    assert registry_db.execute("SELECT count(*) FROM features WHERE name = 'VL.T.N'") == [(1,)]
