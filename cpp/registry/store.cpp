@@ -109,7 +109,14 @@ void open_pending_read_snapshot() {
     PendingReadSnapshot* pending = pending_snapshot;
     if (!pending || pending->asked_) return;
     pending->asked_ = true;
-    pending->store_ = current_registry_store();
+    try {
+        pending->store_ = current_registry_store();
+    } catch (const ApplicationException&) {
+        // A bound value that is no store has no snapshot; it is refused
+        // where the request reads it as a store, not at a read through the
+        // session alone.
+        return;
+    }
     if (pending->store_) pending->opened_ = pending->store_->begin_read_snapshot();
 }
 

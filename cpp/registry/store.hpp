@@ -96,9 +96,9 @@ private:
 };
 
 // Before a read of the registry: opens the thread's pending read snapshot on
-// the store bound then, once; nothing when none is pending. An error in
-// opening it (the store's, or REGISTRY-STORE-UNSUPPORTED) passes to the
-// read, and later reads do not ask again.
+// the store bound then, once; nothing when none is pending or the bound
+// value is no store. The store's error in opening it passes to the read,
+// and later reads do not ask again.
 void open_pending_read_snapshot();
 
 // The store bound to the current request, or null when none is bound. An

@@ -236,6 +236,14 @@ TEST_F(RegistryStoreTest, AFailureToOpenTheSnapshotReachesTheReadAndIsNotRetried
     EXPECT_EQ(pending.opened(), nullptr);
 }
 
+TEST_F(RegistryStoreTest, ABoundValueThatIsNoStoreOpensNoSnapshotAndIsRefusedWhereReadAsAStore) {
+    ContextBinding bound = registry_store_scope(Value("sqlite:///registry.db"));
+    PendingReadSnapshot pending;
+    EXPECT_NO_THROW(open_pending_read_snapshot());
+    EXPECT_EQ(pending.opened(), nullptr);
+    EXPECT_THROW(current_registry_store(), ApplicationException);
+}
+
 TEST_F(RegistryStoreTest, AnswersOfTheWrongShapeAreRefused) {
     auto scripted = std::make_shared<ScriptedStore>();
     ContextBinding bound = registry_store_scope(Value(scripted));

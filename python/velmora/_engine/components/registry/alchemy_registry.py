@@ -196,9 +196,9 @@ def _database_errors(code, what):
 
 
 def _reads(method):
-    """A read of the registry. A request that writes nothing opens its read
-    snapshot at its first read, and host code may read the store directly:
-    the snapshot still to be opened opens before this read."""
+    """A read of the registry. A request opens its read snapshot at its
+    first read, and host code may read the store directly: the snapshot
+    still to be opened opens before this read."""
 
     @functools.wraps(method)
     def run(self, *args, **kwargs):
