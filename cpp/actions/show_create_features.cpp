@@ -29,10 +29,8 @@ std::vector<std::string> names_in(const Value& list, const char* what) {
 }
 
 // The layer plan's names, layer by layer in ascending layer number.
-std::vector<std::string> layered_names(const Value& plan) {
-    auto record = std::dynamic_pointer_cast<ComputeFeaturesPerLayerOutput>(plan.is_object() ? plan.as_object() : nullptr);
-    if (!record) throw TypeError("the layer plan must be a ComputeFeaturesPerLayerOutput, not " + plan.type_name());
-    const ComputeFeaturesPerLayerOutput::Layout& laid = record->layout();
+std::vector<std::string> layered_names(const ComputeFeaturesPerLayerOutput& plan) {
+    const ComputeFeaturesPerLayerOutput::Layout& laid = plan.layout();
     std::vector<const std::pair<int64_t, std::vector<dag::NodeId>>*> layers;
     for (const auto& layer : laid.features_per_layer_min) layers.push_back(&layer);
     std::stable_sort(layers.begin(), layers.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
@@ -87,7 +85,7 @@ void show_create_features(const AntlrActions& actions, const Value& /*used_globa
     lf->load_features(names);
     lf->load_unnamed_features();
     lf->refresh();
-    const std::vector<std::string> layered = layered_names(lf->compute_features_per_layer(nullptr, false));
+    const std::vector<std::string> layered = layered_names(*compute_container_layers(*lf, nullptr, false));
 
     // An expression written without a name is printed inside the definition
     // that reads it: listed on its own it would be a bare SELECT item, which

@@ -923,6 +923,14 @@ ComputeFeaturesPerLayerOutputPtr compute_features_per_layer(const std::vector<st
     return out;
 }
 
+ComputeFeaturesPerLayerOutputPtr compute_container_layers(LocalFeatures& local_features, Dict* additional_dependencies,
+                                                          std::optional<bool> follow_feature_literals) {
+    return compute_features_per_layer(names_of(local_features.final_nodes, "final_nodes"), local_features,
+                                      names_of(local_features.intermediary_nodes, "intermediary_nodes"),
+                                      names_of(local_features.isolated_features, "isolated_features"),
+                                      additional_dependencies, follow_feature_literals);
+}
+
 Value node_positions_to_layers(const Value& node_positions) {
     dag::NameTable names;
     const dag::LayerMap map = dag::layer_map_from_value(node_positions, names, "node_positions");

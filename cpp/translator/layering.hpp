@@ -120,6 +120,11 @@ ComputeFeaturesPerLayerOutputPtr compute_features_per_layer(const std::vector<st
                                                             Dict* additional_dependencies,
                                                             std::optional<bool> follow_feature_literals);
 
+// The same, for the container's own final, intermediary and isolated nodes:
+// what the container's compute_features_per_layer runs, as the typed plan.
+ComputeFeaturesPerLayerOutputPtr compute_container_layers(LocalFeatures& local_features, Dict* additional_dependencies,
+                                                          std::optional<bool> follow_feature_literals);
+
 // name -> layer, as layer -> the names at that layer: layers ascending,
 // names sorted.
 Value node_positions_to_layers(const Value& node_positions);

@@ -33,10 +33,7 @@ void initialize_translator() {
                                 std::optional<bool> follow) { infer_attributes(lf, names, follow); };
     steps.compute_features_per_layer = [](LocalFeatures& lf, const std::shared_ptr<Dict>& additional,
                                           std::optional<bool> follow) {
-        return Value(compute_features_per_layer(names_of(lf.final_nodes, "final_nodes"), lf,
-                                                names_of(lf.intermediary_nodes, "intermediary_nodes"),
-                                                names_of(lf.isolated_features, "isolated_features"),
-                                                additional.get(), follow));
+        return Value(compute_container_layers(lf, additional.get(), follow));
     };
     steps.seal_typing = [](LocalFeatures& lf) { inference::seal_typing(lf); };
     install_local_features_steps(steps);
