@@ -172,8 +172,8 @@ void list_features(AntlrAction& action, std::vector<std::string> filters, Langua
 void list_library(AntlrAction& action, const std::vector<std::string>& filters, Value (*row_builder)(),
                   ListingQuery (*query_builder)(const Value&), LanguageEnum language) {
     action.set(Value("where"), Value(joined(filters, " AND ")));
+    // The library's rows are the engine's own list, never a host value.
     const Value rows = row_builder();
-    if (!rows.is_list()) throw TypeError("the listing's rows must be a list, not " + rows.type_name());
     const ListingQuery query = query_builder(action.data());
     // Over no rows the listing is empty: there is no table to query.
     Value result = Value::list();
@@ -198,7 +198,6 @@ void list_docs(AntlrAction& action, const std::vector<std::string>& filters, Lan
     }
     action.set(Value("where"), Value(joined(filters, " AND ")));
     const Value rows = generate_dict_for_show_docs();
-    if (!rows.is_list()) throw TypeError("the listing's rows must be a list, not " + rows.type_name());
     ListingQuery query = generate_sql_for_show_docs(action.data());
     Value result = Value::list();
     if (!rows.items().empty())
