@@ -18,10 +18,9 @@ ExprPtr expr_arg(const Value& v, const char* what) { return require_expr(v, what
 
 // A type's stylistic detail as text, or `fallback`.
 std::string type_detail(const Type& type, const char* key, const char* fallback) {
+    // A type is immutable and its constructor takes only a dict or None here.
     const Value& details = type.stylistic_details();
     if (details.is_none()) return fallback;
-    if (!details.is_dict())
-        throw TypeError("a type's stylistic_details must be a dict or None, not " + details.type_name());
     const Value* v = details.as_dict().get(Value(key));
     return v ? py_str(*v) : std::string(fallback);
 }
