@@ -190,33 +190,11 @@ public:
     // The tuple held for `node_id` when its entries are the integers found,
     // else null.
     const Value* matching(const Value& node_id, const Value* const (&found)[4]) const {
-        const std::string* id = node_id.if_str();
-        if (!id || next_ == 0) return nullptr;
-        // Most arguments are no call: their ids are told apart from the
-        // calls' by their last characters, without a comparison of texts.
-        const uint64_t tail = tail_of(*id);
-        for (const Held& slot : held_) {
-            if (slot.tail != tail || !slot.id || *slot.id != *id) continue;
-            const ValueList& items = slot.tuple.items();
-            for (size_t i = 0; i < 4; ++i)
-                if (!same_int(&items[i], found[i])) return nullptr;
-            return &slot.tuple;
-        }
-        return nullptr;
+        return held_for(node_id, [&](const Value& entry, size_t i) { return same_int(&entry, found[i]); });
     }
     // The same for a parameter whose four positions are numbers.
     const Value* matching(const Value& node_id, const std::array<int32_t, 4>& numbers) const {
-        const std::string* id = node_id.if_str();
-        if (!id || next_ == 0) return nullptr;
-        const uint64_t tail = tail_of(*id);
-        for (const Held& slot : held_) {
-            if (slot.tail != tail || !slot.id || *slot.id != *id) continue;
-            const ValueList& items = slot.tuple.items();
-            for (size_t i = 0; i < 4; ++i)
-                if (!items[i].is_int() || items[i].as_int() != numbers[i]) return nullptr;
-            return &slot.tuple;
-        }
-        return nullptr;
+        return held_for(node_id, [&](const Value& entry, size_t i) { return entry.is_int() && entry.as_int() == numbers[i]; });
     }
 
 private:
@@ -231,6 +209,23 @@ private:
         const size_t n = std::min<size_t>(text.size(), 7);
         std::memcpy(&tail, text.data() + text.size() - n, n);
         return tail | static_cast<uint64_t>(text.size() & 0xFF) << 56;
+    }
+    // The tuple held for `node_id` whose four entries each pass `same`.
+    template <class Same>
+    const Value* held_for(const Value& node_id, Same&& same) const {
+        const std::string* id = node_id.if_str();
+        if (!id || next_ == 0) return nullptr;
+        // Most arguments are no call: their ids are told apart from the
+        // calls' by their last characters, without a comparison of texts.
+        const uint64_t tail = tail_of(*id);
+        for (const Held& slot : held_) {
+            if (slot.tail != tail || !slot.id || *slot.id != *id) continue;
+            const ValueList& items = slot.tuple.items();
+            for (size_t i = 0; i < 4; ++i)
+                if (!same(items[i], i)) return nullptr;
+            return &slot.tuple;
+        }
+        return nullptr;
     }
     struct Held {
         const std::string* id = nullptr;  // the call's node id, held by its record
