@@ -1,16 +1,33 @@
-"""What the tests of outputs written when first read share: a request run
+"""What the tests of outputs written when first read share: the error-free
+DuckDB case files, a registry store for a module's requests, a request run
 with deferral on or off, and the entries of one output name that a response's
 levels hold, as stored and not read."""
 
 import contextvars
 
+import pytest
+
 from velmora._engine import _core
 from velmora._engine.components.orchestrator import query_vl_helper
+from velmora._engine.components.registry.local_registry import SQLiteRegistryStore
 from velmora._engine.shared.context_state import registry_store_scope, reset_context_state
 from velmora._engine.shared.enums import LanguageEnum
 from velmora._engine.shared.identity_scope import IdentityScope
 from velmora._engine.shared.output_level import OutputLevel
 from velmora._engine.shared.user_context_state import cv_user_context
+
+from case_files import all_cases
+from velmora.cli import load_catalogue
+
+load_catalogue()
+CASES = [case for case in all_cases() if case.error is None and "duckdb" in case.dialects]
+
+
+@pytest.fixture(scope="module")
+def store(tmp_path_factory):
+    store = SQLiteRegistryStore(tmp_path_factory.mktemp("late") / "registry.db")
+    yield store
+    store.close()
 
 
 def respond(store, text, deferred=True, **arguments):

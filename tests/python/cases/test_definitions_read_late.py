@@ -8,25 +8,13 @@ by no copy of the feature)."""
 import pytest
 
 from velmora._engine import _core
-from velmora._engine.components.registry.local_registry import SQLiteRegistryStore
 
-from case_files import all_cases
-from outputs_read_late import respond, stored_outputs
-from velmora.cli import load_catalogue
+from outputs_read_late import CASES, respond, store, stored_outputs  # noqa: F401 (store: the fixture)
 
-load_catalogue()
 OUTPUT = "local_feature_definition_dicts"
 LEVEL = "default"
 DeferredValue = _core.shared.DeferredValue
-CASES = [case for case in all_cases() if case.error is None and "duckdb" in case.dialects]
 TEXT = "WITH v := 7, a := v + 1, b := ABS(a * 3) SELECT a, b"
-
-
-@pytest.fixture(scope="module")
-def store(tmp_path_factory):
-    store = SQLiteRegistryStore(tmp_path_factory.mktemp("late-definitions") / "registry.db")
-    yield store
-    store.close()
 
 
 def definitions(response):

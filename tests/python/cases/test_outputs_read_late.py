@@ -15,21 +15,10 @@ from velmora._engine.components.registry.local_registry import SQLiteRegistrySto
 from velmora._engine.shared.output_level import OutputLevel
 from velmora._engine.shared.utils import pprint
 
-from case_files import all_cases
-from outputs_read_late import respond, stored_outputs
-from velmora.cli import load_catalogue
+from outputs_read_late import CASES, respond, store, stored_outputs  # noqa: F401 (store: the fixture)
 
-load_catalogue()
 DISPLAY = "query_plan_to_display"
 DeferredText = _core.shared.DeferredText
-CASES = [case for case in all_cases() if case.error is None and "duckdb" in case.dialects]
-
-
-@pytest.fixture(scope="module")
-def store(tmp_path_factory):
-    store = SQLiteRegistryStore(tmp_path_factory.mktemp("late") / "registry.db")
-    yield store
-    store.close()
 
 
 def stored_displays(response):
