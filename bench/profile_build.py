@@ -18,7 +18,6 @@ counts, divided by the difference of the counts. --print shows the best
 and the median time per feature.
 """
 import argparse
-import importlib
 import os
 import statistics
 import sys
@@ -33,8 +32,6 @@ from velmora._engine.components.parser import syntax_bridge as sb  # noqa: E402
 from velmora._engine.components.parser.antlr.models import ParserOpts  # noqa: E402
 from velmora._engine.components.registry.local_registry import SQLiteRegistryStore  # noqa: E402
 from velmora._engine.components.translator import antlr  # noqa: E402
-from velmora._engine.components.translator import functions as catalogue  # noqa: E402
-from velmora._engine.components.translator.functions._declared import catalogue_modules  # noqa: E402
 from build_report import describe_build
 
 
@@ -46,11 +43,7 @@ def main():
     parser.add_argument("loops", type=int)
     parser.add_argument("--print", action="store_true", dest="show")
     args = parser.parse_args()
-    for module in catalogue_modules():
-        importlib.import_module(f"{catalogue.__name__}.{module}")
-    from velmora.cli import quiet_logs
-    quiet_logs(debug=False)
-    sys.setrecursionlimit(max(sys.getrecursionlimit(), 100000))
+    bt.prepare_process()
     folder = tempfile.TemporaryDirectory()
     store = SQLiteRegistryStore(Path(folder.name) / "registry.db")
     olvex, _, selected = getattr(bt, args.shape)(args.size)

@@ -24,7 +24,6 @@ request runs shows there.
 import collections
 import ctypes
 import gc
-import importlib
 import os
 import shutil
 import statistics
@@ -40,8 +39,6 @@ import bench_translate as bt  # noqa: E402
 from velmora._engine import _core  # noqa: E402
 from velmora._engine.components.orchestrator import query_vl_helper  # noqa: E402
 from velmora._engine.components.registry.local_registry import SQLiteRegistryStore  # noqa: E402
-from velmora._engine.components.translator import functions as catalogue  # noqa: E402
-from velmora._engine.components.translator.functions._declared import catalogue_modules  # noqa: E402
 from velmora._engine.shared.enums import LanguageEnum  # noqa: E402
 from bench_support import resident_kib  # noqa: E402
 from build_report import describe_build  # noqa: E402
@@ -78,11 +75,7 @@ def main():
     print(describe_build())
     size, loops = int(sys.argv[1]), int(sys.argv[2])
     shape = bt.deep if len(sys.argv) > 3 and sys.argv[3] == "deep" else bt.wide
-    for module in catalogue_modules():
-        importlib.import_module(f"{catalogue.__name__}.{module}")
-    from velmora.cli import quiet_logs
-    quiet_logs(debug=False)
-    sys.setrecursionlimit(max(sys.getrecursionlimit(), 100000))
+    bt.prepare_process()
     folder = tempfile.TemporaryDirectory()
     store = SQLiteRegistryStore(Path(folder.name) / "registry.db")
     toggle = collect_toggle(folder.name)
