@@ -164,12 +164,6 @@ void find_positions(const Dict& d, const Value* (&found)[4]) {
     d.find_texts(kKeys, found);
 }
 
-std::optional<Value> tuple_of_positions(const Dict& d) {
-    const Value* found[4];
-    find_positions(d, found);
-    return tuple_of_positions(found[0], found[1], found[2], found[3]);
-}
-
 // The position tuples of the last calls defined, by node id. An argument
 // that is itself a call spans what that call spans: its parameter's
 // position is then that call's tuple itself, not one more made of the same
