@@ -140,18 +140,17 @@ void after_drop() {
     if (host_releases_waiting.load(std::memory_order_relaxed)) run_host_releases();
 }
 
-// The deallocation of an instance of an engine class held by shared_ptr:
-// the holder's reference, when it is the last, is freed on the releasing
-// thread; any other is let go here (a count dropped, nothing freed).
-template <class T>
-void dealloc_shared_elsewhere(py::detail::value_and_holder& v_h) {
+// The deallocation of an instance of a bound class: `let_go` is given the
+// instance's holder, taken out of it; an instance without one frees its
+// bare value, as the binding layer's own deallocation does.
+template <class T, class Holder, class LetGo>
+void dealloc_with(py::detail::value_and_holder& v_h, LetGo&& let_go) {
     py::error_scope scope;
-    using Holder = std::shared_ptr<T>;
     if (v_h.holder_constructed()) {
         Holder held = std::move(v_h.holder<Holder>());
         v_h.holder<Holder>().~Holder();
         v_h.set_holder_constructed(false);
-        if (held.use_count() == 1 && may_hand_over()) release_elsewhere(std::move(held));
+        let_go(held);
         held.reset();
         after_drop();
     } else {
@@ -160,24 +159,24 @@ void dealloc_shared_elsewhere(py::detail::value_and_holder& v_h) {
     v_h.value_ptr() = nullptr;
 }
 
+// An engine class held by shared_ptr: the holder's reference, when it is the
+// last, is freed on the releasing thread; any other is let go here (a count
+// dropped, nothing freed).
+template <class T>
+void dealloc_shared_elsewhere(py::detail::value_and_holder& v_h) {
+    dealloc_with<T, std::shared_ptr<T>>(v_h, [](std::shared_ptr<T>& held) {
+        if (held.use_count() == 1 && may_hand_over()) release_elsewhere(std::move(held));
+    });
+}
+
 // The same for a view (held by unique_ptr): the container it views, when
 // the view held it last.
 template <class View, Value View::*Viewed>
 void dealloc_view_elsewhere(py::detail::value_and_holder& v_h) {
-    py::error_scope scope;
-    using Holder = std::unique_ptr<View>;
-    if (v_h.holder_constructed()) {
-        Holder held = std::move(v_h.holder<Holder>());
-        v_h.holder<Holder>().~Holder();
-        v_h.set_holder_constructed(false);
+    dealloc_with<View, std::unique_ptr<View>>(v_h, [](std::unique_ptr<View>& held) {
         if (held && may_hand_over())
             if (std::shared_ptr<const void> graph = held_last((*held).*Viewed)) release_elsewhere(std::move(graph));
-        held.reset();
-        after_drop();
-    } else {
-        py::detail::call_operator_delete(v_h.value_ptr<View>(), v_h.type->type_size, v_h.type->type_align);
-    }
-    v_h.value_ptr() = nullptr;
+    });
 }
 
 void set_dealloc(const std::type_info& cls, py::detail::holder_enum_t holder,
