@@ -103,47 +103,47 @@ void release_writer(const DeferredText::Writer* writer) {
 DeferredText::DeferredText(Writer writer)
     : writer_(std::shared_ptr<const Writer>(new Writer(std::move(writer)), &release_writer)) {}
 
-const std::string& DeferredText::text() const {
-    if (!text_) {
-        const std::shared_ptr<const Writer> writer = writer_;
-        std::string written = (*writer)();
-        if (!text_) {
-            text_.emplace(std::move(written));
-            // What it read is let go with the writer.
-            writer_.reset();
+namespace {
+
+// What `writer` writes, on the first call. The writer is held by the call
+// while it runs (it may call the host, which may read the output again); the
+// first call to finish keeps its result, and what the writer read is let go
+// with it.
+template <class T, class Writer>
+const T& written_once(std::optional<T>& out, std::shared_ptr<const Writer>& writer) {
+    if (!out) {
+        const std::shared_ptr<const Writer> running = writer;
+        T written = (*running)();
+        if (!out) {
+            out.emplace(std::move(written));
+            writer.reset();
         }
     }
-    return *text_;
+    return *out;
 }
+
+// The object of exactly class `D` that a value holds, or null.
+template <class D>
+const D* held_object(const Value& v) {
+    if (!v.is_object()) return nullptr;
+    const Object& object = *v.as_object();
+    return typeid(object) == typeid(D) ? static_cast<const D*>(&object) : nullptr;
+}
+
+}  // namespace
+
+const std::string& DeferredText::text() const { return written_once(text_, writer_); }
 
 std::string DeferredText::repr() const { return py_repr(Value(text())); }
 
-const DeferredText* deferred_text_of(const Value& v) {
-    if (!v.is_object()) return nullptr;
-    const Object& object = *v.as_object();
-    return typeid(object) == typeid(DeferredText) ? static_cast<const DeferredText*>(&object) : nullptr;
-}
+const DeferredText* deferred_text_of(const Value& v) { return held_object<DeferredText>(v); }
 
-const Value& DeferredValue::value() const {
-    if (!value_) {
-        const std::shared_ptr<const Writer> writer = writer_;
-        Value written = (*writer)();
-        if (!value_) {
-            value_.emplace(std::move(written));
-            writer_.reset();
-        }
-    }
-    return *value_;
-}
+const Value& DeferredValue::value() const { return written_once(value_, writer_); }
 
 std::string DeferredValue::repr() const { return py_repr(value()); }
 std::string DeferredValue::str() const { return py_str(value()); }
 
-const DeferredValue* deferred_value_of(const Value& v) {
-    if (!v.is_object()) return nullptr;
-    const Object& object = *v.as_object();
-    return typeid(object) == typeid(DeferredValue) ? static_cast<const DeferredValue*>(&object) : nullptr;
-}
+const DeferredValue* deferred_value_of(const Value& v) { return held_object<DeferredValue>(v); }
 
 Value written_value(const Value& v) {
     if (!v.is_object()) return v;
