@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
+#include <functional>
 #include <tuple>
 #include <utility>
 
@@ -172,26 +172,7 @@ void GlobalListenerState::init_values() {
 // ---------------------------------------------------------------- ListedByHash
 
 uint64_t GlobalListenerState::ListedByHash::digest_of(std::string_view hash) {
-    // Node hashes are a dozen characters: a word or two, mixed.
-    auto mix = [](uint64_t x) {
-        x ^= x >> 31;
-        x *= 0xBF58476D1CE4E5B9ull;
-        x ^= x >> 29;
-        return x;
-    };
-    uint64_t x = 0x9E3779B97F4A7C15ull ^ hash.size();
-    size_t at = 0;
-    for (; at + 8 <= hash.size(); at += 8) {
-        uint64_t word;
-        std::memcpy(&word, hash.data() + at, sizeof word);
-        x = mix(x ^ word) * 0x94D049BB133111EBull;
-    }
-    if (at < hash.size()) {
-        uint64_t word = 0;
-        std::memcpy(&word, hash.data() + at, hash.size() - at);
-        x = mix(x ^ word) * 0x94D049BB133111EBull;
-    }
-    return mix(x);
+    return std::hash<std::string_view>{}(hash);
 }
 
 const GlobalListenerState::ListedByHash::Entry* GlobalListenerState::ListedByHash::find(std::string_view hash,
